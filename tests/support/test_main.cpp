@@ -1,0 +1,21 @@
+// Shared main of every test executable: each run gets its own data and
+// configuration folders, so no test reads or writes the user's real settings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  orbenta::test::TempDir home("orbenta-test-home");
+  const std::string data = (home.path() / "data").string();
+  const std::string config = (home.path() / "config").string();
+  std::filesystem::create_directories(data);
+  std::filesystem::create_directories(config);
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  return RUN_ALL_TESTS();
+}
