@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace orbenta {
+
+// Which allocator serves a block. Any non-zero value outside 1..6 acts as the run-time heap.
+using AllocStrategy = int32_t;
+inline constexpr AllocStrategy kStrategyOfCaller = 0;  // the calling thread's strategy
+inline constexpr AllocStrategy kStrategyRuntimeHeap = 1;
+inline constexpr AllocStrategy kStrategyProcessHeap = 2;
+inline constexpr AllocStrategy kStrategyPrivateHeap = 3;
+inline constexpr AllocStrategy kStrategyLocalMemory = 4;
+inline constexpr AllocStrategy kStrategyGlobalMemory = 5;
+inline constexpr AllocStrategy kStrategyVirtualMemory = 6;
+inline constexpr int kStrategyCount = 6;
+
+// How the registry hands out strategies.
+using AllocRegistryMode = int32_t;
+inline constexpr AllocRegistryMode kAllocModeNone = 0;       // no thread has a strategy
+inline constexpr AllocRegistryMode kAllocModePerThread = 1;  // each thread has its own stack
+inline constexpr AllocRegistryMode kAllocModeOneForAll = 2;  // one strategy for every thread
+
+// The strategies of the threads: one for all, or a stack per thread.
+//
+// The allocator asks it on every allocation, so the calling thread's answer is
+// served without the registry's mutex: each thread caches its own stack, whose
+// top is an atomic, and the cache is trusted only while the registry's epoch is
+// the one the cache was filled under. The registry allocates its own storage
+// from the run-time heap directly, never through global new, and it is usable
+// before any dynamic initialisation has run.
+class AllocStrategyRegistry {
+ public:
+  constexpr AllocStrategyRegistry() noexcept {}
+  ~AllocStrategyRegistry();
+  AllocStrategyRegistry(const AllocStrategyRegistry&) = delete;
+  AllocStrategyRegistry& operator=(const AllocStrategyRegistry&) = delete;
+
+  struct ThreadStack;
+  struct Storage;
+
+ private:
+  friend void SetAllocMode(AllocStrategyRegistry&, AllocRegistryMode);
+  friend AllocRegistryMode GetAllocMode(const AllocStrategyRegistry&);
+  friend void PushAllocStrategy(AllocStrategyRegistry&, uint32_t, AllocStrategy);
+  friend void PopAllocStrategy(AllocStrategyRegistry&, uint32_t);
+  friend AllocStrategy GetAllocStrategy(AllocStrategyRegistry&, uint32_t);
+  friend void RemoveAllocThread(AllocStrategyRegistry&, uint32_t);
+  friend void ClearAllocRegistry(AllocStrategyRegistry&);
+  friend AllocStrategy CurrentAllocStrategy();
+
+  AllocStrategy ForThread(uint32_t threadId);
+  AllocStrategy LookUpLocked(uint32_t threadId);
+  void NewEpochLocked();
+  Storage& StorageLocked();
+
+  std::mutex mutex_;
+  std::atomic<AllocRegistryMode> mode_{kAllocModeNone};
+  std::atomic<AllocStrategy> global_{kStrategyOfCaller};
+  // Changes whenever a thread's cached stack may have become wrong (a stack
+  // created or removed); values are unique across all registries, 0 = none yet.
+  std::atomic<uint64_t> epoch_{0};
+  Storage* storage_ = nullptr;  // guarded by mutex_
+};
+
+// The process's registry. It is never destroyed, so allocations made by
+// other objects' destructors at exit still find it.
+AllocStrategyRegistry& AllocRegistry();
+
+void SetAllocMode(AllocStrategyRegistry& registry, AllocRegistryMode mode);
+AllocRegistryMode GetAllocMode(const AllocStrategyRegistry& registry);
+
+// Mode 1: pushes on the thread's stack (created on its first push). Mode 2: sets
+// the strategy of all threads. Mode 0: nothing.
+void PushAllocStrategy(AllocStrategyRegistry& registry, uint32_t threadId, AllocStrategy strategy);
+
+// Mode 1: pops the thread's stack when it has one that is not empty. Otherwise nothing.
+void PopAllocStrategy(AllocStrategyRegistry& registry, uint32_t threadId);
+
+// Mode 2: the one strategy. Mode 1: the top of the thread's stack (0 when it is
+// empty), or the global strategy for a thread that never pushed. Mode 0, or
+// thread id 0 in mode 1: 0.
+AllocStrategy GetAllocStrategy(AllocStrategyRegistry& registry, uint32_t threadId);
+
+// Mode 1: forgets the thread's stack. Any mode: forgets every thread's stack.
+void RemoveAllocThread(AllocStrategyRegistry& registry, uint32_t threadId);
+void ClearAllocRegistry(AllocStrategyRegistry& registry);
+
+// GetAllocStrategy(AllocRegistry(), calling thread), the allocator's fast path.
+AllocStrategy CurrentAllocStrategy();
+
+// Pushes a strategy for the calling thread on the process's registry and pops
+// it again when the scope ends (in mode 2 the pop does nothing, as Pop says).
+class ScopedAllocStrategy {
+ public:
+  explicit ScopedAllocStrategy(AllocStrategy strategy);
+  ~ScopedAllocStrategy();
+  ScopedAllocStrategy(const ScopedAllocStrategy&) = delete;
+  ScopedAllocStrategy& operator=(const ScopedAllocStrategy&) = delete;
+
+ private:
+  uint32_t threadId_;
+};
+
+}  // namespace orbenta

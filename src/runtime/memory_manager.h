@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "runtime/alloc_strategy.h"
+
+namespace orbenta {
+
+// Thrown when every allocation strategy has failed. It is a std::bad_alloc, so
+// standard-library and Qt code that expects allocation failure catches it too.
+class badmemory_alloc : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override;  // "Unknown exception"
+};
+
+// A block of at least size bytes, aligned for any object, never null. A strategy
+// of 0 takes the calling thread's strategy from the process's registry; a call
+// that ends up without one starts at the fallback level. A failed attempt falls
+// back to the following strategies in the order 1..6; when all have failed the
+// call throws badmemory_alloc.
+//
+// Every block records the allocator that really served it, so FreeMemory returns
+// it there whatever strategy the caller names.
+void* AllocateMemory(uint64_t size, AllocStrategy strategy = kStrategyOfCaller);
+
+// As AllocateMemory, for alignments above the default (a power of two).
+void* AllocateAlignedMemory(uint64_t size, std::size_t alignment,
+                            AllocStrategy strategy = kStrategyOfCaller);
+
+// Returns a block from AllocateMemory, AllocateAlignedMemory or ReallocWithFallback
+// to the allocator that served it. Null, invalid pointers and pointers that are not
+// such blocks are ignored. Always true.
+bool FreeMemory(void* block, AllocStrategy strategy = kStrategyOfCaller);
+
+// The index (0 for strategy 1 .. 6 past strategy 6) at which allocations without
+// a strategy start. It rises with their failures and drops to 0 on any success.
+int GetAllocFallbackLevel();
+
+// Called after a failed attempt at the process heap or at virtual memory. A
+// process's working set cannot be raised on Linux; the nearest help is giving the
+// C heap's free pages back to the system so that fresh mappings can succeed.
+// True when some memory was released.
+bool GrowWorkingSet();
+
+// The allocator that served a block: the strategy 1..6, or 7 for the growth heap of
+// ReallocWithFallback; 0 for null or a pointer that is not such a block.
+int AllocatedBlockStrategy(const void* block);
+
+// The bytes a block can hold (at least what was asked); 0 when it is not a block.
+uint64_t AllocatedBlockSize(const void* block);
+
+// Bytes held from the private heap (strategy 3), from virtual memory (6) and from
+// the growth heap (7), for watching that fallback blocks go back where they came from.
+uint64_t PrivateHeapBytes();
+uint64_t VirtualMemoryBytes();
+uint64_t GrowthHeapBytes();
+
+// Tests simulate exhausted allocators with a filter that can refuse an attempt:
+// it receives the allocator (1..7 as above) and the requested size and returns
+// true to make the attempt fail. Null removes it.
+using AllocAttemptFilter = bool (*)(int allocator, uint64_t size);
+void SetAllocAttemptFilter(AllocAttemptFilter filter);
+
+// Reports a failed allocation of size bytes ("Allocation false. Bad alloc size: N")
+// on standard error and answers 0: the allocation is not retried.
+int NewHandler(std::size_t size);
+
+// Makes the C++ new-handler report the failure and throw badmemory_alloc, so that
+// the standard operator new (in builds without the replacement) fails the same way
+// and never retries without end.
+void InstallNewHandler();
+
+}  // namespace orbenta

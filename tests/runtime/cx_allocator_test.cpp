@@ -1,0 +1,146 @@
+#include "runtime/cx_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "runtime/alloc_statistics.h"
+#include "runtime/memory_manager.h"
+
+namespace orbenta {
+namespace {
+
+struct Digits : CXAllocator {
+  int64_t cells[6] = {};
+};
+
+struct WithDestructor : CXAllocator {
+  explicit WithDestructor(int* destroyed) : destroyed(destroyed) {}
+  ~WithDestructor() { ++*destroyed; }
+  int* destroyed;
+};
+
+// Model objects come from the memory manager with the calling thread's
+// strategy; this fixture sets the one strategy of all threads and restores mode 0.
+class ModelStrategy : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    UseForAllThreads(kStrategyOfCaller);
+    SetAllocMode(AllocRegistry(), kAllocModeNone);
+  }
+  static void UseForAllThreads(AllocStrategy strategy) {
+    SetAllocMode(AllocRegistry(), kAllocModeOneForAll);
+    PushAllocStrategy(AllocRegistry(), 0, strategy);
+  }
+};
+
+TEST(CXAllocator, ObjectsAndArraysAreCountedApartFromGlobalAllocations) {
+  const AllocationStatistics before = CXAllocator::Statistics();
+  auto* one = new Digits;
+  auto* many = new Digits[5];
+  const AllocationStatistics during = CXAllocator::Statistics();
+  EXPECT_EQ(during.allocations - before.allocations, 2);
+  EXPECT_EQ(during.live - before.live, 2);
+  EXPECT_GE(during.bytes - before.bytes, static_cast<int64_t>(6 * sizeof(Digits)));
+  EXPECT_NE(AllocatedBlockStrategy(one), 0) << "a block of the memory manager";
+  delete one;
+  delete[] many;
+  const AllocationStatistics after = CXAllocator::Statistics();
+  EXPECT_EQ(after.releases - before.releases, 2);
+  EXPECT_EQ(after.live, before.live);
+}
+
+TEST(CXAllocator, DeletingNullCountsARelease) {
+  const AllocationStatistics before = CXAllocator::Statistics();
+  CXAllocator::operator delete(nullptr);
+  CXAllocator::operator delete[](nullptr);
+  EXPECT_EQ(CXAllocator::Statistics().releases - before.releases, 2);
+}
+
+TEST(CXAllocator, CountAllocationCountsOnlyFlagsZeroAndOne) {
+  const AllocationStatistics before = CXAllocator::Statistics();
+  CXAllocator::CountAllocation(1, 100);
+  CXAllocator::CountAllocation(0, 0);
+  CXAllocator::CountAllocation(7, 5);
+  const AllocationStatistics after = CXAllocator::Statistics();
+  EXPECT_EQ(after.allocations - before.allocations, 1);
+  EXPECT_EQ(after.releases - before.releases, 1);
+  EXPECT_EQ(after.bytes - before.bytes, 105);
+}
+
+TEST(CXAllocator, PlacementNewStillWorksForDerivedClasses) {
+  alignas(WithDestructor) unsigned char storage[sizeof(WithDestructor)];
+  int destroyed = 0;
+  auto* object = new (storage) WithDestructor(&destroyed);
+  object->~WithDestructor();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(ModelStrategy, ObjectsTakeTheCallingThreadsStrategy) {
+  const uint64_t mappedBefore = VirtualMemoryBytes();
+  UseForAllThreads(kStrategyVirtualMemory);
+  auto* object = new Digits;
+  EXPECT_EQ(AllocatedBlockStrategy(object), kStrategyVirtualMemory);
+  UseForAllThreads(kStrategyProcessHeap);
+  delete object;  // released to virtual memory, where it came from
+  EXPECT_EQ(VirtualMemoryBytes(), mappedBefore);
+}
+
+#if ORBENTA_REPLACE_NEW
+
+constexpr std::size_t kRefusedSize = 555'555;
+
+bool RefuseEveryAllocator(int, uint64_t size) { return size >= kRefusedSize && size < kRefusedSize + 64; }
+
+TEST(GlobalNew, EveryFormGoesThroughTheMemoryManagerAndIsCounted) {
+  struct alignas(256) Wide {
+    char bytes[300];
+  };
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  int* single = new int(5);
+  char* array = new char[40];
+  Wide* wide = new Wide;
+  int* quiet = new (std::nothrow) int(6);
+  std::vector<double> fromTheLibrary(1000);
+  std::string text(200, 'x');
+  const AllocationStatistics during = GlobalAllocationStatistics();
+  EXPECT_GE(during.allocations - before.allocations, 6);
+  for (const void* block : {static_cast<const void*>(single), static_cast<const void*>(array),
+                            static_cast<const void*>(wide), static_cast<const void*>(quiet),
+                            static_cast<const void*>(fromTheLibrary.data()),
+                            static_cast<const void*>(text.data())}) {
+    EXPECT_NE(AllocatedBlockStrategy(block), 0);
+  }
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 256, 0u);
+  delete single;
+  delete[] array;
+  delete wide;
+  delete quiet;
+  EXPECT_GE(GlobalAllocationStatistics().releases - during.releases, 4);
+}
+
+TEST(GlobalNew, DeletingNullCountsARelease) {
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  ::operator delete(nullptr);
+  EXPECT_EQ(GlobalAllocationStatistics().releases - before.releases, 1);
+}
+
+TEST(GlobalNew, ExhaustionThrowsBadMemoryOrAnswersNullForNothrow) {
+  SetAllocAttemptFilter(&RefuseEveryAllocator);
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  EXPECT_THROW(static_cast<void>(::operator new(kRefusedSize)), badmemory_alloc);
+  EXPECT_THROW(static_cast<void>(::operator new[](kRefusedSize)), std::bad_alloc);
+  EXPECT_EQ(::operator new(kRefusedSize, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new(kRefusedSize, std::align_val_t{64}, std::nothrow), nullptr);
+  const AllocationStatistics after = GlobalAllocationStatistics();
+  SetAllocAttemptFilter(nullptr);
+  EXPECT_EQ(after.allocations, before.allocations) << "a failed allocation is not counted";
+}
+
+#endif
+
+}  // namespace
+}  // namespace orbenta
