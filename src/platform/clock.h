@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orbenta::platform {
+
+// Milliseconds of a monotonic clock, wrapping at 2^32 like the classic
+// multimedia timer; only differences are meaningful.
+uint32_t MillisecondTicks();
+
+// A monotonic high-resolution counter and its ticks per second.
+int64_t HighResolutionTicks();
+int64_t HighResolutionFrequency();
+
+// The local wall-clock time of day.
+struct LocalTimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+LocalTimeOfDay LocalTimeNow();
+
+void SleepMilliseconds(uint32_t milliseconds);
+
+// Gives the rest of the time slice to other threads.
+void YieldProcessor();
+
+}  // namespace orbenta::platform

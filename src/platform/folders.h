@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace orbenta::platform {
+
+// Full path of the running executable (/proc/self/exe).
+std::filesystem::path ExecutablePath();
+
+// The folder of the running executable; Data/ lies beside it.
+std::filesystem::path ProgramFolder();
+
+// Orbenta's folder for options, recent files and logs: $XDG_DATA_HOME/Orbenta,
+// or ~/.local/share/Orbenta when XDG_DATA_HOME is unset or not absolute.
+// Created when missing (best effort; a folder that cannot be made is still returned).
+std::filesystem::path DataFolder();
+
+// Orbenta's folder for per-user configuration (the user part of the registry
+// store): $XDG_CONFIG_HOME/Orbenta, or ~/.config/Orbenta. Not created here.
+std::filesystem::path ConfigFolder();
+
+}  // namespace orbenta::platform

@@ -1,0 +1,476 @@
+#include "platform/registry_store.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "platform/folders.h"
+
+namespace orbenta::platform {
+namespace {
+
+constexpr const char* kRootElement = "registry";
+constexpr const char* kKeyElement = "key";
+constexpr const char* kValueElement = "value";
+
+// Serialises every store operation of the process (the files are tiny and rarely touched).
+std::mutex storeMutex;
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitKeyPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) {
+      end = path.size();
+    }
+    if (end > start) {
+      parts.push_back(path.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool IsValidUtf8WithoutControls(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F) {
+      return false;
+    }
+    int length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > text.size()) {
+      return false;
+    }
+    for (int k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += static_cast<size_t>(length);
+  }
+  return true;
+}
+
+// Text that survives an XML round trip as it stands; anything else is stored as hex.
+bool IsPlainText(std::string_view text) {
+  return IsValidUtf8WithoutControls(text) && (text.empty() || (text.front() != ' ' && text.back() != ' '));
+}
+
+std::string ToHex(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex.push_back(digits[b >> 4]);
+    hex.push_back(digits[b & 15]);
+  }
+  return hex;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+  auto value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) {
+    return std::nullopt;
+  }
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = value(hex[i]);
+    const int low = value(hex[i + 1]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return bytes;
+}
+
+std::string NodeName(const pugi::xml_node& node) {
+  if (pugi::xml_attribute hex = node.attribute("hexname")) {
+    return FromHex(hex.value()).value_or(std::string());
+  }
+  return node.attribute("name").value();
+}
+
+void SetNodeName(pugi::xml_node& node, std::string_view name) {
+  if (IsValidUtf8WithoutControls(name)) {
+    node.append_attribute("name").set_value(std::string(name).c_str());
+  } else {
+    node.append_attribute("hexname").set_value(ToHex(name).c_str());
+  }
+}
+
+pugi::xml_node FindChild(const pugi::xml_node& parent, const char* element, std::string_view name) {
+  for (pugi::xml_node child = parent.child(element); child; child = child.next_sibling(element)) {
+    if (EqualsIgnoringAsciiCase(NodeName(child), name)) {
+      return child;
+    }
+  }
+  return {};
+}
+
+pugi::xml_node FindKey(const pugi::xml_node& root, std::string_view path) {
+  pugi::xml_node node = root;
+  for (std::string_view part : SplitKeyPath(path)) {
+    node = FindChild(node, kKeyElement, part);
+    if (!node) {
+      return {};
+    }
+  }
+  return node;
+}
+
+pugi::xml_node FindOrCreateKey(pugi::xml_node root, std::string_view path) {
+  pugi::xml_node node = root;
+  for (std::string_view part : SplitKeyPath(path)) {
+    pugi::xml_node child = FindChild(node, kKeyElement, part);
+    if (!child) {
+      child = node.append_child(kKeyElement);
+      SetNodeName(child, part);
+    }
+    node = child;
+  }
+  return node;
+}
+
+const char* TypeName(RegistryValueType type) {
+  switch (type) {
+    case RegistryValueType::String: return "string";
+    case RegistryValueType::ExpandString: return "expand-string";
+    case RegistryValueType::Binary: return "binary";
+    case RegistryValueType::Dword: return "dword";
+  }
+  return "string";
+}
+
+std::optional<RegistryValue> ReadValueNode(const pugi::xml_node& node) {
+  const std::string_view type = node.attribute("type").value();
+  const std::string_view content = node.text().get();
+  RegistryValue value;
+  if (type == "dword") {
+    value.type = RegistryValueType::Dword;
+    if (std::from_chars(content.data(), content.data() + content.size(), value.dword).ec != std::errc()) {
+      return std::nullopt;
+    }
+    return value;
+  }
+  if (type == "binary") {
+    std::optional<std::string> bytes = FromHex(content);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    value.type = RegistryValueType::Binary;
+    value.bytes.assign(bytes->begin(), bytes->end());
+    return value;
+  }
+  if (type != "string" && type != "expand-string") {
+    return std::nullopt;
+  }
+  value.type = type == "string" ? RegistryValueType::String : RegistryValueType::ExpandString;
+  if (std::string_view(node.attribute("encoding").value()) == "hex") {
+    std::optional<std::string> bytes = FromHex(content);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    value.text = std::move(*bytes);
+  } else {
+    value.text = std::string(content);
+  }
+  return value;
+}
+
+void WriteValueNode(pugi::xml_node& node, const RegistryValue& value) {
+  node.append_attribute("type").set_value(TypeName(value.type));
+  switch (value.type) {
+    case RegistryValueType::Dword:
+      node.text().set(std::to_string(value.dword).c_str());
+      break;
+    case RegistryValueType::Binary:
+      node.text().set(ToHex(std::string_view(reinterpret_cast<const char*>(value.bytes.data()), value.bytes.size())).c_str());
+      break;
+    case RegistryValueType::String:
+    case RegistryValueType::ExpandString:
+      if (IsPlainText(value.text)) {
+        if (!value.text.empty()) {
+          node.text().set(value.text.c_str());
+        }
+      } else {
+        node.append_attribute("encoding").set_value("hex");
+        node.text().set(ToHex(value.text).c_str());
+      }
+      break;
+  }
+}
+
+// The parsed store; `error` is EBADMSG when the file exists but cannot be read as a store.
+struct LoadedStore {
+  pugi::xml_document document;
+  pugi::xml_node root;
+  int error = 0;
+};
+
+void Load(const std::filesystem::path& file, LoadedStore& store) {
+  std::error_code exists;
+  if (!std::filesystem::exists(file, exists)) {
+    store.root = store.document.append_child(kRootElement);
+    return;
+  }
+  const pugi::xml_parse_result parsed = store.document.load_file(file.c_str());
+  store.root = store.document.child(kRootElement);
+  if (!parsed || !store.root) {
+    store.error = parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error ? EIO : EBADMSG;
+    store.root = {};
+  }
+}
+
+// Writes the whole store to a temporary file beside `file`, then renames it over `file`.
+int Save(const std::filesystem::path& file, const pugi::xml_document& document) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) {
+    return error.value();
+  }
+  std::ostringstream out;
+  document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  const std::string text = out.str();
+
+  std::string temporary = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    return errno;
+  }
+  int result = 0;
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result = errno;
+      break;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (result == 0 && ::fsync(fd) != 0) {
+    result = errno;
+  }
+  if (::close(fd) != 0 && result == 0) {
+    result = errno;
+  }
+  if (result == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) {
+    result = errno;
+  }
+  if (result != 0) {
+    ::unlink(temporary.c_str());
+  }
+  return result;
+}
+
+}  // namespace
+
+RegistryValue RegistryValue::String(std::string_view text) {
+  RegistryValue value;
+  value.type = RegistryValueType::String;
+  value.text = std::string(text);
+  return value;
+}
+
+RegistryValue RegistryValue::Dword(uint32_t dword) {
+  RegistryValue value;
+  value.type = RegistryValueType::Dword;
+  value.dword = dword;
+  return value;
+}
+
+RegistryValue RegistryValue::Binary(std::vector<uint8_t> bytes) {
+  RegistryValue value;
+  value.type = RegistryValueType::Binary;
+  value.bytes = std::move(bytes);
+  return value;
+}
+
+RegistryStore::RegistryStore(std::filesystem::path file, bool readOnly)
+    : file_(std::move(file)), readOnly_(readOnly) {}
+
+RegistryStore RegistryStore::CurrentUser() { return RegistryStore(ConfigFolder() / "registry.xml", false); }
+
+RegistryStore RegistryStore::LocalMachine() {
+  return RegistryStore(ProgramFolder() / "Data" / "machine-registry.xml", true);
+}
+
+bool RegistryStore::KeyExists(std::string_view key) const {
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  return store.error == 0 && FindKey(store.root, key);
+}
+
+std::optional<RegistryValue> RegistryStore::GetValue(std::string_view key, std::string_view name) const {
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    return std::nullopt;
+  }
+  pugi::xml_node node = FindKey(store.root, key);
+  if (!node) {
+    return std::nullopt;
+  }
+  pugi::xml_node valueNode = FindChild(node, kValueElement, name);
+  if (!valueNode) {
+    return std::nullopt;
+  }
+  return ReadValueNode(valueNode);
+}
+
+std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(std::string_view key) const {
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  pugi::xml_node node = store.error == 0 ? FindKey(store.root, key) : pugi::xml_node();
+  if (!node) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (pugi::xml_node child = node.child(kKeyElement); child; child = child.next_sibling(kKeyElement)) {
+    names.push_back(NodeName(child));
+  }
+  return names;
+}
+
+std::optional<std::vector<std::string>> RegistryStore::ValueNames(std::string_view key) const {
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  pugi::xml_node node = store.error == 0 ? FindKey(store.root, key) : pugi::xml_node();
+  if (!node) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (pugi::xml_node child = node.child(kValueElement); child; child = child.next_sibling(kValueElement)) {
+    names.push_back(NodeName(child));
+  }
+  return names;
+}
+
+int RegistryStore::SetValue(std::string_view key, std::string_view name, const RegistryValue& value) const {
+  if (readOnly_) {
+    return EACCES;
+  }
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    return store.error;
+  }
+  pugi::xml_node node = FindOrCreateKey(store.root, key);
+  if (pugi::xml_node old = FindChild(node, kValueElement, name)) {
+    node.remove_child(old);
+  }
+  pugi::xml_node valueNode = node.append_child(kValueElement);
+  SetNodeName(valueNode, name);
+  WriteValueNode(valueNode, value);
+  return Save(file_, store.document);
+}
+
+int RegistryStore::CreateKey(std::string_view key) const {
+  if (readOnly_) {
+    return EACCES;
+  }
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    return store.error;
+  }
+  if (FindKey(store.root, key)) {
+    return 0;
+  }
+  FindOrCreateKey(store.root, key);
+  return Save(file_, store.document);
+}
+
+int RegistryStore::DeleteKey(std::string_view key) const {
+  if (readOnly_) {
+    return EACCES;
+  }
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    return store.error;
+  }
+  pugi::xml_node node = FindKey(store.root, key);
+  if (!node || node == store.root) {
+    return node ? EACCES : ENOENT;
+  }
+  if (node.child(kKeyElement)) {
+    return EACCES;
+  }
+  node.parent().remove_child(node);
+  return Save(file_, store.document);
+}
+
+int RegistryStore::DeleteValue(std::string_view key, std::string_view name) const {
+  if (readOnly_) {
+    return EACCES;
+  }
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    return store.error;
+  }
+  pugi::xml_node node = FindKey(store.root, key);
+  if (!node) {
+    return ENOENT;
+  }
+  pugi::xml_node valueNode = FindChild(node, kValueElement, name);
+  if (!valueNode) {
+    return ENOENT;
+  }
+  node.remove_child(valueNode);
+  return Save(file_, store.document);
+}
+
+std::string RegistryErrorText(int error) {
+  if (error == EBADMSG) {
+    return "The registry file is damaged and was left unchanged";
+  }
+  char buffer[256] = {};
+  return ::strerror_r(error, buffer, sizeof(buffer));
+}
+
+}  // namespace orbenta::platform

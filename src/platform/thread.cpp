@@ -1,0 +1,112 @@
+#include "platform/thread.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/thread_id.h"
+
+namespace orbenta::platform {
+namespace {
+
+size_t PageSize() {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
+
+size_t RoundUpToPages(size_t bytes) {
+  const size_t page = PageSize();
+  if (bytes > SIZE_MAX - page) {
+    return SIZE_MAX / page * page;
+  }
+  return (bytes + page - 1) / page * page;
+}
+
+size_t DefaultStackBytes() {
+  pthread_attr_t attributes;
+  size_t bytes = 8 * 1024 * 1024;
+  if (::pthread_attr_init(&attributes) == 0) {
+    ::pthread_attr_getstacksize(&attributes, &bytes);
+    ::pthread_attr_destroy(&attributes);
+  }
+  return bytes;
+}
+
+std::string ErrorText(int code) {
+  char buffer[256] = {};
+  // GNU strerror_r returns the text, which may or may not be in buffer.
+  return ::strerror_r(code, buffer, sizeof(buffer));
+}
+
+}  // namespace
+
+struct Thread::Launch {
+  std::function<void()> body;
+  std::atomic<uint32_t> id{0};
+};
+
+void* Thread::Run(void* argument) {
+  auto* launch = static_cast<Launch*>(argument);
+  std::function<void()> body = std::move(launch->body);
+  launch->id.store(CurrentThreadId());
+  launch->id.notify_one();
+  // `launch` belongs to Start from here on and may be gone.
+  body();
+  return nullptr;
+}
+
+Thread::~Thread() { Join(); }
+
+bool Thread::Start(std::function<void()> body, size_t stackBytes) {
+  if (started_) {
+    startError_ = "the thread is already running";
+    return false;
+  }
+  startError_.clear();
+  const size_t asked = stackBytes == 0 ? DefaultStackBytes() : stackBytes;
+  // A refused size is halved, but never below the default (or the request, when smaller).
+  const size_t fallbackFloor = RoundUpToPages(std::max(kMinimumStackBytes, std::min(DefaultStackBytes(), asked)));
+  size_t size = RoundUpToPages(std::max(asked, kMinimumStackBytes));
+
+  Launch launch;
+  launch.body = std::move(body);
+  int result = 0;
+  for (;;) {
+    pthread_attr_t attributes;
+    result = ::pthread_attr_init(&attributes);
+    if (result != 0) {
+      break;
+    }
+    result = ::pthread_attr_setstacksize(&attributes, size);
+    if (result == 0) {
+      result = ::pthread_create(&handle_, &attributes, &Thread::Run, &launch);
+    }
+    ::pthread_attr_destroy(&attributes);
+    const bool sizeRefused = result == EINVAL || result == EAGAIN || result == ENOMEM;
+    if (result == 0 || !sizeRefused || size <= fallbackFloor) {
+      break;
+    }
+    size = RoundUpToPages(std::max(size / 2, fallbackFloor));
+  }
+  if (result != 0) {
+    startError_ = "cannot start a thread with a stack of " + std::to_string(size) + " bytes: " + ErrorText(result);
+    return false;
+  }
+  started_ = true;
+  stackBytes_ = size;
+  launch.id.wait(0);
+  id_ = launch.id.load();
+  return true;
+}
+
+void Thread::Join() {
+  if (!started_) {
+    return;
+  }
+  ::pthread_join(handle_, nullptr);
+  started_ = false;
+}
+
+}  // namespace orbenta::platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orbenta::platform {
+
+// A joinable thread with an explicit stack size.
+class Thread {
+ public:
+  // The smallest stack a thread is given, whatever is asked.
+  static constexpr size_t kMinimumStackBytes = 256 * 1024;
+
+  Thread() = default;
+  ~Thread();  // joins a thread still running
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts `body` on a new thread with a stack of `stackBytes` (0: the system's
+  // default). The size is raised to kMinimumStackBytes and rounded to pages;
+  // when the system refuses it, it is halved until the system grants it (but
+  // never below the default or the request, whichever is smaller). Returns
+  // false, with StartError() saying why, when no thread could be started;
+  // nothing runs then. Start on a thread object that already runs fails.
+  bool Start(std::function<void()> body, size_t stackBytes);
+
+  // Waits for the thread to end. Harmless when it never started or was joined.
+  void Join();
+
+  bool Joinable() const { return started_; }
+
+  // Kernel id of the thread (known once Start has returned true), else 0.
+  uint32_t Id() const { return id_; }
+
+  // The stack size the thread was started with.
+  size_t StackBytes() const { return stackBytes_; }
+
+  const std::string& StartError() const { return startError_; }
+
+ private:
+  struct Launch;
+  static void* Run(void* launch);
+
+  pthread_t handle_{};
+  bool started_ = false;
+  uint32_t id_ = 0;
+  size_t stackBytes_ = 0;
+  std::string startError_;
+};
+
+}  // namespace orbenta::platform

@@ -1,0 +1,100 @@
+#include "platform/code_page.h"
+
+#include <gtest/gtest.h>
+
+namespace orbenta::platform {
+namespace {
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+TEST(CodePage, EveryByteOfSingleByteCodePagesRoundTrips) {
+  for (int32_t codePage : {1250, 1251, 1252, 1253, 1257, 866, 20866, 28591, 28593, 28595}) {
+    if (!IsCodePageSupported(codePage)) {
+      continue;  // not every iconv build has every table
+    }
+    SCOPED_TRACE(codePage);
+    EXPECT_TRUE(IsSingleByteCodePage(codePage));
+    const std::u16string wide = ToUtf16(AllBytes(), codePage);
+    ASSERT_EQ(wide.size(), 256u);  // one character per byte, undefined bytes included
+    EXPECT_EQ(FromUtf16(wide, codePage), AllBytes());
+  }
+}
+
+TEST(CodePage, SingleByteCodePagesMapTheirLetters) {
+  ASSERT_TRUE(IsCodePageSupported(1251));
+  // "Привет" in windows-1251
+  const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  EXPECT_EQ(ToUtf16(cp1251, 1251), u"Привет");
+  EXPECT_EQ(FromUtf16(u"Привет", 1251), cp1251);
+  // Undefined bytes of windows-1252 stand for the C1 characters of the same value.
+  EXPECT_EQ(ToUtf16("\x81\x8D\x90", 1252), std::u16string(u"\u0081\u008D\u0090"));
+  EXPECT_EQ(ToUtf16("\x80", 1252), u"€");
+  // A character the code page cannot write becomes "?"; a surrogate pair is one character.
+  EXPECT_EQ(FromUtf16(u"a€Ωb", 1251), "a\x88?b");
+  EXPECT_EQ(FromUtf16(u"x\U0001F600y", 1252), "x?y");
+}
+
+TEST(CodePage, Utf8ConvertsWholeCharactersAndReplacesBrokenBytes) {
+  EXPECT_EQ(ToUtf16("Привет", kCodePageUtf8), u"Привет");
+  EXPECT_EQ(FromUtf16(u"Привет", kCodePageUtf8), "Привет");
+  EXPECT_EQ(FromUtf16(u"\U0001F600", kCodePageUtf8), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(ToUtf16("\xF0\x9F\x98\x80", kCodePageUtf8), u"\U0001F600");
+  // Invalid, overlong and cut sequences: one replacement character per bad byte.
+  EXPECT_EQ(ToUtf16("a\xFF" "b", kCodePageUtf8), u"a\uFFFDb");
+  EXPECT_EQ(ToUtf16("\xC0\x80", kCodePageUtf8), u"\uFFFD\uFFFD");
+  EXPECT_EQ(ToUtf16("x\xE2\x82", kCodePageUtf8), u"x\uFFFD\uFFFD");
+  // A lone surrogate has no UTF-8 form.
+  EXPECT_EQ(FromUtf16(std::u16string(1, char16_t(0xD800)), kCodePageUtf8), "\xEF\xBF\xBD");
+}
+
+TEST(CodePage, MultiByteCodePagesAreNeverCut) {
+  // More bytes than characters: the output is sized by the converter.
+  const std::u16string text = u"日本語のテキスト";
+  for (int32_t codePage : {kCodePageUtf8, 932, 936, 949}) {
+    if (!IsCodePageSupported(codePage)) {
+      continue;
+    }
+    SCOPED_TRACE(codePage);
+    EXPECT_FALSE(IsSingleByteCodePage(codePage));
+    const std::string bytes = FromUtf16(text, codePage);
+    EXPECT_GT(bytes.size(), text.size());
+    EXPECT_EQ(ToUtf16(bytes, codePage), text);
+  }
+  if (IsCodePageSupported(932)) {
+    EXPECT_EQ(ToUtf16("a\x82", 932), u"a\uFFFD");  // a lead byte cut off at the end
+  }
+}
+
+TEST(CodePage, CharsetNamesMapToCodePages) {
+  struct Case {
+    const char* charset;
+    int32_t codePage;
+  };
+  const Case cases[] = {{"UTF-8", 65001}, {"utf8", 65001},        {"CP1251", 1251},     {"windows-1252", 1252},
+                        {"ISO-8859-1", 28591}, {"ISO-8859-5", 28595}, {"ISO-8859-15", 28605}, {"KOI8-R", 20866},
+                        {"ANSI_X3.4-1968", 20127}, {"EUC-JP", 51932}, {"Klingon", 0},      {"CP", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodePageOfCharset(c.charset), c.codePage) << c.charset;
+  }
+  EXPECT_EQ(CharsetOfCodePage(65001), "UTF-8");
+  EXPECT_EQ(CharsetOfCodePage(28595), "ISO-8859-5");
+  EXPECT_EQ(CharsetOfCodePage(1251), "CP1251");
+  EXPECT_EQ(CharsetOfCodePage(12345), "");
+  EXPECT_FALSE(IsCodePageSupported(-1));
+}
+
+TEST(CodePage, UnknownCodePagesConvertWithTheLocaleCodePage) {
+  EXPECT_NE(LocaleCodePage(), 0);
+  EXPECT_TRUE(IsCodePageSupported(LocaleCodePage()));
+  EXPECT_EQ(ToUtf16("plain", 12345), u"plain");
+  EXPECT_EQ(ToUtf16("plain", 0), ToUtf16("plain", LocaleCodePage()));
+}
+
+}  // namespace
+}  // namespace orbenta::platform

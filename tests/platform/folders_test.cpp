@@ -1,0 +1,41 @@
+#include "platform/folders.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::platform {
+namespace {
+
+TEST(Folders, ProgramFolderHoldsTheRunningExecutableAndItsData) {
+  const std::filesystem::path executable = ExecutablePath();
+  ASSERT_FALSE(executable.empty());
+  EXPECT_TRUE(std::filesystem::exists(executable));
+  EXPECT_EQ(ProgramFolder(), executable.parent_path());
+  // The build puts Data/ beside the binaries, as an installation does.
+  EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder() / "Data"));
+}
+
+TEST(Folders, DataAndConfigFoldersFollowTheXdgVariables) {
+  test::TempDir root;
+  test::ScopedEnv data("XDG_DATA_HOME", (root.path() / "data").string());
+  test::ScopedEnv config("XDG_CONFIG_HOME", (root.path() / "config").string());
+  EXPECT_EQ(DataFolder(), root.path() / "data" / "Orbenta");
+  EXPECT_TRUE(std::filesystem::is_directory(root.path() / "data" / "Orbenta"));  // made on demand
+  EXPECT_EQ(ConfigFolder(), root.path() / "config" / "Orbenta");
+}
+
+TEST(Folders, UnsetOrRelativeXdgVariablesFallBackToHome) {
+  test::TempDir home;
+  test::ScopedEnv homeVariable("HOME", home.path().string());
+  test::ScopedEnv data("XDG_DATA_HOME", std::string("relative/data"));
+  test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(DataFolder(), home.path() / ".local/share/Orbenta");
+  EXPECT_EQ(ConfigFolder(), home.path() / ".config/Orbenta");
+}
+
+}  // namespace
+}  // namespace orbenta::platform

@@ -1,0 +1,96 @@
+#include "platform/thread.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+
+#include "platform/thread_id.h"
+
+namespace orbenta::platform {
+namespace {
+
+size_t OwnStackSize() {
+  pthread_attr_t attributes;
+  size_t size = 0;
+  if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+    ::pthread_attr_getstacksize(&attributes, &size);
+    ::pthread_attr_destroy(&attributes);
+  }
+  return size;
+}
+
+TEST(Thread, RunsTheBodyWithTheAskedStackAndKnowsItsId) {
+  Thread thread;
+  std::atomic<uint32_t> seenId{0};
+  std::atomic<size_t> seenStack{0};
+  constexpr size_t kStack = 20 * 1024 * 1024;
+  ASSERT_TRUE(thread.Start(
+      [&] {
+        seenId = CurrentThreadId();
+        seenStack = OwnStackSize();
+      },
+      kStack))
+      << thread.StartError();
+  EXPECT_NE(thread.Id(), 0u);
+  EXPECT_NE(thread.Id(), CurrentThreadId());
+  thread.Join();
+  EXPECT_EQ(seenId.load(), thread.Id());
+  EXPECT_GE(seenStack.load(), kStack);
+  EXPECT_EQ(thread.StackBytes(), kStack);
+  EXPECT_FALSE(thread.Joinable());
+  thread.Join();  // harmless
+}
+
+TEST(Thread, SmallStacksAreRaisedToTheMinimum) {
+  Thread thread;
+  ASSERT_TRUE(thread.Start([] {}, 1000));
+  EXPECT_EQ(thread.StackBytes(), Thread::kMinimumStackBytes);
+}
+
+TEST(Thread, AThreadObjectRunsOneThreadAtATime) {
+  Thread thread;
+  std::atomic<bool> release{false};
+  ASSERT_TRUE(thread.Start([&] { release.wait(false); }, 0));
+  EXPECT_FALSE(thread.Start([] {}, 0));
+  EXPECT_FALSE(thread.StartError().empty());
+  release = true;
+  release.notify_one();
+  thread.Join();
+  EXPECT_TRUE(thread.Start([] {}, 0));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Thread, AHugeStackIsClampedToWhatTheSystemGrants) {
+  Thread thread;
+  constexpr size_t kHuge = size_t{1} << 47;  // 128 TiB: more than the address space holds
+  std::atomic<bool> ran{false};
+  ASSERT_TRUE(thread.Start([&] { ran = true; }, kHuge)) << thread.StartError();
+  thread.Join();
+  EXPECT_TRUE(ran);
+  EXPECT_LT(thread.StackBytes(), kHuge);
+  EXPECT_GE(thread.StackBytes(), Thread::kMinimumStackBytes);
+}
+
+TEST(Thread, AFailedStartIsReportedAndRunsNothing) {
+  // A fresh child process: no cached thread stacks that a start could reuse.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Leave no address space for a new stack.
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 1;
+        ::setrlimit(RLIMIT_AS, &limit);
+        Thread thread;
+        bool ran = false;
+        const bool started = thread.Start([&] { ran = true; }, 8 * 1024 * 1024);
+        std::_Exit(!started && !thread.StartError().empty() && !ran ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+#endif
+
+}  // namespace
+}  // namespace orbenta::platform
