@@ -1,0 +1,196 @@
+#include "runtime/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace orbenta {
+namespace {
+
+constexpr int kSignificantDigits = 40;
+
+// The classic general form switches to E-notation below this decimal exponent
+// and above kSignificantDigits - 1.
+constexpr int kLowestFixedExponent = -1;
+
+std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+void StripTrailingFractionZeros(std::string& digits) {
+  while (!digits.empty() && digits.back() == '0') {
+    digits.pop_back();
+  }
+}
+
+// atoi that reports values beyond int32 instead of overflowing.
+std::optional<int64_t> ParseExponentLikeAtoi(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) {
+      return std::nullopt;
+    }
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string IntToAnsiText(int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, result.ptr);
+}
+
+bool IntToAnsiTextInto(int32_t value, std::string& buffer) {
+  buffer = IntToAnsiText(value);
+  return true;
+}
+
+std::u16string IntToText(int32_t value) { return Widen(IntToAnsiText(value)); }
+
+std::string DoubleToAnsiText(double value) {
+  if (std::isnan(value)) {
+    return std::signbit(value) ? "-1.#IND" : "1.#QNAN";
+  }
+  if (std::isinf(value)) {
+    return value < 0 ? "-1.#INF" : "1.#INF";
+  }
+  // 40 correctly rounded significant digits: d.ddd...e±XX
+  char buffer[64];
+  const auto converted =
+      std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value), std::chars_format::scientific,
+                    kSignificantDigits - 1);
+  const std::string_view scientific(buffer, static_cast<size_t>(converted.ptr - buffer));
+  const size_t e = scientific.find('e');
+  std::string digits;
+  digits.reserve(kSignificantDigits);
+  for (char c : scientific.substr(0, e)) {
+    if (c != '.') {
+      digits.push_back(c);
+    }
+  }
+  int exponent = 0;
+  std::string_view exponentText = scientific.substr(e + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') {
+    exponentText.remove_prefix(1);
+  }
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+  std::string text = std::signbit(value) ? "-" : "";
+  if (value == 0.0) {
+    return text + "0";
+  }
+  if (exponent < kLowestFixedExponent || exponent > kSignificantDigits - 1) {
+    std::string fraction = digits.substr(1);
+    StripTrailingFractionZeros(fraction);
+    text += digits[0];
+    if (!fraction.empty()) {
+      text += '.';
+      text += fraction;
+    }
+    text += exponent < 0 ? "e-" : "e+";
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10) {
+      text += '0';
+    }
+    text += std::to_string(magnitude);
+    return text;
+  }
+  std::string integer;
+  std::string fraction;
+  if (exponent < 0) {
+    integer = "0";
+    fraction = digits;  // exponent -1: every digit lies right of the point
+  } else {
+    integer = digits.substr(0, static_cast<size_t>(exponent) + 1);
+    fraction = digits.substr(static_cast<size_t>(exponent) + 1);
+  }
+  StripTrailingFractionZeros(fraction);
+  text += integer;
+  if (!fraction.empty()) {
+    text += '.';
+    text += fraction;
+  }
+  return text;
+}
+
+std::u16string DoubleToText(double value) { return Widen(DoubleToAnsiText(value)); }
+
+std::string ExpandExponentText(std::string_view text, std::string* exponentText, int32_t mantissaType) {
+  const size_t mark = text.find_first_of("Ee");
+  if (mark == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string mantissa(text.substr(0, mark));
+  std::string exponentPart;
+  for (char c : text.substr(mark + 1)) {
+    if (c != 'E' && c != 'e') {
+      exponentPart.push_back(c);
+    }
+  }
+  if (exponentPart.empty()) {
+    return mantissa;
+  }
+  if (mantissaType != kMantissaNone) {
+    if (exponentText != nullptr) {
+      *exponentText = std::move(exponentPart);
+    }
+    return mantissa;
+  }
+  const std::optional<int64_t> parsed = ParseExponentLikeAtoi(exponentPart);
+  if (!parsed || std::llabs(*parsed) > kMaxExpandedExponent) {
+    return std::string(text);  // writing it out would take gigabytes: keep the E-notation
+  }
+  const int64_t exponent = *parsed;
+  if (exponent == 0) {
+    return mantissa;
+  }
+  std::string_view rest = mantissa;
+  std::string sign;
+  if (!rest.empty() && rest.front() == '-') {
+    sign = "-";
+    rest.remove_prefix(1);
+  }
+  const size_t point = rest.find('.');
+  const std::string_view integer = rest.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+  std::string result = sign;
+  if (exponent > 0) {
+    const auto places = static_cast<size_t>(exponent);
+    result += integer;
+    if (fraction.size() > places) {
+      result += fraction.substr(0, places);
+      result += '.';
+      result += fraction.substr(places);
+    } else {
+      result += fraction;
+      result.append(places - fraction.size(), '0');
+    }
+    return result;
+  }
+  const auto places = static_cast<size_t>(-exponent);
+  if (places >= integer.size()) {
+    result += "0.";
+    result.append(places - integer.size(), '0');
+    result += integer;
+    result += fraction;
+  } else {
+    result += integer.substr(0, integer.size() - places);
+    result += '.';
+    result += integer.substr(integer.size() - places);
+    result += fraction;
+  }
+  return result;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orbenta {
+
+// Decimal texts of machine numbers. None depends on the C locale.
+
+std::string IntToAnsiText(int32_t value);
+bool IntToAnsiTextInto(int32_t value, std::string& buffer);
+std::u16string IntToText(int32_t value);
+
+// A double with 40 significant digits in the classic general form: fixed
+// notation while the decimal exponent lies in -1..39, else d.ddd...e+NN /
+// e-NN (at least two exponent digits); trailing zeros of the fraction and a
+// point left without digits are dropped (1 gives "1", 0.5 gives "0.5", 0.1 its
+// exact 40 digits, 0.0625 gives "6.25e-02"). Infinities are "1.#INF" and
+// "-1.#INF", NaN "1.#QNAN", or "-1.#IND" when its sign bit is set.
+std::string DoubleToAnsiText(double value);
+std::u16string DoubleToText(double value);
+
+// The mantissa type whose E-notation ExpandExponentText writes out in full.
+inline constexpr int32_t kMantissaNone = 1;
+
+// Exponents beyond this many places are left in E-notation by ExpandExponentText.
+inline constexpr int32_t kMaxExpandedExponent = 1000000;
+
+// The plain decimal form of "mantissa E exponent" (E or e): 1.5E-2 gives 0.015,
+// 12.5E-1 gives 1.25, 2E3 gives 2000, 3E0 gives 3. A text without exponent
+// gives its mantissa. When mantissaType is not kMantissaNone the exponent is
+// not applied: the mantissa is returned and the exponent text is handed back
+// through `exponentText` (when not null). An exponent beyond
+// kMaxExpandedExponent, or too large to read, leaves the text as it stands.
+std::string ExpandExponentText(std::string_view text, std::string* exponentText, int32_t mantissaType);
+
+}  // namespace orbenta

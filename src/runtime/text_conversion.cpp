@@ -1,0 +1,113 @@
+#include "runtime/text_conversion.h"
+
+#include <cstring>
+#include <optional>
+
+#include "platform/code_page.h"
+#include "runtime/registry_helper.h"
+
+namespace orbenta {
+namespace {
+
+constexpr std::string_view kCodePageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
+constexpr std::string_view kCodePageValue = "ACP";
+
+// atoi: leading blanks, a sign, then digits up to the first other character.
+int32_t ParseLikeAtoi(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int64_t value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= INT32_MAX) {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (value > INT32_MAX) {
+    return 0;  // no such code page
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+int32_t GetAnsiCodePage() {
+  static const int32_t codePage = [] {
+    RegistryHelper registry;
+    if (std::optional<std::string> acp = registry.ReadString(HKEY_LOCAL_MACHINE, kCodePageKey, kCodePageValue)) {
+      const int32_t configured = ParseLikeAtoi(*acp);
+      if (configured > 0 && platform::IsCodePageSupported(configured)) {
+        return configured;
+      }
+    }
+    return platform::LocaleCodePage();
+  }();
+  return codePage;
+}
+
+std::string WideToAnsi(std::u16string_view text) { return platform::FromUtf16(text, GetAnsiCodePage()); }
+
+std::string WideToAnsi(std::u16string_view text, int32_t codePage) { return platform::FromUtf16(text, codePage); }
+
+std::u16string AnsiToWide(std::string_view text) { return platform::ToUtf16(text, GetAnsiCodePage()); }
+
+std::u16string AnsiToWide(std::string_view text, int32_t codePage) { return platform::ToUtf16(text, codePage); }
+
+bool WideToAnsiInto(std::u16string_view text, std::string& buffer) {
+  buffer = WideToAnsi(text);
+  return true;
+}
+
+bool AnsiToWideInto(std::string_view text, std::u16string& buffer) {
+  buffer = AnsiToWide(text);
+  return true;
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  if (GetAnsiCodePage() == platform::kCodePageUtf8) {
+    return std::string(text);
+  }
+  return platform::FromUtf16(AnsiToWide(text), platform::kCodePageUtf8);
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  if (GetAnsiCodePage() == platform::kCodePageUtf8) {
+    return std::string(text);
+  }
+  return WideToAnsi(platform::ToUtf16(text, platform::kCodePageUtf8));
+}
+
+std::string DuplicateAnsiText(std::string_view text) { return std::string(text); }
+
+void CopyAnsiTextInto(std::string& buffer, std::string_view text) { buffer.assign(text); }
+
+void AppendAnsiText(std::string& text, std::string_view addition) { text.append(addition); }
+
+std::string NewAnsiBuffer(size_t n) { return std::string(n + 2, '\0'); }
+
+std::u16string NewWideBuffer(size_t n) { return std::u16string(n + 2, u'\0'); }
+
+std::string CopyToNewBuffer(const char* bytes, size_t count) {
+  std::string buffer = NewAnsiBuffer(count);
+  if (bytes != nullptr && count > 0) {
+    std::memcpy(buffer.data(), bytes, count);
+  }
+  return buffer;
+}
+
+void FillChars(std::string& text, char character, size_t count) {
+  if (count == 0) {
+    count = std::strlen(text.c_str());
+  }
+  if (text.size() < count) {
+    text.resize(count);
+  }
+  std::memset(text.data(), character, count);
+}
+
+}  // namespace orbenta

@@ -1,0 +1,66 @@
+#include "runtime/text_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/code_page.h"
+
+namespace orbenta {
+namespace {
+
+TEST(TextConversion, AnsiCodePageIsOneThisSystemConverts) {
+  const int32_t codePage = GetAnsiCodePage();
+  EXPECT_TRUE(platform::IsCodePageSupported(codePage)) << codePage;
+  EXPECT_EQ(GetAnsiCodePage(), codePage);  // read once
+  EXPECT_EQ(AnsiToWide("plain text"), u"plain text");
+  EXPECT_EQ(WideToAnsi(u"plain text"), "plain text");
+}
+
+TEST(TextConversion, EmptyTextsStayEmpty) {
+  EXPECT_EQ(WideToAnsi(u""), "");
+  EXPECT_EQ(AnsiToWide(""), u"");
+}
+
+TEST(TextConversion, MultiByteResultsAreSizedByTheConverter) {
+  // Six characters need twelve bytes in UTF-8: nothing may be cut at six.
+  EXPECT_EQ(WideToAnsi(u"Привет", platform::kCodePageUtf8), "Привет");
+  std::string into = "previous contents";
+  EXPECT_TRUE(WideToAnsiInto(u"Ünïcödé", into));
+  EXPECT_EQ(AnsiToWide(into), u"Ünïcödé");
+}
+
+TEST(TextConversion, HighBytesRoundTripInSingleByteCodePages) {
+  std::string bytes;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    bytes.push_back(static_cast<char>(b));
+  }
+  for (int32_t codePage : {1251, 1252}) {
+    EXPECT_EQ(WideToAnsi(AnsiToWide(bytes, codePage), codePage), bytes) << codePage;
+  }
+  std::u16string wide;
+  EXPECT_TRUE(AnsiToWideInto("abc", wide));
+  EXPECT_EQ(wide, u"abc");
+}
+
+TEST(TextConversion, CopiesAndBuffers) {
+  EXPECT_EQ(DuplicateAnsiText("copy"), "copy");
+  std::string buffer = "old";
+  CopyAnsiTextInto(buffer, "new");
+  EXPECT_EQ(buffer, "new");
+  std::string text = "Hello";
+  AppendAnsiText(text, ", world");
+  EXPECT_EQ(text, "Hello, world");
+  EXPECT_EQ(NewAnsiBuffer(3), std::string(5, '\0'));
+  EXPECT_EQ(NewWideBuffer(1), std::u16string(3, u'\0'));
+  EXPECT_EQ(CopyToNewBuffer("abcdef", 3), std::string("abc\0\0", 5));
+
+  std::string fill = "abcd";
+  FillChars(fill, 'x', 2);
+  EXPECT_EQ(fill, "xxcd");
+  FillChars(fill, 'y', 0);  // the text's own length
+  EXPECT_EQ(fill, "yyyy");
+  FillChars(fill, 'z', 6);  // longer than the text: it grows instead of overrunning
+  EXPECT_EQ(fill, "zzzzzz");
+}
+
+}  // namespace
+}  // namespace orbenta
