@@ -1,0 +1,180 @@
+#include "runtime/trace_log.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/thread_id.h"
+#include "runtime/file_helpers.h"
+#include "runtime/number_text.h"
+
+namespace orbenta {
+namespace {
+
+constexpr std::string_view kFileExtension = ".dat";
+constexpr std::string_view kLineEnd = "\r\n";
+
+void ReplaceAll(std::string& text, std::string_view marker, std::string_view replacement) {
+  size_t at = 0;
+  while ((at = text.find(marker, at)) != std::string::npos) {
+    text.replace(at, marker.size(), replacement);
+    at += replacement.size();
+  }
+}
+
+}  // namespace
+
+TraceLog::TraceLog(Clock clock) : clock_(std::move(clock)) {}
+
+void TraceLog::SetFolder(std::string folder) {
+  std::lock_guard lock(settingsMutex_);
+  folder_ = std::move(folder);
+}
+
+void TraceLog::SetEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
+
+void TraceLog::SetSizeLimit(int64_t bytes) {
+  std::lock_guard lock(settingsMutex_);
+  sizeLimit_ = bytes;
+}
+
+void TraceLog::SetCurrentFileName(std::string fileName) {
+  std::lock_guard lock(settingsMutex_);
+  currentFileName_ = std::move(fileName);
+}
+
+int64_t TraceLog::SizeLimit() const {
+  std::lock_guard lock(settingsMutex_);
+  return sizeLimit_;
+}
+
+std::string TraceLog::Folder() const {
+  std::lock_guard lock(settingsMutex_);
+  return folder_;
+}
+
+std::string TraceLog::CurrentFileName() const {
+  std::lock_guard lock(settingsMutex_);
+  return currentFileName_;
+}
+
+int64_t TraceLog::ExistingSize() const {
+  std::lock_guard lock(settingsMutex_);
+  return existingSize_;
+}
+
+void TraceLog::Init(int32_t threadSlots) {
+  std::optional<std::string> name = NextFileName();
+  std::lock_guard lock(settingsMutex_);
+  currentFileName_ = name.value_or(std::string());
+}
+
+std::optional<std::string> TraceLog::NextFileName() {
+  std::lock_guard lock(settingsMutex_);
+  if (folder_.empty()) {
+    return std::nullopt;
+  }
+  int64_t total = 0;
+  for (int64_t n = 0;; ++n) {
+    std::string name = folder_ + std::to_string(n) + std::string(kFileExtension);
+    const std::filesystem::path file = AnsiPathToFileSystem(name);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+      existingSize_ = total;
+      return name;
+    }
+    total += static_cast<int64_t>(info.st_size);
+  }
+}
+
+void TraceLog::Write(std::string_view text) {
+  if (!Enabled()) {
+    return;
+  }
+  {
+    std::lock_guard lock(settingsMutex_);
+    if (sizeLimit_ <= 0 || existingSize_ >= sizeLimit_) {
+      return;
+    }
+  }
+  if (text.empty()) {
+    return;
+  }
+  FormatLine(text);
+  Flush();
+}
+
+void TraceLog::WriteConcat(std::string_view a, std::string_view b) {
+  if (!Enabled()) {
+    return;
+  }
+  std::string line(a);
+  line += b;
+  Write(line);
+}
+
+void TraceLog::WriteFormatted(std::string_view format, std::string_view a, std::string_view b) {
+  if (!Enabled()) {
+    return;
+  }
+  std::string line(format);
+  ReplaceAll(line, "[%]", a);
+  ReplaceAll(line, "{%}", b);
+  ReplaceAll(line, "{ % }", b);
+  Write(line);
+}
+
+std::string TraceLog::FormatTimestamp(const platform::LocalTimeOfDay& time) {
+  return IntToAnsiText(time.hour) + ":" + IntToAnsiText(time.minute) + ":" + IntToAnsiText(time.second) + "." +
+         IntToAnsiText(time.millisecond);
+}
+
+void TraceLog::FormatLine(std::string_view text) {
+  std::string line = FormatTimestamp(clock_());
+  line += ' ';
+  line += text;
+  line += kLineEnd;
+  std::lock_guard lock(buffersMutex_);
+  lineBuffers_[platform::CurrentThreadId()] += line;
+}
+
+void TraceLog::Flush() {
+  const std::string fileName = CurrentFileName();
+  if (fileName.empty()) {
+    return;
+  }
+  std::string pending;
+  {
+    std::lock_guard lock(buffersMutex_);
+    auto found = lineBuffers_.find(platform::CurrentThreadId());
+    if (found == lineBuffers_.end()) {
+      return;
+    }
+    pending.swap(found->second);
+    lineBuffers_.erase(found);  // threads come and go; an empty buffer is not kept
+  }
+  if (pending.empty()) {
+    return;
+  }
+  std::lock_guard lock(fileMutex_);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(AnsiPathToFileSystem(fileName).c_str(), "ab"),
+                                                       &std::fclose);
+  if (!file) {
+    return;  // the log loses the line; a log must never stop the program
+  }
+  std::fwrite(pending.data(), 1, pending.size(), file.get());
+}
+
+void TraceLog::ClearBuffer() {
+  std::lock_guard lock(buffersMutex_);
+  lineBuffers_.erase(platform::CurrentThreadId());
+}
+
+TraceLog& GlobalTraceLog() {
+  // Never destroyed: destructors of other statics may still trace at exit.
+  static TraceLog& log = *new TraceLog();
+  return log;
+}
+
+}  // namespace orbenta

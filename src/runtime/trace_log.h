@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/clock.h"
+
+namespace orbenta {
+
+// The execution log: while enabled, trace calls append lines
+// "H:M:S.ms text\r\n" (local time, no leading zeros) to a numbered file
+// "<folder>N.dat". Nothing is written once the log files that existed when
+// the file was chosen have reached the size limit.
+class TraceLog {
+ public:
+  using Clock = std::function<platform::LocalTimeOfDay()>;
+
+  explicit TraceLog(Clock clock = platform::LocalTimeNow);
+
+  // Settings given by the options file loader. The folder ends in "/".
+  void SetFolder(std::string folder);
+  void SetEnabled(bool enabled);
+  void SetSizeLimit(int64_t bytes);
+  void SetCurrentFileName(std::string fileName);
+
+  bool Enabled() const { return enabled_.load(std::memory_order_relaxed); }
+  int64_t SizeLimit() const;
+  std::string Folder() const;
+  std::string CurrentFileName() const;
+  // Total size of the log files that existed when the file name was last chosen.
+  int64_t ExistingSize() const;
+
+  // Chooses the file name (NextFileName). Each thread keeps its own line
+  // buffer, so `threadSlots` (the number of threads the caller expects) is
+  // only a hint.
+  void Init(int32_t threadSlots);
+
+  // The first "<folder>N.dat", N = 0, 1, 2 ..., that does not exist; the
+  // existing size becomes the sum of the sizes of the files passed. Nullopt
+  // when no folder is set.
+  std::optional<std::string> NextFileName();
+
+  // Writes one line when enabled, the limit is above 0, the existing size is
+  // below it and the text is not empty.
+  void Write(std::string_view text);
+  // Writes a followed by b as one line, when enabled.
+  void WriteConcat(std::string_view a, std::string_view b);
+  // When enabled, writes the format with every "[%]" replaced by a and every
+  // "{%}" or "{ % }" replaced by b.
+  void WriteFormatted(std::string_view format, std::string_view a, std::string_view b);
+
+  // The steps of Write: append a line to the calling thread's buffer; write
+  // the buffer to the file and clear it; clear it without writing.
+  void FormatLine(std::string_view text);
+  void Flush();
+  void ClearBuffer();
+
+  // The text of a line's time stamp, "9:5:3.7".
+  static std::string FormatTimestamp(const platform::LocalTimeOfDay& time);
+
+ private:
+  Clock clock_;
+  std::atomic<bool> enabled_{false};
+
+  mutable std::mutex settingsMutex_;  // guards folder_, currentFileName_, existingSize_, sizeLimit_
+  std::string folder_;
+  std::string currentFileName_;
+  int64_t existingSize_ = 0;
+  int64_t sizeLimit_ = 0;
+
+  std::mutex buffersMutex_;  // guards lineBuffers_
+  std::unordered_map<uint32_t, std::string> lineBuffers_;  // by kernel thread id
+
+  std::mutex fileMutex_;  // one line at a time reaches the file, so lines never interleave
+};
+
+// The one execution log of the process.
+TraceLog& GlobalTraceLog();
+
+}  // namespace orbenta
