@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace orbenta {
+
+// Leaves the processor to other threads and programs during long loops.
+// Counter mode (every loop pass) yields the time slice once the process-wide
+// call count has passed the threshold. Timed mode (idle workers) sleeps in
+// proportion to the process time used since the last timed call, at most
+// kMaxThrottleSleepMs.
+class CpuThrottle {
+ public:
+  static constexpr uint32_t kMaxThrottleSleepMs = 300;
+
+  // What the throttle reads and does; the process's own by default.
+  struct Services {
+    std::function<double()> processCpuSeconds;
+    std::function<uint32_t()> ticks;  // milliseconds
+    std::function<void(uint32_t)> sleep;
+    std::function<void()> yield;
+    std::function<int32_t()> processorCount;
+  };
+  static Services SystemServices();
+
+  explicit CpuThrottle(Services services = SystemServices());
+
+  void SetThreshold(int64_t threshold) { threshold_.store(threshold, std::memory_order_relaxed); }
+  int64_t Threshold() const { return threshold_.load(std::memory_order_relaxed); }
+
+  void Throttle(bool counterMode);
+
+ private:
+  void ThrottleTimed();
+
+  Services services_;
+  std::atomic<int64_t> threshold_{0};
+  std::atomic<int64_t> calls_{0};
+  // Shared by every calling thread without a lock: a lost update only moves a
+  // yield or changes the length of one sleep.
+  std::atomic<double> lastProcessSeconds_{0.0};
+  std::atomic<uint32_t> lastTick_{0};
+  std::atomic<uint32_t> elapsedMs_{0};
+};
+
+// The process's throttle. Its threshold is set once at start-up to the
+// logical processor count times MeasureTimerTickLoops().
+CpuThrottle& GlobalCpuThrottle();
+
+// The throttle call of every long loop; `reserved` is not read.
+void ThrottleCpu(bool counterMode, int32_t reserved = 0);
+
+}  // namespace orbenta

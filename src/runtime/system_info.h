@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orbenta {
+
+// Process-wide count of logical processors that the throttle and the
+// arithmetic divide work by; 3 until the library's initialisation sets it.
+// Never below 1.
+int32_t LogicalProcessorCount();
+void SetLogicalProcessorCount(int32_t count);
+
+// Counts processor packages, cores and logical processors; true.
+bool GetProcessorTopology(int32_t& packages, int32_t& cores, int32_t& logical);
+
+int32_t CountSetBits(uint64_t mask);
+
+// User time of the own process in seconds; 0 when it cannot be read.
+double GetProcessCpuSeconds();
+
+// Threads of the process; 0 when they cannot be counted.
+int32_t CountProcessThreads(uint32_t processId);
+
+// The classic platform version codes that callers compare against.
+inline constexpr int32_t kWindowsVersionVista = 9;
+inline constexpr int32_t kWindowsVersion7 = 10;
+inline constexpr int32_t kWindowsVersion10 = 14;
+// This system takes the code paths of the newest platform the codes know.
+int32_t GetWindowsVersionCode();
+
+// Passes of an empty loop until the millisecond timer changes, minus one.
+int64_t MeasureTimerTickLoops();
+
+// Measures the processor clock and keeps it (CpuFrequencyMhz).
+void UpdateCpuFrequency();
+uint32_t CpuFrequencyMhz();
+
+// The system's processor load in percent from two samples of the system's
+// processor times 1 ms apart; the load is also kept as a fraction
+// (SystemCpuLoadFraction). 0 when the samples show no time passing.
+int32_t MeasureSystemCpuLoad();
+double SystemCpuLoadFraction();
+
+}  // namespace orbenta

@@ -1,0 +1,93 @@
+#include "runtime/cpu_throttle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orbenta {
+namespace {
+
+// A process whose time, clock and processors the test sets.
+struct FakeSystem {
+  double cpuSeconds = 1.0;
+  uint32_t ticks = 1000;
+  int32_t processors = 4;
+  std::vector<uint32_t> sleeps;
+  int yields = 0;
+
+  CpuThrottle::Services Services() {
+    return CpuThrottle::Services{[this] { return cpuSeconds; }, [this] { return ticks; },
+                                 [this](uint32_t ms) { sleeps.push_back(ms); }, [this] { ++yields; },
+                                 [this] { return processors; }};
+  }
+};
+
+TEST(CpuThrottle, CounterModeYieldsOncePastTheThreshold) {
+  FakeSystem system;
+  CpuThrottle throttle(system.Services());
+  throttle.SetThreshold(30);
+  for (int i = 0; i < 30; ++i) {
+    throttle.Throttle(true);
+  }
+  EXPECT_EQ(system.yields, 0);
+  throttle.Throttle(true);
+  EXPECT_EQ(system.yields, 1);
+  for (int i = 0; i < 10; ++i) {
+    throttle.Throttle(true);
+  }
+  EXPECT_EQ(system.yields, 11);
+  EXPECT_TRUE(system.sleeps.empty());
+}
+
+TEST(CpuThrottle, TimedModeSleepsInProportionToTheTimeUsed) {
+  FakeSystem system;
+  CpuThrottle throttle(system.Services());
+
+  // No process time used and no tick elapsed: return at once.
+  throttle.Throttle(false);
+  EXPECT_TRUE(system.sleeps.empty());
+
+  // No process time, 10 ms elapsed: that is kept, and the sleep is 10 x 4.
+  system.ticks += 10;
+  throttle.Throttle(false);
+  ASSERT_EQ(system.sleeps.size(), 1u);
+  EXPECT_EQ(system.sleeps.back(), 40u);
+
+  // 100 ms of process time with 10 ms kept: 100 / 4 = 25 is more than 10, so 25.
+  system.cpuSeconds += 0.100;
+  throttle.Throttle(false);
+  EXPECT_EQ(system.sleeps.back(), 25u);
+
+  // With 40 ms kept instead: 25 is not more than 40, so 40 x 4 = 160.
+  system.ticks += 40;
+  throttle.Throttle(false);
+  EXPECT_EQ(system.sleeps.back(), 160u);
+  system.cpuSeconds += 0.100;
+  throttle.Throttle(false);
+  EXPECT_EQ(system.sleeps.back(), 160u);
+
+  // Half a second of process time: the longest sleep.
+  system.cpuSeconds += 0.5;
+  throttle.Throttle(false);
+  EXPECT_EQ(system.sleeps.back(), CpuThrottle::kMaxThrottleSleepMs);
+}
+
+TEST(CpuThrottle, NoProcessorsCountedStillDividesByOne) {
+  FakeSystem system;
+  system.processors = 0;
+  CpuThrottle throttle(system.Services());
+  throttle.Throttle(false);   // sets the starting point
+  system.cpuSeconds += 0.050;
+  throttle.Throttle(false);
+  ASSERT_EQ(system.sleeps.size(), 1u);
+  EXPECT_EQ(system.sleeps.back(), 50u);
+}
+
+TEST(CpuThrottle, TheGlobalThrottleRuns) {
+  GlobalCpuThrottle().SetThreshold(INT64_MAX);
+  ThrottleCpu(true, 0);
+  EXPECT_EQ(GlobalCpuThrottle().Threshold(), INT64_MAX);
+}
+
+}  // namespace
+}  // namespace orbenta
