@@ -3,14 +3,19 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
-tools/build.sh build -DORBENTA_BUILD_TESTS=OFF -DORBENTA_BUILD_BENCH=OFF
+tools/build.sh build -DORBENTA_BUILD_TESTS=ON -DORBENTA_BUILD_BENCH=ON
 
 bin=build/bin
 if [ -x "$bin/orbenta" ]; then
   exec "$bin/orbenta" "$@"
 elif [ -x "$bin/orbenta-run" ] && [ $# -gt 0 ]; then
   exec "$bin/orbenta-run" "$@"
-else
-  echo "Built the calculation engine (build/src/liborbenta_engine.a) and its data (build/bin/Data)."
-  echo "There is no program to start yet: run ./test.sh to exercise the engine."
 fi
+
+echo "Built:"
+echo "  build/src/liborbenta_engine.a   the calculation engine"
+for program in "$bin"/*; do
+  [ -f "$program" ] && [ -x "$program" ] && echo "  $program"
+done
+echo "  $bin/Data                   the data installed beside the programs"
+echo "There is no program to start yet: ./test.sh runs every test."
