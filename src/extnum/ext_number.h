@@ -1,0 +1,164 @@
+#pragma once
+
+// The extreme number: an arbitrary-precision number held as integer and
+// fraction digit arrays in base 10, 16, 256 or 65536, with a sign and an
+// optional exponent. Its value is
+//
+//   sign × (integer digits . fraction digits) × base^exponent
+//
+// read in the record's own base. All digit-level work on it goes through the
+// one ExtNumberOperation object of the library (extnum/ext_number_operation.h).
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orbenta {
+
+// One digit cell: a signed 64-bit value holding one digit below the base.
+// Range tests read its low 32 bits as a signed 32-bit integer.
+class ExtDigit {
+ public:
+  constexpr ExtDigit() noexcept = default;
+  constexpr ExtDigit(int64_t value) noexcept : value(value) {}  // NOLINT: a cell is used as its value
+  constexpr operator int64_t() const noexcept { return value; }
+  constexpr void Reset() noexcept { value = 0; }
+
+  int64_t value = 0;
+};
+
+// A digit array, most significant digit first. It may hold more cells than the
+// digit count that the number keeps beside it (room for appended digits).
+using DigitArray = std::vector<ExtDigit>;
+
+// Base codes (`DigitCapacity`).
+inline constexpr int32_t kDigitCapacityLibrary = -1;  // argument only: the library's digit setting
+inline constexpr int32_t kDigitCapacity10 = 0;
+inline constexpr int32_t kDigitCapacity16 = 1;
+inline constexpr int32_t kDigitCapacity256 = 2;
+inline constexpr int32_t kDigitCapacity65536 = 3;
+inline constexpr int32_t kDigitCapacityNoBase = 4;  // stored by old settings; has no base
+
+// Exponent kinds (`mantissaType`), the same values as the mantissaType option.
+enum MantissaType : int32_t {
+  __mantissaNone = 1,     // no exponent: the digits are the whole value
+  __mantissaNormal = 2,   // the exponent is the int `mantissa`
+  __mantissaExtreme = 3,  // the exponent is the extreme number `mantissaExt`, used as an integer
+};
+
+// Digit counts and small fields beyond this are implausible (IsValid).
+inline constexpr int64_t kPlausibleLimit = 500000;
+
+// Raised when a digit that is not a digit of the number's base is stored.
+// It has no text of its own.
+class softerror : public std::exception {
+ public:
+  softerror() noexcept = default;
+  softerror(const softerror&) noexcept = default;
+  ~softerror() override = default;
+};
+
+// Raised wherever a digit base is needed for a base code that has none (code 4,
+// or any code outside -1..3).
+class DigitBaseError : public std::invalid_argument {
+ public:
+  explicit DigitBaseError(int32_t baseCode);
+  int32_t baseCode() const noexcept { return baseCode_; }
+
+ private:
+  int32_t baseCode_;
+};
+
+// The base of a base code: 10, 16, 256 or 65536. Code -1 is not resolved here.
+int64_t DigitBase(int32_t baseCode);
+
+// An exact fraction carried with a number made from an integer fraction: its
+// value is added to the integer digits. Texts are decimal digits.
+struct ExtFraction {
+  std::string numerator;
+  std::string denominator;
+  uint64_t numeratorLength = 0;
+  uint64_t denominatorLength = 0;
+};
+
+class ExtNumber;
+
+// Provenance of a value made by division or power: operation and flag codes and
+// the operands. Copies share the operand records, so they are shared_ptr.
+struct ExtNumberSource {
+  int32_t value = 0;
+  std::vector<int32_t> codes;
+  std::vector<std::shared_ptr<ExtNumber>> operands;
+};
+
+class ExtNumber {
+ public:
+  ExtNumber() = default;
+  // A deep copy of what SetFrom copies.
+  ExtNumber(const ExtNumber& other);
+  ~ExtNumber();
+
+  // Copies the value of `from` into this number: digits, sign, exact
+  // fraction, fixedDigits, exponent, the three precisions and the base code.
+  // Not copied: result, reserved, leftShift, mark, source. A source without an
+  // exact fraction leaves this number without one. Null raises std::bad_alloc.
+  // Assigning a number to itself (or from a part it owns) is safe.
+  void Assign(const ExtNumber* from);
+  // As above, then releases the source.
+  void Assign(std::unique_ptr<ExtNumber> from);
+
+  // Deep copy of digits, sign, base code, exponent and the provenance record
+  // (sharing its operands). False, and nothing changed, for a null source.
+  bool SetFrom(const ExtNumber* from);
+
+  // Sets the digits (copied), sign and base code (-1: the library's setting).
+  bool SetParts(std::span<const ExtDigit> integerDigits, std::span<const ExtDigit> fractionDigits,
+                int32_t sign, int32_t baseCode);
+
+  // A copy of this number with sign 1 and -1 exchanged.
+  std::unique_ptr<ExtNumber> Negated() const;
+
+  // Every digit of the part (false: integer, true: fraction) lies in
+  // 0..base-1; a code without a base fails for any digit.
+  bool DigitsInRange(bool fractionPart) const;
+
+  // False when an array holds cells while its count is 0; with `deep` also
+  // false when a digit of either part is out of range.
+  bool CheckParts(bool deep) const;
+
+  // The exponent as an int: `mantissa` for kind 2, `mantissaExt` (clamped to
+  // 32 bits) for kind 3, else 0.
+  int32_t GetMantissa() const;
+
+  // The result of the last operator applied to this number; owned.
+  std::unique_ptr<ExtNumber> result;
+  DigitArray left;      // integer digits, most significant first
+  DigitArray right;     // fraction digits, the one next to the point first
+  uint64_t leftL = 0;   // integer digits in use (never more than left.size())
+  uint64_t rightL = 0;  // fraction digits in use (never more than right.size())
+  int32_t sign = 0;     // 1 positive, -1 negative, 0 zero
+  // 1: normalisation (XFuncLib::DelNulls) leaves the digits as they are.
+  int32_t fixedDigits = 0;
+  std::unique_ptr<ExtFraction> fraction;  // present exactly when ownsFraction is 1
+  int32_t ownsFraction = 0;
+  int32_t reserved = 0;   // always 0
+  int32_t leftShift = 0;  // always 0: arrays are never offset
+  uint8_t mark = 0;       // scratch mark of the arithmetic library
+  int32_t mantissa = 0;   // the exponent for __mantissaNormal
+  std::unique_ptr<ExtNumber> mantissaExt;  // the exponent for __mantissaExtreme
+  int32_t mantissaType = __mantissaNone;
+  int32_t divPrecision = 0;
+  int32_t rootPrecision = 0;
+  int32_t logPrecision = 0;
+  int32_t DigitCapacity = kDigitCapacity10;
+  std::unique_ptr<ExtNumberSource> source;
+};
+
+// Releases the number and empties the reference.
+void ReleaseExtNumber(std::unique_ptr<ExtNumber>& number) noexcept;
+
+}  // namespace orbenta

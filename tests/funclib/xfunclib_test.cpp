@@ -1,0 +1,101 @@
+#include "funclib/xfunclib.h"
+
+#include <gtest/gtest.h>
+
+#include "extnum/ext_test_support.h"
+
+namespace orbenta::test {
+namespace {
+
+class FuncLibSeam : public LibraryTest {};
+
+TEST_F(FuncLibSeam, DelNullsBringsNumbersToNormalForm) {
+  struct Case {
+    const char* number;
+    bool answer;
+    const char* layout;
+  };
+  const Case cases[] = {
+      {"007.500", true, "7.5"},  {"000.000", true, "~"},  {"-0", true, "~"},
+      {"", true, "~"},           {"~", true, "~"},        {"00.05", true, ".05"},
+      {"120", true, "120"},      {".50", true, ".5"},     {"~0.50", true, "~0.50"},  // sign 0 stays as it is
+      {"-0012.5^3", true, "-12.5^3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto number = Num(c.number);
+    EXPECT_EQ(library_.DelNulls(number.get()), c.answer);
+    EXPECT_EQ(Layout(number), c.layout);
+  }
+  auto zero = Num("000.00");
+  library_.DelNulls(zero.get());
+  EXPECT_TRUE(zero->left.empty());
+  EXPECT_TRUE(zero->right.empty());
+  EXPECT_THROW(library_.DelNulls(nullptr), std::bad_alloc);
+}
+
+TEST_F(FuncLibSeam, FixedDigitsAreLeftAloneUnlessTheNumberIsZero) {
+  auto fixed = Num("007.500");
+  fixed->fixedDigits = 1;
+  EXPECT_FALSE(library_.DelNulls(fixed.get()));
+  EXPECT_EQ(Layout(fixed), "007.500");
+  auto zero = Num("00.0");
+  zero->fixedDigits = 1;
+  EXPECT_TRUE(library_.DelNulls(zero.get()));
+  EXPECT_EQ(Layout(zero), "~");
+}
+
+TEST_F(FuncLibSeam, CountLeadingZerosOfPureFractions) {
+  EXPECT_EQ(library_.CountLeadingZeros(Num(".000123").get()), 3);
+  EXPECT_EQ(library_.CountLeadingZeros(Num("1.000123").get()), 0);
+  EXPECT_EQ(library_.CountLeadingZeros(Num(".000").get()), 3);
+  EXPECT_EQ(library_.CountLeadingZeros(Num("7").get()), 0);
+  EXPECT_THROW(library_.CountLeadingZeros(nullptr), std::bad_alloc);
+}
+
+TEST_F(FuncLibSeam, ChooseExactDigitsByMode) {
+  auto a = Num("1");
+  auto b = Num("2");
+  a->divPrecision = 12;
+  b->divPrecision = 30;
+  a->rootPrecision = 5;
+  b->logPrecision = 8;
+  struct Case {
+    int32_t mode;
+    int32_t kind;
+    int32_t answer;
+  };
+  const Case cases[] = {{0, 0, 30}, {1, 0, 12}, {2, 0, 12}, {3, 0, 30}, {4, 0, 0},
+                        {0, 1, 5},  {1, 1, 0},  {3, 2, 8},  {0, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind);
+    library_.ExactDigitsMode = c.mode;
+    EXPECT_EQ(library_.ChooseExactDigits(a.get(), b.get(), c.kind), c.answer);
+  }
+}
+
+TEST_F(FuncLibSeam, SharedConstantsFollowTheDigitSetting) {
+  EXPECT_EQ(Layout(library_.ExtZero()), "~");
+  EXPECT_EQ(Layout(library_.ExtOne()), "1");
+  EXPECT_EQ(Layout(library_.ExtMinusOne()), "-1");
+  library_.DigitCapacity = kDigitCapacity16;
+  library_.BuildSharedConstants();
+  EXPECT_EQ(library_.ExtMinusOne().DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(library_.ExtZero().DigitCapacity, kDigitCapacity16);
+  library_.DigitCapacity = kDigitCapacityNoBase;
+  EXPECT_THROW(library_.BuildSharedConstants(), DigitBaseError);
+  EXPECT_EQ(library_.ExtOne().DigitCapacity, kDigitCapacity16);
+}
+
+TEST(FuncLibInstance, IsPublishedByTheStartUp) {
+  XFuncLib* previous = FuncLibInstance();
+  SetFuncLibInstance(nullptr);
+  EXPECT_THROW(FuncLib(), std::logic_error);
+  XFuncLib library;
+  SetFuncLibInstance(&library);
+  EXPECT_EQ(&FuncLib(), &library);
+  SetFuncLibInstance(previous);
+}
+
+}  // namespace
+}  // namespace orbenta::test
