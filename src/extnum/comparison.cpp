@@ -51,10 +51,11 @@ Significand SignificandOf(const ExtNumber& number) {
   return s;
 }
 
-// -1, 0 or 1 for the sign that takes part in the comparison: null, sign 0 and
+// -1, 0 or 1 for the sign that takes part in the comparison: an invalid
+// reference, sign 0 and
 // numbers whose digits are all zero count as zero.
 int EffectiveSign(const ExtNumber* number) {
-  if (number == nullptr || number->sign == 0) return 0;
+  if (!IsValidPointer(number) || number->sign == 0) return 0;
   if (AllZero(IntegerDigits(*number)) && AllZero(FractionDigits(*number))) return 0;
   return number->sign < 0 ? -1 : 1;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "extnum/ext_number.h"
+#include "runtime/memory_pointer.h"
 
 namespace orbenta {
 
@@ -20,7 +21,7 @@ ExponentValue::ExponentValue(int64_t value) {
 
 ExponentValue ExponentValue::FromNumber(const ExtNumber* number) {
   ExponentValue value;
-  if (number == nullptr || number->sign == 0) return value;
+  if (!IsValidPointer(number) || number->sign == 0) return value;
   const uint64_t base = static_cast<uint64_t>(DigitBase(number->DigitCapacity));
   const uint64_t count = std::min<uint64_t>(number->leftL, number->left.size());
   for (uint64_t i = 0; i < count; ++i) {

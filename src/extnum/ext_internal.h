@@ -9,17 +9,18 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
+#include "runtime/memory_pointer.h"
 
 namespace orbenta::extnum_detail {
 
-// Number arguments are tested before use; a missing number is the caller's
-// allocation failure, as everywhere in the engine.
+// Number arguments pass the pointer test before use; a missing number is the
+// caller's allocation failure, as everywhere in the engine.
 inline const ExtNumber& Require(const ExtNumber* number) {
-  if (number == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(number)) throw std::bad_alloc();
   return *number;
 }
 inline ExtNumber& Require(ExtNumber* number) {
-  if (number == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(number)) throw std::bad_alloc();
   return *number;
 }
 

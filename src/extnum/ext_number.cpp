@@ -7,6 +7,7 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
+#include "runtime/memory_pointer.h"
 
 namespace orbenta {
 
@@ -47,7 +48,7 @@ ExtNumber::ExtNumber(const ExtNumber& other) { SetFrom(&other); }
 ExtNumber::~ExtNumber() = default;
 
 void ExtNumber::Assign(const ExtNumber* from) {
-  if (from == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(from)) throw std::bad_alloc();
   if (from == this) return;
   // Everything is copied out of the source before this number changes, so the
   // source may be a part of this number (its exponent or its result).
@@ -91,7 +92,7 @@ void ExtNumber::Assign(std::unique_ptr<ExtNumber> from) {
 }
 
 bool ExtNumber::SetFrom(const ExtNumber* from) {
-  if (from == nullptr) return false;
+  if (!IsValidPointer(from)) return false;
   if (from == this) return true;
   // Copied out first: `from` may be a part of this number.
   DigitArray newLeft = CopyOfDigits(from->left, from->leftL);

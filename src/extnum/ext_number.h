@@ -11,17 +11,21 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
+#include <new>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "runtime/cx_allocator.h"
+
 namespace orbenta {
 
 // One digit cell: a signed 64-bit value holding one digit below the base.
 // Range tests read its low 32 bits as a signed 32-bit integer.
-class ExtDigit {
+class ExtDigit : public CXAllocator {
  public:
   constexpr ExtDigit() noexcept = default;
   constexpr ExtDigit(int64_t value) noexcept : value(value) {}  // NOLINT: a cell is used as its value
@@ -31,9 +35,34 @@ class ExtDigit {
   int64_t value = 0;
 };
 
+static_assert(sizeof(ExtDigit) == sizeof(int64_t));
+
+// Digit arrays are model arrays: allocated through the class-level array
+// allocation of the model base class.
+template <typename T>
+class DigitAllocator {
+ public:
+  using value_type = T;
+
+  constexpr DigitAllocator() noexcept = default;
+  template <typename U>
+  constexpr DigitAllocator(const DigitAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(CXAllocator::operator new[](count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t) noexcept { CXAllocator::operator delete[](block); }
+
+  template <typename U>
+  constexpr bool operator==(const DigitAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // A digit array, most significant digit first. It may hold more cells than the
 // digit count that the number keeps beside it (room for appended digits).
-using DigitArray = std::vector<ExtDigit>;
+using DigitArray = std::vector<ExtDigit, DigitAllocator<ExtDigit>>;
 
 // Base codes (`DigitCapacity`).
 inline constexpr int32_t kDigitCapacityLibrary = -1;  // argument only: the library's digit setting
@@ -89,13 +118,13 @@ class ExtNumber;
 
 // Provenance of a value made by division or power: operation and flag codes and
 // the operands. Copies share the operand records, so they are shared_ptr.
-struct ExtNumberSource {
+struct ExtNumberSource : public CXAllocator {
   int32_t value = 0;
   std::vector<int32_t> codes;
   std::vector<std::shared_ptr<ExtNumber>> operands;
 };
 
-class ExtNumber {
+class ExtNumber : public CXAllocator {
  public:
   ExtNumber() = default;
   // A deep copy of what SetFrom copies.

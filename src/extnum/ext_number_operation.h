@@ -19,6 +19,7 @@
 #include <string>
 
 #include "extnum/ext_number.h"
+#include "runtime/cx_allocator.h"
 
 namespace orbenta {
 
@@ -43,7 +44,7 @@ enum ChangeMantissasOperation : int32_t {
   kChangeForLogarifm = 9,       // both to DelMoreStep
 };
 
-class ExtNumberOperation {
+class ExtNumberOperation : public CXAllocator {
  public:
   ExtNumberOperation() = default;
   void Init() {}

@@ -151,7 +151,7 @@ const char* ExtNumberOperation::SignText(const ExtNumber* number) const {
 }
 
 bool ExtNumberOperation::IsZeroDigits(const ExtNumber* number) const {
-  if (number == nullptr) return true;
+  if (!IsValidPointer(number)) return true;
   if (number->leftL == 0 && number->rightL == 0) return true;
   return AllDigitsZero(number);
 }
@@ -162,7 +162,7 @@ bool ExtNumberOperation::IsZero(const ExtNumber* number) const {
 }
 
 int32_t ExtNumberOperation::ToInt(const ExtNumber* number) const {
-  if (number == nullptr || Compare(number, nullptr) == kExtEqual) return 0;
+  if (!IsValidPointer(number) || Compare(number, nullptr) == kExtEqual) return 0;
   const int64_t base = DigitBase(number->DigitCapacity);
   // Accumulated exactly and clamped: an integer part beyond 32 bits gives the
   // nearest int32 value instead of wrapping.
@@ -207,7 +207,7 @@ void ExtNumberOperation::SetDigit(ExtNumber* number, int32_t index, ExtDigit dig
 }
 
 bool ExtNumberOperation::IsValid(const ExtNumber* number) const {
-  if (number == nullptr) return false;
+  if (!IsValidPointer(number)) return false;
   const ExtNumber& x = *number;
   const auto within = [](int64_t value, int64_t low, int64_t high) { return value >= low && value <= high; };
   if (x.leftL > static_cast<uint64_t>(kPlausibleLimit) || x.leftL > x.left.size()) return false;

@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "runtime/memory_pointer.h"
+
 namespace orbenta {
 
 namespace {
@@ -41,7 +43,7 @@ void XFuncLib::BuildSharedConstants() {
 }
 
 bool XFuncLib::DelNulls(ExtNumber* number) const {
-  if (number == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(number)) throw std::bad_alloc();
   ExtNumber& x = *number;
   if (numberOps->IsZeroDigits(&x)) {
     x.left.clear();
@@ -73,7 +75,7 @@ bool XFuncLib::DelNulls(ExtNumber* number) const {
 }
 
 int32_t XFuncLib::CountLeadingZeros(const ExtNumber* number) const {
-  if (number == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(number)) throw std::bad_alloc();
   if (number->leftL != 0 || number->rightL == 0 || number->right.empty()) return 0;
   const uint64_t count = std::min<uint64_t>(number->rightL, number->right.size());
   uint64_t zeros = 0;
@@ -82,7 +84,7 @@ int32_t XFuncLib::CountLeadingZeros(const ExtNumber* number) const {
 }
 
 int32_t XFuncLib::ChooseExactDigits(const ExtNumber* a, const ExtNumber* b, int32_t kind) const {
-  if (a == nullptr || b == nullptr) throw std::bad_alloc();
+  if (!IsValidPointer(a) || !IsValidPointer(b)) throw std::bad_alloc();
   int32_t first = 0;
   int32_t second = 0;
   switch (kind) {

@@ -177,6 +177,16 @@ TEST_F(Record, DestructionReleasesEverythingItOwns) {
   EXPECT_FALSE(released);
 }
 
+TEST_F(Record, RecordsAndDigitArraysAreModelAllocations) {
+  const AllocationStatistics before = CXAllocator::Statistics();
+  {
+    auto number = ops().FromInt(12345, kDigitCapacity10);  // the record and its digit array
+    EXPECT_EQ(CXAllocator::Statistics().allocations - before.allocations, 2);
+  }
+  const AllocationStatistics after = CXAllocator::Statistics();
+  EXPECT_EQ(after.releases - before.releases, 2);
+}
+
 TEST_F(Record, GetMantissaReadsOnlyTheLiveExponent) {
   auto number = Num("5");
   number->mantissa = 9;  // stale: kind 1 has no exponent

@@ -7,9 +7,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/cx_allocator.h"
+
 namespace orbenta {
 
-class ScriptLibrary {
+class ScriptLibrary : public CXAllocator {
  public:
   ScriptLibrary();
   ~ScriptLibrary();
