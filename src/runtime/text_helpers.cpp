@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "runtime/hex_text.h"
+#include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
 
 namespace orbenta {
@@ -34,7 +35,7 @@ int32_t SeededRandom(uint32_t seed) {
 
 bool IsWindowsNT() { return true; }
 
-bool IsEmptyAnsiText(const char* text) { return text == nullptr || text[0] == '\0'; }
+bool IsEmptyAnsiText(const char* text) { return !IsValidPointer(text) || text[0] == '\0'; }
 
 bool IsEmptyAnsiText(std::string_view text) { return text.empty() || text[0] == '\0'; }
 

@@ -27,6 +27,7 @@ int32_t SeededRandom(uint32_t seed);
 // The platform test of the classic code paths; this system always takes the NT path.
 bool IsWindowsNT();
 
+// True for a null or invalid pointer (IsValidPointer) and for an empty text.
 bool IsEmptyAnsiText(const char* text);
 bool IsEmptyAnsiText(std::string_view text);
 bool IsEmptyWideText(const char16_t* text);

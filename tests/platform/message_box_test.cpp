@@ -62,6 +62,16 @@ TEST(MessageBox, InstalledHandlerReceivesBoxesUntilItsScopeEnds) {
   EXPECT_EQ(outer->Boxes()[0].text, "after");
 }
 
+TEST(MessageBox, LongTextsAndCaptionsArriveWhole) {
+  test::ScopedRecordingMessageBoxes boxes;
+  const std::string caption(500, 'c');
+  const std::string text = std::string(10000, 't') + "\r\nОшибка";
+  ShowMessageBox(text, caption, MessageButtons::Ok, MessageIcon::Error);
+  ASSERT_EQ(boxes->Boxes().size(), 1u);
+  EXPECT_EQ(boxes->Boxes()[0].caption, caption);
+  EXPECT_EQ(boxes->Boxes()[0].text, text);
+}
+
 TEST(MessageBox, BoxesFromManyThreadsAreAllDelivered) {
   test::ScopedRecordingMessageBoxes boxes;
   std::vector<std::thread> threads;

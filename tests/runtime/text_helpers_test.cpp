@@ -54,6 +54,7 @@ TEST(TextHelpers, SmallHelpers) {
   EXPECT_EQ(SeededRandom(7), SeededRandom(7));
   EXPECT_TRUE(IsWindowsNT());
   EXPECT_TRUE(IsEmptyAnsiText(static_cast<const char*>(nullptr)));
+  EXPECT_TRUE(IsEmptyAnsiText(reinterpret_cast<const char*>(0xCDCDCDCDCDCDCDCDull)));  // a fill pattern
   EXPECT_TRUE(IsEmptyAnsiText(""));
   EXPECT_FALSE(IsEmptyAnsiText("x"));
   EXPECT_TRUE(IsEmptyWideText(static_cast<const char16_t*>(nullptr)));
