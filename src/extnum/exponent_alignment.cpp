@@ -8,13 +8,16 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
-#include "extnum/ext_trace.h"
+#include "runtime/trace_log.h"
 
 namespace orbenta {
 
 using namespace extnum_detail;
 
 namespace {
+
+// Lines of the execution log (written only while it is switched on).
+void Trace(const char* text) { GlobalTraceLog().Write(text); }
 
 // The base in which a new extreme exponent of `number` is written: that of its
 // current one, else the library's digit setting.

@@ -1,5 +1,11 @@
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "extnum/exponent_value.h"
 #include "extnum/ext_test_support.h"
+#include "runtime/trace_log.h"
+#include "support/temp_dir.h"
 
 namespace orbenta::test {
 namespace {
@@ -278,6 +284,54 @@ TEST_F(Alignment, EachOperationCutsToItsOwnPrecisionSetting) {
   ops().ChangeMantissas(a.get(), b.get(), kChangeForMultiplication);
   EXPECT_EQ(Layout(a), "1.2^7");
   EXPECT_EQ(Layout(b), "4.5^8");
+}
+
+// The texts of the log lines, without their time stamps.
+std::vector<std::string> TracedTexts(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    texts.push_back(line.substr(line.find(' ') + 1));
+  }
+  return texts;
+}
+
+TEST_F(Alignment, WritesItsStepsToTheExecutionLog) {
+  TempDir folder("orbenta-extnum-trace");
+  TraceLog& log = GlobalTraceLog();
+  log.SetFolder(folder.path().string() + "/");
+  log.SetSizeLimit(1 << 20);
+  log.Init(1);
+  log.SetEnabled(true);
+  auto a = Num(".05");
+  ops().MoveMantissa(a.get(), 3, false);
+  ops().MoveMantissa(a.get(), -5, false);
+  auto x = Num("123^5");
+  auto y = Num("45^^7");
+  ops().ChangeMantissas(x.get(), y.get(), kChangeForMultiplication);
+  log.SetEnabled(false);
+  const std::vector<std::string> expected = {
+      "ExtNumberOperation: MoveMantissa(num,i): init",
+      "ExtNumberOperation: MoveMantissa(num,i): right>0",
+      "ExtNumberOperation: MoveMantissa(num,i): Number.right<Mantissa",
+      "ExtNumberOperation: MoveMantissa(num,i): init",
+      "ExtNumberOperation: MoveMantissa(num,i): Mant<0",
+      "ExtNumberOperation: MoveMantissa(num,i): Number->leftL!=0",
+      "ExtNumberOperation: ChangeMantissas: Mantissa : operation multiplication or division or logarifthm",
+      "ExtNumberOperation: ChangeMantissas: Mantissa : not equal 1",
+      "ExtNumberOperation: MoveMantissa(num,i): init",
+      "ExtNumberOperation: MoveMantissa(num,i): Mant<0",
+      "ExtNumberOperation: MoveMantissa(num,i): Number->leftL!=0",
+      "ExtNumberOperation: MoveMantissa(num,i): init",
+      "ExtNumberOperation: MoveMantissa(num,i): Mant<0",
+      "ExtNumberOperation: MoveMantissa(num,i): Number->leftL!=0",
+      "ExtNumberOperation: ChangeMantissas: DelDevided: start",
+      "ExtNumberOperation: ChangeMantissas: DelDevided: process",
+      "ExtNumberOperation: ChangeMantissas: finish",
+  };
+  EXPECT_EQ(TracedTexts(log.CurrentFileName()), expected);
 }
 
 }  // namespace
