@@ -1,0 +1,87 @@
+#include "settings/option_text.h"
+
+#include <charconv>
+#include <cstddef>
+#include <limits>
+
+namespace orbenta::option_text {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  return text.substr(i);
+}
+
+}  // namespace
+
+int32_t ParseInt(std::string_view text) {
+  text = SkipBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // Accumulate as a negative number so INT32_MIN itself fits; clamp instead of overflowing.
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 - (c - '0');
+    if (value < kMin) value = kMin - 1;  // saturated; keeps the loop from overflowing
+  }
+  if (!negative) {
+    value = -value;
+    return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                       : static_cast<int32_t>(value);
+  }
+  return value < kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(value);
+}
+
+double ParseDouble(std::string_view text) {
+  text = SkipBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // from_chars takes no sign of its own after ours ("--1" is no number).
+  if (text.empty() || text.front() == '+' || text.front() == '-') return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::invalid_argument) return 0.0;
+  // Out of range: from_chars leaves the value alone; the C library answers 0 for a number too
+  // small and infinity for one too large.
+  if (result.ec == std::errc::result_out_of_range) {
+    const std::string_view parsed(text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+    const std::size_t e = parsed.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < parsed.size() && parsed[e + 1] == '-';
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  return negative ? -value : value;
+}
+
+std::string FormatSingle(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+  return std::string(buffer, result.ptr);
+}
+
+std::string FormatInt(int64_t value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string FormatUnsigned(uint64_t value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace orbenta::option_text

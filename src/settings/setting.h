@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+
+namespace orbenta {
+
+// One option value of the settings record.
+//
+// The options dialog (UI thread) and the built-in "enable_extnumber" (script thread) write single
+// options while the script thread, the calculation workers and the plotting threads read them
+// without a lock. Each value is therefore a relaxed atomic: a reader sees either the old or the new
+// value, never a torn one. Options are independent of each other, so no reader needs several of
+// them to change together; the library takes its own copy of the ones it needs at the start of
+// every run, which is the snapshot a run computes with.
+//
+// A Setting reads and writes like the plain value it holds (`options.DivExact = 50;`,
+// `int digits = options.DivExact;`), so the record keeps its plain field-by-name use.
+template <typename T>
+class Setting {
+  static_assert(std::atomic<T>::is_always_lock_free, "a setting must be readable from any thread");
+
+ public:
+  constexpr Setting() noexcept : value_(T{}) {}
+  constexpr Setting(T value) noexcept : value_(value) {}  // NOLINT: reads like the plain value
+  Setting(const Setting& other) noexcept : value_(other.get()) {}
+  Setting& operator=(const Setting& other) noexcept {
+    set(other.get());
+    return *this;
+  }
+  Setting& operator=(T value) noexcept {
+    set(value);
+    return *this;
+  }
+
+  operator T() const noexcept { return get(); }  // NOLINT: reads like the plain value
+  T get() const noexcept { return value_.load(std::memory_order_relaxed); }
+  void set(T value) noexcept { value_.store(value, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<T> value_;
+};
+
+}  // namespace orbenta
