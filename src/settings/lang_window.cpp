@@ -1,0 +1,86 @@
+#include "settings/lang_window.h"
+
+#include <utility>
+
+#include "runtime/app_context.h"
+
+namespace orbenta {
+
+namespace {
+
+std::shared_ptr<const LanguageSection> SectionOf(const std::unique_ptr<CLanguageItem>& language,
+                                                 std::u16string_view sectionId,
+                                                 std::u16string_view elementName) {
+  return language ? language->GetSection(sectionId, elementName) : nullptr;
+}
+
+std::size_t LengthOf(const std::shared_ptr<const LanguageSection>& section) {
+  return section ? section->strings.size() : 0;
+}
+
+}  // namespace
+
+int LangWindow::LoadWindow(std::u16string_view sectionId, std::u16string_view elementName,
+                           std::u16string& caption) {
+  AppContext& app = App();
+  LangEntry entry;
+  entry.elementName = elementName;
+  entry.sectionId = sectionId;
+  entry.current = SectionOf(app.language, sectionId, elementName);
+  entry.defaults = SectionOf(app.defaultLanguage, sectionId, elementName);
+  if (entry.current && !entry.current->caption.empty()) {
+    caption = entry.current->caption;
+  } else if (entry.defaults && !entry.defaults->caption.empty()) {
+    caption = entry.defaults->caption;
+  }
+  entries_.push_back(std::move(entry));
+  return ++entryCount_;
+}
+
+std::u16string LangWindow::GetString(unsigned index, int entryNumber) const {
+  if (entryNumber < 1 || entryNumber > entryCount_) return std::u16string(kMissingText);
+  const LangEntry& entry = entries_[static_cast<std::size_t>(entryNumber - 1)];
+  // A text the current language has wins, even when it is empty.
+  if (index < LengthOf(entry.current)) return ConvertEscapes(entry.current->strings[index]);
+  if (index < LengthOf(entry.defaults)) return ConvertEscapes(entry.defaults->strings[index]);
+  return std::u16string(kMissingText);
+}
+
+int LangWindow::SetControlText(ControlTextTarget& window, int controlId, unsigned index, int kind,
+                               int entryNumber) const {
+  if (kind == kLanguageText) {
+    window.SetControlText(controlId, GetString(index, entryNumber));
+  } else if (kind == kButtonCaption) {
+    // Button captions are used as stored, without escape conversion.
+    const AppContext& app = App();
+    for (const CLanguageItem* language : {app.language.get(), app.defaultLanguage.get()}) {
+      if (language != nullptr && index < language->Buttons.size()) {
+        window.SetControlText(controlId, language->Buttons[index]);
+        break;
+      }
+    }
+  }
+  return 1;
+}
+
+std::u16string LangWindow::ConvertEscapes(std::u16string_view text) {
+  std::u16string converted(text);
+  if (const std::size_t tab = converted.find(u"\\t"); tab != std::u16string::npos) {
+    converted.replace(tab, 2, u"\t");
+  } else if (const std::size_t newline = converted.find(u"\\n"); newline != std::u16string::npos) {
+    converted.replace(newline, 2, u"\r\n");
+  }
+  for (char16_t& c : converted) {
+    if (c == u'|') c = u'\0';
+  }
+  return converted;
+}
+
+const LangEntry* LangWindow::FindEntry(const void* ownerKey, int numberKey) const {
+  for (const LangEntry& entry : entries_) {
+    if (entry.spareOwnerKey == ownerKey && entry.spareNumberKey == numberKey) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace orbenta

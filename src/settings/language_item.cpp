@@ -1,0 +1,223 @@
+#include "settings/language_item.h"
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/code_page.h"
+#include "platform/message_box.h"
+#include "settings/option_text.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+
+std::u16string ToWide(std::string_view utf8) {
+  return platform::ToUtf16(utf8, platform::kCodePageUtf8);
+}
+
+std::string ToUtf8(std::u16string_view wide) {
+  return platform::FromUtf16(wide, platform::kCodePageUtf8);
+}
+
+// The element's text content: every text and CDATA piece below it, in document order.
+std::string ElementText(const pugi::xml_node& element) {
+  std::string text;
+  struct Collector : pugi::xml_tree_walker {
+    std::string* out;
+    bool for_each(pugi::xml_node& node) override {
+      if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+        out->append(node.value());
+      }
+      return true;
+    }
+  } collector;
+  collector.out = &text;
+  pugi::xml_node walked = element;
+  walked.traverse(collector);
+  return text;
+}
+
+// Cut to a caption's length without splitting a surrogate pair.
+std::u16string CutCaption(std::u16string text) {
+  if (text.size() > CLanguageItem::kMaxCaptionLength) {
+    std::size_t length = CLanguageItem::kMaxCaptionLength;
+    if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+    text.resize(length);
+  }
+  return text;
+}
+
+bool IsBlankLine(std::u16string_view line) {
+  return line.find_first_not_of(u" \t") == std::u16string_view::npos;
+}
+
+// Line and position (both from 1) of a byte offset, counting characters, not bytes.
+std::pair<std::size_t, std::size_t> LineAndPosition(const std::string& bytes, std::ptrdiff_t offset) {
+  std::size_t line = 1;
+  std::size_t position = 1;
+  const std::size_t end = offset < 0 ? 0 : std::min(bytes.size(), static_cast<std::size_t>(offset));
+  for (std::size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n') {
+      ++line;
+      position = 1;
+    } else if ((c & 0xC0) != 0x80 && c != '\r') {
+      ++position;
+    }
+  }
+  return {line, position};
+}
+
+}  // namespace
+
+int CLanguageItem::Load(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    platform::ShowMessageBox("File not found: " + path.string(), "Orbenta: XML loading error",
+                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
+    return 0;
+  }
+
+  std::string bytes;
+  std::ifstream file(path, std::ios::binary);
+  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  pugi::xml_parse_result result;
+  if (!file.good() && !file.eof()) {
+    result.status = pugi::status_io_error;
+  } else {
+    result = Document.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+  }
+  if (!result) {
+    const auto [line, position] = LineAndPosition(bytes, result.offset);
+    platform::ShowMessageBox(
+        "Quandrel: XML parser error\r\nError code: " + option_text::FormatInt(result.status) +
+            "\r\nError message: " + result.description() + "\r\nLine and position: " +
+            option_text::FormatInt(static_cast<int64_t>(line)) + " , " +
+            option_text::FormatInt(static_cast<int64_t>(position)),
+        "Error loading XML: loading error", platform::MessageButtons::Ok,
+        platform::MessageIcon::Error);
+    Document.reset();
+    return 0;
+  }
+
+  {
+    std::lock_guard lock(sectionsMutex_);
+    sections_.clear();
+  }
+  Path = path;
+  const pugi::xml_node root = Root();
+  for (const pugi::xml_attribute& attribute : root.attributes()) {
+    const std::string_view name = attribute.name();
+    if (name == "id") {
+      id = ToWide(attribute.value());
+    } else if (name == "version") {
+      version = option_text::ParseDouble(attribute.value());
+    } else if (name == "engcaption") {
+      engcaption = ToWide(attribute.value());
+    } else if (name == "outcaption") {
+      outcaption = ToWide(attribute.value());
+    } else if (name == "helpfile") {
+      helpfile = ToWide(attribute.value());
+    }
+  }
+  if (!root.first_child()) return 0;  // only attributes: not a language file
+
+  const pugi::xml_node buttons = root.child("buttons");
+  if (!buttons) return 1;
+  ParseButtons(ToWide(ElementText(buttons)));
+  Buttons.insert(Buttons.end(), ParseBuffer.begin(), ParseBuffer.end());
+  return 1;
+}
+
+pugi::xml_node CLanguageItem::Root() const {
+  // The root is the node that follows the document's first node (the declaration).
+  return Document.first_child().next_sibling();
+}
+
+pugi::xml_node CLanguageItem::FindSection(std::u16string_view id, std::u16string_view elementName,
+                                          std::u16string* caption) const {
+  const std::string wantedId = ToUtf8(id);
+  const std::string wantedElement = ToUtf8(elementName);
+  for (const pugi::xml_node& child : Root().children()) {
+    if (child.type() != pugi::node_element || wantedElement != child.name()) continue;
+    // Each element starts with an empty caption, so an element without one never shows the
+    // caption of an element before it.
+    std::u16string elementCaption;
+    bool found = false;
+    for (const pugi::xml_attribute& attribute : child.attributes()) {
+      const std::string_view name = attribute.name();
+      if (name == "caption") elementCaption = CutCaption(ToWide(attribute.value()));
+      if (name == "id" && wantedId == attribute.value()) found = true;
+    }
+    if (found) {
+      if (caption != nullptr) *caption = std::move(elementCaption);
+      return child;
+    }
+  }
+  return {};
+}
+
+std::optional<std::u16string> CLanguageItem::GetElementText(std::u16string_view id,
+                                                            std::u16string_view elementName,
+                                                            std::u16string& caption) const {
+  const pugi::xml_node section = FindSection(id, elementName, &caption);
+  if (!section) return std::nullopt;
+  return ToWide(ElementText(section));
+}
+
+void CLanguageItem::ParseStrings(std::u16string_view text, std::vector<std::u16string>& list) {
+  list.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    const std::u16string_view line = text.substr(start, end - start);
+    start = end + 1;
+    // Runs of line ends and lines of blanks (the indentation before a closing tag) give no text.
+    if (IsBlankLine(line)) continue;
+    // The key runs up to the first "=" after any leading "="; only the order of lines counts.
+    const std::size_t keyStart = line.find_first_not_of(u'=');
+    const std::size_t equals =
+        keyStart == std::u16string_view::npos ? std::u16string_view::npos : line.find(u'=', keyStart);
+    // A line without "=" is all key: its position holds an empty text, so later texts keep their
+    // positions.
+    list.emplace_back(equals == std::u16string_view::npos ? std::u16string_view()
+                                                          : line.substr(equals + 1));
+  }
+}
+
+void CLanguageItem::ParseButtons(std::u16string_view text) {
+  ParseStrings(text, ParseBuffer);
+  for (std::u16string& caption : ParseBuffer) caption = CutCaption(std::move(caption));
+}
+
+pugi::xml_node CLanguageItem::GetMenuXML(std::u16string_view id) const {
+  return FindSection(id, u"menu", nullptr);
+}
+
+pugi::xml_node CLanguageItem::GetToolBarXML(std::u16string_view id) const {
+  return FindSection(id, u"toolbar", nullptr);
+}
+
+std::shared_ptr<const LanguageSection> CLanguageItem::GetSection(
+    std::u16string_view id, std::u16string_view elementName) const {
+  std::lock_guard lock(sectionsMutex_);
+  auto key = std::make_pair(std::u16string(elementName), std::u16string(id));
+  if (auto it = sections_.find(key); it != sections_.end()) return it->second;
+  std::shared_ptr<const LanguageSection> parsed;
+  std::u16string caption;
+  if (const std::optional<std::u16string> text = GetElementText(id, elementName, caption)) {
+    auto section = std::make_shared<LanguageSection>();
+    section->caption = std::move(caption);
+    ParseStrings(*text, section->strings);
+    parsed = std::move(section);
+  }
+  sections_.emplace(std::move(key), parsed);
+  return parsed;
+}
+
+}  // namespace orbenta

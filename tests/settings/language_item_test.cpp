@@ -1,0 +1,206 @@
+#include "settings/language_item.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/folders.h"
+#include "settings/recording_message_box.h"
+#include "support/temp_dir.h"
+
+namespace orbenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LanguageFile : public ::testing::Test {
+ protected:
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_.path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  test::TempDir dir_;
+  test::RecordedBoxes boxes_;
+};
+
+TEST_F(LanguageFile, RootAttributesAndButtonsAreRead) {
+  CLanguageItem language;
+  ASSERT_EQ(language.Load(Write("l.xml", "<?xml version=\"1.0\"?>\n"
+                                          "<lang id=\"xx\" version=\"2.5\" engcaption=\"Xish\" outcaption=\"Xish texts\""
+                                          " helpfile=\"Data/x.html\" other=\"ignored\">\n"
+                                          "<buttons>\r\n0=OK\r\n\r\n1=Cancel\r\n</buttons>\n"
+                                          "</lang>\n")),
+            1);
+  EXPECT_EQ(language.id, u"xx");
+  EXPECT_EQ(language.version, 2.5);
+  EXPECT_EQ(language.engcaption, u"Xish");
+  EXPECT_EQ(language.outcaption, u"Xish texts");
+  EXPECT_EQ(language.helpfile, u"Data/x.html");
+  EXPECT_EQ(language.Buttons, (std::vector<std::u16string>{u"OK", u"Cancel"}));
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(LanguageFile, LinesGiveTextsByTheirOrder) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      // Keys are never looked at: only the order of the lines counts.
+      {u"9=First\n3=Second", {u"First", u"Second"}},
+      // A second "=" belongs to the value.
+      {u"0=a=b", {u"a=b"}},
+      // Runs of CR and LF, and lines of blanks, give no text.
+      {u"\r\n\r\n0=x\r\r\n\n   \t\n1=y\n  ", {u"x", u"y"}},
+      // Leading "=" belong to no key; the first "=" after the key starts the value.
+      {u"==k=v", {u"v"}},
+      // Blanks around a value are kept; an empty value is a text of its own.
+      {u"  0= a \n1=\n2=z", {u" a ", u"", u"z"}},
+      // A line without "=" keeps its position with an empty text.
+      {u"0=a\nno equals sign\n2=c", {u"a", u"", u"c"}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> list = {u"left over"};
+    CLanguageItem::ParseStrings(c.text, list);
+    EXPECT_EQ(list, c.expected);
+  }
+}
+
+TEST_F(LanguageFile, SectionsAreFoundByElementAndExactId) {
+  CLanguageItem language;
+  ASSERT_EQ(language.Load(Write("l.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<language id="t">
+  <window id="main" caption="Main window">
+    0=one
+  </window>
+  <window id="find">
+    0=find text
+  </window>
+  <menu id="main">
+    0=File
+  </menu>
+  <window id="main" caption="second main">
+    0=never seen
+  </window>
+</language>
+)")),
+            1);
+  std::u16string caption = u"unchanged";
+  auto text = language.GetElementText(u"main", u"window", caption);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(u"0=one"), std::u16string::npos);
+  EXPECT_EQ(caption, u"Main window");
+
+  // The element without a caption gives an empty caption, not the caption of the one before.
+  text = language.GetElementText(u"find", u"window", caption);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(caption, u"");
+
+  caption = u"unchanged";
+  EXPECT_FALSE(language.GetElementText(u"Main", u"window", caption)) << "ids compare exactly";
+  EXPECT_FALSE(language.GetElementText(u"main", u"toolbar", caption));
+  EXPECT_EQ(caption, u"unchanged");
+
+  const auto menu = language.GetSection(u"main", u"menu");
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->strings, std::vector<std::u16string>{u"File"});
+  EXPECT_EQ(language.GetSection(u"main", u"menu"), menu) << "a section is parsed once";
+  EXPECT_FALSE(language.GetSection(u"none", u"menu"));
+  EXPECT_TRUE(language.GetMenuXML(u"main"));
+  EXPECT_FALSE(language.GetToolBarXML(u"main"));
+}
+
+TEST_F(LanguageFile, LongCaptionsAreCut) {
+  const std::string longCaption(150, 'c');
+  CLanguageItem language;
+  ASSERT_EQ(language.Load(Write("l.xml", "<?xml version=\"1.0\"?><l><window id=\"w\" caption=\"" +
+                                             longCaption + "\">0=x</window><buttons>0=" +
+                                             longCaption + "</buttons></l>")),
+            1);
+  std::u16string caption;
+  ASSERT_TRUE(language.GetElementText(u"w", u"window", caption));
+  EXPECT_EQ(caption, std::u16string(CLanguageItem::kMaxCaptionLength, u'c'));
+  EXPECT_EQ(language.Buttons.at(0), std::u16string(CLanguageItem::kMaxCaptionLength, u'c'));
+}
+
+TEST_F(LanguageFile, AParseErrorIsReportedOnceWithItsLineAndPosition) {
+  CLanguageItem language;
+  EXPECT_EQ(language.Load(Write("bad.xml", "<?xml version=\"1.0\"?>\n<l>\n  <window id=\"w\">0=x</wind>\n</l>\n")), 0);
+  const auto boxes = boxes_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error loading XML: loading error");
+  EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
+  EXPECT_EQ(boxes[0].text.rfind("Quandrel: XML parser error\r\nError code: ", 0), 0u);
+  EXPECT_NE(boxes[0].text.find("\r\nError message: "), std::string::npos);
+  // The parser stops at the name of the mismatched end tag: line 3, character 23.
+  const std::string where = "\r\nLine and position: 3 , 23";
+  ASSERT_GE(boxes[0].text.size(), where.size());
+  EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - where.size()), where) << boxes[0].text;
+}
+
+TEST_F(LanguageFile, AMissingFileIsReported) {
+  CLanguageItem language;
+  const fs::path path = dir_.path() / "missing.xml";
+  EXPECT_EQ(language.Load(path), 0);
+  const auto boxes = boxes_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "File not found: " + path.string());
+  EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
+}
+
+TEST_F(LanguageFile, AFileWithoutSectionsIsNoLanguageFile) {
+  CLanguageItem language;
+  EXPECT_EQ(language.Load(Write("empty.xml", "<?xml version=\"1.0\"?><l id=\"only attributes\"/>")), 0);
+  EXPECT_EQ(language.Load(Write("nodecl.xml", "<l id=\"x\"><buttons>0=OK</buttons></l>")), 0)
+      << "the root is the node after the declaration";
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  CLanguageItem noButtons;
+  EXPECT_EQ(noButtons.Load(Write("nobuttons.xml", "<?xml version=\"1.0\"?><l><window id=\"w\"/></l>")), 1);
+  EXPECT_TRUE(noButtons.Buttons.empty());
+}
+
+// The shipped language files load, give the texts the engine asks for, and agree on the number of
+// texts in every section, so no text is missing in one language.
+TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
+  const fs::path folder = platform::ProgramFolder() / "Data" / "Languages";
+  struct Section {
+    const char16_t* element;
+    const char16_t* id;
+    std::size_t count;
+  };
+  const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 17},
+                              {u"messages", u"funclib", 15}};
+  CLanguageItem english;
+  CLanguageItem russian;
+  ASSERT_EQ(english.Load(folder / "english.xml"), 1);
+  ASSERT_EQ(russian.Load(folder / "russian.xml"), 1);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(english.engcaption, u"English");
+  EXPECT_EQ(russian.engcaption, u"Russian");
+  for (const CLanguageItem* language : {&english, &russian}) {
+    EXPECT_EQ(language->Buttons.size(), 2u);
+    for (const Section& s : sections) {
+      const auto section = language->GetSection(s.id, s.element);
+      ASSERT_TRUE(section);
+      EXPECT_EQ(section->strings.size(), s.count);
+      for (std::size_t used : {0u, 1u, 2u, 3u, 4u, 5u}) EXPECT_FALSE(section->strings[used].empty());
+    }
+  }
+  EXPECT_EQ(russian.GetSection(u"languages", u"window")->strings[4], u"Язык программы по-умолчанию:");
+  EXPECT_EQ(english.GetSection(u"languages", u"window")->caption, u"Languages");
+  EXPECT_NE(english.GetSection(u"languages", u"window")->strings[6].find(u"%1"), std::u16string::npos);
+  EXPECT_NE(russian.GetSection(u"languages", u"window")->strings[6].find(u"%1"), std::u16string::npos);
+  for (const CLanguageItem* language : {&english, &russian}) {
+    EXPECT_NE(language->GetSection(u"funclib", u"messages")->strings[1].find(u'%'), std::u16string::npos);
+    EXPECT_NE(language->GetSection(u"errmsg", u"messages")->strings[9].find(u'%'), std::u16string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace orbenta
