@@ -1,0 +1,37 @@
+#pragma once
+
+#include "runtime/app_context.h"
+
+namespace orbenta {
+
+// Creates the library object and the interpreter object, publishes them (FuncLib(),
+// ScriptLibraryInstance()) and starts the library. False when an object did not come into being;
+// a constructor's exception passes to the caller with nothing published.
+bool InitCalculationEngine();
+
+// Lets the library take its message texts from the loaded language files. Runs after both
+// language files are loaded.
+bool LoadCalculationEngineMessages();
+
+// Unpublishes the library object and releases it; the interpreter object stays until the
+// process ends, as worker and run threads may still look at its flags.
+void ReleaseCalculationEngine();
+
+// First-run registry defaults under HKEY_CURRENT_USER "Software\Orbenta": "LanguageFile",
+// "DefLanguageFile" and "Options" from the machine-wide key, else "english.xml", "english.xml"
+// and "options.xml"; the key's default value receives the program folder and marks the key as
+// seeded. Values the user has are never overwritten.
+void InitRegistryDefaults(AppContext& app);
+
+enum class EngineStart {
+  kStarted,
+  kNoLanguageFile,  // the "LanguageFile" registry value is missing: the program cannot start
+};
+
+// The engine's part of the application start-up, in the desktop program's order: the allocation
+// mode, the program folder, the settings, the engine objects, the processor figures, the registry
+// defaults, the two language files and the library's texts. Every failure is shown in a message
+// box; only a missing "LanguageFile" ends the start-up.
+EngineStart StartEngine(AppContext& app);
+
+}  // namespace orbenta

@@ -1,0 +1,131 @@
+#include "runtime/engine_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "funclib/xfunclib.h"
+#include "platform/folders.h"
+#include "runtime/alloc_strategy.h"
+#include "runtime/memory_pointer.h"
+#include "script/interp/script_library.h"
+#include "settings/recording_message_box.h"
+
+namespace orbenta {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUserKey = "Software\\Orbenta";
+
+// Each test starts from an empty user registry and leaves the engine objects released.
+class EngineStartup : public ::testing::Test {
+ protected:
+  EngineStartup() : previousMode_(GetAllocMode(AllocRegistry())) {
+    fs::remove(platform::ConfigFolder() / "registry.xml");
+    fs::remove(platform::DataFolder() / "options.xml");
+  }
+  ~EngineStartup() override {
+    ReleaseCalculationEngine();
+    App().language.reset();
+    App().defaultLanguage.reset();
+    SetAllocMode(AllocRegistry(), previousMode_);
+    fs::remove(platform::ConfigFolder() / "registry.xml");
+  }
+
+  std::optional<std::string> UserValue(const char* name) {
+    return App().registry.ReadString(HKEY_CURRENT_USER, kUserKey, name);
+  }
+
+  AllocRegistryMode previousMode_;
+  test::RecordedBoxes boxes_;
+};
+
+TEST_F(EngineStartup, TheEngineObjectsArePublished) {
+  ASSERT_TRUE(InitCalculationEngine());
+  XFuncLib* library = FuncLibInstance();
+  ScriptLibrary* interpreter = ScriptLibraryInstance();
+  EXPECT_TRUE(IsValidPointer(library));
+  EXPECT_TRUE(IsValidPointer(interpreter));
+  EXPECT_EQ(library, App().library.get());
+  EXPECT_EQ(&FuncLib(), library);
+  EXPECT_EQ(interpreter->stop, 0);
+
+  // A second start replaces the library; the interpreter that threads may still read stays.
+  ASSERT_TRUE(InitCalculationEngine());
+  EXPECT_TRUE(IsValidPointer(FuncLibInstance()));
+  EXPECT_EQ(ScriptLibraryInstance(), interpreter);
+
+  ReleaseCalculationEngine();
+  EXPECT_EQ(FuncLibInstance(), nullptr);
+  EXPECT_EQ(ScriptLibraryInstance(), interpreter);
+}
+
+TEST_F(EngineStartup, TheFirstRunSeedsTheRegistryOnce) {
+  App().programFolder = platform::ProgramFolder();
+  InitRegistryDefaults(App());
+  EXPECT_EQ(UserValue("LanguageFile"), "english.xml");
+  EXPECT_EQ(UserValue("DefLanguageFile"), "english.xml");
+  EXPECT_EQ(UserValue("Options"), "options.xml");
+  EXPECT_EQ(UserValue(""), platform::ProgramFolder().string());
+
+  // A seeded key keeps what it holds, even when values have gone missing since.
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", "russian.xml");
+  App().registry.DeleteValue(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile");
+  InitRegistryDefaults(App());
+  EXPECT_EQ(UserValue("LanguageFile"), "russian.xml");
+  EXPECT_EQ(UserValue("DefLanguageFile"), std::nullopt);
+}
+
+TEST_F(EngineStartup, AUserValueIsNeverOverwritten) {
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", "russian.xml");
+  InitRegistryDefaults(App());
+  EXPECT_EQ(UserValue("LanguageFile"), "russian.xml");
+  EXPECT_EQ(UserValue("DefLanguageFile"), "english.xml");
+}
+
+TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
+  AppContext& app = App();
+  ASSERT_EQ(StartEngine(app), EngineStart::kStarted);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(app.programFolder, platform::ProgramFolder());
+  EXPECT_EQ(app.modulePath, platform::ExecutablePath());
+  EXPECT_NE(app.mainThreadId, 0u);
+  EXPECT_EQ(app.options.simplenum, "primes.txt") << "the shipped options were read";
+  EXPECT_TRUE(fs::exists(platform::DataFolder() / "options.xml"));
+  ASSERT_TRUE(app.language);
+  ASSERT_TRUE(app.defaultLanguage);
+  EXPECT_EQ(app.language->engcaption, u"English");
+  EXPECT_EQ(app.defaultLanguage->engcaption, u"English");
+  EXPECT_TRUE(IsValidPointer(FuncLibInstance()));
+  EXPECT_GT(app.cpuMhz, 0);
+  EXPECT_EQ(app.tickLoopsTotal % (app.tickLoops == 0 ? 1 : app.tickLoops.load()), 0);
+  EXPECT_EQ(GetAllocMode(AllocRegistry()), kAllocModeOneForAll);
+}
+
+TEST_F(EngineStartup, AMissingLanguageValueEndsTheStartUp) {
+  // A key seeded earlier whose "LanguageFile" has gone.
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "", "somewhere");
+  EXPECT_EQ(StartEngine(App()), EngineStart::kNoLanguageFile);
+  const auto boxes = boxes_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Error loading of language file - not exist data!!!\r\n"
+            "Ошибка загрузки языкового файла - нет записи!!!");
+}
+
+TEST_F(EngineStartup, ALanguageFileThatFailsIsReportedAndTheStartUpGoesOn) {
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "", "somewhere");
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", "klingon.xml");
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile", "russian.xml");
+  EXPECT_EQ(StartEngine(App()), EngineStart::kStarted);
+  const auto boxes = boxes_.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
+  EXPECT_EQ(boxes[1].text, "Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");
+  EXPECT_EQ(App().defaultLanguage->engcaption, u"Russian");
+}
+
+}  // namespace
+}  // namespace orbenta
