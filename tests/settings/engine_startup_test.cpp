@@ -10,7 +10,7 @@
 #include "runtime/alloc_strategy.h"
 #include "runtime/memory_pointer.h"
 #include "script/interp/script_library.h"
-#include "settings/recording_message_box.h"
+#include "support/recording_message_boxes.h"
 
 namespace orbenta {
 namespace {
@@ -39,7 +39,7 @@ class EngineStartup : public ::testing::Test {
   }
 
   AllocRegistryMode previousMode_;
-  test::RecordedBoxes boxes_;
+  test::ScopedRecordingMessageBoxes boxes_;
 };
 
 TEST_F(EngineStartup, TheEngineObjectsArePublished) {
@@ -88,7 +88,7 @@ TEST_F(EngineStartup, AUserValueIsNeverOverwritten) {
 TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   AppContext& app = App();
   ASSERT_EQ(StartEngine(app), EngineStart::kStarted);
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_EQ(app.programFolder, platform::ProgramFolder());
   EXPECT_EQ(app.modulePath, platform::ExecutablePath());
   EXPECT_NE(app.mainThreadId, 0u);
@@ -108,7 +108,7 @@ TEST_F(EngineStartup, AMissingLanguageValueEndsTheStartUp) {
   // A key seeded earlier whose "LanguageFile" has gone.
   App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "", "somewhere");
   EXPECT_EQ(StartEngine(App()), EngineStart::kNoLanguageFile);
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text,
             "Error loading of language file - not exist data!!!\r\n"
@@ -120,7 +120,7 @@ TEST_F(EngineStartup, ALanguageFileThatFailsIsReportedAndTheStartUpGoesOn) {
   App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", "klingon.xml");
   App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile", "russian.xml");
   EXPECT_EQ(StartEngine(App()), EngineStart::kStarted);
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
   EXPECT_EQ(boxes[1].text, "Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/app_context.h"
-#include "settings/recording_message_box.h"
+#include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
 namespace orbenta {
@@ -157,7 +157,7 @@ TEST_F(WindowTexts, ControlsTakeLanguageTextsAndButtonCaptions) {
 }
 
 TEST_F(WindowTexts, WithoutLanguagesEveryTextIsMissing) {
-  test::RecordedBoxes boxes;
+  test::ScopedRecordingMessageBoxes boxes;
   App().language = std::make_unique<CLanguageItem>();
   EXPECT_EQ(App().language->Load(dir_.path() / "absent.xml"), 0);
   LangWindow window;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/folders.h"
-#include "settings/recording_message_box.h"
+#include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
 namespace orbenta {
@@ -25,7 +25,7 @@ class LanguageFile : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  test::RecordedBoxes boxes_;
+  test::ScopedRecordingMessageBoxes boxes_;
 };
 
 TEST_F(LanguageFile, RootAttributesAndButtonsAreRead) {
@@ -42,7 +42,7 @@ TEST_F(LanguageFile, RootAttributesAndButtonsAreRead) {
   EXPECT_EQ(language.outcaption, u"Xish texts");
   EXPECT_EQ(language.helpfile, u"Data/x.html");
   EXPECT_EQ(language.Buttons, (std::vector<std::u16string>{u"OK", u"Cancel"}));
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(LanguageFile, LinesGiveTextsByTheirOrder) {
@@ -132,7 +132,7 @@ TEST_F(LanguageFile, LongCaptionsAreCut) {
 TEST_F(LanguageFile, AParseErrorIsReportedOnceWithItsLineAndPosition) {
   CLanguageItem language;
   EXPECT_EQ(language.Load(Write("bad.xml", "<?xml version=\"1.0\"?>\n<l>\n  <window id=\"w\">0=x</wind>\n</l>\n")), 0);
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Error loading XML: loading error");
   EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
@@ -148,7 +148,7 @@ TEST_F(LanguageFile, AMissingFileIsReported) {
   CLanguageItem language;
   const fs::path path = dir_.path() / "missing.xml";
   EXPECT_EQ(language.Load(path), 0);
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "File not found: " + path.string());
   EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
@@ -159,7 +159,7 @@ TEST_F(LanguageFile, AFileWithoutSectionsIsNoLanguageFile) {
   EXPECT_EQ(language.Load(Write("empty.xml", "<?xml version=\"1.0\"?><l id=\"only attributes\"/>")), 0);
   EXPECT_EQ(language.Load(Write("nodecl.xml", "<l id=\"x\"><buttons>0=OK</buttons></l>")), 0)
       << "the root is the node after the declaration";
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
   CLanguageItem noButtons;
   EXPECT_EQ(noButtons.Load(Write("nobuttons.xml", "<?xml version=\"1.0\"?><l><window id=\"w\"/></l>")), 1);
   EXPECT_TRUE(noButtons.Buttons.empty());
@@ -180,7 +180,7 @@ TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
   CLanguageItem russian;
   ASSERT_EQ(english.Load(folder / "english.xml"), 1);
   ASSERT_EQ(russian.Load(folder / "russian.xml"), 1);
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_EQ(english.engcaption, u"English");
   EXPECT_EQ(russian.engcaption, u"Russian");
   for (const CLanguageItem* language : {&english, &russian}) {

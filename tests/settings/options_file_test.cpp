@@ -12,8 +12,8 @@
 #include "platform/folders.h"
 #include "runtime/trace_log.h"
 #include "settings/program_options.h"
+#include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
-#include "settings/recording_message_box.h"
 
 namespace orbenta {
 namespace {
@@ -78,7 +78,7 @@ class OptionsFile : public ::testing::Test {
 
   test::TempDir home_;
   OptionsLocations where_;
-  test::RecordedBoxes boxes_;
+  test::ScopedRecordingMessageBoxes boxes_;
 };
 
 TEST_F(OptionsFile, FirstStartSeedsTheUserCopyFromTheDefaultCopy) {
@@ -89,7 +89,7 @@ TEST_F(OptionsFile, FirstStartSeedsTheUserCopyFromTheDefaultCopy) {
   EXPECT_EQ(options.simplenum, "default.txt");
   EXPECT_EQ(options.DefaultOptionsPath, where_.DefaultCopy());
   EXPECT_EQ(options.DataFolder, where_.dataFolder.string() + "/");
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(OptionsFile, ResetReseedsTheUserCopy) {
@@ -102,7 +102,7 @@ TEST_F(OptionsFile, ResetReseedsTheUserCopy) {
 TEST_F(OptionsFile, TheShippedDefaultsAreTheAgreedValues) {
   where_.programFolder = platform::ProgramFolder();
   const ProgramOptions o = Loaded();
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_TRUE(o.EnableExtNumber);
   EXPECT_EQ(o.DivExact, 50);
   EXPECT_EQ(o.RadExact, 50);
@@ -186,7 +186,7 @@ TEST_F(OptionsFile, AllOptionsRoundTrip) {
   ASSERT_TRUE(o.Save(where_));
 
   const ProgramOptions r = Loaded();
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_EQ(r.simplenum, o.simplenum);
   EXPECT_EQ(r.CustomPrintFont, o.CustomPrintFont);
   EXPECT_EQ(r.DencityGraph, 0.25);
@@ -284,7 +284,7 @@ TEST_F(OptionsFile, ValuesAreReadInTheirStoredForms) {
     WriteUserCopy(OptionsDocument(c.entry));
     EXPECT_EQ(c.field(Loaded()), c.expected) << c.entry;
   }
-  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
 
   WriteUserCopy(OptionsDocument(R"(<option id="DencityGraph" text="0.5"/><option id="PiValue" text="junk"/>)"));
   EXPECT_EQ(Loaded().DencityGraph, 0.5);
@@ -315,11 +315,11 @@ TEST_F(OptionsFile, AnUnreadableUserCopyFallsBackToTheDefaultsAndIsKept) {
   };
   for (const std::string& bytes : broken) {
     WriteUserCopy(bytes);
-    test::RecordedBoxes boxes;
+    test::ScopedRecordingMessageBoxes boxes;
     EXPECT_EQ(Loaded().DivExact, 11) << bytes;
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << bytes;
-    EXPECT_EQ(boxes.Boxes()[0].icon, platform::MessageIcon::Warning);
-    EXPECT_NE(boxes.Boxes()[0].text.find(where_.UserCopy().string()), std::string::npos);
+    ASSERT_EQ(boxes->Boxes().size(), 1u) << bytes;
+    EXPECT_EQ(boxes->Boxes()[0].icon, platform::MessageIcon::Warning);
+    EXPECT_NE(boxes->Boxes()[0].text.find(where_.UserCopy().string()), std::string::npos);
     EXPECT_EQ(ReadBytes(where_.UserCopy()), bytes);
   }
 }
@@ -327,8 +327,8 @@ TEST_F(OptionsFile, AnUnreadableUserCopyFallsBackToTheDefaultsAndIsKept) {
 TEST_F(OptionsFile, WithoutAnyReadableFileTheBuiltInValuesStayAndAreReported) {
   fs::remove(where_.DefaultCopy());
   const ProgramOptions o = Loaded();
-  ASSERT_EQ(boxes_.Boxes().size(), 1u);
-  EXPECT_NE(boxes_.Boxes()[0].text.find("built-in"), std::string::npos);
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("built-in"), std::string::npos);
   EXPECT_EQ(o.DivExact, 0);
   EXPECT_EQ(o.TrigonometricExact, 1000);
   EXPECT_FALSE(o.QuickRadical);
@@ -344,9 +344,9 @@ TEST_F(OptionsFile, ANumeralSystemWithoutABaseIsRefused) {
   const Case cases[] = {{"4", 0, true}, {"7", 0, true}, {"-1", 0, true}, {"3", 3, false}, {"1", 1, false}};
   for (const Case& c : cases) {
     WriteUserCopy(OptionsDocument(std::string(R"(<option id="TypeNumber" text=")") + c.text + "\"/>"));
-    test::RecordedBoxes boxes;
+    test::ScopedRecordingMessageBoxes boxes;
     EXPECT_EQ(Loaded().TypeNumber, c.expected) << c.text;
-    EXPECT_EQ(boxes.Boxes().size(), c.warned ? 1u : 0u) << c.text;
+    EXPECT_EQ(boxes->Boxes().size(), c.warned ? 1u : 0u) << c.text;
   }
 }
 
@@ -354,7 +354,7 @@ TEST_F(OptionsFile, AFolderThatCannotBeCreatedIsReported) {
   WriteBytes(home_.path() / "blocker", "a file where a folder should be");
   where_.dataFolder = home_.path() / "blocker" / "Orbenta";
   const ProgramOptions o = Loaded();
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes[0].text, "Error of creating folder!");
   EXPECT_EQ(boxes[0].caption, "Error");
@@ -377,7 +377,7 @@ TEST_F(OptionsFile, SavingReplacesTheFileWholeAndReportsAFailure) {
   OptionsLocations nowhere = where_;
   nowhere.dataFolder = home_.path() / "blocker" / "Orbenta";
   EXPECT_FALSE(o.Save(nowhere));
-  const auto boxes = boxes_.Boxes();
+  const auto boxes = boxes_->Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
   EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos);
