@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes Data/pi.txt and Data/eln.txt: "3." / "2." followed by 20 000 fraction digits.
 
-The digits come from `bc -l` (4*a(1) and e(1) with 50 guard digits) and are checked
-against an independent computation with Python's decimal module (Machin's formula for
-pi, the factorial series for e) and against well-known prefixes. Run once from the
-repository root; it takes a few minutes.
+The digits come from `bc -l` (4*a(1), and the series of 1/k! summed term by term, with
+50 guard digits) and are checked against an independent computation with Python's
+decimal module (Machin's formula for pi, the factorial series for e) and against
+well-known prefixes. Run once: `tools/make_constants.py [pi] [e]` (both by default);
+pi takes about ten minutes.
 """
 import decimal
 import os
@@ -77,10 +78,15 @@ def cut(text):
 
 
 def main():
+    wanted = set(sys.argv[1:])
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for name, expression, independent, file_name in (
             ("pi", "4*a(1)", pi_from_decimal, "pi.txt"),
-            ("e", "e(1)", e_from_decimal, "eln.txt")):
+            # bc's own e(1) divides by ever larger factorials; dividing the last term by k is
+            # the same series at a fraction of the cost.
+            ("e", "t=1; s=1; for (k=1; t>0; k++) { t=t/k; s=s+t }; s", e_from_decimal, "eln.txt")):
+        if wanted and name not in wanted:
+            continue
         value = cut(from_bc(expression))
         check = cut(independent())
         if value != check:

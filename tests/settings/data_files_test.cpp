@@ -1,4 +1,4 @@
-// The data files the program ships: the digits of pi and the prime table.
+// The data files the program ships: the digits of pi and e, and the prime table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,23 @@ std::string PiFractionDigits(std::size_t count) {
   return digits.substr(1, count);  // drop the integer digit 3
 }
 
+// The first `count` fraction digits of e by Sale's spigot over 1/k!.
+std::string EFractionDigits(std::size_t count) {
+  const std::size_t terms = count + 10;  // k! outgrows 10^count long before count + 10 terms
+  std::vector<uint32_t> a(terms, 1);
+  std::string digits;
+  for (std::size_t n = 0; n < count; ++n) {
+    uint32_t carry = 0;
+    for (std::size_t i = terms; i-- > 1;) {
+      const uint64_t x = uint64_t{10} * a[i] + carry;
+      a[i] = static_cast<uint32_t>(x % (i + 1));
+      carry = static_cast<uint32_t>(x / (i + 1));
+    }
+    digits.push_back(static_cast<char>('0' + carry));
+  }
+  return digits;
+}
+
 void ExpectDigitFile(const std::string& text, const std::string& integer, const std::string& prefix,
                      const std::string& reference) {
   ASSERT_EQ(text.size(), integer.size() + 1 + kFractionDigits) << "no line end or other character";
@@ -81,6 +98,13 @@ TEST(DataFiles, PiHasTwentyThousandCorrectDigits) {
                   "58209749445923078164062862089986280348253421170679",
                   PiFractionDigits(kCheckedDigits));
   EXPECT_EQ(pi.substr(2 + 761, 6), "999999") << "the six nines from digit 762";
+}
+
+TEST(DataFiles, EHasTwentyThousandCorrectDigits) {
+  ExpectDigitFile(ReadData("eln.txt"), "2",
+                  "2.71828182845904523536028747135266249775724709369995"
+                  "95749669676277240766303535475945713821785251664274",
+                  EFractionDigits(kCheckedDigits));
 }
 
 TEST(DataFiles, PrimesAreEveryPrimeBelowOneMillion) {
