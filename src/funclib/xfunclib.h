@@ -11,6 +11,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_stack.h"
 
 namespace orbenta {
 
@@ -59,6 +60,17 @@ class XFuncLib {
   std::atomic<int32_t> SubtractExact{0};
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
+
+  // ---- Operation stacks (operation_stack.h) ----
+  // Raw frames of the calling thread; a thread the store does not know records
+  // nothing. kind: kFrameProgress or kFrameTotal with a count, kFrameText with
+  // a stage text that outlives the operation (a literal); other kinds do nothing.
+  void PushStackFrame(int32_t op);
+  void PopStackFrame();
+  void SetStackFrameField(int32_t kind, int32_t value);
+  void SetStackFrameField(int32_t kind, const char* text);
+  // The raw and display stacks of every registered thread.
+  ThreadStackStore stackStore;
 
  private:
   std::unique_ptr<ExtNumber> extZero_;
