@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
+#include "runtime/lock_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/system_info.h"
@@ -72,11 +73,9 @@ bool InitCalculationEngine() {
 }
 
 bool LoadCalculationEngineMessages() {
-  XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return false;
-  // The library registers its "funclib" messages (XFuncLib::LoadMessages) here once it derives
-  // from LangWindow.
-  return true;
+  // The library registers its "funclib" messages here (XFuncLib::LoadMessages) once it takes texts
+  // from the language files; until then it takes none, and the answer says so.
+  return false;
 }
 
 void ReleaseCalculationEngine() {
@@ -108,6 +107,8 @@ EngineStart StartEngine(AppContext& app) {
   SetAllocMode(AllocRegistry(), kAllocModeOneForAll);
   PushAllocStrategy(AllocRegistry(), app.mainThreadId, kStrategyRuntimeHeap);
   app.thrMessages.SetMainThreadId(app.mainThreadId);
+  // A lock that cannot be created ends the process in its constructor.
+  CreateGlobalLocks();
 
   app.programFolder = platform::ProgramFolder();
   app.modulePath = platform::ExecutablePath();

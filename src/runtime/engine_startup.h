@@ -9,8 +9,8 @@ namespace orbenta {
 // a constructor's exception passes to the caller with nothing published.
 bool InitCalculationEngine();
 
-// Lets the library take its message texts from the loaded language files. Runs after both
-// language files are loaded.
+// Lets the library take its message texts from the loaded language files; true when it did. Runs
+// after both language files are loaded.
 bool LoadCalculationEngineMessages();
 
 // Unpublishes the library object and releases it; the interpreter object stays until the

@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
 
 #include "platform/folders.h"
 #include "runtime/trace_log.h"
+#include "settings/library_constants.h"
 #include "settings/program_options.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
@@ -404,6 +408,35 @@ TEST_F(OptionsFile, TheExecutionLogTakesItsSettingsFromTheOptions) {
   EXPECT_EQ(log.SizeLimit(), 3 * 1024);
   EXPECT_EQ(log.CurrentFileName(), o.DataFolder + "1.dat");
   log.SetEnabled(false);
+}
+
+// Stands in for the library's pi and e.
+class FakeConstants : public LibraryConstants {
+ public:
+  std::optional<std::string> ConstantText(Constant which) const override {
+    return which == kPi ? std::optional<std::string>("3.14159") : std::nullopt;
+  }
+  void SetConstantFromText(Constant which, std::string_view digits) override {
+    set.emplace_back(which, std::string(digits));
+  }
+  std::vector<std::pair<Constant, std::string>> set;
+};
+
+TEST_F(OptionsFile, PiAndEGoThroughTheLibrarysConstants) {
+  const auto constants = std::make_shared<FakeConstants>();
+  const auto previous = InstallLibraryConstants(constants);
+  ProgramOptions o;
+  o.SetConstantFromText("3.1416", "pi");
+  o.SetConstantFromText("2.7183", "exp");
+  o.SetConstantFromText("2.7183", "e");
+  o.SetConstantFromText("1", "PI");
+  EXPECT_EQ(constants->set, (std::vector<std::pair<LibraryConstants::Constant, std::string>>{
+                                {LibraryConstants::kPi, "3.1416"}, {LibraryConstants::kE, "2.7183"}}));
+  ASSERT_TRUE(o.Save(where_));
+  InstallLibraryConstants(previous);
+  const std::string saved = ReadBytes(where_.UserCopy());
+  EXPECT_NE(saved.find(R"(id="PiValue" text="3.14159")"), std::string::npos);
+  EXPECT_NE(saved.find(R"(id="ExpValue" text="")"), std::string::npos) << "a constant the library lacks";
 }
 
 TEST(OptionsAttributes, AttributesAreFoundByTheirLocalName) {
