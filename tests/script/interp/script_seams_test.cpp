@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
 
@@ -22,6 +25,41 @@ TEST(ScriptErrorReporter, KeepsTheLastErrorCode) {
   EXPECT_EQ(reporter.CurrentErrorCode(), 0);
   EXPECT_EQ(reporter.SetErrorCode(8), 0);
   EXPECT_EQ(reporter.CurrentErrorCode(), 8);
+}
+
+TEST(ScriptErrorReporter, RecordsKeepTheirFieldsInOrderAndOwnTheirNumbers) {
+  ScriptErrorReporter reporter;
+  auto number = std::make_unique<ExtNumber>();
+  number->sign = 1;
+  ExtNumber* given = number.get();
+  reporter.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 12, std::move(number), 7);
+  reporter.AddErrorRecord(kErrorRecordCalculationError, nullptr, 3, nullptr, 0);
+  ASSERT_EQ(reporter.ErrorRecordCount(), 2u);
+  std::vector<const ErrorRecord*> seen;
+  reporter.VisitErrorRecords([&](const ErrorRecord& record) { seen.push_back(&record); });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0]->type, 1);
+  EXPECT_EQ(seen[0]->text, "Division");
+  EXPECT_EQ(seen[0]->line, 12);
+  EXPECT_EQ(seen[0]->number.get(), given);
+  EXPECT_EQ(seen[0]->value, 7);
+  EXPECT_EQ(seen[1]->type, 2);
+  EXPECT_FALSE(seen[1]->text.has_value());
+  EXPECT_EQ(seen[1]->number, nullptr);
+  reporter.ClearErrorRecords();
+  EXPECT_EQ(reporter.ErrorRecordCount(), 0u);
+}
+
+TEST(ScriptErrorReporter, RecordsFromSeveralThreadsAreAllKept) {
+  ScriptErrorReporter reporter;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&reporter, t] {
+      for (int i = 0; i < 200; ++i) reporter.AddErrorRecord(1, "w", t, nullptr, i);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(reporter.ErrorRecordCount(), 800u);
 }
 
 }  // namespace
