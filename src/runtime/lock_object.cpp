@@ -1,11 +1,10 @@
 #include "runtime/lock_object.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/message_box.h"
 #include "platform/thread_id.h"
 #include "runtime/worker_pool.h"
 
@@ -24,11 +23,7 @@ bool CreationRefused(LockPrimitive primitive) {
 }
 
 void ShowFatalError(const char* text, const char* caption) {
-  // Written straight to the descriptor: at this point nothing else may work.
-  const char* parts[] = {caption, ": ", text, "\n"};
-  for (const char* part : parts) {
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, part, std::strlen(part));
-  }
+  platform::ShowMessageBox(text, caption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
 }
 
 }  // namespace

@@ -257,14 +257,14 @@ TEST(LockObjectDeathTest, FailedCreationEndsTheProcessWithAFailureStatus) {
         SetLockCreationHook(&FailMutex);
         LockObject lock;
       },
-      ::testing::ExitedWithCode(1), "Ошибка при создании мьютекса");
+      ::testing::ExitedWithCode(1), "Ошибка: Ошибка при создании мьютекса");
   EXPECT_EXIT(
       {
         SetLockCreationHook(&FailSemaphore);
         LockObject lock;
         lock.Init(4);
       },
-      ::testing::ExitedWithCode(1), "Found error");
+      ::testing::ExitedWithCode(1), "Orbenta Error: Found error");
 }
 
 TEST(GlobalLocks, ThreeDistinctLocksThatLiveForTheProcess) {
