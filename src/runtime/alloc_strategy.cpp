@@ -45,24 +45,14 @@ void DestroyOnRuntimeHeap(T* object) {
 // thread's cache never matches a registry it was not filled from.
 constinit std::atomic<uint64_t> gEpochSource{0};
 
-// The calling thread's view of one registry: its stack there (null when it has
-// none) as of the registry's epoch.
-struct ThreadCache {
-  const AllocStrategyRegistry* registry;
-  uint64_t epoch;
-  AllocStrategyRegistry::ThreadStack* stack;
-};
-constinit thread_local ThreadCache tCache{nullptr, 0, nullptr};
-
-// Never destroyed: the union's destructor leaves its member alone.
-union ProcessRegistry {
-  constexpr ProcessRegistry() : registry() {}
-  ~ProcessRegistry() {}
-  AllocStrategyRegistry registry;
-};
-constinit ProcessRegistry gProcessRegistry;
-
 }  // namespace
+
+namespace alloc_detail {
+constinit ProcessRegistry gProcessRegistry;
+constinit thread_local ThreadCache tThreadCache{nullptr, 0, nullptr};
+}  // namespace alloc_detail
+
+using alloc_detail::tThreadCache;
 
 AllocStrategyRegistry::~AllocStrategyRegistry() {
   if (storage_ == nullptr) return;
@@ -88,27 +78,30 @@ AllocStrategy AllocStrategyRegistry::LookUpLocked(uint32_t threadId) {
     if (found != storage_->threads.end()) stack = found->second;
   }
   if (threadId == platform::CurrentThreadId()) {
-    tCache = ThreadCache{this, epoch_.load(std::memory_order_relaxed), stack};
+    tThreadCache = alloc_detail::ThreadCache{this, epoch_.load(std::memory_order_relaxed),
+                                             stack != nullptr ? &stack->top : nullptr};
   }
   return stack != nullptr ? stack->top.load(std::memory_order_relaxed)
                           : global_.load(std::memory_order_relaxed);
 }
 
-// Mode 1 only.
-AllocStrategy AllocStrategyRegistry::ForThread(uint32_t threadId) {
+// Mode 1 only. callerIsThread: threadId is the calling thread's.
+AllocStrategy AllocStrategyRegistry::ForThread(uint32_t threadId, bool callerIsThread) {
   if (threadId == 0) return kStrategyOfCaller;
-  const ThreadCache cache = tCache;
+  const alloc_detail::ThreadCache cache = tThreadCache;
   if (cache.registry == this && cache.epoch != 0 &&
       cache.epoch == epoch_.load(std::memory_order_acquire) &&
-      threadId == platform::CurrentThreadId()) {
-    return cache.stack != nullptr ? cache.stack->top.load(std::memory_order_acquire)
-                                  : global_.load(std::memory_order_acquire);
+      (callerIsThread || threadId == platform::CurrentThreadId())) {
+    return cache.top != nullptr ? cache.top->load(std::memory_order_acquire)
+                                : global_.load(std::memory_order_acquire);
   }
   std::lock_guard<std::mutex> hold(mutex_);
   return LookUpLocked(threadId);
 }
 
-AllocStrategyRegistry& AllocRegistry() { return gProcessRegistry.registry; }
+AllocStrategy AllocStrategyRegistry::ForCallingThread() {
+  return ForThread(platform::CurrentThreadId(), true);
+}
 
 void SetAllocMode(AllocStrategyRegistry& registry, AllocRegistryMode mode) {
   registry.mode_.store(mode, std::memory_order_release);
@@ -154,7 +147,7 @@ AllocStrategy GetAllocStrategy(AllocStrategyRegistry& registry, uint32_t threadI
   const AllocRegistryMode mode = GetAllocMode(registry);
   if (mode == kAllocModeOneForAll) return registry.global_.load(std::memory_order_acquire);
   if (mode != kAllocModePerThread) return kStrategyOfCaller;
-  return registry.ForThread(threadId);
+  return registry.ForThread(threadId, false);
 }
 
 void RemoveAllocThread(AllocStrategyRegistry& registry, uint32_t threadId) {
@@ -176,14 +169,6 @@ void ClearAllocRegistry(AllocStrategyRegistry& registry) {
   for (auto& [id, stack] : storage.threads) storage.retired.push_back(stack);
   storage.threads.clear();
   registry.NewEpochLocked();
-}
-
-AllocStrategy CurrentAllocStrategy() {
-  AllocStrategyRegistry& registry = gProcessRegistry.registry;
-  const AllocRegistryMode mode = registry.mode_.load(std::memory_order_acquire);
-  if (mode == kAllocModeOneForAll) return registry.global_.load(std::memory_order_acquire);
-  if (mode != kAllocModePerThread) return kStrategyOfCaller;
-  return registry.ForThread(platform::CurrentThreadId());
 }
 
 ScopedAllocStrategy::ScopedAllocStrategy(AllocStrategy strategy)

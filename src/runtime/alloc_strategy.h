@@ -51,7 +51,8 @@ class AllocStrategyRegistry {
   friend void ClearAllocRegistry(AllocStrategyRegistry&);
   friend AllocStrategy CurrentAllocStrategy();
 
-  AllocStrategy ForThread(uint32_t threadId);
+  AllocStrategy ForThread(uint32_t threadId, bool callerIsThread);
+  AllocStrategy ForCallingThread();
   AllocStrategy LookUpLocked(uint32_t threadId);
   void NewEpochLocked();
   Storage& StorageLocked();
@@ -65,9 +66,30 @@ class AllocStrategyRegistry {
   Storage* storage_ = nullptr;  // guarded by mutex_
 };
 
-// The process's registry. It is never destroyed, so allocations made by
-// other objects' destructors at exit still find it.
-AllocStrategyRegistry& AllocRegistry();
+namespace alloc_detail {
+// The process's registry, in storage that is never destroyed (the union's
+// destructor leaves its member alone), so allocations made by other objects'
+// destructors at exit still find it.
+union ProcessRegistry {
+  constexpr ProcessRegistry() : registry() {}
+  ~ProcessRegistry() {}
+  AllocStrategyRegistry registry;
+};
+extern constinit ProcessRegistry gProcessRegistry;
+}  // namespace alloc_detail
+
+inline AllocStrategyRegistry& AllocRegistry() { return alloc_detail::gProcessRegistry.registry; }
+
+namespace alloc_detail {
+// The calling thread's view of one registry: the top of its stack there (null
+// when it has none) as of the registry's epoch.
+struct ThreadCache {
+  const AllocStrategyRegistry* registry;
+  uint64_t epoch;
+  const std::atomic<AllocStrategy>* top;
+};
+extern constinit thread_local ThreadCache tThreadCache;
+}  // namespace alloc_detail
 
 void SetAllocMode(AllocStrategyRegistry& registry, AllocRegistryMode mode);
 AllocRegistryMode GetAllocMode(const AllocStrategyRegistry& registry);
@@ -89,7 +111,20 @@ void RemoveAllocThread(AllocStrategyRegistry& registry, uint32_t threadId);
 void ClearAllocRegistry(AllocStrategyRegistry& registry);
 
 // GetAllocStrategy(AllocRegistry(), calling thread), the allocator's fast path.
-AllocStrategy CurrentAllocStrategy();
+inline AllocStrategy CurrentAllocStrategy() {
+  AllocStrategyRegistry& registry = AllocRegistry();
+  const AllocRegistryMode mode = registry.mode_.load(std::memory_order_acquire);
+  if (mode == kAllocModeOneForAll) return registry.global_.load(std::memory_order_acquire);
+  if (mode != kAllocModePerThread) return kStrategyOfCaller;
+  // The cache is the calling thread's own, so a hit needs no thread id.
+  const alloc_detail::ThreadCache& cache = alloc_detail::tThreadCache;
+  if (cache.registry == &registry && cache.epoch != 0 &&
+      cache.epoch == registry.epoch_.load(std::memory_order_acquire)) {
+    return cache.top != nullptr ? cache.top->load(std::memory_order_acquire)
+                                : registry.global_.load(std::memory_order_acquire);
+  }
+  return registry.ForCallingThread();
+}
 
 // Pushes a strategy for the calling thread on the process's registry and pops
 // it again when the scope ends (in mode 2 the pop does nothing, as Pop says).

@@ -200,20 +200,38 @@ void FailingNewHandler() {
 
 const char* badmemory_alloc::what() const noexcept { return "Unknown exception"; }
 
-void* AllocateAlignedMemory(uint64_t size, std::size_t alignment, AllocStrategy strategy) {
-  if (strategy == kStrategyOfCaller) strategy = CurrentAllocStrategy();
-  const bool withoutStrategy = strategy == kStrategyOfCaller;
+namespace {
 
-  int index;
-  if (withoutStrategy) {
+// The allocator index (0 for strategy 1) at which an allocation starts, for a
+// strategy already resolved from the registry (0: none).
+int FirstIndex(AllocStrategy strategy) {
+  if (strategy == kStrategyOfCaller) {
     // Start where the last failures left off. After a complete failure the level
     // stands past the last strategy; the next call starts over at the first.
-    index = gFallbackLevel.load(std::memory_order_relaxed);
-    if (index >= kStrategyCount) index = 0;
-  } else {
-    index = strategy >= 1 && strategy <= kStrategyCount ? strategy - 1 : 0;
+    const int level = gFallbackLevel.load(std::memory_order_relaxed);
+    return level < kStrategyCount ? level : 0;
   }
+  return strategy >= 1 && strategy <= kStrategyCount ? strategy - 1 : 0;
+}
 
+// The common case without the walk below: the C heap, nothing refused.
+inline void* FromTheCHeap(uint64_t size, int index) {
+  if (index > 1 || size >= std::numeric_limits<uint64_t>::max() / 2 ||
+      memory_detail::gAttemptFilter.load(std::memory_order_relaxed) != nullptr) {
+    return nullptr;
+  }
+  auto* header = static_cast<memory_detail::BlockHeader*>(
+      std::malloc(size + sizeof(memory_detail::BlockHeader)));
+  if (header == nullptr) return nullptr;
+  header->tag = memory_detail::kBlockTag | static_cast<uint32_t>(index + 1);
+  header->offset = sizeof(memory_detail::BlockHeader);
+  header->rawSize = size + sizeof(memory_detail::BlockHeader);
+  ResetFallbackLevel();
+  return header + 1;
+}
+
+// Walks the strategies from index on, as the fallback rules say.
+void* WalkStrategies(uint64_t size, std::size_t alignment, int index, bool withoutStrategy) {
   int repeats = 0;
   int tried = 0;
   for (;;) {
@@ -246,13 +264,36 @@ void* AllocateAlignedMemory(uint64_t size, std::size_t alignment, AllocStrategy 
   ThrowBadMemory();
 }
 
+}  // namespace
+
 void* AllocateMemory(uint64_t size, AllocStrategy strategy) {
-  return AllocateAlignedMemory(size, memory_detail::kDefaultAlignment, strategy);
+  if (strategy == kStrategyOfCaller) strategy = CurrentAllocStrategy();
+  const int index = FirstIndex(strategy);
+  if (void* block = FromTheCHeap(size, index)) return block;
+  return WalkStrategies(size, memory_detail::kDefaultAlignment, index, strategy == kStrategyOfCaller);
+}
+
+void* AllocateAlignedMemory(uint64_t size, std::size_t alignment, AllocStrategy strategy) {
+  if (strategy == kStrategyOfCaller) strategy = CurrentAllocStrategy();
+  const int index = FirstIndex(strategy);
+  if (alignment <= memory_detail::kDefaultAlignment) {
+    if (void* block = FromTheCHeap(size, index)) return block;
+  }
+  return WalkStrategies(size, alignment, index, strategy == kStrategyOfCaller);
 }
 
 bool FreeMemory(void* block, AllocStrategy /*strategy*/) {
   // The block's header names the allocator that served it; the strategy the
   // caller holds now may be another one.
+  if (!IsValidPointer(block)) return true;
+  memory_detail::BlockHeader* header = memory_detail::HeaderOf(block);
+  const uint32_t tag = header->tag;
+  if (tag == (memory_detail::kBlockTag | kStrategyRuntimeHeap) ||
+      tag == (memory_detail::kBlockTag | kStrategyProcessHeap)) {
+    header->tag = 0;
+    std::free(reinterpret_cast<char*>(block) - header->offset);
+    return true;
+  }
   if (memory_detail::AllocatorOf(block) != 0) memory_detail::Release(block);
   return true;
 }

@@ -20,18 +20,25 @@ inline constexpr uint64_t kLargestSmallValue = 64;
 inline constexpr uint64_t kFirstReadableAddress = 4096;
 inline constexpr uint64_t kKernelHalfStart = 0x8000000000000000ull;
 
+namespace memory_detail {
+constexpr bool AllFillPatternsInTheKernelHalf() {
+  for (const uint64_t pattern : kFillPatterns) {
+    if (pattern < kKernelHalfStart) return false;
+  }
+  return true;
+}
+}  // namespace memory_detail
+static_assert(memory_detail::AllFillPatternsInTheKernelHalf() && kLargestSmallValue < kFirstReadableAddress,
+              "the range test below must also reject every fill pattern and small value");
+
 // The guard applied before a pointer is used: false for null, a fill pattern, a
 // value from 1 to 64 (the whole 64-bit value: 0x1'00000005 is not small), or an
-// address no process can read; true otherwise. Tested in that order, without
-// touching memory.
+// address no process can read; true otherwise. Memory is never touched. All the
+// rejected values lie outside the readable range, so one range test answers
+// (it runs on every allocation and release).
 inline bool IsValidPointer(const volatile void* pointer) noexcept {
   const uint64_t value = reinterpret_cast<uintptr_t>(pointer);
-  if (value == 0) return false;
-  for (const uint64_t pattern : kFillPatterns) {
-    if (value == pattern) return false;
-  }
-  if (value <= kLargestSmallValue) return false;
-  return value >= kFirstReadableAddress && value < kKernelHalfStart;
+  return value - kFirstReadableAddress < kKernelHalfStart - kFirstReadableAddress;
 }
 
 }  // namespace orbenta

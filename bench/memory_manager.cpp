@@ -1,0 +1,136 @@
+// Allocation and release through the memory manager against plain malloc/free,
+// for blocks of 16 bytes to 64 KiB, on one thread and on eight. Each iteration
+// takes a batch of blocks and returns them, as a calculation does with the
+// digit arrays of its numbers. After the runs the manager's cost is printed as
+// a ratio to malloc's.
+//
+// glibc hands the top of a thread's heap back to the system whenever more than
+// its trim threshold (128 KiB) lies free there. A batch just over that size
+// then pays for an madvise and a regrowth on every iteration, whichever arm
+// runs it, and where the cliff falls depends on the heap's history. The
+// threshold is raised for both arms so that the runs compare the allocators.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/thread_id.h"
+#include "runtime/alloc_strategy.h"
+#include "runtime/memory_manager.h"
+
+namespace {
+
+constexpr int kBatch = 32;
+
+void BM_Malloc(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  void* blocks[kBatch];
+  for (auto _ : state) {
+    for (void*& block : blocks) {
+      block = std::malloc(size);
+      benchmark::DoNotOptimize(block);
+    }
+    for (void* block : blocks) std::free(block);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void RunManager(benchmark::State& state) {
+  const auto size = static_cast<uint64_t>(state.range(0));
+  void* blocks[kBatch];
+  for (auto _ : state) {
+    for (void*& block : blocks) {
+      block = orbenta::AllocateMemory(size, orbenta::kStrategyOfCaller);
+      benchmark::DoNotOptimize(block);
+    }
+    for (void* block : blocks) orbenta::FreeMemory(block, orbenta::kStrategyOfCaller);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// As after start-up: one strategy, the run-time heap, for every thread.
+void BM_ManagerOneStrategy(benchmark::State& state) {
+  if (state.thread_index() == 0) {
+    orbenta::SetAllocMode(orbenta::AllocRegistry(), orbenta::kAllocModeOneForAll);
+    orbenta::PushAllocStrategy(orbenta::AllocRegistry(), 0, orbenta::kStrategyRuntimeHeap);
+  }
+  RunManager(state);
+}
+
+// As while the main window is open: each calculating thread has pushed the
+// process heap on its own stack.
+void BM_ManagerPerThread(benchmark::State& state) {
+  orbenta::SetAllocMode(orbenta::AllocRegistry(), orbenta::kAllocModePerThread);
+  orbenta::ScopedAllocStrategy strategy(orbenta::kStrategyProcessHeap);
+  RunManager(state);
+}
+
+constexpr long kSmallest = 16;
+constexpr long kLargest = 64 * 1024;
+constexpr int kStep = 4;
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->RangeMultiplier(kStep)->Range(kSmallest, kLargest)->Threads(1)->Threads(8);
+}
+
+BENCHMARK(BM_Malloc)->Apply(Sizes);
+BENCHMARK(BM_ManagerOneStrategy)->Apply(Sizes);
+BENCHMARK(BM_ManagerPerThread)->Apply(Sizes);
+
+// Keeps each run's time per iteration by name, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the run; without, the one run.
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
+                 run.repetitions <= 1) {
+        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+      }
+    }
+  }
+
+  void PrintRatios() const {
+    std::printf("\nManager time / malloc time (CPU time per batch of %d blocks):\n", kBatch);
+    std::printf("%-8s %-8s %14s %14s\n", "bytes", "threads", "one strategy", "per thread");
+    for (int threads : {1, 8}) {
+      for (long size = kSmallest; size <= kLargest; size *= kStep) {
+        const std::string rest = std::to_string(size) + "/threads:" + std::to_string(threads);
+        const double mallocTime = Find("BM_Malloc/" + rest);
+        if (mallocTime <= 0) continue;
+        std::printf("%-8ld %-8d %14.2f %14.2f\n", size, threads,
+                    Find("BM_ManagerOneStrategy/" + rest) / mallocTime,
+                    Find("BM_ManagerPerThread/" + rest) / mallocTime);
+      }
+    }
+  }
+
+ private:
+  double Find(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found != times_.end() ? found->second : 0.0;
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
