@@ -9,7 +9,7 @@ void XFuncLib::PopStackFrame() { stackStore.PopRaw(); }
 void XFuncLib::SetStackFrameField(int32_t kind, int32_t value) { stackStore.SetRawField(kind, value); }
 
 void XFuncLib::SetStackFrameField(int32_t kind, const char* text) {
-  if (kind == kFrameText) stackStore.SetRawText(text);
+  if (kind == kFrameStageText) stackStore.SetRawText(text);
 }
 
 }  // namespace orbenta

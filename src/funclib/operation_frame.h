@@ -20,7 +20,7 @@ class OperationFrame {
   void SetProgress(int32_t steps) { library_.SetStackFrameField(kFrameProgress, steps); }
   void SetTotal(int32_t steps) { library_.SetStackFrameField(kFrameTotal, steps); }
   // `text` must outlive the operation: pass a string literal.
-  void SetStage(const char* text) { library_.SetStackFrameField(kFrameText, text); }
+  void SetStage(const char* text) { library_.SetStackFrameField(kFrameStageText, text); }
 
  private:
   XFuncLib& library_;

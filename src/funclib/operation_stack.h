@@ -22,25 +22,24 @@ namespace orbenta {
 
 // The operation a frame records.
 enum LibraryOperationId : int32_t {
-  kOpNone = 0,
-  kOpSummation = 2,
-  kOpSubtraction = 5,
-  kOpMultiplication = 7,
-  kOpDivide = 8,
-  kOpExponent = 9,  // also ExponentStep on a worker
-  kOpRadical = 10,
-  kOpLogarifm = 15,
-  kOpMultinomial = 19,
+  kOperationSummation = 2,
+  kOperationSubtraction = 5,
+  kOperationMultiplication = 7,
+  kOperationDivide = 8,
+  kOperationExponent = 9,  // also ExponentStep on a worker
+  kOperationRadical = 10,
+  kOperationLogarifm = 15,
+  kOperationMultinomial = 19,
 };
 
 // The slot all plotting threads share.
 inline constexpr int32_t kPlottingThreadSlot = 2;
 
 // Kinds of XFuncLib::SetStackFrameField.
-enum StackFrameField : int32_t {
+enum StackFrameFieldKind : int32_t {
   kFrameProgress = 0,
   kFrameTotal = 1,
-  kFrameText = 2,
+  kFrameStageText = 2,
 };
 
 // A raw frame. Its stage text is borrowed from the operation and must outlive

@@ -63,7 +63,7 @@ class XFuncLib {
 
   // ---- Operation stacks (operation_stack.h) ----
   // Raw frames of the calling thread; a thread the store does not know records
-  // nothing. kind: kFrameProgress or kFrameTotal with a count, kFrameText with
+  // nothing. kind: kFrameProgress or kFrameTotal with a count, kFrameStageText with
   // a stage text that outlives the operation (a literal); other kinds do nothing.
   void PushStackFrame(int32_t op);
   void PopStackFrame();

@@ -37,9 +37,9 @@ class OperationStackTest : public ::testing::Test {
 
 TEST_F(OperationStackTest, NestedOperationsGrowTheRawArrayByOneFramePerNewDepth) {
   std::vector<int32_t> depths;
-  store_.PushRaw(kOpMultiplication);
+  store_.PushRaw(kOperationMultiplication);
   depths.push_back(store_.RawDepth());
-  store_.PushRaw(kOpSummation);
+  store_.PushRaw(kOperationSummation);
   depths.push_back(store_.RawDepth());
   store_.PopRaw();
   depths.push_back(store_.RawDepth());
@@ -49,8 +49,8 @@ TEST_F(OperationStackTest, NestedOperationsGrowTheRawArrayByOneFramePerNewDepth)
   EXPECT_EQ(store_.RawCapacity(), 2);
 
   // A second run of the same depth needs no new frame; a pop at depth 0 does nothing.
-  store_.PushRaw(kOpDivide);
-  store_.PushRaw(kOpSummation);
+  store_.PushRaw(kOperationDivide);
+  store_.PushRaw(kOperationSummation);
   store_.PopRaw();
   store_.PopRaw();
   store_.PopRaw();
@@ -59,15 +59,15 @@ TEST_F(OperationStackTest, NestedOperationsGrowTheRawArrayByOneFramePerNewDepth)
 }
 
 TEST_F(OperationStackTest, AFrameAtAnEarlierDepthKeepsWhatTheLastFrameThereLeftUntilSet) {
-  store_.PushRaw(kOpDivide);
+  store_.PushRaw(kOperationDivide);
   store_.SetRawField(kFrameTotal, 40);
   store_.SetRawField(kFrameProgress, 7);
   store_.SetRawText("Divide: search digit");
   store_.PopRaw();
-  store_.PushRaw(kOpSummation);
+  store_.PushRaw(kOperationSummation);
   const std::vector<RawStackFrame> frames = store_.CopyRawStack();
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].op, kOpSummation);
+  EXPECT_EQ(frames[0].op, kOperationSummation);
   EXPECT_EQ(frames[0].total, 40);
   EXPECT_EQ(frames[0].progress, 7);
   EXPECT_STREQ(frames[0].text, "Divide: search digit");
@@ -77,8 +77,8 @@ TEST_F(OperationStackTest, FieldsWithoutATopFrameOrOfAnotherKindChangeNothing) {
   store_.SetRawField(kFrameProgress, 5);
   store_.SetRawText("nothing");
   EXPECT_EQ(store_.RawDepth(), 0);
-  store_.PushRaw(kOpExponent);
-  store_.SetRawField(kFrameText, 9);  // a text kind with a count
+  store_.PushRaw(kOperationExponent);
+  store_.SetRawField(kFrameStageText, 9);  // a text kind with a count
   store_.SetRawField(7, 9);
   const RawStackFrame top = store_.CopyRawStack().at(0);
   EXPECT_EQ(top.progress, 0);
@@ -87,14 +87,14 @@ TEST_F(OperationStackTest, FieldsWithoutATopFrameOrOfAnotherKindChangeNothing) {
 }
 
 TEST_F(OperationStackTest, AfterAResetTheNextPushStartsANewOneFrameArray) {
-  store_.PushRaw(kOpRadical);
-  store_.PushRaw(kOpExponent);
-  store_.PushRaw(kOpMultiplication);
+  store_.PushRaw(kOperationRadical);
+  store_.PushRaw(kOperationExponent);
+  store_.PushRaw(kOperationMultiplication);
   store_.ResetRawFrames();
   EXPECT_EQ(store_.RawDepth(), 0);
   EXPECT_EQ(store_.RawCapacity(), 0);
   store_.PopRaw();  // the owner's pending pops after the reset are harmless
-  store_.PushRaw(kOpLogarifm);
+  store_.PushRaw(kOperationLogarifm);
   EXPECT_EQ(store_.RawDepth(), 1);
   EXPECT_EQ(store_.RawCapacity(), 1);
 }
@@ -109,14 +109,14 @@ TEST_F(OperationStackTest, AMonitorPassBringsTheDisplayStackToTheRawDepth) {
       {"one shown, three running", 1, 3}, {"three shown, one running", 3, 1}, {"none shown, two running", 0, 2},
       {"two shown, none running", 2, 0},  {"same depth", 2, 2},
   };
-  const int32_t rawOps[] = {kOpRadical, kOpExponent, kOpMultiplication};
+  const int32_t rawOps[] = {kOperationRadical, kOperationExponent, kOperationMultiplication};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ThreadStackStore store;
     store.SetSlotCount(8);
     store.SetThreadIndex(0, kScriptSlot);
     for (int i = 0; i < c.displayDepth; ++i) {
-      store.Push(kOpSummation);
+      store.Push(kOperationSummation);
       store.SetFrameText(i, "stale");
       store.SetFrameProgress(i, 99);
     }
@@ -145,29 +145,29 @@ TEST_F(OperationStackTest, AMonitorPassBringsTheDisplayStackToTheRawDepth) {
       }
       // Pushes and pops of the pass leave the new top's operation current.
       EXPECT_EQ(store.GetCurrentOperation(),
-                c.rawDepth != c.displayDepth ? rawOps[c.rawDepth - 1] : kOpSummation);
+                c.rawDepth != c.displayDepth ? rawOps[c.rawDepth - 1] : kOperationSummation);
     }
   }
 }
 
 TEST_F(OperationStackTest, DisplayStackPushPopAndCurrentOperation) {
-  EXPECT_EQ(store_.Push(kOpRadical), kScriptSlot);
-  store_.Push(kOpExponent);
-  EXPECT_EQ(store_.GetFirstOperation(), kOpRadical);
-  EXPECT_EQ(store_.GetCurrentOperation(), kOpExponent);
+  EXPECT_EQ(store_.Push(kOperationRadical), kScriptSlot);
+  store_.Push(kOperationExponent);
+  EXPECT_EQ(store_.GetFirstOperation(), kOperationRadical);
+  EXPECT_EQ(store_.GetCurrentOperation(), kOperationExponent);
   store_.Pop();
-  EXPECT_EQ(store_.GetCurrentOperation(), kOpRadical);
+  EXPECT_EQ(store_.GetCurrentOperation(), kOperationRadical);
   store_.Pop();
   // The last pop leaves the popped operation current.
   EXPECT_EQ(store_.GetDepth(), 0);
-  EXPECT_EQ(store_.GetCurrentOperation(), kOpRadical);
+  EXPECT_EQ(store_.GetCurrentOperation(), kOperationRadical);
   EXPECT_EQ(store_.GetFirstOperation(), 0);
   store_.Pop();  // empty: nothing
   EXPECT_EQ(store_.GetDepth(), 0);
 }
 
 TEST_F(OperationStackTest, FrameSettersReachOnlyFramesBelowTheDepth) {
-  store_.Push(kOpMultinomial);
+  store_.Push(kOperationMultinomial);
   store_.SetFrameTotal(0, 100);
   store_.SetFrameProgress(0, 25);
   store_.SetFrameText(0, "Multinomial");
@@ -196,10 +196,10 @@ TEST(StackFrameAssign, TheTextIsCopiedOnlyWhenTheSourceHasOne) {
 TEST(ThreadStackStoreRegistry, AThreadWithoutASlotRecordsNothing) {
   ThreadStackStore store;
   store.SetSlotCount(4);
-  store.PushRaw(kOpSummation);
+  store.PushRaw(kOperationSummation);
   store.SetRawField(kFrameProgress, 3);
   EXPECT_EQ(store.RawDepth(), 0);
-  EXPECT_EQ(store.Push(kOpSummation), 0);
+  EXPECT_EQ(store.Push(kOperationSummation), 0);
   EXPECT_EQ(store.GetDepth(), 0);
   EXPECT_EQ(store.GetFirstOperation(), 0);
   EXPECT_EQ(store.GetCurrentOperation(), 0);
@@ -217,7 +217,7 @@ TEST(ThreadStackStoreRegistry, EachThreadKeepsItsOwnFramesAndFixedSlotsHaveOneTh
 
   // A later script thread takes slot 3 over from the one before it.
   store.SetThreadIndex(kOldScript, kScriptSlot);
-  store.Push(kOpDivide, kOldScript);
+  store.Push(kOperationDivide, kOldScript);
   store.SetThreadIndex(kNewScript, kScriptSlot);
   EXPECT_EQ(store.FindThreadBySlot(kScriptSlot), kNewScript);
   EXPECT_EQ(store.SlotOf(kOldScript), -1);
@@ -226,9 +226,9 @@ TEST(ThreadStackStoreRegistry, EachThreadKeepsItsOwnFramesAndFixedSlotsHaveOneTh
   // Plotting threads share slot 2 but not their frames.
   store.SetThreadIndex(kPlotA, kPlottingThreadSlot);
   store.SetThreadIndex(kPlotB, kPlottingThreadSlot);
-  store.Push(kOpMultiplication, kPlotA);
-  store.Push(kOpSummation, kPlotB);
-  store.Push(kOpDivide, kPlotB);
+  store.Push(kOperationMultiplication, kPlotA);
+  store.Push(kOperationSummation, kPlotB);
+  store.Push(kOperationDivide, kPlotB);
   EXPECT_EQ(store.GetDepth(kPlotA), 1);
   EXPECT_EQ(store.GetDepth(kPlotB), 2);
   EXPECT_EQ(store.FindThreadBySlot(kPlottingThreadSlot), kPlotB);  // the lowest id
@@ -268,14 +268,14 @@ TEST(ThreadStackStoreConcurrency, TheMonitorNeverSeesADepthItsArrayDoesNotHold) 
       while (ready.load() < kThreads) std::this_thread::yield();
       for (int round = 1; round <= 60; ++round) {
         for (int d = 0; d < round; ++d) {
-          store.PushRaw(kOpSummation + d % 3);
+          store.PushRaw(kOperationSummation + d % 3);
           store.SetRawField(kFrameProgress, d);
           store.SetRawText("Summation: calc");
         }
         for (int d = 0; d < round; ++d) store.PopRaw();
       }
-      store.PushRaw(kOpRadical);
-      store.PushRaw(kOpExponent);
+      store.PushRaw(kOperationRadical);
+      store.PushRaw(kOperationExponent);
     });
   }
   std::thread monitor([&] {
@@ -291,8 +291,8 @@ TEST(ThreadStackStoreConcurrency, TheMonitorNeverSeesADepthItsArrayDoesNotHold) 
   for (int t = 0; t < kThreads; ++t) {
     const std::vector<StackFrame> shown = store.CopyStack(ids[t]);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].op, kOpRadical);
-    EXPECT_EQ(shown[1].op, kOpExponent);
+    EXPECT_EQ(shown[0].op, kOperationRadical);
+    EXPECT_EQ(shown[1].op, kOperationExponent);
     EXPECT_EQ(store.RawCapacity(ids[t]), 60);
   }
 }
@@ -302,20 +302,20 @@ TEST(OperationFrameGuard, TheLibraryFrameIsPoppedOnEveryWayOut) {
   library.stackStore.SetSlotCount(4);
   library.stackStore.SetThreadIndex(0, kScriptSlot);
   {
-    OperationFrame outer(library, kOpRadical);
+    OperationFrame outer(library, kOperationRadical);
     outer.SetTotal(12);
     outer.SetProgress(3);
     outer.SetStage("Radical: calc digits");
     EXPECT_THROW(
         {
-          OperationFrame inner(library, kOpExponent);
+          OperationFrame inner(library, kOperationExponent);
           EXPECT_EQ(library.stackStore.RawDepth(), 2);
           throw std::runtime_error("out of the operation");
         },
         std::runtime_error);
     EXPECT_EQ(library.stackStore.RawDepth(), 1);
     const RawStackFrame top = library.stackStore.CopyRawStack().at(0);
-    EXPECT_EQ(top.op, kOpRadical);
+    EXPECT_EQ(top.op, kOperationRadical);
     EXPECT_EQ(top.total, 12);
     EXPECT_EQ(top.progress, 3);
     EXPECT_STREQ(top.text, "Radical: calc digits");

@@ -41,7 +41,7 @@ TEST_F(StackMonitorTest, StartsParkedWithItsOwnLargeStack) {
 
 TEST_F(StackMonitorTest, NoPassHappensWhileNoScriptRuns) {
   ASSERT_TRUE(monitor_.Start());
-  store_.PushRaw(kOpDivide);
+  store_.PushRaw(kOperationDivide);
   running_ = true;  // the gate stays closed
   std::this_thread::sleep_for(10 * kShortPeriod);
   EXPECT_EQ(monitor_.Passes(), 0u);
@@ -57,16 +57,16 @@ TEST_F(StackMonitorTest, DisplayStacksFollowTheRawFramesWhileAScriptRuns) {
   ASSERT_TRUE(monitor_.Start());
   running_ = true;
   monitor_.Resume();
-  store_.PushRaw(kOpRadical);
+  store_.PushRaw(kOperationRadical);
   store_.SetRawField(kFrameTotal, 50);
-  store_.PushRaw(kOpExponent);
+  store_.PushRaw(kOperationExponent);
   store_.SetRawField(kFrameProgress, 4);
   store_.SetRawText("Exponent: calculation");
   ASSERT_TRUE(WaitFor([&] { return store_.GetDepth() == 2; }));
   std::vector<StackFrame> shown = store_.CopyStack();
-  EXPECT_EQ(shown[0].op, kOpRadical);
+  EXPECT_EQ(shown[0].op, kOperationRadical);
   EXPECT_EQ(shown[0].total, 50);
-  EXPECT_EQ(shown[1].op, kOpExponent);
+  EXPECT_EQ(shown[1].op, kOperationExponent);
   EXPECT_EQ(shown[1].progress, 4);
   EXPECT_EQ(shown[1].text, "Exponent: calculation");
 
@@ -85,7 +85,7 @@ TEST_F(StackMonitorTest, AfterSuspendNoFurtherPassRuns) {
   ASSERT_TRUE(WaitFor([&] { return monitor_.Passes() >= 2; }));
   monitor_.Suspend();
   const uint64_t passes = monitor_.Passes();
-  store_.PushRaw(kOpSummation);
+  store_.PushRaw(kOperationSummation);
   std::this_thread::sleep_for(10 * kShortPeriod);
   EXPECT_EQ(monitor_.Passes(), passes);
   EXPECT_EQ(store_.GetDepth(), 0);
