@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "extnum/ext_number.h"
 #include "runtime/cx_allocator.h"
@@ -43,6 +45,15 @@ enum ChangeMantissasOperation : int32_t {
   kChangeForRadical = 8,        // both to DelMoreStep
   kChangeForLogarifm = 9,       // both to DelMoreStep
 };
+
+// Raised when a number text would make a number beyond what a record may hold
+// (more than kPlausibleLimit digits, or an int exponent beyond 32 bits).
+class NumberTextError : public std::length_error {
+ public:
+  using std::length_error::length_error;
+};
+
+class IntFraction;
 
 class ExtNumberOperation : public CXAllocator {
  public:
@@ -104,6 +115,36 @@ class ExtNumberOperation : public CXAllocator {
   std::unique_ptr<ExtNumber> AllDigitsAsInteger(const ExtNumber* number) const;
   std::unique_ptr<ExtNumber> ShiftPointRight(const ExtNumber* number, uint32_t n) const;
   std::unique_ptr<ExtNumber> ShiftPointRightNormalized(const ExtNumber* number, uint32_t n) const;
+
+  // ---- Text conversion -----------------------------------------------------------
+
+  // A decimal number text: an optional leading "-" (no "+"), integer digits,
+  // "." and fraction digits, then "e" or "E" and an exponent read as a C int
+  // (optional sign, digits); whatever follows is ignored, and a text without
+  // digits gives zero. The exponent is applied by the mantissaType setting: 2
+  // keeps it as `mantissa`, 3 as `mantissaExt`, otherwise it moves the point.
+  // For any base but 10 the exponent always moves the decimal point before the
+  // conversion, since it counts powers of ten. The result is in normal form,
+  // except that fraction digits made in another base keep their trailing zeros.
+  // A text whose exponent would make more than kPlausibleLimit digits, or an
+  // int exponent beyond 32 bits, raises NumberTextError.
+  std::unique_ptr<ExtNumber> FromText(const char* text, int32_t baseCode) const;
+  std::unique_ptr<ExtNumber> FromText(std::string_view text, int32_t baseCode) const;
+  // The decimal text of a number, with "E" and its exponent unless
+  // `omitExponent`. A decimal pure fraction with more than 7 leading zeros is
+  // written with an exponent ("0.1E-8"). A number in another base is written
+  // with at most DivExact fraction digits; its exponent, counted in places of
+  // its own base, is first folded into the digits. The number is not changed.
+  std::string ToText(const ExtNumber* number, bool omitExponent = false) const;
+  // The double's 40-significant-digit text read by FromText in the library's
+  // base. An infinity or NaN has no digits: std::domain_error.
+  std::unique_ptr<ExtNumber> FromDouble(double value) const;
+  // The nearest double to the number's text; beyond the double range an
+  // infinity or a zero of the number's sign.
+  double ToDouble(const ExtNumber* number) const;
+  // The whole part as integer digits in the library's base, the proper
+  // fraction as decimal texts in an attached ExtFraction, and the sign.
+  std::unique_ptr<ExtNumber> FromIntFraction(const IntFraction* fraction) const;
 
   // ---- Signs, steps, zero tests, machine values ------------------------------
 

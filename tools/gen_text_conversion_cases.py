@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes tests/extnum/text_conversion_cases.inc: decimal texts converted into
+the digit bases 16, 256 and 65536, and numbers of those bases written as
+decimal text, computed with exact rationals (fractions.Fraction).
+
+Notation of the digits (as in tests/extnum/ext_test_support.h):
+  [-] integer-digits [. fraction-digits]
+bases 16 write one character per digit (0-9, A-F), bases 256 and 65536 "[n]".
+
+Into a base: the integer part exactly, then exactly `count` fraction digits,
+truncated (floor of fraction x base^count), trailing zeros kept. A written
+exponent counts powers of ten and is applied to the value first.
+
+Out of a base: the integer part exactly, then at most `most` decimal fraction
+digits, truncated, trailing zeros dropped; a value with no integer part is
+written "0.", a fraction that gives no digit leaves no point.
+
+Run from the repository root:  python3 tools/gen_text_conversion_cases.py
+"""
+
+from fractions import Fraction
+import pathlib
+import random
+import re
+
+BASES = {1: 16, 2: 256, 3: 65536}
+
+
+def parse_decimal(text):
+    """The value of a decimal number text with an optional exponent."""
+    m = re.fullmatch(r"(-?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?", text)
+    sign, integer, fraction, exponent = m.groups()
+    value = Fraction(int(integer or "0")) + Fraction(int(fraction or "0"), 10 ** len(fraction or ""))
+    if exponent:
+        value *= Fraction(10) ** int(exponent)
+    return -value if sign else value, sign == "-"
+
+
+def digit_text(d, base):
+    if base == 16:
+        return "0123456789ABCDEF"[d]
+    return "[%d]" % d
+
+
+def integer_digits(n, base):
+    digits = []
+    while n:
+        n, r = divmod(n, base)
+        digits.append(r)
+    return digits[::-1]
+
+
+def into_base(text, code, count):
+    base = BASES[code]
+    value, negative = parse_decimal(text)
+    magnitude = abs(value)
+    whole = int(magnitude)
+    rest = magnitude - whole
+    layout = "-" if negative and magnitude else ""
+    layout += "".join(digit_text(d, base) for d in integer_digits(whole, base))
+    # Fraction digits are made only for a value with a fractional part (the
+    # decimal record is in normal form before it is converted).
+    if rest != 0 and count:
+        scaled = int(rest * base ** count)
+        digits = integer_digits(scaled, base)
+        digits = [0] * (count - len(digits)) + digits
+        layout += "." + "".join(digit_text(d, base) for d in digits)
+    if not magnitude:
+        layout = "~"
+    return layout
+
+
+def parse_layout(layout, base):
+    negative = layout.startswith("-")
+    body = layout.lstrip("-")
+    tokens = re.findall(r"\[\d+\]|[0-9A-F]|\.", body)
+    value = Fraction(0)
+    scale = None
+    for t in tokens:
+        if t == ".":
+            scale = Fraction(1)
+            continue
+        d = int(t[1:-1]) if t.startswith("[") else int(t, 16)
+        if scale is None:
+            value = value * base + d
+        else:
+            scale /= base
+            value += d * scale
+    return -value if negative else value
+
+
+def out_of_base(layout, code, most):
+    base = BASES[code]
+    value = parse_layout(layout, base)
+    negative = value < 0
+    magnitude = abs(value)
+    whole = int(magnitude)
+    rest = magnitude - whole
+    text = ("-" if negative else "") + str(whole)
+    if rest:
+        digits = str(int(rest * 10 ** most)).rjust(most, "0").rstrip("0") if most else ""
+        if digits:
+            text += "." + digits
+    return text
+
+
+random.seed(20240607)
+long_integer = "".join(random.choice("123456789") for _ in range(1)) + \
+    "".join(random.choice("0123456789") for _ in range(299))
+long_fraction = "0." + "".join(random.choice("0123456789") for _ in range(120))
+
+# (decimal text, base code, fraction digits)
+INTO = [
+    ("255", 1, 4), ("-10", 1, 4), ("0.5", 1, 4), ("0.1", 1, 12), ("255.75", 1, 3),
+    ("65535", 2, 2), ("300", 2, 2), ("0.5", 2, 3), ("-1.001", 2, 5),
+    ("4294967296", 3, 2), ("0.0000152587890625", 3, 1), ("123456789.987654321", 3, 4),
+    ("1e2", 1, 4), ("1e150", 1, 4), ("25e-2", 1, 3), ("-1.5e3", 2, 2), ("7e-1", 3, 3),
+    ("18446744073709551616", 1, 0), ("18446744073709551615", 2, 0),
+    (long_integer, 1, 0), (long_integer, 2, 0), (long_integer, 3, 0),
+    (long_fraction, 1, 40), (long_fraction, 2, 30), (long_fraction, 3, 20),
+]
+
+# (layout in the base, base code, DivExact)
+OUT = [
+    ("FF", 1, 50), ("-1.8", 1, 50), ("-.8", 1, 50), ("1.1", 1, 50), (".1", 1, 2),
+    (".0001", 1, 50), ("ABCDEF.FEDCBA", 1, 50), ("ABCDEF.FEDCBA", 1, 5), (".8", 1, 0),
+    ("[1][44]", 2, 50), ("[255].[255][255]", 2, 50), ("[1].[1]", 2, 3),
+    ("[1][0][0][0][0]", 3, 50), ("[65535].[1]", 3, 80), (".[32768]", 3, 10),
+]
+long_hex = "".join(random.choice("0123456789ABCDEF") for _ in range(400))
+OUT += [(long_hex, 1, 50), (long_hex[:200] + "." + long_hex[200:], 1, 100)]
+
+root = pathlib.Path(__file__).resolve().parent.parent
+out = root / "tests" / "extnum" / "text_conversion_cases.inc"
+lines = ["// Generated by tools/gen_text_conversion_cases.py from exact rationals; do not edit."]
+lines.append("// Into a base: {decimal text, base code, fraction digits, digits in the base}")
+lines.append("#ifdef TEXT_INTO_BASE")
+for text, code, count in INTO:
+    lines.append('{"%s", %d, %d, "%s"},' % (text, code, count, into_base(text, code, count)))
+lines.append("#endif")
+lines.append("// Out of a base: {digits in the base, base code, DivExact, decimal text}")
+lines.append("#ifdef TEXT_OUT_OF_BASE")
+for layout, code, most in OUT:
+    lines.append('{"%s", %d, %d, "%s"},' % (layout, code, most, out_of_base(layout, code, most)))
+lines.append("#endif")
+out.write_text("\n".join(lines) + "\n")
+print("wrote", out)
