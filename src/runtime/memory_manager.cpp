@@ -191,10 +191,8 @@ void ReportAllocationFailure(std::size_t size) {
   }
 }
 
-void FailingNewHandler() {
-  ReportAllocationFailure(0);
-  throw badmemory_alloc();
-}
+// The C++ new-handler is not told the size; the exception reports the failure.
+void FailingNewHandler() { throw badmemory_alloc(); }
 
 }  // namespace
 

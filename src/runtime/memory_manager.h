@@ -30,8 +30,9 @@ void* AllocateAlignedMemory(uint64_t size, std::size_t alignment,
                             AllocStrategy strategy = kStrategyOfCaller);
 
 // Returns a block from AllocateMemory, AllocateAlignedMemory or ReallocWithFallback
-// to the allocator that served it. Null, invalid pointers and pointers that are not
-// such blocks are ignored. Always true.
+// to the allocator that served it. Null and pointers that fail IsValidPointer are
+// ignored, and so is a pointer whose header lacks the manager's tag (the header
+// is read, so only pointers to memory of the process may be passed). Always true.
 bool FreeMemory(void* block, AllocStrategy strategy = kStrategyOfCaller);
 
 // The index (0 for strategy 1 .. 6 past strategy 6) at which allocations without
@@ -67,9 +68,9 @@ void SetAllocAttemptFilter(AllocAttemptFilter filter);
 // on standard error and answers 0: the allocation is not retried.
 int NewHandler(std::size_t size);
 
-// Makes the C++ new-handler report the failure and throw badmemory_alloc, so that
-// the standard operator new (in builds without the replacement) fails the same way
-// and never retries without end.
+// Makes the C++ new-handler throw badmemory_alloc, so that the standard operator
+// new (in builds without the replacement) fails the same way and never retries
+// without end.
 void InstallNewHandler();
 
 }  // namespace orbenta

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "runtime/alloc_statistics.h"
+#include "runtime/alloc_strategy_allocator.h"
 #include "runtime/memory_manager.h"
 
 namespace orbenta {
@@ -89,7 +91,65 @@ TEST_F(ModelStrategy, ObjectsTakeTheCallingThreadsStrategy) {
   EXPECT_EQ(VirtualMemoryBytes(), mappedBefore);
 }
 
+TEST(StrategyAllocator, CountsTooLargeForTheAddressSpaceAreRefusedNotCut) {
+  StrategyAllocator<int> allocator;
+  const std::size_t tooMany = std::numeric_limits<std::size_t>::max() / sizeof(int) + 1;
+  EXPECT_THROW(static_cast<void>(allocator.allocate(tooMany)), badmemory_alloc);
+  int* block = allocator.allocate(3);
+  EXPECT_EQ(AllocatedBlockStrategy(block), kStrategyRuntimeHeap);
+  allocator.deallocate(block, 3);
+}
+
+TEST(NewHandler, ReportsTheSizeAndAsksForNoRetry) {
+  ::testing::internal::CaptureStderr();
+  const int answer = NewHandler(4096);
+  const std::string text = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(text, "Allocation false. Bad alloc size: 4096\n");
+}
+
+TEST(NewHandler, InstalledHandlerEndsAFailedStandardAllocationWithBadMemory) {
+  const std::new_handler previous = std::get_new_handler();
+  InstallNewHandler();
+  const std::new_handler installed = std::get_new_handler();
+  std::set_new_handler(previous);
+  ASSERT_NE(installed, nullptr);
+  EXPECT_THROW(installed(), badmemory_alloc);
+}
+
 #if ORBENTA_REPLACE_NEW
+
+// Taken while this file's objects are initialised, before main: global new
+// already goes through the memory manager then.
+const int gStrategyOfAStaticInitBlock = [] {
+  auto* block = new int(1);
+  const int strategy = AllocatedBlockStrategy(block);
+  delete block;
+  return strategy;
+}();
+
+TEST(GlobalNew, WorksDuringStaticInitialisation) {
+  EXPECT_EQ(gStrategyOfAStaticInitBlock, kStrategyRuntimeHeap);
+}
+
+// The registry's own tables must not come from global new: that would recurse
+// into the registry.
+TEST(GlobalNew, TheStrategyRegistryNeverAllocatesThroughGlobalNew) {
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  {
+    AllocStrategyRegistry registry;
+    SetAllocMode(registry, kAllocModePerThread);
+    for (uint32_t thread = 1; thread <= 50; ++thread) {
+      PushAllocStrategy(registry, thread, kStrategyProcessHeap);
+      PushAllocStrategy(registry, thread, kStrategyRuntimeHeap);
+    }
+    RemoveAllocThread(registry, 7);
+    ClearAllocRegistry(registry);
+  }
+  const AllocationStatistics after = GlobalAllocationStatistics();
+  EXPECT_EQ(after.allocations, before.allocations);
+  EXPECT_EQ(after.releases, before.releases);
+}
 
 constexpr std::size_t kRefusedSize = 555'555;
 
