@@ -1,6 +1,8 @@
 #include "funclib/xfunclib.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 #include <new>
 #include <stdexcept>
 
@@ -22,11 +24,16 @@ std::unique_ptr<ExtNumber> MakeConstant(int32_t sign, int32_t baseCode) {
 
 }  // namespace
 
+DigitProductTable::DigitProductTable(int32_t baseCode) : baseCode_(baseCode), base_(DigitBase(baseCode)) {
+  products_.resize(static_cast<size_t>(base_ * base_));
+  for (int64_t d = 0; d < base_; ++d) {
+    for (int64_t e = 0; e < base_; ++e) products_[static_cast<size_t>(d * base_ + e)] = static_cast<int32_t>(d * e);
+  }
+}
+
 XFuncLib::XFuncLib() : numberOps(std::make_unique<ExtNumberOperation>()) {
   numberOps->Init();
-  extZero_ = MakeConstant(0, kDigitCapacity10);
-  extOne_ = MakeConstant(1, kDigitCapacity10);
-  extMinusOne_ = MakeConstant(-1, kDigitCapacity10);
+  BuildSharedConstants();
 }
 
 XFuncLib::~XFuncLib() = default;
@@ -34,12 +41,22 @@ XFuncLib::~XFuncLib() = default;
 void XFuncLib::BuildSharedConstants() {
   const int32_t base = DigitCapacity.load();
   DigitBase(base);  // a setting without a base is refused before anything changes
-  auto zero = MakeConstant(0, base);
-  auto one = MakeConstant(1, base);
-  auto minusOne = MakeConstant(-1, base);
-  extZero_ = std::move(zero);
-  extOne_ = std::move(one);
-  extMinusOne_ = std::move(minusOne);
+  auto set = std::make_unique<SharedConstants>();
+  set->zero = MakeConstant(0, base);
+  set->one = MakeConstant(1, base);
+  set->minusOne = MakeConstant(-1, base);
+  std::lock_guard lock(constantSetsMutex_);
+  constants_.store(set.get(), std::memory_order_release);
+  constantSets_.push_back(std::move(set));
+}
+
+void XFuncLib::BuildDigitProductTable() {
+  const int32_t base = DigitCapacity.load();
+  std::shared_ptr<const DigitProductTable> table;
+  if (base == kDigitCapacity10 || base == kDigitCapacity16 || base == kDigitCapacity256) {
+    table = std::make_shared<const DigitProductTable>(base);
+  }
+  std::atomic_store_explicit(&digitProducts_, std::move(table), std::memory_order_release);
 }
 
 bool XFuncLib::DelNulls(ExtNumber* number) const {
@@ -115,6 +132,37 @@ int32_t XFuncLib::ChooseExactDigits(const ExtNumber* a, const ExtNumber* b, int3
     default:
       return 0;
   }
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::IntToDigits(int32_t value, int32_t baseCode,
+                                                bool leastSignificantFirst) const {
+  if (baseCode < kDigitCapacity10 || baseCode > kDigitCapacity65536) throw DigitBaseError(baseCode);
+  const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
+  // |INT32_MIN| does not fit an int32; the magnitude is taken in 64 bits.
+  uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value);
+  DigitArray digits;
+  do {
+    digits.push_back(static_cast<int64_t>(magnitude % base));
+    magnitude /= base;
+  } while (magnitude != 0);
+  if (!leastSignificantFirst) std::reverse(digits.begin(), digits.end());
+  auto number = std::make_unique<ExtNumber>();
+  number->leftL = digits.size();
+  number->left = std::move(digits);
+  number->sign = 1;
+  return number;
+}
+
+std::string XFuncLib::CutFractionDigits(const std::string& text, int32_t n) {
+  if (n < 0 || static_cast<size_t>(n) >= text.size()) return text;
+  const size_t point = text.find('.');
+  // Without a point the search stops at the end of the text.
+  const size_t end = (point == std::string::npos ? text.size() : point) + static_cast<size_t>(n);
+  return text.substr(0, std::min(end, text.size()));
+}
+
+void XFuncLib::DeleteTemporary(std::unique_ptr<ExtNumber>& number) {
+  if (IsValidPointer(number.get()) && number->mark != 0) number.reset();
 }
 
 XFuncLib* FuncLibInstance() noexcept { return instance.load(std::memory_order_acquire); }

@@ -4,10 +4,17 @@
 // published by the engine start-up; every calculation reaches it through
 // FuncLib(). It owns the one ExtNumberOperation object, keeps its own copies
 // of the options that its operations read, and the shared extreme constants.
+//
+// The class is split over files by family: xfunclib.cpp (object, normal form,
+// small helpers), operation_support.cpp (stop/pause polling, refresh, result
+// cut), operation_frame.cpp and operation_stack.cpp (frames), addition.cpp, subtraction.cpp, multiplication.cpp, name_tables.cpp.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
@@ -15,19 +22,61 @@
 
 namespace orbenta {
 
+// The flags word of the long operations; bits may be combined.
+enum OperationFlags : int32_t {
+  OpFlagNone = 0,
+  OpFlagNoStageText = 1,      // the opening stage text is not set
+  OpFlagCutToOperands = 2,    // the result is cut to the longer operand fraction
+  OpFlagNoCut = 4,            // no precision-loss warning and no cut
+  OpFlagNoBasePowerPath = 8,  // read by the root driver only
+};
+
+// Positions of the library's texts in the language section "funclib" / "messages".
+enum FunclibMessageIndex : int32_t {
+  kMessagePowerCaption = 0,
+  kMessagePowerText = 1,
+  kMessageSummationPrecision = 2,
+  kMessageSubtractionPrecision = 3,
+  kMessageMultiplicationPrecision = 4,
+  kMessageDividePrecision = 5,
+  kMessageRadicalPrecision = 7,
+  kMessageQuickExponentPrecision = 14,
+};
+
+// d × e for every pair of digits of one base, so that the long product looks
+// its digit products up instead of multiplying.
+class DigitProductTable {
+ public:
+  explicit DigitProductTable(int32_t baseCode);
+  int32_t baseCode() const noexcept { return baseCode_; }
+  int32_t Product(int64_t d, int64_t e) const noexcept {
+    return products_[static_cast<size_t>(d * base_ + e)];
+  }
+
+ private:
+  int32_t baseCode_;
+  int64_t base_;
+  std::vector<int32_t> products_;  // row d holds d × e
+};
+
 class XFuncLib {
  public:
   XFuncLib();
-  ~XFuncLib();
+  virtual ~XFuncLib();
   XFuncLib(const XFuncLib&) = delete;
   XFuncLib& operator=(const XFuncLib&) = delete;
 
-  // Builds the shared extreme numbers 0, 1 and -1 in the current DigitCapacity,
-  // replacing the previous ones.
+  // ---- Shared constants --------------------------------------------------------
+
+  // Builds the shared extreme numbers 0, 1 and -1 in the current DigitCapacity.
+  // They replace the previous ones for every later reader; numbers already
+  // handed out stay valid as long as the library lives.
   void BuildSharedConstants();
-  const ExtNumber& ExtZero() const { return *extZero_; }
-  const ExtNumber& ExtOne() const { return *extOne_; }
-  const ExtNumber& ExtMinusOne() const { return *extMinusOne_; }
+  const ExtNumber& ExtZero() const { return *Constants().zero; }
+  const ExtNumber& ExtOne() const { return *Constants().one; }
+  const ExtNumber& ExtMinusOne() const { return *Constants().minusOne; }
+
+  // ---- Normal form and small helpers (xfunclib.cpp) ----------------------------
 
   // Brings a number to normal form in place: a zero (no digits or all digits
   // 0) loses its digits and gets sign 0; otherwise, unless fixedDigits is 1
@@ -43,8 +92,84 @@ class XFuncLib {
   // by ExactDigitsMode: 0 the larger, 1 the smaller, 2 a's, 3 b's.
   int32_t ChooseExactDigits(const ExtNumber* a, const ExtNumber* b, int32_t kind) const;
 
+  // The digits of |value| in base code 0..3 as integer digits (at least one,
+  // 0 gives one digit 0), most significant first unless the flag asks for the
+  // reverse; sign 1, base code 0 as every new number. Other codes raise
+  // DigitBaseError.
+  std::unique_ptr<ExtNumber> IntToDigits(int32_t value, int32_t baseCode,
+                                         bool leastSignificantFirst) const;
+
+  // A copy of the text that, when n is less than its length, ends after the
+  // first "." and n - 1 digits (at the end of the text when it has no ".").
+  static std::string CutFractionDigits(const std::string& text, int32_t n);
+
+  // Deletes a number that passes the pointer test and carries the hand-over
+  // mark, and clears the reference; anything else is left alone.
+  static void DeleteTemporary(std::unique_ptr<ExtNumber>& number);
+
+  // ---- Long operations -----------------------------------------------------------
+  //
+  // Each returns a new number that the caller owns, or null when the run was
+  // stopped or the operands have different digit bases. The operands are read
+  // only. A null operand raises std::bad_alloc.
+
+  // a + b (addition.cpp). Flags: OperationFlags.
+  virtual std::unique_ptr<ExtNumber> Summation(const ExtNumber* a, const ExtNumber* b, int32_t flags);
+  // lhs - rhs in normal form (subtraction.cpp).
+  std::unique_ptr<ExtNumber> Subtraction(const ExtNumber* lhs, const ExtNumber* rhs);
+  // a × b in normal form (multiplication.cpp). Only OpFlagNoCut has an effect.
+  virtual std::unique_ptr<ExtNumber> Multiplication(const ExtNumber* a, const ExtNumber* b,
+                                                    int32_t flags);
+
+  // The two operations that sums and products inside the library go through,
+  // so that they reach an overriding implementation as well.
+  using BinaryOperation = std::unique_ptr<ExtNumber> (XFuncLib::*)(const ExtNumber*, const ExtNumber*,
+                                                                   int32_t);
+  const BinaryOperation multiplyOperation = &XFuncLib::Multiplication;
+  const BinaryOperation sumOperation = &XFuncLib::Summation;
+
+  // ---- Exact fractions (fractions.cpp) -------------------------------------------
+  //
+  // The long operations hand operands that carry an exact fraction to these
+  // before any other test. They read magnitudes: the operands' signs are
+  // applied by the caller.
+
+  // The magnitude of x as an ordinary number (a plain copy of a number without
+  // an exact fraction).
+  std::unique_ptr<ExtNumber> FractionToDecimal(const ExtNumber* x);
+  // |a| + |b| and |a| × |b|: whole part and reduced exact fraction, sign 1.
+  std::unique_ptr<ExtNumber> FractionSummation(const ExtNumber* a, const ExtNumber* b);
+  std::unique_ptr<ExtNumber> FractionMultiplication(const ExtNumber* a, const ExtNumber* b);
+  // |a| - |b|: the magnitude of the difference with sign -1 when |b| is the larger.
+  std::unique_ptr<ExtNumber> FractionSubtraction(const ExtNumber* a, const ExtNumber* b);
+
+  // ---- Digit products -----------------------------------------------------------
+
+  // Rebuilds the digit-product table for the current DigitCapacity; base 65536
+  // and code 4 have none.
+  void BuildDigitProductTable();
+  // The current table; null when the base has none. Operations take it once
+  // per call, so a rebuild never changes a table in use.
+  std::shared_ptr<const DigitProductTable> DigitProducts() const {
+    return std::atomic_load_explicit(&digitProducts_, std::memory_order_acquire);
+  }
+
+  // ---- Name tables (name_tables.cpp) ----------------------------------------------
+
+  // Fill the lists of built-in names and colour-constant names; the lists are
+  // filled once, so registering again changes nothing.
+  void RegisterFunctionNames();
+  void RegisterColorNames();
+  const std::vector<const char*>& FunctionNames() const { return functionNames_; }
+  const std::vector<const char*>& ColorNames() const { return colorNames_; }
+
+  // ---- State read by the operations ------------------------------------------------
+
   // The one operation object, passed to every digit routine.
   std::unique_ptr<ExtNumberOperation> numberOps;
+
+  // Line of the statement being evaluated; the warnings carry it.
+  std::atomic<int32_t> currentLine{0};
 
   // Copies of options. Written by the option load while no calculation runs;
   // read by every calculating thread, hence atomic. They start with the
@@ -54,6 +179,7 @@ class XFuncLib {
   std::atomic<int32_t> DivExact{0};
   std::atomic<int32_t> RadExact{0};
   std::atomic<int32_t> LogExact{0};
+  std::atomic<int32_t> DelMoreExist{0};  // non-zero: results are cut to their precision
   std::atomic<int32_t> DelMoreMuch{0};
   std::atomic<int32_t> DelMoreStep{0};
   std::atomic<int32_t> SummExact{0};
@@ -73,9 +199,23 @@ class XFuncLib {
   ThreadStackStore stackStore;
 
  private:
-  std::unique_ptr<ExtNumber> extZero_;
-  std::unique_ptr<ExtNumber> extOne_;
-  std::unique_ptr<ExtNumber> extMinusOne_;
+  struct SharedConstants {
+    std::unique_ptr<ExtNumber> zero;
+    std::unique_ptr<ExtNumber> one;
+    std::unique_ptr<ExtNumber> minusOne;
+  };
+  const SharedConstants& Constants() const { return *constants_.load(std::memory_order_acquire); }
+
+  std::atomic<const SharedConstants*> constants_{nullptr};
+  std::mutex constantSetsMutex_;  // guards constantSets_
+  // Every set ever built, the current one last; readers on other threads may
+  // still hold references into an older one.
+  std::vector<std::unique_ptr<SharedConstants>> constantSets_;
+
+  std::shared_ptr<const DigitProductTable> digitProducts_;  // atomic access only
+
+  std::vector<const char*> functionNames_;
+  std::vector<const char*> colorNames_;
 };
 
 // The process's library object; null until the engine start-up publishes it.

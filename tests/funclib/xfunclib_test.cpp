@@ -87,6 +87,82 @@ TEST_F(FuncLibSeam, SharedConstantsFollowTheDigitSetting) {
   EXPECT_EQ(library_.ExtOne().DigitCapacity, kDigitCapacity16);
 }
 
+TEST_F(FuncLibSeam, ConstantsHandedOutStayValidWhenTheBaseChanges) {
+  const ExtNumber& oldOne = library_.ExtOne();
+  library_.DigitCapacity = kDigitCapacity256;
+  library_.BuildSharedConstants();
+  EXPECT_EQ(library_.ExtOne().DigitCapacity, kDigitCapacity256);
+  EXPECT_EQ(oldOne.DigitCapacity, kDigitCapacity10);
+  EXPECT_EQ(Layout(oldOne), "1");
+}
+
+TEST_F(FuncLibSeam, IntToDigitsGivesTheMagnitudesDigits) {
+  struct Case {
+    int32_t value;
+    int32_t baseCode;
+    bool reversed;
+    const char* layout;
+  };
+  const Case cases[] = {
+      {0, kDigitCapacity10, false, "0"},          {-255, kDigitCapacity16, false, "FF"},
+      {300, kDigitCapacity256, false, "[1][44]"}, {300, kDigitCapacity256, true, "[44][1]"},
+      {1234, kDigitCapacity10, true, "4321"},     {-2147483647 - 1, kDigitCapacity10, false, "2147483648"},
+      {65536, kDigitCapacity65536, false, "[1][0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto number = library_.IntToDigits(c.value, c.baseCode, c.reversed);
+    EXPECT_EQ(number->sign, 1);
+    EXPECT_EQ(number->DigitCapacity, kDigitCapacity10);  // the code of every new number
+    number->DigitCapacity = c.baseCode;
+    EXPECT_EQ(Layout(number), c.layout);
+  }
+  EXPECT_THROW(library_.IntToDigits(5, kDigitCapacityNoBase, false), DigitBaseError);
+}
+
+TEST(FuncLibHelpers, CutFractionDigitsKeepsThePointAndOneDigitLessThanAsked) {
+  EXPECT_EQ(XFuncLib::CutFractionDigits("3.14159", 3), "3.14");
+  EXPECT_EQ(XFuncLib::CutFractionDigits("3.14159", 7), "3.14159");  // not less than the length
+  EXPECT_EQ(XFuncLib::CutFractionDigits("3.14159", 1), "3.");
+  EXPECT_EQ(XFuncLib::CutFractionDigits("314159", 3), "314159");  // no point: nothing is cut
+  EXPECT_EQ(XFuncLib::CutFractionDigits("", 3), "");
+}
+
+TEST(FuncLibHelpers, DeleteTemporaryDeletesOnlyMarkedNumbers) {
+  auto marked = std::make_unique<ExtNumber>();
+  marked->mark = 1;
+  XFuncLib::DeleteTemporary(marked);
+  EXPECT_EQ(marked, nullptr);
+  auto kept = std::make_unique<ExtNumber>();
+  XFuncLib::DeleteTemporary(kept);
+  EXPECT_NE(kept, nullptr);
+  std::unique_ptr<ExtNumber> none;
+  XFuncLib::DeleteTemporary(none);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(FuncLibSeam, DigitProductTablesExistForBasesUpTo256) {
+  EXPECT_EQ(library_.DigitProducts(), nullptr);  // built by the start-up, not by the constructor
+  struct Case {
+    int32_t baseCode;
+    bool hasTable;
+  };
+  for (const Case c : {Case{kDigitCapacity10, true}, Case{kDigitCapacity16, true}, Case{kDigitCapacity256, true},
+                       Case{kDigitCapacity65536, false}, Case{kDigitCapacityNoBase, false}}) {
+    SCOPED_TRACE(c.baseCode);
+    library_.DigitCapacity = c.baseCode;
+    library_.BuildDigitProductTable();
+    const auto table = library_.DigitProducts();
+    ASSERT_EQ(table != nullptr, c.hasTable);
+    if (!table) continue;
+    const int64_t top = TestBase(c.baseCode) - 1;
+    EXPECT_EQ(table->baseCode(), c.baseCode);
+    EXPECT_EQ(table->Product(top, top), top * top);
+    EXPECT_EQ(table->Product(7, 3), 21);
+    EXPECT_EQ(table->Product(0, top), 0);
+  }
+}
+
 TEST(FuncLibInstance, IsPublishedByTheStartUp) {
   XFuncLib* previous = FuncLibInstance();
   SetFuncLibInstance(nullptr);

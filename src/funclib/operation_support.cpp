@@ -1,0 +1,214 @@
+#include "funclib/operation_support.h"
+
+#include <new>
+#include <string>
+
+#include "extnum/exponent_value.h"
+#include "platform/clock.h"
+#include "runtime/app_context.h"
+#include "runtime/memory_pointer.h"
+#include "runtime/system_info.h"
+#include "runtime/trace_log.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+namespace funclib_detail {
+
+// ---- Run control -------------------------------------------------------------------
+
+RunControl::RunControl() : script_(ScriptLibraryInstance()) {}
+
+bool RunControl::WaitWhilePaused() const {
+  while (FlagSet(script_->paused) && !FlagSet(script_->stop)) platform::SleepMilliseconds(kPauseSleepMs);
+  return FlagSet(script_->stop);
+}
+
+// ---- Refresh counters ----------------------------------------------------------------
+
+int64_t RefreshThreshold(int64_t factor, int32_t processors, int32_t clockMhz) noexcept {
+  const uint64_t product = static_cast<uint64_t>(static_cast<int64_t>(processors)) *
+                           static_cast<uint64_t>(factor) *
+                           static_cast<uint64_t>(static_cast<int64_t>(clockMhz));
+  return static_cast<int64_t>(product);
+}
+
+int64_t RefreshThreshold(int64_t factor) noexcept {
+  return RefreshThreshold(factor, LogicalProcessorCount(), App().cpuMhz.load(std::memory_order_relaxed));
+}
+
+void RefreshCounter::Count() noexcept {
+  const uint32_t next = static_cast<uint32_t>(count_.load(std::memory_order_relaxed)) + 1u;
+  count_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
+}
+
+bool RefreshCounter::Step(int64_t threshold) noexcept {
+  const int32_t next =
+      static_cast<int32_t>(static_cast<uint32_t>(count_.load(std::memory_order_relaxed)) + 1u);
+  if (next > threshold) {
+    count_.store(0, std::memory_order_relaxed);
+    return true;
+  }
+  count_.store(next, std::memory_order_relaxed);
+  return false;
+}
+
+RefreshCounter& SummationCounter() {
+  static RefreshCounter counter;
+  return counter;
+}
+
+RefreshCounter& SubtractionCounter() {
+  static RefreshCounter counter;
+  return counter;
+}
+
+RefreshCounter& MultiplicationCounter() {
+  static RefreshCounter counter;
+  return counter;
+}
+
+// ---- Trace lines ----------------------------------------------------------------------
+
+namespace {
+
+// The digits of a number as the trace shows them: bases 10 and 16 one
+// character per digit, larger bases each digit in brackets, then the exponent.
+std::string TraceText(const ExtNumber* number) {
+  if (!IsValidPointer(number)) return "(none)";
+  std::string text = number->sign < 0 ? "-" : "";
+  auto put = [&](int64_t digit) {
+    if (number->DigitCapacity <= kDigitCapacity16 && digit >= 0 && digit < 16) {
+      text += "0123456789ABCDEF"[digit];
+    } else {
+      text += '[' + std::to_string(digit) + ']';
+    }
+  };
+  const uint64_t integerCount = std::min<uint64_t>(number->leftL, number->left.size());
+  const uint64_t fractionCount = std::min<uint64_t>(number->rightL, number->right.size());
+  for (uint64_t i = 0; i < integerCount; ++i) put(number->left[i].value);
+  if (integerCount == 0) text += '0';
+  if (fractionCount > 0) {
+    text += '.';
+    for (uint64_t i = 0; i < fractionCount; ++i) put(number->right[i].value);
+  }
+  if (HasExponent(*number)) {
+    const auto exponent = ExponentValue::ExponentOf(*number).ToInt64();
+    text += exponent ? "E" + std::to_string(*exponent) : std::string("E(large)");
+  }
+  return text;
+}
+
+}  // namespace
+
+bool TraceOn() noexcept { return GlobalTraceLog().Enabled(); }
+
+void Trace(const char* text) {
+  if (TraceOn()) GlobalTraceLog().Write(text);
+}
+
+void TraceOperands(const char* format, const ExtNumber* a, const ExtNumber* b) {
+  if (TraceOn()) GlobalTraceLog().WriteFormatted(format, TraceText(a), TraceText(b));
+}
+
+void TraceConcat(const char* text, int64_t value) {
+  if (TraceOn()) GlobalTraceLog().WriteConcat(text, std::to_string(value));
+}
+
+// ---- Operands -------------------------------------------------------------------------
+
+DigitView AllDigits(const ExtNumber& number) {
+  if (number.leftL > number.left.size() || number.rightL > number.right.size()) {
+    throw std::out_of_range("extreme number: digit count exceeds its array");
+  }
+  return DigitView{std::span<const ExtDigit>(number.left.data(), number.leftL),
+                   std::span<const ExtDigit>(number.right.data(), number.rightL)};
+}
+
+DigitView NormalDigits(const ExtNumber& number) {
+  DigitView view = AllDigits(number);
+  if (number.fixedDigits == 1) return view;
+  size_t first = 0;
+  while (first < view.integer.size() && view.integer[first].value == 0) ++first;
+  view.integer = view.integer.subspan(first);
+  size_t count = view.fraction.size();
+  while (count > 0 && view.fraction[count - 1].value == 0) --count;
+  view.fraction = view.fraction.first(count);
+  return view;
+}
+
+const ExtNumber& RequireOperand(const ExtNumber* number) {
+  if (!IsValidPointer(number)) throw std::bad_alloc();
+  return *number;
+}
+
+bool HasExponent(const ExtNumber& number) noexcept {
+  return number.mantissaType == __mantissaNormal || number.mantissaType == __mantissaExtreme;
+}
+
+std::unique_ptr<ExtNumber> NewResult(int32_t baseCode) {
+  auto result = std::make_unique<ExtNumber>();
+  result->sign = 1;
+  result->DigitCapacity = baseCode;
+  return result;
+}
+
+void CopyExponent(ExtNumber& target, const ExtNumber& from) {
+  target.mantissaType = __mantissaNone;
+  target.mantissa = 0;
+  target.mantissaExt.reset();
+  if (from.mantissaType == __mantissaNormal) {
+    target.mantissaType = __mantissaNormal;
+    target.mantissa = from.mantissa;
+  } else if (from.mantissaType == __mantissaExtreme && from.mantissaExt) {
+    target.mantissaType = __mantissaExtreme;
+    target.mantissaExt = std::make_unique<ExtNumber>(*from.mantissaExt);
+  }
+}
+
+bool HoldsExactFraction(const ExtNumber& number) noexcept {
+  return number.ownsFraction == 1 && IsValidPointer(number.fraction.get());
+}
+
+std::unique_ptr<ExtNumber> NegatedIf(std::unique_ptr<ExtNumber> result, bool negate) {
+  if (result && negate && result->sign != 0) result->sign = -result->sign;
+  return result;
+}
+
+std::unique_ptr<ExtNumber> SignedFractionDecimal(XFuncLib& library, const ExtNumber& number) {
+  return NegatedIf(library.FractionToDecimal(&number), number.sign < 0);
+}
+
+// ---- Warnings and the result cut ---------------------------------------------------------
+
+namespace {
+
+// The library's text at a position of its "funclib" section.
+std::string WarningText(const XFuncLib& /*library*/, int32_t /*messageIndex*/) { return std::string(); }
+
+}  // namespace
+
+void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& number, int32_t value) {
+  const std::string text = WarningText(library, messageIndex);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordPrecisionWarning, text.c_str(),
+                                            library.currentLine.load(std::memory_order_relaxed),
+                                            std::make_unique<ExtNumber>(number), value);
+}
+
+void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) {
+  if (result.leftL == 0) {
+    const int32_t zeros = library.CountLeadingZeros(&result);
+    if (zeros > cut.precision) {
+      const int64_t value = cut.warnWithFractionLength ? static_cast<int64_t>(result.rightL)
+                                                       : int64_t{zeros} + cut.precision;
+      QueueWarning(library, cut.messageIndex, result, static_cast<int32_t>(value));
+    }
+  }
+  const uint64_t length =
+      cut.length ? *cut.length : static_cast<uint64_t>(cut.precision < 0 ? 0 : cut.precision);
+  library.numberOps->TruncateFraction(&result, length);
+}
+
+}  // namespace funclib_detail
+}  // namespace orbenta

@@ -1,0 +1,134 @@
+#pragma once
+
+// What every long operation of the library shares: polling the run's stop and
+// pause flags, the refresh counters that throttle stage
+// texts and progress, trace lines, and the result cut with its precision-loss
+// warning. Not part of the library's interface.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "extnum/ext_number.h"
+#include "funclib/operation_frame.h"
+#include "funclib/xfunclib.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta::funclib_detail {
+
+// Sleep step while the run is paused.
+inline constexpr int kPauseSleepMs = 2;
+
+// The run flags of the interpreter object as one operation sees them. Without
+// an interpreter object no flag is set.
+class RunControl {
+ public:
+  RunControl();
+  // Sleeps in 2 ms steps while the run is paused (and not stopped); true when
+  // the run is to stop. Polled at every digit step, so the common case of no
+  // flag set stays inline.
+  bool StopRequested() const {
+    if (script_ == nullptr) return false;
+    if (!FlagSet(Paused()) && !FlagSet(Stop())) return false;
+    return WaitWhilePaused();
+  }
+
+ private:
+  static bool FlagSet(const std::atomic<uint8_t>& flag) noexcept {
+    return flag.load(std::memory_order_relaxed) != 0;
+  }
+  const std::atomic<uint8_t>& Paused() const noexcept { return script_->paused; }
+  const std::atomic<uint8_t>& Stop() const noexcept { return script_->stop; }
+  bool WaitWhilePaused() const;
+
+  ScriptLibrary* script_;
+};
+
+// Refresh factors of the operations: the threshold is logical processors ×
+// factor × processor clock (MHz).
+inline constexpr int64_t kSummationRefreshFactor = 3'000'000'000;
+inline constexpr int64_t kMultiplicationRefreshFactor = 30'000'000'000;
+
+// The refresh threshold of an operation, multiplied out in 64 bits with
+// wrap-around (a product beyond 64 bits wraps, as the machine product does).
+int64_t RefreshThreshold(int64_t factor, int32_t processors, int32_t clockMhz) noexcept;
+// The same with the process's processor count and the application's clock.
+int64_t RefreshThreshold(int64_t factor) noexcept;
+
+// A process-wide step counter of one operation, shared by every thread without
+// a lock: a lost step only moves a refresh. It counts in 32 bits and wraps.
+class RefreshCounter {
+ public:
+  // Counts one step.
+  void Count() noexcept;
+  // Counts one step; when the count then exceeds the threshold it starts again
+  // from 0 and the answer is true.
+  bool Step(int64_t threshold) noexcept;
+  int32_t Value() const noexcept { return count_.load(std::memory_order_relaxed); }
+  void Reset() noexcept { count_.store(0, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int32_t> count_{0};
+};
+
+RefreshCounter& SummationCounter();
+RefreshCounter& SubtractionCounter();
+RefreshCounter& MultiplicationCounter();
+
+// Trace lines; written only while the execution log is on.
+bool TraceOn() noexcept;
+void Trace(const char* text);
+// The format with "[%]" replaced by a's text and "{%}" (or "{ % }") by b's.
+void TraceOperands(const char* format, const ExtNumber* a, const ExtNumber* b);
+void TraceConcat(const char* text, int64_t value);
+
+// The digits of one number in use, without the leading integer zeros and the
+// trailing fraction zeros that the normal form drops (a number marked
+// fixedDigits keeps them). Views into the number; it must outlive them.
+struct DigitView {
+  std::span<const ExtDigit> integer;
+  std::span<const ExtDigit> fraction;
+};
+DigitView NormalDigits(const ExtNumber& number);
+DigitView AllDigits(const ExtNumber& number);
+
+// The pointer test of every operand: null or invalid raises std::bad_alloc.
+const ExtNumber& RequireOperand(const ExtNumber* number);
+
+// True when the number has an exponent of any kind.
+bool HasExponent(const ExtNumber& number) noexcept;
+
+// The result cut shared by the long operations.
+struct ResultCut {
+  int32_t precision = 0;        // fraction digits kept; 0 keeps all
+  int32_t messageIndex = 0;     // FunclibMessageIndex of the warning text
+  std::optional<uint64_t> length;  // the length cut to, when not `precision`
+  bool warnWithFractionLength = false;  // the warning value is rightL, not zeros + precision
+};
+// Queues the precision-loss warning when the result has no integer digits and
+// more leading fraction zeros than the precision, then truncates the fraction.
+void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut);
+
+// Queues a calculation warning of the library: its "funclib" text, the current
+// line, a copy of the number and a value.
+void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& number, int32_t value);
+
+// A new number of sign 1 in base `baseCode`, without digits or exponent.
+std::unique_ptr<ExtNumber> NewResult(int32_t baseCode);
+
+// Gives `target` the exponent (kind and value) of `from`.
+void CopyExponent(ExtNumber& target, const ExtNumber& from);
+
+// Exact fractions: a number marked as carrying one, and one whose fraction
+// record is really there.
+inline bool MarkedExactFraction(const ExtNumber& number) noexcept { return number.ownsFraction == 1; }
+bool HoldsExactFraction(const ExtNumber& number) noexcept;
+// The decimal value of a number that carries an exact fraction, with the
+// number's sign; null when the run was stopped.
+std::unique_ptr<ExtNumber> SignedFractionDecimal(XFuncLib& library, const ExtNumber& number);
+// The result negated when `negate` (a zero keeps sign 0); null stays null.
+std::unique_ptr<ExtNumber> NegatedIf(std::unique_ptr<ExtNumber> result, bool negate);
+
+}  // namespace orbenta::funclib_detail

@@ -1,0 +1,165 @@
+#pragma once
+
+// Fixtures for the library's long operations: a published library object and
+// interpreter object, the collected warnings, and a library that lets a test
+// look in on its operations.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extnum/ext_test_support.h"
+#include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
+#include "runtime/cpu_throttle.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta::test {
+
+// A library whose two virtual operations let a test look in before they run.
+class SpyLibrary : public XFuncLib {
+ public:
+  std::unique_ptr<ExtNumber> Summation(const ExtNumber* a, const ExtNumber* b, int32_t flags) override {
+    summationFlags.push_back(flags);
+    if (beforeSummation) beforeSummation();
+    return XFuncLib::Summation(a, b, flags);
+  }
+  std::unique_ptr<ExtNumber> Multiplication(const ExtNumber* a, const ExtNumber* b, int32_t flags) override {
+    if (beforeMultiplication) beforeMultiplication();
+    return XFuncLib::Multiplication(a, b, flags);
+  }
+
+  std::vector<int32_t> summationFlags;
+  std::function<void()> beforeSummation;
+  std::function<void()> beforeMultiplication;
+};
+
+// Publishes a library object for a scope.
+class ScopedLibrary {
+ public:
+  explicit ScopedLibrary(XFuncLib& library) : previous_(FuncLibInstance()) { SetFuncLibInstance(&library); }
+  ~ScopedLibrary() { SetFuncLibInstance(previous_); }
+  ScopedLibrary(const ScopedLibrary&) = delete;
+  ScopedLibrary& operator=(const ScopedLibrary&) = delete;
+
+ private:
+  XFuncLib* previous_;
+};
+
+// Lets a library's stack store record the calling thread's frames (as the
+// script thread's).
+inline void RecordFramesOfThisThread(XFuncLib& library) {
+  library.stackStore.SetSlotCount(4);
+  library.stackStore.SetThreadIndex(0, 3);
+}
+
+// What a test reads of a collected record.
+struct SeenRecord {
+  int32_t type = 0;
+  std::string text;
+  int32_t line = 0;
+  std::string number;  // Layout of the record's number
+  int32_t value = 0;
+};
+
+// A library and an interpreter object published for one test, no cuts, an
+// empty warning list.
+class ArithmeticTest : public LibraryTest {
+ protected:
+  ArithmeticTest()
+      : previousScript_(ScriptLibraryInstance()),
+        previousThrottle_(GlobalCpuThrottle().Threshold()),
+        previousClock_(App().cpuMhz.load()) {
+    SetScriptLibraryInstance(&script_);
+    ApplicationErrorReporter().ClearErrorRecords();
+    // The digit loops yield the processor once the throttle's count has passed
+    // its threshold; the tests are not about that.
+    GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
+  }
+  ~ArithmeticTest() override {
+    GlobalCpuThrottle().SetThreshold(previousThrottle_);
+    App().cpuMhz = previousClock_;
+    SetScriptLibraryInstance(previousScript_);
+    ApplicationErrorReporter().ClearErrorRecords();
+  }
+
+  std::unique_ptr<ExtNumber> Apply(char operation, const ExtNumber* a, const ExtNumber* b, int32_t flags = 0) {
+    switch (operation) {
+      case '+':
+        return library_.Summation(a, b, flags);
+      case '-':
+        return library_.Subtraction(a, b);
+      case '*':
+        return library_.Multiplication(a, b, flags);
+      default:
+        throw std::invalid_argument("unknown operation");
+    }
+  }
+
+  // The records collected so far; the reporter is emptied.
+  std::vector<SeenRecord> Warnings() {
+    std::vector<SeenRecord> seen;
+    ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) {
+      seen.push_back({record.type, record.text.value_or(""), record.line,
+                      record.number ? Layout(*record.number) : "null", record.value});
+    });
+    ApplicationErrorReporter().ClearErrorRecords();
+    return seen;
+  }
+
+  ScriptLibrary script_;
+
+ private:
+  ScriptLibrary* previousScript_;
+  int64_t previousThrottle_;
+  int32_t previousClock_;
+};
+
+// Compact notation of the long golden cases: [-] digits [. digits], one
+// character per digit in bases 10 and 16, two hexadecimal characters per digit
+// in base 256.
+inline std::unique_ptr<ExtNumber> FromCompact(std::string_view text, int32_t baseCode) {
+  auto number = std::make_unique<ExtNumber>();
+  number->DigitCapacity = baseCode;
+  number->sign = 1;
+  if (!text.empty() && text[0] == '-') {
+    number->sign = -1;
+    text.remove_prefix(1);
+  }
+  const size_t width = baseCode == kDigitCapacity256 ? 2 : 1;
+  auto read = [&](std::string_view digits, DigitArray& out) {
+    for (size_t i = 0; i + width <= digits.size(); i += width) {
+      out.push_back(std::stoll(std::string(digits.substr(i, width)), nullptr, 16));
+    }
+  };
+  const size_t point = text.find('.');
+  read(text.substr(0, point), number->left);
+  if (point != std::string_view::npos) read(text.substr(point + 1), number->right);
+  number->leftL = number->left.size();
+  number->rightL = number->right.size();
+  return number;
+}
+
+inline std::string ToCompact(const ExtNumber& number) {
+  std::string text = number.sign < 0 ? "-" : "";
+  const bool wide = number.DigitCapacity == kDigitCapacity256;
+  auto put = [&](int64_t d) {
+    static const char* hex = "0123456789ABCDEF";
+    if (wide) text += hex[(d >> 4) & 15];
+    text += hex[d & 15];
+  };
+  for (uint64_t i = 0; i < number.leftL; ++i) put(number.left.at(i).value);
+  if (number.rightL > 0) {
+    text += '.';
+    for (uint64_t i = 0; i < number.rightL; ++i) put(number.right.at(i).value);
+  }
+  return text;
+}
+
+}  // namespace orbenta::test
