@@ -115,6 +115,7 @@ struct ExtFraction {
 };
 
 class ExtNumber;
+class XNumber;
 
 // Provenance of a value made by division or power: operation and flag codes and
 // the operands. Copies share the operand records, so they are shared_ptr.
@@ -139,6 +140,11 @@ class ExtNumber : public CXAllocator {
   void Assign(const ExtNumber* from);
   // As above, then releases the source.
   void Assign(std::unique_ptr<ExtNumber> from);
+
+  // This number takes the value of a number-model value: its integer (by its
+  // width), double, fraction or extreme number, made in the library's digit
+  // setting (extnum/number_model_values.cpp).
+  ExtNumber& operator=(const XNumber& value);
 
   // Deep copy of digits, sign, base code, exponent and the provenance record
   // (sharing its operands). False, and nothing changed, for a null source.

@@ -54,6 +54,7 @@ class NumberTextError : public std::length_error {
 };
 
 class IntFraction;
+class XNumber;
 
 class ExtNumberOperation : public CXAllocator {
  public:
@@ -171,6 +172,14 @@ class ExtNumberOperation : public CXAllocator {
   void SetDigit(ExtNumber* number, int32_t index, ExtDigit digit, bool inFraction) const;
   // Plausibility of every field of a record.
   bool IsValid(const ExtNumber* number) const;
+
+  // ---- Values of the number model (extnum/number_model_values.cpp) -----------
+
+  // Changes the sign of a number-model value in place, by its kind; an integer
+  // in the member of its own width.
+  void NegateNumber(XNumber* number) const;
+  // A new number-model value of the same kind and the opposite sign.
+  std::unique_ptr<XNumber> NegatedNumber(const XNumber* number) const;
 
   // ---- Comparison -------------------------------------------------------------
 

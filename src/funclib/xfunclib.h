@@ -107,6 +107,11 @@ class XFuncLib {
   // mark, and clears the reference; anything else is left alone.
   static void DeleteTemporary(std::unique_ptr<ExtNumber>& number);
 
+  // Greatest common divisor of two positive ints by remainders (funclib/gcd.cpp).
+  // When either is 0 or negative the sum a + b comes back: (0, n) gives n,
+  // (0, 0) gives 0. Keeps no state.
+  static int32_t IntGcd(int32_t a, int32_t b);
+
   // ---- Long operations -----------------------------------------------------------
   //
   // Each returns a new number that the caller owns, or null when the run was

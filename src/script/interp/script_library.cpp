@@ -15,4 +15,9 @@ void SetScriptLibraryInstance(ScriptLibrary* library) noexcept {
   instance.store(library, std::memory_order_release);
 }
 
+bool ScriptStopRequested() noexcept {
+  const ScriptLibrary* library = ScriptLibraryInstance();
+  return library != nullptr && library->stop.load(std::memory_order_relaxed) != 0;
+}
+
 }  // namespace orbenta

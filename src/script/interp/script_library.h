@@ -27,4 +27,8 @@ class ScriptLibrary : public CXAllocator {
 ScriptLibrary* ScriptLibraryInstance() noexcept;
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept;
 
+// True while the published interpreter's stop flag is set; false when no
+// interpreter is published yet.
+bool ScriptStopRequested() noexcept;
+
 }  // namespace orbenta

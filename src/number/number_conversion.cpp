@@ -1,0 +1,404 @@
+// Assignment of values to numbers, and the conversions of a number into the
+// other kinds.
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "extnum/ext_number.h"
+#include "number/number_internal.h"
+#include "number/number_record.h"
+#include "platform/message_box.h"
+#include "runtime/double_to_int.h"
+#include "runtime/memory_pointer.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+using namespace number_detail;
+
+namespace {
+
+constexpr const char* kErrorCaption = "Orbenta Error";
+
+// The number-text rule: texts up to this long whose exponent lies below the
+// limit are read as doubles; all others become extreme numbers.
+constexpr size_t kShortNumberText = 9;
+constexpr int64_t kShortNumberExponentLimit = 306;
+
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text read as a decimal int the way the C library's atoi reads it
+// (blanks, a sign, digits; it stops at the first other character), clamped to
+// the int range.
+int64_t ReadLeadingInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
+  }
+  if (negative) return -value;
+  return std::min<int64_t>(value, INT32_MAX);
+}
+
+// The exponent of a number text: when exactly one of "E" and "e" occurs, the
+// magnitude of the int after its first occurrence; otherwise 0.
+int64_t TextExponent(std::string_view text) {
+  const size_t upper = text.find('E');
+  const size_t lower = text.find('e');
+  if ((upper == std::string_view::npos) == (lower == std::string_view::npos)) return 0;
+  const size_t at = upper != std::string_view::npos ? upper : lower;
+  const int64_t exponent = ReadLeadingInt(text.substr(at + 1));
+  return exponent < 0 ? -exponent : exponent;
+}
+
+// The text read as a double the way the C library's strtod reads it (blanks,
+// a sign, digits, point, exponent; it stops at the first character that does
+// not fit; no number gives 0.0), independent of the locale. Nullopt when the
+// value lies beyond the double range.
+std::optional<double> ReadLeadingDouble(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  double value = 0.0;
+  const auto read = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Too small for a double reads as zero; too large does not read at all.
+    const auto digits = text.substr(i);
+    const size_t e = digits.find_first_of("eE");
+    const bool tinyExponent = e != std::string_view::npos && ReadLeadingInt(digits.substr(e + 1)) < 0;
+    if (!tinyExponent) return std::nullopt;
+    value = 0.0;
+  } else if (read.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+[[noreturn]] void RequireTextConversion() {
+  throw std::logic_error("the text conversion of extreme numbers is not available");
+}
+
+// The value of a number text: an int, a double or an extreme number.
+void ReadNumberText(XNumber& number, const char* text) {
+  const std::string_view view(text);
+  if (view.size() <= kShortNumberText && TextExponent(view) < kShortNumberExponentLimit) {
+    const std::optional<double> value = ReadLeadingDouble(view);
+    if (value) {
+      if (std::trunc(*value) == *value && *value >= INT32_MIN && *value <= INT32_MAX) {
+        number.kind = __xnIntNumber;
+        number.intType = kIntTypeInt;
+        number.iNumber = static_cast<int32_t>(*value);
+      } else {
+        number.kind = __xnDoubleNumber;
+        number.fNumber = *value;
+      }
+      return;
+    }
+    // A short text beyond the double range ("99999e305") is kept exactly.
+  }
+  RequireTextConversion();
+}
+
+// Copies the integer member that `type` names.
+void CopyIntegerMember(XNumber& to, const XNumber& from, int32_t type) {
+  switch (type) {
+    case kIntTypeInt:
+      to.iNumber = from.iNumber;
+      break;
+    case kIntTypeUInt:
+      to.uiNumber = from.uiNumber;
+      break;
+    case kIntTypeLong:
+      to.lNumber = from.lNumber;
+      break;
+    case kIntTypeULong:
+      to.ulNumber = from.ulNumber;
+      break;
+    case kIntTypeInt64:
+      to.i64Number = from.i64Number;
+      break;
+    case kIntTypeUInt64:
+      to.ui64Number = from.ui64Number;
+      break;
+    default:
+      break;
+  }
+}
+
+// The new value of an assignment, built apart from the target.
+void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind, bool isXNumber) {
+  if (isXNumber) {
+    const XNumber& from = *static_cast<const XNumber*>(source);
+    value.kind = from.kind;
+    switch (from.kind) {
+      case __xnIntNumber:
+        value.intType = from.intType;
+        CopyIntegerMember(value, from, from.intType);
+        break;
+      case __xnDoubleNumber:
+        value.fNumber = from.fNumber;
+        break;
+      case __xnIntFraction:
+        if (!IsValidPointer(from.fraction.get())) throw std::bad_alloc();
+        value.fraction = std::make_unique<IntFraction>();
+        value.fraction->Copy(*from.fraction);
+        break;
+      case __xnExtNumber:
+        value.xtNumber = Ops().Copy(from.xtNumber.get());
+        break;
+    }
+    return;
+  }
+  switch (kind) {
+    case kArgInt:
+      value.kind = __xnIntNumber;
+      value.intType = kIntTypeInt;
+      value.iNumber = *static_cast<const int32_t*>(source);
+      break;
+    case kArgDouble:
+      value.kind = __xnDoubleNumber;
+      value.fNumber = *static_cast<const double*>(source);
+      break;
+    case kArgFraction:
+      value.kind = __xnIntFraction;
+      value.fraction = std::make_unique<IntFraction>();
+      value.fraction->Copy(*static_cast<const IntFraction*>(source));
+      break;
+    case kArgExtNumber:
+      value.kind = __xnExtNumber;
+      value.xtNumber = Ops().Copy(static_cast<const ExtNumber*>(source));
+      break;
+    case kArgText:
+      ReadNumberText(value, static_cast<const char*>(source));
+      break;
+    default:
+      throw std::invalid_argument("AssignNumber: unknown kind of value " + std::to_string(kind));
+  }
+}
+
+// The target takes the built value: its old fraction and extreme number are
+// released and the 32-bit members and the double cleared first.
+void CommitAssignedValue(XNumber& target, XNumber& value) {
+  target.fraction.reset();
+  target.xtNumber.reset();
+  target.iNumber = 0;
+  target.uiNumber = 0;
+  target.lNumber = 0;
+  target.ulNumber = 0;
+  target.fNumber = 0.0;
+  target.kind = value.kind;
+  switch (value.kind) {
+    case __xnIntNumber:
+      target.intType = value.intType;
+      CopyIntegerMember(target, value, value.intType);
+      break;
+    case __xnDoubleNumber:
+      target.fNumber = value.fNumber;
+      break;
+    case __xnIntFraction:
+      target.fraction = std::move(value.fraction);
+      break;
+    case __xnExtNumber:
+      target.xtNumber = std::move(value.xtNumber);
+      break;
+  }
+}
+
+// The fraction's range for integers: SetInt takes every int but the smallest.
+constexpr __int128 kFractionIntLimit = INT32_MAX;
+
+}  // namespace
+
+void XNumber::AssignNumber(XNumber* target, const void* source, XNumberArgKind kind, bool isXNumber) {
+  if (!IsValidPointer(target) || !IsValidPointer(source)) throw std::bad_alloc();
+  if (isXNumber && source == target) return;  // a number assigned to itself keeps its value
+  try {
+    XNumber value;
+    BuildAssignedValue(value, source, kind, isXNumber);
+    CommitAssignedValue(*target, value);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+}
+
+std::unique_ptr<ExtNumber> XNumber::MakeExtNumber() const {
+  const ExtNumberOperation& ops = Ops();
+  switch (kind) {
+    case __xnIntNumber:
+      switch (intType) {
+        case kIntTypeInt:
+          return ops.FromInt(iNumber, kDigitCapacityLibrary);
+        case kIntTypeLong:
+          return ops.FromInt(lNumber, kDigitCapacityLibrary);
+        case kIntTypeUInt:
+          return ops.FromUInt64(uiNumber, kDigitCapacityLibrary);
+        case kIntTypeULong:
+          return ops.FromUInt64(ulNumber, kDigitCapacityLibrary);
+        case kIntTypeUInt64:
+          return ops.FromUInt64(ui64Number, kDigitCapacityLibrary);
+        case kIntTypeInt64:
+          return ops.FromInt64(i64Number, kDigitCapacityLibrary);
+        default:
+          return nullptr;
+      }
+    case __xnDoubleNumber:
+    case __xnIntFraction:
+      RequireTextConversion();
+    case __xnExtNumber:
+      return ops.Copy(xtNumber.get());
+  }
+  return nullptr;
+}
+
+void XNumber::ToExtNumber(ExtNumber& number) const {
+  if (ScriptStopRequested()) return;
+  const std::unique_ptr<ExtNumber> made = MakeExtNumber();
+  if (!made) return;
+  number.Assign(made.get());
+  const ExtNumberOperation& ops = Ops();
+  // The point goes behind the first digit; the exponent keeps the value.
+  const int64_t shift = 1 - static_cast<int64_t>(number.leftL);
+  switch (FuncLib().mantissaType.load()) {
+    case __mantissaNormal:
+      ops.MoveMantissa(&number, static_cast<int32_t>(shift), true);
+      break;
+    case __mantissaExtreme: {
+      const auto places = ops.FromInt64(shift, kDigitCapacityLibrary);
+      ops.MoveMantissaExt(&number, places.get(), true);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void XNumber::ToInt(int32_t& out) const {
+  switch (kind) {
+    case __xnIntNumber:
+      if (IsKnownIntType(intType)) out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(IntegerValue())));
+      break;
+    case __xnDoubleNumber:
+      out = DoubleToInt32(fNumber);
+      break;
+    case __xnIntFraction:
+      if (!fraction) throw std::bad_alloc();
+      out = fraction->sign < 0 ? -fraction->whole : fraction->whole;
+      break;
+    case __xnExtNumber: {
+      if (!xtNumber) throw std::bad_alloc();
+      const int64_t value = ExtNumberToInt64(*xtNumber);
+      out = static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+      break;
+    }
+  }
+}
+
+void XNumber::ToUInt(uint32_t& out) const {
+  if (kind == __xnIntNumber) {
+    out = IsKnownIntType(intType) ? static_cast<uint32_t>(static_cast<uint64_t>(IntegerValue())) : 0;
+    return;
+  }
+  // Values in the unsigned range keep their value (colours above 2^31 - 1);
+  // the rest give what ToInt gives.
+  if (kind == __xnDoubleNumber && fNumber >= 0 && std::trunc(fNumber) <= UINT32_MAX) {
+    out = static_cast<uint32_t>(fNumber);
+    return;
+  }
+  if (kind == __xnExtNumber && xtNumber) {
+    const int64_t value = ExtNumberToInt64(*xtNumber);
+    if (value >= 0 && value <= UINT32_MAX) {
+      out = static_cast<uint32_t>(value);
+      return;
+    }
+  }
+  int32_t value = static_cast<int32_t>(out);
+  ToInt(value);
+  out = static_cast<uint32_t>(value);
+}
+
+void XNumber::ToLong(int32_t& out) const {
+  uint32_t bits = static_cast<uint32_t>(out);
+  ToUInt(bits);
+  out = static_cast<int32_t>(bits);
+}
+
+void XNumber::ToULong(uint32_t& out) const { ToUInt(out); }
+
+void XNumber::ToInt64(int64_t& out) const {
+  if (kind == __xnIntNumber) {
+    out = IsKnownIntType(intType) ? static_cast<int64_t>(static_cast<uint64_t>(IntegerValue())) : 0;
+    return;
+  }
+  int32_t value = static_cast<int32_t>(out);
+  ToInt(value);
+  out = value;
+}
+
+void XNumber::ToDouble(double& out) const {
+  switch (kind) {
+    case __xnIntNumber:
+      if (intType == kIntTypeUInt64) {
+        out = static_cast<double>(ui64Number);
+      } else if (IsKnownIntType(intType)) {
+        out = static_cast<double>(static_cast<int64_t>(IntegerValue()));
+      }
+      break;
+    case __xnDoubleNumber:
+      out = fNumber;
+      break;
+    case __xnIntFraction:
+      if (!fraction) throw std::bad_alloc();
+      out = fraction->ToDouble();
+      break;
+    case __xnExtNumber:
+      RequireTextConversion();
+  }
+}
+
+bool XNumber::ToFraction(IntFraction& out) const {
+  IntFraction value;
+  bool fits = true;
+  switch (kind) {
+    case __xnIntNumber: {
+      const __int128 integer = IsKnownIntType(intType) ? IntegerValue() : 0;
+      fits = integer >= -kFractionIntLimit && integer <= kFractionIntLimit;
+      if (fits) value.SetInt(static_cast<int32_t>(integer));
+      break;
+    }
+    case __xnDoubleNumber:
+      try {
+        value.SetDouble(fNumber);
+      } catch (const std::overflow_error&) {
+        fits = false;
+      }
+      break;
+    case __xnIntFraction:
+      if (!fraction) throw std::bad_alloc();
+      value.Copy(*fraction);
+      break;
+    case __xnExtNumber:
+      RequireTextConversion();
+  }
+  if (!fits) {
+    value = IntFraction();
+    value.overflow = 1;
+  }
+  out.Copy(value);
+  return fits;
+}
+
+}  // namespace orbenta

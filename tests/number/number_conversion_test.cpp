@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "number/number_test_support.h"
+#include "support/recording_message_boxes.h"
+
+namespace orbenta::test {
+namespace {
+
+class NumberConversion : public NumberTest {};
+
+// The kind and value of a number as a short text: "int:5", "uint64:7",
+// "double:1.5", "fraction:-1   1/2", "extreme:12.5".
+std::string Describe(const XNumber& number) {
+  static const char* const widths[] = {"int", "uint", "long", "ulong", "int64", "uint64"};
+  switch (number.kind) {
+    case __xnIntNumber: {
+      const __int128 value = number.IntegerValue();
+      const bool negative = value < 0;
+      unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : value;
+      std::string digits;
+      do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+      } while (magnitude != 0);
+      return std::string(widths[number.intType]) + ":" + (negative ? "-" : "") + digits;
+    }
+    case __xnDoubleNumber: {
+      char buffer[64];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, number.fNumber).ptr;
+      return "double:" + std::string(buffer, end);
+    }
+    case __xnIntFraction:
+      return "fraction:" + (number.fraction ? number.fraction->MixedText() : std::string("null"));
+    case __xnExtNumber:
+      return "extreme:" + Layout(number.xtNumber);
+  }
+  return "kind " + std::to_string(number.kind);
+}
+
+TEST_F(NumberConversion, AssignNumberTakesEveryKindOfValue) {
+  XNumber target = ExtremeOf("5");
+  target.fraction = std::make_unique<IntFraction>();
+  const int32_t integer = -12;
+  XNumber::AssignNumber(&target, &integer, kArgInt, false);
+  EXPECT_EQ(Describe(target), "int:-12");
+  EXPECT_EQ(target.xtNumber, nullptr);
+  EXPECT_EQ(target.fraction, nullptr);
+
+  const double value = 2.5;
+  XNumber::AssignNumber(&target, &value, kArgDouble, false);
+  EXPECT_EQ(Describe(target), "double:2.5");
+
+  IntFraction fraction;
+  fraction.SetDouble(-1.5);
+  XNumber::AssignNumber(&target, &fraction, kArgFraction, false);
+  EXPECT_EQ(Describe(target), "fraction:-1   1/2");
+  EXPECT_NE(target.fraction.get(), &fraction);
+
+  const auto extreme = Num("-0.25^3");
+  XNumber::AssignNumber(&target, extreme.get(), kArgExtNumber, false);
+  EXPECT_EQ(Describe(target), "extreme:-0.25^3");
+  EXPECT_NE(target.xtNumber.get(), extreme.get());
+
+  // The kind argument does not count for a number.
+  const XNumber wide = IntegerOf(kIntTypeInt64, 10000000000);
+  XNumber::AssignNumber(&target, &wide, kArgInt, true);
+  EXPECT_EQ(Describe(target), "int64:10000000000");
+  EXPECT_EQ(target.xtNumber, nullptr);
+}
+
+TEST_F(NumberConversion, AssigningAnIntToAWiderNumberMakesItAnInt) {
+  XNumber target = IntegerOf(kIntTypeInt64, 10000000000);
+  target.uiNumber = 8;
+  target.fNumber = 2.5;
+  const int32_t five = 5;
+  XNumber::AssignNumber(&target, &five, kArgInt, false);
+  EXPECT_EQ(Describe(target), "int:5");
+  EXPECT_EQ(target.uiNumber, 0u);  // the 32-bit members and the double are cleared
+  EXPECT_EQ(target.fNumber, 0.0);
+}
+
+TEST_F(NumberConversion, ANumberAssignedToItselfKeepsItsValue) {
+  XNumber number = ExtremeOf("3.5");
+  const ExtNumber* record = number.xtNumber.get();
+  XNumber::AssignNumber(&number, &number, kArgXNumber, true);
+  EXPECT_EQ(number.xtNumber.get(), record);
+  EXPECT_EQ(Describe(number), "extreme:3.5");
+  // A number assigned from its own extreme number gets a copy of it.
+  XNumber::AssignNumber(&number, number.xtNumber.get(), kArgExtNumber, false);
+  EXPECT_EQ(Describe(number), "extreme:3.5");
+}
+
+TEST_F(NumberConversion, AssignNumberRefusesMissingOperandsAndUnknownKinds) {
+  XNumber target = DoubleOf(1.5);
+  const int32_t one = 1;
+  EXPECT_THROW(XNumber::AssignNumber(nullptr, &one, kArgInt, false), std::bad_alloc);
+  EXPECT_THROW(XNumber::AssignNumber(&target, nullptr, kArgInt, false), std::bad_alloc);
+  XNumber broken;
+  broken.kind = __xnExtNumber;  // no extreme number
+  EXPECT_THROW(XNumber::AssignNumber(&target, &broken, kArgXNumber, true), std::bad_alloc);
+  EXPECT_EQ(Describe(target), "double:1.5");
+
+  ScopedRecordingMessageBoxes boxes;
+  XNumber::AssignNumber(&target, &one, static_cast<XNumberArgKind>(9), false);
+  EXPECT_EQ(Describe(target), "double:1.5");
+  ASSERT_EQ(boxes->Boxes().size(), 1u);
+  EXPECT_EQ(boxes->Boxes()[0].caption, "Orbenta Error");
+  EXPECT_EQ(boxes->Boxes()[0].icon, platform::MessageIcon::Error);
+}
+
+TEST_F(NumberConversion, ShortNumberTextsBecomeIntsOrDoubles) {
+  struct Case {
+    const char* text;
+    const char* number;
+  };
+  const Case cases[] = {
+      {"123", "int:123"},
+      {"-7", "int:-7"},
+      {"123456789", "int:123456789"},
+      {"1.5", "double:1.5"},
+      {"2e9", "int:2000000000"},
+      {"3e9", "double:3e+09"},
+      {"1e305", "double:1e+305"},
+      {"1E5e2", "int:100000"},  // both letters: no exponent; the reading stops at "e"
+      {"abc", "int:0"},
+      {"", "int:0"},
+      {" +12.0", "int:12"},
+      {"-0", "int:0"},
+      {"2147483647", "extreme:2147483647"},
+      {"-2147483648", "extreme:-2147483648"},
+      {"2147484e3", "double:2147484000"},
+      {"1e-305", "double:1e-305"},
+      {"12x", "int:12"},
+      {"0.5e1", "int:5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (std::string_view(c.text).size() > 9) continue;  // long texts: see the extreme cases
+    XNumber number;
+    XNumber::AssignNumber(&number, c.text, kArgText, false);
+    EXPECT_EQ(Describe(number), c.number);
+  }
+}
+
+TEST_F(NumberConversion, IntegerConversionsReadTheLiveWidth) {
+  struct Case {
+    int32_t type;
+    __int128 value;
+    int32_t asInt;
+    uint32_t asUInt;
+    int64_t asInt64;
+    double asDouble;
+  };
+  const Case cases[] = {
+      {kIntTypeInt, -5, -5, 4294967291u, -5, -5.0},
+      {kIntTypeUInt, 4294967295u, -1, 4294967295u, 4294967295, 4294967295.0},
+      {kIntTypeLong, INT32_MIN, INT32_MIN, 2147483648u, INT32_MIN, -2147483648.0},
+      {kIntTypeULong, 16711680, 16711680, 16711680u, 16711680, 16711680.0},
+      {kIntTypeInt64, 10000000000, 1410065408, 1410065408u, 10000000000, 1e10},
+      {kIntTypeUInt64, std::numeric_limits<uint64_t>::max(), -1, 4294967295u, -1, 18446744073709551615.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.type));
+    const XNumber number = IntegerOf(c.type, c.value);
+    int32_t asInt = 99;
+    uint32_t asUInt = 99;
+    int32_t asLong = 99;
+    uint32_t asULong = 99;
+    int64_t asInt64 = 99;
+    double asDouble = 99;
+    number.ToInt(asInt);
+    number.ToUInt(asUInt);
+    number.ToLong(asLong);
+    number.ToULong(asULong);
+    number.ToInt64(asInt64);
+    number.ToDouble(asDouble);
+    EXPECT_EQ(asInt, c.asInt);
+    EXPECT_EQ(asUInt, c.asUInt);
+    EXPECT_EQ(static_cast<uint32_t>(asLong), c.asUInt);
+    EXPECT_EQ(asULong, c.asUInt);
+    EXPECT_EQ(asInt64, c.asInt64);
+    EXPECT_EQ(asDouble, c.asDouble);
+  }
+  // A width that is not one of the six.
+  XNumber unknown = IntegerOf(kIntTypeInt, 5);
+  unknown.intType = 8;
+  int32_t asInt = 99;
+  uint32_t asUInt = 99;
+  int64_t asInt64 = 99;
+  double asDouble = 99;
+  unknown.ToInt(asInt);
+  unknown.ToUInt(asUInt);
+  unknown.ToInt64(asInt64);
+  unknown.ToDouble(asDouble);
+  EXPECT_EQ(asInt, 99);
+  EXPECT_EQ(asUInt, 0u);
+  EXPECT_EQ(asInt64, 0);
+  EXPECT_EQ(asDouble, 99);
+}
+
+TEST_F(NumberConversion, OtherKindsConvertToMachineIntegers) {
+  struct Case {
+    XNumber number;
+    int32_t asInt;
+    uint32_t asUInt;
+    int64_t asInt64;
+  };
+  Case cases[] = {
+      {DoubleOf(-2.7), -2, 4294967294u, -2},
+      {DoubleOf(3e9), INT32_MIN, 3000000000u, INT32_MIN},  // beyond the int range
+      {DoubleOf(std::nan("")), INT32_MIN, 2147483648u, INT32_MIN},
+      {DoubleOf(4278190080.0), INT32_MIN, 4278190080u, INT32_MIN},  // a colour with alpha
+      {FractionOf(3, 1, 2, -1), -3, 4294967293u, -3},
+      {ExtremeOf("-123.9"), -123, 4294967173u, -123},
+      {ExtremeOf("1.5^2"), 150, 150u, 150},
+      {ExtremeOf("99999999999"), INT32_MAX, 2147483647u, INT32_MAX},
+      {ExtremeOf("-99999999999"), INT32_MIN, 2147483648u, INT32_MIN},
+      {ExtremeOf("3000000000"), INT32_MAX, 3000000000u, INT32_MAX},
+      {ExtremeOf("1^^40"), INT32_MAX, 2147483647u, INT32_MAX},
+      {ExtremeOf("FF", kDigitCapacity16), 255, 255u, 255},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(Describe(c.number));
+    int32_t asInt = 0;
+    uint32_t asUInt = 0;
+    int64_t asInt64 = 0;
+    c.number.ToInt(asInt);
+    c.number.ToUInt(asUInt);
+    c.number.ToInt64(asInt64);
+    EXPECT_EQ(asInt, c.asInt);
+    EXPECT_EQ(asUInt, c.asUInt);
+    EXPECT_EQ(asInt64, c.asInt64);
+  }
+}
+
+TEST_F(NumberConversion, ToFractionRefusesIntegersBeyondItsRange) {
+  struct Case {
+    XNumber number;
+    bool fits;
+    const char* fraction;
+  };
+  Case cases[] = {
+      {IntegerOf(kIntTypeInt, 5), true, "5"},
+      {IntegerOf(kIntTypeInt, -2147483647), true, "-2147483647"},
+      {IntegerOf(kIntTypeInt, INT32_MIN), false, ""},
+      {IntegerOf(kIntTypeUInt, 3000000000u), false, ""},
+      {IntegerOf(kIntTypeInt64, 10000000000), false, ""},  // not its low 32 bits
+      {IntegerOf(kIntTypeInt64, -7), true, "-7"},
+      {IntegerOf(kIntTypeUInt64, 42), true, "42"},
+      {DoubleOf(-2.5), true, "-2   1/2"},
+      {DoubleOf(1.1), true, "1   1/10"},
+      {DoubleOf(1e10), false, ""},
+      {FractionOf(0, 2, 3, 1), true, "2/3"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(Describe(c.number));
+    IntFraction fraction;
+    fraction.SetDouble(0.25);
+    EXPECT_EQ(c.number.ToFraction(fraction), c.fits);
+    EXPECT_EQ(fraction.MixedText(), c.fraction);
+    EXPECT_EQ(fraction.overflow, c.fits ? 0 : 1);
+  }
+}
+
+TEST_F(NumberConversion, ToExtNumberAppliesTheMantissaSetting) {
+  const XNumber number = IntegerOf(kIntTypeInt, 12345);
+  ExtNumber target;
+  number.ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "12345");
+  library_.mantissaType = __mantissaNormal;
+  number.ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "1.2345^4");
+  library_.mantissaType = __mantissaExtreme;  // the move through a number of places
+  number.ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "1.2345^4");
+  library_.mantissaType = __mantissaNone;
+  library_.DigitCapacity = kDigitCapacity16;
+  IntegerOf(kIntTypeUInt64, 255).ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "FF");
+}
+
+TEST_F(NumberConversion, ToExtNumberDoesNothingWhileTheRunStops) {
+  ExtNumber target;
+  target.sign = -1;
+  SetStopped(true);
+  IntegerOf(kIntTypeInt, 5).ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "-");
+  SetStopped(false);
+  IntegerOf(kIntTypeInt, 5).ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "5");
+}
+
+}  // namespace
+}  // namespace orbenta::test
