@@ -16,6 +16,7 @@
 #include "number/number_record.h"
 #include "platform/message_box.h"
 #include "runtime/double_to_int.h"
+#include "runtime/lock_object.h"
 #include "runtime/memory_pointer.h"
 #include "script/interp/script_library.h"
 
@@ -190,8 +191,11 @@ void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind,
 // The target takes the built value: its old fraction and extreme number are
 // released and the 32-bit members and the double cleared first.
 void CommitAssignedValue(XNumber& target, XNumber& value) {
-  target.fraction.reset();
-  target.xtNumber.reset();
+  {
+    ScopedLock lock(GeneralLock(), kLockSlots);
+    target.fraction.reset();
+    target.xtNumber.reset();
+  }
   target.iNumber = 0;
   target.uiNumber = 0;
   target.lNumber = 0;

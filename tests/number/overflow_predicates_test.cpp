@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -91,7 +92,13 @@ TEST(CheckOverflow, SameSignednessPairsReportEveryResultOutsideTheRange) {
           SCOPED_TRACE("widths " + std::to_string(a) + ", " + std::to_string(b) + ": " + Text(x) + " and " + Text(y));
           check(kOperationAdd, x + y);
           check(kOperationSubtract, x - y);
-          check(kOperationMultiply, x * y);
+          // Two unsigned 64-bit factors may pass 128 bits: saturate just above MAX.
+          const __int128 product =
+              x >= 0 && y >= 0
+                  ? static_cast<__int128>(std::min(static_cast<unsigned __int128>(x) * static_cast<unsigned __int128>(y),
+                                                   static_cast<unsigned __int128>(max) + 1))
+                  : x * y;
+          check(kOperationMultiply, product);
           EXPECT_EQ(CheckOverflow(ta, tb, kOperationDivide), y == 0);
         }
       }
