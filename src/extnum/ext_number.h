@@ -145,6 +145,10 @@ class ExtNumber : public CXAllocator {
   // width), double, fraction or extreme number, made in the library's digit
   // setting (extnum/number_model_values.cpp).
   ExtNumber& operator=(const XNumber& value);
+  // The number a double's text gives (an infinity or NaN: std::domain_error).
+  ExtNumber& operator=(double value);
+  // The number a decimal text gives, in the library's digit setting.
+  ExtNumber& operator=(const char* text);
 
   // Deep copy of digits, sign, base code, exponent and the provenance record
   // (sharing its operands). False, and nothing changed, for a null source.

@@ -4,6 +4,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 
@@ -25,6 +26,17 @@ ExtNumber& ExtNumber::operator=(const XNumber& value) {
   if (!IsValidPointer(&value)) throw std::bad_alloc();
   const std::unique_ptr<ExtNumber> made = value.MakeExtNumber();
   if (made) Assign(made.get());
+  return *this;
+}
+
+ExtNumber& ExtNumber::operator=(double value) {
+  Assign(FuncLib().numberOps->FromDouble(value));
+  return *this;
+}
+
+ExtNumber& ExtNumber::operator=(const char* text) {
+  if (!IsValidPointer(text)) throw std::bad_alloc();
+  Assign(FuncLib().numberOps->FromText(text, kDigitCapacityLibrary));
   return *this;
 }
 

@@ -228,11 +228,11 @@ bool IntFraction::OperationOverflows(const IntFraction& p, const IntFraction& q,
   // Each magnitude over the other's denominator: (N + D·W) × D'.
   auto scaledOverflows = [](const IntFraction& f, int32_t otherDenominator, int32_t& scaled) {
     const int32_t d = DenominatorFactor(f);
-    if (CheckOverflow(f.whole, d, kOperationMultiply)) return true;
+    if (CheckOverflow(f.whole, d, kArithmeticMultiply)) return true;
     const int32_t wd = f.whole * d;
-    if (CheckOverflow(wd, f.numerator, kOperationAdd)) return true;
+    if (CheckOverflow(wd, f.numerator, kArithmeticAdd)) return true;
     const int32_t magnitude = wd + f.numerator;
-    if (CheckOverflow(magnitude, otherDenominator, kOperationMultiply)) return true;
+    if (CheckOverflow(magnitude, otherDenominator, kArithmeticMultiply)) return true;
     scaled = magnitude * otherDenominator;
     return false;
   };
@@ -242,12 +242,12 @@ bool IntFraction::OperationOverflows(const IntFraction& p, const IntFraction& q,
   int32_t b = 0;
   if (scaledOverflows(p, d2, a) || scaledOverflows(q, d1, b)) return true;
   // The common denominator, and for a product its square, are results too.
-  if (CheckOverflow(d1, d2, kOperationMultiply)) return true;
+  if (CheckOverflow(d1, d2, kArithmeticMultiply)) return true;
   const int32_t common = d1 * d2;
-  if (operation == kOperationMultiply && CheckOverflow(common, common, kOperationMultiply)) return true;
+  if (operation == kArithmeticMultiply && CheckOverflow(common, common, kArithmeticMultiply)) return true;
   // A difference of opposite signs adds the magnitudes.
   const bool oppositeSigns = (p.sign < 0 && q.sign > 0) || (p.sign > 0 && q.sign < 0);
-  if (operation == kOperationSubtract && oppositeSigns && CheckOverflow(a, b, kOperationAdd)) {
+  if (operation == kArithmeticSubtract && oppositeSigns && CheckOverflow(a, b, kArithmeticAdd)) {
     return true;
   }
   return CheckOverflow(a, b, operation);
@@ -255,7 +255,7 @@ bool IntFraction::OperationOverflows(const IntFraction& p, const IntFraction& q,
 
 IntFraction IntFraction::operator+(const IntFraction& q) const {
   const IntFraction& p = *this;
-  if (OperationOverflows(p, q, kOperationAdd)) ThrowOverflow();
+  if (OperationOverflows(p, q, kArithmeticAdd)) ThrowOverflow();
   const CommonForm c = ToCommonForm(p, q);
   if (p.sign >= 0 && q.sign >= 0) return Normalized(c.a + c.b, c.denominator, false);
   if (p.sign < 0 && q.sign > 0) return MagnitudeDifference(c.b, c.a, c.denominator);
@@ -273,7 +273,7 @@ IntFraction IntFraction::operator+(int32_t value) const {
 
 IntFraction IntFraction::operator-(const IntFraction& q) const {
   const IntFraction& p = *this;
-  if (OperationOverflows(p, q, kOperationSubtract)) ThrowOverflow();
+  if (OperationOverflows(p, q, kArithmeticSubtract)) ThrowOverflow();
   const CommonForm c = ToCommonForm(p, q);
   if (p.sign >= 0 && q.sign >= 0) return MagnitudeDifference(c.a, c.b, c.denominator);
   if (p.sign < 0 && q.sign > 0) return Normalized(c.a + c.b, c.denominator, true);
@@ -291,7 +291,7 @@ IntFraction IntFraction::operator-(int32_t value) const {
 
 IntFraction IntFraction::operator*(const IntFraction& q) const {
   const IntFraction& p = *this;
-  if (OperationOverflows(p, q, kOperationMultiply)) ThrowOverflow();
+  if (OperationOverflows(p, q, kArithmeticMultiply)) ThrowOverflow();
   const CommonForm c = ToCommonForm(p, q);
   return Normalized(c.a * c.b, c.denominator * c.denominator, (p.sign < 0) != (q.sign < 0));
 }
@@ -304,14 +304,14 @@ IntFraction operator*(int32_t value, const IntFraction& fraction) {
 
 IntFraction IntFraction::operator/(const IntFraction& q) const {
   const IntFraction& p = *this;
-  if (OperationOverflows(p, q, kOperationDivide)) ThrowOverflow();
+  if (OperationOverflows(p, q, kArithmeticDivide)) ThrowOverflow();
   const CommonForm c = ToCommonForm(p, q);
   // The common denominator cancels.
   return Normalized(c.a, c.b, (p.sign < 0) != (q.sign < 0));
 }
 
 IntFraction IntFraction::operator%(const IntFraction& q) const {
-  if (OperationOverflows(*this, q, kOperationMultiply) || OperationOverflows(*this, q, kOperationDivide)) {
+  if (OperationOverflows(*this, q, kArithmeticMultiply) || OperationOverflows(*this, q, kArithmeticDivide)) {
     ThrowOverflow();
   }
   const IntFraction quotient = *this / q;

@@ -68,10 +68,10 @@ inline constexpr double kModulo = -0.5;
 }  // namespace XNumberOperation
 
 // The same codes as the overflow tests receive them.
-inline constexpr int32_t kOperationAdd = 1;
-inline constexpr int32_t kOperationSubtract = -1;
-inline constexpr int32_t kOperationMultiply = 2;
-inline constexpr int32_t kOperationDivide = -2;
+inline constexpr int32_t kArithmeticAdd = 1;
+inline constexpr int32_t kArithmeticSubtract = -1;
+inline constexpr int32_t kArithmeticMultiply = 2;
+inline constexpr int32_t kArithmeticDivide = -2;
 
 // XNumberCompare: comparison codes, passed as doubles and truncated toward
 // zero; any other value yields false.

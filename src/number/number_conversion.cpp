@@ -15,9 +15,11 @@
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
+#include "runtime/app_context.h"
 #include "runtime/double_to_int.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_pointer.h"
+#include "runtime/number_text.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta {
@@ -86,8 +88,8 @@ std::optional<double> ReadLeadingDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
-[[noreturn]] void RequireTextConversion() {
-  throw std::logic_error("the text conversion of extreme numbers is not available");
+[[noreturn]] void RequireFractionConversion() {
+  throw std::logic_error("the conversion of exact fractions to extreme numbers is not available");
 }
 
 // The value of a number text: an int, a double or an extreme number.
@@ -108,7 +110,8 @@ void ReadNumberText(XNumber& number, const char* text) {
     }
     // A short text beyond the double range ("99999e305") is kept exactly.
   }
-  RequireTextConversion();
+  number.kind = __xnExtNumber;
+  number.xtNumber = Ops().FromText(text, kDigitCapacityLibrary);
 }
 
 // Copies the integer member that `type` names.
@@ -219,6 +222,42 @@ void CommitAssignedValue(XNumber& target, XNumber& value) {
   }
 }
 
+// The decimal digits of an integer value, with "-" when negative.
+std::string IntegerText(__int128 value) {
+  const bool negative = value < 0;
+  auto magnitude = negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits.push_back('-');
+  return std::string(digits.rbegin(), digits.rend());
+}
+
+// Numbers with more integer digits than this show one integer digit and an
+// exponent; pure fractions with more leading zeros than this are shifted so
+// that the first significant digit follows the point.
+constexpr uint64_t kMostShownIntegerDigits = 5;
+constexpr int32_t kMostShownLeadingZeros = 7;
+
+// The text of an extreme number as a value is shown: scaled, its fraction cut
+// (without rounding) to OutputDigitExact digits, with its exponent. Changes
+// the number it is given.
+std::string ScaledNumberText(ExtNumber& number) {
+  const ExtNumberOperation& ops = Ops();
+  if (number.leftL > kMostShownIntegerDigits) {
+    const auto shift = static_cast<int32_t>(1 - static_cast<int64_t>(number.leftL));
+    ops.SetNormalMantissa(&number, shift, false);
+  } else if (number.leftL == 0) {
+    const int32_t zeros = FuncLib().CountLeadingZeros(&number);
+    if (zeros > kMostShownLeadingZeros) ops.SetNormalMantissa(&number, zeros, false);
+  }
+  const int32_t digits = App().options.OutputDigitExact.get();
+  ops.TruncateFraction(&number, static_cast<uint64_t>(std::max(digits, 0)));
+  return ops.ToText(&number, false);
+}
+
 // The fraction's range for integers: SetInt takes every int but the smallest.
 constexpr __int128 kFractionIntLimit = INT32_MAX;
 
@@ -260,8 +299,10 @@ std::unique_ptr<ExtNumber> XNumber::MakeExtNumber() const {
           return nullptr;
       }
     case __xnDoubleNumber:
+      return ops.FromDouble(fNumber);
     case __xnIntFraction:
-      RequireTextConversion();
+      if (!IsValidPointer(fraction.get())) throw std::bad_alloc();
+      RequireFractionConversion();
     case __xnExtNumber:
       return ops.Copy(xtNumber.get());
   }
@@ -369,7 +410,8 @@ void XNumber::ToDouble(double& out) const {
       out = fraction->ToDouble();
       break;
     case __xnExtNumber:
-      RequireTextConversion();
+      out = Ops().ToDouble(xtNumber.get());
+      break;
   }
 }
 
@@ -384,18 +426,20 @@ bool XNumber::ToFraction(IntFraction& out) const {
       break;
     }
     case __xnDoubleNumber:
+    case __xnExtNumber: {
+      double asDouble = 0.0;
+      ToDouble(asDouble);
       try {
-        value.SetDouble(fNumber);
+        value.SetDouble(asDouble);
       } catch (const std::overflow_error&) {
         fits = false;
       }
       break;
+    }
     case __xnIntFraction:
       if (!fraction) throw std::bad_alloc();
       value.Copy(*fraction);
       break;
-    case __xnExtNumber:
-      RequireTextConversion();
   }
   if (!fits) {
     value = IntFraction();
@@ -403,6 +447,47 @@ bool XNumber::ToFraction(IntFraction& out) const {
   }
   out.Copy(value);
   return fits;
+}
+
+bool XNumber::GetValue(std::string& text) const {
+  Trace("XNumber: GetValue: init");
+  if (ScriptStopRequested()) {
+    text.clear();
+    return false;
+  }
+  Trace("XNumber: GetValue: init values");
+  switch (kind) {
+    case __xnIntNumber:
+      Trace("XNumber: GetValue: int");
+      text = IsKnownIntType(intType) ? IntegerText(IntegerValue()) : "0";
+      break;
+    case __xnDoubleNumber:
+      Trace("XNumber: GetValue: double");
+      if (!std::isfinite(fNumber)) {
+        text = DoubleToAnsiText(fNumber);  // "1.#INF" and its kin have no digits to scale
+      } else {
+        const auto number = Ops().FromText(DoubleToAnsiText(fNumber), kDigitCapacityLibrary);
+        text = ScaledNumberText(*number);
+      }
+      break;
+    case __xnIntFraction:
+      Trace("XNumber: GetValue: intfraction");
+      if (!fraction) throw std::bad_alloc();
+      // Always written out in full: a fraction's value has few digits either side.
+      text = ExpandExponentText(DoubleToAnsiText(fraction->ToDouble()), nullptr, kMantissaNone);
+      break;
+    case __xnExtNumber: {
+      Trace("XNumber: GetValue: extnumber");
+      const auto number = Ops().Copy(xtNumber.get());
+      text = ScaledNumberText(*number);
+      break;
+    }
+    default:
+      text.clear();
+      return false;
+  }
+  Trace("XNumber: GetValue: finish");
+  return true;
 }
 
 }  // namespace orbenta

@@ -110,6 +110,16 @@ class XNumber : public CXAllocator {
   // policy instead of computing with a cut value.
   bool ToFraction(IntFraction& out) const;
 
+  // Sets `text` to the value as scripts show it: an integer in decimal in its
+  // own width; a double or an extreme number as an extreme number's text,
+  // with one integer digit and an exponent beyond five integer digits, a pure
+  // fraction with more than seven leading zeros shifted behind the point, the
+  // fraction cut (not rounded) to OutputDigitExact digits; a fraction by its
+  // double, written out in full. An infinite or undefined double gives its
+  // double text ("1.#INF"). While the run is being stopped the text is left
+  // empty and the answer is false.
+  bool GetValue(std::string& text) const;
+
   // ---- Fields ------------------------------------------------------------------
 
   std::unique_ptr<XNumber> result;  // the result of the last operator; owned

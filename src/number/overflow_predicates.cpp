@@ -183,8 +183,8 @@ bool LogOutsideDoubleRange(double log10Magnitude) {
 // and `right` are the logarithms of the operands in their order.
 bool MagnitudeTest(std::optional<double> left, std::optional<double> right, int32_t operation) {
   switch (operation) {
-    case kOperationAdd:
-    case kOperationSubtract: {
+    case kArithmeticAdd:
+    case kArithmeticSubtract: {
       if (!left && !right) return false;
       // A sum is at most twice the larger operand; cancellation is not judged.
       const double larger = std::max(left.value_or(-std::numeric_limits<double>::infinity()),
@@ -193,10 +193,10 @@ bool MagnitudeTest(std::optional<double> left, std::optional<double> right, int3
       static const double low = std::log10(kDoubleUnderflowLimit);
       return larger > high || larger < low;
     }
-    case kOperationMultiply:
+    case kArithmeticMultiply:
       if (!left || !right) return false;
       return LogOutsideDoubleRange(*left + *right);
-    case kOperationDivide:
+    case kArithmeticDivide:
       if (!right) return true;  // zero divisor
       if (!left) return false;
       return LogOutsideDoubleRange(*left - *right);
@@ -210,13 +210,13 @@ bool MagnitudeTest(std::optional<double> left, std::optional<double> right, int3
 bool CheckOverflow(TypedInt a, TypedInt b, int32_t operation) {
   const TestType t = TestTypeOf(a.type, b.type);
   switch (operation) {
-    case kOperationAdd:
+    case kArithmeticAdd:
       return IntegerAdditionOverflows(t, a.value, b.value);
-    case kOperationSubtract:
+    case kArithmeticSubtract:
       return IntegerSubtractionOverflows(t, a.value, b.value, !HasNoSubtractionTest(a.type, b.type));
-    case kOperationMultiply:
+    case kArithmeticMultiply:
       return IntegerMultiplicationOverflows(t, a.value, b.value);
-    case kOperationDivide:
+    case kArithmeticDivide:
       return b.value == 0;
     default:
       return false;
@@ -230,13 +230,13 @@ bool CheckOverflow(int32_t a, int32_t b, int32_t operation) {
 bool CheckOverflow(TypedInt a, double b, int32_t operation) {
   const double m = static_cast<double>(a.value);
   switch (operation) {
-    case kOperationAdd:
+    case kArithmeticAdd:
       return MixedAdditionOverflows(m, b);
-    case kOperationSubtract:
+    case kArithmeticSubtract:
       return MixedSubtractionOverflows(m, b);
-    case kOperationMultiply:
+    case kArithmeticMultiply:
       return std::fabs(b) >= 1 && a.value != 0 && ProductExceedsLimit(m, b);
-    case kOperationDivide:
+    case kArithmeticDivide:
       return IntegerByDoubleDivisionOverflows(m, b);
     default:
       return false;
@@ -246,13 +246,13 @@ bool CheckOverflow(TypedInt a, double b, int32_t operation) {
 bool CheckOverflow(double a, TypedInt b, int32_t operation) {
   const double k = static_cast<double>(b.value);
   switch (operation) {
-    case kOperationAdd:
+    case kArithmeticAdd:
       return MixedAdditionOverflows(a, k);
-    case kOperationSubtract:
+    case kArithmeticSubtract:
       return MixedSubtractionOverflows(a, k);
-    case kOperationMultiply:
+    case kArithmeticMultiply:
       return std::fabs(a) >= 1 && b.value != 0 && ProductExceedsLimit(a, k);
-    case kOperationDivide:
+    case kArithmeticDivide:
       return DoubleByIntegerDivisionOverflows(a, k);
     default:
       return false;
@@ -261,20 +261,20 @@ bool CheckOverflow(double a, TypedInt b, int32_t operation) {
 
 bool CheckOverflow(double a, double b, int32_t operation) {
   switch (operation) {
-    case kOperationAdd:
+    case kArithmeticAdd:
       return MixedAdditionOverflows(a, b);
-    case kOperationSubtract:
+    case kArithmeticSubtract:
       if (MixedSubtractionOverflows(a, b)) return true;
       // A difference lost although the operands differ.
       return a != b && a - b == 0 && a / b == 1;
-    case kOperationMultiply: {
+    case kArithmeticMultiply: {
       const double absA = std::fabs(a);
       const double absB = std::fabs(b);
       if (absA >= 1 && absB >= 1) return ProductExceedsLimit(a, b);
       if (absA > 0 && absA < 1 && absB > 0 && absB < 1) return absA < kDoubleUnderflowLimit / absB;
       return false;
     }
-    case kOperationDivide:
+    case kArithmeticDivide:
       return DoubleDivisionOverflows(a, b);
     default:
       return false;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "number/number_test_support.h"
+#include "runtime/app_context.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -116,7 +117,7 @@ TEST_F(NumberConversion, AssignNumberRefusesMissingOperandsAndUnknownKinds) {
 TEST_F(NumberConversion, ShortNumberTextsBecomeIntsOrDoubles) {
   struct Case {
     const char* text;
-    const char* number;
+    std::string number;
   };
   const Case cases[] = {
       {"123", "int:123"},
@@ -137,14 +138,29 @@ TEST_F(NumberConversion, ShortNumberTextsBecomeIntsOrDoubles) {
       {"1e-305", "double:1e-305"},
       {"12x", "int:12"},
       {"0.5e1", "int:5"},
+      {"1234567890", "extreme:1234567890"},  // ten characters
+      {"-123456789", "extreme:-123456789"},
+      {"99999e305", "extreme:99999" + std::string(305, '0')},  // short, but beyond the double range
+      {"1e306", "extreme:1" + std::string(306, '0')},
+      {"1e400", "extreme:1" + std::string(400, '0')},
+      {"1e-306", "extreme:." + std::string(305, '0') + "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    if (std::string_view(c.text).size() > 9) continue;  // long texts: see the extreme cases
     XNumber number;
     XNumber::AssignNumber(&number, c.text, kArgText, false);
     EXPECT_EQ(Describe(number), c.number);
   }
+}
+
+TEST_F(NumberConversion, ANumberTextBeyondWhatARecordHoldsIsRefusedAndChangesNothing) {
+  ScopedRecordingMessageBoxes boxes;
+  XNumber number = DoubleOf(2.5);
+  XNumber::AssignNumber(&number, "1e2000000000", kArgText, false);
+  EXPECT_EQ(Describe(number), "double:2.5");
+  ASSERT_EQ(boxes->Boxes().size(), 1u);
+  EXPECT_EQ(boxes->Boxes()[0].caption, "Orbenta Error");
+  EXPECT_NE(boxes->Boxes()[0].text.find("number text"), std::string::npos);
 }
 
 TEST_F(NumberConversion, IntegerConversionsReadTheLiveWidth) {
@@ -267,6 +283,38 @@ TEST_F(NumberConversion, ToFractionRefusesIntegersBeyondItsRange) {
   }
 }
 
+TEST_F(NumberConversion, DoublesAndExtremeNumbersConvertIntoEachOther) {
+  double value = 0;
+  ExtremeOf("-12.5").ToDouble(value);
+  EXPECT_EQ(value, -12.5);
+  ExtremeOf("1.5^400").ToDouble(value);
+  EXPECT_EQ(value, std::numeric_limits<double>::infinity());
+  IntFraction fraction;
+  EXPECT_TRUE(ExtremeOf("2.5").ToFraction(fraction));
+  EXPECT_EQ(fraction.MixedText(), "2   1/2");
+  EXPECT_FALSE(ExtremeOf("1^20").ToFraction(fraction));
+  EXPECT_EQ(fraction.overflow, 1);
+
+  XNumber number = DoubleOf(-0.75);
+  number.ChangeType(__xnExtNumber);
+  EXPECT_EQ(Describe(number), "extreme:-.75");
+  XNumber large = DoubleOf(1e300);
+  large.ChangeType(__xnExtNumber);
+  // The double's 40-digit text, 1.000000000000000052504760255204420248704e+300.
+  EXPECT_EQ(Describe(large), "extreme:1000000000000000052504760255204420248704" + std::string(261, '0'));
+  XNumber infinite = DoubleOf(std::numeric_limits<double>::infinity());
+  EXPECT_THROW(infinite.ChangeType(__xnExtNumber), std::domain_error);
+  EXPECT_EQ(infinite.kind, __xnDoubleNumber);
+
+  ExtNumber extreme;
+  extreme = 2.5;
+  EXPECT_EQ(Layout(extreme), "2.5");
+  extreme = "-1.5e3";
+  EXPECT_EQ(Layout(extreme), "-1500");
+  const char* missing = nullptr;
+  EXPECT_THROW(extreme = missing, std::bad_alloc);
+}
+
 TEST_F(NumberConversion, ToExtNumberAppliesTheMantissaSetting) {
   const XNumber number = IntegerOf(kIntTypeInt, 12345);
   ExtNumber target;
@@ -293,6 +341,111 @@ TEST_F(NumberConversion, ToExtNumberDoesNothingWhileTheRunStops) {
   SetStopped(false);
   IntegerOf(kIntTypeInt, 5).ToExtNumber(target);
   EXPECT_EQ(Layout(target), "5");
+}
+
+}  // namespace
+}  // namespace orbenta::test
+
+namespace orbenta::test {
+namespace {
+
+class NumberText : public NumberTest {
+ protected:
+  NumberText() : previousDigits_(App().options.OutputDigitExact.get()) { App().options.OutputDigitExact = 12; }
+  ~NumberText() override { App().options.OutputDigitExact = previousDigits_; }
+
+  std::string ValueText(const XNumber& number) {
+    std::string text = "unchanged";
+    EXPECT_TRUE(number.GetValue(text));
+    return text;
+  }
+
+ private:
+  int32_t previousDigits_;
+};
+
+TEST_F(NumberText, IntegersAreWrittenInTheirOwnWidth) {
+  EXPECT_EQ(ValueText(XNumber()), "0");
+  EXPECT_EQ(ValueText(IntegerOf(kIntTypeUInt, 4294967295u)), "4294967295");
+  EXPECT_EQ(ValueText(IntegerOf(kIntTypeInt64, 10000000000)), "10000000000");
+  EXPECT_EQ(ValueText(IntegerOf(kIntTypeLong, -5)), "-5");
+  EXPECT_EQ(ValueText(IntegerOf(kIntTypeUInt64, std::numeric_limits<uint64_t>::max())), "18446744073709551615");
+  EXPECT_EQ(ValueText(IntegerOf(kIntTypeInt64, std::numeric_limits<int64_t>::min())), "-9223372036854775808");
+  XNumber number = IntegerOf(kIntTypeInt64, 10000000000);
+  const int32_t five = 5;
+  XNumber::AssignNumber(&number, &five, kArgInt, false);
+  EXPECT_EQ(ValueText(number), "5");
+}
+
+TEST_F(NumberText, ExtremeNumbersAreScaledAndCut) {
+  struct Case {
+    const char* number;
+    int32_t digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"1234567.25", 12, "1.23456725E+6"},  // one integer digit and the exponent
+      {"12345.25", 12, "12345.25"},
+      {"12345.25", 1, "12345.2"},           // cut, not rounded
+      {"12345.29", 1, "12345.2"},
+      {"-0.987", 2, "-0.98"},
+      {"3.14159", 0, "3.14159"},            // 0 leaves the fraction whole
+      {".000000001", 12, "0.1E-8"},         // eight zeros: shifted
+      {".00000001", 12, "0.00000001"},      // seven zeros: left as it is
+      {"~", 12, "0"},
+      {"7^-3", 12, "7E-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    App().options.OutputDigitExact = c.digits;
+    const XNumber number = ExtremeOf(c.number);
+    EXPECT_EQ(ValueText(number), c.text);
+    EXPECT_EQ(Layout(*number.xtNumber), Layout(*Num(c.number)));  // the number itself is not changed
+  }
+}
+
+TEST_F(NumberText, DoublesAreShownThroughTheirFortyDigitText) {
+  // Expected texts from the doubles' "%.40g" texts (Python), scaled and cut.
+  struct Case {
+    double value;
+    int32_t digits;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.5, 12, "1.5"},
+      {-2.0, 12, "-2"},
+      {0.1, 50, "0.1000000000000000055511151231257827021182"},
+      {0.1, 12, "0.100000000000"},
+      {1e300, 12, "1.000000000000E+300"},
+      {1234567.25, 12, "1.23456725E+6"},
+      {0.0, 12, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    App().options.OutputDigitExact = c.digits;
+    EXPECT_EQ(ValueText(DoubleOf(c.value)), c.text);
+  }
+  EXPECT_EQ(ValueText(DoubleOf(std::numeric_limits<double>::infinity())), "1.#INF");
+  EXPECT_EQ(ValueText(DoubleOf(-std::numeric_limits<double>::infinity())), "-1.#INF");
+}
+
+TEST_F(NumberText, FractionsAreShownByTheirValueWrittenOut) {
+  EXPECT_EQ(ValueText(FractionOf(3, 1, 2, -1)), "-3.5");
+  EXPECT_EQ(ValueText(FractionOf(0, 1, 16, 1)), "0.0625");  // "6.25e-02" written out
+  EXPECT_EQ(ValueText(FractionOf(0, 1, 3, 1)), "0.3333333333333333148296162562473909929395");
+  EXPECT_EQ(ValueText(FractionOf(0, 0, 0, 0)), "0");
+  library_.mantissaType = __mantissaNormal;  // the written-out value does not depend on it
+  EXPECT_EQ(ValueText(FractionOf(0, 1, 16, 1)), "0.0625");
+}
+
+TEST_F(NumberText, NothingIsWrittenWhileTheRunStops) {
+  SetStopped(true);
+  std::string text = "previous";
+  EXPECT_FALSE(IntegerOf(kIntTypeInt, 5).GetValue(text));
+  EXPECT_EQ(text, "");
+  SetStopped(false);
+  EXPECT_TRUE(IntegerOf(kIntTypeInt, 5).GetValue(text));
+  EXPECT_EQ(text, "5");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 #include "number/overflow_cases.inc"
 
-constexpr int32_t kOperations[] = {kOperationAdd, kOperationSubtract, kOperationMultiply, kOperationDivide};
+constexpr int32_t kOperations[] = {kArithmeticAdd, kArithmeticSubtract, kArithmeticMultiply, kArithmeticDivide};
 
 std::string Text(__int128 value) {
   if (value < 0) return "-" + Text(-value);
@@ -90,16 +90,16 @@ TEST(CheckOverflow, SameSignednessPairsReportEveryResultOutsideTheRange) {
             }
           };
           SCOPED_TRACE("widths " + std::to_string(a) + ", " + std::to_string(b) + ": " + Text(x) + " and " + Text(y));
-          check(kOperationAdd, x + y);
-          check(kOperationSubtract, x - y);
+          check(kArithmeticAdd, x + y);
+          check(kArithmeticSubtract, x - y);
           // Two unsigned 64-bit factors may pass 128 bits: saturate just above MAX.
           const __int128 product =
               x >= 0 && y >= 0
                   ? static_cast<__int128>(std::min(static_cast<unsigned __int128>(x) * static_cast<unsigned __int128>(y),
                                                    static_cast<unsigned __int128>(max) + 1))
                   : x * y;
-          check(kOperationMultiply, product);
-          EXPECT_EQ(CheckOverflow(ta, tb, kOperationDivide), y == 0);
+          check(kArithmeticMultiply, product);
+          EXPECT_EQ(CheckOverflow(ta, tb, kArithmeticDivide), y == 0);
         }
       }
     }
@@ -109,22 +109,22 @@ TEST(CheckOverflow, SameSignednessPairsReportEveryResultOutsideTheRange) {
 TEST(CheckOverflow, UnsignedDifferencesBelowZeroAreReportedFromZeroOn) {
   const TypedInt zero{kIntTypeUInt, 0};
   const TypedInt five{kIntTypeUInt, 5};
-  EXPECT_TRUE(CheckOverflow(zero, five, kOperationSubtract));
-  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeUInt, 3}, five, kOperationSubtract));
-  EXPECT_FALSE(CheckOverflow(five, zero, kOperationSubtract));
-  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeUInt64, 0}, TypedInt{kIntTypeUInt64, 1}, kOperationSubtract));
+  EXPECT_TRUE(CheckOverflow(zero, five, kArithmeticSubtract));
+  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeUInt, 3}, five, kArithmeticSubtract));
+  EXPECT_FALSE(CheckOverflow(five, zero, kArithmeticSubtract));
+  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeUInt64, 0}, TypedInt{kIntTypeUInt64, 1}, kArithmeticSubtract));
   // The pairs without the test: unsigned int - int, int - unsigned int.
-  EXPECT_FALSE(CheckOverflow(TypedInt{kIntTypeUInt, 3}, TypedInt{kIntTypeInt, 5}, kOperationSubtract));
-  EXPECT_FALSE(CheckOverflow(TypedInt{kIntTypeInt, 3}, five, kOperationSubtract));
+  EXPECT_FALSE(CheckOverflow(TypedInt{kIntTypeUInt, 3}, TypedInt{kIntTypeInt, 5}, kArithmeticSubtract));
+  EXPECT_FALSE(CheckOverflow(TypedInt{kIntTypeInt, 3}, five, kArithmeticSubtract));
   // ... but int - unsigned long has it.
-  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeInt, 3}, TypedInt{kIntTypeULong, 5}, kOperationSubtract));
+  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeInt, 3}, TypedInt{kIntTypeULong, 5}, kArithmeticSubtract));
 }
 
 TEST(CheckOverflow, ZeroMinusTheSmallestSignedValueIsReported) {
-  EXPECT_TRUE(CheckOverflow(0, INT32_MIN, kOperationSubtract));
+  EXPECT_TRUE(CheckOverflow(0, INT32_MIN, kArithmeticSubtract));
   EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeInt64, 0}, TypedInt{kIntTypeInt64, std::numeric_limits<int64_t>::min()},
-                            kOperationSubtract));
-  EXPECT_FALSE(CheckOverflow(0, -INT32_MAX, kOperationSubtract));
+                            kArithmeticSubtract));
+  EXPECT_FALSE(CheckOverflow(0, -INT32_MAX, kArithmeticSubtract));
 }
 
 TEST(CheckOverflow, OtherOperationCodesAreNeverReported) {
@@ -166,12 +166,12 @@ TEST(CheckOverflow, DoubleDivisionReportsInexactAndDegenerateQuotients) {
       {5, 0, true},      {1e308, 0.5, true}, {1e-200, 1e200, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CheckOverflow(c.a, c.b, kOperationDivide), c.reported) << c.a << " / " << c.b;
+    EXPECT_EQ(CheckOverflow(c.a, c.b, kArithmeticDivide), c.reported) << c.a << " / " << c.b;
   }
-  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeInt, 0}, 5.0, kOperationDivide));
-  EXPECT_TRUE(CheckOverflow(0.0, TypedInt{kIntTypeInt, 5}, kOperationDivide));
-  EXPECT_TRUE(CheckOverflow(1e308, 1e308, kOperationAdd));
-  EXPECT_TRUE(CheckOverflow(1e-200, 1e-200, kOperationMultiply));
+  EXPECT_TRUE(CheckOverflow(TypedInt{kIntTypeInt, 0}, 5.0, kArithmeticDivide));
+  EXPECT_TRUE(CheckOverflow(0.0, TypedInt{kIntTypeInt, 5}, kArithmeticDivide));
+  EXPECT_TRUE(CheckOverflow(1e308, 1e308, kArithmeticAdd));
+  EXPECT_TRUE(CheckOverflow(1e-200, 1e-200, kArithmeticMultiply));
 }
 
 TEST(CheckOverflow, IntegerAndDoublePairsMatchTheTable) {
@@ -206,24 +206,24 @@ TEST_F(ExtremeOverflow, ResultsBeyondTheDoubleRangeAreReported) {
     bool reported;
   };
   const Case cases[] = {
-      {1.0, "1^400", kOperationAdd, true, true},
-      {1.0, "5", kOperationAdd, true, false},
-      {1e308, "1^308", kOperationAdd, false, true},
-      {1.0, "1^-400", kOperationAdd, true, false},  // the sum is about 1
-      {1e-310, "1^-400", kOperationSubtract, true, true},  // both below the double range
-      {0.0, "2", kOperationAdd, true, false},
-      {1e200, "1^200", kOperationMultiply, true, true},
-      {1e-200, "1^-200", kOperationMultiply, true, true},
-      {2.0, "12345", kOperationMultiply, true, false},
-      {0.0, "1^400", kOperationMultiply, true, false},
-      {1.0, "~", kOperationDivide, true, true},  // zero divisor
-      {0.0, "5", kOperationDivide, false, true},
-      {1.0, "1^-310", kOperationDivide, true, true},
-      {1.0, "1^-310", kOperationDivide, false, true},
-      {10.0, "2.5", kOperationDivide, true, false},
-      {1e300, "1^-10", kOperationDivide, true, true},
-      {1e300, "1^^10", kOperationDivide, false, false},  // an extreme exponent record
-      {1.0, "[255][255]^200", kOperationMultiply, true, true},
+      {1.0, "1^400", kArithmeticAdd, true, true},
+      {1.0, "5", kArithmeticAdd, true, false},
+      {1e308, "1^308", kArithmeticAdd, false, true},
+      {1.0, "1^-400", kArithmeticAdd, true, false},  // the sum is about 1
+      {1e-310, "1^-400", kArithmeticSubtract, true, true},  // both below the double range
+      {0.0, "2", kArithmeticAdd, true, false},
+      {1e200, "1^200", kArithmeticMultiply, true, true},
+      {1e-200, "1^-200", kArithmeticMultiply, true, true},
+      {2.0, "12345", kArithmeticMultiply, true, false},
+      {0.0, "1^400", kArithmeticMultiply, true, false},
+      {1.0, "~", kArithmeticDivide, true, true},  // zero divisor
+      {0.0, "5", kArithmeticDivide, false, true},
+      {1.0, "1^-310", kArithmeticDivide, true, true},
+      {1.0, "1^-310", kArithmeticDivide, false, true},
+      {10.0, "2.5", kArithmeticDivide, true, false},
+      {1e300, "1^-10", kArithmeticDivide, true, true},
+      {1e300, "1^^10", kArithmeticDivide, false, false},  // an extreme exponent record
+      {1.0, "[255][255]^200", kArithmeticMultiply, true, true},
       {1.0, "1^400", 3, true, false},
   };
   for (const Case& c : cases) {
