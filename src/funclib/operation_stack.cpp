@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/thread_id.h"
+#include "runtime/lock_object.h"
 
 namespace orbenta {
 
@@ -101,6 +102,15 @@ bool ThreadStackStore::Register(uint32_t threadId, int32_t slot, bool moveExisti
   }
   DropSlotHolders(slot, id);
   return true;
+}
+
+void ThreadStackStore::SyncThreadTable() {
+  LockObject& general = GeneralLock();
+  const int32_t slots = std::min(general.SlotCount(), SlotCount());
+  for (int32_t slot = 0; slot < slots; ++slot) {
+    const uint32_t id = general.GetThreadSlot(slot);
+    if (id != 0) RegisterThread(id, slot);
+  }
 }
 
 bool ThreadStackStore::RegisterThread(uint32_t threadId, int32_t slot) { return Register(threadId, slot, false); }

@@ -77,6 +77,10 @@ class ThreadStackStore {
   void SetSlotCount(int32_t n);
   int32_t SlotCount() const;
 
+  // Registers every thread that the general lock holds in a slot for that
+  // slot here too, unless it is registered already.
+  void SyncThreadTable();
+
   // Registers a thread for a slot unless the thread is registered already.
   // False for a slot outside the slot count.
   bool RegisterThread(uint32_t threadId, int32_t slot);

@@ -36,7 +36,7 @@ XFuncLib::XFuncLib() : numberOps(std::make_unique<ExtNumberOperation>()) {
   BuildSharedConstants();
 }
 
-XFuncLib::~XFuncLib() = default;
+XFuncLib::~XFuncLib() { StopThreads(); }
 
 void XFuncLib::BuildSharedConstants() {
   const int32_t base = DigitCapacity.load();

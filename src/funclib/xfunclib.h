@@ -10,6 +10,7 @@
 // cut), operation_frame.cpp and operation_stack.cpp (frames), addition.cpp, subtraction.cpp, multiplication.cpp, name_tables.cpp.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,9 @@
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
 #include "funclib/operation_stack.h"
+#include "funclib/root_cache.h"
+#include "funclib/stack_monitor.h"
+#include "funclib/worker_threads.h"
 
 namespace orbenta {
 
@@ -203,7 +207,39 @@ class XFuncLib {
   // The raw and display stacks of every registered thread.
   ThreadStackStore stackStore;
 
+  // ---- Stack monitor, calculation workers, root cache (library_threads.cpp) ----
+  // Starts the stack monitor (parked) and the workers (parked) for the given
+  // option copies, with the three global locks and the stack store sized for
+  // them; the calling thread becomes slot 0. Threads of an earlier start are
+  // stopped and joined first. False when the monitor could not start.
+  bool StartThreads(const WorkerThreadOptions& options);
+  // Stops and joins the monitor and the workers (also done by the destructor).
+  void StopThreads();
+  // The pool to post jobs to (WorkerBatch); null before StartThreads.
+  std::shared_ptr<WorkerThreads> Workers() const;
+  // The script thread at the start of a run: slot 3 in the locks and the store.
+  void RegisterScriptThread();
+  // The monitor's gate: open right before a script starts, closed after it.
+  void ResumeStackMonitor();
+  void SuspendStackMonitor();
+  // After a run: closes the gate and empties every raw stack.
+  void EndScriptRun();
+  // Waits until no worker has a job (after a stop), at most `patience`.
+  bool WaitForIdleWorkers(std::chrono::milliseconds patience);
+  // The root cache: copies of (number, degree, root); Find answers an index or
+  // -1; RootCacheRoot a copy of the entry's root.
+  bool AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root);
+  int32_t FindRootCache(const ExtNumber* number, const ExtNumber* degree) const;
+  std::unique_ptr<ExtNumber> RootCacheRoot(int32_t index) const;
+  // 1 once StartThreads has finished.
+  std::atomic<uint8_t> poolStarted{0};
+
  private:
+  mutable std::mutex threadsMutex_;  // guards the two pointers below
+  std::shared_ptr<WorkerThreads> workers_;
+  std::shared_ptr<StackMonitor> stackMonitor_;
+  RootCache rootCache_;
+
   struct SharedConstants {
     std::unique_ptr<ExtNumber> zero;
     std::unique_ptr<ExtNumber> one;

@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <string>
+
+#include "funclib/xfunclib.h"
+#include "platform/message_box.h"
+#include "platform/thread_id.h"
+#include "runtime/lock_object.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr const char* kMonitorStartCaption = "Orbenta Error";
+
+void SetLockSlots(int32_t slot, uint32_t threadId) {
+  GeneralLock().SetThreadSlot(slot, threadId);
+  SecondLock().SetThreadSlot(slot, threadId);
+  WorkerLock().SetThreadSlot(slot, threadId);
+}
+
+}  // namespace
+
+bool XFuncLib::StartThreads(const WorkerThreadOptions& options) {
+  StopThreads();
+  const int32_t workerCount = options.usingThreads ? std::max<int32_t>(options.allThreadsCount, 0) : 0;
+  const int32_t slots = workerCount + 4;
+  const uint32_t self = platform::CurrentThreadId();
+
+  auto workers = std::make_shared<WorkerThreads>(*this, stackStore);
+  PublishWorkerPool(&workers->Pool());
+
+  // A plotting or script thread that registered before keeps its slot.
+  const uint32_t plotting = GeneralLock().SlotCount() > kSlotPlotting ? GeneralLock().GetThreadSlot(kSlotPlotting) : 0;
+  const uint32_t script =
+      GeneralLock().SlotCount() > kSlotScriptThread ? GeneralLock().GetThreadSlot(kSlotScriptThread) : 0;
+  for (LockObject* lock : {&GeneralLock(), &SecondLock(), &WorkerLock()}) lock->Init(slots);
+  SetLockSlots(kSlotUiThread, self);
+  SetLockSlots(kSlotPlotting, plotting);
+  SetLockSlots(kSlotScriptThread, script);
+
+  stackStore.SetSlotCount(slots);
+  stackStore.SetThreadIndex(self, kSlotUiThread);
+  stackStore.ResetRawFrames();
+
+  auto monitor = std::make_shared<StackMonitor>(stackStore, options.monitorPeriod);
+  std::string error;
+  const bool monitorStarted = monitor->Start(&error);
+  if (monitorStarted) {
+    SetLockSlots(kSlotStackMonitor, monitor->ThreadId());
+    stackStore.SetThreadIndex(monitor->ThreadId(), kSlotStackMonitor);
+  } else {
+    platform::ShowMessageBox("The stack monitor did not start: " + error, kMonitorStartCaption,
+                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
+    monitor.reset();
+  }
+
+  workers->Start(options);
+  {
+    std::lock_guard hold(threadsMutex_);
+    workers_ = std::move(workers);
+    stackMonitor_ = std::move(monitor);
+  }
+  poolStarted.store(1, std::memory_order_release);
+  return monitorStarted;
+}
+
+void XFuncLib::StopThreads() {
+  poolStarted.store(0, std::memory_order_release);
+  std::shared_ptr<WorkerThreads> workers;
+  std::shared_ptr<StackMonitor> monitor;
+  {
+    std::lock_guard hold(threadsMutex_);
+    workers = std::move(workers_);
+    monitor = std::move(stackMonitor_);
+  }
+  if (monitor) {
+    const uint32_t id = monitor->ThreadId();
+    monitor->Stop();
+    stackStore.RemoveThread(id);
+    if (GeneralLock().GetThreadSlot(kSlotStackMonitor) == id) SetLockSlots(kSlotStackMonitor, 0);
+  }
+  if (workers) {
+    workers->Stop();
+    if (CurrentWorkerPool() == &workers->Pool()) PublishWorkerPool(nullptr);
+  }
+}
+
+std::shared_ptr<WorkerThreads> XFuncLib::Workers() const {
+  std::lock_guard hold(threadsMutex_);
+  return workers_;
+}
+
+void XFuncLib::RegisterScriptThread() {
+  const uint32_t self = platform::CurrentThreadId();
+  SetLockSlots(kSlotScriptThread, self);
+  stackStore.SetThreadIndex(self, kSlotScriptThread);
+  stackStore.SyncThreadTable();
+}
+
+void XFuncLib::ResumeStackMonitor() {
+  std::shared_ptr<StackMonitor> monitor;
+  {
+    std::lock_guard hold(threadsMutex_);
+    monitor = stackMonitor_;
+  }
+  if (monitor) monitor->Resume();
+}
+
+void XFuncLib::SuspendStackMonitor() {
+  std::shared_ptr<StackMonitor> monitor;
+  {
+    std::lock_guard hold(threadsMutex_);
+    monitor = stackMonitor_;
+  }
+  if (monitor) monitor->Suspend();
+}
+
+void XFuncLib::EndScriptRun() {
+  SuspendStackMonitor();
+  stackStore.ResetRawFrames();
+}
+
+bool XFuncLib::WaitForIdleWorkers(std::chrono::milliseconds patience) {
+  const std::shared_ptr<WorkerThreads> workers = Workers();
+  return !workers || workers->WaitForIdleWorkers(patience);
+}
+
+bool XFuncLib::AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root) {
+  rootCache_.Add(*numberOps, number, degree, root);
+  return true;
+}
+
+int32_t XFuncLib::FindRootCache(const ExtNumber* number, const ExtNumber* degree) const {
+  return rootCache_.Find(*numberOps, number, degree);
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::RootCacheRoot(int32_t index) const { return rootCache_.Root(*numberOps, index); }
+
+}  // namespace orbenta

@@ -1,0 +1,55 @@
+#pragma once
+
+// The jobs the calculation workers run, one body per job type
+// (WorkerJobType). A body runs one pass on its worker's own thread and
+// answers the next job code (worker_threads.h). Each operation that spreads
+// work over the workers puts its job's body in BuiltInJobBody beside the
+// others, and fills the record's fields for it before posting.
+
+#include <cstdint>
+#include <memory>
+
+#include "extnum/ext_number.h"
+#include "funclib/worker_threads.h"
+#include "runtime/worker_pool.h"
+
+namespace orbenta {
+
+// What a job body works with.
+struct WorkerJobContext {
+  WorkerThreads& threads;
+  XFuncLib& library;
+  WorkerRecord& record;
+  WorkerBatchShared* batch;  // the posting's shared state; null when the poster gave none
+
+  // The run was stopped, or the pool is shutting down.
+  bool StopRequested() const;
+  // Sleeps in 2 ms steps while the run is paused, until it is resumed or stopped.
+  void PauseWait() const;
+};
+
+// The body of a job type when nothing replaced it; null for a code that is
+// no job (such a job ends at once).
+WorkerJobBody BuiltInJobBody(int32_t job);
+
+// Job 1, method 0: one multiplication of the worker's running part (operand
+// 0) by the base (operand 1) per pass, each paid for with a ticket of the
+// posting's shared counter, so that all workers together make exactly
+// `target` multiplications; a worker whose ticket is past the target combines.
+using ExtMultiply = std::unique_ptr<ExtNumber> (*)(WorkerJobContext& context, const ExtNumber* a,
+                                                   const ExtNumber* b);
+int32_t PowerPartStep(WorkerJobContext& context, ExtMultiply multiply);
+
+// The record's operand block, created when missing; the record owns the numbers.
+void SetWorkerOperands(WorkerRecord& record, std::unique_ptr<ExtNumber> first, std::unique_ptr<ExtNumber> second);
+// Operand i of the record's block (0 or 1); null when there is none.
+ExtNumber* WorkerOperand(const WorkerRecord& record, int i);
+// Replaces operand i, releasing the one before.
+void ReplaceWorkerOperand(WorkerRecord& record, int i, std::unique_ptr<ExtNumber> number);
+// Moves operand i out of the block.
+std::unique_ptr<ExtNumber> TakeWorkerOperand(WorkerRecord& record, int i);
+// Sets or takes the number of the record's result block.
+void SetWorkerResult(WorkerRecord& record, std::unique_ptr<ExtNumber> number);
+std::unique_ptr<ExtNumber> TakeWorkerResult(WorkerRecord& record);
+
+}  // namespace orbenta
