@@ -309,8 +309,11 @@ def main():
         "// {operation, a, b, base code, expected result}, compact notation (see the script).",
     ]
     for code, base in BASES.items():
-        for op, sizes in (("+", (2000, 2100)), ("-", (2100, 2000)), ("*", (2000, 2000))):
-            for variant in range(2):
+        # Products of long operands are costly under the sanitizers: one per
+        # base, with fraction digits and a sign.
+        for op, sizes, variants in (("+", (2000, 2100), (0, 1)), ("-", (2100, 2000), (0, 1)),
+                                    ("*", (2000, 2000), (1,))):
+            for variant in variants:
                 a = random_number(rng, base, sizes[0], 40 * variant, exact=True)
                 b = random_number(rng, base, sizes[1], 25 * variant, exact=True)
                 a.ints[0] = b.ints[0] = 1 + rng.randrange(base - 1)

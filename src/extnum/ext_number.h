@@ -173,6 +173,51 @@ class ExtNumber : public CXAllocator {
   // 32 bits) for kind 3, else 0.
   int32_t GetMantissa() const;
 
+  // ---- Operators (ext_operators.cpp) ------------------------------------------
+  //
+  // Arithmetic goes to the library. Its answer becomes this number's `result`,
+  // which releases the previous one, and is returned: owned by this number
+  // until its next operator, null when the library gave no answer (a stopped
+  // run, operands of different bases). An int operand is first made a number
+  // in the library's digit setting.
+  ExtNumber* operator+(const ExtNumber& other);
+  ExtNumber* operator-(const ExtNumber& other);
+  ExtNumber* operator*(const ExtNumber& other);
+  ExtNumber* operator+(int32_t other);
+  ExtNumber* operator-(int32_t other);
+  ExtNumber* operator*(int32_t other);
+  // The negation of this number, kept as `result` like the arithmetic.
+  ExtNumber* operator-();
+
+  // Comparisons by value.
+  bool operator>(const ExtNumber& other) const;
+  bool operator<(const ExtNumber& other) const;
+  bool operator>=(const ExtNumber& other) const;
+  bool operator<=(const ExtNumber& other) const;
+  bool operator==(const ExtNumber& other) const;
+  bool operator!=(const ExtNumber& other) const;
+  bool operator>(int32_t other) const;
+  bool operator<(int32_t other) const;
+  bool operator>=(int32_t other) const;
+  bool operator<=(int32_t other) const;
+  bool operator==(int32_t other) const;
+  bool operator!=(int32_t other) const;
+  // True when the number is zero.
+  bool operator!() const;
+
+  // One step up or down in place; the answer is a copy after the step.
+  ExtNumber operator++(int);
+  ExtNumber operator--(int);
+
+  ExtNumber& operator=(const ExtNumber& other);
+  ExtNumber& operator=(int32_t value);
+  // This number takes the value of this op other. While the run is stopped, or
+  // when the library gives no answer, it keeps its value and `result` holds
+  // whatever the library answered.
+  ExtNumber& operator+=(const ExtNumber& other);
+  ExtNumber& operator-=(const ExtNumber& other);
+  ExtNumber& operator*=(const ExtNumber& other);
+
   // The result of the last operator applied to this number; owned.
   std::unique_ptr<ExtNumber> result;
   DigitArray left;      // integer digits, most significant first

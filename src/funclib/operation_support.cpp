@@ -38,22 +38,6 @@ int64_t RefreshThreshold(int64_t factor) noexcept {
   return RefreshThreshold(factor, LogicalProcessorCount(), App().cpuMhz.load(std::memory_order_relaxed));
 }
 
-void RefreshCounter::Count() noexcept {
-  const uint32_t next = static_cast<uint32_t>(count_.load(std::memory_order_relaxed)) + 1u;
-  count_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
-}
-
-bool RefreshCounter::Step(int64_t threshold) noexcept {
-  const int32_t next =
-      static_cast<int32_t>(static_cast<uint32_t>(count_.load(std::memory_order_relaxed)) + 1u);
-  if (next > threshold) {
-    count_.store(0, std::memory_order_relaxed);
-    return true;
-  }
-  count_.store(next, std::memory_order_relaxed);
-  return false;
-}
-
 RefreshCounter& SummationCounter() {
   static RefreshCounter counter;
   return counter;

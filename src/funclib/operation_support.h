@@ -62,14 +62,23 @@ int64_t RefreshThreshold(int64_t factor) noexcept;
 class RefreshCounter {
  public:
   // Counts one step.
-  void Count() noexcept;
+  void Count() noexcept { count_.store(Next(), std::memory_order_relaxed); }
   // Counts one step; when the count then exceeds the threshold it starts again
-  // from 0 and the answer is true.
-  bool Step(int64_t threshold) noexcept;
+  // from 0 and the answer is true. Called at digit steps, hence inline.
+  bool Step(int64_t threshold) noexcept {
+    const int32_t next = Next();
+    const bool refresh = next > threshold;
+    count_.store(refresh ? 0 : next, std::memory_order_relaxed);
+    return refresh;
+  }
   int32_t Value() const noexcept { return count_.load(std::memory_order_relaxed); }
   void Reset() noexcept { count_.store(0, std::memory_order_relaxed); }
 
  private:
+  int32_t Next() const noexcept {
+    return static_cast<int32_t>(static_cast<uint32_t>(count_.load(std::memory_order_relaxed)) + 1u);
+  }
+
   std::atomic<int32_t> count_{0};
 };
 

@@ -81,6 +81,9 @@ class ArithmeticTest : public LibraryTest {
     // The digit loops yield the processor once the throttle's count has passed
     // its threshold; the tests are not about that.
     GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
+    // An ordinary clock: the stage texts and progress of the frames are
+    // refreshed as rarely as in a real run.
+    App().cpuMhz = 3000;
   }
   ~ArithmeticTest() override {
     GlobalCpuThrottle().SetThreshold(previousThrottle_);

@@ -1,0 +1,141 @@
+// The operators of the extreme number: arithmetic through the library,
+// comparison through the operation set, assignment through Assign.
+
+#include <memory>
+
+#include "extnum/ext_internal.h"
+#include "extnum/ext_number.h"
+#include "extnum/ext_number_operation.h"
+#include "funclib/xfunclib.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+using namespace extnum_detail;
+
+namespace {
+
+enum class Arithmetic { kSum, kDifference, kProduct };
+
+std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b) {
+  XFuncLib& library = FuncLib();
+  switch (operation) {
+    case Arithmetic::kSum:
+      return library.Summation(&a, &b, OpFlagNone);
+    case Arithmetic::kDifference:
+      return library.Subtraction(&a, &b);
+    case Arithmetic::kProduct:
+      return library.Multiplication(&a, &b, OpFlagNone);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ExtNumber> FromInt(int32_t value) { return Ops().FromInt(value, kDigitCapacityLibrary); }
+
+bool RunStopped() {
+  const ScriptLibrary* script = ScriptLibraryInstance();
+  return script != nullptr && script->stop.load(std::memory_order_relaxed) != 0;
+}
+
+// The answer replaces the previous result only once it is computed, so an
+// operand that is the previous result is read before it goes.
+ExtNumber* KeepAsResult(ExtNumber& number, std::unique_ptr<ExtNumber> answer) {
+  number.result = std::move(answer);
+  return number.result.get();
+}
+
+ExtNumber& CompoundAssign(ExtNumber& number, Arithmetic operation, const ExtNumber& other) {
+  KeepAsResult(number, Compute(operation, number, other));
+  if (number.result && !RunStopped()) {
+    std::unique_ptr<ExtNumber> answer = std::move(number.result);
+    number.Assign(answer.get());
+  }
+  return number;
+}
+
+ExtNumberCompare CompareWith(const ExtNumber& number, const ExtNumber& other) {
+  return Ops().Compare(&number, &other);
+}
+
+ExtNumberCompare CompareWith(const ExtNumber& number, int32_t other) {
+  const auto value = FromInt(other);
+  return Ops().Compare(&number, value.get());
+}
+
+}  // namespace
+
+ExtNumber* ExtNumber::operator+(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kSum, *this, other));
+}
+
+ExtNumber* ExtNumber::operator-(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kDifference, *this, other));
+}
+
+ExtNumber* ExtNumber::operator*(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kProduct, *this, other));
+}
+
+ExtNumber* ExtNumber::operator+(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kSum, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator-(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kDifference, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator*(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kProduct, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator-() { return KeepAsResult(*this, Negated()); }
+
+bool ExtNumber::operator>(const ExtNumber& other) const { return CompareWith(*this, other) == kExtGreater; }
+bool ExtNumber::operator<(const ExtNumber& other) const { return CompareWith(*this, other) == kExtLess; }
+bool ExtNumber::operator>=(const ExtNumber& other) const { return CompareWith(*this, other) != kExtLess; }
+bool ExtNumber::operator<=(const ExtNumber& other) const { return CompareWith(*this, other) != kExtGreater; }
+bool ExtNumber::operator==(const ExtNumber& other) const { return CompareWith(*this, other) == kExtEqual; }
+bool ExtNumber::operator!=(const ExtNumber& other) const { return CompareWith(*this, other) != kExtEqual; }
+bool ExtNumber::operator>(int32_t other) const { return CompareWith(*this, other) == kExtGreater; }
+bool ExtNumber::operator<(int32_t other) const { return CompareWith(*this, other) == kExtLess; }
+bool ExtNumber::operator>=(int32_t other) const { return CompareWith(*this, other) != kExtLess; }
+bool ExtNumber::operator<=(int32_t other) const { return CompareWith(*this, other) != kExtGreater; }
+bool ExtNumber::operator==(int32_t other) const { return CompareWith(*this, other) == kExtEqual; }
+bool ExtNumber::operator!=(int32_t other) const { return CompareWith(*this, other) != kExtEqual; }
+
+bool ExtNumber::operator!() const { return Ops().IsZero(this); }
+
+ExtNumber ExtNumber::operator++(int) {
+  Ops().Increment(this);
+  return ExtNumber(*this);
+}
+
+ExtNumber ExtNumber::operator--(int) {
+  Ops().Decrement(this);
+  return ExtNumber(*this);
+}
+
+ExtNumber& ExtNumber::operator=(const ExtNumber& other) {
+  Assign(&other);
+  return *this;
+}
+
+ExtNumber& ExtNumber::operator=(int32_t value) {
+  Assign(FromInt(value));
+  return *this;
+}
+
+ExtNumber& ExtNumber::operator+=(const ExtNumber& other) { return CompoundAssign(*this, Arithmetic::kSum, other); }
+
+ExtNumber& ExtNumber::operator-=(const ExtNumber& other) {
+  return CompoundAssign(*this, Arithmetic::kDifference, other);
+}
+
+ExtNumber& ExtNumber::operator*=(const ExtNumber& other) {
+  return CompoundAssign(*this, Arithmetic::kProduct, other);
+}
+
+}  // namespace orbenta
