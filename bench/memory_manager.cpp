@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -75,13 +76,19 @@ constexpr long kSmallest = 16;
 constexpr long kLargest = 64 * 1024;
 constexpr int kStep = 4;
 
-void Sizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->RangeMultiplier(kStep)->Range(kSmallest, kLargest)->Threads(1)->Threads(8);
+// The three arms of one size and thread count run one after the other, so
+// that they meet the same load on the machine.
+void RegisterAll() {
+  for (int threads : {1, 8}) {
+    for (long size = kSmallest; size <= kLargest; size *= kStep) {
+      benchmark::RegisterBenchmark("BM_Malloc", BM_Malloc)->Arg(size)->Threads(threads);
+      benchmark::RegisterBenchmark("BM_ManagerOneStrategy", BM_ManagerOneStrategy)
+          ->Arg(size)->Threads(threads);
+      benchmark::RegisterBenchmark("BM_ManagerPerThread", BM_ManagerPerThread)
+          ->Arg(size)->Threads(threads);
+    }
+  }
 }
-
-BENCHMARK(BM_Malloc)->Apply(Sizes);
-BENCHMARK(BM_ManagerOneStrategy)->Apply(Sizes);
-BENCHMARK(BM_ManagerPerThread)->Apply(Sizes);
 
 // Keeps each run's time per iteration by name, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -122,12 +129,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
+// Busy for a moment first: the first run of a program otherwise meets the
+// processor at another clock than the runs after it.
+void WarmUp() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    void* blocks[kBatch];
+    for (void*& block : blocks) {
+      block = std::malloc(kSmallest);
+      benchmark::DoNotOptimize(block);
+    }
+    for (void* block : blocks) std::free(block);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  WarmUp();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

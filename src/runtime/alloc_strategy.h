@@ -118,7 +118,8 @@ inline AllocStrategy CurrentAllocStrategy() {
   if (mode != kAllocModePerThread) return kStrategyOfCaller;
   // The cache is the calling thread's own, so a hit needs no thread id.
   const alloc_detail::ThreadCache& cache = alloc_detail::tThreadCache;
-  if (cache.registry == &registry && cache.epoch != 0 &&
+  // A filled cache never holds epoch 0, so matching the registry and its epoch suffices.
+  if (cache.registry == &registry &&
       cache.epoch == registry.epoch_.load(std::memory_order_acquire)) {
     return cache.top != nullptr ? cache.top->load(std::memory_order_acquire)
                                 : registry.global_.load(std::memory_order_acquire);

@@ -286,8 +286,8 @@ bool FreeMemory(void* block, AllocStrategy /*strategy*/) {
   if (!IsValidPointer(block)) return true;
   memory_detail::BlockHeader* header = memory_detail::HeaderOf(block);
   const uint32_t tag = header->tag;
-  if (tag == (memory_detail::kBlockTag | kStrategyRuntimeHeap) ||
-      tag == (memory_detail::kBlockTag | kStrategyProcessHeap)) {
+  static_assert(kStrategyProcessHeap == kStrategyRuntimeHeap + 1);
+  if (tag - (memory_detail::kBlockTag | kStrategyRuntimeHeap) < 2) {  // the C heap's strategies
     header->tag = 0;
     std::free(reinterpret_cast<char*>(block) - header->offset);
     return true;
