@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -446,6 +447,42 @@ TEST_F(NumberText, NothingIsWrittenWhileTheRunStops) {
   SetStopped(false);
   EXPECT_TRUE(IntegerOf(kIntTypeInt, 5).GetValue(text));
   EXPECT_EQ(text, "5");
+}
+
+}  // namespace
+}  // namespace orbenta::test
+
+namespace orbenta::test {
+namespace {
+
+class NumberTextLocale : public NumberTest {};
+
+TEST_F(NumberTextLocale, NumberTextsDoNotDependOnTheLocale) {
+  struct RestoreLocale {
+    std::string name = std::setlocale(LC_ALL, nullptr);
+    ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
+  } restore;
+  bool switched = false;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      switched = true;
+      break;
+    }
+  }
+  if (!switched) GTEST_SKIP() << "no German locale installed";
+  ASSERT_EQ(std::localeconv()->decimal_point[0], ',');
+  XNumber number;
+  XNumber::AssignNumber(&number, "1.5", kArgText, false);
+  EXPECT_EQ(number.kind, __xnDoubleNumber);
+  EXPECT_EQ(number.fNumber, 1.5);
+  XNumber::AssignNumber(&number, "1,5", kArgText, false);  // a comma is no decimal point
+  EXPECT_EQ(number.kind, __xnIntNumber);
+  EXPECT_EQ(number.iNumber, 1);
+  std::string text;
+  EXPECT_TRUE(DoubleOf(-2.25).GetValue(text));
+  EXPECT_EQ(text, "-2.25");
+  EXPECT_TRUE(FractionOf(0, 1, 4, 1).GetValue(text));
+  EXPECT_EQ(text, "0.25");
 }
 
 }  // namespace
