@@ -73,6 +73,8 @@ std::optional<double> ReadLeadingDouble(std::string_view text) {
   while (i < text.size() && IsCSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // One sign only: the reader below would take a second "-" as its own.
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
   double value = 0.0;
   const auto read = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
   if (read.ec == std::errc::result_out_of_range) {

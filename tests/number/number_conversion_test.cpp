@@ -139,6 +139,8 @@ TEST_F(NumberConversion, ShortNumberTextsBecomeIntsOrDoubles) {
       {"1e-305", "double:1e-305"},
       {"12x", "int:12"},
       {"0.5e1", "int:5"},
+      {"--5", "int:0"},
+      {"-+5", "int:0"},
       {"1234567890", "extreme:1234567890"},  // ten characters
       {"-123456789", "extreme:-123456789"},
       {"99999e305", "extreme:99999" + std::string(305, '0')},  // short, but beyond the double range
