@@ -32,6 +32,16 @@ struct WorkerJobContext {
 // no job (such a job ends at once).
 WorkerJobBody BuiltInJobBody(int32_t job);
 
+// How job 1 makes a power part (WorkerBatchShared::method).
+inline constexpr int32_t kPowerPartsByTickets = 0;
+
+// An integer power on workers (jobs 1 and 2): the poster gives every worker
+// the operands (1, base), sets the shared target to the exponent and the
+// method, and prepares job 1. Each worker multiplies its running part by the
+// base while tickets last, then the parts are multiplied together in pairs;
+// the one worker left holds the power in its result block (TakeWorkerResult).
+// A stopped run leaves no result.
+
 // Job 1, method 0: one multiplication of the worker's running part (operand
 // 0) by the base (operand 1) per pass, each paid for with a ticket of the
 // posting's shared counter, so that all workers together make exactly

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,6 +22,7 @@
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"
 #include "script/interp/script_library.h"
+#include "settings/program_options.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -193,6 +199,34 @@ TEST(WorkerKinds, StackSizesFollowTheKindsTaken) {
   EXPECT_EQ(WorkerStackBytes(one, 7), MemorySizeByIndex(2));
 }
 
+TEST(WorkerKinds, OptionsComeFromTheSettingsInTheOrderOfTheKinds) {
+  ProgramOptions settings;
+  settings.UsingThreads = true;
+  settings.AllThreadsCount = 6;
+  settings.StepThreads = 2;
+  settings.StepThreadsMemoryIndex = 3;
+  settings.RadicalThreads = 0;
+  settings.RadicalThreadsMemoryIndex = 9;
+  settings.LogarifmThreads = 4;
+  settings.LogarifmThreadsMemoryIndex = 5;
+  settings.FuncThreads = 1;
+  settings.FuncThreadsMemoryIndex = 2;
+  const WorkerThreadOptions options = WorkerThreadOptionsFrom(settings);
+  EXPECT_TRUE(options.usingThreads);
+  EXPECT_EQ(options.allThreadsCount, 6);
+  const int32_t threads[] = {2, 0, 4, 1}, indexes[] = {3, 9, 5, 2};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(options.kinds[k].threads, threads[k]);
+    EXPECT_EQ(options.kinds[k].memoryIndex, indexes[k]);
+  }
+  // Step, logarifm and func threads are taken: workers 0 and 1 take the step
+  // threads' stack, workers 2 to 7 the logarifm threads'.
+  EXPECT_EQ(WorkerStackBytes(options, 1), MemorySizeByIndex(3));
+  EXPECT_EQ(WorkerStackBytes(options, 2), MemorySizeByIndex(5));
+  EXPECT_EQ(WorkerStackBytes(options, 7), MemorySizeByIndex(5));
+  EXPECT_EQ(WorkerStackBytes(options, 8), MemorySizeByIndex(2));
+}
+
 TEST_F(WorkerThreadsTest, WithThreadsOffThePoolIsEmptyButSlotsStoreAndMonitorExist) {
   WorkerThreadOptions options;
   options.usingThreads = false;
@@ -236,6 +270,46 @@ TEST_F(WorkerThreadsTest, WorkersStartParkedWithTheirKindsStacksAndSlots) {
   EXPECT_EQ(pool->StackBytes(1), MemorySizeByIndex(3));
   EXPECT_EQ(pool->StackBytes(3), MemorySizeByIndex(1));
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Starts three workers in an address space with room for small stacks only:
+// worker 0 (512 KiB) starts, worker 1 (64 GiB, halved at most down to the
+// system's default) cannot. Exits 0 when the start stopped after worker 0 and
+// said so.
+[[noreturn]] void StartWithLittleAddressSpace() {
+  auto boxes = std::make_shared<RecordingMessageBoxes>();
+  platform::InstallMessageBoxHandler(boxes);
+  XFuncLib library;
+  WorkerThreadOptions options;
+  options.usingThreads = true;
+  options.allThreadsCount = 3;
+  options.kinds[0] = {1, 0};
+  options.kinds[1] = {2, 34};
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 3 * 1024 * 1024;
+  ::setrlimit(RLIMIT_AS, &limit);
+  library.StartThreads(options);
+  const uint64_t started = library.Workers()->Count();
+  bool reported = false;
+  for (const platform::MessageBoxRequest& box : boxes->Boxes()) {
+    reported |= box.text == "Поток 1 не запустился! Проверьте настройки!" && box.caption == "Ошибка запуска потока!" &&
+                box.icon == platform::MessageIcon::Warning;
+  }
+  library.StopThreads();
+  std::_Exit(started == 1 && reported ? 0 : 10 + static_cast<int>(started));
+}
+
+TEST(WorkerStart, AWorkerTheSystemRefusesIsReportedAndEndsTheStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartWithLittleAddressSpace(), testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(WorkerThreadsTest, PowersOnOneTwoAndEightWorkersMakeExactlyTheTargetMultiplications) {
   for (int workers : {1, 2, 8}) {
@@ -527,6 +601,96 @@ TEST_F(WorkerThreadsTest, TheScriptThreadRegistersAndTheMonitorGateFollowsTheRun
     EXPECT_EQ(library_.stackStore.RawCapacity(self), 0);
   });
   script.join();
+}
+
+}  // namespace
+}  // namespace orbenta::test
+
+namespace orbenta::test {
+namespace {
+
+// Integer powers on the pool's own jobs 1 and 2, with the library's product.
+// Golden values from Python's decimal module.
+class BuiltInPowerJobsTest : public ::testing::Test {
+ protected:
+  BuiltInPowerJobsTest() : previous_(FuncLibInstance()) {
+    SetScriptLibraryInstance(&script_);
+    SetFuncLibInstance(&library_);
+  }
+  ~BuiltInPowerJobsTest() override {
+    library_.StopThreads();
+    SetFuncLibInstance(previous_);
+    SetScriptLibraryInstance(nullptr);
+  }
+
+  void StartPool(int count) {
+    WorkerThreadOptions options;
+    options.usingThreads = true;
+    options.allThreadsCount = count;
+    options.monitorPeriod = 20ms;
+    ASSERT_TRUE(library_.StartThreads(options));
+  }
+
+  // The power's text, "fallback" when no workers were free, "none" without a result.
+  std::string PowerText(const char* base, uint32_t exponent, int workers) {
+    WorkerBatch batch(library_.Workers(), workers, workers);
+    if (batch.empty()) return "fallback";
+    batch.Shared().target = exponent;
+    batch.Shared().method = kPowerPartsByTickets;
+    for (int i = 0; i < batch.size(); ++i) {
+      SetWorkerOperands(batch.Worker(i), library_.numberOps->FromText("1", kDigitCapacity10),
+                        library_.numberOps->FromText(base, kDigitCapacity10));
+      batch.Prepare(i, kJobPowerPart);
+    }
+    batch.Start();
+    batch.Wait();
+    std::string text = "none";
+    for (int i = 0; i < batch.size(); ++i) {
+      if (std::unique_ptr<ExtNumber> power = TakeWorkerResult(batch.Worker(i))) {
+        if (text != "none") return "two results";
+        text = library_.numberOps->ToText(power.get());
+      }
+    }
+    return text;
+  }
+
+  XFuncLib* previous_;
+  ScriptLibrary script_;
+  XFuncLib library_;
+};
+
+TEST_F(BuiltInPowerJobsTest, PowersMatchTheirExactValuesOnAnyNumberOfWorkers) {
+  struct Case {
+    const char* base;
+    uint32_t exponent;
+    const char* power;
+  };
+  const Case cases[] = {
+      {"7", 50, "1798465042647412146620280340569649349251249"},
+      {"1.5", 20, "3325.25673007965087890625"},
+      {"-2", 15, "-32768"},
+      {"0.3", 9, "0.000019683"},
+      {"12345678901234567890", 7,
+       "43712418992687254283642082895195105885392125535989504869128588251535476185264260945494363846823211566041055"
+       "188105106868819264290000000"},
+      {"9", 1, "9"},
+  };
+  for (int workers : {1, 2, 8}) {
+    StartPool(workers);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.base << "^" << c.exponent << " on " << workers << " workers");
+      EXPECT_EQ(PowerText(c.base, c.exponent, workers), c.power);
+    }
+  }
+}
+
+TEST_F(BuiltInPowerJobsTest, AStoppedPowerLeavesNoResultAndIdleWorkers) {
+  StartPool(4);
+  script_.stop = 1;
+  EXPECT_EQ(PowerText("7", 50, 4), "none");
+  EXPECT_TRUE(library_.WaitForIdleWorkers(1s));
+  script_.stop = 0;
+  EXPECT_EQ(PowerText("7", 50, 4), "1798465042647412146620280340569649349251249");
 }
 
 }  // namespace
