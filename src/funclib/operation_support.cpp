@@ -166,15 +166,10 @@ std::unique_ptr<ExtNumber> SignedFractionDecimal(XFuncLib& library, const ExtNum
 
 // ---- Warnings and the result cut ---------------------------------------------------------
 
-namespace {
-
-// The library's text at a position of its "funclib" section.
-std::string WarningText(const XFuncLib& /*library*/, int32_t /*messageIndex*/) { return std::string(); }
-
-}  // namespace
+std::string FunclibText(const XFuncLib& library, int32_t messageIndex) { return library.MessageText(messageIndex); }
 
 void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& number, int32_t value) {
-  const std::string text = WarningText(library, messageIndex);
+  const std::string text = FunclibText(library, messageIndex);
   ApplicationErrorReporter().AddErrorRecord(kErrorRecordPrecisionWarning, text.c_str(),
                                             library.currentLine.load(std::memory_order_relaxed),
                                             std::make_unique<ExtNumber>(number), value);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "extnum/ext_number.h"
 #include "funclib/operation_frame.h"
@@ -119,6 +120,9 @@ struct ResultCut {
 // Queues the precision-loss warning when the result has no integer digits and
 // more leading fraction zeros than the precision, then truncates the fraction.
 void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut);
+
+// The library's text at a position of its "funclib" language section.
+std::string FunclibText(const XFuncLib& library, int32_t messageIndex);
 
 // Queues a calculation warning of the library: its "funclib" text, the current
 // line, a copy of the number and a value.

@@ -14,6 +14,12 @@ namespace {
 
 std::atomic<XFuncLib*> instance{nullptr};
 
+std::unique_ptr<XNumber> MakeIntNumber(int32_t value) {
+  auto number = std::make_unique<XNumber>();
+  XNumber::AssignNumber(number.get(), &value, kArgInt, false);
+  return number;
+}
+
 std::unique_ptr<ExtNumber> MakeConstant(int32_t sign, int32_t baseCode) {
   auto number = std::make_unique<ExtNumber>();
   const ExtDigit one[] = {1};
@@ -36,7 +42,13 @@ XFuncLib::XFuncLib() : numberOps(std::make_unique<ExtNumberOperation>()) {
   BuildSharedConstants();
 }
 
-XFuncLib::~XFuncLib() { StopThreads(); }
+XFuncLib::~XFuncLib() {
+  StopThreads();
+  // The settings stop reaching this library's pi and e.
+  if (constantsForSettings_ && InstalledLibraryConstants() == constantsForSettings_) {
+    InstallLibraryConstants(nullptr);
+  }
+}
 
 void XFuncLib::BuildSharedConstants() {
   const int32_t base = DigitCapacity.load();
@@ -45,12 +57,17 @@ void XFuncLib::BuildSharedConstants() {
   set->zero = MakeConstant(0, base);
   set->one = MakeConstant(1, base);
   set->minusOne = MakeConstant(-1, base);
+  set->numberZero = MakeIntNumber(0);
+  set->numberOne = MakeIntNumber(1);
+  set->numberMinusOne = MakeIntNumber(-1);
+  set->errorValue = MakeIntNumber(0);
+  set->errorValue->marked = 1;
   std::lock_guard lock(constantSetsMutex_);
   constants_.store(set.get(), std::memory_order_release);
   constantSets_.push_back(std::move(set));
 }
 
-void XFuncLib::BuildDigitProductTable() {
+void XFuncLib::BuildProductTable() {
   const int32_t base = DigitCapacity.load();
   std::shared_ptr<const DigitProductTable> table;
   if (base == kDigitCapacity10 || base == kDigitCapacity16 || base == kDigitCapacity256) {

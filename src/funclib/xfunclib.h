@@ -15,10 +15,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "number/number_record.h"
+#include "settings/lang_window.h"
+#include "settings/library_constants.h"
 #include "funclib/operation_stack.h"
 #include "funclib/root_cache.h"
 #include "funclib/stack_monitor.h"
@@ -63,12 +67,43 @@ class DigitProductTable {
   std::vector<int32_t> products_;  // row d holds d × e
 };
 
-class XFuncLib {
+// The library reads its texts from the language section "funclib" / "messages"
+// through its language mix-in.
+class XFuncLib : public LangWindow {
  public:
   XFuncLib();
-  virtual ~XFuncLib();
+  ~XFuncLib() override;
   XFuncLib(const XFuncLib&) = delete;
   XFuncLib& operator=(const XFuncLib&) = delete;
+
+  // ---- Start-up (startup.cpp) ----------------------------------------------------
+
+  // The start-up, also run again when the default settings are restored: the
+  // option copies; the worker pool and the stack monitor; the trace buffers;
+  // the processor count; the shared constants; the name tables; pi and e
+  // from the data files; the digit products. False, after a message box, when
+  // the digits of pi or e cannot be read: the program cannot start then.
+  // `flag` is not read.
+  bool Init(bool flag = false);
+  // Copies the options the library reads from the settings record.
+  void LoadOptions();
+  // Registers the language section of the library's texts; answers its entry
+  // number. Runs once the language files are loaded.
+  int LoadMessages();
+  int GetLanguageId() const { return GetID(); }
+  // The library's text at a position of its section, in the ANSI code page.
+  std::string MessageText(int32_t index) const;
+
+  // pi and e as script numbers (PiCount or ExpCount fraction digits, redone
+  // as extreme numbers on overflow) and as extreme numbers (one fraction digit
+  // fewer), in the current digit base; null when not built.
+  std::shared_ptr<const XNumber> PiNumber() const;
+  std::shared_ptr<const XNumber> ENumber() const;
+  std::shared_ptr<const ExtNumber> PiExtreme() const;
+  std::shared_ptr<const ExtNumber> EExtreme() const;
+  // Replaces the script number of pi or e by the number a decimal digit text
+  // gives, in the current digit base.
+  void SetConstantFromText(LibraryConstants::Constant which, std::string_view digits);
 
   // ---- Shared constants --------------------------------------------------------
 
@@ -79,6 +114,12 @@ class XFuncLib {
   const ExtNumber& ExtZero() const { return *Constants().zero; }
   const ExtNumber& ExtOne() const { return *Constants().one; }
   const ExtNumber& ExtMinusOne() const { return *Constants().minusOne; }
+  // The script numbers 0, 1 and -1, and the error value (a marked 0) that
+  // operations rejecting their arguments answer with.
+  const XNumber& NumberZero() const { return *Constants().numberZero; }
+  const XNumber& NumberOne() const { return *Constants().numberOne; }
+  const XNumber& NumberMinusOne() const { return *Constants().numberMinusOne; }
+  const XNumber& ErrorValue() const { return *Constants().errorValue; }
 
   // ---- Normal form and small helpers (xfunclib.cpp) ----------------------------
 
@@ -154,8 +195,9 @@ class XFuncLib {
 
   // ---- Digit products -----------------------------------------------------------
 
-  // Rebuilds the digit-product table for the current DigitCapacity; base 65536
-  // and code 4 have none.
+  // At the start of every run: the option copies again, the shared constants
+  // and pi and e again when the digit base has changed, and the digit-product
+  // table for the current DigitCapacity (base 65536 and code 4 have none).
   void BuildDigitProductTable();
   // The current table; null when the base has none. Operations take it once
   // per call, so a rebuild never changes a table in use.
@@ -195,6 +237,24 @@ class XFuncLib {
   std::atomic<int32_t> SubtractExact{0};
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
+  std::atomic<int32_t> DegreezType{1};
+  std::atomic<uint8_t> ShowvarQuote{0};
+  // Worker pool: whether workers are used, how many, and per kind of job how
+  // many with which stack size (a memory-size index).
+  std::atomic<uint8_t> UsingThreads{0};
+  std::atomic<int32_t> AllThreadsCount{0};
+  std::atomic<uint8_t> IsStepThreads{0};
+  std::atomic<uint8_t> IsRadicalThreads{0};
+  std::atomic<uint8_t> IsLogarifmThreads{0};
+  std::atomic<int32_t> IsFuncThreads{0};
+  std::atomic<int32_t> StepThreads{0};
+  std::atomic<int32_t> RadicalThreads{0};
+  std::atomic<int32_t> LogarifmThreads{0};
+  std::atomic<int32_t> FuncThreads{0};
+  std::atomic<int32_t> StepThreadsMemoryIndex{0};
+  std::atomic<int32_t> RadicalThreadsMemoryIndex{0};
+  std::atomic<int32_t> LogarifmThreadsMemoryIndex{0};
+  std::atomic<int32_t> FuncThreadsMemoryIndex{0};
 
   // ---- Operation stacks (operation_stack.h) ----
   // Raw frames of the calling thread; a thread the store does not know records
@@ -244,7 +304,22 @@ class XFuncLib {
     std::unique_ptr<ExtNumber> zero;
     std::unique_ptr<ExtNumber> one;
     std::unique_ptr<ExtNumber> minusOne;
+    std::unique_ptr<XNumber> numberZero;
+    std::unique_ptr<XNumber> numberOne;
+    std::unique_ptr<XNumber> numberMinusOne;
+    std::unique_ptr<XNumber> errorValue;
   };
+  // pi or e: both forms and the texts they were made from, so that they can be
+  // made again in another digit base.
+  struct MathConstant {
+    std::shared_ptr<const XNumber> number;
+    std::shared_ptr<const ExtNumber> extreme;
+    std::string numberText;   // digits of the script number; empty: none
+    std::string extremeText;  // digits of the extreme number; empty: none
+  };
+  void MakeConstantForms(MathConstant& constant) const;
+  void BuildConstantFromFileText(MathConstant& constant, const std::string& text, int32_t digits) const;
+  void BuildProductTable();
   const SharedConstants& Constants() const { return *constants_.load(std::memory_order_acquire); }
 
   std::atomic<const SharedConstants*> constants_{nullptr};
@@ -254,6 +329,11 @@ class XFuncLib {
   std::vector<std::unique_ptr<SharedConstants>> constantSets_;
 
   std::shared_ptr<const DigitProductTable> digitProducts_;  // atomic access only
+
+  mutable std::mutex mathConstantsMutex_;  // guards pi_ and e_: the options dialog replaces them
+  MathConstant pi_;
+  MathConstant e_;
+  std::shared_ptr<LibraryConstants> constantsForSettings_;
 
   std::vector<const char*> functionNames_;
   std::vector<const char*> colorNames_;

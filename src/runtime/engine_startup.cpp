@@ -66,16 +66,16 @@ bool InitCalculationEngine() {
     app.interpreter = std::move(interpreter);
   }
 
-  // The library's own start-up (XFuncLib::Init with flag 0: option copies, worker pool and lock
-  // slots, trace buffers, shared constants, tables, prime list, pi and e, digit products) comes
-  // with the library's start-up and is called here.
-  return true;
+  // The library's own start-up: option copies, worker pool and lock slots, trace buffers, shared
+  // constants, tables, pi and e, digit products.
+  return app.library->Init(false);
 }
 
 bool LoadCalculationEngineMessages() {
-  // The library registers its "funclib" messages here (XFuncLib::LoadMessages) once it takes texts
-  // from the language files; until then it takes none, and the answer says so.
-  return false;
+  XFuncLib* library = FuncLibInstance();
+  if (library == nullptr) return false;
+  library->LoadMessages();
+  return true;
 }
 
 void ReleaseCalculationEngine() {
@@ -115,7 +115,8 @@ EngineStart StartEngine(AppContext& app) {
   InstallNewHandler();
 
   app.options.Load(false);
-  InitCalculationEngine();  // a failed engine start shows up at the first calculation
+  // A library that cannot start (its digits of pi or e are missing) has said why.
+  if (!InitCalculationEngine()) return EngineStart::kNoEngine;
   UpdateCpuFrequency();
   InitRegistryDefaults(app);
   GlobalTraceLog().Write("Init App: Init");

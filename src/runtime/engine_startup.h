@@ -5,8 +5,9 @@
 namespace orbenta {
 
 // Creates the library object and the interpreter object, publishes them (FuncLib(),
-// ScriptLibraryInstance()) and starts the library. False when an object did not come into being;
-// a constructor's exception passes to the caller with nothing published.
+// ScriptLibraryInstance()) and starts the library. False when an object did not come into being
+// or the library could not start; a constructor's exception passes to the caller with nothing
+// published.
 bool InitCalculationEngine();
 
 // Lets the library take its message texts from the loaded language files; true when it did. Runs
@@ -26,12 +27,13 @@ void InitRegistryDefaults(AppContext& app);
 enum class EngineStart {
   kStarted,
   kNoLanguageFile,  // the "LanguageFile" registry value is missing: the program cannot start
+  kNoEngine,        // the library could not start (a data file is missing): the program cannot start
 };
 
 // The engine's part of the application start-up, in the desktop program's order: the allocation
 // mode, the program folder, the settings, the engine objects, the processor figures, the registry
 // defaults, the two language files and the library's texts. Every failure is shown in a message
-// box; only a missing "LanguageFile" ends the start-up.
+// box; a library that cannot start or a missing "LanguageFile" ends the start-up.
 EngineStart StartEngine(AppContext& app);
 
 }  // namespace orbenta

@@ -34,12 +34,12 @@ std::string Describe(const ArithCase& c) {
 
 class ArithmeticGolden : public ArithmeticTest {};
 
-// Every short case runs with no digit-product table and with the table of
-// another base (the products are then computed directly), and with the table
-// of its own base.
+// Every short case runs with no digit-product table, with the table of another
+// base (the products are then computed directly) and with the table of its own
+// base; the library's digit setting follows the table.
 TEST_F(ArithmeticGolden, ShortOperandsMatchDecimal) {
   for (int32_t tableBase : {kDigitCapacity65536, kDigitCapacity10, kDigitCapacity16, kDigitCapacity256}) {
-    library_.DigitCapacity = tableBase;
+    ScopedDigitSetting setting(tableBase);
     library_.BuildDigitProductTable();
     for (const ArithCase& c : kShortCases) {
       SCOPED_TRACE(Describe(c) + ", table of base code " + std::to_string(tableBase));
@@ -47,8 +47,13 @@ TEST_F(ArithmeticGolden, ShortOperandsMatchDecimal) {
       auto b = Num(c.b, c.baseCode);
       auto result = Apply(c.operation, a.get(), b.get());
       ASSERT_NE(result, nullptr);
-      EXPECT_EQ(Layout(result), c.expected);
-      EXPECT_EQ(result->DigitCapacity, c.baseCode);
+      if (result->DigitCapacity == c.baseCode) {
+        EXPECT_EQ(Layout(result), c.expected);
+      } else {
+        // A copy of a shared constant, in the library's base.
+        EXPECT_NE(tableBase, c.baseCode);
+        EXPECT_EQ(ops().Compare(result.get(), Num(c.expected, c.baseCode).get()), kExtEqual) << Layout(result);
+      }
       // The operands are read only.
       EXPECT_EQ(Layout(a), c.a);
       EXPECT_EQ(Layout(b), c.b);

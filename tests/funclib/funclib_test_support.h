@@ -40,6 +40,21 @@ class SpyLibrary : public XFuncLib {
   std::function<void()> beforeMultiplication;
 };
 
+// The digit setting of the settings record for a scope: the start of a run
+// (BuildDigitProductTable) copies it into the library.
+class ScopedDigitSetting {
+ public:
+  explicit ScopedDigitSetting(int32_t baseCode) : previous_(App().options.TypeNumber) {
+    App().options.TypeNumber = baseCode;
+  }
+  ~ScopedDigitSetting() { App().options.TypeNumber = previous_; }
+  ScopedDigitSetting(const ScopedDigitSetting&) = delete;
+  ScopedDigitSetting& operator=(const ScopedDigitSetting&) = delete;
+
+ private:
+  int32_t previous_;
+};
+
 // Publishes a library object for a scope.
 class ScopedLibrary {
  public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "extnum/ext_test_support.h"
+#include "funclib/funclib_test_support.h"
 
 namespace orbenta::test {
 namespace {
@@ -148,10 +149,11 @@ TEST_F(FuncLibSeam, DigitProductTablesExistForBasesUpTo256) {
     bool hasTable;
   };
   for (const Case c : {Case{kDigitCapacity10, true}, Case{kDigitCapacity16, true}, Case{kDigitCapacity256, true},
-                       Case{kDigitCapacity65536, false}, Case{kDigitCapacityNoBase, false}}) {
+                       Case{kDigitCapacity65536, false}}) {
     SCOPED_TRACE(c.baseCode);
-    library_.DigitCapacity = c.baseCode;
+    ScopedDigitSetting setting(c.baseCode);
     library_.BuildDigitProductTable();
+    EXPECT_EQ(library_.DigitCapacity, c.baseCode);
     const auto table = library_.DigitProducts();
     ASSERT_EQ(table != nullptr, c.hasTable);
     if (!table) continue;
@@ -161,6 +163,10 @@ TEST_F(FuncLibSeam, DigitProductTablesExistForBasesUpTo256) {
     EXPECT_EQ(table->Product(7, 3), 21);
     EXPECT_EQ(table->Product(0, top), 0);
   }
+  // A setting without a base is refused before the constants change.
+  ScopedDigitSetting setting(kDigitCapacityNoBase);
+  EXPECT_THROW(library_.BuildDigitProductTable(), DigitBaseError);
+  EXPECT_EQ(library_.ExtOne().DigitCapacity, kDigitCapacity65536);
 }
 
 TEST(FuncLibInstance, IsPublishedByTheStartUp) {

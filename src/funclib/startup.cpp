@@ -1,0 +1,234 @@
+// The library's start-up: option copies, threads, constants, tables, pi and e,
+// and the library's texts.
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "funclib/xfunclib.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "runtime/alloc_strategy.h"
+#include "runtime/app_context.h"
+#include "runtime/file_helpers.h"
+#include "runtime/system_info.h"
+#include "runtime/text_conversion.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr const char* kDataFileCaption = "Orbenta error";
+// The texts name the files as the start-up always has, without separators.
+constexpr const char* kPiFileMissing = "Cannot load Datapi.txt from Application folder. Program exit";
+constexpr const char* kEFileMissing = "Cannot load Dataeln.txt from Application folder. Program exit";
+
+// The settings reach the library's pi and e through this.
+class SettingsConstants : public LibraryConstants {
+ public:
+  explicit SettingsConstants(XFuncLib& library) : library_(library) {}
+
+  std::optional<std::string> ConstantText(Constant which) const override {
+    const std::shared_ptr<const XNumber> number = which == kPi ? library_.PiNumber() : library_.ENumber();
+    std::string text;
+    if (!number || !number->GetValue(text)) return std::nullopt;
+    return text;
+  }
+
+  void SetConstantFromText(Constant which, std::string_view digits) override {
+    library_.SetConstantFromText(which, digits);
+  }
+
+ private:
+  XFuncLib& library_;
+};
+
+// The whole text of a data file beside the program; none when it cannot be
+// read or is empty (the file helper has said why in its own box).
+std::optional<std::string> ReadDataFile(const char* name) {
+  const std::filesystem::path path = App().programFolder / "Data" / name;
+  std::optional<std::string> text = ReadWholeFile(Utf8ToAnsi(path.string()));
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+WorkerThreadOptions ThreadOptionsOf(const XFuncLib& library) {
+  WorkerThreadOptions options;
+  options.usingThreads = library.UsingThreads.load() != 0;
+  options.allThreadsCount = library.AllThreadsCount.load();
+  options.kinds = {WorkerKind{library.StepThreads.load(), library.StepThreadsMemoryIndex.load()},
+                   WorkerKind{library.RadicalThreads.load(), library.RadicalThreadsMemoryIndex.load()},
+                   WorkerKind{library.LogarifmThreads.load(), library.LogarifmThreadsMemoryIndex.load()},
+                   WorkerKind{library.FuncThreads.load(), library.FuncThreadsMemoryIndex.load()}};
+  return options;
+}
+
+}  // namespace
+
+bool XFuncLib::Init(bool /*flag*/) {
+  AppContext& app = App();
+  LoadOptions();
+
+  const WorkerThreadOptions threads = ThreadOptionsOf(*this);
+  const int32_t workers = threads.usingThreads ? std::max<int32_t>(threads.allThreadsCount, 0) : 0;
+  app.workerCount = workers;
+  app.fixedThreadSlots = AppContext::kFixedThreadSlots;
+  StartThreads(threads);
+  GlobalTraceLog().Init(workers + 3);
+
+  int32_t packages = 0;
+  int32_t cores = 0;
+  int32_t logical = 0;
+  if (GetProcessorTopology(packages, cores, logical) && logical > 0) SetLogicalProcessorCount(logical);
+
+  if (app.programFolder.empty()) app.programFolder = platform::ProgramFolder();
+
+  BuildSharedConstants();
+  RegisterFunctionNames();
+  RegisterColorNames();
+
+  const std::optional<std::string> piText = ReadDataFile("pi.txt");
+  if (!piText) {
+    platform::ShowMessageBox(kPiFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+    return false;
+  }
+  const std::optional<std::string> eText = ReadDataFile("eln.txt");
+  if (!eText) {
+    platform::ShowMessageBox(kEFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+    return false;
+  }
+  MathConstant pi;
+  MathConstant e;
+  BuildConstantFromFileText(pi, *piText, app.options.PiCount);
+  BuildConstantFromFileText(e, *eText, app.options.ExpCount);
+  {
+    std::lock_guard lock(mathConstantsMutex_);
+    pi_ = std::move(pi);
+    e_ = std::move(e);
+  }
+  if (!constantsForSettings_) constantsForSettings_ = std::make_shared<SettingsConstants>(*this);
+  InstallLibraryConstants(constantsForSettings_);
+
+  BuildProductTable();
+  return true;
+}
+
+void XFuncLib::LoadOptions() {
+  const ProgramOptions& o = App().options;
+  DigitCapacity = o.TypeNumber.get();
+  DegreezType = o.DegreezType.get();
+  mantissaType = o.mantissaType.get();
+  ShowvarQuote = o.ShowvarQuote.get() ? 1 : 0;
+  UsingThreads = o.UsingThreads.get() ? 1 : 0;
+  IsStepThreads = o.IsStepThreads.get() ? 1 : 0;
+  IsRadicalThreads = o.IsRadicalThreads.get() ? 1 : 0;
+  IsLogarifmThreads = o.IsLogarifmThreads.get() ? 1 : 0;
+  IsFuncThreads = o.IsFuncThreads.get();
+  AllThreadsCount = o.AllThreadsCount.get();
+  StepThreads = o.StepThreads.get();
+  RadicalThreads = o.RadicalThreads.get();
+  LogarifmThreads = o.LogarifmThreads.get();
+  FuncThreads = o.FuncThreads.get();
+  StepThreadsMemoryIndex = o.StepThreadsMemoryIndex.get();
+  RadicalThreadsMemoryIndex = o.RadicalThreadsMemoryIndex.get();
+  LogarifmThreadsMemoryIndex = o.LogarifmThreadsMemoryIndex.get();
+  FuncThreadsMemoryIndex = o.FuncThreadsMemoryIndex.get();
+  DivExact = o.DivExact.get();
+  RadExact = o.RadExact.get();
+  LogExact = o.LogExact.get();
+  DelMoreExist = o.DelMoreExist.get();
+  DelMoreMuch = o.DelMoreMuch.get();
+  DelMoreStep = o.DelMoreStep.get();
+  SummExact = o.SummExact.get();
+  SubtractExact = o.SubtractExact.get();
+}
+
+int XFuncLib::LoadMessages() {
+  std::u16string caption;
+  SetID(LoadWindow(u"funclib", u"messages", caption));
+  return GetID();
+}
+
+std::string XFuncLib::MessageText(int32_t index) const {
+  if (index < 0) return std::string();
+  return WideToAnsi(GetString(static_cast<unsigned>(index), GetLanguageId()));
+}
+
+void XFuncLib::BuildDigitProductTable() {
+  ScopedAllocStrategy strategy(kStrategyRuntimeHeap);
+  LoadOptions();
+  // Numbers of one run share one base: the constants follow a changed setting.
+  if (ExtZero().DigitCapacity != DigitCapacity.load()) {
+    BuildSharedConstants();
+    std::lock_guard lock(mathConstantsMutex_);
+    MakeConstantForms(pi_);
+    MakeConstantForms(e_);
+  }
+  BuildProductTable();
+}
+
+// ---- pi and e ----------------------------------------------------------------------
+
+// The script number keeps the point and `digits` fraction digits of the text,
+// the extreme number one digit fewer. A text of no more than `digits`
+// characters gives neither.
+void XFuncLib::BuildConstantFromFileText(MathConstant& constant, const std::string& text, int32_t digits) const {
+  constant = MathConstant();
+  if (digits < 0 || static_cast<size_t>(digits) >= text.size()) return;
+  const size_t point = text.find('.');
+  const size_t end = point == std::string::npos ? text.size() : point + 1 + static_cast<size_t>(digits);
+  constant.numberText = text.substr(0, std::min(end, text.size()));
+  constant.extremeText = CutFractionDigits(constant.numberText, digits);
+  MakeConstantForms(constant);
+}
+
+void XFuncLib::MakeConstantForms(MathConstant& constant) const {
+  if (!constant.numberText.empty()) {
+    auto number = std::make_shared<XNumber>();
+    XNumber::AssignNumber(number.get(), constant.numberText.c_str(), kArgText, false);
+    number->extremeOnOverflow = 1;
+    constant.number = std::move(number);
+  }
+  if (!constant.extremeText.empty()) {
+    constant.extreme = numberOps->FromText(constant.extremeText, kDigitCapacityLibrary);
+  }
+}
+
+std::shared_ptr<const XNumber> XFuncLib::PiNumber() const {
+  std::lock_guard lock(mathConstantsMutex_);
+  return pi_.number;
+}
+
+std::shared_ptr<const XNumber> XFuncLib::ENumber() const {
+  std::lock_guard lock(mathConstantsMutex_);
+  return e_.number;
+}
+
+std::shared_ptr<const ExtNumber> XFuncLib::PiExtreme() const {
+  std::lock_guard lock(mathConstantsMutex_);
+  return pi_.extreme;
+}
+
+std::shared_ptr<const ExtNumber> XFuncLib::EExtreme() const {
+  std::lock_guard lock(mathConstantsMutex_);
+  return e_.extreme;
+}
+
+void XFuncLib::SetConstantFromText(LibraryConstants::Constant which, std::string_view digits) {
+  const std::unique_ptr<ExtNumber> value = numberOps->FromText(digits, kDigitCapacityLibrary);
+  std::lock_guard lock(mathConstantsMutex_);
+  MathConstant& constant = which == LibraryConstants::kPi ? pi_ : e_;
+  // The number is replaced, not changed: readers may hold the previous one.
+  auto number = constant.number ? std::make_shared<XNumber>(*constant.number) : std::make_shared<XNumber>();
+  number->extremeOnOverflow = constant.number ? constant.number->extremeOnOverflow : 1;
+  XNumber::AssignNumber(number.get(), value.get(), kArgExtNumber, false);
+  constant.number = std::move(number);
+  constant.numberText.assign(digits);
+}
+
+}  // namespace orbenta

@@ -1,0 +1,289 @@
+// The library's start-up: pi and e from the data files, the missing-file stop,
+// a second start, the option copies, a base change at the start of a run, the
+// settings' access to pi and e, and the library's texts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "funclib/funclib_test_support.h"
+#include "platform/folders.h"
+#include "settings/language_item.h"
+#include "settings/library_constants.h"
+#include "support/recording_message_boxes.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first digits of pi and e, as every table gives them.
+constexpr const char* kPiPrefix = "3.14159265358979323846264338327950288419716939937510";
+constexpr const char* kEPrefix = "2.71828182845904523536028747135266249775724709369995";
+
+// The digits of an extreme number of base 10 as a decimal text.
+std::string DecimalText(const ExtNumber& number) {
+  std::string text;
+  for (uint64_t i = 0; i < number.leftL; ++i) text += static_cast<char>('0' + number.left[i].value);
+  text += '.';
+  for (uint64_t i = 0; i < number.rightL; ++i) text += static_cast<char>('0' + number.right[i].value);
+  return text;
+}
+
+// Runs the start-up in a program folder of the test's own; restores what the
+// application context held.
+class LibraryStartup : public ::testing::Test {
+ protected:
+  LibraryStartup()
+      : previousFolder_(App().programFolder),
+        previousPiCount_(App().options.PiCount),
+        previousExpCount_(App().options.ExpCount),
+        previousType_(App().options.TypeNumber),
+        previousTransform_(App().options.DigitRightTransform),
+        previousLibrary_(FuncLibInstance()) {
+    App().programFolder = folder_.path();
+    fs::create_directories(folder_.path() / "Data");
+  }
+  ~LibraryStartup() override {
+    SetFuncLibInstance(previousLibrary_);
+    App().programFolder = previousFolder_;
+    App().options.PiCount = previousPiCount_;
+    App().options.ExpCount = previousExpCount_;
+    App().options.TypeNumber = previousType_;
+    App().options.DigitRightTransform = previousTransform_;
+  }
+
+  void WriteData(const char* name, const std::string& text) {
+    std::ofstream(folder_.path() / "Data" / name, std::ios::binary) << text;
+  }
+
+  // A library that is published while it starts, as the engine start-up does.
+  std::unique_ptr<XFuncLib> Start(bool expectSuccess = true) {
+    auto library = std::make_unique<XFuncLib>();
+    SetFuncLibInstance(library.get());
+    EXPECT_EQ(library->Init(false), expectSuccess);
+    return library;
+  }
+
+  TempDir folder_;
+  ScopedRecordingMessageBoxes boxes_;
+
+ private:
+  fs::path previousFolder_;
+  int32_t previousPiCount_;
+  int32_t previousExpCount_;
+  int32_t previousType_;
+  int32_t previousTransform_;
+  XFuncLib* previousLibrary_;
+};
+
+TEST_F(LibraryStartup, PiAndEKeepTheirCountOfDigits) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  App().options.ExpCount = 4;
+  auto library = Start();
+  ASSERT_TRUE(library->PiNumber());
+  double pi = 0;
+  library->PiNumber()->ToDouble(pi);
+  EXPECT_DOUBLE_EQ(pi, 3.141);
+  EXPECT_EQ(library->PiNumber()->extremeOnOverflow, 1);
+  ASSERT_TRUE(library->PiExtreme());
+  EXPECT_EQ(Layout(*library->PiExtreme()), "3.14");  // one fraction digit fewer
+  double e = 0;
+  library->ENumber()->ToDouble(e);
+  EXPECT_DOUBLE_EQ(e, 2.7182);
+  EXPECT_EQ(Layout(*library->EExtreme()), "2.718");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
+  WriteData("pi.txt", "3.14");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 4;
+  App().options.ExpCount = 2;
+  auto library = Start();
+  EXPECT_EQ(library->PiNumber(), nullptr);
+  EXPECT_EQ(library->PiExtreme(), nullptr);
+  ASSERT_TRUE(library->EExtreme());
+  EXPECT_EQ(Layout(*library->EExtreme()), "2.7");
+}
+
+TEST_F(LibraryStartup, AMissingDigitFileStopsTheStartUp) {
+  WriteData("eln.txt", "2.71828");
+  auto library = Start(false);
+  auto boxes = boxes_->Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Cannot load Datapi.txt from Application folder. Program exit");
+  EXPECT_EQ(boxes.back().caption, "Orbenta error");
+  EXPECT_EQ(boxes.back().icon, platform::MessageIcon::Error);
+
+  boxes_->Clear();
+  WriteData("pi.txt", "3.14159");
+  fs::remove(folder_.path() / "Data" / "eln.txt");
+  library = Start(false);
+  boxes = boxes_->Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Cannot load Dataeln.txt from Application folder. Program exit");
+}
+
+// The program's own data files, to PiCount and ExpCount digits.
+TEST_F(LibraryStartup, TheShippedDigitsOfPiAndE) {
+  App().programFolder = platform::ProgramFolder();
+  App().options.PiCount = 1000;
+  App().options.ExpCount = 1000;
+  auto library = Start();
+  const auto pi = library->PiExtreme();
+  const auto e = library->EExtreme();
+  ASSERT_TRUE(pi && e);
+  EXPECT_EQ(pi->rightL, 999u);
+  EXPECT_EQ(e->rightL, 999u);
+  EXPECT_EQ(DecimalText(*pi).rfind(kPiPrefix, 0), 0u);
+  EXPECT_EQ(DecimalText(*e).rfind(kEPrefix, 0), 0u);
+  // The 999th and 1000th fraction digits (from a Machin series and the series
+  // of e in Python's decimal): the script numbers keep both, the extreme forms
+  // end with the 999th.
+  const ExtNumber& piNumber = *library->PiNumber()->xtNumber;
+  const ExtNumber& eNumber = *library->ENumber()->xtNumber;
+  ASSERT_EQ(piNumber.rightL, 1000u);
+  ASSERT_EQ(eNumber.rightL, 1000u);
+  EXPECT_EQ(piNumber.right[998].value, 8);
+  EXPECT_EQ(piNumber.right[999].value, 9);
+  EXPECT_EQ(pi->right[998].value, 8);
+  EXPECT_EQ(eNumber.right[998].value, 5);
+  EXPECT_EQ(eNumber.right[999].value, 4);
+  EXPECT_EQ(e->right[998].value, 5);
+}
+
+TEST_F(LibraryStartup, ASecondStartReplacesWithoutDuplicating) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  auto library = Start();
+  const auto firstPi = library->PiExtreme();
+  ASSERT_TRUE(library->Init(false));
+  EXPECT_EQ(library->FunctionNames().size(), 114u);
+  EXPECT_EQ(library->ColorNames().size(), 181u);
+  EXPECT_NE(library->PiExtreme(), firstPi);
+  EXPECT_EQ(Layout(*firstPi), "3.14");  // a reader's copy stays valid
+  EXPECT_NE(library->DigitProducts(), nullptr);
+  EXPECT_EQ(library->poolStarted, 1);
+}
+
+TEST_F(LibraryStartup, OptionsAreCopiedIntoTheLibrary) {
+  ProgramOptions& o = App().options;
+  const ProgramOptions saved = o;
+  o.TypeNumber = kDigitCapacity16;
+  o.DivExact = 17;
+  o.SummExact = 5;
+  o.SubtractExact = 6;
+  o.DelMoreExist = 1;
+  o.DelMoreMuch = 8;
+  o.mantissaType = 3;
+  o.AllThreadsCount = 3;
+  o.StepThreads = 2;
+  o.FuncThreadsMemoryIndex = 4;
+  XFuncLib library;
+  library.LoadOptions();
+  o = saved;
+  EXPECT_EQ(library.DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(library.DivExact, 17);
+  EXPECT_EQ(library.SummExact, 5);
+  EXPECT_EQ(library.SubtractExact, 6);
+  EXPECT_EQ(library.DelMoreExist, 1);
+  EXPECT_EQ(library.DelMoreMuch, 8);
+  EXPECT_EQ(library.mantissaType, 3);
+  EXPECT_EQ(library.AllThreadsCount, 3);
+  EXPECT_EQ(library.StepThreads, 2);
+  EXPECT_EQ(library.FuncThreadsMemoryIndex, 4);
+}
+
+// A run that starts with another digit base rebuilds the constants in it, so
+// that no operation mixes bases.
+TEST_F(LibraryStartup, TheConstantsFollowTheDigitBaseOfTheRun) {
+  WriteData("pi.txt", "3.14159265358979323846");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 20;
+  auto library = Start();
+  EXPECT_EQ(library->ExtOne().DigitCapacity, kDigitCapacity10);
+  // Fraction digits made in another base: as many as the setting says.
+  App().options.DigitRightTransform = 12;
+  App().options.TypeNumber = kDigitCapacity16;
+  library->BuildDigitProductTable();
+  EXPECT_EQ(library->ExtZero().DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(library->ExtOne().DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(library->ExtMinusOne().DigitCapacity, kDigitCapacity16);
+  const auto pi = library->PiExtreme();
+  ASSERT_TRUE(pi);
+  EXPECT_EQ(pi->DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(Layout(*pi).substr(0, 10), "3.243F6A88");  // pi in base 16
+  EXPECT_EQ(library->PiNumber()->xtNumber->DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(library->DigitProducts()->baseCode(), kDigitCapacity16);
+  // Sums with the constants work in the new base.
+  auto sum = library->Summation(pi.get(), &library->ExtOne(), 0);
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(Layout(*sum).substr(0, 6), "4.243F");
+}
+
+TEST_F(LibraryStartup, TheSettingsReplacePiAndE) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  App().options.ExpCount = 3;
+  auto library = Start();
+  const auto constants = InstalledLibraryConstants();
+  ASSERT_TRUE(constants);
+  EXPECT_EQ(constants->ConstantText(LibraryConstants::kPi).value_or("").substr(0, 5), "3.141");
+
+  App().options.SetConstantFromText("3.1415926535897932384626", "pi");
+  const auto pi = library->PiNumber();
+  ASSERT_TRUE(pi);
+  EXPECT_EQ(pi->kind, __xnExtNumber);
+  EXPECT_EQ(pi->extremeOnOverflow, 1);
+  EXPECT_EQ(Layout(*pi->xtNumber), "3.1415926535897932384626");
+  EXPECT_EQ(Layout(*library->PiExtreme()), "3.14");  // the extreme form keeps the file's digits
+
+  App().options.SetConstantFromText("2.5", "e");  // not a name of a constant
+  double e = 0;
+  library->ENumber()->ToDouble(e);
+  EXPECT_DOUBLE_EQ(e, 2.718);
+  App().options.SetConstantFromText("2.5", "exp");
+  library->ENumber()->ToDouble(e);
+  EXPECT_DOUBLE_EQ(e, 2.5);
+
+  library.reset();
+  EXPECT_EQ(InstalledLibraryConstants(), nullptr);
+}
+
+TEST_F(LibraryStartup, TextsComeFromTheLanguageFiles) {
+  XFuncLib library;
+  EXPECT_EQ(library.MessageText(kMessageSummationPrecision), "LANGERROR: EMPTY");
+  auto previous = std::move(App().language);
+  App().language = std::make_unique<CLanguageItem>();
+  ASSERT_NE(App().language->Load(platform::ProgramFolder() / "Data" / "Languages" / "english.xml"), 0);
+  const int entry = library.LoadMessages();
+  EXPECT_GT(entry, 0);
+  EXPECT_EQ(library.GetLanguageId(), entry);
+  EXPECT_EQ(library.MessageText(kMessageSummationPrecision),
+            "Addition: the sum has more zeros after the point than the addition precision keeps");
+  EXPECT_EQ(library.MessageText(kMessageMultiplicationPrecision),
+            "Multiplication: the product has more zeros after the point than the multiplication precision keeps");
+
+  // A precision warning carries the operation's text.
+  ScopedLibrary published(library);
+  ApplicationErrorReporter().ClearErrorRecords();
+  library.DelMoreExist = 1;
+  library.SubtractExact = 2;
+  library.Subtraction(Num("1").get(), Num(".9999").get());
+  std::string text;
+  ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) { text = record.text.value_or(""); });
+  ApplicationErrorReporter().ClearErrorRecords();
+  EXPECT_EQ(text, "Subtraction: the difference has more zeros after the point than the subtraction precision keeps");
+  App().language = std::move(previous);
+}
+
+}  // namespace
+}  // namespace orbenta::test
