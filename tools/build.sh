@@ -5,5 +5,11 @@ dir=$1; shift
 jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S . -B "$dir" -G Ninja -DORBENTA_WERROR="$werror" "$@" >/dev/null
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  # Paths relative to the checkout, so separate checkouts share cached objects.
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$dir" -G Ninja -DORBENTA_WERROR="$werror" "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"
