@@ -26,7 +26,7 @@ bool StackMonitor::Start(std::string* error) {
     std::lock_guard hold(mutex_);
     stopping_ = false;
   }
-  if (thread_.Start([this] { Loop(); }, kMonitorStackBytes)) return true;
+  if (thread_.Start([this] { StackMonitorThreadProc(); }, kMonitorStackBytes)) return true;
   if (error != nullptr) *error = thread_.StartError();
   return false;
 }
@@ -63,7 +63,7 @@ bool StackMonitor::Parked() const {
   return parked_;
 }
 
-void StackMonitor::Loop() {
+void StackMonitor::StackMonitorThreadProc() {
   using Clock = std::chrono::steady_clock;
   // A period is measured from the last pass, or from the start.
   Clock::time_point lastPass = Clock::now();

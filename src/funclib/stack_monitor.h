@@ -55,7 +55,7 @@ class StackMonitor {
   bool Parked() const;
 
  private:
-  void Loop();
+  void StackMonitorThreadProc();
 
   ThreadStackStore& store_;
   const std::chrono::milliseconds period_;

@@ -117,7 +117,7 @@ uint64_t WorkerThreads::Start(const WorkerThreadOptions& options) {
     WorkerRecord& record = *pool_.workers[i];
     Worker& worker = *workers_[i];
     const int index = static_cast<int>(i);
-    bool alive = worker.thread.Start([this, index] { WorkerLoop(index); },
+    bool alive = worker.thread.Start([this, index] { WorkerThreadProc(index); },
                                      WorkerStackBytes(options, static_cast<int32_t>(i)));
     if (alive) {
       std::unique_lock hold(stateMutex_);
@@ -171,7 +171,7 @@ void WorkerThreads::Wake(int index) {
   worker.wake.notify_one();
 }
 
-void WorkerThreads::WorkerLoop(int index) {
+void WorkerThreads::WorkerThreadProc(int index) {
   WorkerRecord& record = *pool_.workers[index];
   Worker& worker = *workers_[index];
   tCurrentPool = this;

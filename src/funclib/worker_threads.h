@@ -97,7 +97,8 @@ class WorkerThreads {
   // registering each as slot 4 + i in the three global locks and the stack
   // store. A thread the system refuses is reported ("Поток %i не
   // запустился! Проверьте настройки!") and ends the start: the pool keeps the
-  // workers started before it. Answers the number of workers started.
+  // workers started before it. Answers the number of workers started. Called
+  // once per object.
   uint64_t Start(const WorkerThreadOptions& options);
 
   // Asks every worker to leave, wakes it and waits for its thread. A job under
@@ -109,7 +110,8 @@ class WorkerThreads {
   uint64_t Count() const { return pool_.count; }
   size_t StackBytes(int worker) const;
 
-  // Replaces the body of a job type; 0 restores the built-in one.
+  // Replaces the body of a job type (null restores the built-in one). Call it
+  // while no job runs: workers read the bodies without a lock.
   void SetJobBody(int32_t job, WorkerJobBody body);
 
   // Waits until no worker has a job, at most `patience`; true when all are idle.
@@ -131,7 +133,6 @@ class WorkerThreads {
 
  private:
   friend class WorkerBatch;
-  friend struct WorkerJobContext;
 
   struct Worker {
     platform::Thread thread;
@@ -140,7 +141,7 @@ class WorkerThreads {
     std::shared_ptr<WorkerBatchShared> batch;  // written by the poster before pending
   };
 
-  void WorkerLoop(int index);
+  void WorkerThreadProc(int index);
   void RunPostedJob(int index);
   void FailJob(WorkerBatchShared* batch, const char* what);
   void Wake(int index);
