@@ -11,7 +11,6 @@
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"
 #include "script/interp/script_library.h"
-#include "settings/program_options.h"
 
 namespace orbenta {
 
@@ -47,17 +46,6 @@ void SetLockSlots(int32_t slot, uint32_t threadId) {
 }
 
 }  // namespace
-
-WorkerThreadOptions WorkerThreadOptionsFrom(const ProgramOptions& settings) {
-  WorkerThreadOptions options;
-  options.usingThreads = settings.UsingThreads;
-  options.allThreadsCount = settings.AllThreadsCount;
-  options.kinds = {WorkerKind{settings.StepThreads, settings.StepThreadsMemoryIndex},
-                   WorkerKind{settings.RadicalThreads, settings.RadicalThreadsMemoryIndex},
-                   WorkerKind{settings.LogarifmThreads, settings.LogarifmThreadsMemoryIndex},
-                   WorkerKind{settings.FuncThreads, settings.FuncThreadsMemoryIndex}};
-  return options;
-}
 
 int32_t WorkerKindPosition(int32_t worker, int32_t kindsTaken) {
   if (kindsTaken <= 1 || worker < 0) return 0;

@@ -45,11 +45,6 @@ struct WorkerThreadOptions {
   std::chrono::milliseconds monitorPeriod{2500};
 };
 
-class ProgramOptions;
-
-// The values above as the settings record holds them.
-WorkerThreadOptions WorkerThreadOptionsFrom(const ProgramOptions& settings);
-
 // The kind position of worker i among k kinds taken: 0 when k is 0 or 1,
 // otherwise the largest g with k^g <= i + 1 (the integer part of
 // ln(i + 1) / ln(k), in integers).

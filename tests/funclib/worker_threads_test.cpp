@@ -22,7 +22,6 @@
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"
 #include "script/interp/script_library.h"
-#include "settings/program_options.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -193,38 +192,21 @@ TEST(WorkerKinds, StackSizesFollowTheKindsTaken) {
   const uint64_t first = MemorySizeByIndex(1), second = MemorySizeByIndex(3);
   EXPECT_EQ(sizes, (std::vector<uint64_t>{first, second, second, first, first, first, first, first}));
 
+  WorkerThreadOptions three;  // step, logarifm and func threads taken
+  three.kinds[0] = {2, 3};
+  three.kinds[1] = {0, 9};
+  three.kinds[2] = {4, 5};
+  three.kinds[3] = {1, 2};
+  EXPECT_EQ(WorkerStackBytes(three, 1), MemorySizeByIndex(3));
+  EXPECT_EQ(WorkerStackBytes(three, 2), MemorySizeByIndex(5));
+  EXPECT_EQ(WorkerStackBytes(three, 7), MemorySizeByIndex(5));
+  EXPECT_EQ(WorkerStackBytes(three, 8), MemorySizeByIndex(2));
+  EXPECT_EQ(WorkerStackBytes(three, 80), MemorySizeByIndex(3));  // position 4: beyond the kinds
+
   WorkerThreadOptions one;  // one kind: every worker takes its stack
   one.kinds[1] = {4, 2};
   EXPECT_EQ(WorkerStackBytes(one, 0), MemorySizeByIndex(2));
   EXPECT_EQ(WorkerStackBytes(one, 7), MemorySizeByIndex(2));
-}
-
-TEST(WorkerKinds, OptionsComeFromTheSettingsInTheOrderOfTheKinds) {
-  ProgramOptions settings;
-  settings.UsingThreads = true;
-  settings.AllThreadsCount = 6;
-  settings.StepThreads = 2;
-  settings.StepThreadsMemoryIndex = 3;
-  settings.RadicalThreads = 0;
-  settings.RadicalThreadsMemoryIndex = 9;
-  settings.LogarifmThreads = 4;
-  settings.LogarifmThreadsMemoryIndex = 5;
-  settings.FuncThreads = 1;
-  settings.FuncThreadsMemoryIndex = 2;
-  const WorkerThreadOptions options = WorkerThreadOptionsFrom(settings);
-  EXPECT_TRUE(options.usingThreads);
-  EXPECT_EQ(options.allThreadsCount, 6);
-  const int32_t threads[] = {2, 0, 4, 1}, indexes[] = {3, 9, 5, 2};
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(options.kinds[k].threads, threads[k]);
-    EXPECT_EQ(options.kinds[k].memoryIndex, indexes[k]);
-  }
-  // Step, logarifm and func threads are taken: workers 0 and 1 take the step
-  // threads' stack, workers 2 to 7 the logarifm threads'.
-  EXPECT_EQ(WorkerStackBytes(options, 1), MemorySizeByIndex(3));
-  EXPECT_EQ(WorkerStackBytes(options, 2), MemorySizeByIndex(5));
-  EXPECT_EQ(WorkerStackBytes(options, 7), MemorySizeByIndex(5));
-  EXPECT_EQ(WorkerStackBytes(options, 8), MemorySizeByIndex(2));
 }
 
 TEST_F(WorkerThreadsTest, WithThreadsOffThePoolIsEmptyButSlotsStoreAndMonitorExist) {
