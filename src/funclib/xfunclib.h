@@ -67,6 +67,8 @@ class DigitProductTable {
   std::vector<int32_t> products_;  // row d holds d × e
 };
 
+class XNumber;
+
 // The library reads its texts from the language section "funclib" / "messages"
 // through its language mix-in.
 class XFuncLib : public LangWindow {
@@ -192,6 +194,29 @@ class XFuncLib : public LangWindow {
   std::unique_ptr<ExtNumber> FractionMultiplication(const ExtNumber* a, const ExtNumber* b);
   // |a| - |b|: the magnitude of the difference with sign -1 when |b| is the larger.
   std::unique_ptr<ExtNumber> FractionSubtraction(const ExtNumber* a, const ExtNumber* b);
+
+  // ---- Operations on number values (number_operations.cpp) ----------------------
+  //
+  // One operation on two number-model values, as a new number that the caller
+  // owns. When either operand is an extreme number, the long operation runs on
+  // the extreme forms of both and the answer is extreme (kind 3; its xtNumber
+  // is null when the operation gave up). Otherwise the power, root and
+  // logarithm compute in doubles, and an infinite double is computed again on
+  // extreme numbers; the sum, difference, product and quotient always take the
+  // long operation. The operands are not changed. Precisions of 0 mean the
+  // settings (DivExact, RadExact, LogExact), read at each call.
+  std::unique_ptr<XNumber> NumberSummation(const XNumber& x, const XNumber& y);
+  std::unique_ptr<XNumber> NumberSubtraction(const XNumber& x, const XNumber& y);
+  std::unique_ptr<XNumber> NumberMultiplication(const XNumber& x, const XNumber& y);
+  std::unique_ptr<XNumber> NumberDivide(const XNumber& x, const XNumber& y, int32_t precision, int32_t flags);
+  // x ^ y; `hint` is handed to the long power.
+  std::unique_ptr<XNumber> NumberExponent(const XNumber& x, const XNumber& y, int32_t hint);
+  // The n-th root of x: in doubles the square root for n = 2 exactly, else
+  // x ^ (1 / n); a negative x gives a NaN double, not a long root.
+  std::unique_ptr<XNumber> NumberRadical(const XNumber& x, const XNumber& n, int32_t resume);
+  // The logarithm of x to `base`; x or base below 0 gives a copy of the error
+  // value (an integer zero with `marked` set) and computes nothing.
+  std::unique_ptr<XNumber> NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume);
 
   // ---- Digit products -----------------------------------------------------------
 

@@ -13,7 +13,8 @@
 // earlier kind until the kind changes through ChangeType or AssignNumber.
 //
 // Record and in-place operations: number/number_record.cpp. Assignment and
-// conversions: number/number_conversion.cpp.
+// conversions: number/number_conversion.cpp. Overflow pre-check, operation
+// dispatch, comparison and operators: the files named at their sections below.
 
 #include <cstdint>
 #include <memory>
@@ -119,6 +120,224 @@ class XNumber : public CXAllocator {
   // double text ("1.#INF"). While the run is being stopped the text is left
   // empty and the answer is false.
   bool GetValue(std::string& text) const;
+
+  // ---- Overflow pre-check and operation dispatch -------------------------------
+  // (number/overflow_precheck.cpp, number/calculate_number.cpp)
+
+  // Whether `operation` (an XNumberOperation truncated toward zero: 1 add, -1
+  // subtract, 2 multiply, -2 divide; other codes are not tested) on a and b
+  // leaves the range of their types. Two integers that do not fit 32 bits are
+  // widened in place to 64 bits, same values, and tested again; only a 64-bit
+  // overflow is reported. Null raises std::bad_alloc.
+  static XNumberMathError check_overflow(XNumber* a, XNumber* b, int32_t operation);
+
+  // Computes `left` op `right` into `resultSlot`: picks the result's kind and
+  // width, does the operation in machine integers, doubles, exact fractions or
+  // extreme numbers, and applies the overflow settings to a math error.
+  // `right` addresses a value of `argKind` (an XNumber, which must be
+  // modifiable, when isXNumber is set). The operands may be widened in place
+  // (check_overflow). A failure other than std::bad_alloc leaves the error
+  // value (an integer zero with `marked` set) in the slot and is reported to
+  // the script-error reporter with its own text; the slot always holds a
+  // complete number afterwards.
+  static void CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* left, const void* right,
+                       XNumberArgKind argKind, double operation, bool isXNumber);
+
+  // ---- Comparison (number/number_compare.cpp) ----------------------------------
+  //
+  // `code` is an XNumberCompare code. Values compare exactly across integer
+  // widths, fractions and extreme numbers; a double meets an integer as the
+  // integer's double. Null operands raise std::bad_alloc.
+
+  static bool CompareNumber(const XNumber* left, const void* right, XNumberArgKind argKind, double code,
+                            bool isXNumber);
+  static bool CompareWithInt(const XNumber& left, int32_t value, double code);
+  static bool CompareWithDouble(const XNumber& left, double value, double code);
+  static bool CompareWithFraction(const XNumber& left, const IntFraction* value, double code);
+  static bool CompareWithExtNumber(const XNumber& left, const ExtNumber* value, double code);
+
+  // ---- Arithmetic operators (number/number_operators.cpp) -----------------------
+  //
+  // The two-operand operators and the unary minus keep their answer in
+  // `result`, replacing the previous one only after the new one is computed
+  // (so the right operand may be that previous result), and return it; copy it
+  // out before the next operator on this number. While the run is being
+  // stopped they return this number itself and compute nothing; when the stop
+  // comes during the operation the answer is the integer zero (operator% with
+  // a fraction and operator^ with an int keep what was computed).
+  // operator+ with an unsigned int, XLong or XULong adds its 32 bits as an int.
+
+  XNumber* operator+(const IntFraction& right);
+  XNumber* operator+(const ExtNumber& right);
+  XNumber* operator+(XNumber& right);
+  XNumber* operator+(int32_t right);
+  XNumber* operator+(double right);
+  XNumber* operator+(uint32_t right);
+  XNumber* operator+(XLong right);
+  XNumber* operator+(XULong right);
+  XNumber* operator-(const IntFraction& right);
+  XNumber* operator-(const ExtNumber& right);
+  XNumber* operator-(XNumber& right);
+  XNumber* operator-(int32_t right);
+  XNumber* operator-(double right);
+  XNumber* operator*(const IntFraction& right);
+  XNumber* operator*(const ExtNumber& right);
+  XNumber* operator*(XNumber& right);
+  XNumber* operator*(int32_t right);
+  XNumber* operator*(double right);
+  XNumber* operator/(const IntFraction& right);
+  XNumber* operator/(const ExtNumber& right);
+  XNumber* operator/(XNumber& right);
+  XNumber* operator/(int32_t right);
+  XNumber* operator/(double right);
+  XNumber* operator%(const IntFraction& right);
+  XNumber* operator%(const ExtNumber& right);
+  XNumber* operator%(XNumber& right);
+  XNumber* operator%(int32_t right);
+  XNumber* operator%(double right);
+  // Power.
+  XNumber* operator^(const IntFraction& right);
+  XNumber* operator^(const ExtNumber& right);
+  XNumber* operator^(XNumber& right);
+  XNumber* operator^(int32_t right);
+  XNumber* operator^(double right);
+
+  // The negated value as the new result.
+  XNumber* operator-();
+  // Step the value by +1 or -1 in place (XNumber::Step) and return an
+  // independent copy of the new value; the stop flag is not read.
+  XNumber operator++();
+  XNumber operator--();
+
+  // Compound forms: this = this op right, returning this number. While the
+  // run is being stopped, when the stop comes during the operation, or when
+  // the operation gave no answer (an error was reported), this number keeps
+  // its value. `result` is empty afterwards.
+  XNumber& operator+=(const IntFraction& right);
+  XNumber& operator+=(const ExtNumber& right);
+  XNumber& operator+=(XNumber& right);
+  XNumber& operator+=(int32_t right);
+  XNumber& operator+=(double right);
+  XNumber& operator-=(const IntFraction& right);
+  XNumber& operator-=(const ExtNumber& right);
+  XNumber& operator-=(XNumber& right);
+  XNumber& operator-=(int32_t right);
+  XNumber& operator-=(double right);
+  XNumber& operator*=(const IntFraction& right);
+  XNumber& operator*=(const ExtNumber& right);
+  XNumber& operator*=(XNumber& right);
+  XNumber& operator*=(int32_t right);
+  XNumber& operator*=(double right);
+  XNumber& operator/=(const IntFraction& right);
+  XNumber& operator/=(const ExtNumber& right);
+  XNumber& operator/=(XNumber& right);
+  XNumber& operator/=(int32_t right);
+  XNumber& operator/=(double right);
+  XNumber& operator%=(const IntFraction& right);
+  XNumber& operator%=(const ExtNumber& right);
+  XNumber& operator%=(XNumber& right);
+  XNumber& operator%=(int32_t right);
+  XNumber& operator%=(double right);
+  XNumber& operator^=(const IntFraction& right);
+  XNumber& operator^=(const ExtNumber& right);
+  XNumber& operator^=(XNumber& right);
+  XNumber& operator^=(int32_t right);
+  XNumber& operator^=(double right);
+
+  // A new number holding `other` with the opposite sign (an integer in its own
+  // width, a double by its sign bit). `other` is not changed.
+  static std::unique_ptr<XNumber> NegatedCopy(const XNumber& other);
+
+  // ---- Comparison, logical, bitwise and assignment operators --------------------
+  // (number/number_logic_operators.cpp)
+  //
+  // While the run is being stopped comparisons and logical operators answer
+  // false (operator!= too), and bitwise operators and assignments leave this
+  // number as it is.
+
+  bool operator>(const IntFraction& right) const;
+  bool operator>(const ExtNumber& right) const;
+  bool operator>(const XNumber& right) const;
+  bool operator>(int32_t right) const;
+  bool operator>(double right) const;
+  bool operator<(const IntFraction& right) const;
+  bool operator<(const ExtNumber& right) const;
+  bool operator<(const XNumber& right) const;
+  bool operator<(int32_t right) const;
+  bool operator<(double right) const;
+  bool operator>=(const IntFraction& right) const;
+  bool operator>=(const ExtNumber& right) const;
+  bool operator>=(const XNumber& right) const;
+  bool operator>=(int32_t right) const;
+  bool operator>=(double right) const;
+  bool operator<=(const IntFraction& right) const;
+  bool operator<=(const ExtNumber& right) const;
+  bool operator<=(const XNumber& right) const;
+  bool operator<=(int32_t right) const;
+  bool operator<=(double right) const;
+  bool operator==(const IntFraction& right) const;
+  bool operator==(const ExtNumber& right) const;
+  bool operator==(const XNumber& right) const;
+  bool operator==(int32_t right) const;
+  bool operator==(double right) const;
+  bool operator!=(const IntFraction& right) const;
+  bool operator!=(const ExtNumber& right) const;
+  bool operator!=(const XNumber& right) const;
+  bool operator!=(int32_t right) const;
+  bool operator!=(double right) const;
+
+  // True when the value is zero (-0.0 is zero, NaN is not).
+  bool operator!() const;
+
+  // Truth of both (or either) values: not zero; a NaN is true; a text is true
+  // when it is not null, an empty one too. A number of an unknown kind makes
+  // the answer false.
+  bool operator&&(const XNumber& right) const;
+  bool operator&&(const IntFraction& right) const;
+  bool operator&&(const ExtNumber& right) const;
+  bool operator&&(int32_t right) const;
+  bool operator&&(double right) const;
+  bool operator&&(const char* right) const;
+  bool operator||(const XNumber& right) const;
+  bool operator||(const IntFraction& right) const;
+  bool operator||(const ExtNumber& right) const;
+  bool operator||(int32_t right) const;
+  bool operator||(double right) const;
+  bool operator||(const char* right) const;
+
+  // Bitwise and / or into this number: an integer in its own width with the
+  // other value converted to it; a double through truncated 32-bit ints, kept
+  // as a double; a fraction only with a fraction, field by field; an extreme
+  // number, or an extreme right operand, changes nothing. A char counts as a
+  // signed byte.
+  XNumber& operator&(const IntFraction& right);
+  XNumber& operator&(const ExtNumber& right);
+  XNumber& operator&(const XNumber& right);
+  XNumber& operator&(int32_t right);
+  XNumber& operator&(double right);
+  XNumber& operator&(const char& right);
+  XNumber& operator|(const IntFraction& right);
+  XNumber& operator|(const ExtNumber& right);
+  XNumber& operator|(const XNumber& right);
+  XNumber& operator|(int32_t right);
+  XNumber& operator|(double right);
+  XNumber& operator|(const char& right);
+
+  // Assignments through AssignNumber.
+  XNumber& operator=(const IntFraction& value);
+  XNumber& operator=(const ExtNumber& value);
+  XNumber& operator=(const XNumber& value);
+  XNumber& operator=(int32_t value);
+  XNumber& operator=(double value);
+  XNumber& operator=(const char* text);
+  // Direct assignments: the value goes into the member of its width, the
+  // kind becomes integer; a fraction or extreme number held before stays owned
+  // until the next AssignNumber. An unsigned 64-bit value keeps its low 32
+  // bits as an unsigned int.
+  XNumber& operator=(uint32_t value);
+  XNumber& operator=(XLong value);
+  XNumber& operator=(XULong value);
+  XNumber& operator=(uint64_t value);
 
   // ---- Fields ------------------------------------------------------------------
 

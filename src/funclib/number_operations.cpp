@@ -1,0 +1,134 @@
+// Operations on number-model values: the long operation on the extreme forms
+// of the operands when either is an extreme number; otherwise (power, root and
+// logarithm) the double result, computed again on extreme numbers when its
+// text shows an infinity ("1.#INF", "-1.#INF"; a NaN is kept).
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "extnum/ext_number.h"
+#include "funclib/long_operation_seam.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/app_context.h"
+#include "runtime/memory_pointer.h"
+#include "runtime/number_text.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr const char* kInfinityMarker = "#INF";
+
+// The extreme form of an operand: an extreme number's own record, or a new
+// one made from the value by ToExtNumber.
+struct ExtremeForm {
+  const ExtNumber* number = nullptr;
+  std::unique_ptr<ExtNumber> owned;
+};
+
+ExtremeForm FormOf(const XNumber& value) {
+  ExtremeForm form;
+  if (value.kind == __xnExtNumber) {
+    if (!IsValidPointer(value.xtNumber.get())) throw std::bad_alloc();
+    form.number = value.xtNumber.get();
+    return form;
+  }
+  form.owned = std::make_unique<ExtNumber>();
+  value.ToExtNumber(*form.owned);
+  form.number = form.owned.get();
+  return form;
+}
+
+bool EitherExtreme(const XNumber& x, const XNumber& y) {
+  return x.kind == __xnExtNumber || y.kind == __xnExtNumber;
+}
+
+template <typename LongOperation>
+std::unique_ptr<XNumber> OnExtremeForms(const XNumber& x, const XNumber& y, LongOperation longOperation) {
+  const ExtremeForm a = FormOf(x);
+  const ExtremeForm b = FormOf(y);
+  auto result = std::make_unique<XNumber>();
+  result->kind = __xnExtNumber;
+  result->xtNumber = longOperation(a.number, b.number);
+  return result;
+}
+
+// In doubles, and again on extreme numbers made from the operands' values when
+// the double is infinite; the infinite double stays in fNumber.
+template <typename DoubleOperation, typename LongOperation>
+std::unique_ptr<XNumber> InDoublesFirst(const XNumber& x, const XNumber& y, DoubleOperation inDoubles,
+                                        LongOperation longOperation) {
+  if (EitherExtreme(x, y)) return OnExtremeForms(x, y, longOperation);
+  double a = 0.0;
+  double b = 0.0;
+  x.ToDouble(a);
+  y.ToDouble(b);
+  auto result = std::make_unique<XNumber>();
+  result->kind = __xnDoubleNumber;
+  result->fNumber = inDoubles(a, b);
+  if (DoubleToAnsiText(result->fNumber).find(kInfinityMarker) != std::string::npos) {
+    ExtNumber extremeX;
+    extremeX = x;
+    ExtNumber extremeY;
+    extremeY = y;
+    result->kind = __xnExtNumber;
+    result->xtNumber = longOperation(&extremeX, &extremeY);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::unique_ptr<XNumber> XFuncLib::NumberSummation(const XNumber& x, const XNumber& y) {
+  return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Summation(a, b, OpFlagNone); });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberSubtraction(const XNumber& x, const XNumber& y) {
+  return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Subtraction(a, b); });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberMultiplication(const XNumber& x, const XNumber& y) {
+  return OnExtremeForms(x, y,
+                        [this](const ExtNumber* a, const ExtNumber* b) { return Multiplication(a, b, OpFlagNone); });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberDivide(const XNumber& x, const XNumber& y, int32_t precision,
+                                                int32_t flags) {
+  return OnExtremeForms(x, y, [this, precision, flags](const ExtNumber* a, const ExtNumber* b) {
+    return LongOperationSeam::Divide(*this, a, b, precision, flags, 0);
+  });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberExponent(const XNumber& x, const XNumber& y, int32_t hint) {
+  return InDoublesFirst(
+      x, y, [](double a, double b) { return std::pow(a, b); },
+      [this, hint](const ExtNumber* a, const ExtNumber* b) { return LongOperationSeam::Exponent(*this, a, b, hint); });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber& n, int32_t resume) {
+  const int32_t precision = App().options.RadExact;
+  return InDoublesFirst(
+      x, n, [](double a, double degree) { return degree == 2.0 ? std::sqrt(a) : std::pow(a, 1.0 / degree); },
+      [this, precision, resume](const ExtNumber* a, const ExtNumber* degree) {
+        return LongOperationSeam::Radical(*this, a, degree, precision, resume);
+      });
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
+  if (x < 0 || base < 0) {
+    auto errorValue = std::make_unique<XNumber>();
+    errorValue->marked = 1;
+    return errorValue;
+  }
+  const int32_t precision = App().options.LogExact;
+  return InDoublesFirst(
+      x, base, [](double a, double b) { return std::log(a) / std::log(b); },
+      [this, precision, resume](const ExtNumber* a, const ExtNumber* b) {
+        return LongOperationSeam::Logarifm(*this, a, b, precision, resume);
+      });
+}
+
+}  // namespace orbenta

@@ -1,0 +1,100 @@
+// The library's operations on number values.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "funclib/long_operation_seam.h"
+#include "funclib/xfunclib.h"
+#include "number/operation_test_support.h"
+#include "runtime/number_text.h"
+
+namespace orbenta::test {
+namespace {
+
+class NumberOperations : public OperationTest {};
+
+TEST_F(NumberOperations, InfinitiesShowTheMarkerAndNaNsDoNot) {
+  // The redo of an infinite double looks for this marker in the double's text.
+  EXPECT_NE(DoubleToAnsiText(std::numeric_limits<double>::infinity()).find("#INF"), std::string::npos);
+  EXPECT_NE(DoubleToAnsiText(-std::numeric_limits<double>::infinity()).find("#INF"), std::string::npos);
+  EXPECT_EQ(DoubleToAnsiText(std::numeric_limits<double>::quiet_NaN()).find("#INF"), std::string::npos);
+  EXPECT_EQ(DoubleToAnsiText(-std::numeric_limits<double>::quiet_NaN()).find("#INF"), std::string::npos);
+  EXPECT_EQ(DoubleToAnsiText(1.7e308).find("#INF"), std::string::npos);
+}
+
+TEST_F(NumberOperations, FiniteDoubleResultsStayDoubles) {
+  XFuncLib& library = FuncLib();
+  const XNumber two = IntegerOf(kIntTypeInt, 2);
+  const XNumber ten = IntegerOf(kIntTypeInt, 10);
+  EXPECT_EQ(Describe(*library.NumberExponent(two, ten, 0)), "double:1024");
+  EXPECT_EQ(Describe(*library.NumberExponent(DoubleOf(2.25), DoubleOf(0.5), 0)), "double:1.5");
+  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, 9), two, 0)), "double:3");
+  const auto cubeRoot = library.NumberRadical(IntegerOf(kIntTypeInt, 27), IntegerOf(kIntTypeInt, 3), 0);
+  EXPECT_EQ(cubeRoot->kind, __xnDoubleNumber);
+  EXPECT_NEAR(cubeRoot->fNumber, 3.0, 1e-15);
+  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, -8), IntegerOf(kIntTypeInt, 3), 0)),
+            "double:nan");
+  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, -4), two, 0)), "double:nan");
+  const auto log = library.NumberLogarifm(IntegerOf(kIntTypeInt, 8), two, 0);
+  EXPECT_EQ(log->kind, __xnDoubleNumber);
+  EXPECT_NEAR(log->fNumber, 3.0, 1e-15);
+  // A base of 1 and the value 1: 0 / 0 is a NaN, kept.
+  const XNumber one = IntegerOf(kIntTypeInt, 1);
+  EXPECT_EQ(Describe(*library.NumberLogarifm(one, one, 0)), "double:nan");
+}
+
+TEST_F(NumberOperations, NegativeLogarithmOperandsGiveTheErrorValue) {
+  XFuncLib& library = FuncLib();
+  const auto negative = library.NumberLogarifm(IntegerOf(kIntTypeInt, -8), IntegerOf(kIntTypeInt, 2), 0);
+  EXPECT_EQ(negative->marked, 1);
+  EXPECT_EQ(Describe(*negative), "error");
+  EXPECT_EQ(library.NumberLogarifm(IntegerOf(kIntTypeInt, 8), DoubleOf(-2), 0)->marked, 1);
+  EXPECT_EQ(library.NumberLogarifm(ExtremeOf("-1^400"), IntegerOf(kIntTypeInt, 2), 0)->marked, 1);
+}
+
+TEST_F(NumberOperations, ExtremeOperandsTakeTheLongOperation) {
+  XFuncLib& library = FuncLib();
+  const XNumber extreme = ExtremeOf("10.5");
+  const XNumber three = IntegerOf(kIntTypeInt, 3);
+  EXPECT_EQ(Describe(*library.NumberSummation(extreme, three)), "ext:13.5");
+  EXPECT_EQ(Describe(*library.NumberSubtraction(three, extreme)), "ext:-7.5");
+  EXPECT_EQ(Describe(*library.NumberMultiplication(extreme, DoubleOf(0.5))), "ext:5.25");
+  // Without an extreme operand the four still take the long operation.
+  EXPECT_EQ(Describe(*library.NumberSummation(three, IntegerOf(kIntTypeInt64, 10000000000))),
+            "ext:10000000003");
+  EXPECT_EQ(Describe(extreme), "ext:10.5");
+  EXPECT_EQ(Describe(three), "int:3");
+  EXPECT_EQ(three.xtNumber, nullptr);
+}
+
+TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
+  XFuncLib& library = FuncLib();
+  const auto sum = library.NumberSummation(ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
+  EXPECT_EQ(sum->kind, __xnExtNumber);
+  EXPECT_EQ(sum->xtNumber, nullptr);
+}
+
+TEST_F(NumberOperations, OperationsTheLibraryLacksAreReportedNotInvented) {
+  XFuncLib& library = FuncLib();
+  const XNumber ten = IntegerOf(kIntTypeInt, 10);
+  const XNumber big = IntegerOf(kIntTypeInt, 400);
+  EXPECT_THROW(library.NumberExponent(ten, big, 0), LongOperationUnavailable);
+  EXPECT_THROW(library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0), LongOperationUnavailable);
+  EXPECT_THROW(library.NumberLogarifm(IntegerOf(kIntTypeInt, 0), IntegerOf(kIntTypeInt, 2), 0),
+               LongOperationUnavailable);
+  EXPECT_THROW(library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 0), 0, 0), LongOperationUnavailable);
+
+  // Through the operators: 10 ^ 400 overflows the doubles and is recomputed
+  // on extreme numbers, which reports the missing power.
+  XNumber left = ten;
+  XNumber right = big;
+  EXPECT_EQ(Describe(*(left ^ right)), "error");
+  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2:The power of extreme numbers is not available"});
+}
+
+}  // namespace
+}  // namespace orbenta::test

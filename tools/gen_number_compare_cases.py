@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Writes tests/number/compare_cases.inc: the answers of the six comparisons
+(equal, not equal, greater, less, greater or equal, less or equal) for every
+pair of a set of numbers of all kinds and integer widths, computed here with
+Python's integers, fractions, decimals and IEEE doubles from the stated rules:
+
+- two integers, an integer and a fraction, a fraction and an extreme number,
+  two extreme numbers: exactly, by value;
+- an integer and a double: the integer converted to a double;
+- a double and a fraction: the double read as its shortest decimal rounded
+  half up to 9 fraction digits (below 2147483647 in magnitude), else exactly;
+- a double and an extreme number: the double's text of 40 significant digits;
+- two doubles: IEEE; against a NaN only "not equal" holds.
+
+Run from the repository root: python3 tools/gen_number_compare_cases.py
+"""
+
+import math
+from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN, localcontext
+from fractions import Fraction
+
+# (spec, kind, value). Specs are read by the test: "int:", "uint:", "long:",
+# "ulong:", "i64:", "u64:" integers; "dbl:" a double text; "frac:whole,num,den,sign";
+# "ext:" an extreme number in the notation of the extreme-number tests
+# ("^e" an exponent, "~" sign 0).
+INTEGERS = [
+    ("int:0", 0), ("int:5", 5), ("int:-7", -7), ("int:2147483647", 2147483647),
+    ("int:-2147483648", -2147483648), ("uint:4294967295", 4294967295), ("uint:5", 5),
+    ("long:-7", -7), ("ulong:3000000000", 3000000000), ("i64:10000000000", 10000000000),
+    ("i64:-9223372036854775808", -9223372036854775808), ("u64:18446744073709551615", 18446744073709551615),
+    ("u64:5", 5),
+]
+DOUBLES = [
+    0.0, -0.0, 5.0, 0.5, 0.3, 2.75, -3.5, 1e10, 1.8446744073709552e19, 1e-300, 2147483647.0,
+    math.inf, -math.inf, math.nan,
+]
+FRACTIONS = [  # whole, numerator, denominator, sign
+    (0, 1, 2, 1), (2, 3, 4, 1), (3, 1, 2, -1), (0, 0, 0, 0), (5, 0, 0, 1), (2, 0, 0, 1), (0, 3, 10, 1),
+]
+EXTREMES = [
+    ("5.5", Fraction(11, 2)), ("0.3", Fraction(3, 10)), ("2", Fraction(2)), ("2.75", Fraction(11, 4)),
+    ("-3.5", Fraction(-7, 2)), ("10000000000", Fraction(10**10)), ("~", Fraction(0)),
+    ("1^400", Fraction(10**400)), ("-1^400", Fraction(-10**400)), ("1^-400", Fraction(1, 10**400)),
+    ("0.5", Fraction(1, 2)), ("5", Fraction(5)), ("18446744073709551615", Fraction(18446744073709551615)),
+    ("-2147483648", Fraction(-2147483648)),
+]
+
+
+def double_text(d):
+    if math.isnan(d):
+        return "nan"
+    if math.isinf(d):
+        return "inf" if d > 0 else "-inf"
+    return repr(d)
+
+
+VALUES = (
+    [(spec, "int", v) for spec, v in INTEGERS]
+    + [("dbl:" + double_text(d), "dbl", d) for d in DOUBLES]
+    + [("frac:%d,%d,%d,%d" % f, "frac", f) for f in FRACTIONS]
+    + [("ext:" + text, "ext", v) for text, v in EXTREMES]
+)
+
+
+def fraction_value(f):
+    whole, num, den, sign = f
+    magnitude = Fraction(whole) + (Fraction(num, den) if den else 0)
+    return 0 if sign == 0 else magnitude * sign
+
+
+def double_as_fraction_operand(d):
+    """A double as the fraction comparisons read it."""
+    if abs(d) < 2147483647.0:
+        decimal = Decimal(repr(abs(d))).quantize(Decimal("1e-9"), rounding=ROUND_HALF_UP)
+        value = Fraction(decimal)
+        return -value if d < 0 else value
+    return Fraction(d) if math.isfinite(d) else d
+
+
+def double_as_extreme_operand(d):
+    """A finite double as its 40-significant-digit text."""
+    if not math.isfinite(d) or d == 0:
+        return d if not math.isfinite(d) else Fraction(0)
+    with localcontext() as context:
+        context.prec = 40
+        context.rounding = ROUND_HALF_EVEN
+        return Fraction(+Decimal(d))
+
+
+def order(a, b):
+    """-1, 0, 1, or None for a NaN."""
+    if isinstance(a, float) and math.isnan(a) or isinstance(b, float) and math.isnan(b):
+        return None
+    return (a > b) - (a < b)
+
+
+def operands(left, right):
+    """The two values as the comparison of this pair of kinds sees them."""
+    (lk, lv), (rk, rv) = left, right
+    kinds = {lk, rk}
+    if lk == "dbl" and rk == "dbl":
+        return lv, rv
+    if kinds == {"int", "dbl"}:
+        return (float(lv), rv) if lk == "int" else (lv, float(rv))
+    if kinds == {"dbl", "frac"}:
+        if lk == "dbl":
+            return double_as_fraction_operand(lv), fraction_value(rv)
+        return fraction_value(lv), double_as_fraction_operand(rv)
+    if kinds == {"dbl", "ext"}:
+        if lk == "dbl":
+            return double_as_extreme_operand(lv), rv
+        return lv, double_as_extreme_operand(rv)
+
+    def exact(kind, value):
+        return fraction_value(value) if kind == "frac" else Fraction(value)
+
+    return exact(lk, lv), exact(rk, rv)
+
+
+def answers(o):
+    if o is None:
+        return "010000"
+    return "".join("1" if x else "0" for x in (o == 0, o != 0, o > 0, o < 0, o >= 0, o <= 0))
+
+
+def main():
+    lines = [
+        "// Generated by tools/gen_number_compare_cases.py; do not edit.",
+        "// Numbers of every kind and integer width, in the notation of the comparison tests.",
+        "inline const char* const kCompareValues[] = {",
+    ]
+    lines += ['    "%s",' % spec for spec, _, _ in VALUES]
+    lines += [
+        "};",
+        "",
+        "// For the pair (left, right): '1' where the comparison holds, in the order",
+        "// equal, not equal, greater, less, greater or equal, less or equal.",
+        "inline const CompareCase kCompareCases[] = {",
+    ]
+    for i, (_, lk, lv) in enumerate(VALUES):
+        for j, (_, rk, rv) in enumerate(VALUES):
+            a, b = operands((lk, lv), (rk, rv))
+            lines.append('    {%d, %d, "%s"},' % (i, j, answers(order(a, b))))
+    lines.append("};")
+    with open("tests/number/compare_cases.inc", "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
