@@ -119,8 +119,9 @@ std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber
 
 std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
   if (x < 0 || base < 0) {
-    auto errorValue = std::make_unique<XNumber>();
-    errorValue->marked = 1;
+    // A copy of the shared error value; a copy does not carry the mark by itself.
+    auto errorValue = std::make_unique<XNumber>(ErrorValue());
+    errorValue->marked = ErrorValue().marked;
     return errorValue;
   }
   const int32_t precision = App().options.LogExact;

@@ -557,8 +557,9 @@ void CompleteResult(XNumber& result) {
 // reporter with the line being run; nothing is reported while the run is being
 // stopped.
 void Fail(std::unique_ptr<XNumber>& slot, const char* text) {
-  auto errorValue = std::make_unique<XNumber>();
-  errorValue->marked = 1;
+  const XNumber& shared = FuncLib().ErrorValue();
+  auto errorValue = std::make_unique<XNumber>(shared);
+  errorValue->marked = shared.marked;  // a copy does not carry the mark by itself
   slot = std::move(errorValue);
   if (ScriptStopRequested()) return;
   const XFuncLib* library = FuncLibInstance();

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "number/operation_test_support.h"
+#include "runtime/trace_log.h"
+#include "support/temp_dir.h"
 
 namespace orbenta::test {
 namespace {
@@ -334,6 +337,66 @@ TEST_F(Dispatch, MissingOperandsAreBadAllocationsAndLeaveTheResultAlone) {
   EXPECT_THROW(XNumber::CalculateNumber(slot, nullptr, &left, kArgXNumber, kAdd, true), std::bad_alloc);
   std::unique_ptr<XNumber> empty;
   EXPECT_THROW(XNumber::CalculateNumber(empty, &left, &left, kArgXNumber, kAdd, true), std::bad_alloc);
+}
+
+// The number model's own lines of the execution log, without the time stamp.
+std::vector<std::string> NumberModelTrace(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string text = line.substr(line.find(' ') + 1);
+    if (text.rfind("XNumber: CalculateNumber", 0) == 0 || text.rfind("XNumber: check_overflow", 0) == 0 ||
+        text.rfind("XNumber: operator", 0) == 0) {
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+TEST_F(Dispatch, WritesItsStepsToTheExecutionLog) {
+  TempDir folder("orbenta-number-trace");
+  TraceLog& log = GlobalTraceLog();
+  log.SetFolder(folder.path().string() + "/");
+  log.SetSizeLimit(1 << 20);
+  log.Init(1);
+  log.SetEnabled(true);
+  XNumber a = Int(2147483647);
+  XNumber b = Int(1);
+  a * b;
+  XNumber c = DoubleOf(1e308);
+  XNumber d = DoubleOf(1e308);
+  Calculate(c, d, kAdd);
+  log.SetEnabled(false);
+  const std::vector<std::string> expected = {
+      "XNumber: operator*(XNumber&) : start",
+      "XNumber: CalculateNumber: init",
+      "XNumber: CalculateNumber: get values",
+      "XNumber: CalculateNumber: start check_overflow",
+      "XNumber: check_overflow...: init",
+      "XNumber: check_overflow...: get 1:1",
+      "XNumber: check_overflow...: get 1:2",
+      "XNumber: check_overflow...: f",
+      "XNumber: CalculateNumber: finish check_overflow",
+      "XNumber: CalculateNumber: calculating, no matherror",
+      "XNumber: operator*(XNumber&) : finish",
+      "XNumber: CalculateNumber: init",
+      "XNumber: CalculateNumber: get values",
+      "XNumber: CalculateNumber: start check_overflow",
+      "XNumber: check_overflow...: init",
+      "XNumber: check_overflow...: get 2:1",
+      "XNumber: check_overflow...: get 2:4",
+      "XNumber: CalculateNumber: finish check_overflow",
+      "XNumber: CalculateNumber: calculating, exist matherror",
+      "XNumber: CalculateNumber: calculating, overflowDoubleIndex=0",
+      "XNumber: CalculateNumber: calculating, get values",
+      "XNumber: CalculateNumber: calculating, start",
+      "XNumber: CalculateNumber: calculating, finish",
+      "XNumber: CalculateNumber: calculating, del variables",
+      "XNumber: CalculateNumber: calculating",
+  };
+  EXPECT_EQ(NumberModelTrace(log.CurrentFileName()), expected);
 }
 
 }  // namespace
