@@ -16,6 +16,7 @@
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
+#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta {
@@ -146,6 +147,7 @@ EngineStart StartEngine(AppContext& app) {
   }
 
   LoadCalculationEngineMessages();
+  ApplicationErrorReporter().LoadMessages();
   GlobalTraceLog().Write("Init App: Init Language, Step 2");
   return EngineStart::kStarted;
 }

@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/memory_pointer.h"
+#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
 #include "support/recording_message_boxes.h"
 
@@ -99,6 +100,8 @@ TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   EXPECT_EQ(app.language->engcaption, u"English");
   EXPECT_EQ(app.defaultLanguage->engcaption, u"English");
   EXPECT_TRUE(IsValidPointer(FuncLibInstance()));
+  EXPECT_EQ(ApplicationErrorReporter().ErrorTypeText(2), "the brackets do not match.")
+      << "the error reporter took its texts";
   EXPECT_GT(app.cpuMhz, 0);
   EXPECT_EQ(app.tickLoopsTotal % (app.tickLoops == 0 ? 1 : app.tickLoops.load()), 0);
   EXPECT_EQ(GetAllocMode(AllocRegistry()), kAllocModeOneForAll);

@@ -1,11 +1,115 @@
 #include "script/interp/script_error_reporter.h"
 
+#include <algorithm>
+#include <new>
+
+#include "extnum/ext_number_operation.h"
+#include "funclib/xfunclib.h"
+#include "platform/code_page.h"
 #include "runtime/memory_pointer.h"
+#include "runtime/number_text.h"
+#include "runtime/report_output.h"
+#include "runtime/text_conversion.h"
 
 namespace orbenta {
+namespace {
+
+// The "errmsg" position of the text of each error type 1 to 10.
+constexpr unsigned kErrorTypeMessages[] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
+
+// Cuts the text to at most `limit` bytes, never inside a UTF-8 character.
+void CutText(std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return;
+  std::size_t end = limit;
+  if (GetAnsiCodePage() == platform::kCodePageUtf8) {
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  text.resize(end);
+}
+
+void ReplaceEvery(std::string& text, char mark, std::string_view replacement) {
+  std::string result;
+  for (const char c : text) {
+    if (c == mark) {
+      result += replacement;
+    } else {
+      result += c;
+    }
+  }
+  text = std::move(result);
+}
+
+std::string NumberText(const ExtNumber& number) {
+  const XFuncLib* library = FuncLibInstance();
+  if (library != nullptr && library->numberOps) return library->numberOps->ToText(&number, false);
+  const ExtNumberOperation operations;
+  return operations.ToText(&number, false);
+}
+
+}  // namespace
 
 ScriptErrorReporter::ScriptErrorReporter() = default;
 ScriptErrorReporter::~ScriptErrorReporter() = default;
+
+bool ScriptErrorReporter::LoadMessages() {
+  std::u16string caption;
+  const std::lock_guard lock(messagesMutex_);
+  SetID(LoadWindow(u"errmsg", u"messages", caption));
+  return true;
+}
+
+std::string ScriptErrorReporter::Message(unsigned index) const {
+  std::u16string text;
+  {
+    const std::lock_guard lock(messagesMutex_);
+    text = GetString(index, GetID());
+  }
+  return WideToAnsi(text);
+}
+
+std::string ScriptErrorReporter::ErrorTypeText(int32_t type) const {
+  if (type < 1 || type > static_cast<int32_t>(std::size(kErrorTypeMessages))) return std::string();
+  return Message(kErrorTypeMessages[type - 1]);
+}
+
+bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, int32_t type) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::string text = "In function ";
+  text += name;
+  text += " exist errors, Line: ";
+  text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
+  CutText(text, kLineBufferSize - 1);
+  AppendOutputLine(text);
+  if (type > 0) ReportErrorType(type, line);
+  return true;
+}
+
+bool ScriptErrorReporter::ReportErrorType(int32_t type, int32_t line) {
+  WriteErrorLine(line, ErrorTypeText(type));
+  return true;
+}
+
+bool ScriptErrorReporter::ReportScriptError(unsigned message, int32_t line, std::string_view subject) {
+  std::string text = Message(message);
+  if (!subject.empty()) {
+    text += ' ';
+    text += subject;
+  }
+  WriteErrorLine(line, text);
+  return true;
+}
+
+void ScriptErrorReporter::WriteErrorLine(int32_t line, std::string_view message) {
+  std::string text = Message(kErrorMessageLineBefore);
+  text += ' ';
+  text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
+  text += ' ';
+  text += Message(kErrorMessageLineAfter);
+  text += ' ';
+  text += message;
+  CutText(text, kLineBufferSize - 1);
+  AppendOutputLine(text);
+}
 
 int ScriptErrorReporter::SetErrorCode(int32_t code) noexcept {
   errorCode.store(code, std::memory_order_relaxed);
@@ -40,6 +144,50 @@ void ScriptErrorReporter::ClearErrorRecords() {
     const std::lock_guard lock(recordsMutex_);
     released.swap(records_);
   }
+}
+
+std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
+  std::string line = "\r\n";
+  line += Message(kErrorMessageWarningHeading);
+  line += '(';
+  line += Message(kErrorMessageWarningOpening);
+  line += ' ';
+  line += IntToAnsiText(static_cast<int32_t>(int64_t{record.line} + 1));
+  if (record.text) {
+    line += ' ';
+    line += Message(kErrorMessageWarningSubject);
+    line += ' ';
+    line += *record.text;
+  }
+  // The buffer grows by room for the number, so the number is never cut.
+  std::size_t limit = kLineBufferSize - 1;
+  if (record.number) {
+    const std::string number = NumberText(*record.number);
+    limit += std::max<std::size_t>(2 * (record.number->leftL + record.number->rightL), number.size()) + 4;
+    line += "\r\n";
+    line += Message(kErrorMessageWarningNumber);
+    line += ' ';
+    line += number;
+  }
+  line += ") :";
+  if (record.type == kErrorRecordPrecisionWarning) {
+    std::string detail = Message(kErrorMessageWarningDetail);
+    ReplaceEvery(detail, '%', IntToAnsiText(record.value));
+    line += detail;
+  }
+  line += ' ';
+  CutText(line, limit);
+  return line;
+}
+
+std::size_t ScriptErrorReporter::FlushErrorRecords() const {
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard lock(recordsMutex_);
+    for (const ErrorRecord& record : records_) lines.push_back(WarningLine(record));
+  }
+  for (const std::string& line : lines) AppendOutputLine(line);
+  return lines.size();
 }
 
 ScriptErrorReporter& ApplicationErrorReporter() {

@@ -2,7 +2,10 @@
 
 // The application's collector of script errors and calculation warnings. It
 // lives as long as the process; the engine reaches it through
-// ApplicationErrorReporter().
+// ApplicationErrorReporter(). Parse and call errors go to the report pane at
+// once; warnings are kept as records until the main window writes them out
+// after the run. Every text comes from the language section
+// "messages"/"errmsg".
 
 #include <atomic>
 #include <cstddef>
@@ -12,9 +15,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extnum/ext_number.h"
+#include "settings/lang_window.h"
 
 namespace orbenta {
 
@@ -33,12 +38,48 @@ struct ErrorRecord {
   int32_t value = 0;                // printed in place of "%" in a warning's detail
 };
 
-class ScriptErrorReporter {
+// Positions of the "errmsg" texts.
+enum ErrorMessageIndex : unsigned {
+  kErrorMessageLineBefore = 0,   // before the line number of a parse or call error
+  kErrorMessageLineAfter = 1,    // after it
+  kErrorMessageDuplicateFunction = 6,  // a function header names a function defined before
+  kErrorMessageMissingSemicolon = 7,   // a statement that does not end with ";" on its line
+  kErrorMessageIncludeUnreadable = 17,  // an included file that cannot be read
+  kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
+  kErrorMessageWarningHeading = 10,
+  kErrorMessageWarningOpening = 11,
+  kErrorMessageWarningSubject = 12,  // before the record's text
+  kErrorMessageWarningNumber = 13,   // before the record's number
+};
+
+class ScriptErrorReporter : public LangWindow {
  public:
+  // Error and call lines are built in a buffer of this many bytes, its
+  // terminator included; longer lines are cut.
+  static constexpr std::size_t kLineBufferSize = 1000;
+
   ScriptErrorReporter();
   ~ScriptErrorReporter();
   ScriptErrorReporter(const ScriptErrorReporter&) = delete;
   ScriptErrorReporter& operator=(const ScriptErrorReporter&) = delete;
+
+  // Registers the "errmsg" section of the loaded language files; true.
+  // Called by the start-up once both language files are loaded.
+  bool LoadMessages();
+
+  // Writes "In function NAME exist errors, Line: N" (N from 1), then, for a
+  // type above 0, the line of ReportErrorType. A null name raises
+  // std::bad_alloc. True.
+  bool ReportFunctionError(const char* name, int32_t line, int32_t type);
+  // Writes text 0, the line number from 1, text 1 and, for types 1 to 10,
+  // the type's text, separated by blanks. True.
+  bool ReportErrorType(int32_t type, int32_t line);
+  // A script error of the parser that has no error type: text 0, the line
+  // number from 1, text 1 and text `message`, separated by blanks, then the
+  // subject after a blank when there is one. True.
+  bool ReportScriptError(unsigned message, int32_t line, std::string_view subject);
+  // The text of an error type (1 to 10); empty for other types.
+  std::string ErrorTypeText(int32_t type) const;
 
   // Stores the code as the current error code; returns 0.
   int SetErrorCode(int32_t code) noexcept;
@@ -53,11 +94,22 @@ class ScriptErrorReporter {
   void VisitErrorRecords(const std::function<void(const ErrorRecord&)>& visit) const;
   // Deletes every record.
   void ClearErrorRecords();
+  // Writes one report line per record (the records stay); the record count.
+  std::size_t FlushErrorRecords() const;
+  // The report line of one record.
+  std::string WarningLine(const ErrorRecord& record) const;
 
   // The last code given to SetErrorCode; written by any calculating thread.
   std::atomic<int32_t> errorCode{0};
 
  private:
+  // Text 0, the line number from 1, text 1 and `text`, separated by blanks,
+  // cut to the line buffer and written.
+  void WriteErrorLine(int32_t line, std::string_view text);
+  // Text `index` of the "errmsg" entry in the ANSI code page.
+  std::string Message(unsigned index) const;
+
+  mutable std::mutex messagesMutex_;  // guards the language entries: LoadMessages against lookups
   mutable std::mutex recordsMutex_;  // guards records_: workers add while the script thread adds
   std::vector<ErrorRecord> records_;
 };

@@ -1,0 +1,134 @@
+#include "script/interp/script_error_reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extnum/ext_number_operation.h"
+#include "funclib/xfunclib.h"
+#include "platform/folders.h"
+#include "runtime/app_context.h"
+#include "support/recording_report_output.h"
+
+namespace orbenta {
+namespace {
+
+// The English language file as current and default language, a reporter that
+// took its texts from it, and the report pane recorded.
+class ErrorReporterTest : public ::testing::Test {
+ protected:
+  ErrorReporterTest() : previousLibrary_(FuncLibInstance()) {
+    SetFuncLibInstance(&library_);
+    AppContext& app = App();
+    previousLanguage_ = std::move(app.language);
+    previousDefault_ = std::move(app.defaultLanguage);
+    const auto file = platform::ProgramFolder() / "Data" / "Languages" / "english.xml";
+    app.language = std::make_unique<CLanguageItem>();
+    app.defaultLanguage = std::make_unique<CLanguageItem>();
+    EXPECT_EQ(app.language->Load(file), 1);
+    EXPECT_EQ(app.defaultLanguage->Load(file), 1);
+    EXPECT_TRUE(reporter_.LoadMessages());
+  }
+  ~ErrorReporterTest() override {
+    App().language = std::move(previousLanguage_);
+    App().defaultLanguage = std::move(previousDefault_);
+    SetFuncLibInstance(previousLibrary_);
+  }
+
+  XFuncLib library_;
+  ScriptErrorReporter reporter_;
+  test::ScopedRecordingReportOutput output_;
+
+ private:
+  XFuncLib* previousLibrary_;
+  std::unique_ptr<CLanguageItem> previousLanguage_;
+  std::unique_ptr<CLanguageItem> previousDefault_;
+};
+
+TEST_F(ErrorReporterTest, ErrorLinesNameTheLineFromOneAndTheTypesText) {
+  struct Case {
+    int32_t type;
+    int32_t line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2, 0, "Error in line 1 of the script: the brackets do not match."},
+      {1, 9, "Error in line 10 of the script: the function called is neither built in nor defined in the script."},
+      {3, 4, "Error in line 5 of the script: a parameter in the function header has no known type."},
+      {5, 1, "Error in line 2 of the script: an item of the expression is empty."},
+      {9, 1, "Error in line 2 of the script: formulas are indexed more than three levels deep, or a list of names "
+             "is missing."},
+      {8, 0, "Error in line 1 of the script: the operation cannot be applied to this value."},
+      {0, 0, "Error in line 1 of the script: "},   // no such type: the frame only
+      {11, 6, "Error in line 7 of the script: "},
+      {-1, 2, "Error in line 3 of the script: "},
+  };
+  for (const Case& c : cases) {
+    output_.Clear();
+    EXPECT_TRUE(reporter_.ReportErrorType(c.type, c.line));
+    EXPECT_EQ(output_.Lines(), std::vector<std::string>{c.expected}) << "type " << c.type;
+  }
+}
+
+TEST_F(ErrorReporterTest, CallErrorsWriteTheFunctionLineAndThenTheTypeLine) {
+  EXPECT_TRUE(reporter_.ReportFunctionError("log", 0, 0));
+  EXPECT_TRUE(reporter_.ReportFunctionError("f", 41, 2));
+  EXPECT_EQ(output_.Lines(), (std::vector<std::string>{
+                                 "In function log exist errors, Line: 1",
+                                 "In function f exist errors, Line: 42",
+                                 "Error in line 42 of the script: the brackets do not match.",
+                             }));
+  EXPECT_THROW(reporter_.ReportFunctionError(nullptr, 0, 0), std::bad_alloc);
+}
+
+TEST_F(ErrorReporterTest, LinesAreCutToTheirBuffer) {
+  const std::string name(2000, 'n');
+  reporter_.ReportFunctionError(name.c_str(), 0, 0);
+  const std::vector<std::string> lines = output_.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), ScriptErrorReporter::kLineBufferSize - 1);
+  EXPECT_EQ(lines[0].substr(0, 14), "In function nn");
+}
+
+TEST_F(ErrorReporterTest, WarningLinesFrameTheRecord) {
+  reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 3, library_.numberOps->FromText("0.125", 0), 12);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+  reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, nullptr, 7, nullptr, 5);
+  EXPECT_EQ(reporter_.FlushErrorRecords(), 3u);
+  EXPECT_EQ(output_.Lines(),
+            (std::vector<std::string>{
+                "\r\nWarning (line 4 in Division\r\nvalue: 0.125) : a precision of 12 fraction digits keeps its "
+                "significant digits. ",
+                "\r\nWarning (line 1 in Division by zero) : ",
+                "\r\nWarning (line 8) : a precision of 5 fraction digits keeps its significant digits. ",
+            }));
+  // The records stay until they are cleared.
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 3u);
+  output_.Clear();
+  reporter_.ClearErrorRecords();
+  EXPECT_EQ(reporter_.FlushErrorRecords(), 0u);
+  EXPECT_TRUE(output_.Lines().empty());
+}
+
+TEST_F(ErrorReporterTest, AWarningsNumberIsNeverCut) {
+  const std::string digits(3000, '7');
+  reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, std::string(2000, 't').c_str(), 0,
+                           library_.numberOps->FromText(digits, 0), 1);
+  reporter_.FlushErrorRecords();
+  const std::vector<std::string> lines = output_.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(digits), std::string::npos);
+}
+
+TEST(ScriptErrorReporterTexts, WithoutLanguageTextsTheLinesSayTheTextsAreMissing) {
+  ScriptErrorReporter reporter;
+  test::ScopedRecordingReportOutput output;
+  reporter.ReportErrorType(2, 0);
+  EXPECT_EQ(output.Lines(),
+            std::vector<std::string>{"LANGERROR: EMPTY 1 LANGERROR: EMPTY LANGERROR: EMPTY"});
+}
+
+}  // namespace
+}  // namespace orbenta
