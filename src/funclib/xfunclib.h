@@ -69,6 +69,9 @@ class DigitProductTable {
 
 class XNumber;
 
+// The numbers of a list built-in, one per argument, in argument order.
+using NumberList = std::vector<std::unique_ptr<XNumber>>;
+
 // The library reads its texts from the language section "funclib" / "messages"
 // through its language mix-in.
 class XFuncLib : public LangWindow {
@@ -229,6 +232,56 @@ class XFuncLib : public LangWindow {
   std::shared_ptr<const DigitProductTable> DigitProducts() const {
     return std::atomic_load_explicit(&digitProducts_, std::memory_order_acquire);
   }
+
+  // ---- Routines of the numeric built-ins (script/builtins/) ---------------------
+  //
+  // Each returns a new number that the caller owns and leaves its arguments'
+  // values unchanged. All arithmetic goes through the number model, so the
+  // result kind and any overflow follow its rules. A stopped run ends their
+  // loops with what was built so far. An argument that would make a loop run
+  // without end raises CalculationRefused (script/builtins/calculation_refused.h).
+
+  // Factorials and combinatorics (factorials.cpp).
+  // 1 · 2 · … · c for the first integer c at or above x; 1 for x ≤ 1.
+  std::unique_ptr<XNumber> Factorial(const XNumber& x);
+  // x! of an extreme number; x ≤ 1 gives 1.
+  std::unique_ptr<ExtNumber> ExtFactorial(const ExtNumber& x);
+  // x · (x − 2) · … down to the last term above 1, at least one term; 0 gives 1.
+  std::unique_ptr<XNumber> DoubleFactorial(const XNumber& x);
+  // x · (x − k) · (x − 2k) · …, at least one term; k ≤ 0 is refused.
+  std::unique_ptr<XNumber> MultiFactorial(const XNumber& x, const XNumber& k);
+  // x · 1! · 2! · … · c! (c as in Factorial); x ≤ 0 gives x.
+  std::unique_ptr<XNumber> SuperFactorial(const XNumber& x);
+  // x · T(1) · … · T(c) with T(i) = FactorialMultiply(i, k − 1) while that
+  // level is above 1, else i!: k ≤ 2 is SuperFactorial.
+  std::unique_ptr<XNumber> FactorialMultiply(const XNumber& x, const XNumber& k);
+  // list = n, k1, …, km: n! / (k1! · … · km!) when n = k1 + … + km, else 0;
+  // an empty list gives 0, one number 1.
+  std::unique_ptr<XNumber> Multinomial(const NumberList& list);
+  // n! / ((n − k)! · k!); 0 for k > n.
+  std::unique_ptr<XNumber> CountCombinations(const XNumber& n, const XNumber& k);
+  // n! / (n − k)!; 0 for n < k.
+  std::unique_ptr<XNumber> Arrangements(const XNumber& n, const XNumber& k);
+
+  // Means and divisors (divisors_and_means.cpp).
+  // The sum of the list divided by its count; 0 for an empty list.
+  std::unique_ptr<XNumber> Mean(const NumberList& list);
+  // The count-th root of the product of the list; 0 for an empty list.
+  std::unique_ptr<XNumber> GeometricMean(const NumberList& list);
+  // Euclid by remainders on |a| and |b|; a zero operand gives the other's
+  // magnitude. Non-integers follow the number model's remainder (4.5, 3 → 1.5).
+  std::unique_ptr<XNumber> Gcd(const XNumber& a, const XNumber& b);
+  // The first of 1, 2, 3, … that every item divides; 0 for an empty list,
+  // 1 when the run is stopped. A 0 item is refused.
+  std::unique_ptr<XNumber> Lcm(const NumberList& list);
+
+  // Progressions (progressions.cpp). Of list t0, t1, t2 (further items are not
+  // read): mode 0 the n-th term, mode 1 the sum. An empty list gives 0, one
+  // item 1; two items are refused.
+  // Arithmetic: t0 + t1 · (t2 − 1), or (t0 + t1) · t2 / 2.
+  std::unique_ptr<XNumber> ArithmeticProgression(const NumberList& list, int32_t mode);
+  // Geometric: t1 ^ (t2 − 1) · t0, or (t1 − t0) / (t2 − 1).
+  std::unique_ptr<XNumber> GeometricProgression(const NumberList& list, int32_t mode);
 
   // ---- Name tables (name_tables.cpp) ----------------------------------------------
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace orbenta {
+
+// Raised by a built-in routine for arguments it cannot compute with, where the
+// computation would otherwise run without end (a multiple of 0, a step of 0).
+// The dispatcher shows it as a calculation error and the call yields the empty
+// number value.
+class CalculationRefused : public std::domain_error {
+ public:
+  explicit CalculationRefused(const std::string& text) : std::domain_error(text) {}
+};
+
+}  // namespace orbenta
