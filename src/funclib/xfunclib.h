@@ -49,6 +49,15 @@ enum FunclibMessageIndex : int32_t {
   kMessageDividePrecision = 5,
   kMessageRadicalPrecision = 7,
   kMessageQuickExponentPrecision = 14,
+  kMessageDivisionByZero = 8,
+};
+
+// What XFuncLib::Divide answers; any other mode value means kDivideQuotient.
+enum DivideMode : int32_t {
+  kDivideQuotient = 0,          // a / b to the precision asked, truncated
+  kDivideRemainder = 1,         // the remainder of the integer quotient of |a| and |b|
+  kDivideKeepRemainder = 2,     // the integer quotient; the remainder goes to lastRemainder()
+  kDivideIntegerQuotient = 3,   // the integer quotient
 };
 
 // d × e for every pair of digits of one base, so that the long product looks
@@ -197,6 +206,32 @@ class XFuncLib : public LangWindow {
   std::unique_ptr<ExtNumber> FractionMultiplication(const ExtNumber* a, const ExtNumber* b);
   // |a| - |b|: the magnitude of the difference with sign -1 when |b| is the larger.
   std::unique_ptr<ExtNumber> FractionSubtraction(const ExtNumber* a, const ExtNumber* b);
+  // |a| / |b|, sign 1; a divisor of value zero is a division by zero (Divide).
+  std::unique_ptr<ExtNumber> FractionDivide(const ExtNumber* a, const ExtNumber* b);
+
+  // ---- Division (division.cpp) ----------------------------------------------------
+
+  // a / b by long division in a's digit base; by DivideMode: the quotient
+  // truncated after at least `precision` fraction digits (0: DivExact; a
+  // number's own divPrecision takes over by ExactDigitsMode), the remainder of
+  // the integer division of the magnitudes, or the integer quotient (truncated
+  // toward zero), the remainder then kept in lastRemainder(). Division by zero,
+  // 0 / 0 included, is a calculation error: it is reported, the run is stopped
+  // and the answer is a zero that records the operation and both operands. Null
+  // when the run was stopped. `flags` is handed on to inner divisions only.
+  std::unique_ptr<ExtNumber> Divide(const ExtNumber* a, const ExtNumber* b, int32_t precision,
+                                    int32_t flags, int32_t mode);
+  // The remainder of a / b: Divide with precision 0 in kDivideRemainder.
+  std::unique_ptr<ExtNumber> Mod(const ExtNumber* a, const ExtNumber* b, int32_t flags);
+  // The remainder of the calling thread's last kDivideKeepRemainder division
+  // (null before one); each thread has its own, and a caller may take it over.
+  std::unique_ptr<ExtNumber>& lastRemainder();
+
+  // The greatest common divisor of two non-negative integers (gcd.cpp): on
+  // copies, the larger is replaced by its remainder by the other while both are
+  // above zero; the answer is their sum, so a zero operand gives the other.
+  // Null when the run was stopped.
+  std::unique_ptr<ExtNumber> ExtGcd(const ExtNumber* a, const ExtNumber* b);
 
   // ---- Operations on number values (number_operations.cpp) ----------------------
   //

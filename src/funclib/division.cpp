@@ -1,0 +1,465 @@
+// Long division and remainder of extreme numbers.
+//
+// Every case is reduced to one plain case, two positive numbers without
+// exponent or exact fraction, which is divided on integers only: the dividend
+// with its point moved right by the divisor's fraction digits, by the
+// divisor's digits read as an integer d. Each quotient digit is the largest c
+// with c × d not above the running remainder, found by a binary search over a
+// table of the multiples of d; the remainder then loses that multiple by one
+// long subtraction. No digit is ever guessed and corrected.
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "extnum/exponent_value.h"
+#include "funclib/division_internal.h"
+#include "funclib/operation_support.h"
+#include "funclib/quotient_digit_search.h"
+#include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
+#include "runtime/system_info.h"
+#include "runtime/trace_log.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+using namespace funclib_detail;
+
+namespace {
+
+// The division's refresh threshold is logical processors × this × the
+// processor clock (MHz), multiplied out in 32 bits with wrap-around: a large
+// product comes out negative, and then every counted step refreshes.
+constexpr uint32_t kDivideRefreshFactor = 30'000'000;
+
+// Operation and flags codes of the provenance record of a division by zero.
+constexpr int32_t kSourceDivision = -2;
+constexpr int32_t kSourceFlags = 0;
+
+int32_t DivideRefreshThreshold() {
+  const uint32_t processors = static_cast<uint32_t>(LogicalProcessorCount());
+  const uint32_t clock = static_cast<uint32_t>(App().cpuMhz.load(std::memory_order_relaxed));
+  return static_cast<int32_t>(processors * kDivideRefreshFactor * clock);
+}
+
+RefreshCounter& DivideCounter() {
+  static RefreshCounter counter;
+  return counter;
+}
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// The operation frame of one division with its counted steps: a step sets its
+// stage text or progress only when the shared counter passes the threshold.
+class DivideSteps {
+ public:
+  explicit DivideSteps(XFuncLib& library) : frame_(library, kOperationDivide), threshold_(DivideRefreshThreshold()) {}
+
+  void Stage(const char* text) {
+    if (DivideCounter().Step(threshold_)) frame_.SetStage(text);
+  }
+  void Progress(int64_t steps) {
+    if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
+  }
+  void Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
+
+ private:
+  OperationFrame frame_;
+  int32_t threshold_;
+};
+
+std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode) {
+  auto number = std::make_unique<ExtNumber>();
+  number->sign = sign;
+  number->DigitCapacity = baseCode;
+  return number;
+}
+
+void ClearExponent(ExtNumber& number) {
+  number.mantissaType = __mantissaNone;
+  number.mantissa = 0;
+  number.mantissaExt.reset();
+}
+
+// R := R × base + digit, in place; R keeps sign 1 and takes the dividend's base.
+void BringDown(ExtNumber& remainder, int64_t digit, int32_t baseCode) {
+  remainder.left.resize(remainder.leftL);
+  remainder.left.push_back(digit);
+  ++remainder.leftL;
+  remainder.right.clear();
+  remainder.rightL = 0;
+  remainder.sign = 1;
+  remainder.DigitCapacity = baseCode;
+}
+
+void MakeZero(ExtNumber& number) {
+  number.left.clear();
+  number.right.clear();
+  number.leftL = 0;
+  number.rightL = 0;
+  number.sign = 0;
+}
+
+// The multiples M[k] = k × d of the divisor, k = 0 .. base - 1. Bases 10 and 16
+// make all of them at once by repeated addition; bases 256 and 65536 make each
+// by one multiplication when a search first needs it and keep it.
+class MultiplesTable {
+ public:
+  MultiplesTable(XFuncLib& library, const ExtNumber& divisor, int32_t baseCode)
+      : library_(library), divisor_(divisor), baseCode_(baseCode), entries_(DigitBase(baseCode)) {
+    entries_[0] = library.numberOps->Copy(&library.ExtZero());
+    entries_[0]->DigitCapacity = baseCode;
+  }
+
+  // False when the run was stopped.
+  bool FillByAddition() {
+    if (entries_.size() > 16) return true;
+    for (size_t k = 1; k < entries_.size(); ++k) {
+      entries_[k] = (library_.*library_.sumOperation)(entries_[k - 1].get(), &divisor_, OpFlagNone);
+      if (!entries_[k]) return false;
+    }
+    return true;
+  }
+
+  // Null when the run was stopped.
+  const ExtNumber* At(int32_t k) {
+    std::unique_ptr<ExtNumber>& entry = entries_[static_cast<size_t>(k)];
+    if (!entry) {
+      const auto factor = library_.numberOps->FromUInt64(static_cast<uint64_t>(k), baseCode_);
+      entry = (library_.*library_.multiplyOperation)(&divisor_, factor.get(), OpFlagNone);
+    }
+    return entry.get();
+  }
+
+ private:
+  XFuncLib& library_;
+  const ExtNumber& divisor_;
+  int32_t baseCode_;
+  std::vector<std::unique_ptr<ExtNumber>> entries_;
+};
+
+// The quotient digit for the running remainder; nullopt when the run was stopped.
+std::optional<int32_t> QuotientDigit(const XFuncLib& library, MultiplesTable& multiples,
+                                     const ExtNumber& remainder, int64_t base) {
+  const RunControl run;
+  return SearchQuotientDigit(base, [&](int32_t c) -> std::optional<ExtNumberCompare> {
+    if (run.StopRequested()) return std::nullopt;
+    const ExtNumber* multiple = multiples.At(c);
+    if (multiple == nullptr) return std::nullopt;
+    return library.numberOps->Compare(multiple, &remainder);
+  });
+}
+
+// The exponent of a quotient of two numbers with exponents: e_a - e_b, kept as
+// an int when both were ints and it fits, else as an extreme number.
+void SetExponent(ExtNumber& number, const ExponentValue& exponent, bool extreme) {
+  ClearExponent(number);
+  if (exponent.IsZero()) return;
+  const auto small = exponent.ToInt32();
+  if (small && !extreme) {
+    number.mantissaType = __mantissaNormal;
+    number.mantissa = *small;
+  } else {
+    number.mantissaType = __mantissaExtreme;
+    number.mantissaExt = exponent.ToNumber(number.DigitCapacity);
+  }
+}
+
+// A copy whose exponent is moved into its digits (the value stays), for the
+// integer modes, which need the numbers' whole digits.
+std::unique_ptr<ExtNumber> WithExponentFolded(const ExtNumberOperation& ops, const ExtNumber& number) {
+  auto folded = ops.Copy(&number);
+  const ExponentValue exponent = ExponentValue::ExponentOf(number);
+  const auto places = exponent.ToInt32();
+  if (!places || std::abs(static_cast<int64_t>(*places)) > kPlausibleLimit) {
+    throw std::length_error("division: an exponent too large to write the number's digits out");
+  }
+  ops.MoveMantissa(folded.get(), *places, true);
+  ClearExponent(*folded);
+  return folded;
+}
+
+}  // namespace
+
+namespace funclib_detail {
+
+std::unique_ptr<ExtNumber> DivisionByZero(XFuncLib& library, const ExtNumber& dividend,
+                                          const ExtNumber& divisor) {
+  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_relaxed);
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::string text = FunclibText(library, kMessageDivisionByZero);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
+                                            library.currentLine.load(std::memory_order_relaxed),
+                                            ops.Copy(&dividend), 0);
+  auto zero = NewNumber(0, dividend.DigitCapacity);
+  zero->source = std::make_unique<ExtNumberSource>();
+  zero->source->codes = {kSourceDivision, kSourceFlags};
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&dividend)));
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&divisor)));
+  return zero;
+}
+
+}  // namespace funclib_detail
+
+std::unique_ptr<ExtNumber>& XFuncLib::lastRemainder() {
+  // One remainder per thread: workers divide at the same time as the script
+  // thread. A thread that meets another library object starts afresh.
+  struct Slot {
+    const XFuncLib* owner = nullptr;
+    std::unique_ptr<ExtNumber> remainder;
+  };
+  thread_local Slot slot;
+  if (slot.owner != this) {
+    slot.remainder.reset();
+    slot.owner = this;
+  }
+  return slot.remainder;
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::Mod(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
+  RequireOperand(a);
+  RequireOperand(b);
+  Trace("XFuncLib: Mod: start");
+  auto remainder = Divide(a, b, 0, flags, kDivideRemainder);
+  Trace("XFuncLib: Mod: finish");
+  return remainder;
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber* b, int32_t precision,
+                                             int32_t flags, int32_t mode) {
+  const ExtNumber& x = RequireOperand(a);
+  const ExtNumber& y = RequireOperand(b);
+  TraceOperands("XFuncLib: Divide([%], {%}): init", a, b);
+  const RunControl run;
+  if (run.StopRequested()) return nullptr;
+  if (mode < kDivideRemainder || mode > kDivideIntegerQuotient) mode = kDivideQuotient;
+
+  if (precision == 0) precision = DivExact.load(std::memory_order_relaxed);
+  DivideSteps steps(*this);
+  steps.Stage("Divide: start");
+  const ExtNumberOperation& ops = *numberOps;
+
+  // A pure exact fraction has no digits: it must not pass for one (or zero)
+  // before the fraction test.
+  if (mode == kDivideQuotient && !MarkedExactFraction(y)) {
+    if (ops.Compare(&y, &ExtOne()) == kExtEqual) return ops.Copy(&x);
+    if (ops.Compare(&y, &ExtMinusOne()) == kExtEqual) return ops.NegatedCopy(&x);
+  }
+
+  Trace("XFuncLib: Divide: init values");
+  int32_t working = precision;
+  if (x.divPrecision > 0 || y.divPrecision > 0) working = ChooseExactDigits(&x, &y, 0);
+  Trace("XFuncLib: Divide: verification for values");
+
+  // Exact fractions.
+  const bool fractionX = HoldsExactFraction(x);
+  const bool fractionY = HoldsExactFraction(y);
+  if (fractionX || fractionY) {
+    const bool zeroDivisor = fractionY ? ExactValueIsZero(*this, y) : ops.IsZero(&y);
+    if (zeroDivisor) return DivisionByZero(*this, x, y);
+    if (mode != kDivideQuotient) return DivideExactValues(*this, x, y, mode);
+    if (fractionX && fractionY) {
+      return NegatedIf(FractionDivide(&x, &y), (x.sign < 0) != (y.sign < 0));
+    }
+    const auto decimal = SignedFractionDecimal(*this, fractionX ? x : y);
+    if (!decimal) return nullptr;
+    return fractionX ? Divide(decimal.get(), &y, working, OpFlagNone, kDivideQuotient)
+                     : Divide(&x, decimal.get(), working, OpFlagNone, kDivideQuotient);
+  }
+  Trace("XFuncLib: Divide: fractions");
+
+  // Zeros and signs.
+  if (ops.IsZero(&y)) return DivisionByZero(*this, x, y);
+  if (ops.IsZero(&x)) {
+    if (mode == kDivideQuotient) return ops.Copy(&ExtZero());
+    if (mode == kDivideKeepRemainder) lastRemainder() = NewNumber(0, x.DigitCapacity);
+    return NewNumber(0, x.DigitCapacity);
+  }
+  const bool negativeX = x.sign < 0;
+  const bool negativeY = y.sign < 0;
+  if (negativeX || negativeY) {
+    const auto magnitudeX = negativeX ? ops.NegatedCopy(&x) : nullptr;
+    const auto magnitudeY = negativeY ? ops.NegatedCopy(&y) : nullptr;
+    auto quotient = Divide(negativeX ? magnitudeX.get() : &x, negativeY ? magnitudeY.get() : &y, working,
+                           flags, mode);
+    // The remainder is that of the magnitudes; the quotients carry the sign.
+    return NegatedIf(std::move(quotient), negativeX != negativeY && mode != kDivideRemainder);
+  }
+  Trace("XFuncLib: Divide: sign");
+
+  // Exponents.
+  if (HasExponent(x) || HasExponent(y)) {
+    if (mode != kDivideQuotient) {
+      const auto foldedX = WithExponentFolded(ops, x);
+      const auto foldedY = WithExponentFolded(ops, y);
+      return Divide(foldedX.get(), foldedY.get(), working, flags, mode);
+    }
+    auto digitsX = ops.Copy(&x);
+    auto digitsY = ops.Copy(&y);
+    ClearExponent(*digitsX);
+    ClearExponent(*digitsY);
+    auto quotient = Divide(digitsX.get(), digitsY.get(), working, OpFlagNone, kDivideQuotient);
+    if (!quotient || ops.IsZero(quotient.get())) return quotient;
+    // value = quotient × base^(e_a - e_b), written with one integer digit.
+    const bool extreme = x.mantissaType == __mantissaExtreme || y.mantissaType == __mantissaExtreme;
+    SetExponent(*quotient, ExponentValue::ExponentOf(x) - ExponentValue::ExponentOf(y), extreme);
+    const int64_t shift = quotient->leftL > 0 ? 1 - static_cast<int64_t>(quotient->leftL)
+                                               : CountLeadingZeros(quotient.get()) + 1;
+    ops.MoveMantissa(quotient.get(), ClampToInt32(shift), true);
+    return quotient;
+  }
+
+  // The plain case: a > 0, b > 0, no exponent, no exact fraction.
+  steps.Stage("Divide: precalc");
+  steps.Stage("Divide: checks");
+  const int32_t baseCode = x.DigitCapacity;
+  const int64_t base = DigitBase(baseCode);
+  std::unique_ptr<ExtNumber> divisor;
+  std::unique_ptr<ExtNumber> dividend;
+  uint64_t trailingZeros = 0;  // divisor zeros dropped for the quotient (restored at the end)
+  int64_t scale = 0;           // places both operands were moved by in the integer modes
+  if (mode == kDivideQuotient) {
+    // d: the divisor's digits as an integer, without the leading zeros of a
+    // pure fraction and the trailing zeros of a pure integer; n: the dividend
+    // moved by the divisor's fraction digits, so that n / d = (a / b) × base^t.
+    divisor = ops.DigitsAsInteger(&y, true);
+    if (y.rightL == 0) {
+      for (uint64_t i = y.leftL; i-- > 0 && y.left[i].value == 0;) ++trailingZeros;
+    }
+    dividend = ops.ShiftPoint(&x, ClampToInt32(static_cast<int64_t>(y.rightL)));
+    if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&ExtOne());
+  } else {
+    // Both operands moved by the longer fraction are whole numbers of the same
+    // scale: their integer quotient is that of a / b, their remainder the
+    // remainder of a / b in units of base^-scale.
+    scale = static_cast<int64_t>(std::max(x.rightL, y.rightL));
+    divisor = ops.ShiftPoint(&y, ClampToInt32(scale));
+    dividend = ops.ShiftPoint(&x, ClampToInt32(scale));
+  }
+  divisor->sign = 1;
+  DelNulls(divisor.get());
+  dividend->sign = 1;
+
+  MultiplesTable multiples(*this, *divisor, baseCode);
+  if (!multiples.FillByAddition()) return nullptr;
+  DigitArray integerDigits;
+  auto remainder = NewNumber(1, baseCode);
+  steps.Total(static_cast<int64_t>(x.leftL) + precision);
+  Trace("XFuncLib: Divide: init values");
+  steps.Stage("Divide: calc left");
+
+  // Integer phase: every integer digit of n is brought down, also after the
+  // remainder has become zero.
+  const uint64_t integerCount = dividend->leftL;
+  if (integerCount > 0) {
+    uint64_t used = 0;
+    while (used < integerCount) {
+      BringDown(*remainder, dividend->left[used++].value, baseCode);
+      if (run.StopRequested()) return nullptr;
+      if (ops.Compare(remainder.get(), divisor.get()) != kExtLess) break;
+    }
+    Trace("XFuncLib: Divide: get first dividend");
+    while (true) {
+      DelNulls(remainder.get());
+      const auto digit = QuotientDigit(*this, multiples, *remainder, base);
+      if (!digit) return nullptr;
+      Trace("XFuncLib: Divide: search digit");
+      remainder = Subtraction(remainder.get(), multiples.At(*digit));
+      if (!remainder) return nullptr;
+      Trace("XFuncLib: Divide: calc mod");
+      integerDigits.push_back(*digit);
+      steps.Progress(static_cast<int64_t>(used));
+      if (used == integerCount) break;
+      const int64_t next = dividend->left[used++].value;
+      BringDown(*remainder, next, baseCode);
+      if (TraceOn()) {
+        GlobalTraceLog().WriteFormatted("XFuncLib: Divide: add new digit: [%], digits: {%}",
+                                        std::to_string(next), std::to_string(remainder->leftL));
+      }
+      if (run.StopRequested()) return nullptr;
+    }
+  }
+
+  auto quotient = NewNumber(1, baseCode);
+  quotient->leftL = integerDigits.size();
+  quotient->left = std::move(integerDigits);
+
+  if (mode != kDivideQuotient) {
+    DelNulls(quotient.get());
+    DelNulls(remainder.get());
+    if (scale > 0) {
+      remainder = ops.ShiftPoint(remainder.get(), ClampToInt32(-scale));
+      DelNulls(remainder.get());
+    }
+    remainder->DigitCapacity = baseCode;
+    if (mode == kDivideRemainder) {
+      Trace("XFuncLib: Divide: finish1");
+      return remainder;
+    }
+    if (mode == kDivideKeepRemainder) {
+      lastRemainder() = std::move(remainder);
+      Trace("XFuncLib: Divide: finish2");
+      return quotient;
+    }
+    Trace("XFuncLib: Divide: finish3");
+    return quotient;
+  }
+
+  // Fraction phase: the quotient keeps P + rightL(n) (+ the digits by which d
+  // is longer than n) fraction digits, so a long dividend is never cut short.
+  const bool dividendHasFraction = dividend->rightL > 0;
+  int64_t fractionDigits = 0;
+  if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
+    fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(dividend->rightL) +
+                     std::max<int64_t>(0, static_cast<int64_t>(divisor->leftL) -
+                                              static_cast<int64_t>(dividend->leftL));
+    steps.Stage("Divide: calc right");
+    Trace("XFuncLib: Divide: start calculation fraction part");
+    DigitArray fraction;
+    for (int64_t i = 0; i < fractionDigits; ++i) {
+      const int64_t next =
+          static_cast<uint64_t>(i) < dividend->rightL ? dividend->right[static_cast<size_t>(i)].value : 0;
+      if (ops.IsZeroDigits(remainder.get())) MakeZero(*remainder);
+      BringDown(*remainder, next, baseCode);
+      if (next == 0 && remainder->leftL == 1) MakeZero(*remainder);
+      const auto digit = QuotientDigit(*this, multiples, *remainder, base);
+      if (!digit) return nullptr;
+      Trace("XFuncLib: Divide: search digit");
+      remainder = Subtraction(remainder.get(), multiples.At(*digit));
+      if (!remainder) return nullptr;
+      fraction.push_back(*digit);
+      if (ops.IsZero(remainder.get()) && !dividendHasFraction) break;
+      Trace("XFuncLib: Divide: calc mod");
+      steps.Progress(static_cast<int64_t>(x.leftL) + i);
+    }
+    quotient->rightL = fraction.size();
+    quotient->right = std::move(fraction);
+  }
+  steps.Stage("Divide: to del");
+  steps.Stage("Divide: move digits");
+
+  DelNulls(quotient.get());
+  if (trailingZeros > 0) {
+    quotient = ops.ShiftPoint(quotient.get(), ClampToInt32(-static_cast<int64_t>(trailingZeros)));
+  }
+  Trace("XFuncLib: Divide: delete values");
+  if (quotient->leftL == 0) {
+    const int32_t zeros = CountLeadingZeros(quotient.get());
+    if (zeros > precision) {
+      QueueWarning(*this, kMessageDividePrecision, *quotient, ClampToInt32(zeros + fractionDigits));
+    }
+  }
+  steps.Stage("Divide: mantissa");
+  DelNulls(quotient.get());
+  quotient->DigitCapacity = baseCode;
+  steps.Stage("Divide: finish");
+  Trace("XFuncLib: Divide: f");
+  return quotient;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the long division and the exact-fraction arithmetic share; not part of
+// the library's interface.
+
+#include <cstdint>
+#include <memory>
+
+#include "extnum/ext_number.h"
+#include "funclib/xfunclib.h"
+
+namespace orbenta::funclib_detail {
+
+// The answer to a division by zero: the calculation error is reported with the
+// dividend, the run is stopped, and the result is a zero (no digits, sign 0)
+// whose provenance record holds the operation code -2, the flags code 0 and
+// copies of both operands.
+std::unique_ptr<ExtNumber> DivisionByZero(XFuncLib& library, const ExtNumber& dividend,
+                                          const ExtNumber& divisor);
+
+// Zero by value: a number that carries an exact fraction is zero only when its
+// whole part and its numerator are (it has no digits for a pure fraction).
+bool ExactValueIsZero(const XFuncLib& library, const ExtNumber& number);
+
+// Modes kDivideRemainder, kDivideKeepRemainder and kDivideIntegerQuotient for
+// operands of which one at least carries an exact fraction, computed exactly:
+// the integer quotient of |a| / |b| (negated when exactly one operand is
+// negative) and the remainder |a| - q |b| as a whole part with an exact
+// fraction. The divisor is not zero. Null when the run was stopped.
+std::unique_ptr<ExtNumber> DivideExactValues(XFuncLib& library, const ExtNumber& a, const ExtNumber& b,
+                                             int32_t mode);
+
+}  // namespace orbenta::funclib_detail

@@ -1,0 +1,359 @@
+// Long division and remainder: golden quotients and remainders from Python's
+// decimal (tools/gen_division_cases.py), the modes, the digit search, division
+// by zero, the reductions for signs, exponents and exact fractions, stopping.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "funclib/funclib_test_support.h"
+#include "funclib/quotient_digit_search.h"
+
+namespace orbenta::test {
+namespace {
+
+class Division : public ArithmeticTest {
+ protected:
+  Division() { library_.DivExact = 20; }
+
+  std::unique_ptr<ExtNumber> Divide(const char* a, const char* b, int32_t precision, int32_t mode = 0,
+                                    int32_t baseCode = kDigitCapacity10) {
+    return library_.Divide(Num(a, baseCode).get(), Num(b, baseCode).get(), precision, 0, mode);
+  }
+  std::string Quotient(const char* a, const char* b, int32_t precision, int32_t mode = 0) {
+    return Layout(Divide(a, b, precision, mode));
+  }
+  std::string Remainder() { return Layout(library_.lastRemainder()); }
+};
+
+struct GoldenCase {
+  const char* a;
+  const char* b;
+  int32_t baseCode;
+  int32_t precision;
+  const char* quotient;
+  int32_t warning;
+  const char* integerQuotient;
+  const char* remainder;
+};
+
+const GoldenCase kGoldenCases[] = {
+#include "funclib/division_cases.inc"
+};
+
+TEST_F(Division, QuotientsAndRemaindersMatchDecimal) {
+  for (const GoldenCase& c : kGoldenCases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b + " in base code " + std::to_string(c.baseCode) +
+                 ", precision " + std::to_string(c.precision));
+    const auto a = Num(c.a, c.baseCode);
+    const auto b = Num(c.b, c.baseCode);
+    EXPECT_EQ(Layout(library_.Divide(a.get(), b.get(), c.precision, 0, kDivideQuotient)), c.quotient);
+    const auto warnings = Warnings();
+    if (c.warning < 0) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0].value, c.warning);
+    }
+    EXPECT_EQ(Layout(library_.Divide(a.get(), b.get(), c.precision, 0, kDivideRemainder)), c.remainder);
+    EXPECT_EQ(Layout(library_.Divide(a.get(), b.get(), c.precision, 0, kDivideKeepRemainder)),
+              c.integerQuotient);
+    EXPECT_EQ(Remainder(), c.remainder);
+    library_.lastRemainder().reset();
+    EXPECT_EQ(Layout(library_.Divide(a.get(), b.get(), c.precision, 0, kDivideIntegerQuotient)),
+              c.integerQuotient);
+    EXPECT_EQ(library_.lastRemainder(), nullptr);
+    EXPECT_EQ(Layout(a), c.a);  // the operands are read only
+    EXPECT_EQ(Layout(b), c.b);
+  }
+}
+
+struct LongCase {
+  const char* a;
+  const char* b;
+  int32_t baseCode;
+  int32_t precision;
+  const char* quotient;
+  const char* integerQuotient;
+  const char* remainder;
+};
+
+const LongCase kLongCases[] = {
+#include "funclib/division_long_cases.inc"
+};
+
+TEST_F(Division, LongOperandsMatchDecimal) {
+  for (const LongCase& c : kLongCases) {
+    SCOPED_TRACE("base code " + std::to_string(c.baseCode) + ", divisor of " +
+                 std::to_string(std::string(c.b).size()) + " characters");
+    const auto a = FromCompact(c.a, c.baseCode);
+    const auto b = FromCompact(c.b, c.baseCode);
+    ASSERT_GE(a->leftL + a->rightL, 2000u);
+    const auto quotient = library_.Divide(a.get(), b.get(), c.precision, 0, kDivideQuotient);
+    ASSERT_NE(quotient, nullptr);
+    EXPECT_EQ(ToCompact(*quotient), c.quotient);
+    const auto integer = library_.Divide(a.get(), b.get(), 0, 0, kDivideKeepRemainder);
+    ASSERT_NE(integer, nullptr);
+    EXPECT_EQ(ToCompact(*integer), c.integerQuotient);
+    ASSERT_NE(library_.lastRemainder(), nullptr);
+    EXPECT_EQ(ToCompact(*library_.lastRemainder()), c.remainder);
+  }
+}
+
+TEST_F(Division, QuotientsAreTruncatedAfterTheirPrecision) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int32_t precision;
+    const char* quotient;
+  };
+  const Case cases[] = {
+      {"7", "2", 5, "3.5"},      {"1", "3", 5, ".33333"},  {"22", "7", 4, "3.1428"},
+      {"100", "4", 5, "25"},     {"7", "20", 5, ".35"},    {"1", ".05", 5, "20"},
+      {"2.5", ".5", 5, "5"},     {"6", "3", 5, "2"},       {"-7", "2", 5, "-3.5"},
+      {"-7", "-2", 5, "3.5"},    {"7", "-1", 5, "-7"},     {"0", "5", 5, "~"},
+      {"7", "7", 5, "1"},        {"-2", "3", 3, "-.666"},  {"2", "3", 0, ".66666666666666666666"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quotient(c.a, c.b, c.precision), c.quotient) << c.a << " / " << c.b;
+  }
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(Division, ALongQuotientBelowOneWarnsOfLostDigits) {
+  library_.currentLine = 12;
+  EXPECT_EQ(Quotient("1", "30000", 3), ".0000333");
+  const auto warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].type, kErrorRecordPrecisionWarning);
+  EXPECT_EQ(warnings[0].line, 12);
+  EXPECT_EQ(warnings[0].number, ".0000333");
+  EXPECT_EQ(warnings[0].value, 7);  // 4 leading zeros + P' = 3
+  EXPECT_EQ(Quotient("1", "30000", 5), ".000033333");
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(Division, ANumbersOwnPrecisionTakesOverByTheExactDigitsMode) {
+  auto a = Num("1");
+  a->divPrecision = 20;
+  const auto three = Num("3");
+  EXPECT_EQ(Layout(library_.Divide(a.get(), three.get(), 5, 0, kDivideQuotient)), "." + std::string(20, '3'));
+  library_.ExactDigitsMode = 3;  // the divisor's, which has none
+  EXPECT_EQ(Layout(library_.Divide(a.get(), three.get(), 5, 0, kDivideQuotient)), "~");
+}
+
+TEST_F(Division, IntegerModesKeepOrLeaveTheRemainder) {
+  EXPECT_EQ(Quotient("7", "2", 0, kDivideRemainder), "1");
+  EXPECT_EQ(Quotient("1234", "100", 0, kDivideRemainder), "34");
+  EXPECT_EQ(Quotient("30", "20", 0, kDivideRemainder), "10");
+  EXPECT_EQ(Quotient("5", "5", 0, kDivideRemainder), "~");
+  EXPECT_EQ(Quotient("7", "1", 0, kDivideRemainder), "~");
+  EXPECT_EQ(Layout(library_.Mod(Num("1234").get(), Num("7").get(), 0)), "2");
+
+  EXPECT_EQ(Quotient("1234", "7", 0, kDivideKeepRemainder), "176");
+  EXPECT_EQ(Remainder(), "2");
+  EXPECT_EQ(Quotient("1000", "7", 0, kDivideIntegerQuotient), "142");
+  EXPECT_EQ(Remainder(), "2");  // mode 3 leaves it alone
+  EXPECT_EQ(Quotient("0", "7", 0, kDivideKeepRemainder), "~");
+  EXPECT_EQ(Remainder(), "~");
+
+  // Remainders of the magnitudes; the integer quotients carry the sign.
+  EXPECT_EQ(Quotient("-7", "2", 0, kDivideRemainder), "1");
+  EXPECT_EQ(Quotient("7", "-2", 0, kDivideIntegerQuotient), "-3");
+  EXPECT_EQ(Quotient("-7", "-2", 0, kDivideKeepRemainder), "3");
+  EXPECT_EQ(Remainder(), "1");
+  // Operands with fraction digits: the remainder of a / b itself.
+  EXPECT_EQ(Quotient("7.5", "2", 0, kDivideRemainder), "1.5");
+  EXPECT_EQ(Quotient("1", ".3", 0, kDivideRemainder), ".1");
+  EXPECT_EQ(Quotient("7.25", ".5", 0, kDivideIntegerQuotient), "14");
+}
+
+TEST_F(Division, EveryModeIsHonouredForNumbersWithExponents) {
+  // 1^3 is 1000.
+  EXPECT_EQ(Quotient("1^3", "7", 0, kDivideRemainder), "6");
+  EXPECT_EQ(Quotient("1^3", "7", 0, kDivideIntegerQuotient), "142");
+  EXPECT_EQ(Quotient("7", "5^-1", 0, kDivideKeepRemainder), "14");  // 7 / 0.5
+  EXPECT_EQ(Remainder(), "~");
+  EXPECT_EQ(Quotient("1^2", "3^1", 0, kDivideRemainder), "10");  // 100 mod 30
+
+  // The quotient keeps one integer digit and the exponent, in the caller's precision.
+  const auto quotient = Divide("12^3", "4^1", 5);
+  EXPECT_EQ(ops().Compare(quotient.get(), Num("300").get()), kExtEqual) << Layout(quotient);
+  EXPECT_EQ(Layout(quotient), "3^2");
+  EXPECT_EQ(Layout(Divide("1^-8", "3", 5)), "3.3333^-9");
+  EXPECT_EQ(Layout(Divide("1^^100", "4^^98", 2)), "2.5^^1");
+  EXPECT_EQ(Layout(Divide("2^5", "3", 12)), "6.66666666666^4");
+}
+
+TEST_F(Division, DivisionByZeroIsAReportedErrorThatStopsTheRun) {
+  library_.currentLine = 4;
+  struct Case {
+    const char* a;
+    int32_t mode;
+  };
+  const Case cases[] = {{"5", 0}, {"-5", 0}, {"0", 0}, {"5", 1}, {"0", 1}, {"5", 2}, {"5", 3}, {"~", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / 0 in mode " + std::to_string(c.mode));
+    script_.stop = 0;
+    library_.lastRemainder().reset();
+    const auto a = Num(c.a);
+    const auto zero = Num("0");
+    const auto result = library_.Divide(a.get(), zero.get(), 5, 0, c.mode);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Layout(result), "~");  // never one, not even for 0 / 0
+    ASSERT_NE(result->source, nullptr);
+    EXPECT_EQ(result->source->codes, (std::vector<int32_t>{-2, 0}));
+    ASSERT_EQ(result->source->operands.size(), 2u);
+    EXPECT_EQ(Layout(*result->source->operands[0]), Layout(a));
+    EXPECT_EQ(Layout(*result->source->operands[1]), "0");
+    EXPECT_EQ(script_.stop.load(), 1);
+    EXPECT_EQ(library_.lastRemainder(), nullptr);
+    const auto records = Warnings();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].type, kErrorRecordCalculationError);
+    EXPECT_EQ(records[0].line, 4);
+    EXPECT_EQ(records[0].number, Layout(a));
+  }
+  script_.stop = 0;
+  // The zero test is by value: digits that are all zero, any sign.
+  EXPECT_EQ(Layout(library_.Mod(Num("7").get(), Num("-0.00").get(), 0)), "~");
+  EXPECT_EQ(Warnings().size(), 1u);
+  script_.stop = 0;
+}
+
+TEST_F(Division, OtherBasesDivideInTheirOwnDigits) {
+  // 0xFF / 0x10 = 15.9375 = 0xF.F; 256-ary [1][0] / [3] = 85.333...
+  EXPECT_EQ(Layout(Divide("FF", "10", 5, kDivideQuotient, kDigitCapacity16)), "F.F");
+  EXPECT_EQ(Layout(Divide("FF", "10", 5, kDivideRemainder, kDigitCapacity16)), "F");
+  EXPECT_EQ(Layout(Divide("[1][0]", "[3]", 2, kDivideQuotient, kDigitCapacity256)), "[85].[85][85]");
+  EXPECT_EQ(Layout(Divide("[1][0]", "[3]", 2, kDivideRemainder, kDigitCapacity256)), "[1]");
+  EXPECT_EQ(Layout(Divide("[1][0][0]", "[2][0]", 0, kDivideIntegerQuotient, kDigitCapacity65536)),
+            "[32768]");
+}
+
+TEST_F(Division, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  int products = 0;
+  spy.beforeMultiplication = [&] { ++products; };
+  EXPECT_EQ(Layout(spy.Divide(Num("1234567").get(), Num("89").get(), 5, 0, 0)), "13871.53932");
+  EXPECT_EQ(spy.summationFlags.size(), 9u);
+  EXPECT_EQ(products, 0);
+  spy.summationFlags.clear();
+  EXPECT_EQ(Layout(spy.Divide(Num("ABCDEF", kDigitCapacity16).get(), Num("2B", kDigitCapacity16).get(), 0, 0,
+                              kDivideIntegerQuotient)),
+            "3FED5");
+  EXPECT_EQ(spy.summationFlags.size(), 15u);
+}
+
+TEST_F(Division, BaseTwoHundredFiftySixMakesOnlyTheMultiplesItsSearchesTouch) {
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  int products = 0;
+  spy.beforeMultiplication = [&] { ++products; };
+  // One quotient digit: its search touches at most 15 multiples.
+  const auto a = Num("[200]", kDigitCapacity256);
+  const auto b = Num("[3]", kDigitCapacity256);
+  EXPECT_EQ(Layout(spy.Divide(a.get(), b.get(), 0, 0, kDivideIntegerQuotient)), "[66]");
+  EXPECT_GT(products, 0);
+  EXPECT_LE(products, 15);
+  // Multiples once made are kept for every later digit of the same division.
+  products = 0;
+  const auto many = Num("[1][2][3][4][5][6][7][8][9][10][11][12][13][14][15][16]", kDigitCapacity256);
+  const auto divisor = Num("[7]", kDigitCapacity256);
+  ASSERT_NE(spy.Divide(many.get(), divisor.get(), 0, 0, kDivideIntegerQuotient), nullptr);
+  EXPECT_LT(products, 15 * 16);
+  EXPECT_TRUE(spy.summationFlags.empty());
+}
+
+TEST_F(Division, TheDigitSearchFindsEveryQuotientDigit) {
+  // Every remainder R < base × d for every divisor digit d gives floor(R / d)
+  // within the bound of comparisons: exhaustive in bases 10 and 16, sampled in
+  // bases 256 and 65536 with divisors of any size.
+  struct Base {
+    int64_t base;
+    int bound;
+  };
+  auto check = [](int64_t base, int bound, int64_t d, int64_t r) {
+    int comparisons = 0;
+    const auto digit = SearchQuotientDigit(base, [&](int32_t c) -> std::optional<ExtNumberCompare> {
+      ++comparisons;
+      const int64_t multiple = c * d;
+      return multiple == r ? kExtEqual : (multiple > r ? kExtGreater : kExtLess);
+    });
+    ASSERT_TRUE(digit.has_value());
+    ASSERT_EQ(*digit, r / d) << "base " << base << ", d " << d << ", R " << r;
+    ASSERT_LE(comparisons, bound) << "base " << base << ", d " << d << ", R " << r;
+  };
+  for (const Base& b : {Base{10, 5}, Base{16, 7}}) {
+    for (int64_t d = 1; d < b.base; ++d) {
+      for (int64_t r = 0; r < b.base * d; ++r) check(b.base, b.bound, d, r);
+    }
+  }
+  std::mt19937_64 random(256);
+  for (const Base& b : {Base{256, 15}, Base{65536, 31}}) {
+    for (int i = 0; i < 20000; ++i) {
+      const int64_t d = static_cast<int64_t>(random() % 1000000) + 1;
+      check(b.base, b.bound, d, static_cast<int64_t>(random() % static_cast<uint64_t>(b.base * d)));
+    }
+    for (int64_t q = 0; q < b.base; ++q) check(b.base, b.bound, 97, q * 97 + q % 97);
+  }
+  // Giving up stops the search.
+  EXPECT_FALSE(SearchQuotientDigit(10, [](int32_t) -> std::optional<ExtNumberCompare> { return std::nullopt; }));
+}
+
+TEST_F(Division, EachThreadKeepsItsOwnRemainder) {
+  EXPECT_EQ(Quotient("1234", "7", 0, kDivideKeepRemainder), "176");
+  std::string otherRemainder;
+  std::thread other([&] {
+    const auto q = library_.Divide(Num("1000").get(), Num("7").get(), 0, 0, kDivideKeepRemainder);
+    otherRemainder = Layout(library_.lastRemainder());
+  });
+  other.join();
+  EXPECT_EQ(otherRemainder, "6");
+  EXPECT_EQ(Remainder(), "2");
+}
+
+TEST_F(Division, AStoppedRunGivesNoResult) {
+  script_.stop = 1;
+  EXPECT_EQ(Divide("7", "2", 5), nullptr);
+  EXPECT_EQ(library_.Mod(Num("7").get(), Num("2").get(), 0), nullptr);
+  script_.stop = 0;
+  // Stopped while the multiples are made: no result, the frame is gone.
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  RecordFramesOfThisThread(spy);
+  std::vector<RawStackFrame> seen;
+  spy.beforeSummation = [&] {
+    seen = spy.stackStore.CopyRawStack();
+    script_.stop = 1;
+  };
+  EXPECT_EQ(spy.Divide(Num("123456").get(), Num("789").get(), 5, 0, 0), nullptr);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].op, kOperationDivide);
+  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  script_.stop = 0;
+}
+
+TEST_F(Division, AClockOfZeroRefreshesEveryCountedStep) {
+  App().cpuMhz = 0;
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  RecordFramesOfThisThread(spy);
+  std::vector<RawStackFrame> seen;
+  spy.beforeSummation = [&] { seen = spy.stackStore.CopyRawStack(); };
+  EXPECT_EQ(Layout(spy.Divide(Num("100").get(), Num("7").get(), 2, 0, 0)), "14.28");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_STREQ(seen[0].text, "Divide: checks");
+}
+
+TEST_F(Division, MissingOperandsAreAllocationFailures) {
+  const auto one = Num("1");
+  EXPECT_THROW(library_.Divide(nullptr, one.get(), 0, 0, 0), std::bad_alloc);
+  EXPECT_THROW(library_.Divide(one.get(), nullptr, 0, 0, 0), std::bad_alloc);
+  EXPECT_THROW(library_.Mod(one.get(), nullptr, 0), std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace orbenta::test
