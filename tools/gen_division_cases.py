@@ -178,10 +178,34 @@ def random_number(rng, base, max_int, max_frac, allow_negative=True):
             return Number(sign, ints, fracs, base)
 
 
+def parse(text, base=10):
+    negative = text.startswith("-")
+    body = text.lstrip("-")
+    whole, _, fraction = body.partition(".")
+    ints = [int(c, 16) for c in whole.lstrip("0")]
+    fracs = [int(c, 16) for c in fraction.rstrip("0")]
+    return Number(-1 if negative else 1, ints, fracs, base)
+
+
+# Cases worth pinning: (a, b, base code, precision).
+FIXED = [
+    ("22", "7", 0, 4), ("7", "20", 0, 5), ("1", ".05", 0, 5), ("1", "30000", 0, 3), ("1", "30000", 0, 5),
+    ("7", "2", 0, 5), ("1", "3", 0, 5), ("100", "4", 0, 5), ("2.5", ".5", 0, 5), ("6", "3", 0, 5),
+    ("-7", "2", 0, 5), ("-7", "-2", 0, 5), ("7", "-1", 0, 5), ("1234", "7", 0, 5), ("1234", "100", 0, 5),
+    ("30", "20", 0, 5), ("5", "5", 0, 5), ("7", "1", 0, 5), ("-1234", "7", 0, 5), ("1", "7000", 0, 2),
+    ("FF", "10", 1, 4), ("ABCDEF", "2B", 1, 3), ("1", "3", 1, 6), ("-1.8", "C", 1, 4),
+]
+
+
 def main():
     rng = random.Random(20260611)
     root = pathlib.Path(__file__).resolve().parent.parent
     short = []
+    for a_text, b_text, code, precision in FIXED:
+        a, b = parse(a_text, BASES[code]), parse(b_text, BASES[code])
+        q, warning = quotient(a, b, precision)
+        iq, ir = integer_division(a, b)
+        short.append((a, b, code, precision, q, warning, iq, ir))
     for code, base in BASES.items():
         for _ in range(60):
             a = random_number(rng, base, 8, 6)

@@ -101,23 +101,12 @@ TEST_F(Division, LongOperandsMatchDecimal) {
   }
 }
 
-TEST_F(Division, QuotientsAreTruncatedAfterTheirPrecision) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int32_t precision;
-    const char* quotient;
-  };
-  const Case cases[] = {
-      {"7", "2", 5, "3.5"},      {"1", "3", 5, ".33333"},  {"22", "7", 4, "3.1428"},
-      {"100", "4", 5, "25"},     {"7", "20", 5, ".35"},    {"1", ".05", 5, "20"},
-      {"2.5", ".5", 5, "5"},     {"6", "3", 5, "2"},       {"-7", "2", 5, "-3.5"},
-      {"-7", "-2", 5, "3.5"},    {"7", "-1", 5, "-7"},     {"0", "5", 5, "~"},
-      {"7", "7", 5, "1"},        {"-2", "3", 3, "-.666"},  {"2", "3", 0, ".66666666666666666666"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Quotient(c.a, c.b, c.precision), c.quotient) << c.a << " / " << c.b;
-  }
+TEST_F(Division, ShortCutsAndTheDefaultPrecision) {
+  EXPECT_EQ(Quotient("0", "5", 5), "~");
+  EXPECT_EQ(Quotient("7.25", "7.25", 5), "1");
+  EXPECT_EQ(Quotient("-2.5", "1", 0), "-2.5");
+  EXPECT_EQ(Quotient("2.5", "-1", 0), "-2.5");
+  EXPECT_EQ(Quotient("2", "3", 0), ".66666666666666666666");  // precision 0: DivExact (20)
   EXPECT_TRUE(Warnings().empty());
 }
 
@@ -144,26 +133,15 @@ TEST_F(Division, ANumbersOwnPrecisionTakesOverByTheExactDigitsMode) {
 }
 
 TEST_F(Division, IntegerModesKeepOrLeaveTheRemainder) {
-  EXPECT_EQ(Quotient("7", "2", 0, kDivideRemainder), "1");
-  EXPECT_EQ(Quotient("1234", "100", 0, kDivideRemainder), "34");
-  EXPECT_EQ(Quotient("30", "20", 0, kDivideRemainder), "10");
-  EXPECT_EQ(Quotient("5", "5", 0, kDivideRemainder), "~");
-  EXPECT_EQ(Quotient("7", "1", 0, kDivideRemainder), "~");
-  EXPECT_EQ(Layout(library_.Mod(Num("1234").get(), Num("7").get(), 0)), "2");
-
+  EXPECT_EQ(Layout(library_.Mod(Num("1234").get(), Num("100").get(), 0)), "34");
   EXPECT_EQ(Quotient("1234", "7", 0, kDivideKeepRemainder), "176");
   EXPECT_EQ(Remainder(), "2");
   EXPECT_EQ(Quotient("1000", "7", 0, kDivideIntegerQuotient), "142");
   EXPECT_EQ(Remainder(), "2");  // mode 3 leaves it alone
   EXPECT_EQ(Quotient("0", "7", 0, kDivideKeepRemainder), "~");
   EXPECT_EQ(Remainder(), "~");
-
-  // Remainders of the magnitudes; the integer quotients carry the sign.
-  EXPECT_EQ(Quotient("-7", "2", 0, kDivideRemainder), "1");
-  EXPECT_EQ(Quotient("7", "-2", 0, kDivideIntegerQuotient), "-3");
-  EXPECT_EQ(Quotient("-7", "-2", 0, kDivideKeepRemainder), "3");
-  EXPECT_EQ(Remainder(), "1");
-  // Operands with fraction digits: the remainder of a / b itself.
+  // Operands with fraction digits: the remainder of a / b itself, not of the
+  // integer digits in units of the divisor's last place.
   EXPECT_EQ(Quotient("7.5", "2", 0, kDivideRemainder), "1.5");
   EXPECT_EQ(Quotient("1", ".3", 0, kDivideRemainder), ".1");
   EXPECT_EQ(Quotient("7.25", ".5", 0, kDivideIntegerQuotient), "14");
