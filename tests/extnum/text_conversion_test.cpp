@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ext_test_support.h"
+#include "number/int_fraction.h"
 #include "runtime/app_context.h"
 
 namespace orbenta::test {
@@ -316,6 +317,41 @@ TEST_F(TextConversion, ConversionsIgnoreTheCLocale) {
   EXPECT_EQ(ops().ToDouble(Num("2.5").get()), 2.5);
   EXPECT_EQ(ops().ToText(ops().FromText("1.25e1", kDigitCapacity10).get()), "12.5");
   std::setlocale(LC_ALL, before.c_str());
+}
+
+TEST_F(TextConversion, ExactFractionsKeepTheirPartsAndSign) {
+  struct Case {
+    int32_t whole, numerator, denominator, sign;
+    int32_t baseCode;
+    const char* digits;
+    const char* fraction;
+  };
+  const Case cases[] = {
+      {2, 3, 4, -1, kDigitCapacity10, "-2", "3/4"},
+      {0, 1, 3, 1, kDigitCapacity10, "", "1/3"},
+      {255, 1, 2, 1, kDigitCapacity16, "FF", "1/2"},
+      {2147483647, 0, 1, 1, kDigitCapacity65536, "[32767][65535]", "0/1"},
+      {0, 0, 0, 0, kDigitCapacity10, "~", "0/1"},
+      {7, 0, 0, 1, kDigitCapacity10, "7", "0/1"},  // no fractional part: never a denominator of 0
+  };
+  for (const Case& c : cases) {
+    library_.DigitCapacity = c.baseCode;
+    IntFraction fraction;
+    fraction.whole = c.whole;
+    fraction.numerator = c.numerator;
+    fraction.denominator = c.denominator;
+    fraction.sign = c.sign;
+    const auto number = ops().FromIntFraction(&fraction);
+    EXPECT_EQ(Layout(number), c.digits) << c.digits;
+    EXPECT_EQ(number->DigitCapacity, c.baseCode);
+    EXPECT_EQ(number->mantissaType, __mantissaNone);
+    ASSERT_EQ(number->ownsFraction, 1);
+    ASSERT_TRUE(number->fraction);
+    EXPECT_EQ(number->fraction->numerator + "/" + number->fraction->denominator, c.fraction);
+    EXPECT_EQ(number->fraction->numeratorLength, number->fraction->numerator.size());
+    EXPECT_EQ(number->fraction->denominatorLength, number->fraction->denominator.size());
+  }
+  EXPECT_THROW(ops().FromIntFraction(nullptr), std::bad_alloc);
 }
 
 TEST_F(TextConversion, NullArgumentsAreAllocationFailures) {
