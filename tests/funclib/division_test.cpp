@@ -9,6 +9,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/quotient_digit_search.h"
+#include "runtime/system_info.h"
 
 namespace orbenta::test {
 namespace {
@@ -314,16 +315,34 @@ TEST_F(Division, AStoppedRunGivesNoResult) {
   script_.stop = 0;
 }
 
-TEST_F(Division, AClockOfZeroRefreshesEveryCountedStep) {
-  App().cpuMhz = 0;
-  SpyLibrary spy;
-  ScopedLibrary published(spy);
-  RecordFramesOfThisThread(spy);
-  std::vector<RawStackFrame> seen;
-  spy.beforeSummation = [&] { seen = spy.stackStore.CopyRawStack(); };
-  EXPECT_EQ(Layout(spy.Divide(Num("100").get(), Num("7").get(), 2, 0, 0)), "14.28");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_STREQ(seen[0].text, "Divide: checks");
+TEST_F(Division, TheRefreshThresholdWrapsInThirtyTwoBits) {
+  const int32_t processors = LogicalProcessorCount();
+  struct Case {
+    int32_t clockMhz;
+    const char* stage;  // the stage text when the first multiple is made
+  };
+  // 8 × 30,000,000 × 3000 wraps to a negative threshold: every counted step
+  // refreshes, as with a clock of 0. With 1 MHz the threshold is far away.
+  for (const Case& c : {Case{3000, "Divide: checks"}, Case{0, "Divide: checks"}, Case{1, nullptr}}) {
+    SCOPED_TRACE(c.clockMhz);
+    SetLogicalProcessorCount(8);
+    App().cpuMhz = c.clockMhz;
+    SpyLibrary spy;
+    ScopedLibrary published(spy);
+    RecordFramesOfThisThread(spy);
+    std::vector<RawStackFrame> seen;
+    spy.beforeSummation = [&] {
+      if (seen.empty()) seen = spy.stackStore.CopyRawStack();
+    };
+    EXPECT_EQ(Layout(spy.Divide(Num("100").get(), Num("7").get(), 2, 0, 0)), "14.28");
+    ASSERT_EQ(seen.size(), 1u);
+    if (c.stage == nullptr) {
+      EXPECT_EQ(seen[0].text, nullptr);
+    } else {
+      EXPECT_STREQ(seen[0].text, c.stage);
+    }
+  }
+  SetLogicalProcessorCount(processors);
 }
 
 TEST_F(Division, MissingOperandsAreAllocationFailures) {
