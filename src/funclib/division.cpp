@@ -107,7 +107,8 @@ void MakeZero(ExtNumber& number) {
 
 // The multiples M[k] = k × d of the divisor, k = 0 .. base - 1. Bases 10 and 16
 // make all of them at once by repeated addition; bases 256 and 65536 make each
-// by one multiplication when a search first needs it and keep it.
+// by one multiplication when a search first needs it and keep it. Both go
+// through the library's virtual operations.
 class MultiplesTable {
  public:
   MultiplesTable(XFuncLib& library, const ExtNumber& divisor, int32_t baseCode)
@@ -120,7 +121,7 @@ class MultiplesTable {
   bool FillByAddition() {
     if (entries_.size() > 16) return true;
     for (size_t k = 1; k < entries_.size(); ++k) {
-      entries_[k] = (library_.*library_.sumOperation)(entries_[k - 1].get(), &divisor_, OpFlagNone);
+      entries_[k] = library_.Summation(entries_[k - 1].get(), &divisor_, OpFlagNone);
       if (!entries_[k]) return false;
     }
     return true;
@@ -131,7 +132,7 @@ class MultiplesTable {
     std::unique_ptr<ExtNumber>& entry = entries_[static_cast<size_t>(k)];
     if (!entry) {
       const auto factor = library_.numberOps->FromUInt64(static_cast<uint64_t>(k), baseCode_);
-      entry = (library_.*library_.multiplyOperation)(&divisor_, factor.get(), OpFlagNone);
+      entry = library_.Multiplication(&divisor_, factor.get(), OpFlagNone);
     }
     return entry.get();
   }

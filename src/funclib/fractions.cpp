@@ -222,7 +222,7 @@ std::unique_ptr<ExtNumber> XFuncLib::FractionToDecimal(const ExtNumber* x) {
              kDivideQuotient);
   if (!quotient) return nullptr;
   const auto whole = WholePart(ops, number);
-  return (this->*sumOperation)(whole.get(), quotient.get(), OpFlagNone);
+  return Summation(whole.get(), quotient.get(), OpFlagNone);
 }
 
 std::unique_ptr<ExtNumber> XFuncLib::FractionSummation(const ExtNumber* a, const ExtNumber* b) {

@@ -36,7 +36,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcd(const ExtNumber* a, const ExtNumber*
       if (!y) return nullptr;
     }
   }
-  return (this->*sumOperation)(x.get(), y.get(), OpFlagNone);
+  return Summation(x.get(), y.get(), OpFlagNone);
 }
 
 }  // namespace orbenta
