@@ -7,13 +7,14 @@ namespace orbenta {
 LongOperationUnavailable::LongOperationUnavailable(const std::string& operation)
     : std::runtime_error("The " + operation + " of extreme numbers is not available") {}
 
-std::unique_ptr<ExtNumber> LongOperationSeam::Divide(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t,
-                                                     int32_t, int32_t) {
-  throw LongOperationUnavailable("division");
+std::unique_ptr<ExtNumber> LongOperationSeam::Divide(XFuncLib& library, const ExtNumber* a, const ExtNumber* b,
+                                                     int32_t precision, int32_t flags, int32_t mode) {
+  return library.Divide(a, b, precision, flags, mode);
 }
 
-std::unique_ptr<ExtNumber> LongOperationSeam::Mod(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t) {
-  throw LongOperationUnavailable("remainder");
+std::unique_ptr<ExtNumber> LongOperationSeam::Mod(XFuncLib& library, const ExtNumber* a, const ExtNumber* b,
+                                                  int32_t flags) {
+  return library.Mod(a, b, flags);
 }
 
 std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t) {

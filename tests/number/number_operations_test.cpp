@@ -71,6 +71,21 @@ TEST_F(NumberOperations, ExtremeOperandsTakeTheLongOperation) {
   EXPECT_EQ(three.xtNumber, nullptr);
 }
 
+TEST_F(NumberOperations, ExtremeDivisionTakesTheLongDivision) {
+  XFuncLib& library = FuncLib();
+  EXPECT_EQ(Describe(*library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 3), 5, 0)), "ext:.33333");
+  EXPECT_EQ(Describe(*library.NumberDivide(IntegerOf(kIntTypeInt, -7), ExtremeOf("2"), 5, 0)), "ext:-3.5");
+  EXPECT_TRUE(TakeErrors().empty());
+
+  // By zero: a calculation error is reported and the answer is a zero, never a made-up value.
+  const auto byZero = library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 0), 0, 0);
+  ASSERT_NE(byZero->xtNumber, nullptr);
+  EXPECT_EQ(byZero->xtNumber->sign, 0);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].substr(0, 2), "2:");
+}
+
 TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
   XFuncLib& library = FuncLib();
   const auto sum = library.NumberSummation(ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
@@ -86,7 +101,6 @@ TEST_F(NumberOperations, OperationsTheLibraryLacksAreReportedNotInvented) {
   EXPECT_THROW(library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0), LongOperationUnavailable);
   EXPECT_THROW(library.NumberLogarifm(IntegerOf(kIntTypeInt, 0), IntegerOf(kIntTypeInt, 2), 0),
                LongOperationUnavailable);
-  EXPECT_THROW(library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 0), 0, 0), LongOperationUnavailable);
 
   // Through the operators: 10 ^ 400 overflows the doubles and is recomputed
   // on extreme numbers, which reports the missing power.
