@@ -55,6 +55,7 @@ class NumberTextError : public std::length_error {
 
 class IntFraction;
 class XNumber;
+class XVariable;
 
 class ExtNumberOperation : public CXAllocator {
  public:
@@ -180,6 +181,16 @@ class ExtNumberOperation : public CXAllocator {
   void NegateNumber(XNumber* number) const;
   // A new number-model value of the same kind and the opposite sign.
   std::unique_ptr<XNumber> NegatedNumber(const XNumber* number) const;
+
+  // ---- Script values (script/values/variable_conversions.cpp) -------------------
+
+  // A new number of a number value (its number in the library's digit
+  // setting) or of a text value (read by FromText in the library's digit
+  // setting). Any other value stores error code 8 and gives null.
+  std::unique_ptr<ExtNumber> FromVariable(const XVariable* value) const;
+  // A number value's double, a text read as a decimal double; any other value
+  // stores error code 8 and gives 0.0.
+  double VariableToDouble(const XVariable* value) const;
 
   // ---- Comparison -------------------------------------------------------------
 

@@ -1,0 +1,143 @@
+#pragma once
+
+// VariableArray: the array of the script language, a rectangular array of
+// any number of dimensions whose elements are operand items, stored in
+// row-major order (the last index varies fastest). Two-dimensional arrays
+// are the matrices of the language.
+//
+// Elements are absent until set. Every element handed out is a new copy that
+// the receiver owns; every element stored is a new copy of what the caller
+// passes. Element reads only read the array, so several threads may read one
+// array at once while nobody writes it.
+//
+// Sizes are never negative and the element count always fits an int32: a
+// shape that breaks either is refused. In the arithmetic an absent element,
+// or one without a number, counts as the number 0.
+//
+// Shape and elements: variable_array.cpp. Arithmetic: matrix_arithmetic.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "runtime/cx_allocator.h"
+
+namespace orbenta {
+
+class VariableItem;
+class XNumber;
+class XVariable;
+
+class VariableArray : public CXAllocator {
+ public:
+  VariableArray();
+  ~VariableArray();
+  VariableArray(const VariableArray&) = delete;
+  VariableArray& operator=(const VariableArray&) = delete;
+
+  // ---- Shape ---------------------------------------------------------------------
+
+  // Gives the array these sizes. The element table keeps its first entries,
+  // up to the smaller count, at the same offsets (so elements move to other
+  // tuples when the row length changes); entries beyond the new count are
+  // released. False, with the array unchanged, for a negative size or an
+  // element count beyond the int32 range; std::bad_alloc passes through.
+  bool SetSizes(std::span<const int32_t> newSizes);
+  // n dimensions of size m each.
+  bool CreateUniform(int32_t m, int32_t n);
+  // Gives the array new sizes. With keep, every element whose tuple lies
+  // inside both shapes keeps its tuple; the others are released. A tuple
+  // of a shape with more dimensions than the old one comes from the old
+  // tuple of its first indexes when its further indexes are 0; one of fewer
+  // dimensions from the old tuple that continues it with zeros. Without keep
+  // every element is released. A negative size or an element count beyond
+  // the int32 range raises std::length_error and changes nothing.
+  VariableArray& ChangeSize(std::span<const int32_t> newSizes, bool keep);
+  // differences[i] = newSizes[i] - size i (0 beyond the dimensions); sets
+  // `grows` when a difference is positive (never clears it); true when the
+  // differences sum above 0.
+  bool CompareSizes(std::span<const int32_t> newSizes, std::vector<int32_t>& differences, bool& grows) const;
+
+  // Copies the first out.size() sizes (no more than there are dimensions).
+  void GetSizes(std::span<int32_t> out) const;
+  void GetDimensionCount(int32_t& out) const { out = dims_; }
+  int32_t SumOfSizes() const;
+  // One index per dimension, each inside its size.
+  bool IsValidIndex(std::span<const int32_t> tuple) const;
+  // Makes the target an array item holding the first n sizes as int values.
+  void SizesToItem(VariableItem& target, int32_t n) const;
+
+  // Row-major offset of a tuple of 1 to dims indexes with this array's first
+  // sizes; -1 for no indexes or more indexes than dimensions. The indexes
+  // are not checked against their sizes.
+  int64_t LinearOffset(std::span<const int32_t> tuple) const;
+  // The same with the caller's sizes (as many as indexes).
+  static int64_t RowMajorOffset(std::span<const int32_t> tuple, std::span<const int32_t> sizes);
+
+  // ---- Elements --------------------------------------------------------------------
+
+  // A copy of the element at the tuple's offset, or an empty item when the
+  // offset lies outside the table or the element is absent. Only the offset
+  // is tested: (0, 3) of a 2 x 3 array reads (1, 0).
+  std::unique_ptr<VariableItem> GetElement(std::span<const int32_t> tuple) const;
+  // The element at the tuple's offset becomes a copy of the item; an offset
+  // outside the table changes nothing.
+  void SetElement(VariableItem& item, std::span<const int32_t> tuple);
+  void SetElementAt(VariableItem& item, int64_t offset);
+  // The element at an offset as it is stored (null when absent or outside).
+  const VariableItem* ElementAt(int64_t offset) const;
+
+  // This array becomes a copy of the source; returns this array.
+  VariableArray& Assign(const VariableArray& source);
+
+  // ---- Arithmetic (matrix_arithmetic.cpp) -------------------------------------------
+  //
+  // Each returns a new array that the caller owns. An operation refuses
+  // operands whose shapes it does not accept: it returns an empty array
+  // (no dimensions) and, where a script asked for it, the value operator
+  // reports the error.
+
+  // Two two-dimensional arrays of equal sizes, element by element.
+  std::unique_ptr<VariableArray> ElementwiseSum(const VariableArray& other) const;
+  std::unique_ptr<VariableArray> ElementwiseDifference(const VariableArray& other) const;
+  // Every element times the value.
+  std::unique_ptr<VariableArray> TimesValue(XVariable& value) const;
+  // The matrix product of two two-dimensional arrays: (R x K) times (K x C).
+  std::unique_ptr<VariableArray> Multiply(const VariableArray& other) const;
+  // The square matrix to a power n >= 0 given as a number value (its int
+  // value): the repeated matrix product, the identity for n = 0.
+  std::unique_ptr<VariableArray> Power(XVariable& exponent) const;
+  std::unique_ptr<VariableArray> Transpose() const;
+  // This array times the transpose of the other.
+  std::unique_ptr<VariableArray> ProductWithTranspose(const VariableArray& other) const;
+
+  // New numbers that the caller owns. Zero for an array that is not
+  // two-dimensional; null, with a reported error, for a two-dimensional one
+  // that is not square (or an index pair outside the matrix). Computed by
+  // expansion along the first column.
+  std::unique_ptr<XNumber> Determinant() const;
+  std::unique_ptr<XNumber> Permanent() const;
+  // The determinant without row index[0] and column index[1].
+  std::unique_ptr<XNumber> MinorDeterminant(std::span<const int32_t> index) const;
+
+  // ---- Queries ----------------------------------------------------------------------
+
+  int32_t Count() const { return count_; }
+  int32_t Dimensions() const { return dims_; }
+  int32_t Largest() const { return largest_; }
+  const std::vector<int32_t>& Sizes() const { return sizes_; }
+
+ private:
+  std::unique_ptr<VariableArray> Elementwise(const VariableArray& other, int32_t code) const;
+  std::unique_ptr<XNumber> Expansion(bool alternating) const;
+  std::unique_ptr<XNumber> ExpansionWithout(int32_t row, int32_t column, bool alternating) const;
+
+  std::vector<std::unique_ptr<VariableItem>> elements_;  // `count_` entries, row-major
+  std::vector<int32_t> sizes_;                           // `dims_` sizes, first dimension first
+  int32_t count_ = 0;
+  int32_t dims_ = 0;
+  int32_t largest_ = 0;
+};
+
+}  // namespace orbenta

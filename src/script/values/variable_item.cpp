@@ -1,0 +1,219 @@
+#include "script/values/variable_item.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "runtime/lock_object.h"
+#include "script/values/operator_codes.h"
+#include "script/values/type_errors.h"
+#include "script/values/variable_array.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// Makes a missing member under the general lock, as every member made on
+// demand for a copy is.
+template <class T>
+T& MakeUnderLock(std::unique_ptr<T>& member) {
+  if (!member) {
+    ScopedLock lock(GeneralLock(), kLockMutex);
+    member = std::make_unique<T>();
+  }
+  return *member;
+}
+
+// An item holding an empty value and nothing else.
+void ClearToEmptyValue(VariableItem& item) {
+  item.value = std::make_unique<XVariable>();
+  item.value2.reset();
+  item.array.reset();
+  item.formula.reset();
+  item.kind = kItemValue;
+}
+
+void ReportNoCase(int32_t code, const VariableItem& left, const VariableItem& right) {
+  ReportOperatorTypeError(OperatorSymbol(code), DescribeItem(left), DescribeItem(right));
+}
+
+}  // namespace
+
+VariableItem::VariableItem() = default;
+VariableItem::~VariableItem() = default;
+
+void VariableItem::EnsureValue() {
+  if (!value) value = std::make_unique<XVariable>();
+}
+
+VariableItem& VariableItem::ResultItem() {
+  if (!result) result = std::make_unique<VariableItem>();
+  return *result;
+}
+
+VariableItem& VariableItem::Copy(VariableItem& source) {
+  if (&source == this) return *this;
+  if (source.kind == kItemValue && source.value) {
+    XVariable& target = MakeUnderLock(value);
+    if (alias) target.nameRef = alias;
+    target = *source.value;
+  } else if (source.value2) {
+    MakeUnderLock(value2) = *source.value2;
+  } else if (source.kind == kItemArray && source.array) {
+    MakeUnderLock(array).Assign(*source.array);
+  } else if (source.kind == kItemFormula && source.formula) {
+    FormulaAlgebra& algebra = RequireFormulaAlgebra();
+    if (!formula) {
+      ScopedLock lock(GeneralLock(), kLockMutex);
+      formula = NewFormula();
+    }
+    algebra.AssignFormula(*formula, *source.formula);
+  }
+  if (alias) {
+    name = *alias;
+  } else if (source.name) {
+    name = *source.name;
+  }
+  kind = source.kind;
+  return *this;
+}
+
+VariableItem& VariableItem::SetInt(int32_t number) {
+  EnsureValue();
+  *value = number;
+  return *this;
+}
+
+VariableItem* VariableItem::ApplyOperator(int32_t code, VariableItem& right) {
+  const bool valueAnswer = IsValueResultOperator(code);
+  if (!valueAnswer && !IsTruthResultOperator(code)) {
+    throw std::invalid_argument("not a two-operand operator code");
+  }
+
+  if (kind == kItemValue && right.kind == kItemValue && right.value) {
+    EnsureValue();
+    // A fresh value, so that nothing of an earlier answer survives; it is
+    // filled before the result item changes, since the right operand may be
+    // that very item.
+    auto answer = std::make_unique<XVariable>();
+    if (valueAnswer) {
+      *answer = *value->ApplyValueOperator(code, *right.value);
+    } else {
+      *answer = value->ApplyTruthOperator(code, *right.value) ? 1 : 0;
+    }
+    VariableItem& out = ResultItem();
+    out.value = std::move(answer);
+    out.kind = kItemValue;
+    return &out;
+  }
+
+  FormulaPtr built;
+  if (kind == kItemFormula && formula && right.kind == kItemFormula && right.formula) {
+    built.reset(RequireFormulaAlgebra().Combine(code, *formula, *right.formula));
+  } else if (kind == kItemValue && value && right.kind == kItemFormula && right.formula) {
+    built = value->Compose(code, *right.formula);
+  } else if (kind == kItemFormula && formula && right.kind == kItemValue && right.value) {
+    built.reset(RequireFormulaAlgebra().CombineWithValue(code, *formula, *right.value));
+  } else {
+    ReportNoCase(code, *this, right);
+    VariableItem& out = ResultItem();
+    ClearToEmptyValue(out);
+    return &out;
+  }
+  VariableItem& out = ResultItem();
+  out.formula = std::move(built);
+  out.kind = kItemFormula;
+  return &out;
+}
+
+VariableItem* VariableItem::operator+(VariableItem& right) { return ApplyOperator(kOpAdd, right); }
+VariableItem* VariableItem::operator-(VariableItem& right) { return ApplyOperator(kOpSubtract, right); }
+VariableItem* VariableItem::operator*(VariableItem& right) { return ApplyOperator(kOpMultiply, right); }
+VariableItem* VariableItem::operator/(VariableItem& right) { return ApplyOperator(kOpDivide, right); }
+VariableItem* VariableItem::operator%(VariableItem& right) { return ApplyOperator(kOpModulo, right); }
+VariableItem* VariableItem::operator^(VariableItem& right) { return ApplyOperator(kOpPower, right); }
+VariableItem* VariableItem::operator>(VariableItem& right) { return ApplyOperator(kOpGreater, right); }
+VariableItem* VariableItem::operator<(VariableItem& right) { return ApplyOperator(kOpLess, right); }
+VariableItem* VariableItem::operator>=(VariableItem& right) { return ApplyOperator(kOpGreaterOrEqual, right); }
+VariableItem* VariableItem::operator<=(VariableItem& right) { return ApplyOperator(kOpLessOrEqual, right); }
+VariableItem* VariableItem::operator==(VariableItem& right) { return ApplyOperator(kOpEqual, right); }
+VariableItem* VariableItem::operator!=(VariableItem& right) { return ApplyOperator(kOpNotEqual, right); }
+VariableItem* VariableItem::operator&&(VariableItem& right) { return ApplyOperator(kOpLogicalAnd, right); }
+VariableItem* VariableItem::operator||(VariableItem& right) { return ApplyOperator(kOpLogicalOr, right); }
+VariableItem* VariableItem::operator&(VariableItem& right) { return ApplyOperator(kOpBitAnd, right); }
+VariableItem* VariableItem::operator|(VariableItem& right) { return ApplyOperator(kOpBitOr, right); }
+
+bool VariableItem::operator!() {
+  if (kind == kItemValue && value) return !*value;
+  if (kind == kItemFormula && formula) return RequireFormulaAlgebra().LogicalNot(*formula);
+  ReportOperatorTypeError(OperatorSymbol(kOpNot), DescribeItem(*this));
+  return false;
+}
+
+void VariableItem::StepInPlace(int32_t step, int32_t code) {
+  if (kind == kItemValue && value) {
+    if (step > 0) {
+      ++*value;
+    } else {
+      --*value;
+    }
+  } else if (kind == kItemFormula && formula) {
+    RequireFormulaAlgebra().Step(*formula, step);
+  } else {
+    ReportOperatorTypeError(OperatorSymbol(code), DescribeItem(*this));
+  }
+}
+
+VariableItem& VariableItem::operator++() {
+  StepInPlace(1, kOpIncrement);
+  return *this;
+}
+
+VariableItem& VariableItem::operator--() {
+  StepInPlace(-1, kOpDecrement);
+  return *this;
+}
+
+VariableItem& VariableItem::ApplyCompound(int32_t code, VariableItem& right) {
+  if (!IsCompoundOperator(code)) throw std::invalid_argument("not a compound assignment code");
+  const int32_t plain = PlainOperatorOf(code);
+  if (kind == kItemValue && right.kind == kItemValue && right.value) {
+    EnsureValue();
+    value->ApplyCompound(code, *right.value);
+  } else if (kind == kItemFormula && right.kind == kItemFormula && right.formula) {
+    FormulaAlgebra& algebra = RequireFormulaAlgebra();
+    if (!formula) formula = NewFormula();
+    algebra.CombineInPlace(code, *formula, *right.formula);
+  } else if (kind == kItemValue && value && right.kind == kItemFormula && right.formula) {
+    // The item keeps its value, which no longer counts.
+    formula = value->Compose(plain, *right.formula);
+    kind = kItemFormula;
+  } else if (kind == kItemFormula && formula && right.kind == kItemValue && right.value) {
+    FormulaPtr built(RequireFormulaAlgebra().CombineWithValue(plain, *formula, *right.value));
+    formula = std::move(built);
+  } else {
+    ReportNoCase(code, *this, right);
+  }
+  return *this;
+}
+
+VariableItem& VariableItem::operator+=(VariableItem& right) { return ApplyCompound(kOpAddAssign, right); }
+VariableItem& VariableItem::operator-=(VariableItem& right) { return ApplyCompound(kOpSubtractAssign, right); }
+VariableItem& VariableItem::operator*=(VariableItem& right) { return ApplyCompound(kOpMultiplyAssign, right); }
+VariableItem& VariableItem::operator/=(VariableItem& right) { return ApplyCompound(kOpDivideAssign, right); }
+VariableItem& VariableItem::operator^=(VariableItem& right) { return ApplyCompound(kOpPowerAssign, right); }
+
+const char* DescribeItem(const VariableItem& item) {
+  switch (item.kind) {
+    case kItemValue:
+      return item.value ? DescribeValue(*item.value) : "an empty operand";
+    case kItemArray:
+      return "an array";
+    case kItemFormula:
+      return item.formula ? "a formula" : "an empty formula";
+    default:
+      return "an operand of unknown kind";
+  }
+}
+
+}  // namespace orbenta

@@ -1,0 +1,73 @@
+#pragma once
+
+// VariableTable: the variables of one scope (the globals, the priority
+// variables, a function's parameters or locals), an ordered list of named
+// items looked up by name. Names are compared byte by byte, case-sensitively.
+// Names need not be unique: every lookup finds the first entry of a name.
+// Entries are never removed one by one; the table grows at its end and
+// shrinks only to empty.
+//
+// Every lookup hands out a new copy that the caller owns, so that nothing a
+// caller does with it reaches the stored variable. The table may be read by
+// plotting threads while the script thread adds to it or sets entries: every
+// operation holds the table's own lock for its walk and copy. The general
+// lock is taken inside (for members made on demand), so a caller must not
+// call a table while it holds the general lock.
+//
+// A name, item or value that fails the pointer test raises std::bad_alloc.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "runtime/cx_allocator.h"
+
+namespace orbenta {
+
+class VariableItem;
+class XVariable;
+
+class VariableTable : public CXAllocator {
+ public:
+  VariableTable();
+  ~VariableTable();
+  VariableTable(const VariableTable&) = delete;
+  VariableTable& operator=(const VariableTable&) = delete;
+
+  // A copy of the first entry of that name; null when none has it. An error
+  // other than std::bad_alloc is shown in a message box and gives null.
+  std::unique_ptr<VariableItem> Find(const char* name);
+  // A copy of the first such entry's value, named after the looked-up name
+  // when it has no name of its own; null when no entry has the name or the
+  // entry holds no value.
+  std::unique_ptr<XVariable> GetValueCopy(const char* name);
+
+  // Copies the item into the first entry of that name (nothing when none has
+  // it). The entry's alias becomes `alias` (null for none): with an alias
+  // the entry keeps it as its name and the copied value carries it.
+  void SetItem(const char* name, VariableItem* item, const char* alias);
+  // Copies the value into the first entry of that name, giving the entry a
+  // value when it has none; the entry's kind stays. Never adds an entry.
+  void SetValue(const char* name, XVariable* value);
+
+  // Appends an entry of that name, copied from the item when one is given
+  // (null: an entry with only its name, kind value, no value).
+  void AddItem(const char* name, VariableItem* item);
+  // Appends a value entry of that name holding a copy of the value.
+  void AddValue(const char* name, XVariable* value);
+
+  // Releases every entry.
+  void Clear();
+  std::size_t Count() const;
+
+ private:
+  // The first entry of the name; null when none. Called with mutex_ held.
+  VariableItem* Search(const char* name) const;
+  void Append(std::unique_ptr<VariableItem> entry);
+
+  mutable std::mutex mutex_;  // guards entries_ and every entry in it
+  std::vector<std::unique_ptr<VariableItem>> entries_;
+};
+
+}  // namespace orbenta

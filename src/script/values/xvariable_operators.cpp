@@ -1,0 +1,329 @@
+// The operators of the script language on values: arithmetic with text
+// joins and the matrix step, comparisons, logical and bitwise operators,
+// increment, decrement and the compound assignments.
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "number/number_record.h"
+#include "runtime/trace_log.h"
+#include "script/values/number_steps.h"
+#include "script/values/operator_codes.h"
+#include "script/values/type_errors.h"
+#include "script/values/variable_array.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+using namespace values_detail;
+
+namespace {
+
+// The text of a number, or nullopt while the run is being stopped.
+std::optional<std::string> NumberText(const XNumber& number) {
+  std::string text;
+  if (!number.GetValue(text)) return std::nullopt;
+  return text;
+}
+
+// The truth of a number: non-zero (false while the run is being stopped).
+bool NumberTruthAlone(XNumber& number) { return NumberTextTruth(kOpLogicalAnd, number, ""); }
+
+void ReportPair(int32_t code, const XVariable& left, const XVariable& right) {
+  ReportOperatorTypeError(OperatorSymbol(code), DescribeValue(left), DescribeValue(right));
+}
+
+}  // namespace
+
+// ---- Arithmetic and bitwise ------------------------------------------------------------
+
+XVariable* XVariable::ApplyValueOperator(int32_t code, XVariable& right) {
+  if (code == kOpBitAnd || code == kOpBitOr) return Bitwise(code, right);
+  if (code >= kOpAdd && code <= kOpPower) return Arithmetic(code, right);
+  throw std::invalid_argument("not an arithmetic or bitwise operator code");
+}
+
+XVariable* XVariable::operator+(XVariable& right) { return Arithmetic(kOpAdd, right); }
+XVariable* XVariable::operator-(XVariable& right) { return Arithmetic(kOpSubtract, right); }
+XVariable* XVariable::operator/(XVariable& right) { return Arithmetic(kOpDivide, right); }
+XVariable* XVariable::operator%(XVariable& right) { return Arithmetic(kOpModulo, right); }
+XVariable* XVariable::operator^(XVariable& right) { return Arithmetic(kOpPower, right); }
+XVariable* XVariable::operator&(XVariable& right) { return Bitwise(kOpBitAnd, right); }
+XVariable* XVariable::operator|(XVariable& right) { return Bitwise(kOpBitOr, right); }
+
+XVariable* XVariable::operator*(XVariable& right) {
+  GlobalTraceLog().Write("XVariable: operator*(XVariable&) : start");
+  XVariable* answer = Arithmetic(kOpMultiply, right);
+  GlobalTraceLog().Write("XVariable: operator*(XVariable&) : finish");
+  return answer;
+}
+
+XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
+  // The answer replaces the previous result only once it is made: the right
+  // operand may be that previous result.
+  if (IsMatrix()) {
+    const bool rightNumber = right.kind == kValueNumber && right.number;
+    const bool rightMatrix = right.IsMatrix();
+    switch (code) {
+      case kOpAdd:
+      case kOpSubtract:
+      case kOpDivide:
+        if (rightMatrix) return MatrixStep(code, right);
+        break;
+      case kOpMultiply:
+        if (rightMatrix || rightNumber) return MatrixStep(code, right);
+        break;
+      case kOpPower:
+        if (rightNumber) return MatrixStep(code, right);
+        break;
+      default:
+        break;
+    }
+  }
+  auto answer = std::make_unique<XVariable>();
+  bool applied = false;
+  if (right.kind == kValueNumber) {
+    if (kind == kValueNumber && number) {
+      if (!right.number) throw std::bad_alloc();
+      XNumber* computed = NumberArithmetic(code, *number, *right.number);
+      answer->number = std::make_unique<XNumber>();
+      CopyNumber(*answer->number, *computed);
+      applied = true;
+    } else if (kind == kValueText && code == kOpAdd && right.number) {
+      answer->kind = kValueText;
+      const std::optional<std::string> numberText = NumberText(*right.number);
+      if (text && numberText) answer->text = *text + *numberText;
+      applied = true;
+    }
+  } else if (right.kind == kValueText) {
+    if (code == kOpAdd) {
+      if (!right.text) throw std::bad_alloc();
+      answer->kind = kValueText;
+      applied = true;
+      if (kind == kValueText) {
+        if (text) answer->text = *text + *right.text;
+      } else if (kind == kValueNumber) {
+        if (!number) {
+          answer->text = *right.text;
+        } else if (const std::optional<std::string> numberText = NumberText(*number)) {
+          answer->text = *numberText + *right.text;
+        }
+      } else {
+        applied = false;  // a reference joins nothing: a text without text
+      }
+    }
+  }
+  result = std::move(answer);
+  if (!applied) ReportPair(code, *this, right);
+  return result.get();
+}
+
+XVariable* XVariable::MatrixStep(int32_t code, XVariable& right) {
+  const std::shared_ptr<VariableArray> left = Matrix();
+  const std::shared_ptr<VariableArray> other = right.Matrix();
+  std::unique_ptr<VariableArray> computed;
+  switch (code) {
+    case kOpAdd: computed = left->ElementwiseSum(*other); break;
+    case kOpSubtract: computed = left->ElementwiseDifference(*other); break;
+    case kOpMultiply: computed = other ? left->Multiply(*other) : left->TimesValue(right); break;
+    case kOpDivide: computed = left->ProductWithTranspose(*other); break;
+    case kOpPower: computed = left->Power(right); break;
+    default: break;
+  }
+  auto answer = std::make_unique<XVariable>();
+  const bool refused = !computed || computed->Dimensions() == 0;
+  if (!refused) answer->SetReference(kRefMatrix, std::shared_ptr<VariableArray>(std::move(computed)));
+  result = std::move(answer);
+  if (refused) {
+    const std::string what = std::string("operator ") + OperatorSymbol(code) +
+                             (code == kOpPower ? " needs a square matrix and an exponent of at least 0"
+                                               : " does not apply to matrices of these shapes");
+    ReportValueError(what);
+  }
+  return result.get();
+}
+
+XVariable* XVariable::Bitwise(int32_t code, XVariable& right) {
+  auto answer = std::make_unique<XVariable>();
+  const bool applied = kind == kValueNumber && number && right.kind == kValueNumber && right.number;
+  if (applied) {
+    // The number operator works in place: it works on a copy, so that the
+    // left operand keeps its value.
+    XNumber scratch(*number);
+    XNumber* computed = NumberArithmetic(code, scratch, *right.number);
+    answer->number = std::make_unique<XNumber>();
+    CopyNumber(*answer->number, *computed);
+  }
+  result = std::move(answer);
+  if (!applied) ReportPair(code, *this, right);
+  return result.get();
+}
+
+// ---- Comparisons and logical operators ------------------------------------------------
+
+bool XVariable::ApplyTruthOperator(int32_t code, XVariable& right) {
+  if (code == kOpLogicalAnd || code == kOpLogicalOr) return Logical(code, right);
+  if ((code >= kOpEqual && code <= kOpGreaterOrEqual) || code == kOpNotEqual) return Compare(code, right);
+  throw std::invalid_argument("not a comparison or logical operator code");
+}
+
+bool XVariable::Compare(int32_t code, XVariable& right) {
+  // Texts are never compared: every comparison with one is false, != true.
+  const bool differs = code == kOpNotEqual;
+  if (right.kind != kValueNumber || kind != kValueNumber) return differs;
+  if (!number) {
+    if (code != kOpLess) {
+      noNumber = 1;
+      return false;
+    }
+    EnsureNumber();
+  }
+  if (!right.number) {
+    if (code == kOpGreater) {
+      noNumber = 1;
+      return false;
+    }
+    throw std::bad_alloc();
+  }
+  return NumberTruth(code, *number, *right.number);
+}
+
+bool XVariable::operator>(XVariable& right) { return Compare(kOpGreater, right); }
+bool XVariable::operator<(XVariable& right) { return Compare(kOpLess, right); }
+bool XVariable::operator>=(XVariable& right) { return Compare(kOpGreaterOrEqual, right); }
+bool XVariable::operator<=(XVariable& right) { return Compare(kOpLessOrEqual, right); }
+bool XVariable::operator==(XVariable& right) { return Compare(kOpEqual, right); }
+bool XVariable::operator!=(XVariable& right) { return Compare(kOpNotEqual, right); }
+
+bool XVariable::operator!=(int32_t value) {
+  if (kind != kValueNumber) return false;
+  if (!number) {
+    noNumber = 1;
+    return false;
+  }
+  return NumberNotEqualInt(*number, value);
+}
+
+bool XVariable::Logical(int32_t code, XVariable& right) {
+  const bool isAnd = code == kOpLogicalAnd;
+  if (kind == kValueReference || right.kind == kValueReference) return true;
+  if (kind == kValueNumber) {
+    if (!number) {
+      noNumber = 1;
+      return false;
+    }
+    if (right.kind == kValueNumber) {
+      if (!right.number) return isAnd ? false : NumberTruthAlone(*number);
+      return NumberTruth(code, *number, *right.number);
+    }
+    if (right.kind == kValueText) {
+      if (!right.text) throw std::bad_alloc();
+      return NumberTextTruth(code, *number, right.text->c_str());
+    }
+    return false;
+  }
+  if (kind == kValueText) {
+    const char* leftText = text ? text->c_str() : nullptr;
+    if (right.kind == kValueNumber) {
+      if (!right.number) return isAnd ? false : leftText != nullptr;
+      return NumberTextTruth(code, *right.number, leftText);
+    }
+    if (right.kind == kValueText) {
+      if (!right.text) throw std::bad_alloc();
+      return isAnd ? leftText != nullptr : true;
+    }
+  }
+  return false;
+}
+
+bool XVariable::operator&&(XVariable& right) { return Logical(kOpLogicalAnd, right); }
+bool XVariable::operator||(XVariable& right) { return Logical(kOpLogicalOr, right); }
+
+bool XVariable::operator!() {
+  switch (kind) {
+    case kValueNumber:
+      if (!number) {
+        noNumber = 1;
+        return false;
+      }
+      return NumberIsZero(*number);
+    case kValueText:
+      if (!text) throw std::bad_alloc();
+      return text->empty();
+    default:
+      return false;
+  }
+}
+
+// ---- In place ------------------------------------------------------------------------------
+
+XVariable& XVariable::operator++() {
+  if (kind == kValueNumber && number) {
+    XNumber::Step(*number, 1);
+  } else {
+    ReportOperatorTypeError(OperatorSymbol(kOpIncrement), DescribeValue(*this));
+  }
+  return *this;
+}
+
+XVariable& XVariable::operator--() {
+  if (kind == kValueNumber && number) {
+    XNumber::Step(*number, -1);
+  } else {
+    ReportOperatorTypeError(OperatorSymbol(kOpDecrement), DescribeValue(*this));
+  }
+  return *this;
+}
+
+XVariable& XVariable::ApplyCompound(int32_t code, XVariable& right) {
+  if (!IsCompoundOperator(code)) throw std::invalid_argument("not a compound assignment code");
+  return Compound(code, right);
+}
+
+XVariable& XVariable::Compound(int32_t code, XVariable& right) {
+  if (right.kind == kValueNumber && right.number) {
+    if (kind == kValueNumber && number) {
+      NumberCompound(code, *number, *right.number);
+      return *this;
+    }
+    if (kind == kValueText && code == kOpAddAssign) {
+      if (const std::optional<std::string> numberText = NumberText(*right.number)) {
+        text = text.value_or(std::string()) + *numberText;
+      }
+      return *this;
+    }
+  } else if (right.kind == kValueText && code == kOpAddAssign) {
+    if (!right.text) throw std::bad_alloc();
+    return *this += right.text->c_str();
+  }
+  ReportPair(code, *this, right);
+  return *this;
+}
+
+XVariable& XVariable::operator+=(XVariable& right) { return Compound(kOpAddAssign, right); }
+XVariable& XVariable::operator-=(XVariable& right) { return Compound(kOpSubtractAssign, right); }
+XVariable& XVariable::operator*=(XVariable& right) { return Compound(kOpMultiplyAssign, right); }
+XVariable& XVariable::operator/=(XVariable& right) { return Compound(kOpDivideAssign, right); }
+XVariable& XVariable::operator^=(XVariable& right) { return Compound(kOpPowerAssign, right); }
+
+XVariable& XVariable::operator+=(const char* addition) {
+  if (addition == nullptr) throw std::bad_alloc();
+  if (kind == kValueNumber) {
+    EnsureNumber();
+    const std::optional<std::string> numberText = NumberText(*number);
+    if (!numberText) return *this;  // stopped: nothing to join
+    text = *numberText + addition;
+    number.reset();
+  } else if (kind == kValueText) {
+    text = text.value_or(std::string()) + addition;
+  } else {
+    ReportOperatorTypeError(OperatorSymbol(kOpAddAssign), DescribeValue(*this), "a text");
+    text.reset();
+  }
+  kind = kValueText;
+  return *this;
+}
+
+}  // namespace orbenta

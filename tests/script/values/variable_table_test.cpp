@@ -1,0 +1,175 @@
+#include "script/values/variable_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+#include <thread>
+
+#include "script/values/values_test_support.h"
+#include "support/recording_message_boxes.h"
+
+namespace orbenta::test {
+namespace {
+
+class VariableTables : public ValuesTest {};
+
+TEST_F(VariableTables, LookupsInAnEmptyTableGiveNone) {
+  VariableTable table;
+  EXPECT_EQ(table.Find("x"), nullptr);
+  EXPECT_EQ(table.GetValueCopy("x"), nullptr);
+  EXPECT_THROW(table.Find(nullptr), std::bad_alloc);
+}
+
+TEST_F(VariableTables, NamesAreCaseSensitive) {
+  VariableTable table;
+  table.AddValue("x", IntValue(1).get());
+  EXPECT_NE(table.Find("x"), nullptr);
+  EXPECT_EQ(table.Find("X"), nullptr);
+}
+
+TEST_F(VariableTables, TheFirstEntryOfADuplicateNameWins) {
+  VariableTable table;
+  table.AddItem("x", ValueItem(TextValue("first")).get());
+  table.AddItem("x", ValueItem(TextValue("second")).get());
+  EXPECT_EQ(table.Count(), 2u);
+  EXPECT_EQ(table.Find("x")->value->text, "first");
+
+  table.SetItem("x", ValueItem(TextValue("set")).get(), nullptr);
+  table.SetValue("x", TextValue("value").get());
+  EXPECT_EQ(table.Find("x")->value->text, "value");
+  // The second entry was never touched.
+  table.Clear();
+  EXPECT_EQ(table.Count(), 0u);
+  EXPECT_EQ(table.Find("x"), nullptr);
+}
+
+TEST_F(VariableTables, LookupsReturnIndependentCopies) {
+  VariableTable table;
+  table.AddValue("x", TextValue("stored").get());
+  std::unique_ptr<VariableItem> found = table.Find("x");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, "x");
+  found->value->text = "changed";
+  found.reset();
+  std::unique_ptr<XVariable> value = table.GetValueCopy("x");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text, "stored");
+  value->text = "changed again";
+  EXPECT_EQ(table.Find("x")->value->text, "stored");
+}
+
+TEST_F(VariableTables, AValueCopyIsNamedAfterTheLookedUpName) {
+  VariableTable table;
+  table.AddValue("x", IntValue(4).get());  // the stored value itself has no name
+  EXPECT_EQ(table.GetValueCopy("x")->name, "x");
+  VariableItem arrayItem;
+  arrayItem.kind = kItemArray;
+  arrayItem.array = std::make_unique<VariableArray>();
+  table.AddItem("a", &arrayItem);
+  EXPECT_EQ(table.GetValueCopy("a"), nullptr);  // an array entry has no value to copy
+}
+
+TEST_F(VariableTables, SetItemWithTheEntrysOwnNameAsAliasKeepsTheName) {
+  VariableTable table;
+  table.AddItem("n", nullptr);
+  std::unique_ptr<VariableItem> parameter = table.Find("n");
+  ASSERT_NE(parameter, nullptr);
+  EXPECT_EQ(parameter->kind, kItemValue);
+  EXPECT_FALSE(parameter->HasValue());
+
+  auto argument = ValueItem(IntValue(9), "argument");
+  argument->value->name = "argument";
+  table.SetItem("n", argument.get(), "n");
+  std::unique_ptr<VariableItem> bound = table.Find("n");
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->name, "n");
+  EXPECT_EQ(bound->value->name, "n");
+  EXPECT_EQ(TextOf(*bound->value), "9");
+}
+
+TEST_F(VariableTables, SetItemWithoutAliasTakesTheItemsNameAndKind) {
+  VariableTable table;
+  table.AddValue("a", IntValue(1).get());
+  VariableItem arrayItem;
+  arrayItem.kind = kItemArray;
+  arrayItem.array = std::make_unique<VariableArray>();
+  arrayItem.name = "renamed";
+  table.SetItem("a", &arrayItem, nullptr);
+  EXPECT_EQ(table.Find("a"), nullptr);
+  std::unique_ptr<VariableItem> entry = table.Find("renamed");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->kind, kItemArray);
+}
+
+TEST_F(VariableTables, SetValueNeverAddsAndKeepsTheEntryKind) {
+  VariableTable table;
+  table.SetValue("missing", IntValue(1).get());
+  EXPECT_EQ(table.Count(), 0u);
+
+  VariableItem arrayItem;
+  arrayItem.kind = kItemArray;
+  arrayItem.array = std::make_unique<VariableArray>();
+  table.AddItem("a", &arrayItem);
+  table.SetValue("a", TextValue("v").get());
+  std::unique_ptr<VariableItem> entry = table.Find("a");
+  EXPECT_EQ(entry->kind, kItemArray);
+  EXPECT_EQ(table.GetValueCopy("a")->text, "v");
+  EXPECT_THROW(table.SetValue("a", nullptr), std::bad_alloc);
+  EXPECT_THROW(table.SetItem("a", nullptr, nullptr), std::bad_alloc);
+}
+
+TEST_F(VariableTables, AddItemNamesTheEntryWhateverTheItemIsCalled) {
+  VariableTable table;
+  table.AddItem("y", ValueItem(IntValue(2), "other").get());
+  EXPECT_NE(table.Find("y"), nullptr);
+  EXPECT_EQ(table.Find("other"), nullptr);
+}
+
+TEST_F(VariableTables, AFailedLookupShowsItsOwnTextAndGivesNone) {
+  ScopedRecordingMessageBoxes boxes;
+  ScopedTextFormulas formulas;
+  VariableTable table;
+  VariableItem formula;
+  formula.kind = kItemFormula;
+  formula.formula = formulas.Formula("x");
+  table.AddItem("f", &formula);
+  SetFormulaAlgebra(nullptr);  // copying the formula out now fails
+  EXPECT_EQ(table.Find("f"), nullptr);
+  SetFormulaAlgebra(&formulas.algebra);
+  const auto shown = boxes->Boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Orbenta Error");
+  EXPECT_EQ(shown[0].text, FormulaAlgebraMissing().what());
+  EXPECT_EQ(shown[0].icon, platform::MessageIcon::Error);
+  EXPECT_NE(table.Find("f"), nullptr);  // the entry is intact
+}
+
+TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
+  VariableTable table;
+  table.AddValue("x", TextValue("stable").get());
+  constexpr int kAdded = 2000;
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      std::unique_ptr<VariableItem> found = table.Find("x");
+      if (!found || !found->value || found->value->text != "stable") ++wrong;
+      table.GetValueCopy("v1999");
+    }
+  });
+  for (int i = 0; i < kAdded; ++i) {
+    const std::string name = "v" + std::to_string(i);
+    table.AddValue(name.c_str(), IntValue(i).get());
+    if (i % 100 == 0) table.SetValue("x", TextValue("stable").get());
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(table.Count(), static_cast<size_t>(kAdded) + 1);
+  EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
+}
+
+}  // namespace
+}  // namespace orbenta::test
