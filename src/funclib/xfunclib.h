@@ -77,6 +77,8 @@ class DigitProductTable {
 };
 
 class XNumber;
+class VariableArray;
+struct WorkerListArgs;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;
@@ -326,6 +328,93 @@ class XFuncLib : public LangWindow {
   void RegisterColorNames();
   const std::vector<const char*>& FunctionNames() const { return functionNames_; }
   const std::vector<const char*>& ColorNames() const { return colorNames_; }
+
+  // ---- Built-ins: trigonometric, hyperbolic, rounding, lists, comparisons, digit texts ----
+  //
+  // Each answers a new number that the caller owns and leaves its arguments
+  // as they are. A null argument raises std::bad_alloc.
+
+  // Trigonometric functions (trigonometric.cpp), angles in radians; `unit` is
+  // always 1. With the setting ExtremeTrigonometric off they compute in
+  // doubles; on, sine, cosine, arcsine and arctangent are summed as series of
+  // TrigonometricExact terms in the number model's arithmetic. Arcsecant and
+  // arccosecant always compute in doubles.
+  std::unique_ptr<XNumber> Sine(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> Cosine(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> Tangent(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> Cotangent(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> Secant(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> Cosecant(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcSinus(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcCosinus(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcTangent(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcCotangent(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcSecant(const XNumber* x, int32_t unit);
+  std::unique_ptr<XNumber> ArcCosecant(const XNumber* x, int32_t unit);
+  // -1, 0 or 1 by the sign of the value; -2 for a NaN.
+  static int32_t Sign(double value);
+  // -1, 0 or 1 by the number model's comparisons with 0; 0 when none holds.
+  static int32_t NumberSign(const XNumber* x);
+  static double DoubleArcSinus(double value);
+  static double DoubleArcCosinus(double value);
+
+  // Hyperbolic functions and their inverses (hyperbolic.cpp), built from E^x
+  // and from the logarithm to the base E, E being the library's e as a double.
+  std::unique_ptr<XNumber> HyperbolicSine(const XNumber* x);
+  std::unique_ptr<XNumber> HyperbolicCosine(const XNumber* x);
+  std::unique_ptr<XNumber> HyperbolicTangent(const XNumber* x);
+  std::unique_ptr<XNumber> HyperbolicCotangent(const XNumber* x);
+  std::unique_ptr<XNumber> HyperbolicSecant(const XNumber* x);
+  std::unique_ptr<XNumber> HyperbolicCosecant(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicSine(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicCosine(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicTangent(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicCotangent(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicSecant(const XNumber* x);
+  std::unique_ptr<XNumber> ArcHyperbolicCosecant(const XNumber* x);
+
+  // Rounding (rounding.cpp). Round keeps x's kind: n fraction digits, or
+  // -n integer places for a negative n, ties away from zero. RoundExt rounds
+  // the magnitude of an extreme number half up in its own base, carrying into
+  // a new leading digit when needed; a base without digits raises
+  // DigitBaseError.
+  std::unique_ptr<XNumber> Round(const XNumber& x, int32_t n);
+  std::unique_ptr<ExtNumber> RoundExt(const ExtNumber* x, int32_t n);
+
+  // List and array reductions on the calling thread (aggregates.cpp). An
+  // empty list gives 0 for both. The array forms take every element that holds
+  // a number, in row-major order, and pass the others over.
+  std::unique_ptr<XNumber> SumAll(const WorkerListArgs* list);
+  std::unique_ptr<XNumber> MultiplyAll(const WorkerListArgs* list);
+  std::unique_ptr<XNumber> SumArray(const VariableArray* array);
+  std::unique_ptr<XNumber> MultiplyArray(const VariableArray* array);
+  // The median to side c of a triangle with sides a, b, c (the first three
+  // items): sqrt(2a^2 + 2b^2 - c^2) / 2. Fewer items raise std::invalid_argument.
+  std::unique_ptr<XNumber> TriangleMedian(const WorkerListArgs* list);
+
+  // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
+  // the answer 0. CompareDigits compares at n fraction digits: extreme numbers
+  // cut toward zero (n of 0 or less compares them whole), doubles and fractions
+  // cut toward minus infinity, integers exactly.
+  uint8_t Compare(const XNumber& a, const XNumber& b);
+  uint8_t CompareDigits(const XNumber& a, const XNumber& b, int32_t n);
+
+  // Digit texts in base 16 and 2 (digit_texts.cpp). The number forms write the
+  // integer part of the magnitude; the double forms the magnitude of the
+  // floor. A value without digits (an infinity, a NaN) and a text with a
+  // character that is no digit of the base raise std::invalid_argument; an
+  // empty text reads as 0.
+  std::string NumberToHex(const XNumber& x);
+  std::string NumberToBin(const XNumber& x);
+  static std::string DoubleToHex(double value);
+  static std::string DoubleToBin(double value);
+  std::unique_ptr<XNumber> HexToNumber(std::string_view text);
+  std::unique_ptr<XNumber> BinToNumber(std::string_view text);
+  static double HexToDouble(std::string_view text);
+  static double BinToDouble(std::string_view text);
+  // x × 100, and a × b / 100.
+  std::unique_ptr<XNumber> NumberPercent(const XNumber& x);
+  std::unique_ptr<XNumber> NumberPercentOf(const XNumber& a, const XNumber& b);
 
   // ---- State read by the operations ------------------------------------------------
 

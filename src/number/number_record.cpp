@@ -115,7 +115,8 @@ void XNumber::Truncate(bool roundUp) {
     case __xnExtNumber: {
       if (!xtNumber) throw std::bad_alloc();
       if (roundUp) {
-        throw std::logic_error("XNumber::Truncate: rounding an extreme number up is not available");
+        xtNumber = FuncLib().RoundExt(xtNumber.get(), 0);  // half up, exponent applied
+        break;
       }
       auto integer = TruncatedExtNumber(*xtNumber, 0);
       if (integer) xtNumber = std::move(integer);  // null: integral already

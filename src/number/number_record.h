@@ -51,7 +51,8 @@ class XNumber : public CXAllocator {
   void Negate();
 
   // Cuts the value to its integer part in place, toward zero; with roundUp a
-  // double becomes its ceiling. Integers and fractions stay. An extreme
+  // double becomes its ceiling and an extreme number is rounded half up to a
+  // whole number (XFuncLib::RoundExt). Integers and fractions stay. An extreme
   // number's exponent is applied before the cut (1.2345E2 gives 123); one
   // that is integral by its exponent stays as it is.
   void Truncate(bool roundUp);

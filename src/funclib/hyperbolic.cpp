@@ -1,0 +1,247 @@
+// The hyperbolic functions and their inverses, built from E^x, the square
+// root and the logarithm to the base E, E being the library's e as a double.
+// Every step is the number model's, so extreme arguments give extreme results.
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/number_text.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta {
+namespace {
+
+const XNumber& Checked(const XNumber* x) {
+  if (!x) throw std::bad_alloc();
+  return *x;
+}
+
+double AsDouble(const XNumber& x) {
+  double value = 0.0;
+  x.ToDouble(value);
+  return value;
+}
+
+// Writes the entry line of an implementation and, when it leaves, its closing line.
+class TraceScope {
+ public:
+  TraceScope(const char* name, const XNumber& x) : name_(name) {
+    TraceLog& log = GlobalTraceLog();
+    if (log.Enabled()) {
+      log.WriteFormatted(std::string("XFuncLib: ") + name_ + " ([%]) : init", DoubleToAnsiText(AsDouble(x)), "");
+    }
+  }
+  void Finish() {
+    TraceLog& log = GlobalTraceLog();
+    if (log.Enabled()) log.Write(std::string("XFuncLib: ") + name_ + ": finish");
+  }
+
+ private:
+  const char* name_;
+};
+
+XNumber Integer(int32_t value) {
+  XNumber number;
+  number.kind = __xnIntNumber;
+  number.intType = kIntTypeInt;
+  number.iNumber = value;
+  return number;
+}
+
+std::unique_ptr<XNumber> NotANumber() {
+  auto number = std::make_unique<XNumber>();
+  number->kind = __xnDoubleNumber;
+  number->fNumber = std::numeric_limits<double>::quiet_NaN();
+  return number;
+}
+
+// E as a number of kind double.
+XNumber LibraryE(const XFuncLib& library) {
+  XNumber number;
+  number.kind = __xnDoubleNumber;
+  if (const auto e = library.EExtreme()) {
+    number.fNumber = library.numberOps->ToDouble(e.get());
+  } else if (const auto script = library.ENumber()) {
+    script->ToDouble(number.fNumber);  // the same digits, cut one place later
+  } else {
+    throw std::logic_error("XFuncLib: the digits of e are not loaded");
+  }
+  return number;
+}
+
+// A = E^x and B = 1 / A.
+struct ExponentPair {
+  XNumber a;
+  XNumber b;
+};
+
+ExponentPair Exponentials(const XFuncLib& library, const XNumber& x) {
+  XNumber e = LibraryE(library);
+  XNumber power(x);
+  ExponentPair pair{XNumber(*(e ^ power)), XNumber()};
+  XNumber one = Integer(1);
+  pair.b = *(one / pair.a);
+  return pair;
+}
+
+std::unique_ptr<XNumber> Copy(XNumber* answer) { return std::make_unique<XNumber>(*answer); }
+
+// log_E(t). A negative t lies outside the function's domain: the answer is a
+// NaN, as for the other functions there, not the logarithm's error value 0.
+std::unique_ptr<XNumber> LogE(XFuncLib& library, const XNumber& t) {
+  if (t < 0) return NotANumber();
+  return library.NumberLogarifm(t, LibraryE(library), 0);
+}
+
+std::unique_ptr<XNumber> SquareRoot(XFuncLib& library, const XNumber& t) {
+  return library.NumberRadical(t, Integer(2), 0);
+}
+
+}  // namespace
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicSine(const XNumber* x) {
+  TraceScope trace("HyperbolicSine", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  XNumber difference(*(p.a - p.b));
+  auto result = Copy(difference / 2);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicCosine(const XNumber* x) {
+  TraceScope trace("HyperbolicCosine", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  XNumber sum(*(p.a + p.b));
+  auto result = Copy(sum / 2);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicTangent(const XNumber* x) {
+  TraceScope trace("HyperbolicTangent", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  XNumber sum(*(p.a + p.b));
+  XNumber difference(*(p.a - p.b));
+  auto result = Copy(difference / sum);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicCotangent(const XNumber* x) {
+  TraceScope trace("HyperbolicCotangent", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  XNumber sum(*(p.a + p.b));
+  XNumber difference(*(p.a - p.b));
+  auto result = Copy(sum / difference);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicSecant(const XNumber* x) {
+  TraceScope trace("HyperbolicSecant", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  p.a += p.b;
+  XNumber two = Integer(2);
+  auto result = Copy(two / p.a);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::HyperbolicCosecant(const XNumber* x) {
+  TraceScope trace("HyperbolicCosecant", Checked(x));
+  ExponentPair p = Exponentials(*this, *x);
+  p.a -= p.b;
+  XNumber two = Integer(2);
+  auto result = Copy(two / p.a);
+  trace.Finish();
+  return result;
+}
+
+// ln(x + sqrt(x^2 + 1)), the logarithm taken in doubles.
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSine(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicSine", Checked(x));
+  XNumber value(*x);
+  XNumber t(*(value ^ 2));
+  XNumber::Step(t, 1);
+  t = *SquareRoot(*this, t);
+  t += value;
+  const double y = AsDouble(t);
+  auto result = std::make_unique<XNumber>();
+  result->kind = __xnDoubleNumber;
+  result->fNumber = std::log(y) / std::log(LibraryE(*this).fNumber);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosine(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicCosine", Checked(x));
+  XNumber value(*x);
+  XNumber t(*(value ^ 2));
+  XNumber::Step(t, -1);
+  t = *SquareRoot(*this, t);
+  t += value;
+  auto result = LogE(*this, t);
+  trace.Finish();
+  return result;
+}
+
+// log_E((1 + x) / (1 - x)) / 2; outside (-1, 1) a NaN.
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicTangent(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicTangent", Checked(x));
+  XNumber value(*x);
+  XNumber t(*(value + 1));
+  XNumber one = Integer(1);
+  XNumber u(*(one - value));
+  t /= u;
+  auto result = LogE(*this, t);
+  *result /= 2;
+  trace.Finish();
+  return result;
+}
+
+// log_E((x + 1) / (x - 1)) / 2; inside (-1, 1) a NaN.
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCotangent(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicCotangent", Checked(x));
+  XNumber value(*x);
+  XNumber t(*(value + 1));
+  XNumber u(*(value - 1));
+  t /= u;
+  auto result = LogE(*this, t);
+  *result /= 2;
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSecant(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicSecant", Checked(x));
+  XNumber value(*x);
+  XNumber t(*(value ^ 2));
+  t.Negate();
+  XNumber::Step(t, 1);
+  t = *SquareRoot(*this, t);
+  XNumber::Step(t, 1);
+  t /= value;
+  auto result = LogE(*this, t);
+  trace.Finish();
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosecant(const XNumber* x) {
+  TraceScope trace("ArcHyperbolicCosecant", Checked(x));
+  XNumber value(*x);
+  XNumber one = Integer(1);
+  XNumber u(*(one / value));
+  XNumber t(*(u ^ 2));
+  XNumber::Step(t, 1);
+  t = *SquareRoot(*this, t);
+  t += u;
+  auto result = LogE(*this, t);
+  trace.Finish();
+  return result;
+}
+
+}  // namespace orbenta

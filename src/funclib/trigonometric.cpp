@@ -1,0 +1,392 @@
+// The trigonometric functions of the library: in doubles, or, with the
+// setting ExtremeTrigonometric on, as power series summed in the number
+// model's arithmetic (sine, cosine, arcsine, arctangent and what is built on
+// them).
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "platform/message_box.h"
+#include "runtime/app_context.h"
+#include "runtime/number_text.h"
+#include "runtime/trace_log.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+namespace {
+
+// A full turn is taken off an argument at most this many times: each round
+// takes a computed multiple, so a second round only mends a quotient cut short
+// by the division's precision.
+constexpr int kReductionRounds = 4;
+
+bool SeriesPath() { return App().options.ExtremeTrigonometric.get(); }
+int32_t SeriesTerms() { return App().options.TrigonometricExact.get(); }
+bool Stopped() { return ScriptStopRequested(); }
+
+std::unique_ptr<XNumber> DoubleResult(double value) {
+  auto number = std::make_unique<XNumber>();
+  number->kind = __xnDoubleNumber;
+  number->fNumber = value;
+  return number;
+}
+
+double AsDouble(const XNumber& x) {
+  double value = 0.0;
+  x.ToDouble(value);
+  return value;
+}
+
+const XNumber& Checked(const XNumber* x) {
+  if (!x) throw std::bad_alloc();
+  return *x;
+}
+
+void TraceEntry(const char* format, const XNumber& x) {
+  TraceLog& log = GlobalTraceLog();
+  if (log.Enabled()) log.WriteFormatted(format, DoubleToAnsiText(AsDouble(x)), "");
+}
+
+void Trace(const char* text) {
+  TraceLog& log = GlobalTraceLog();
+  if (log.Enabled()) log.Write(text);
+}
+
+// Marks a number of a series: every operation of it that overflows counts as
+// a double overflow, which the overflow settings redo. Copies do not carry the
+// mark, so it is set on each number after it is made.
+void MarkSeriesNumber(XNumber& number) { number.extremeOnOverflow = 1; }
+
+XNumber LibraryPi(const XFuncLib& library) {
+  const auto pi = library.PiNumber();
+  if (!pi) throw std::logic_error("XFuncLib: the digits of pi are not loaded");
+  return XNumber(*pi);
+}
+
+// Brings s into [0, full) by taking off computed multiples of the full turn,
+// so that huge and negative arguments finish after a few operations. A double
+// is reduced exactly by the remainder of the double division.
+void ReduceToFullTurn(XNumber& s, XNumber& full) {
+  for (int round = 0; round < kReductionRounds && !Stopped(); ++round) {
+    if (s >= 0 && s < full) return;
+    if (s.kind == __xnDoubleNumber) {
+      const double turn = AsDouble(full);
+      if (!std::isfinite(s.fNumber)) return;  // nothing to reduce; the series carries the value on
+      double r = std::fmod(s.fNumber, turn);
+      if (r < 0) r += turn;
+      s.fNumber = r;
+      return;
+    }
+    XNumber turns(*(s / full));
+    turns.Truncate(false);
+    s -= *(full * turns);
+    if (s < 0) s += full;
+    if (s >= full) s -= full;
+  }
+}
+
+void ShowCalculationFailure(const std::exception& error) {
+  platform::ShowMessageBox(error.what(), "Orbenta Error", platform::MessageButtons::Ok,
+                           platform::MessageIcon::Error);
+}
+
+// The sine (cosine false) or cosine series of Algorithms 3: reduce, fold into
+// the first quarter, then sum N terms in doubles that overflow into the
+// number model's wider kinds.
+std::unique_ptr<XNumber> SineCosineSeries(const XFuncLib& library, const XNumber& x, bool cosine) {
+  // Products by exact halves, so the constants need no long division.
+  XNumber pi = LibraryPi(library);
+  XNumber half(*(pi * 0.5));
+  XNumber threeHalves(*(pi * 1.5));
+  XNumber full(*(pi * 2));
+
+  XNumber s(x);
+  ReduceToFullTurn(s, full);
+
+  bool negate = false;
+  if (s > half && s <= pi) {
+    s = *(pi - s);
+    negate = cosine;
+  } else if (s > pi && s <= threeHalves) {
+    s -= pi;
+    negate = true;
+  } else if (s > threeHalves && s <= full) {
+    s = *(full - s);
+    negate = !cosine;
+  }
+  s.ChangeType(__xnDoubleNumber);
+  MarkSeriesNumber(s);
+
+  XNumber sum;
+  XNumber power;
+  XNumber counter;
+  XNumber factorial;
+  if (cosine) {
+    sum = 1;
+    power = 1;
+  } else {
+    sum = s;
+    power = s;
+  }
+  counter = cosine ? 0 : 1;
+  // The factorial starts as a double: an integer would wrap at 13! where
+  // extreme numbers are switched off.
+  factorial = 1.0;
+  for (XNumber* number : {&sum, &power, &counter, &factorial}) MarkSeriesNumber(*number);
+  const int32_t terms = SeriesTerms();
+  int32_t q = 1;
+  try {
+    for (; q < terms; ++q) {
+      power *= s;
+      power *= s;
+      if (Stopped()) return std::make_unique<XNumber>(sum);
+      XNumber::Step(counter, 1);
+      factorial *= counter;
+      XNumber::Step(counter, 1);
+      factorial *= counter;
+      if (Stopped()) return std::make_unique<XNumber>(sum);
+      XNumber term(*(power / factorial));
+      MarkSeriesNumber(term);
+      if (q % 2 == 1) {
+        sum -= term;
+      } else {
+        sum += term;
+      }
+      if (Stopped()) return std::make_unique<XNumber>(sum);
+    }
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    if (cosine) {
+      platform::ShowMessageBox(std::to_string(q), "Orbenta: Debug/Error Info", platform::MessageButtons::Ok,
+                               platform::MessageIcon::Information);
+    }
+    ShowCalculationFailure(error);
+    return std::make_unique<XNumber>(sum);
+  }
+  if (negate) sum.Negate();
+  return std::make_unique<XNumber>(sum);
+}
+
+// x - x^3/3 + x^5/5 - ... in the kinds of x.
+std::unique_ptr<XNumber> ArcTangentSeries(const XNumber& x) {
+  XNumber value(x);
+  XNumber sum(x);
+  XNumber power(x);
+  XNumber odd;
+  odd = 1;
+  const int32_t terms = SeriesTerms();
+  for (int32_t i = 1; i < terms; ++i) {
+    power *= value;
+    power *= value;
+    odd += 2;
+    XNumber term(*(power / odd));
+    if (i % 2 == 1) {
+      sum -= term;
+    } else {
+      sum += term;
+    }
+    if (Stopped()) break;
+  }
+  return std::make_unique<XNumber>(sum);
+}
+
+// x + sum of (2n)! x^(2n+1) / ((2n + 1) (n!)^2 4^n) in the kinds of x.
+std::unique_ptr<XNumber> ArcSineSeries(const XNumber& x) {
+  XNumber value(x);
+  XNumber sum(x);
+  XNumber power(x);
+  XNumber counter;
+  XNumber evenFactorial;
+  XNumber four;
+  XNumber n;
+  XNumber nFactorial;
+  XNumber odd;
+  // The products start as doubles, so that they never wrap as integers.
+  counter = 0;
+  evenFactorial = 1.0;
+  four = 1.0;
+  n = 0;
+  nFactorial = 1.0;
+  odd = 1;
+  const int32_t terms = SeriesTerms();
+  for (int32_t step = 1; step < terms; ++step) {
+    XNumber::Step(counter, 1);
+    evenFactorial *= counter;
+    XNumber::Step(counter, 1);
+    evenFactorial *= counter;
+    if (Stopped()) break;
+    four *= 4;
+    XNumber::Step(n, 1);
+    nFactorial *= n;
+    if (Stopped()) break;
+    XNumber square(*(nFactorial * nFactorial));
+    odd += 2;
+    power *= value;
+    power *= value;
+    if (Stopped()) break;
+    XNumber denominator(*(odd * square));
+    denominator *= four;
+    XNumber term(*(evenFactorial / denominator));
+    term *= power;
+    sum += term;
+    if (Stopped()) break;
+  }
+  return std::make_unique<XNumber>(sum);
+}
+
+// pi/2 - value, pi being the library's.
+std::unique_ptr<XNumber> HalfPiMinus(const XFuncLib& library, XNumber& value) {
+  XNumber pi = LibraryPi(library);
+  XNumber half(*(pi * 0.5));
+  return std::make_unique<XNumber>(*(half - value));
+}
+
+std::unique_ptr<XNumber> Quotient(XNumber& numerator, XNumber& denominator) {
+  return std::make_unique<XNumber>(*(numerator / denominator));
+}
+
+std::unique_ptr<XNumber> Reciprocal(XNumber& denominator) {
+  XNumber one;
+  one = 1;
+  return Quotient(one, denominator);
+}
+
+}  // namespace
+
+int32_t XFuncLib::Sign(double value) {
+  if (std::isnan(value)) return -2;
+  if (value < 0) return -1;
+  return value > 0 ? 1 : 0;
+}
+
+int32_t XFuncLib::NumberSign(const XNumber* x) {
+  const XNumber& value = Checked(x);
+  if (value < 0) return -1;
+  if (value == 0) return 0;
+  return value > 0 ? 1 : 0;
+}
+
+double XFuncLib::DoubleArcSinus(double value) { return std::asin(value); }
+double XFuncLib::DoubleArcCosinus(double value) { return std::acos(value); }
+
+std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: Sine ([%]) : init", value);
+  if (SeriesPath()) {
+    Trace("XFuncLib: Sine: ExtremeTrigonometric");
+    return SineCosineSeries(*this, value, false);
+  }
+  Trace("XFuncLib: Sine: calculation");
+  auto result = DoubleResult(std::sin(AsDouble(value)));
+  Trace("XFuncLib: Sine: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: Cosine ([%]) : init", value);
+  if (SeriesPath()) return SineCosineSeries(*this, value, true);
+  auto result = DoubleResult(std::cos(AsDouble(value)));
+  Trace("XFuncLib: Cosine: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
+  TraceEntry("XFuncLib: Tangent ([%]) : init", Checked(x));
+  auto sine = Sine(x, unit);
+  auto cosine = Cosine(x, unit);
+  auto result = Quotient(*sine, *cosine);
+  Trace("XFuncLib: Tangent: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
+  TraceEntry("XFuncLib: Cotangent ([%]) : init", Checked(x));
+  auto cosine = Cosine(x, unit);
+  auto sine = Sine(x, unit);
+  auto result = Quotient(*cosine, *sine);
+  Trace("XFuncLib: Cotangent: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::Secant(const XNumber* x, int32_t unit) {
+  TraceEntry("XFuncLib: Secant ([%]) : init", Checked(x));
+  auto cosine = Cosine(x, unit);
+  return Reciprocal(*cosine);
+}
+
+std::unique_ptr<XNumber> XFuncLib::Cosecant(const XNumber* x, int32_t unit) {
+  TraceEntry("XFuncLib: Cosecant ([%]) : init", Checked(x));
+  auto sine = Sine(x, unit);
+  auto result = Reciprocal(*sine);
+  Trace("XFuncLib: Cosecant: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcSinus(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcSinus ([%]) : init", value);
+  auto result = SeriesPath() ? ArcSineSeries(value) : DoubleResult(std::asin(AsDouble(value)));
+  Trace("XFuncLib: ArcSinus: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcCosinus(const XNumber* x, int32_t unit) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcCosinus ([%]) : init", value);
+  std::unique_ptr<XNumber> result;
+  if (SeriesPath()) {
+    auto arcSine = ArcSinus(x, unit);
+    result = HalfPiMinus(*this, *arcSine);
+  } else {
+    result = DoubleResult(std::acos(AsDouble(value)));
+  }
+  Trace("XFuncLib: ArcCosinus: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcTangent(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcTangent ([%]) : init", value);
+  auto result = SeriesPath() ? ArcTangentSeries(value) : DoubleResult(std::atan(AsDouble(value)));
+  Trace("XFuncLib: ArcTangent: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcCotangent(const XNumber* x, int32_t unit) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcCotangent ([%]) : init", value);
+  std::unique_ptr<XNumber> result;
+  if (SeriesPath()) {
+    auto arcTangent = ArcTangent(x, unit);
+    result = HalfPiMinus(*this, *arcTangent);
+  } else {
+    result = DoubleResult(2 * std::atan(1.0) - std::atan(AsDouble(value)));
+  }
+  Trace("XFuncLib: ArcCotangent: finish");
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::ArcSecant(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcSecant ([%]) : init", value);
+  const double v = AsDouble(value);
+  return DoubleResult(2 * std::atan(1.0) - std::atan(Sign(v) / std::sqrt(v * v - 1)));
+}
+
+// Defined for |x| >= 1 only; inside it has no value (a NaN, as arcsin(2)).
+std::unique_ptr<XNumber> XFuncLib::ArcCosecant(const XNumber* x, int32_t /*unit*/) {
+  const XNumber& value = Checked(x);
+  TraceEntry("XFuncLib: ArcCosecant ([%]) : init", value);
+  const double v = AsDouble(value);
+  if (!(std::fabs(v) >= 1)) return DoubleResult(std::numeric_limits<double>::quiet_NaN());
+  return DoubleResult(std::atan(Sign(v) / std::sqrt(v * v - 1)));
+}
+
+}  // namespace orbenta
