@@ -1,0 +1,63 @@
+#include "script/builtins/builtin_call.h"
+
+#include <utility>
+
+#include "number/number_record.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+const XNumber* NumberOfItem(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value) return nullptr;
+  const XVariable& value = *item->value;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0) return nullptr;
+  return value.number.get();
+}
+
+std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {
+  const std::unique_ptr<VariableItem> item = Evaluate(index);
+  const XNumber* number = NumberOfItem(item.get());
+  if (number == nullptr) return nullptr;
+  return std::make_unique<XNumber>(*number);
+}
+
+bool BuiltinCall::EvaluateNumberList(NumberList& list) {
+  list.clear();
+  const int32_t count = Count();
+  list.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<XNumber> number = NumberArgument(i);
+    if (!number) {
+      list.clear();
+      return false;
+    }
+    list.push_back(std::move(number));
+  }
+  return true;
+}
+
+BuiltinResult::BuiltinResult() = default;
+BuiltinResult::~BuiltinResult() = default;
+BuiltinResult::BuiltinResult(BuiltinResult&&) noexcept = default;
+BuiltinResult& BuiltinResult::operator=(BuiltinResult&&) noexcept = default;
+
+std::unique_ptr<VariableItem> MakeResultItem(BuiltinResult&& result) {
+  if (result.item) return std::move(result.item);
+  auto item = std::make_unique<VariableItem>();
+  if (result.value) {
+    item->value = std::move(result.value);
+  } else {
+    item->value = std::make_unique<XVariable>();
+    if (result.text) {
+      item->value->kind = kValueText;
+      item->value->text = std::move(result.text);
+    } else {
+      item->value->number = std::move(result.number);
+    }
+  }
+  item->kind = kItemValue;
+  return item;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,77 @@
+#pragma once
+
+// One call of a built-in function as its branch sees it: the name, the
+// argument elements (evaluated only when the branch asks), the calling
+// expression's line and names; and what the branch leaves behind.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "funclib/xfunclib.h"
+
+namespace orbenta {
+
+class EquationElement;
+class VariableItem;
+class XNumber;
+class XVariable;
+
+class BuiltinCall {
+ public:
+  virtual ~BuiltinCall() = default;
+
+  // The called name.
+  virtual std::string_view Name() const = 0;
+  // The number of argument elements.
+  virtual int32_t Count() const = 0;
+  // The calling expression's line (0-based), for error reports.
+  virtual int32_t Line() const = 0;
+  // Evaluates argument `index` (0-based) in the calling expression: a new
+  // item, or null when nothing came back. Each call evaluates anew.
+  virtual std::unique_ptr<VariableItem> Evaluate(int32_t index) = 0;
+  // Argument `index` as written (a block element); null when absent.
+  virtual const EquationElement* Argument(int32_t index) const = 0;
+  // A copy of a variable as the calling expression sees it; null when unknown.
+  virtual std::unique_ptr<VariableItem> FindVariable(std::string_view name) = 0;
+  // Writes the report line "In function NAME exist errors, Line: N" for this
+  // call (N 1-based), followed by the message of `errorType` when it is above 0.
+  virtual void ReportFunctionError(int32_t errorType) = 0;
+
+  // Argument `index` evaluated, as a new copy of its number; null when it is
+  // not a numeric argument (an item of kind value holding a number value
+  // that holds a number).
+  std::unique_ptr<XNumber> NumberArgument(int32_t index);
+  // Evaluates every argument once, in order, into `list`. False, with the
+  // list cleared, at the first argument that is not a numeric argument; the
+  // arguments after it are not evaluated.
+  bool EvaluateNumberList(NumberList& list);
+};
+
+// The number inside an item that is a numeric argument; null otherwise.
+const XNumber* NumberOfItem(const VariableItem* item);
+
+// What a branch leaves for the common tail. With nothing set the call yields
+// the empty number value (a number value holding no number).
+struct BuiltinResult {
+  std::unique_ptr<XNumber> number;     // a numeric result
+  std::optional<std::string> text;     // a text result (wins over the number)
+  std::unique_ptr<XVariable> value;    // a complete result value (wins over both)
+  std::unique_ptr<VariableItem> item;  // a complete result item (wins over everything)
+
+  BuiltinResult();
+  ~BuiltinResult();
+  BuiltinResult(BuiltinResult&&) noexcept;
+  BuiltinResult& operator=(BuiltinResult&&) noexcept;
+};
+
+// The common tail: the call's result as a new item that the caller owns.
+std::unique_ptr<VariableItem> MakeResultItem(BuiltinResult&& result);
+
+// A branch: computes the call of its name into `result`. The dispatcher has
+// already tested the argument count.
+using BuiltinBranch = void (*)(BuiltinCall& call, BuiltinResult& result);
+
+}  // namespace orbenta

@@ -1,0 +1,72 @@
+#include "script/builtins/function_dispatcher.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "funclib/long_operation_seam.h"
+#include "platform/message_box.h"
+#include "runtime/alloc_strategy.h"
+#include "script/builtins/builtin_table.h"
+#include "script/builtins/calculation_refused.h"
+#include "script/interp/orbcoverflow_error.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// A name whose row has no branch in this program.
+class BuiltinNotAvailable : public std::runtime_error {
+ public:
+  explicit BuiltinNotAvailable(std::string_view name)
+      : std::runtime_error("The built-in function " + std::string(name) + " is not available") {}
+};
+
+void ShowCalculationError(const std::string& message) {
+  platform::ShowMessageBox(kCalculationErrorPrefix + message, kCalculationErrorCaption, platform::MessageButtons::Ok,
+                           platform::MessageIcon::Warning);
+}
+
+}  // namespace
+
+void RunBuiltin(BuiltinCall& call, BuiltinResult& result) {
+  const BuiltinRow* row = FindBuiltinRow(call.Name());
+  if (row == nullptr) return;
+  if (!row->Accepts(call.Count())) {
+    if (row->reportsWrongCount) call.ReportFunctionError(0);
+    return;
+  }
+  if (row->branch == nullptr) throw BuiltinNotAvailable(call.Name());
+  row->branch(call, result);
+}
+
+std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
+  const ScopedAllocStrategy strategy(kStrategyProcessHeap);
+  try {
+    BuiltinResult result;
+    if (IsBuiltinName(call.Name())) {
+      RunBuiltin(call, result);
+    } else {
+      result.value = CallUserFunction(call);
+    }
+    return MakeResultItem(std::move(result));
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const orbcoverflow_error& error) {
+    ShowCalculationError(error.BuildMessage());
+  } catch (const CalculationRefused& error) {
+    ShowCalculationError(error.what());
+  } catch (const LongOperationUnavailable& error) {
+    ShowCalculationError(error.what());
+  } catch (const BuiltinNotAvailable& error) {
+    ShowCalculationError(error.what());
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kUnexpectedErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+  return nullptr;
+}
+
+}  // namespace orbenta

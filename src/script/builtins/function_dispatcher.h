@@ -1,0 +1,45 @@
+#pragma once
+
+// The dispatcher of function calls. A name in the library's list of built-in
+// names runs the branch of the first row of the chain with that name (so a
+// built-in always wins over a user function of the same name); any other name
+// is a call of a user function of the running script.
+
+#include <memory>
+
+#include "script/builtins/builtin_call.h"
+
+namespace orbenta {
+
+class VariableItem;
+class XVariable;
+
+// The title and the prefix of the box that shows a calculation error.
+inline constexpr const char* kCalculationErrorCaption = "Calculation error";
+inline constexpr const char* kCalculationErrorPrefix = "Calculation error: ";
+// The title of the box that shows any other error of a call.
+inline constexpr const char* kUnexpectedErrorCaption = "Orbenta Error";
+
+class FunctionDispatcher {
+ public:
+  virtual ~FunctionDispatcher() = default;
+
+  // Evaluates one call: a new item that the caller owns (the empty number
+  // value when the call produced nothing), or null when an error ended the
+  // call and was shown in a message box. Runs with the process-heap
+  // allocation strategy. std::bad_alloc passes to the caller.
+  std::unique_ptr<VariableItem> Call(BuiltinCall& call);
+
+ protected:
+  // The user-function road: runs the script's function of the call's name
+  // with the call's arguments and answers its result value; null when the
+  // function returned nothing or there is no such function.
+  virtual std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) = 0;
+};
+
+// Runs the chain for a built-in name: the count test of its row (with the
+// report line where the row asks for it) and its branch. A name without a row
+// ("pi", "e") leaves the result empty.
+void RunBuiltin(BuiltinCall& call, BuiltinResult& result);
+
+}  // namespace orbenta
