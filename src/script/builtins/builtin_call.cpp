@@ -1,8 +1,10 @@
 #include "script/builtins/builtin_call.h"
 
+#include <string>
 #include <utility>
 
 #include "number/number_record.h"
+#include "script/interp/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -13,6 +15,11 @@ const XNumber* NumberOfItem(const VariableItem* item) {
   const XVariable& value = *item->value;
   if (value.kind != kValueNumber || !value.number || value.noNumber != 0) return nullptr;
   return value.number.get();
+}
+
+void BuiltinCall::ReportFunctionError(int32_t errorType) {
+  const std::string name(Name());
+  ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
 }
 
 std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {

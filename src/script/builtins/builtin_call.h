@@ -37,8 +37,9 @@ class BuiltinCall {
   // A copy of a variable as the calling expression sees it; null when unknown.
   virtual std::unique_ptr<VariableItem> FindVariable(std::string_view name) = 0;
   // Writes the report line "In function NAME exist errors, Line: N" for this
-  // call (N 1-based), followed by the message of `errorType` when it is above 0.
-  virtual void ReportFunctionError(int32_t errorType) = 0;
+  // call (N 1-based), followed by the message of `errorType` when it is above
+  // 0, through the application's script-error reporter.
+  virtual void ReportFunctionError(int32_t errorType);
 
   // Argument `index` evaluated, as a new copy of its number; null when it is
   // not a numeric argument (an item of kind value holding a number value

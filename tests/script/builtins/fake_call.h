@@ -62,7 +62,10 @@ class FakeCall : public BuiltinCall {
   }
   const EquationElement* Argument(int32_t) const override { return nullptr; }
   std::unique_ptr<VariableItem> FindVariable(std::string_view) override { return nullptr; }
-  void ReportFunctionError(int32_t errorType) override { reports.push_back(errorType); }
+  void ReportFunctionError(int32_t errorType) override {
+    reports.push_back(errorType);
+    BuiltinCall::ReportFunctionError(errorType);
+  }
 
   std::vector<int> evaluations;  // per argument
   std::vector<int32_t> reports;  // error types of the report lines

@@ -12,6 +12,7 @@
 #include "script/builtins/builtin_table.h"
 #include "script/interp/orbcoverflow_error.h"
 #include "support/recording_message_boxes.h"
+#include "support/recording_report_output.h"
 
 namespace orbenta::test {
 namespace {
@@ -30,6 +31,7 @@ class DispatcherTest : public OperationTest {
 
   TestDispatcher dispatcher_;
   ScopedRecordingMessageBoxes boxes_;
+  ScopedRecordingReportOutput report_;
 };
 
 TEST_F(DispatcherTest, NumericBuiltins) {
@@ -156,6 +158,12 @@ TEST_F(DispatcherTest, EveryArgumentIsEvaluatedOnceInOrderUpToTheFirstNonNumber)
   EXPECT_EQ(firstNotANumber.evaluations, (std::vector<int>{1, 0}));
 }
 
+TEST_F(DispatcherTest, AWrongArgumentCountWritesTheReportLine) {
+  FakeCall call("log", {Arg("8")}, 6);
+  EXPECT_EQ(ResultText(library_, Call(call).get()), "empty");
+  EXPECT_EQ(report_.Lines(), (std::vector<std::string>{"In function log exist errors, Line: 7"}));
+}
+
 TEST_F(DispatcherTest, AWrongArgumentCountIsReportedWhereTheRowSaysSo) {
   struct Case {
     const char* name;
@@ -177,6 +185,8 @@ TEST_F(DispatcherTest, AWrongArgumentCountIsReportedWhereTheRowSaysSo) {
     EXPECT_EQ(ResultText(library_, Call(call).get()), "empty");
     EXPECT_EQ(call.reports, c.reported ? std::vector<int32_t>{0} : std::vector<int32_t>{});
     EXPECT_EQ(call.evaluations, std::vector<int>(static_cast<size_t>(c.arguments), 0));
+    EXPECT_EQ(report_.Lines().size(), c.reported ? 1u : 0u);
+    report_.Clear();
   }
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
