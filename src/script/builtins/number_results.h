@@ -17,9 +17,9 @@ inline std::unique_ptr<XNumber> NewIntNumber(int32_t value) {
 }
 
 // Takes over the answer of an operator applied to `left`: its result slot, so
-// that a failed operation's error value comes back as such (a compound
-// operator would keep the old value instead); a copy of what a stopped
-// operator answered.
+// that a failed operation's answer (the reported error value) comes back,
+// where a compound operator would keep the old value; a copy of what a
+// stopped operator answered.
 inline std::unique_ptr<XNumber> TakeAnswer(XNumber& left, XNumber* answer) {
   if (answer != nullptr && answer == left.result.get()) return std::move(left.result);
   return std::make_unique<XNumber>(answer != nullptr ? *answer : left);

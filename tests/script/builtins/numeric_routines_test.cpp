@@ -82,9 +82,11 @@ TEST_F(NumericRoutineTest, GoldenValuesOfQuotientsBeyond64Bits) {
 }
 
 TEST_F(NumericRoutineTest, AFailedQuotientGivesTheErrorValue) {
-  if (LongDivisionAvailable(library_)) GTEST_SKIP() << "needs a quotient that fails";
-  const std::unique_ptr<XNumber> result = library_.CountCombinations(*NumberFrom("60"), *NumberFrom("30"));
-  EXPECT_EQ(Describe(*result), "error");
+  // A geometric sum with ratio 1 divides by 0: the reported quotient's zero
+  // comes back, not the dividend.
+  const std::unique_ptr<XNumber> result =
+      library_.GeometricProgression(ListFrom({"1.0000000001", "16", "1"}), 1);
+  EXPECT_EQ(Describe(*result), "int:0");
   EXPECT_FALSE(TakeErrors().empty());
 }
 
