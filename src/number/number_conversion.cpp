@@ -90,10 +90,6 @@ std::optional<double> ReadLeadingDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
-[[noreturn]] void RequireFractionConversion() {
-  throw std::logic_error("the conversion of exact fractions to extreme numbers is not available");
-}
-
 // The value of a number text: an int, a double or an extreme number.
 void ReadNumberText(XNumber& number, const char* text) {
   const std::string_view view(text);
@@ -303,8 +299,7 @@ std::unique_ptr<ExtNumber> XNumber::MakeExtNumber() const {
     case __xnDoubleNumber:
       return ops.FromDouble(fNumber);
     case __xnIntFraction:
-      if (!IsValidPointer(fraction.get())) throw std::bad_alloc();
-      RequireFractionConversion();
+      return ops.FromIntFraction(fraction.get());
     case __xnExtNumber:
       return ops.Copy(xtNumber.get());
   }

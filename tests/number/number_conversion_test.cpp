@@ -335,6 +335,25 @@ TEST_F(NumberConversion, ToExtNumberAppliesTheMantissaSetting) {
   EXPECT_EQ(Layout(target), "FF");
 }
 
+TEST_F(NumberConversion, AFractionBecomesAnExtremeNumberThatKeepsItExact) {
+  ExtNumber target;
+  FractionOf(2, 1, 3, -1).ToExtNumber(target);
+  EXPECT_EQ(Layout(target), "-2");
+  ASSERT_EQ(target.ownsFraction, 1);
+  ASSERT_NE(target.fraction, nullptr);
+  EXPECT_EQ(target.fraction->numerator, "1");
+  EXPECT_EQ(target.fraction->denominator, "3");
+
+  // The long operations take it by its value.
+  library_.DivExact = 5;
+  const auto sum = library_.NumberSummation(FractionOf(0, 1, 4, 1), ExtremeOf("1"));
+  ASSERT_NE(sum->xtNumber, nullptr);
+  EXPECT_EQ(Layout(*sum->xtNumber), "1.25");
+  const auto product = library_.NumberMultiplication(ExtremeOf("3"), FractionOf(1, 1, 3, 1));
+  ASSERT_NE(product->xtNumber, nullptr);
+  EXPECT_EQ(Layout(*product->xtNumber), "3.99999");
+}
+
 TEST_F(NumberConversion, ToExtNumberDoesNothingWhileTheRunStops) {
   ExtNumber target;
   target.sign = -1;

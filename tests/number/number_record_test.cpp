@@ -259,6 +259,13 @@ TEST_F(NumberRecord, AnExtremeNumberTakesTheLiveIntegerWidth) {
   EXPECT_EQ(Layout(number), "18446744073709551615");
   number = ExtremeOf("1.5^2");
   EXPECT_EQ(Layout(number), "1.5^2");
+  number = DoubleOf(2.5);
+  EXPECT_EQ(Layout(number), "2.5");
+  number = FractionOf(2, 3, 4, -1);
+  EXPECT_EQ(Layout(number), "-2");
+  ASSERT_NE(number.fraction, nullptr);
+  EXPECT_EQ(number.fraction->numerator, "3");
+  EXPECT_EQ(number.fraction->denominator, "4");
 }
 
 }  // namespace
