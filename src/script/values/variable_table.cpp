@@ -125,6 +125,12 @@ void VariableTable::AddValue(const char* name, XVariable* value) {
   Append(std::move(entry));
 }
 
+void VariableTable::Swap(VariableTable& other) {
+  if (&other == this) return;
+  std::scoped_lock lock(mutex_, other.mutex_);
+  entries_.swap(other.entries_);
+}
+
 void VariableTable::Clear() {
   std::vector<std::unique_ptr<VariableItem>> released;
   {

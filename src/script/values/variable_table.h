@@ -59,6 +59,9 @@ class VariableTable : public CXAllocator {
 
   // Releases every entry.
   void Clear();
+  // Exchanges the entries of the two tables: a function call sets its
+  // caller's parameters and locals aside this way.
+  void Swap(VariableTable& other);
   std::size_t Count() const;
 
  private:

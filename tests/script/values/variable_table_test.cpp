@@ -45,6 +45,21 @@ TEST_F(VariableTables, TheFirstEntryOfADuplicateNameWins) {
   EXPECT_EQ(table.Find("x"), nullptr);
 }
 
+TEST_F(VariableTables, SwapExchangesTheEntries) {
+  VariableTable a;
+  VariableTable b;
+  a.AddValue("x", TextValue("in a").get());
+  b.AddValue("y", TextValue("in b").get());
+  b.AddValue("z", TextValue("also in b").get());
+  a.Swap(b);
+  EXPECT_EQ(a.Count(), 2u);
+  EXPECT_EQ(a.Find("y")->value->text, "in b");
+  EXPECT_EQ(b.Find("x")->value->text, "in a");
+  EXPECT_EQ(b.Find("y"), nullptr);
+  a.Swap(a);
+  EXPECT_EQ(a.Count(), 2u);
+}
+
 TEST_F(VariableTables, LookupsReturnIndependentCopies) {
   VariableTable table;
   table.AddValue("x", TextValue("stored").get());
