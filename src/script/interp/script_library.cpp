@@ -9,6 +9,25 @@ std::atomic<ScriptLibrary*> instance{nullptr};
 ScriptLibrary::ScriptLibrary() = default;
 ScriptLibrary::~ScriptLibrary() = default;
 
+ScriptFunction* ScriptLibrary::FindFunction(std::string_view name) const {
+  std::lock_guard lock(functionsMutex_);
+  for (const std::unique_ptr<ScriptFunction>& function : functions_) {
+    if (function && function->name == name) return function.get();
+  }
+  return nullptr;
+}
+
+ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> function) {
+  std::lock_guard lock(functionsMutex_);
+  functions_.push_back(std::move(function));
+  return functions_.back().get();
+}
+
+void ScriptLibrary::ClearFunctions() {
+  std::lock_guard lock(functionsMutex_);
+  functions_.clear();
+}
+
 ScriptLibrary* ScriptLibraryInstance() noexcept { return instance.load(std::memory_order_acquire); }
 
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept {

@@ -6,8 +6,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/interp/script_function.h"
 
 namespace orbenta {
 
@@ -21,6 +26,21 @@ class ScriptLibrary : public CXAllocator {
   std::atomic<uint8_t> running{0};  // 1 while a run thread works
   std::atomic<uint8_t> paused{0};   // 1 while the user has paused the run
   std::atomic<uint8_t> stop{0};     // 1 once the user has asked the run to stop
+
+  // The user functions of the running script, in definition order. The
+  // script thread adds them while it opens a script; the graph constructor's
+  // parser looks names up on the UI thread at the same time.
+
+  // The first function of the table with that name; null when none has it.
+  ScriptFunction* FindFunction(std::string_view name) const;
+  // Appends a function; returns it.
+  ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function);
+  // Deletes every function.
+  void ClearFunctions();
+
+ private:
+  mutable std::mutex functionsMutex_;  // guards functions_
+  std::vector<std::unique_ptr<ScriptFunction>> functions_;
 };
 
 // The process's interpreter object; null until the engine start-up publishes it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,35 @@ TEST(ScriptLibrary, StartsWithEveryRunFlagClearAndIsPublishedOnce) {
   SetScriptLibraryInstance(&library);
   EXPECT_EQ(ScriptLibraryInstance(), &library);
   SetScriptLibraryInstance(previous);
+}
+
+TEST(ScriptLibrary, FindsTheFirstFunctionOfAName) {
+  ScriptLibrary library;
+  EXPECT_EQ(library.FindFunction("f"), nullptr);
+  auto first = std::make_unique<ScriptFunction>();
+  first->name = "f";
+  ScriptFunction* added = library.AddFunction(std::move(first));
+  auto second = std::make_unique<ScriptFunction>();
+  second->name = "f";
+  library.AddFunction(std::move(second));
+  EXPECT_EQ(library.FindFunction("f"), added);
+  EXPECT_EQ(library.FindFunction("F"), nullptr);
+  library.ClearFunctions();
+  EXPECT_EQ(library.FindFunction("f"), nullptr);
+}
+
+TEST(ScriptLibrary, FunctionsAreFoundWhileAnotherThreadAddsThem) {
+  ScriptLibrary library;
+  std::thread adder([&library] {
+    for (int i = 0; i < 500; ++i) {
+      auto function = std::make_unique<ScriptFunction>();
+      function->name = "f" + std::to_string(i);
+      library.AddFunction(std::move(function));
+    }
+  });
+  while (library.FindFunction("f499") == nullptr) library.FindFunction("f0");
+  adder.join();
+  EXPECT_NE(library.FindFunction("f0"), nullptr);
 }
 
 TEST(ScriptErrorReporter, KeepsTheLastErrorCode) {
