@@ -1,0 +1,97 @@
+#include "script/expr/equation_item.h"
+
+#include <algorithm>
+#include <new>
+
+#include "script/expr/expression_messages.h"
+#include "script/expr/operator_codes.h"
+
+namespace orbenta {
+
+EquationItem::EquationItem() = default;
+EquationItem::~EquationItem() = default;
+
+EquationItem::EquationItem(const EquationItem& other) : CXAllocator() { *this = other; }
+
+EquationItem& EquationItem::operator=(const EquationItem& other) {
+  if (this == &other) return *this;
+  // Built in full before anything changes, so a failed copy leaves this item as it was.
+  auto copy = std::make_unique<EquationElementList>();
+  if (other.elements) *copy = *other.elements;
+  std::string newText = other.text;
+  std::string newText2 = other.text2;
+  std::string newText3 = other.text3;
+  text = std::move(newText);
+  text2 = std::move(newText2);
+  text3 = std::move(newText3);
+  elements = std::move(copy);
+  return *this;
+}
+
+int EquationItem::GetLanguageId() const { return ExpressionMessagesEntry(); }
+
+int EquationItem::SetError(int32_t code) {
+  error = code;
+  return 0;
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+bool EquationItem::HasLiteral() const { return elements && elements->HasLiteral(); }
+bool EquationItem::HasCall() const { return elements && elements->HasCall(); }
+bool EquationItem::UsesCalcFunctions() const { return elements && elements->UsesCalcFunctions(); }
+bool EquationItem::HasVariable() const { return elements && elements->HasVariable(); }
+bool EquationItem::HasOperator(int32_t code) const { return elements && elements->HasOperator(code); }
+
+int32_t EquationItem::GetCallListSize() const {
+  if (!elements || !elements->items) return 0;
+  const EquationElement* lastCall = nullptr;
+  for (const std::unique_ptr<EquationElement>& element : *elements->items) {
+    if (element && element->kind == kElementCall) lastCall = element.get();
+  }
+  if (lastCall == nullptr || !lastCall->items) return 0;
+  return std::max(lastCall->items->GetCallListSize(), lastCall->items->GetFirstSubListSize());
+}
+
+std::string EquationItem::GetBlockVariableName(const EquationElement* element) {
+  if (element == nullptr) throw std::bad_alloc();
+  if (element->kind != kElementBlock || !element->items) return std::string();
+  const EquationElement* first = element->items->At(0);
+  if (first == nullptr || first->kind != kElementVariable) return std::string();
+  return first->name;
+}
+
+// ---- Operator ordering ----------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<int32_t>& ComparedCodes(const EquationElement& element) {
+  return element.consumed && element.result ? element.result->codes : element.codes;
+}
+
+}  // namespace
+
+int EquationItem::CompareOperatorCodes(const EquationElement& a, const EquationElement& b) {
+  const std::vector<int32_t>& first = ComparedCodes(a);
+  const std::vector<int32_t>& second = ComparedCodes(b);
+  if (second.size() < first.size()) return 0;
+  if (second.size() > first.size()) return 1;
+  int64_t firstSum = 0;
+  int64_t secondSum = 0;
+  for (const int32_t code : first) firstSum += code;
+  for (const int32_t code : second) secondSum += code;
+  return secondSum < firstSum ? 1 : 0;
+}
+
+void EquationItem::OrderByOperators(const EquationElementList& list, std::vector<int32_t>& positions) {
+  const size_t n = list.Size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const EquationElement* left = list.At(i);
+    const EquationElement* right = list.At(i + 1);
+    if (left != nullptr && right != nullptr && CompareOperatorCodes(*left, *right) == 1) {
+      positions.push_back(static_cast<int32_t>(i));
+    }
+  }
+}
+
+}  // namespace orbenta

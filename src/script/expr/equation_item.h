@@ -1,0 +1,201 @@
+#pragma once
+
+// EquationItem: one parsed expression of the script language. Statements and
+// conditions of scripts, graph formulas, formulas held by values and the
+// formulas the formula algebra builds are all EquationItems. The item owns its
+// element tree (equation_element.h) and its source text; it refers to the user
+// function whose names it sees.
+//
+// Object, copy and queries: equation_item.cpp. Tokenizer: tokenizer.cpp.
+// Parser: parser.cpp, function_names.cpp, power_check.cpp. Simplifier:
+// simplifier.cpp. Index evaluation: equation_indexes.cpp. Variable queries:
+// element_variable_queries.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/cx_allocator.h"
+#include "script/expr/equation_element.h"
+
+namespace orbenta {
+
+class ScriptFunction;
+class VariableItem;
+
+// The error codes of an expression, kept in EquationItem::error. The reporter
+// writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,
+// 9: 15, 10: 16).
+enum EquationErrorCode : int32_t {
+  kEquationNoError = 0,
+  kEquationUnknownFunction = 1,   // a call of a name neither built in nor defined by the script
+  kEquationUnbalancedBrackets = 2,
+  kEquationPowerTooLarge = 4,     // a literal power whose result would exhaust memory
+  kEquationEmptyItem = 5,         // known to the reporter; nothing sets it
+  kEquationFormulaIndexTooDeep = 9,
+  kEquationSyntaxError = 10,      // a token or a sequence of tokens that is no expression
+};
+
+// The bracket kinds of the bracket scan.
+enum EquationBracketKind : int32_t {
+  kBracketParentheses = 0,
+  kBracketSquare = 1,
+  kBracketBraces = 2,
+};
+
+using TokenList = std::vector<std::string>;
+
+class EquationItem : public CXAllocator {
+ public:
+  EquationItem();
+  ~EquationItem();
+  // A copy as operator= makes it, with line, error and scope of a new item.
+  EquationItem(const EquationItem& other);
+  // Replaces the three texts by copies of the other's and the element list by
+  // a deep copy of the other's (an empty list when the other has none). scope,
+  // line, error, windowCreated and parsed stay as they are.
+  EquationItem& operator=(const EquationItem& other);
+
+  // The entry number of the "funclib" / "messages" language section that the
+  // expressions' messages come from. One registration serves every expression.
+  int GetLanguageId() const;
+
+  // Stores the code in `error`; returns 0.
+  int SetError(int32_t code);
+
+  // Evaluates each index block's expression and reads its value's text as a
+  // decimal int (leading digits; 0 for a text that does not start with one).
+  std::vector<int32_t> EvaluateIndexes(const ElementSequence& indexes);
+
+  // ---- Queries over the whole tree
+  // A variable is known when FindVariable finds it in this expression's scope.
+  // The target of a leading assignment (x = ...) is not counted as known.
+  bool UsesKnownVariables() const;
+  bool UsesVariableOfKind(int32_t itemKind) const;
+  bool HasLiteral() const;
+  bool HasCall() const;
+  bool UsesCalcFunctions() const;
+  bool HasVariable() const;
+  bool HasOperator(int32_t code) const;
+  // 0 without a top-level call; else, for the last top-level call, the larger
+  // of its argument list's size measure and the item count of its first argument.
+  int32_t GetCallListSize() const;
+  // The name of a block's first element when that element is a variable;
+  // empty otherwise. A null element raises std::bad_alloc.
+  static std::string GetBlockVariableName(const EquationElement* element);
+
+  // ---- Tokenizer (tokenizer.cpp)
+
+  // Cuts an expression text into tokens: operators and brackets, quoted
+  // strings with their quotes and escapes, and runs of all other characters.
+  // Blanks, tabs and carriage returns vanish outside strings; two-character
+  // operators need adjacent characters. Returns 1.
+  static int Tokenize(std::string_view text, TokenList& tokens);
+
+  // ---- Parser (parser.cpp)
+
+  // Parses the text into a new element list and keeps a copy of the text.
+  // Returns 0 when the parse stopped for an unknown function at the top level
+  // or for a power too large (error 1 or 4); 1 otherwise, also when `error`
+  // was set to 2 or 10. `error` is not cleared first. The text may be this
+  // expression's own. A null text raises std::bad_alloc.
+  int SetEquation(const char* text);
+  int SetEquation(std::string_view text);
+
+  // Parses the tokens first..last (inclusive; first > last is an empty range)
+  // into a new block whose sub-list holds their elements; null when the range
+  // stopped for an unknown function.
+  std::unique_ptr<EquationElement> ParseRange(const TokenList& tokens, size_t first, size_t last);
+
+  // The bracket scan of one bracket group of the given kind. `position` comes
+  // in at the opening bracket and goes out at the matching closing one. Each
+  // item (between commas for parentheses and braces; the whole group for
+  // square brackets) is parsed with ParseRange into one block. `count` gets
+  // the number of items ended by a comma or the closing bracket. A `limit`
+  // above 0 is the last position the scan may reach. Null, with error 2, for
+  // unbalanced brackets.
+  std::unique_ptr<ElementSequence> SplitArguments(std::string_view open, std::string_view close,
+                                                  const TokenList& tokens, int32_t bracketKind,
+                                                  int32_t& count, size_t& position, size_t limit);
+
+  static bool IsBracketToken(int32_t bracketKind, std::string_view token, bool opening);
+  static bool IsAnyBracketToken(std::string_view token);
+  // True for the 28 operator spellings.
+  static bool IsOperatorToken(std::string_view token);
+
+  // A built-in name or a user function of the running script.
+  bool IsFunctionName(std::string_view name) const;
+  // An identifier in the library's list of built-in names.
+  static bool IsLibraryFunction(std::string_view name);
+  static bool IsBuiltinName(std::string_view name) { return IsLibraryFunction(name); }
+  // The first user function of the running script with that name; null when none.
+  static ScriptFunction* FindUserFunction(std::string_view name);
+
+  // 0 when b has fewer operator codes than a, 1 when it has more; with as
+  // many, 1 when the sum of b's codes is smaller, else 0. A consumed element's
+  // codes are those of its result element.
+  static int CompareOperatorCodes(const EquationElement& a, const EquationElement& b);
+  // Appends to `positions` each position i of the list whose element comes
+  // before its right neighbour by CompareOperatorCodes (the comparison gives 1).
+  static void OrderByOperators(const EquationElementList& list, std::vector<int32_t>& positions);
+
+  // ---- Simplifier (simplifier.cpp)
+
+  // Replaces the element list by SimplifyRange over the whole list; returns
+  // this formula. On failure the old list stays.
+  EquationItem& Simplify();
+  // A new list rebuilt from the elements first..last of `list`: every element
+  // copied, a "+" standing alone before a single operand dropped. A null list
+  // raises std::bad_alloc; a list without a sequence gives null.
+  static std::unique_ptr<EquationElementList> SimplifyRange(const EquationElementList* list, int32_t first,
+                                                            int32_t last);
+  // Whether f's elements first1..last1 and g's elements first2..last2 are the
+  // same product of factors, up to the factors' order.
+  static bool TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1,
+                         int32_t first2, int32_t last2);
+
+  // ---- Evaluation entry points used here (defined with the evaluator)
+
+  // A new copy of the named variable as this expression's scope sees it, a
+  // new item for a built-in constant, or null.
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) const;
+  // Reduces a list (a copy: it is marked as it is reduced) to its value.
+  std::unique_ptr<VariableItem> CalcFunc(EquationElementList* list);
+
+  // ---- Fields
+
+  uint8_t windowCreated = 0;  // a script window was made while this expression was evaluated
+  std::unique_ptr<EquationElementList> elements;  // null until parsed or built
+  std::string text2;  // spare text: copied and released, never filled
+  std::string text;   // the source text
+  std::string text3;  // spare text, as text2
+  ScriptFunction* scope = nullptr;  // the user function whose names the expression sees; not owned
+  int32_t line = 0;   // the script line the expression came from
+  int32_t error = 0;  // EquationErrorCode of the last failed parse or evaluation step
+  uint8_t parsed = 0;  // set when SetEquation completes
+
+ private:
+  enum class WalkEnd { kCompleted, kUnknownFunction };
+  // Parses tokens first..last into `into`. `limit` is passed to the bracket
+  // scans (0: none).
+  WalkEnd WalkTokens(const TokenList& tokens, size_t first, size_t last, EquationElementList& into,
+                     size_t limit);
+  // The warning and error 4 for a literal power too large for memory; true when it fired.
+  bool PowerTooLarge();
+  // Sets `error` and remembers that this parse found an error.
+  void ParseError(int32_t code);
+  // The checks of operand and operator order apply until the parse finds its
+  // first error; after it, the rest is parsed without them.
+  bool CheckingOrder() const { return parseError_ == kEquationNoError; }
+  // Whether the elements of one level stand in a valid order: operands and
+  // operators alternate, every operator has the operands it needs and only
+  // "+", "-" and "!" follow an operator in its element.
+  static bool ValidOrder(const EquationElementList& level);
+
+  int32_t parseError_ = kEquationNoError;  // the first error of the running parse
+};
+
+}  // namespace orbenta
