@@ -42,7 +42,8 @@ TEST_F(Match, RangesMatchAroundTheirLoosestOperators) {
       {"(a + b) * c", "c * (b + a)", true},
       {"x[i + j]", "x[j + i]", true},
       {"x[i]", "y[i]", false},
-      {"-a * b", "b * -a", true},
+      {"-a * b", "b * -a", false},  // the minus of "* -" is a prefix of the operator, not a negated operand
+      {"b * -a", "b * -a", true},
       {"-a * b", "b * a", false},
       {"a * -b", "-b * a", false},  // a sign after "*" is not an operand of its own
       {"a && b", "b && a", false},

@@ -73,6 +73,17 @@ TEST_F(Expression, CopyingAnExpressionWithoutElementsGivesAnEmptyList) {
   EXPECT_EQ(target.item->text, "");
 }
 
+TEST_F(Expression, DestroyingAStatementLeavesItsFunctionAlone) {
+  DefineUserFunction("f");
+  ScriptFunction* function = script_.FindFunction("f");
+  auto statement = std::make_unique<EquationItem>();
+  statement->SetEquation("x = 1");
+  statement->scope = function;
+  statement.reset();
+  EXPECT_EQ(script_.FindFunction("f"), function);
+  EXPECT_EQ(function->name, "f");
+}
+
 TEST_F(Expression, SetErrorKeepsTheCodeAndAnswersZero) {
   EquationItem item;
   EXPECT_EQ(item.SetError(kEquationFormulaIndexTooDeep), 0);
