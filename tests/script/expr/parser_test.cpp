@@ -425,12 +425,14 @@ TEST_F(PowerCheck, ComparesDigitsTimesExponentWithTheMemorySizeOver16900) {
 }
 
 TEST_F(PowerCheck, AProductBeyondThe32BitRangeIsRefusedNotWrapped) {
-  // 20 digits x 2147483647 overflows 32 bits; as a wrapped product it would be negative.
   App().options.ProgramMemorySizeIndex64 = kIndex64GiB;
-  const Parsed parsed = Parse("12345678901234567890 ^ 2147483647");
-  EXPECT_EQ(parsed.item->error, kEquationPowerTooLarge);
-  // 20 digits x -2147483647 is a huge negative product: a 32-bit product wraps it
-  // to a positive value, the exact one is no reason to refuse.
+  // 16 digits x 268435456 is 2^32: a 32-bit product wraps to 0 and would pass.
+  const Parsed wrapsToZero = Parse("1234567890123456 ^ 268435456");
+  EXPECT_EQ(wrapsToZero.item->error, kEquationPowerTooLarge);
+  EXPECT_EQ(wrapsToZero.returned, 0);
+  const Parsed large = Parse("12345678901234567890 ^ 2147483647");
+  EXPECT_EQ(large.item->error, kEquationPowerTooLarge);
+  // A negative exponent gives a small result whatever its size.
   const Parsed negative = Parse("12345678901234567890 ^ -2147483647");
   EXPECT_EQ(negative.item->error, 0);
 }
