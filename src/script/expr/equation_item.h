@@ -192,7 +192,8 @@ class EquationItem : public CXAllocator {
   bool CheckingOrder() const { return parseError_ == kEquationNoError; }
   // Whether the elements of one level stand in a valid order: operands and
   // operators alternate, every operator has the operands it needs and only
-  // "+", "-" and "!" follow an operator in its element.
+  // "+", "-" and "!" follow an operator in its element. "!", a prefix "++" or
+  // "--", and the "&" of a formula definition (&f = x ^ 2) need no left operand.
   static bool ValidOrder(const EquationElementList& level);
 
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse

@@ -372,6 +372,8 @@ bool EquationItem::ValidOrder(const EquationElementList& level) {
       if (!operandFollows) return false;  // prefix
     } else if (code == kOperatorNot) {
       if (valueBefore || !operandFollows) return false;
+    } else if (k == 0 && code == kOperatorBitAnd && next != nullptr && next->kind == kElementVariable) {
+      // The formula definition &name = expression.
     } else if (!valueBefore || !operandFollows) {
       return false;
     }

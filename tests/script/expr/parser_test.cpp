@@ -35,6 +35,7 @@ TEST_F(Parser, BuildsFlatLevelsOfOperandsAndOperators) {
       {"a & b | c", "V(a) O(26) V(b) O(27) V(c)"},
       {"x ^= 3", "V(x) O(25) L(3)"},
       {"i = 0, j = 1", "V(i) O(1) L(0) O(2) V(j) O(1) L(1)"},
+      {"&f = x ^ 2", "O(26) V(f) O(1) V(x) O(15) L(2)"},
       {"", ""},
   };
   for (const TreeCase& c : flat) {
@@ -204,7 +205,7 @@ TEST_F(Parser, AStatementWhoseOperandsAndOperatorsDoNotAlternateIsASyntaxError) 
   for (const char* text : {"sin(x) 2", "(a)(b)", "f(a)(b)", "\"s\" a", "{1} {2}", "a \"s\"", "x = 5 +",
                            "* a", "a !b", "a++b", "5--3", "a < = b", "a === b", "a = * b", "-", "x = -",
                            "f((a)(b))", "a + [1]", "[1]", "5[1]", "f(x)[1]", "(a)[1]", "a +", "a ++ b",
-                           "x++ y"}) {
+                           "x++ y", "& 2", "a & = b"}) {
     const Parsed parsed = Parse(text);
     EXPECT_EQ(parsed.item->error, kEquationSyntaxError) << text;
     EXPECT_EQ(parsed.returned, 1) << text;
