@@ -22,6 +22,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -33,6 +34,7 @@ class EquationElementList;
 class EquationItem;
 class ScriptFunction;
 class VariableItem;
+class XNumber;
 class XVariable;
 
 enum EquationElementKind : int32_t {
@@ -152,6 +154,14 @@ class EquationElementList : public CXAllocator {
   // no first element or it has no sub-list.
   int32_t GetFirstSubListSize() const;
   EquationElementList* GetFirstSubList() const;
+
+  // ---- Substitution (substitution.cpp): every variable element of the name,
+  // in this list and the sub-lists of its calls and blocks at any depth,
+  // becomes a literal holding its own copy of the number.
+  bool SubstituteVariable(std::string_view name, const XNumber& number);
+  // The same for several names, the j-th name taking values[j] (the first
+  // equal name wins). False, with nothing changed, when the counts differ.
+  bool SubstituteVariables(const std::vector<std::string>& names, std::span<XNumber* const> values);
 
   // ---- Structural comparison (element_match.cpp)
 

@@ -8,10 +8,15 @@
 
 namespace orbenta {
 
-EquationItem::EquationItem() = default;
+// Formulas held by values are expressions, so the algebra the values use for
+// them is in place before the first one exists.
+EquationItem::EquationItem() { InstallExpressionFormulaAlgebra(); }
 EquationItem::~EquationItem() = default;
 
-EquationItem::EquationItem(const EquationItem& other) : CXAllocator() { *this = other; }
+EquationItem::EquationItem(const EquationItem& other) : CXAllocator() {
+  InstallExpressionFormulaAlgebra();
+  *this = other;
+}
 
 EquationItem& EquationItem::operator=(const EquationItem& other) {
   if (this == &other) return *this;

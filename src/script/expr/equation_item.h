@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ namespace orbenta {
 
 class ScriptFunction;
 class VariableItem;
+class XNumber;
+class XVariable;
+struct WorkerListArgs;
 
 // The error codes of an expression, kept in EquationItem::error. The reporter
 // writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,
@@ -47,6 +51,10 @@ enum EquationBracketKind : int32_t {
 };
 
 using TokenList = std::vector<std::string>;
+
+// Installs the expression engine's formula algebra for the values
+// (formula_algebra.h) unless one is installed; done by the first expression.
+void InstallExpressionFormulaAlgebra();
 
 class EquationItem : public CXAllocator {
  public:
@@ -157,13 +165,116 @@ class EquationItem : public CXAllocator {
   static bool TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1,
                          int32_t first2, int32_t last2);
 
-  // ---- Evaluation entry points used here (defined with the evaluator)
+  // ---- Evaluation by priority (evaluation.cpp)
 
-  // A new copy of the named variable as this expression's scope sees it, a
-  // new item for a built-in constant, or null.
-  std::unique_ptr<VariableItem> FindVariable(std::string_view name) const;
+  // Evaluates a copy of the element list; the expression is never changed,
+  // except that an evaluation error sets `error`. Returns the value, a formula
+  // item when the expression cannot be computed, or null (no value, or an
+  // error that has been shown or recorded).
+  std::unique_ptr<VariableItem> CalcEquation();
   // Reduces a list (a copy: it is marked as it is reduced) to its value.
   std::unique_ptr<VariableItem> CalcFunc(EquationElementList* list);
+
+  // ---- Operator application (operator_application.cpp)
+
+  // Applies one operator to its operands: `left` may be null for a prefix
+  // operator, `right` null for a postfix one. `rightPrefixes` are the prefix
+  // codes written after the operator ("-" in a * -b), applied to the right
+  // operand's value, the last one first. Stores assignments. Returns a new
+  // literal element holding the value; an element without value when nothing
+  // was computed but the left operand is a known variable; else null.
+  std::unique_ptr<EquationElement> CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
+                                            std::span<const int32_t> rightPrefixes = {});
+
+  // ---- Operand values and variable lookup (operand_values.cpp, variable_lookup.cpp)
+
+  // The value of one operand element as a new item, or null. `unknown` is set
+  // only for a variable that lookup does not find.
+  std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationElement* element, bool* unknown);
+  // A new copy of the named variable as this expression's scope sees it
+  // (priority variables, the scope's locals, its parameters, the globals),
+  // a new item for pi, e or a colour constant, or null.
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) const;
+  // The same lookup giving a copy of the value.
+  std::unique_ptr<XVariable> FindVariableValue(std::string_view name) const;
+  // Stores a copy of the item under the name: into the table that holds the
+  // name, else as a new variable of the current table (the scope's locals, or
+  // the globals outside functions). An empty name is refused with
+  // std::invalid_argument.
+  void SetVariable(std::string_view name, VariableItem& item);
+  void SetVariableValue(std::string_view name, XVariable& value);
+  // The value of an argument block (a call's argument, an index).
+  std::unique_ptr<VariableItem> EvalArgument(const EquationElement& argument);
+  // A copy of an argument's number; zero when its value is not a number.
+  std::unique_ptr<XNumber> EvalArgumentNumber(const EquationElement& argument);
+  // Hands a call element to the installed dispatcher (function_calls.h).
+  std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
+  // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
+  // hit from a miss.
+  static uint32_t GetColorConstant(std::string_view name, bool& found);
+
+  // ---- Formula substitution (substitution.cpp)
+
+  // The value of this formula with the number in place of every variable of
+  // that name. The formula is not changed; several threads may call this on
+  // one formula at once.
+  std::unique_ptr<VariableItem> CalcValue(std::string_view name, const XNumber& number);
+  // The same for several names, the j-th name taking values.items[j]; null
+  // when the counts differ.
+  std::unique_ptr<VariableItem> CalcValues(const std::vector<std::string>& names, const WorkerListArgs& values);
+  // A plain decimal number text: digits, at most one point, a leading minus.
+  static bool IsNumericLiteral(std::string_view text);
+
+  // ---- Formula algebra (formula_algebra.cpp)
+
+  // f op g: a new formula (f) op (g); f op v: a new formula (f) op v.
+  std::unique_ptr<EquationItem> Combine(int32_t code, const EquationItem& g) const;
+  std::unique_ptr<EquationItem> CombineWithValue(int32_t code, XVariable& v) const;
+  std::unique_ptr<EquationItem> operator+(EquationItem& g) const { return Combine(10, g); }
+  std::unique_ptr<EquationItem> operator-(EquationItem& g) const { return Combine(11, g); }
+  std::unique_ptr<EquationItem> operator*(EquationItem& g) const { return Combine(12, g); }
+  std::unique_ptr<EquationItem> operator/(EquationItem& g) const { return Combine(13, g); }
+  std::unique_ptr<EquationItem> operator%(EquationItem& g) const { return Combine(14, g); }
+  std::unique_ptr<EquationItem> operator^(EquationItem& g) const { return Combine(15, g); }
+  std::unique_ptr<EquationItem> operator>(EquationItem& g) const { return Combine(5, g); }
+  std::unique_ptr<EquationItem> operator<(EquationItem& g) const { return Combine(4, g); }
+  std::unique_ptr<EquationItem> operator>=(EquationItem& g) const { return Combine(7, g); }
+  std::unique_ptr<EquationItem> operator<=(EquationItem& g) const { return Combine(6, g); }
+  std::unique_ptr<EquationItem> operator==(EquationItem& g) const { return Combine(3, g); }
+  std::unique_ptr<EquationItem> operator!=(EquationItem& g) const { return Combine(9, g); }
+  std::unique_ptr<EquationItem> operator&&(EquationItem& g) const { return Combine(28, g); }
+  std::unique_ptr<EquationItem> operator||(EquationItem& g) const { return Combine(29, g); }
+  std::unique_ptr<EquationItem> operator&(EquationItem& g) const { return Combine(26, g); }
+  std::unique_ptr<EquationItem> operator|(EquationItem& g) const { return Combine(27, g); }
+  std::unique_ptr<EquationItem> operator+(XVariable& v) const { return CombineWithValue(10, v); }
+  std::unique_ptr<EquationItem> operator-(XVariable& v) const { return CombineWithValue(11, v); }
+  std::unique_ptr<EquationItem> operator*(XVariable& v) const { return CombineWithValue(12, v); }
+  std::unique_ptr<EquationItem> operator/(XVariable& v) const { return CombineWithValue(13, v); }
+  std::unique_ptr<EquationItem> operator%(XVariable& v) const { return CombineWithValue(14, v); }
+  std::unique_ptr<EquationItem> operator^(XVariable& v) const { return CombineWithValue(15, v); }
+  std::unique_ptr<EquationItem> operator>(XVariable& v) const { return CombineWithValue(5, v); }
+  std::unique_ptr<EquationItem> operator<(XVariable& v) const { return CombineWithValue(4, v); }
+  std::unique_ptr<EquationItem> operator>=(XVariable& v) const { return CombineWithValue(7, v); }
+  std::unique_ptr<EquationItem> operator<=(XVariable& v) const { return CombineWithValue(6, v); }
+  std::unique_ptr<EquationItem> operator==(XVariable& v) const { return CombineWithValue(3, v); }
+  std::unique_ptr<EquationItem> operator!=(XVariable& v) const { return CombineWithValue(9, v); }
+  std::unique_ptr<EquationItem> operator&&(XVariable& v) const { return CombineWithValue(28, v); }
+  std::unique_ptr<EquationItem> operator||(XVariable& v) const { return CombineWithValue(29, v); }
+  std::unique_ptr<EquationItem> operator&(XVariable& v) const { return CombineWithValue(26, v); }
+  std::unique_ptr<EquationItem> operator|(XVariable& v) const { return CombineWithValue(27, v); }
+  // In place: ++ and -- append "+ 1" / "- 1"; += and -= append the operator
+  // and a block copy of g (as g stood at the call); *=, /=, %=, ^= make this
+  // formula (f) op (g), which leaves it without texts.
+  EquationItem& operator++();
+  EquationItem& operator--();
+  EquationItem& operator+=(EquationItem& g);
+  EquationItem& operator-=(EquationItem& g);
+  EquationItem& operator*=(EquationItem& g);
+  EquationItem& operator/=(EquationItem& g);
+  EquationItem& operator%=(EquationItem& g);
+  EquationItem& operator^=(EquationItem& g);
+  // The logical not of a formula: false.
+  bool operator!() const { return false; }
 
   // ---- Fields
 

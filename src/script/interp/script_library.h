@@ -13,6 +13,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/interp/script_function.h"
+#include "script/values/variable_table.h"
 
 namespace orbenta {
 
@@ -26,6 +27,12 @@ class ScriptLibrary : public CXAllocator {
   std::atomic<uint8_t> running{0};  // 1 while a run thread works
   std::atomic<uint8_t> paused{0};   // 1 while the user has paused the run
   std::atomic<uint8_t> stop{0};     // 1 once the user has asked the run to stop
+
+  // The script's global variables, and the variables that every lookup
+  // searches before all others. The tables guard themselves: plotting threads
+  // read them while the script thread writes.
+  VariableTable globals;
+  VariableTable priorityVariables;
 
   // The user functions of the running script, in definition order. The
   // script thread adds them while it opens a script; the graph constructor's

@@ -51,6 +51,12 @@ std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
   }
 }
 
+bool VariableTable::Contains(const char* name) const {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  return Search(name) != nullptr;
+}
+
 std::unique_ptr<XVariable> VariableTable::GetValueCopy(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   try {

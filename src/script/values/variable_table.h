@@ -43,6 +43,9 @@ class VariableTable : public CXAllocator {
   // entry holds no value.
   std::unique_ptr<XVariable> GetValueCopy(const char* name);
 
+  // Whether an entry has that name.
+  bool Contains(const char* name) const;
+
   // Copies the item into the first entry of that name (nothing when none has
   // it). The entry's alias becomes `alias` (null for none): with an alias
   // the entry keeps it as its name and the copied value carries it.

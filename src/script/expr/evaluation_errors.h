@@ -1,0 +1,16 @@
+#pragma once
+
+// Exceptions of the evaluator, internal to the expression engine.
+
+#include <stdexcept>
+
+namespace orbenta {
+
+// Ends the evaluation of a statement whose error has already been shown or
+// recorded; the entry points turn it into "no value" without another message.
+class EvaluationAbandoned : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace orbenta

@@ -1,0 +1,40 @@
+#pragma once
+
+// Calls met during evaluation. A call element (a built-in name or a user
+// function of the script) goes to the dispatcher, which the engine installs
+// once at start-up; the evaluator only knows this interface.
+
+#include <memory>
+#include <stdexcept>
+
+namespace orbenta {
+
+class EquationElement;
+class EquationItem;
+class VariableItem;
+
+class FunctionCaller {
+ public:
+  virtual ~FunctionCaller() = default;
+
+  // Evaluates one call element of `expression`: call.items->name is the
+  // called name, call.items->items its argument blocks in order (each a block
+  // whose sub-list is the argument's expression; evaluate them with
+  // expression.EvalArgument / EvalArgumentNumber). Returns a new item that the
+  // caller owns; null when the call ended with an error that has already been
+  // shown, which abandons the statement.
+  virtual std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) = 0;
+};
+
+// Installs the dispatcher for the whole process; null removes it. The caller
+// keeps the object alive while expressions are evaluated.
+void SetFunctionCaller(FunctionCaller* caller) noexcept;
+FunctionCaller* FunctionCallerInstance() noexcept;
+
+// Raised by a call while no dispatcher is installed.
+class FunctionCallerMissing : public std::logic_error {
+ public:
+  FunctionCallerMissing() : std::logic_error("function calls are not available: the dispatcher is not started") {}
+};
+
+}  // namespace orbenta

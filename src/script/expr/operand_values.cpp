@@ -1,0 +1,224 @@
+// The values of operands: literals, variables, calls, blocks and elements of
+// arrays, matrices and tabulations. Every value handed out is a new copy that
+// the caller owns; a stored expression is never marked, because the sub-lists
+// of blocks and indexes are reduced on copies.
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "extnum/ext_number.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/lexical.h"
+#include "runtime/lock_object.h"
+#include "runtime/trace_log.h"
+#include "script/expr/equation_item.h"
+#include "script/expr/evaluation_errors.h"
+#include "script/expr/function_calls.h"
+#include "script/expr/operator_application.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// A formula index is evaluated again while it gives a formula, this many
+// evaluations in all.
+constexpr int kFormulaIndexEvaluations = 3;
+
+std::atomic<FunctionCaller*> gFunctionCaller{nullptr};
+
+void Trace(const char* step) {
+  std::string line = "EquationItem: GetEquationElementItemValue : ";
+  line += step;
+  GlobalTraceLog().Write(line);
+}
+
+std::unique_ptr<VariableItem> EmptyItem() {
+  ScopedLock lock(GeneralLock(), kLockSlots);
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::make_unique<XVariable>();
+  return item;
+}
+
+bool IsPlainNumber(const VariableItem& item) {
+  return item.kind == kItemValue && item.value && item.value->kind == kValueNumber && item.value->number;
+}
+
+// The formula an item holds: a formula item's own, or a formula reference value's.
+EquationItem* FormulaOf(const VariableItem& item) {
+  if (item.kind == kItemFormula) return item.formula.get();
+  if (item.kind == kItemValue && item.value) return item.value->Formula();
+  return nullptr;
+}
+
+// A reduced copy of a list: the list itself is left unmarked.
+std::unique_ptr<VariableItem> ReduceCopy(EquationItem& expression, const EquationElementList& list) {
+  EquationElementList copy(list);
+  return expression.CalcFunc(&copy);
+}
+
+// The array element at the tuple, or an empty item outside the array.
+std::unique_ptr<VariableItem> ElementAtTuple(const VariableArray& array, const std::vector<int32_t>& tuple) {
+  if (!array.IsValidIndex(tuple)) return EmptyItem();
+  std::unique_ptr<VariableItem> element = array.GetElement(tuple);
+  // An element never set reads as the empty value.
+  if (!element || (element->kind == kItemValue && !element->value)) return EmptyItem();
+  return element;
+}
+
+bool HoldsOnlyItems(const EquationElementList& list) {
+  if (!list.items || list.items->empty()) return false;
+  for (const std::unique_ptr<EquationElement>& element : *list.items) {
+    if (!element || element->kind != kElementBlock) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetFunctionCaller(FunctionCaller* caller) noexcept { gFunctionCaller.store(caller, std::memory_order_release); }
+
+FunctionCaller* FunctionCallerInstance() noexcept { return gFunctionCaller.load(std::memory_order_acquire); }
+
+std::unique_ptr<VariableItem> EquationItem::CallFunction(EquationElement& call) {
+  FunctionCaller* caller = FunctionCallerInstance();
+  if (caller == nullptr) throw FunctionCallerMissing();
+  return caller->CallFunction(*this, call);
+}
+
+std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& argument) {
+  if (!argument.items) return nullptr;
+  return ReduceCopy(*this, *argument.items);
+}
+
+std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement& argument) {
+  std::unique_ptr<VariableItem> value = EvalArgument(argument);
+  auto number = std::make_unique<XNumber>();
+  if (value && IsPlainNumber(*value)) *number = *value->value->number;
+  return number;
+}
+
+// The index tuple of an indexed name: each index block reduced on a copy. A
+// number gives its integer part; a formula is evaluated until it gives a
+// value, at most three evaluations, else error 9 and no tuple. Any other
+// value counts 0.
+bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple) {
+  tuple.clear();
+  for (const std::unique_ptr<EquationElement>& index : indexes) {
+    std::unique_ptr<VariableItem> value;
+    if (index && index->items) value = ReduceCopy(expression, *index->items);
+    for (int evaluations = 0; value && FormulaOf(*value) != nullptr; ++evaluations) {
+      if (evaluations == kFormulaIndexEvaluations) {
+        expression.SetError(kEquationFormulaIndexTooDeep);
+        return false;
+      }
+      EquationItem settled(*FormulaOf(*value));
+      settled.scope = expression.scope;
+      value = settled.CalcEquation();
+    }
+    int32_t position = 0;
+    if (value && IsPlainNumber(*value)) value->value->number->ToInt(position);
+    tuple.push_back(position);
+  }
+  return true;
+}
+
+std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown) {
+  if (element == nullptr) throw std::bad_alloc();
+  Trace("init");
+  std::unique_ptr<VariableItem> result;
+  switch (element->kind) {
+    case kElementLiteral: {
+      if (!element->value) break;
+      Trace("number");
+      {
+        ScopedLock lock(GeneralLock(), kLockSlots);
+        result = std::make_unique<VariableItem>();
+        result->value = std::make_unique<XVariable>();
+      }
+      result->Copy(*element->value);
+      // Long literals take the exponent form of the mantissa setting.
+      const XFuncLib* library = FuncLibInstance();
+      if (library != nullptr && library->mantissaType.load() != __mantissaNone && IsPlainNumber(*result) &&
+          result->value->number->kind == __xnExtNumber) {
+        ExtNumber extreme;
+        result->value->number->ToExtNumber(extreme);
+        *result->value->number = extreme;
+      }
+      Trace("number fin");
+      break;
+    }
+    case kElementVariable: {
+      Trace("variable");
+      result = FindVariable(element->name);
+      if (!result) {
+        if (unknown != nullptr) *unknown = true;
+      } else if (result->kind == kItemValue) {
+        if (!result->value) {
+          ScopedLock lock(GeneralLock(), kLockSlots);
+          result->value = std::make_unique<XVariable>();
+        }
+        if (!result->value->name) result->value->name = element->name;
+      }
+      Trace("variable fin");
+      break;
+    }
+    case kElementCall: {
+      Trace("func");
+      result = CallFunction(*element);
+      if (!result) {
+        throw EvaluationAbandoned("the call of " + (element->items ? element->items->name : element->name) +
+                                  " gave no value");
+      }
+      Trace("func fin");
+      break;
+    }
+    case kElementBlock:
+    case kElementKind6: {
+      Trace("block");
+      // A parsed group holds one block per comma-separated item and gives the
+      // value of the first ((a, b) gives a's value). A block the formula
+      // algebra built holds the elements of a formula, evaluated whole.
+      if (!element->items) break;
+      if (HoldsOnlyItems(*element->items)) {
+        const EquationElement* first = element->items->At(0);
+        if (first != nullptr && first->items) result = ReduceCopy(*this, *first->items);
+      } else {
+        result = ReduceCopy(*this, *element->items);
+      }
+      Trace("block fin");
+      break;
+    }
+    case kElementIndexed: {
+      Trace("array");
+      std::unique_ptr<VariableItem> found = FindVariable(element->name);
+      if (!found) break;  // an unknown array is no value, but not an unknown variable
+      std::vector<int32_t> tuple;
+      if (!element->indexes || !EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
+      if (found->kind == kItemArray && found->array) {
+        result = ElementAtTuple(*found->array, tuple);
+      } else if (found->kind == kItemValue && found->value &&
+                 (found->value->refKind == kRefMatrix || found->value->refKind == kRefTabulation) &&
+                 found->value->kind == kValueReference) {
+        const std::shared_ptr<void> shared = found->value->SharedReference(found->value->refKind);
+        result = shared ? ElementAtTuple(*static_cast<const VariableArray*>(shared.get()), tuple) : EmptyItem();
+      } else {
+        result = EmptyItem();
+      }
+      Trace("array fin");
+      break;
+    }
+    default:
+      break;
+  }
+  Trace("full");
+  return result;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,298 @@
+// Operator application: one operator applied to the values of its operands.
+// Assignments store into the variable tables; the value goes back to the
+// reduction as a new literal element.
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/lock_object.h"
+#include "runtime/trace_log.h"
+#include "script/expr/equation_item.h"
+#include "script/expr/evaluation_errors.h"
+#include "script/expr/operator_application.h"
+#include "script/expr/operator_codes.h"
+#include "script/interp/script_library.h"
+#include "script/values/operator_codes.h"
+#include "script/values/type_errors.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+void Trace(const char* step) {
+  std::string line = "EquationItem: CalcFunc(..) : ";
+  line += step;
+  GlobalTraceLog().Write(line);
+}
+
+bool IsPlainNumber(const VariableItem& item) {
+  return item.kind == kItemValue && item.value && item.value->kind == kValueNumber && item.value->number;
+}
+
+EquationItem* FormulaOf(const VariableItem& item) {
+  if (item.kind == kItemFormula) return item.formula.get();
+  if (item.kind == kItemValue && item.value) return item.value->Formula();
+  return nullptr;
+}
+
+std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
+  auto copy = std::make_unique<VariableItem>();
+  copy->Copy(source);
+  return copy;
+}
+
+// The value an operand element stands for: its computed result when it has
+// one, else the element itself.
+EquationElement* ValueElement(EquationElement* operand) {
+  if (operand == nullptr) return nullptr;
+  return operand->result ? operand->result.get() : operand;
+}
+
+}  // namespace
+
+void NegateOperandValue(VariableItem& value) {
+  if (IsPlainNumber(value)) {
+    value.value->number->Negate();
+    return;
+  }
+  if (const EquationItem* formula = FormulaOf(value)) {
+    // -(f) as 0 - (f).
+    XVariable zero;
+    zero = 0;
+    FormulaPtr negated = zero.Compose(kOpSubtract, *formula);
+    value.formula = std::move(negated);
+    value.kind = kItemFormula;
+    return;
+  }
+  ReportOperatorTypeError("-", DescribeItem(value));
+}
+
+void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
+  // The prefix written last stands next to the operand and applies first.
+  for (auto code = prefixes.rbegin(); code != prefixes.rend(); ++code) {
+    switch (*code) {
+      case kOperatorSubtract:
+        NegateOperandValue(value);
+        break;
+      case kOperatorNot: {
+        const bool truth = !value;
+        value.array.reset();
+        value.formula.reset();
+        value.kind = kItemValue;
+        value.SetInt(truth ? 1 : 0);
+        break;
+      }
+      default:  // "+" changes nothing
+        break;
+    }
+  }
+}
+
+std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
+                                                        std::span<const int32_t> rightPrefixes) {
+  OperandsFound found;
+  std::unique_ptr<EquationElement> result = ApplyOperator(*this, left, right, code, rightPrefixes, found);
+  if (left != nullptr && (found.left || code == kOperatorAssign)) left->hasResult = 1;
+  if (right != nullptr && found.right) right->hasResult = 1;
+  return result;
+}
+
+namespace {
+
+bool IsAssigning(int32_t code) {
+  return code == kOperatorAssign || (code >= kOperatorIncrement && code <= kOperatorPowerAssign);
+}
+
+// Stores the value into an element of the array variable `target` names:
+// the variable becomes an array when it holds none, and the array grows to
+// hold the index, never shrinking a dimension.
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, VariableItem& value) {
+  Trace("set variable array");
+  std::vector<int32_t> tuple;
+  if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return;
+  const std::string& name = target.name;
+  for (const int32_t index : tuple) {
+    if (index < 0) {
+      ReportValueError("index " + std::to_string(index) + " of " + name + " lies outside the array");
+      throw EvaluationAbandoned("negative array index");
+    }
+  }
+  std::unique_ptr<VariableItem> found = expression.FindVariable(name);
+  if (found && found->kind == kItemValue && found->value && found->value->kind == kValueReference &&
+      found->value->refKind == kRefMatrix) {
+    // A matrix is shared by the values that refer to it: the element is set in place.
+    const std::shared_ptr<VariableArray> matrix = found->value->Matrix();
+    if (!matrix || !matrix->IsValidIndex(tuple)) {
+      ReportValueError("index of " + name + " lies outside the matrix");
+      throw EvaluationAbandoned("matrix index outside");
+    }
+    matrix->SetElement(value, tuple);
+    return;
+  }
+  const int32_t dimensions = static_cast<int32_t>(tuple.size());
+  if (found && found->kind == kItemArray && found->array && found->array->Dimensions() > 0) {
+    VariableArray& array = *found->array;
+    if (array.Dimensions() != dimensions) {
+      ReportValueError(name + " has " + std::to_string(array.Dimensions()) + " dimensions, not " +
+                       std::to_string(dimensions));
+      throw EvaluationAbandoned("array dimensions differ");
+    }
+    std::vector<int32_t> sizes = array.Sizes();
+    bool grows = false;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      if (tuple[i] >= sizes[i]) {
+        sizes[i] = tuple[i] + 1;
+        grows = true;
+      }
+    }
+    if (grows) array.ChangeSize(sizes, true);
+    array.SetElement(value, tuple);
+    expression.SetVariable(name, *found);
+    return;
+  }
+  // A new array, also in place of a variable that held no array.
+  auto item = std::make_unique<VariableItem>();
+  item->kind = kItemArray;
+  item->array = std::make_unique<VariableArray>();
+  std::vector<int32_t> sizes(tuple.size());
+  std::transform(tuple.begin(), tuple.end(), sizes.begin(), [](int32_t index) { return index + 1; });
+  if (!item->array->SetSizes(sizes)) {
+    ReportValueError("array " + name + " cannot have that many elements");
+    throw EvaluationAbandoned("array too large");
+  }
+  item->array->SetElement(value, tuple);
+  expression.SetVariable(name, *item);
+  Trace("set variable array end");
+}
+
+}  // namespace
+
+// Stores the value of an assignment under the operand that names its target.
+void StoreAssignment(EquationItem& expression, const EquationElement& target, VariableItem& value) {
+  if (target.result == nullptr && target.kind == kElementIndexed) {
+    StoreArrayElement(expression, target, value);
+    return;
+  }
+  if (target.result == nullptr && target.kind == kElementVariable && !target.name.empty()) {
+    Trace("set variable numvar");
+    expression.SetVariable(target.name, value);
+    Trace("set variable numvar end");
+    return;
+  }
+  ReportValueError("a value can only be assigned to a variable, not to " + target.ToText());
+  throw EvaluationAbandoned("assignment to something that is not a variable");
+}
+
+std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, EquationElement* left,
+                                               EquationElement* right, int32_t code,
+                                               std::span<const int32_t> rightPrefixes, OperandsFound& found) {
+  Trace("init");
+  if (XFuncLib* library = FuncLibInstance()) library->currentLine.store(expression.line, std::memory_order_relaxed);
+
+  // Increment and decrement take one operand: the left one after it (x++),
+  // else the right one (++x). The logical not takes the right one.
+  const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left != nullptr;
+  const bool prefixUnary = code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) &&
+                                                    left == nullptr);
+  if (postfix) right = nullptr;
+  if (prefixUnary) left = nullptr;
+
+  Trace("init values");
+  std::unique_ptr<VariableItem> leftValue;
+  std::unique_ptr<VariableItem> rightValue;
+  if (left != nullptr) leftValue = expression.GetEquationElementItemValue(ValueElement(left), nullptr);
+  if (right != nullptr) rightValue = expression.GetEquationElementItemValue(ValueElement(right), nullptr);
+  found.left = leftValue != nullptr;
+  found.right = rightValue != nullptr;
+
+  // A folded sign belongs to the operand's own value, not to a value computed
+  // for it later.
+  if (leftValue && left->negate && !left->result) NegateOperandValue(*leftValue);
+  if (rightValue && right->negate && !right->result) NegateOperandValue(*rightValue);
+  if (rightValue) ApplyPrefixCodes(rightPrefixes, *rightValue);
+
+  bool computable = false;
+  if (postfix) {
+    computable = found.left;
+  } else if (prefixUnary) {
+    computable = found.right;
+  } else {
+    computable = left != nullptr && right != nullptr && found.right && (found.left || code == kOperatorAssign);
+  }
+  if (!computable) return nullptr;
+
+  Trace("calc expression");
+  std::unique_ptr<VariableItem> computed;
+  switch (code) {
+    case kOperatorAssign:
+      computed = CopyOf(*rightValue);
+      break;
+    case kOperatorNot: {
+      computed = std::make_unique<VariableItem>();
+      computed->SetInt(!*rightValue ? 1 : 0);
+      break;
+    }
+    case kOperatorIncrement:
+    case kOperatorDecrement: {
+      computed = CopyOf(postfix ? *leftValue : *rightValue);
+      EquationItem* formula = computed->kind == kItemValue ? FormulaOf(*computed) : nullptr;
+      if (formula != nullptr) {
+        // A value holding a formula steps its formula (f++ appends "+ 1").
+        if (code == kOperatorIncrement) {
+          ++*formula;
+        } else {
+          --*formula;
+        }
+      } else if (code == kOperatorIncrement) {
+        ++*computed;
+      } else {
+        --*computed;
+      }
+      break;
+    }
+    case kOperatorAddAssign:
+    case kOperatorSubtractAssign:
+    case kOperatorMultiplyAssign:
+    case kOperatorDivideAssign:
+    case kOperatorPowerAssign:
+      computed = CopyOf(*leftValue);
+      computed->ApplyCompound(code, *rightValue);
+      break;
+    default:
+      if (IsValueResultOperator(code) || IsTruthResultOperator(code)) {
+        VariableItem* answer = leftValue->ApplyOperator(code, *rightValue);
+        computed = answer != nullptr ? CopyOf(*answer) : std::make_unique<VariableItem>();
+      } else {
+        // The comma and the codes without an operation compute nothing.
+        computed = std::make_unique<VariableItem>();
+      }
+      break;
+  }
+  if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
+
+  Trace("calc values");
+  if (IsAssigning(code) && !ScriptStopRequested()) {
+    const EquationElement* target = postfix ? left : (prefixUnary ? right : left);
+    StoreAssignment(expression, *target, *computed);
+  }
+
+  std::unique_ptr<EquationElement> element;
+  {
+    ScopedLock lock(GeneralLock(), kLockSlots);
+    element = std::make_unique<EquationElement>();
+  }
+  element->kind = kElementLiteral;
+  element->value = std::move(computed);
+  Trace("finish");
+  return element;
+}
+
+}  // namespace orbenta

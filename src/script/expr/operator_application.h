@@ -1,0 +1,45 @@
+#pragma once
+
+// Operator application, internal to the expression engine.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "script/expr/equation_element.h"
+
+namespace orbenta {
+
+class EquationItem;
+class VariableItem;
+
+struct OperandsFound {
+  bool left = false;
+  bool right = false;
+};
+
+// Applies the operator to the operands' values (see EquationItem::CalcFunc,
+// operand form) and tells which operands had a value. Null when nothing was
+// computed.
+std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, EquationElement* left,
+                                               EquationElement* right, int32_t code,
+                                               std::span<const int32_t> rightPrefixes, OperandsFound& found);
+
+// Negates a number, or a formula as 0 - (f); anything else is a type error.
+void NegateOperandValue(VariableItem& value);
+// Applies the prefix codes written after an operator ("-", "!", "+") to the
+// right operand's value, the last one first.
+void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value);
+
+// Stores the value of an assignment under its target operand: a variable,
+// or an element of an array (which grows to hold it). Anything else is
+// reported as a script error and abandons the statement.
+void StoreAssignment(EquationItem& expression, const EquationElement& target, VariableItem& value);
+
+// The index tuple of an indexed name (operand_values.cpp): numbers give their
+// integer part, a formula is evaluated until it settles. False, with error 9
+// set on the expression, for a formula that does not settle.
+bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple);
+
+}  // namespace orbenta

@@ -1,0 +1,144 @@
+// Variable lookup and storage of the expression engine.
+//
+// A name is looked up in the priority variables, then, inside a user function,
+// in its locals and its parameters, then in the globals; a name no table holds
+// may be one of the constants pi, e and the colour names, so a variable hides
+// a constant. An assignment stores into the table that holds the name, or
+// makes a new variable in the current table: the function's locals, or the
+// globals outside functions.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "extnum/ext_number.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/app_context.h"
+#include "runtime/lock_object.h"
+#include "script/expr/equation_item.h"
+#include "script/interp/script_library.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// The tables a lookup searches, in order; null entries are skipped.
+struct LookupTables {
+  VariableTable* tables[4] = {};
+};
+
+LookupTables TablesFor(const ScriptFunction* scope) {
+  LookupTables order;
+  ScriptLibrary* library = ScriptLibraryInstance();
+  if (library == nullptr) return order;
+  order.tables[0] = &library->priorityVariables;
+  if (scope != nullptr) {
+    auto* function = const_cast<ScriptFunction*>(scope);
+    order.tables[1] = &function->locals;
+    order.tables[2] = &function->params;
+  }
+  order.tables[3] = &library->globals;
+  return order;
+}
+
+// The table that holds the name, or null.
+VariableTable* TableHolding(const ScriptFunction* scope, const char* name) {
+  for (VariableTable* table : TablesFor(scope).tables) {
+    if (table != nullptr && table->Contains(name)) return table;
+  }
+  return nullptr;
+}
+
+// Where new variables go.
+VariableTable& CurrentTable(ScriptFunction* scope) {
+  if (scope != nullptr) return scope->locals;
+  ScriptLibrary* library = ScriptLibraryInstance();
+  if (library == nullptr) throw std::logic_error("variables are not available: no interpreter is started");
+  return library->globals;
+}
+
+// pi, e or a colour constant as a new number value; null for other names.
+std::unique_ptr<XVariable> ConstantValue(const std::string& name) {
+  if (name == "pi" || name == "e") {
+    const XFuncLib* library = FuncLibInstance();
+    if (library == nullptr) return nullptr;
+    const std::shared_ptr<const XNumber> constant = name == "pi" ? library->PiNumber() : library->ENumber();
+    if (!constant) return nullptr;
+    auto value = std::make_unique<XVariable>();
+    value->number = std::make_unique<XNumber>();
+    if (App().options.ViewConstAsExtnum.get()) {
+      ExtNumber extreme;
+      constant->ToExtNumber(extreme);
+      *value->number = extreme;
+    } else {
+      double number = 0.0;
+      constant->ToDouble(number);
+      *value->number = number;
+    }
+    return value;
+  }
+  bool found = false;
+  const uint32_t colour = EquationItem::GetColorConstant(name, found);
+  if (!found) return nullptr;
+  auto value = std::make_unique<XVariable>();
+  value->number = std::make_unique<XNumber>();
+  *value->number = XULong{colour};  // the unsigned long subtype of colour values
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {
+  const std::string key(name);
+  for (VariableTable* table : TablesFor(scope).tables) {
+    if (table == nullptr) continue;
+    if (std::unique_ptr<VariableItem> found = table->Find(key.c_str())) return found;
+  }
+  std::unique_ptr<XVariable> constant = ConstantValue(key);
+  if (!constant) return nullptr;
+  ScopedLock lock(GeneralLock(), kLockSlots);
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::move(constant);
+  return item;
+}
+
+std::unique_ptr<XVariable> EquationItem::FindVariableValue(std::string_view name) const {
+  const std::string key(name);
+  for (VariableTable* table : TablesFor(scope).tables) {
+    if (table == nullptr || !table->Contains(key.c_str())) continue;
+    // The first table holding the name decides, also when its entry holds no value.
+    return table->GetValueCopy(key.c_str());
+  }
+  return ConstantValue(key);
+}
+
+void EquationItem::SetVariable(std::string_view name, VariableItem& item) {
+  if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
+  const std::string key(name);
+  // The alias keeps the variable's own name on the entry and on its value,
+  // whatever name the stored item carries (y = x stores a copy named x).
+  if (VariableTable* holder = TableHolding(scope, key.c_str())) {
+    holder->SetItem(key.c_str(), &item, key.c_str());
+  } else {
+    VariableItem named;
+    named.alias = key;
+    named.Copy(item);
+    CurrentTable(scope).AddItem(key.c_str(), &named);
+  }
+}
+
+void EquationItem::SetVariableValue(std::string_view name, XVariable& value) {
+  if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
+  const std::string key(name);
+  if (VariableTable* holder = TableHolding(scope, key.c_str())) {
+    holder->SetValue(key.c_str(), &value);
+  } else {
+    CurrentTable(scope).AddValue(key.c_str(), &value);
+  }
+}
+
+}  // namespace orbenta
