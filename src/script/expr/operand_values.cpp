@@ -3,7 +3,10 @@
 // the caller owns; a stored expression is never marked, because the sub-lists
 // of blocks and indexes are reduced on copies.
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -72,6 +75,13 @@ std::unique_ptr<VariableItem> ElementAtTuple(const VariableArray& array, const s
   return element;
 }
 
+// The leading decimal int of a text (blanks, a sign, digits); 0 when it
+// starts with none, the int range's ends beyond it.
+int32_t LeadingInt(const std::string& text) {
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
 bool HoldsOnlyItems(const EquationElementList& list) {
   if (!list.items || list.items->empty()) return false;
   for (const std::unique_ptr<EquationElement>& element : *list.items) {
@@ -123,7 +133,12 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
       value = settled.CalcEquation();
     }
     int32_t position = 0;
-    if (value && IsPlainNumber(*value)) value->value->number->ToInt(position);
+    if (value && IsPlainNumber(*value)) {
+      value->value->number->ToInt(position);
+    } else if (value && value->kind == kItemValue && value->value && value->value->kind == kValueText &&
+               value->value->text) {
+      position = LeadingInt(*value->value->text);
+    }
     tuple.push_back(position);
   }
   return true;

@@ -215,6 +215,9 @@ TEST_F(Evaluation, ArrayElementsGrowTheArray) {
 
   Run("a[1] += 4");
   EXPECT_EQ(RunText("a[1]"), "9");
+  // Indexes are read as ints: numbers by their integer part, texts by their leading digits.
+  EXPECT_EQ(RunText("a[1.9]"), "9");
+  EXPECT_EQ(RunText("a[\"2x\"]"), "7");
 }
 
 TEST_F(Evaluation, GrowingAnArrayNeverShrinksADimension) {
