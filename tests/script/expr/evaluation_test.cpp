@@ -88,6 +88,7 @@ TEST_F(Evaluation, LoneValuesAndUnknownNames) {
   SetGlobal("x", 2);
   EXPECT_EQ(RunText("-x"), "-2");
   EXPECT_EQ(Variable("x"), "2");
+  EXPECT_EQ(RunText("(x + 1, 5)"), "3");  // a group gives its first item's value
 }
 
 TEST_F(Evaluation, TrailingOperatorCodesApplyToTheRightOperand) {
