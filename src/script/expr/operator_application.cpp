@@ -188,6 +188,7 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, Va
     return;
   }
   ReportValueError("a value can only be assigned to a variable, not to " + target.ToText());
+  expression.SetError(kEquationSyntaxError);
   throw EvaluationAbandoned("assignment to something that is not a variable");
 }
 

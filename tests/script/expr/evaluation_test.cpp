@@ -272,7 +272,9 @@ TEST_F(Evaluation, MatricesAndTabulationsAreIndexed) {
 
 TEST_F(Evaluation, AssigningToAValueIsAScriptError) {
   SetGlobal("x", 1);
-  EXPECT_EQ(RunText("5 = x"), "null");
+  Parsed statement = Parse("5 = x");
+  EXPECT_EQ(ResultText(statement.item->CalcEquation().get()), "null");
+  EXPECT_EQ(statement.item->error, kEquationSyntaxError);
   EXPECT_TRUE(boxes_->Boxes().empty());
   ASSERT_EQ(ErrorTexts().size(), 1u);
   EXPECT_EQ(ErrorTexts()[0], "a value can only be assigned to a variable, not to 5");
