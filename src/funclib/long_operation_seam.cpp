@@ -17,8 +17,9 @@ std::unique_ptr<ExtNumber> LongOperationSeam::Mod(XFuncLib& library, const ExtNu
   return library.Mod(a, b, flags);
 }
 
-std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t) {
-  throw LongOperationUnavailable("power");
+std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib& library, const ExtNumber* base,
+                                                       const ExtNumber* exponent, int32_t hint) {
+  return library.Exponent(base, exponent, static_cast<int16_t>(hint), nullptr, OpFlagNone, nullptr);
 }
 
 std::unique_ptr<ExtNumber> LongOperationSeam::Radical(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t,

@@ -44,6 +44,8 @@ int32_t PowerPartJob(WorkerJobContext& context) {
   switch (method) {
     case kPowerPartsByTickets:
       return PowerPartStep(context, &LibraryMultiply);
+    case kPowerPartsByShares:
+      return PowerShareStep(context);
     default:
       // A method this pool does not know makes no multiplication: the part
       // stays as posted.

@@ -34,6 +34,7 @@ WorkerJobBody BuiltInJobBody(int32_t job);
 
 // How job 1 makes a power part (WorkerBatchShared::method).
 inline constexpr int32_t kPowerPartsByTickets = 0;
+inline constexpr int32_t kPowerPartsByShares = 1;
 
 // An integer power on workers (jobs 1 and 2): the poster gives every worker
 // the operands (1, base), sets the shared target to the exponent and the
@@ -49,6 +50,11 @@ inline constexpr int32_t kPowerPartsByTickets = 0;
 using ExtMultiply = std::unique_ptr<ExtNumber> (*)(WorkerJobContext& context, const ExtNumber* a,
                                                    const ExtNumber* b);
 int32_t PowerPartStep(WorkerJobContext& context, ExtMultiply multiply);
+
+// Job 1, method 1: the worker raises the base (operand 0) to its share of the
+// exponent (operand 1) with XFuncLib::ExponentStep; the part replaces operand
+// 0 and the worker combines (funclib/power_threads.cpp).
+int32_t PowerShareStep(WorkerJobContext& context);
 
 // The record's operand block, created when missing; the record owns the numbers.
 void SetWorkerOperands(WorkerRecord& record, std::unique_ptr<ExtNumber> first, std::unique_ptr<ExtNumber> second);

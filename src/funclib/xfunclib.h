@@ -50,6 +50,9 @@ enum FunclibMessageIndex : int32_t {
   kMessageRadicalPrecision = 7,
   kMessageQuickExponentPrecision = 14,
   kMessageDivisionByZero = 8,
+  kMessagePowerOfZero = 15,               // 0 to a negative power
+  kMessagePowerTooLarge = 16,             // an exponent too large to compute the power
+  kMessageNegativeFractionalPower = 17,  // a negative number to a negative fractional power
 };
 
 // What XFuncLib::Divide answers; any other mode value means kDivideQuotient.
@@ -58,6 +61,19 @@ enum DivideMode : int32_t {
   kDivideRemainder = 1,         // the remainder of the integer quotient of |a| and |b|
   kDivideKeepRemainder = 2,     // the integer quotient; the remainder goes to lastRemainder()
   kDivideIntegerQuotient = 3,   // the integer quotient
+};
+
+// The power of the leading fraction digits of an exponent, handed from one
+// digit of a logarithm to the next, so that each new digit costs one root
+// power and one product.
+struct PowerCarry {
+  // In, may be null: the power of the same base for the exponent's fraction
+  // digits without the last one.
+  const ExtNumber* previous = nullptr;
+  // Out: the power for all fraction digits of the exponent.
+  std::unique_ptr<ExtNumber> next;
+  // One `next` per candidate digit, kept by the logarithm's digit search.
+  std::vector<std::unique_ptr<ExtNumber>> candidates;
 };
 
 // d × e for every pair of digits of one base, so that the long product looks
@@ -193,6 +209,41 @@ class XFuncLib : public LangWindow {
                                                                    int32_t);
   const BinaryOperation multiplyOperation = &XFuncLib::Multiplication;
   const BinaryOperation sumOperation = &XFuncLib::Summation;
+
+  // ---- Powers (power.cpp, power_threads.cpp, integer_power.cpp) ------------------
+
+  // base^exponent. The operands are read only. A hint holds a power known
+  // before (root: the power P, number: its base B, degree: its exponent N);
+  // with useHint -1 it serves when it gives the power exactly (base B, an
+  // exponent above N). `flags` reaches StepExponent; a carry hands the power of
+  // an exponent's leading fraction digits from one logarithm digit to the next.
+  // Null when the run was stopped or the memory prompt was answered No. A power
+  // without a value (0 to a negative power, a negative number to a negative
+  // fractional power) or too large to compute is a calculation error: it is
+  // reported, the run is stopped and the answer is a zero that records both
+  // operands.
+  std::unique_ptr<ExtNumber> Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint = 0,
+                                      const ExtNumberTriple* hint = nullptr, int32_t flags = OpFlagNone,
+                                      PowerCarry* carry = nullptr);
+  // base^exponent for a non-negative integer exponent by repeated
+  // multiplication, the running product cut to DelMoreStep after each step.
+  // Null when the run was stopped or an error was shown.
+  std::unique_ptr<ExtNumber> StepExponent(const ExtNumber* base, const ExtNumber* exponent, int32_t flags);
+  // base^exponent by squaring and multiplying; null when the run was stopped.
+  std::unique_ptr<ExtNumber> QuickExponent(const ExtNumber* base, const ExtNumber* exponent, int16_t unused = 0);
+  // A worker's share of a threaded power, by the method QuickDegree chooses.
+  std::unique_ptr<ExtNumber> ExponentStep(const ExtNumber* base, const ExtNumber* exponent);
+  // The digits of the integer part of `number` in the radix (at least 2),
+  // least significant first, into `digits`; answers their count less one.
+  std::unique_ptr<ExtNumber> ToRadixDigits(const ExtNumber* number, const ExtNumber* radix,
+                                           std::vector<std::unique_ptr<ExtNumber>>& digits);
+  // x raised to itself n levels, grouped to the right: x^(x^x) for n = 3.
+  std::unique_ptr<XNumber> Tetration(const XNumber* x, const XNumber* n, int16_t unused = 0);
+
+  // The root of the given degree to `precision` fraction digits (0: RadExact);
+  // null when the run was stopped (root.cpp).
+  std::unique_ptr<ExtNumber> Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
+                                     int16_t resume, int32_t flags);
 
   // ---- Exact fractions (fractions.cpp) -------------------------------------------
   //

@@ -95,19 +95,25 @@ TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
 
 TEST_F(NumberOperations, OperationsTheLibraryLacksAreReportedNotInvented) {
   XFuncLib& library = FuncLib();
-  const XNumber ten = IntegerOf(kIntTypeInt, 10);
-  const XNumber big = IntegerOf(kIntTypeInt, 400);
-  EXPECT_THROW(library.NumberExponent(ten, big, 0), LongOperationUnavailable);
   EXPECT_THROW(library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0), LongOperationUnavailable);
   EXPECT_THROW(library.NumberLogarifm(IntegerOf(kIntTypeInt, 0), IntegerOf(kIntTypeInt, 2), 0),
                LongOperationUnavailable);
+}
 
-  // Through the operators: 10 ^ 400 overflows the doubles and is recomputed
-  // on extreme numbers, which reports the missing power.
+TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {
+  XFuncLib& library = FuncLib();
+  const XNumber ten = IntegerOf(kIntTypeInt, 10);
+  const XNumber big = IntegerOf(kIntTypeInt, 400);
+  const std::string tenToThe400 = "ext:1" + std::string(400, '0');
+  EXPECT_EQ(Describe(*library.NumberExponent(ten, big, 0)), tenToThe400);
+  EXPECT_EQ(Describe(*library.NumberExponent(ExtremeOf("-1.5"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-3.375");
+
+  // Through the operators: 10 ^ 400 overflows the doubles and is computed
+  // again on extreme numbers.
   XNumber left = ten;
   XNumber right = big;
-  EXPECT_EQ(Describe(*(left ^ right)), "error");
-  EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2:The power of extreme numbers is not available"});
+  EXPECT_EQ(Describe(*(left ^ right)), tenToThe400);
+  EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace

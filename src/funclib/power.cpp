@@ -1,0 +1,526 @@
+// The power of extreme numbers. Exponent reduces every power step by step to
+// simpler ones (zeros and ones, bases with many zero digits, a known power,
+// signs, exponent parts) and then computes a non-negative integer power by one
+// of the integer methods, or a fractional power as a product of roots:
+//
+//   b^(m + 0.d1 d2 ... dk) = b^m × Π b^(di / base^i),
+//
+// the roots b^(1 / base^i) coming from the root driver through the root cache.
+// The caller's operands are never changed: the work is done on copies.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "extnum/exponent_value.h"
+#include "funclib/operation_support.h"
+#include "funclib/power_internal.h"
+#include "funclib/xfunclib.h"
+#include "platform/memory_status.h"
+#include "platform/message_box.h"
+#include "runtime/app_context.h"
+#include "runtime/memory_pointer.h"
+#include "runtime/memory_sizes.h"
+#include "runtime/text_conversion.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+using namespace funclib_detail;
+
+namespace power_detail {
+
+std::unique_ptr<ExtNumber> UnitIn(const XFuncLib& library, int32_t baseCode) {
+  std::unique_ptr<ExtNumber> one = library.numberOps->Copy(&library.ExtOne());
+  one->DigitCapacity = baseCode;
+  return one;
+}
+
+std::unique_ptr<ExtNumber> ZeroIn(const XFuncLib& library, int32_t baseCode) {
+  std::unique_ptr<ExtNumber> zero = library.numberOps->Copy(&library.ExtZero());
+  zero->DigitCapacity = baseCode;
+  return zero;
+}
+
+// 1 / x to `precision` fraction digits (0: DivExact); null when stopped.
+std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, std::unique_ptr<ExtNumber> x, int32_t precision) {
+  if (!x) return nullptr;
+  const std::unique_ptr<ExtNumber> one = UnitIn(library, x->DigitCapacity);
+  return library.Divide(one.get(), x.get(), precision, OpFlagNone, kDivideQuotient);
+}
+
+std::unique_ptr<ExtNumber> Product(XFuncLib& library, const ExtNumber* a, const ExtNumber* b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  return (library.*library.multiplyOperation)(a, b, OpFlagNone);
+}
+
+}  // namespace power_detail
+
+namespace {
+
+using power_detail::Product;
+using power_detail::Reciprocal;
+using power_detail::UnitIn;
+using power_detail::ZeroIn;
+
+// Operation and flags codes of the provenance record of a power without value.
+constexpr int32_t kSourcePower = 3;
+constexpr int32_t kSourceFlags = 0;
+
+// A short cut over zero digits pays off from this many zeros on.
+constexpr int32_t kLeastZerosForShortCut = 3;
+
+// The base-100 digit method: the radix, and how far the exponent must exceed it.
+constexpr int32_t kQuickCalcRadix = 100;
+constexpr int32_t kQuickCalcDigitsBeyondZeros = 3;
+
+// A power whose digits would pass this count is too large to compute: a
+// number of more digits is no plausible record.
+constexpr double kLargestPowerDigits = static_cast<double>(kPlausibleLimit);
+
+// Leading digits read to estimate the size of a power.
+constexpr size_t kEstimateDigits = 8;
+
+bool SetStop() {
+  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+  return true;
+}
+
+// A power without value, or too large to compute: reported as a calculation
+// error, the run stopped, and a zero that records the operation and both
+// operands as the answer.
+std::unique_ptr<ExtNumber> PowerError(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
+                                      int32_t messageIndex) {
+  SetStop();
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::string text = FunclibText(library, messageIndex);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
+                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&b), 0);
+  std::unique_ptr<ExtNumber> zero = ZeroIn(library, b.DigitCapacity);
+  zero->source = std::make_unique<ExtNumberSource>();
+  zero->source->codes = {kSourcePower, kSourceFlags};
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&b)));
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&e)));
+  return zero;
+}
+
+// A copy to work on: value, exponent and precisions of the operand; an exact
+// fraction is replaced by its decimal value, since the digit tests below would
+// take 1/2 for zero. Null when the run was stopped.
+std::unique_ptr<ExtNumber> WorkingCopy(XFuncLib& library, const ExtNumber& number) {
+  if (HoldsExactFraction(number)) return SignedFractionDecimal(library, number);
+  auto copy = std::make_unique<ExtNumber>();
+  copy->Assign(&number);
+  return copy;
+}
+
+// A copy of a number without its exponent part.
+std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
+  std::unique_ptr<ExtNumber> copy = ops.Copy(&number);
+  copy->mantissaType = __mantissaNone;
+  copy->mantissa = 0;
+  copy->mantissaExt.reset();
+  return copy;
+}
+
+// Moves a number's exponent into its digits, value kept; the number is left
+// without exponent. An exponent that would make more digits than a number may
+// hold raises std::overflow_error.
+void FoldExponentIntoDigits(XFuncLib& library, ExtNumber& number) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (ExponentValue::ExponentOf(number).Abs().Compare(ExponentValue(kPlausibleLimit)) > 0) {
+    throw std::overflow_error("power: an exponent part beyond the digits a number may hold");
+  }
+  if (number.mantissaType == __mantissaNormal) {
+    ops.MoveMantissa(&number, number.mantissa, true);
+  } else if (number.mantissaType == __mantissaExtreme && number.mantissaExt) {
+    const std::unique_ptr<ExtNumber> places = ops.Copy(number.mantissaExt.get());
+    ops.MoveMantissaExt(&number, places.get(), true);
+  }
+  number.mantissaType = __mantissaNone;
+  number.mantissa = 0;
+  number.mantissaExt.reset();
+  library.DelNulls(&number);
+}
+
+// The integer value of a number with its exponent applied, when it lies
+// within the range of an int; none when it lies beyond.
+std::optional<int32_t> IntegerValueOf(const ExtNumberOperation& ops, const ExtNumber& number) {
+  if (ops.IsZero(&number)) return 0;
+  const ExponentValue exponent = ExponentValue::ExponentOf(number);
+  const std::optional<int64_t> shift = exponent.ToInt64();
+  if (!shift) {
+    if (exponent.Sign() < 0) return 0;
+    return std::nullopt;
+  }
+  const DigitView view = AllDigits(number);
+  const int64_t integerDigits = static_cast<int64_t>(view.integer.size()) + *shift;
+  const int64_t base = DigitBase(number.DigitCapacity);
+  int64_t value = 0;
+  for (int64_t i = 0; i < integerDigits; ++i) {
+    const uint64_t at = static_cast<uint64_t>(i);
+    int64_t digit = 0;
+    if (at < view.integer.size()) {
+      digit = view.integer[at].value;
+    } else if (at - view.integer.size() < view.fraction.size()) {
+      digit = view.fraction[at - view.integer.size()].value;
+    }
+    value = value * base + digit;
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  }
+  return static_cast<int32_t>(number.sign < 0 ? -value : value);
+}
+
+// The parity of an integer exponent. Every digit base is even, so a number
+// whose exponent moves its point right is even; otherwise the units digit is
+// the one that the exponent brings next to the point.
+bool IsOdd(const ExtNumber& number) {
+  const ExponentValue exponent = ExponentValue::ExponentOf(number);
+  if (exponent.Sign() > 0) return false;
+  const std::optional<int64_t> places = (-exponent).ToInt64();
+  if (!places) return false;
+  const DigitView view = AllDigits(number);
+  const int64_t units = static_cast<int64_t>(view.integer.size()) - 1 - *places;
+  if (units < 0) return false;
+  return view.integer[static_cast<size_t>(units)].value % 2 != 0;
+}
+
+// Whether |b|^n would have more digits than a number may hold: integer digits
+// from the size of b, fraction digits (which grow n-fold unless the products
+// are cut) from its fraction length.
+bool PowerTooLarge(const XFuncLib& library, const ExtNumber& b, int64_t n, int32_t flags) {
+  const DigitView view = NormalDigits(b);
+  const double count = static_cast<double>(n);
+  const double base = static_cast<double>(DigitBase(b.DigitCapacity));
+  if (!view.integer.empty()) {
+    double lead = 0;
+    size_t read = 0;
+    for (; read < kEstimateDigits && read < view.integer.size() + view.fraction.size(); ++read) {
+      const int64_t digit = read < view.integer.size() ? view.integer[read].value
+                                                       : view.fraction[read - view.integer.size()].value;
+      lead = lead * base + static_cast<double>(digit);
+    }
+    const double digits = static_cast<double>(view.integer.size()) - static_cast<double>(read) +
+                          std::log(lead) / std::log(base);
+    if (count * digits > kLargestPowerDigits) return true;
+  }
+  const bool cut = library.DelMoreExist.load(std::memory_order_relaxed) != 0 && (flags & OpFlagNoCut) == 0 &&
+                   library.DelMoreMuch.load(std::memory_order_relaxed) > 0;
+  return !cut && count * static_cast<double>(view.fraction.size()) > kLargestPowerDigits;
+}
+
+// The memory check before a power: when the process has used more memory than
+// the settings allow, the user is asked whether to go on. False when the
+// answer is No.
+bool MemoryCheckAllows(XFuncLib& library, const ExtNumber& b, const ExtNumber& e) {
+  const ProgramOptions& options = App().options;
+  const uint64_t limit = MemorySizeByIndex(static_cast<uint32_t>(options.ProgramMemorySizeIndex64.get()));
+  const uint64_t peak = platform::PeakResidentBytes();
+  bool warn = peak >= limit;
+  if (warn && options.UseMoreMemory) {
+    const platform::MemoryStatus status = platform::QueryMemoryStatus();
+    warn = peak >= status.totalPhysical;
+    if (warn && options.UseMoreVirtualMemory) warn = peak >= status.totalVirtual;
+  }
+  if (!warn) return true;
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::string power = ops.ToText(&b) + " ^ " + ops.ToText(&e);
+  std::string text = FunclibText(library, kMessagePowerText);
+  for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + power.size())) {
+    text.replace(at, 1, power);
+  }
+  const platform::MessageAnswer answer =
+      platform::ShowMessageBox(AnsiToUtf8(text), AnsiToUtf8(FunclibText(library, kMessagePowerCaption)),
+                               platform::MessageButtons::YesNo, platform::MessageIcon::Warning);
+  return answer != platform::MessageAnswer::No;
+}
+
+// The base-100 digit method for a large integer exponent e = Σ di·100^i:
+// b^e = (…((b^dm)^100 × b^dm-1)^100 × …) × b^d0, each power by StepExponent.
+std::unique_ptr<ExtNumber> PowerByRadixDigits(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                              const ExtNumber& e, int32_t flags) {
+  frame.SetStage("Exponent: quick exponent");
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e.DigitCapacity);
+  std::vector<std::unique_ptr<ExtNumber>> digits;
+  if (!library.ToRadixDigits(&e, radix.get(), digits)) return nullptr;
+  const size_t count = digits.size();
+  frame.SetTotal(static_cast<int32_t>(count));
+  const std::unique_ptr<ExtNumber> one = UnitIn(library, e.DigitCapacity);
+  std::unique_ptr<ExtNumber> power = library.StepExponent(&b, digits[count - 1].get(), flags);
+  for (size_t i = 1; i < count && power; ++i) {
+    frame.SetProgress(static_cast<int32_t>(i));
+    power = library.StepExponent(power.get(), radix.get(), flags);
+    if (!power) return nullptr;
+    const ExtNumber& digit = *digits[count - 1 - i];
+    std::unique_ptr<ExtNumber> term;
+    switch (ops.Compare(&digit, one.get())) {
+      case kExtGreater:
+        term = library.StepExponent(&b, &digit, flags);
+        break;
+      case kExtEqual:
+        term = ops.Copy(&b);
+        break;
+      default:
+        term = UnitIn(library, b.DigitCapacity);
+        break;
+    }
+    power = Product(library, power.get(), term.get());
+  }
+  return power;
+}
+
+}  // namespace
+
+std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint,
+                                              const ExtNumberTriple* hint, int32_t flags, PowerCarry* carry) {
+  const RunControl run;
+  if (run.StopRequested()) return nullptr;
+  const ExtNumber& baseIn = RequireOperand(base);
+  const ExtNumber& exponentIn = RequireOperand(exponent);
+  TraceOperands("XFuncLib: Exponent ([%], { % }) : init", base, exponent);
+  OperationFrame frame(*this, kOperationExponent);
+  frame.SetStage("Exponent: start");
+  const ExtNumberOperation& ops = *numberOps;
+
+  std::unique_ptr<ExtNumber> b = WorkingCopy(*this, baseIn);
+  std::unique_ptr<ExtNumber> e = WorkingCopy(*this, exponentIn);
+  if (!b || !e) return nullptr;
+  const int32_t baseCode = b->DigitCapacity;
+
+  // Exponent parts: the base keeps one integer digit, the exponent's own
+  // exponent is folded into it where the alignment asks for it.
+  if (b->mantissaType != __mantissaNone && e->mantissaType != __mantissaNone) {
+    ops.ChangeMantissas(b.get(), e.get(), kChangeForExponent);
+  }
+  Trace("XFuncLib: Exponent: change mantissa");
+  frame.SetStage("Exponent: checks");
+
+  // Zero: 0^0 is 0; 0 to a negative power has no value.
+  const bool baseZero = ops.Compare(b.get(), &ExtZero()) == kExtEqual || ops.AllDigitsZero(b.get());
+  const bool exponentZero = ops.Compare(e.get(), &ExtZero()) == kExtEqual;
+  if (baseZero && !exponentZero && e->sign < 0) return PowerError(*this, *b, *e, kMessagePowerOfZero);
+  if (baseZero) return ZeroIn(*this, baseCode);
+  if (exponentZero) return UnitIn(*this, baseCode);
+
+  // One.
+  Trace("XFuncLib: Exponent: check for null");
+  if (ops.Compare(b.get(), &ExtOne()) == kExtEqual) return UnitIn(*this, baseCode);
+  if (ops.Compare(e.get(), &ExtOne()) == kExtEqual) return b;
+
+  // Memory.
+  Trace("XFuncLib: Exponent: check for one");
+  frame.SetStage("Exponent: check for thread and memory");
+  const int32_t n = ops.ToInt(e.get());
+  const bool threaded = UsingThreads.load(std::memory_order_relaxed) != 0 &&
+                        IsStepThreads.load(std::memory_order_relaxed) != 0;
+  if (!MemoryCheckAllows(*this, *b, *e)) {
+    SetStop();
+    return nullptr;
+  }
+  frame.SetTotal(n);
+  DelNulls(b.get());
+  DelNulls(e.get());
+
+  const bool integerExponent = e->rightL == 0;
+  const bool exponentPositiveInteger = integerExponent && e->sign > 0 && e->leftL > 0;
+
+  // Bases with many zero digits: the zeros are raised apart from the rest.
+  frame.SetStage("Exponent: check for optimization");
+  if (exponentPositiveInteger && b->rightL == 0 && b->leftL > 0) {
+    const int32_t zeros = ops.CountZerosAtPoint(b.get());
+    if (zeros >= kLeastZerosForShortCut) {
+      const std::optional<int32_t> count = IntegerValueOf(ops, *e);
+      if (!count || PowerTooLarge(*this, *b, *count, flags)) {
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
+      std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
+      ops.CutDigits(rest.get(), zeros, false, true);
+      std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
+      const std::unique_ptr<ExtNumber> scale =
+          ops.BasePower(static_cast<uint64_t>(int64_t{zeros} * *count) + 1, baseCode, __mantissaNone);
+      return Product(*this, power.get(), scale.get());
+    }
+  }
+  if (exponentPositiveInteger && b->leftL == 0 && b->rightL > 0) {
+    const int32_t zeros = -ops.CountZerosAtPoint(b.get());
+    if (zeros >= kLeastZerosForShortCut) {
+      const std::optional<int32_t> count = IntegerValueOf(ops, *e);
+      if (!count || PowerTooLarge(*this, *b, *count, flags) ||
+          static_cast<double>(zeros) * *count > kLargestPowerDigits) {
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
+      std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
+      ops.CutDigits(rest.get(), zeros, true, true);
+      std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
+      if (!power) return nullptr;
+      ops.MoveMantissa(power.get(), -static_cast<int32_t>(int64_t{zeros} * *count), false);
+      return power;
+    }
+  }
+
+  // A known power P = B^N gives B^e = P × B^(e - N) exactly for e above N.
+  if (useHint == -1 && IsValidPointer(hint) && hint->root && hint->number && hint->degree) {
+    const ExtNumber& knownPower = *hint->root;
+    const ExtNumber& knownBase = *hint->number;
+    const ExtNumber& knownExponent = *hint->degree;
+    if (integerExponent && knownExponent.rightL == 0 && knownExponent.sign >= 0 &&
+        ops.Compare(&knownBase, &ExtOne()) != kExtEqual && ops.Compare(b.get(), &knownBase) == kExtEqual &&
+        ops.Compare(e.get(), &knownExponent) == kExtGreater) {
+      const std::unique_ptr<ExtNumber> more = Subtraction(e.get(), &knownExponent);
+      if (!more) return nullptr;
+      const std::unique_ptr<ExtNumber> rest = Exponent(b.get(), more.get(), 0, nullptr, flags);
+      return Product(*this, &knownPower, rest.get());
+    }
+  }
+
+  const bool negativeBase = b->sign < 0;
+  const bool negativeExponent = e->sign < 0;
+  const bool bothWithoutExponent = b->mantissaType == __mantissaNone && e->mantissaType == __mantissaNone;
+
+  // Signs of an integer power.
+  if (integerExponent && (negativeBase || negativeExponent)) {
+    if (negativeBase && e->mantissaType != __mantissaNone) {
+      // An exponent part may leave the exponent fractional: then the sign
+      // rules of fractional powers hold.
+      std::unique_ptr<ExtNumber> folded = ops.Copy(e.get());
+      try {
+        FoldExponentIntoDigits(*this, *folded);
+      } catch (const std::overflow_error&) {
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
+      if (folded->rightL > 0) return Exponent(b.get(), folded.get(), 0, nullptr, flags);
+    }
+    const std::unique_ptr<ExtNumber> magnitude = negativeBase ? ops.NegatedCopy(b.get()) : ops.Copy(b.get());
+    const std::unique_ptr<ExtNumber> positive = negativeExponent ? ops.NegatedCopy(e.get()) : ops.Copy(e.get());
+    std::unique_ptr<ExtNumber> power = Exponent(magnitude.get(), positive.get(), 0, nullptr, flags);
+    // A stop (or an error that stopped the run) is passed on as it came.
+    if (!power || run.StopRequested()) return power;
+    power = NegatedIf(std::move(power), negativeBase && IsOdd(*e));
+    if (!negativeExponent) return power;
+    return Reciprocal(*this, std::move(power), negativeBase ? 0 : DivExact.load(std::memory_order_relaxed));
+  }
+
+  // A fractional exponent with exponent parts.
+  if (!integerExponent && !bothWithoutExponent) {
+    if (e->mantissaType != __mantissaNone) {
+      // The exponent's own exponent decides which of its digits are fraction
+      // digits: it goes into the digits first.
+      try {
+        FoldExponentIntoDigits(*this, *e);
+      } catch (const std::overflow_error&) {
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
+      return Exponent(b.get(), e.get(), 0, nullptr, flags);
+    }
+    if (negativeBase && negativeExponent) return PowerError(*this, *b, *e, kMessageNegativeFractionalPower);
+    return power_detail::RootedPowerWithExponentParts(*this, *b, *e, flags);
+  }
+
+  // Exponent parts of an integer power: the power of the digits, then the
+  // exponent of the base times the exponent.
+  if (integerExponent && !bothWithoutExponent) {
+    std::unique_ptr<ExtNumber> folded = ops.Copy(e.get());
+    if (folded->mantissaType != __mantissaNone) {
+      try {
+        FoldExponentIntoDigits(*this, *folded);
+      } catch (const std::overflow_error&) {
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
+    }
+    const bool baseHasExponent = b->mantissaType != __mantissaNone;
+    if (folded->rightL > 0) {
+      // The exponent is fractional after all: the base's exponent cannot stay
+      // apart, so it goes into the digits as well.
+      if (baseHasExponent) {
+        try {
+          FoldExponentIntoDigits(*this, *b);
+        } catch (const std::overflow_error&) {
+          return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+        }
+      }
+      return Exponent(b.get(), folded.get(), 0, nullptr, flags);
+    }
+    const std::unique_ptr<ExtNumber> digits = baseHasExponent ? WithoutExponent(ops, *b) : ops.Copy(b.get());
+    std::unique_ptr<ExtNumber> power = Exponent(digits.get(), folded.get(), 0, nullptr, flags);
+    if (!power) return nullptr;
+    if (baseHasExponent && !ops.IsZero(power.get())) {
+      const std::unique_ptr<ExtNumber> baseExponent = ExponentValue::ExponentOf(*b).ToNumber(baseCode);
+      const std::unique_ptr<ExtNumber> wholeExponent = ops.IntegerPart(folded.get());
+      const std::unique_ptr<ExtNumber> scaled =
+          Multiplication(baseExponent.get(), wholeExponent.get(), OpFlagNoCut);
+      if (!scaled) return nullptr;
+      const ExponentValue total = ExponentValue::ExponentOf(*power) + ExponentValue::FromNumber(scaled.get());
+      const std::optional<int32_t> small = total.ToInt32();
+      power->mantissa = 0;
+      power->mantissaExt.reset();
+      if (b->mantissaType == __mantissaNormal && small) {
+        power->mantissaType = __mantissaNormal;
+        power->mantissa = *small;
+      } else {
+        power->mantissaType = __mantissaExtreme;
+        power->mantissaExt = total.ToNumber(baseCode);
+      }
+    }
+    if (power->leftL != 1 && !ops.IsZero(power.get())) {
+      ops.SetNormalMantissa(power.get(), 1 - static_cast<int32_t>(std::min<uint64_t>(
+                                                 power->leftL, std::numeric_limits<int32_t>::max())));
+    }
+    return power;
+  }
+
+  // A fractional exponent, neither number with exponent parts.
+  if (!integerExponent) {
+    if (negativeExponent) {
+      const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
+      return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry),
+                        DivExact.load(std::memory_order_relaxed));
+    }
+    return power_detail::FractionalPower(*this, frame, *b, *e, flags, carry);
+  }
+
+  // An integer power of a number without exponent parts.
+  Trace("XFuncLib: Exponent: calculation of fractional power");
+  const std::optional<int32_t> count = IntegerValueOf(ops, *e);
+  if (!count || PowerTooLarge(*this, *b, *count, flags)) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+
+  const ProgramOptions& options = App().options;
+  const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e->DigitCapacity);
+  if (options.QuickCalc && options.QuickCalcDegree && ops.Compare(e.get(), radix.get()) == kExtGreater &&
+      static_cast<int64_t>(e->leftL) - kQuickCalcDigitsBeyondZeros > ops.CountZerosAtPoint(e.get())) {
+    return PowerByRadixDigits(*this, frame, *b, *e, flags);
+  }
+
+  Trace("XFuncLib: Exponent: init values");
+  frame.SetStage("Exponent: calculation");
+  std::unique_ptr<ExtNumber> power;
+  bool posted = false;
+  if (threaded) {
+    Trace("XFuncLib: Exponent: Start Threads");
+    frame.SetStage("Exponent: thread exponent");
+    power = power_detail::PowerOnWorkers(*this, *b, *e, *count, posted);
+    if (posted) Trace("XFuncLib: Exponent: Finish Threads");
+  }
+  if (!posted) {
+    Trace("XFuncLib: Exponent: start calculate");
+    if (options.QuickDegree) {
+      power = QuickExponent(b.get(), e.get());
+    } else {
+      power = StepExponent(b.get(), e.get(), flags);
+      Trace("XFuncLib: Exponent: finish calculate");
+    }
+  }
+  if (!power) return nullptr;
+  Trace("XFuncLib: Exponent: Dell nulls");
+  DelNulls(power.get());
+  frame.SetStage("Exponent: finish");
+  Trace("XFuncLib: Exponent: Finish");
+  return power;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,82 @@
+// An integer power spread over the calculation workers (jobs 1 and 2).
+//
+// By tickets: every worker starts from 1 and multiplies its part by the base
+// once per ticket of the posting's shared counter, so that the workers make
+// exactly n multiplications between them. By shares: with s = StepThreads - 1,
+// s workers raise the base to n div s and one more to n mod s. Either way the
+// parts are then multiplied together in pairs until one is left.
+
+#include <vector>
+
+#include "funclib/operation_support.h"
+#include "funclib/power_internal.h"
+#include "funclib/worker_jobs.h"
+#include "funclib/worker_threads.h"
+#include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
+#include "runtime/memory_sizes.h"
+
+namespace orbenta {
+
+namespace power_detail {
+
+std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& base, const ExtNumber& exponent,
+                                          int32_t n, bool& posted) {
+  posted = false;
+  const ExtNumberOperation& ops = *library.numberOps;
+  const ProgramOptions& options = App().options;
+  const int32_t method = options.ExponentThreadMethodType;
+
+  // The exponents of the workers' shares (by shares only).
+  std::vector<std::unique_ptr<ExtNumber>> shares;
+  int workers = 0;
+  if (method == kPowerPartsByTickets) {
+    workers = library.StepThreads.load(std::memory_order_relaxed);
+  } else if (method == kPowerPartsByShares) {
+    // One thread leaves no share to split off: the caller computes alone.
+    const int32_t split = options.StepThreads - 1;
+    if (split <= 0 || n <= 0) return nullptr;
+    for (int32_t i = 0; i < split; ++i) shares.push_back(ops.FromInt(n / split, exponent.DigitCapacity));
+    if (n % split != 0) shares.push_back(ops.FromInt(n % split, exponent.DigitCapacity));
+    workers = static_cast<int>(shares.size());
+  }
+  if (workers <= 0) return nullptr;
+
+  WorkerBatch batch(library.Workers(), workers, workers);
+  if (batch.empty()) return nullptr;
+  posted = true;
+  batch.Shared().method = method;
+  batch.Shared().target.store(static_cast<uint32_t>(n), std::memory_order_release);
+  for (int i = 0; i < batch.size(); ++i) {
+    WorkerRecord& record = batch.Worker(i);
+    if (method == kPowerPartsByTickets) {
+      SetWorkerOperands(record, UnitIn(library, base.DigitCapacity), ops.Copy(&base));
+    } else {
+      SetWorkerOperands(record, ops.Copy(&base), std::move(shares[static_cast<size_t>(i)]));
+    }
+    batch.Prepare(i, kJobPowerPart);
+  }
+  batch.Start();
+  if (!batch.Wait() || batch.Failed()) return nullptr;
+  std::unique_ptr<ExtNumber> power;
+  for (int i = 0; i < batch.size(); ++i) {
+    if (std::unique_ptr<ExtNumber> part = TakeWorkerResult(batch.Worker(i))) power = std::move(part);
+  }
+  if (funclib_detail::RunControl().StopRequested()) return nullptr;
+  return power;
+}
+
+}  // namespace power_detail
+
+int32_t PowerShareStep(WorkerJobContext& context) {
+  if (context.StopRequested()) return kJobNone;
+  std::unique_ptr<ExtNumber> part =
+      context.library.ExponentStep(WorkerOperand(context.record, 0), WorkerOperand(context.record, 1));
+  if (!part || context.StopRequested()) return kJobNone;
+  ReplaceWorkerOperand(context.record, 0, std::move(part));
+  MemoryHousekeeping();
+  context.PauseWait();
+  return kJobCombinePowerParts;
+}
+
+}  // namespace orbenta

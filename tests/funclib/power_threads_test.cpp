@@ -1,0 +1,107 @@
+// The integer power on the calculation workers: both ways of sharing it out
+// give exactly the power computed on one thread.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "funclib/funclib_test_support.h"
+#include "funclib/power_test_support.h"
+
+namespace orbenta::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PowerOnWorkers : public ArithmeticTest {
+ protected:
+  PowerOnWorkers() {
+    WorkerThreadOptions threads;
+    threads.usingThreads = true;
+    threads.allThreadsCount = 8;
+    threads.monitorPeriod = 20ms;
+    library_.StartThreads(threads);
+    library_.UsingThreads = 1;
+    library_.IsStepThreads = 1;
+  }
+  ~PowerOnWorkers() override { library_.StopThreads(); }
+
+  // The power on one thread, by repeated multiplication.
+  std::string Sequential(const char* base, const char* exponent) {
+    library_.IsStepThreads = 0;
+    const std::string power = Layout(library_.Exponent(Num(base).get(), Num(exponent).get()));
+    library_.IsStepThreads = 1;
+    return power;
+  }
+
+  PowerOptions options_;
+};
+
+TEST_F(PowerOnWorkers, EveryWayOfSharingGivesTheSequentialPower) {
+  struct Case {
+    const char* base;
+    const char* exponent;
+  };
+  const Case cases[] = {{"3", "1000"}, {"1.5", "300"}, {"-7", "211"}, {"2", "10"}, {"9", "3"}};
+  for (const Case& c : cases) {
+    const std::string expected = Sequential(c.base, c.exponent);
+    for (int32_t method : {0, 1}) {
+      for (int32_t threads : {1, 2, 4, 8}) {
+        SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent + " by method " + std::to_string(method) + " on " +
+                     std::to_string(threads) + " threads");
+        App().options.ExponentThreadMethodType = method;
+        App().options.StepThreads = threads;
+        library_.StepThreads = threads;
+        EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), Num(c.exponent).get())), expected);
+        EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+      }
+    }
+  }
+  EXPECT_EQ(script_.stop.load(), 0);
+}
+
+TEST_F(PowerOnWorkers, TicketsNeverMakeAnExtraProduct) {
+  // Eight workers racing for the last tickets, many times over: one product
+  // too many would show in the power.
+  App().options.ExponentThreadMethodType = 0;
+  library_.StepThreads = 8;
+  const std::string expected = Sequential("3", "97");
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Layout(library_.Exponent(Num("3").get(), Num("97").get())), expected);
+  }
+}
+
+TEST_F(PowerOnWorkers, TooFewIdleWorkersLeaveThePowerToTheCaller) {
+  // More threads asked than the pool has: the power is computed here.
+  App().options.ExponentThreadMethodType = 0;
+  library_.StepThreads = 9;
+  EXPECT_EQ(Layout(library_.Exponent(Num("3").get(), Num("40").get())), Sequential("3", "40"));
+}
+
+TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
+  App().options.ExponentThreadMethodType = 1;
+  App().options.StepThreads = 4;
+  library_.StepThreads = 4;
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  WorkerThreadOptions threads;
+  threads.usingThreads = true;
+  threads.allThreadsCount = 4;
+  threads.monitorPeriod = 20ms;
+  spy.StartThreads(threads);
+  spy.UsingThreads = 1;
+  spy.IsStepThreads = 1;
+  spy.StepThreads = 4;
+  std::atomic<int> products{0};
+  spy.beforeMultiplication = [&] {
+    if (products.fetch_add(1) == 50) script_.stop = 1;
+  };
+  EXPECT_EQ(spy.Exponent(Num("3").get(), Num("2000").get()), nullptr);
+  EXPECT_TRUE(spy.WaitForIdleWorkers(5s));
+  spy.StopThreads();
+}
+
+}  // namespace
+}  // namespace orbenta::test
