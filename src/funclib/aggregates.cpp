@@ -1,55 +1,75 @@
-// Reductions of number lists on the calling thread: sum, product and the
-// median of a triangle.
+// Reductions of number lists and arrays on the calling thread: sum, product
+// and the median of a triangle.
 
 #include <new>
 #include <stdexcept>
 
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/worker_pool.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
 
 namespace orbenta {
 namespace {
 
-const WorkerListArgs& CheckedList(const WorkerListArgs* list) {
-  if (!list || (list->count > 0 && !list->items)) throw std::bad_alloc();
-  return *list;
-}
-
-XNumber& Item(const WorkerListArgs& list, uint64_t i) {
-  XNumber* item = list.items[i];
+XNumber& Item(const NumberList& list, size_t i) {
+  XNumber* item = list[i].get();
   if (!item) throw std::bad_alloc();
   return *item;
 }
 
 // 0 for an empty list; otherwise `start` combined with every item in order.
 template <typename Combine>
-std::unique_ptr<XNumber> Reduce(const WorkerListArgs* list, int32_t start, Combine combine) {
-  const WorkerListArgs& checked = CheckedList(list);
+std::unique_ptr<XNumber> Reduce(const NumberList& list, int32_t start, Combine combine) {
   auto result = std::make_unique<XNumber>();
-  if (checked.count == 0) return result;
+  if (list.empty()) return result;
   *result = start;
-  for (uint64_t i = 0; i < checked.count; ++i) combine(*result, Item(checked, i));
+  for (size_t i = 0; i < list.size(); ++i) combine(*result, Item(list, i));
+  return result;
+}
+
+// `start` combined with every element of the array that holds a number, in
+// row-major order; the other elements are passed over.
+template <typename Combine>
+std::unique_ptr<XNumber> ReduceArray(const VariableArray* array, int32_t start, Combine combine) {
+  if (!array) throw std::bad_alloc();
+  auto result = std::make_unique<XNumber>();
+  *result = start;
+  for (int64_t i = 0; i < array->Count(); ++i) {
+    const VariableItem* element = array->ElementAt(i);
+    if (!element || element->kind != kItemValue || !element->value) continue;
+    XVariable& value = *element->value;
+    if (value.kind != kValueNumber || !value.number || value.noNumber != 0) continue;
+    combine(*result, *value.number);
+  }
   return result;
 }
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::SumAll(const WorkerListArgs* list) {
+std::unique_ptr<XNumber> XFuncLib::SumAll(const NumberList& list) {
   return Reduce(list, 0, [](XNumber& r, XNumber& item) { r += item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::MultiplyAll(const WorkerListArgs* list) {
+std::unique_ptr<XNumber> XFuncLib::MultiplyAll(const NumberList& list) {
   return Reduce(list, 1, [](XNumber& r, XNumber& item) { r *= item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::TriangleMedian(const WorkerListArgs* list) {
-  const WorkerListArgs& checked = CheckedList(list);
-  constexpr uint64_t kSides = 3;
-  if (checked.count < kSides) throw std::invalid_argument("median needs the three sides of a triangle");
-  XNumber& a = Item(checked, 0);
-  XNumber& b = Item(checked, 1);
-  XNumber& c = Item(checked, 2);
+std::unique_ptr<XNumber> XFuncLib::SumArray(const VariableArray* array) {
+  return ReduceArray(array, 0, [](XNumber& r, XNumber& item) { r += item; });
+}
+
+std::unique_ptr<XNumber> XFuncLib::MultiplyArray(const VariableArray* array) {
+  return ReduceArray(array, 1, [](XNumber& r, XNumber& item) { r *= item; });
+}
+
+std::unique_ptr<XNumber> XFuncLib::TriangleMedian(const NumberList& list) {
+  constexpr size_t kSides = 3;
+  if (list.size() < kSides) throw std::invalid_argument("median needs the three sides of a triangle");
+  XNumber& a = Item(list, 0);
+  XNumber& b = Item(list, 1);
+  XNumber& c = Item(list, 2);
   XNumber r;
   r += *(*(a ^ 2) * 2);
   r += *(*(b ^ 2) * 2);

@@ -94,7 +94,6 @@ class DigitProductTable {
 
 class XNumber;
 class VariableArray;
-struct WorkerListArgs;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;
@@ -435,13 +434,13 @@ class XFuncLib : public LangWindow {
   // List and array reductions on the calling thread (aggregates.cpp). An
   // empty list gives 0 for both. The array forms take every element that holds
   // a number, in row-major order, and pass the others over.
-  std::unique_ptr<XNumber> SumAll(const WorkerListArgs* list);
-  std::unique_ptr<XNumber> MultiplyAll(const WorkerListArgs* list);
+  std::unique_ptr<XNumber> SumAll(const NumberList& list);
+  std::unique_ptr<XNumber> MultiplyAll(const NumberList& list);
   std::unique_ptr<XNumber> SumArray(const VariableArray* array);
   std::unique_ptr<XNumber> MultiplyArray(const VariableArray* array);
   // The median to side c of a triangle with sides a, b, c (the first three
   // items): sqrt(2a^2 + 2b^2 - c^2) / 2. Fewer items raise std::invalid_argument.
-  std::unique_ptr<XNumber> TriangleMedian(const WorkerListArgs* list);
+  std::unique_ptr<XNumber> TriangleMedian(const NumberList& list);
 
   // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers

@@ -18,7 +18,6 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/long_operation_seam.h"
 #include "number/number_record.h"
-#include "runtime/worker_pool.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -384,31 +383,21 @@ TEST_F(BuiltinMathTest, ArcHyperbolicSineOfAnExtremeArgumentIsADouble) {
 
 // ---- Lists -----------------------------------------------------------------------------------
 
-class NumberList {
- public:
-  explicit NumberList(std::vector<XNumber> values) : numbers_(std::move(values)) {
-    for (XNumber& n : numbers_) pointers_.push_back(&n);
-    args_.items = pointers_.data();
-    args_.count = pointers_.size();
-  }
-  const WorkerListArgs* get() const { return &args_; }
-
- private:
-  std::vector<XNumber> numbers_;
-  std::vector<XNumber*> pointers_;
-  WorkerListArgs args_;
-};
+NumberList ListOf(std::vector<XNumber> values) {
+  NumberList list;
+  for (XNumber& value : values) list.push_back(std::make_unique<XNumber>(value));
+  return list;
+}
 
 TEST_F(BuiltinMathTest, ListReductions) {
-  EXPECT_EQ(ValueOf(*library_.SumAll(NumberList({}).get())), 0);
-  EXPECT_EQ(ValueOf(*library_.SumAll(NumberList({Int(1), Int(2), Int(3)}).get())), 6);
-  EXPECT_EQ(ValueOf(*library_.SumAll(NumberList({Int(1), Double(2.5), Extreme("0.25")}).get())), 3.75);
-  EXPECT_EQ(ValueOf(*library_.MultiplyAll(NumberList({Int(2), Int(3), Int(4)}).get())), 24);
-  EXPECT_EQ(ValueOf(*library_.MultiplyAll(NumberList({}).get())), 0);
-  EXPECT_EQ(ValueOf(*library_.TriangleMedian(NumberList({Int(3), Int(4), Int(5)}).get())), 2.5);
-  EXPECT_THROW(library_.TriangleMedian(NumberList({Int(3), Int(4)}).get()), std::invalid_argument);
-  EXPECT_THROW(library_.SumAll(nullptr), std::bad_alloc);
-}
+  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({}))), 0);
+  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({Int(1), Int(2), Int(3)}))), 6);
+  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({Int(1), Double(2.5), Extreme("0.25")}))), 3.75);
+  EXPECT_EQ(ValueOf(*library_.MultiplyAll(ListOf({Int(2), Int(3), Int(4)}))), 24);
+  EXPECT_EQ(ValueOf(*library_.MultiplyAll(ListOf({}))), 0);
+  EXPECT_EQ(ValueOf(*library_.TriangleMedian(ListOf({Int(3), Int(4), Int(5)}))), 2.5);
+  EXPECT_THROW(library_.TriangleMedian(ListOf({Int(3), Int(4)})), std::invalid_argument);
+  }
 
 // ---- Comparisons ------------------------------------------------------------------------------
 

@@ -241,7 +241,8 @@ TEST_F(DispatcherTest, ErrorsAreShownWithTheirOwnTextAndEndTheCall) {
        "Calculation error: The least common multiple of a list holding 0 does not exist"},
       {"factorialmulti", {Arg("10"), Arg("0")}, "Calculation error",
        "Calculation error: The step of a multifactorial must be above 0"},
-      {"sin", {Arg("1")}, "Calculation error", "Calculation error: The built-in function sin is not available"},
+      {"gettype", {Arg("1")}, "Calculation error",
+       "Calculation error: The built-in function gettype is not available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,273 @@
+// Branches of the mathematical built-ins over the library's routines and the
+// arrays of script values.
+
+#include "script/builtins/math_builtins.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "script/builtins/calculation_refused.h"
+#include "script/builtins/number_results.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+namespace {
+
+// Angles are in radians: every call passes this unit.
+constexpr int32_t kRadians = 1;
+
+// A routine that answers no number is an allocation failure.
+std::unique_ptr<XNumber> Require(std::unique_ptr<XNumber> number) {
+  if (!number) throw std::bad_alloc();
+  return number;
+}
+
+int32_t IntOf(const XNumber& number) {
+  int32_t value = 0;
+  number.ToInt(value);
+  return value;
+}
+
+// The array of a matrix argument (a value referring to a matrix); null for any
+// other argument.
+std::shared_ptr<VariableArray> MatrixOf(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value) return nullptr;
+  return item->value->Matrix();
+}
+
+std::unique_ptr<XVariable> PointValue(int32_t x, int32_t y) {
+  auto value = std::make_unique<XVariable>();
+  value->SetReference(kRefPoint, std::make_shared<ScriptPoint>(ScriptPoint{x, y}));
+  return value;
+}
+
+std::unique_ptr<XNumber> Code(int32_t value) { return NewIntNumber(value); }
+
+using Unary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*, int32_t);
+using HyperbolicUnary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*);
+
+}  // namespace
+
+// ---- Trigonometric and hyperbolic ----------------------------------------------------
+
+void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
+  static const std::map<std::string_view, Unary> kFunctions = {
+      {"sin", &XFuncLib::Sine},           {"cos", &XFuncLib::Cosine},
+      {"tan", &XFuncLib::Tangent},        {"cotan", &XFuncLib::Cotangent},
+      {"sec", &XFuncLib::Secant},         {"cosec", &XFuncLib::Cosecant},
+      {"arcsin", &XFuncLib::ArcSinus},    {"arccos", &XFuncLib::ArcCosinus},
+      {"arctan", &XFuncLib::ArcTangent},  {"arccotan", &XFuncLib::ArcCotangent},
+      {"arcsec", &XFuncLib::ArcSecant},   {"arccosec", &XFuncLib::ArcCosecant}};
+  const auto function = kFunctions.find(call.Name());
+  if (function == kFunctions.end()) throw std::logic_error("not a trigonometric built-in");
+  const std::unique_ptr<XNumber> x = call.NumberArgument(0);
+  if (!x) return;
+  result.number = Require((FuncLib().*function->second)(x.get(), kRadians));
+}
+
+void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result) {
+  static const std::map<std::string_view, HyperbolicUnary> kFunctions = {
+      {"sinh", &XFuncLib::HyperbolicSine},
+      {"cosh", &XFuncLib::HyperbolicCosine},
+      {"tanh", &XFuncLib::HyperbolicTangent},
+      {"cotanh", &XFuncLib::HyperbolicCotangent},
+      {"sech", &XFuncLib::HyperbolicSecant},
+      {"cosech", &XFuncLib::HyperbolicCosecant},
+      {"arcsinh", &XFuncLib::ArcHyperbolicSine},
+      {"arccosh", &XFuncLib::ArcHyperbolicCosine},
+      {"arctanh", &XFuncLib::ArcHyperbolicTangent},
+      {"arccotanh", &XFuncLib::ArcHyperbolicCotangent},
+      {"arcsech", &XFuncLib::ArcHyperbolicSecant},
+      {"arccosech", &XFuncLib::ArcHyperbolicCosecant}};
+  const auto function = kFunctions.find(call.Name());
+  if (function == kFunctions.end()) throw std::logic_error("not a hyperbolic built-in");
+  const std::unique_ptr<XNumber> x = call.NumberArgument(0);
+  if (!x) return;
+  result.number = Require((FuncLib().*function->second)(x.get()));
+}
+
+// ---- Rounding and lists -----------------------------------------------------------------
+
+void RoundBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::unique_ptr<XNumber> x = call.NumberArgument(0);
+  if (!x) return;
+  const std::unique_ptr<XNumber> n = call.NumberArgument(1);
+  if (!n) return;
+  result.number = Require(FuncLib().Round(*x, IntOf(*n)));
+}
+
+// A list argument that is not a number is a script error of the call: the
+// report line, and the empty number value.
+void SummallBranch(BuiltinCall& call, BuiltinResult& result) {
+  NumberList list;
+  if (!call.EvaluateNumberList(list)) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  result.number = Require(FuncLib().SumAll(list));
+}
+
+void MultiallBranch(BuiltinCall& call, BuiltinResult& result) {
+  NumberList list;
+  if (!call.EvaluateNumberList(list)) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  result.number = Require(FuncLib().MultiplyAll(list));
+}
+
+// The median reads the three sides of a triangle; fewer is a wrong count.
+void MedianBranch(BuiltinCall& call, BuiltinResult& result) {
+  constexpr int32_t kSides = 3;
+  if (call.Count() < kSides) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  NumberList list;
+  if (!call.EvaluateNumberList(list)) return;
+  result.number = Require(FuncLib().TriangleMedian(list));
+}
+
+// ---- Matrices ------------------------------------------------------------------------------
+
+void CreateMatrixBranch(BuiltinCall&, BuiltinResult& result) {
+  result.value = std::make_unique<XVariable>();
+  result.value->SetReference(kRefMatrix, std::make_shared<VariableArray>());
+}
+
+void SetMatrixSizeBranch(BuiltinCall& call, BuiltinResult&) {
+  const std::shared_ptr<VariableArray> matrix = MatrixOf(call.Evaluate(0).get());
+  if (!matrix) return;
+  const std::unique_ptr<XNumber> rows = call.NumberArgument(1);
+  if (!rows) return;
+  const std::unique_ptr<XNumber> columns = call.NumberArgument(2);
+  if (!columns) return;
+  const std::array<int32_t, 2> sizes = {IntOf(*rows), IntOf(*columns)};
+  if (sizes[0] < 0 || sizes[1] < 0) {
+    throw CalculationRefused("setmatrixsize: a matrix cannot have a negative size (" + std::to_string(sizes[0]) +
+                             " x " + std::to_string(sizes[1]) + ")");
+  }
+  int32_t dimensions = 0;
+  matrix->GetDimensionCount(dimensions);
+  if (dimensions == 0) {
+    if (!matrix->SetSizes(sizes)) {
+      throw CalculationRefused("setmatrixsize: a matrix of " + std::to_string(sizes[0]) + " x " +
+                               std::to_string(sizes[1]) + " elements is too large");
+    }
+  } else {
+    try {
+      matrix->ChangeSize(sizes, true);
+    } catch (const std::length_error&) {
+      throw CalculationRefused("setmatrixsize: a matrix of " + std::to_string(sizes[0]) + " x " +
+                               std::to_string(sizes[1]) + " elements is too large");
+    }
+  }
+}
+
+// A matrix that is not square gives no number: the array has reported why.
+void DeterminantBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::shared_ptr<VariableArray> matrix = MatrixOf(call.Evaluate(0).get());
+  if (matrix) result.number = matrix->Determinant();
+}
+
+void PermBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::shared_ptr<VariableArray> matrix = MatrixOf(call.Evaluate(0).get());
+  if (matrix) result.number = matrix->Permanent();
+}
+
+void MinorBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::shared_ptr<VariableArray> matrix = MatrixOf(call.Evaluate(0).get());
+  if (!matrix) return;
+  const std::unique_ptr<XNumber> row = call.NumberArgument(1);
+  if (!row) return;
+  const std::unique_ptr<XNumber> column = call.NumberArgument(2);
+  if (!column) return;
+  const std::array<int32_t, 2> index = {IntOf(*row), IntOf(*column)};
+  result.number = matrix->MinorDeterminant(index);
+}
+
+void GetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::shared_ptr<VariableArray> matrix = MatrixOf(call.Evaluate(0).get());
+  if (!matrix) return;
+  int32_t dimensions = 0;
+  matrix->GetDimensionCount(dimensions);
+  if (dimensions != 2) return;
+  std::array<int32_t, 2> sizes = {0, 0};
+  matrix->GetSizes(sizes);
+  result.value = PointValue(sizes[0], sizes[1]);
+}
+
+// ---- Value tests and comparisons -----------------------------------------------------------
+
+void AbsBranch(BuiltinCall& call, BuiltinResult& result) {
+  std::unique_ptr<XNumber> x = call.NumberArgument(0);
+  if (!x) return;
+  if (*x < 0) x->Negate();
+  result.number = std::move(x);
+}
+
+void EqualBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::unique_ptr<XNumber> a = call.NumberArgument(0);
+  if (!a) return;
+  const std::unique_ptr<XNumber> b = call.NumberArgument(1);
+  if (!b) return;
+  if (call.Count() == 2) {
+    result.number = Code(FuncLib().Compare(*a, *b));
+    return;
+  }
+  const std::unique_ptr<XNumber> n = call.NumberArgument(2);
+  if (!n) return;
+  result.number = Code(FuncLib().CompareDigits(*a, *b, IntOf(*n)));
+}
+
+// Without an argument nothing is set: 0.
+void IssetBranch(BuiltinCall& call, BuiltinResult& result) {
+  int32_t set = 0;
+  if (call.Count() > 0) {
+    const std::unique_ptr<VariableItem> item = call.Evaluate(0);
+    if (item && item->kind == kItemValue && item->value) {
+      const XVariable& value = *item->value;
+      switch (value.kind) {
+        case kValueNumber:
+          if (value.number && value.noNumber == 0) {
+            const XNumber& number = *value.number;
+            set = number.kind == __xnExtNumber    ? number.xtNumber != nullptr
+                  : number.kind == __xnIntFraction ? number.fraction != nullptr
+                                                   : 1;
+          }
+          break;
+        case kValueText:
+          set = value.text.has_value();
+          break;
+        case kValueReference:
+          set = value.ref != nullptr || value.formula != nullptr;
+          break;
+        default:
+          break;
+      }
+    } else if (item && item->kind == kItemArray) {
+      set = item->array != nullptr;
+    }
+  }
+  result.number = Code(set);
+}
+
+void IsarrayBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::unique_ptr<VariableItem> item = call.Evaluate(0);
+  result.number = Code(item && item->kind == kItemArray && item->array != nullptr);
+}
+
+void IsmatrixBranch(BuiltinCall& call, BuiltinResult& result) {
+  result.number = Code(MatrixOf(call.Evaluate(0).get()) != nullptr);
+}
+
+}  // namespace orbenta

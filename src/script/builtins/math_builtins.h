@@ -1,0 +1,44 @@
+#pragma once
+
+// Branches of the mathematical built-ins: trigonometric and hyperbolic
+// functions, rounding, sums and products of lists and arrays, the median,
+// matrices, and the value tests and comparisons. The dispatcher has tested
+// the argument count; a branch that finds an argument of the wrong kind
+// leaves nothing (the empty number value) and reports nothing.
+
+#include <cstdint>
+
+#include "script/builtins/builtin_call.h"
+
+namespace orbenta {
+
+// A point value's object (reference kind 7): two ints, x first. The size pair
+// of a matrix is one too: rows, then columns.
+struct ScriptPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// sin .. arccosec and sinh .. arccosech: one branch reads the call's name.
+void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result);
+void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result);
+
+void RoundBranch(BuiltinCall& call, BuiltinResult& result);
+void SummallBranch(BuiltinCall& call, BuiltinResult& result);
+void MultiallBranch(BuiltinCall& call, BuiltinResult& result);
+void MedianBranch(BuiltinCall& call, BuiltinResult& result);
+
+void CreateMatrixBranch(BuiltinCall& call, BuiltinResult& result);
+void SetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result);
+void DeterminantBranch(BuiltinCall& call, BuiltinResult& result);
+void PermBranch(BuiltinCall& call, BuiltinResult& result);
+void MinorBranch(BuiltinCall& call, BuiltinResult& result);
+void GetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result);
+
+void AbsBranch(BuiltinCall& call, BuiltinResult& result);
+void EqualBranch(BuiltinCall& call, BuiltinResult& result);
+void IssetBranch(BuiltinCall& call, BuiltinResult& result);
+void IsarrayBranch(BuiltinCall& call, BuiltinResult& result);
+void IsmatrixBranch(BuiltinCall& call, BuiltinResult& result);
+
+}  // namespace orbenta
