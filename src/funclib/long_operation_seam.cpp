@@ -22,9 +22,9 @@ std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib& library, const 
   return library.Exponent(base, exponent, static_cast<int16_t>(hint), nullptr, OpFlagNone, nullptr);
 }
 
-std::unique_ptr<ExtNumber> LongOperationSeam::Radical(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t,
-                                                      int32_t) {
-  throw LongOperationUnavailable("root");
+std::unique_ptr<ExtNumber> LongOperationSeam::Radical(XFuncLib& library, const ExtNumber* x, const ExtNumber* degree,
+                                                      int32_t precision, int32_t resume) {
+  return library.Radical(x, degree, precision, static_cast<int16_t>(resume), OpFlagNone);
 }
 
 std::unique_ptr<ExtNumber> LongOperationSeam::Logarifm(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t,

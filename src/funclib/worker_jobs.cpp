@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "funclib/root_digits.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
 #include "script/interp/script_library.h"
@@ -84,6 +85,10 @@ WorkerJobBody BuiltInJobBody(int32_t job) {
       return &PowerPartJob;
     case kJobCombinePowerParts:
       return &CombinePowerPartsJob;
+    case kJobPower:
+      return &PowerJob;
+    case kJobRootDigit:
+      return &RootDigitJob;
     default:
       return nullptr;
   }

@@ -53,6 +53,7 @@ enum FunclibMessageIndex : int32_t {
   kMessagePowerOfZero = 15,               // 0 to a negative power
   kMessagePowerTooLarge = 16,             // an exponent too large to compute the power
   kMessageNegativeFractionalPower = 17,  // a negative number to a negative fractional power
+  kMessageEvenRootOfNegative = 18,  // an even root of a negative number
 };
 
 // What XFuncLib::Divide answers; any other mode value means kDivideQuotient.
@@ -75,6 +76,12 @@ struct PowerCarry {
   // One `next` per candidate digit, kept by the logarithm's digit search.
   std::vector<std::unique_ptr<ExtNumber>> candidates;
 };
+// AlternateRootIndex: the method of the QuickRadical option.
+inline constexpr int32_t kAlternateRootBinomial = 0;  // QuickRadical
+inline constexpr int32_t kAlternateRootNewton = 1;    // FastRadical
+
+struct DigitArgs;
+struct WorkerArgs;
 
 // d × e for every pair of digits of one base, so that the long product looks
 // its digit products up instead of multiplying.
@@ -239,10 +246,34 @@ class XFuncLib : public LangWindow {
   // x raised to itself n levels, grouped to the right: x^(x^x) for n = 3.
   std::unique_ptr<XNumber> Tetration(const XNumber* x, const XNumber* n, int16_t unused = 0);
 
-  // The root of the given degree to `precision` fraction digits (0: RadExact);
-  // null when the run was stopped (root.cpp).
+  // ---- Roots (root.cpp, root_digits.cpp, alternate_roots.cpp) ---------------------
+
+  // The degree-th root of number to `precision` fraction digits (0: RadExact;
+  // twice as many for a number below 1), truncated. A negative degree gives
+  // the reciprocal root; a negative number has the negated root for an odd
+  // degree, and for an even one the root is a calculation error (reported,
+  // the run stopped, a zero answered). `flags` may hold OpFlagNoBasePowerPath
+  // and reaches every candidate power. Null when the run was stopped. The
+  // operands are read only.
   std::unique_ptr<ExtNumber> Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
                                      int16_t resume, int32_t flags);
+  // One digit of a root (root_digits.h): on the calling thread, or on the
+  // reserved root workers of the record. True on every return.
+  bool toRadical(DigitArgs& args);
+  // The root digit by digit, each candidate judged through the binomial
+  // expansion; `precision` fraction digits, truncated.
+  std::unique_ptr<ExtNumber> QuickRadical(const ExtNumber* radicand, const ExtNumber* degree, int32_t precision,
+                                          int16_t unused = 0);
+  // Newton's iteration for the root, at most `iterations` times, each iterate
+  // cut to RadExact fraction digits; it ends early once an iteration changes
+  // nothing.
+  std::unique_ptr<ExtNumber> FastRadical(const ExtNumber* number, const ExtNumber* degree, int32_t iterations,
+                                         int16_t unused = 0);
+  // total! / (list[0]! × list[1]! × ...) for the list's count entries.
+  std::unique_ptr<ExtNumber> MultinomialExt(const WorkerArgs* list, const ExtNumber* total);
+  // RadicalThreadMethodType as the last root read it: 0 one candidate per
+  // worker, otherwise one range of candidates per worker.
+  std::atomic<int32_t> radicalThreadMethod{0};
 
   // ---- Exact fractions (fractions.cpp) -------------------------------------------
   //

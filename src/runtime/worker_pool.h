@@ -92,6 +92,7 @@ struct WorkerRecord {
   std::atomic<int32_t> digit{0};
   int32_t candidate = 0;
   int32_t countCandidate = 0;
+  int32_t position = 0;  // the digit's index in its part
   bool fractionPart = false;
   std::atomic<bool> found{false};
   int32_t rangeFirst = 0;

@@ -86,6 +86,13 @@ TEST_F(NumberOperations, ExtremeDivisionTakesTheLongDivision) {
   EXPECT_EQ(errors[0].substr(0, 2), "2:");
 }
 
+TEST_F(NumberOperations, ExtremeRootsTakeTheRootDriver) {
+  XFuncLib& library = FuncLib();
+  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:2");
+  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("-8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-2");
+  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("6.25"), DoubleOf(2.0), 0)), "ext:2.5");
+}
+
 TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
   XFuncLib& library = FuncLib();
   const auto sum = library.NumberSummation(ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
@@ -95,7 +102,6 @@ TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
 
 TEST_F(NumberOperations, OperationsTheLibraryLacksAreReportedNotInvented) {
   XFuncLib& library = FuncLib();
-  EXPECT_THROW(library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0), LongOperationUnavailable);
   EXPECT_THROW(library.NumberLogarifm(IntegerOf(kIntTypeInt, 0), IntegerOf(kIntTypeInt, 2), 0),
                LongOperationUnavailable);
 }

@@ -1,0 +1,453 @@
+// Roots of extreme numbers: the digit candidate order in every base, golden
+// roots from exact integer arithmetic and Python's decimal
+// (tools/gen_root_cases.py), the driver's short cuts, signs, cache, warning
+// and stop, the binomial and Newton roots, and the roots on the workers.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "funclib/funclib_test_support.h"
+#include "funclib/root_digits.h"
+#include "runtime/worker_pool.h"
+
+namespace orbenta::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- The candidate order ---------------------------------------------------------------
+
+// How the number compares with the power of candidate c when the true digit
+// is `digit` (exact: the digit's power equals the number).
+ExtNumberCompare Against(int64_t c, int64_t digit, bool exact) {
+  if (c < digit) return kExtGreater;
+  if (c > digit) return kExtLess;
+  return exact ? kExtEqual : kExtGreater;
+}
+
+std::vector<int64_t> Candidates(DigitCandidateSearch search, int64_t digit, bool exact, int32_t limit = 100) {
+  std::vector<int64_t> tried;
+  while (!search.Finished() && static_cast<int32_t>(tried.size()) < limit) {
+    tried.push_back(search.Candidate());
+    search.Take(Against(search.Candidate(), digit, exact));
+  }
+  return tried;
+}
+
+TEST(RootDigitSearch, EveryDigitOfEveryBaseIsFoundWithinItsPasses) {
+  struct Base {
+    int64_t base;
+    int32_t passes;
+  };
+  for (const Base& b : {Base{10, 5}, Base{16, 7}, Base{256, 15}, Base{65536, 31}}) {
+    for (int64_t digit = 0; digit < b.base; ++digit) {
+      for (bool exact : {false, true}) {
+        DigitCandidateSearch search(b.base);
+        int32_t passes = 0;
+        while (!search.Finished() && passes <= b.passes) {
+          const int64_t c = search.Candidate();
+          ASSERT_GE(c, 0) << "base " << b.base << ", digit " << digit;
+          ASSERT_LT(c, b.base) << "base " << b.base << ", digit " << digit;
+          search.Take(Against(c, digit, exact));
+          ++passes;
+        }
+        ASSERT_TRUE(search.Finished()) << "base " << b.base << ", digit " << digit;
+        ASSERT_LE(search.Passes(), b.passes) << "base " << b.base << ", digit " << digit;
+        ASSERT_EQ(search.Digit(), digit) << "base " << b.base << ", exact " << exact;
+      }
+    }
+  }
+}
+
+TEST(RootDigitSearch, CandidatesComeInTheDocumentedOrder) {
+  struct Case {
+    int64_t base;
+    int64_t digit;
+    bool exact;
+    std::vector<int64_t> candidates;
+  };
+  const Case cases[] = {
+      {10, 3, false, {5, 1, 3, 4}},
+      {10, 0, false, {5, 1, 0, 1}},
+      {10, 9, false, {5, 9, 9, 9}},
+      {10, 5, true, {5}},
+      {16, 7, false, {8, 1, 4, 5, 6, 7, 8}},
+      // Digit 0 in base 256: the step is halved until the candidate stays at
+      // or above 0 (the plain rule went from 1 to -30).
+      {256, 0, false, {128, 1, 0, 1}},
+      {65536, 0, false, {32768, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("base " + std::to_string(c.base) + ", digit " + std::to_string(c.digit));
+    EXPECT_EQ(Candidates(DigitCandidateSearch(c.base), c.digit, c.exact), c.candidates);
+  }
+}
+
+TEST(RootDigitSearch, AWorkerSearchesOnlyItsRange) {
+  // Range 5 .. 9 starts at 5 with step 4.
+  DigitCandidateSearch below(10, 5, 9);
+  EXPECT_EQ(Candidates(below, 2, false), (std::vector<int64_t>{5}));
+  below.Take(kExtLess);
+  EXPECT_TRUE(below.Finished());
+  EXPECT_EQ(below.LargestNotAbove(), std::nullopt);
+
+  DigitCandidateSearch inside(10, 5, 9);
+  while (!inside.Finished()) inside.Take(Against(inside.Candidate(), 7, false));
+  EXPECT_EQ(inside.LargestNotAbove(), 7);
+
+  // A digit above the range: the range's last candidate is the largest below.
+  DigitCandidateSearch above(10, 0, 4);
+  EXPECT_EQ(Candidates(above, 9, false), (std::vector<int64_t>{0, 4}));
+  while (!above.Finished()) above.Take(Against(above.Candidate(), 9, false));
+  EXPECT_EQ(above.LargestNotAbove(), 4);
+}
+
+// ---- The root driver ------------------------------------------------------------------------
+
+class Root : public ArithmeticTest {
+ protected:
+  Root() : saved_(App().options) {
+    library_.DivExact = 20;
+    library_.RadExact = 20;
+    ProgramOptions& o = App().options;
+    o.QuickRadical = false;
+    o.QuickCalc = false;
+    o.QuickCalcRadical = false;
+    o.RadicalThreadMethodType = 0;
+    o.ProgramMemorySizeIndex64 = 34;  // no memory prompt from the powers
+    o.QuickDegree = false;
+  }
+  ~Root() override {
+    ProgramOptions& o = App().options;
+    o.QuickRadical = saved_.QuickRadical.get();
+    o.AlternateRootIndex = saved_.AlternateRootIndex.get();
+    o.QuickCalc = saved_.QuickCalc.get();
+    o.QuickCalcRadical = saved_.QuickCalcRadical.get();
+    o.RadicalThreadMethodType = saved_.RadicalThreadMethodType.get();
+    o.ProgramMemorySizeIndex64 = saved_.ProgramMemorySizeIndex64.get();
+    o.QuickDegree = saved_.QuickDegree.get();
+  }
+
+  std::unique_ptr<ExtNumber> Rad(const char* number, const char* degree, int32_t precision = 0,
+                                 int32_t baseCode = kDigitCapacity10) {
+    return library_.Radical(Num(number, baseCode).get(), Num(degree, baseCode).get(), precision, 0, OpFlagNone);
+  }
+
+  bool SameValue(const std::unique_ptr<ExtNumber>& a, const char* b) {
+    return a && ops().Compare(a.get(), Num(b).get()) == kExtEqual;
+  }
+
+  ProgramOptions saved_;
+};
+
+struct GoldenRoot {
+  int32_t baseCode;
+  const char* number;
+  int32_t degree;
+  int32_t precision;
+  const char* root;
+};
+
+const GoldenRoot kGoldenRoots[] = {
+#include "funclib/root_cases.inc"
+};
+
+// The long cases run as a test of their own, beside the others.
+constexpr int32_t kLongRootDigits = 200;
+
+void CheckGoldenRoots(XFuncLib& library, bool longCases) {
+  for (const GoldenRoot& c : kGoldenRoots) {
+    if ((c.precision > kLongRootDigits) != longCases) continue;
+    SCOPED_TRACE(std::string(c.number) + " degree " + std::to_string(c.degree) + " in base code " +
+                 std::to_string(c.baseCode));
+    const std::string degree = std::to_string(c.degree);
+    std::unique_ptr<ExtNumber> d = Num(degree.c_str(), kDigitCapacity10);
+    if (c.baseCode != kDigitCapacity10) d = DecimalToRecord(degree, c.baseCode);
+    const std::unique_ptr<ExtNumber> x = Num(c.number, c.baseCode);
+    EXPECT_EQ(Layout(library.Radical(x.get(), d.get(), c.precision, 0, OpFlagNone)), c.root);
+  }
+}
+
+TEST_F(Root, RootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, false); }
+TEST_F(Root, LongRootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, true); }
+
+TEST_F(Root, ShortCutsGiveTheirValues) {
+  // Exact powers end the digit-count search.
+  EXPECT_EQ(Layout(Rad("100", "2")), "10");
+  EXPECT_EQ(Layout(Rad("1024", "10")), "2");
+  // Numbers scaled by a power of the base root their significant digits.
+  EXPECT_TRUE(SameValue(Rad("0.0004", "2"), "0.02"));
+  EXPECT_TRUE(SameValue(Rad("4^-6", "2"), "0.002"));
+  EXPECT_TRUE(SameValue(Rad("9000000", "2", 5), "3000"));
+  // 2000 = 2 · 10^3: the product of the truncated roots of 2 and 10.
+  EXPECT_EQ(Layout(Rad("2000", "2")), ROOT_SCALING_2000_P20);
+  // Degrees 0 and 1, zero and one.
+  EXPECT_EQ(Layout(Rad("7", "0")), "1");
+  EXPECT_EQ(Layout(Rad("7.25", "1")), "7.25");
+  EXPECT_TRUE(SameValue(Rad("0", "3"), "0"));
+  for (const char* degree : {"2", "3", "7"}) EXPECT_EQ(Layout(Rad("1", degree)), "1") << degree;
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(Root, ExactFractionsAreRootedByValue) {
+  // 2 1/4 carried as an exact fraction: its square root is 1.5, not the root of 2.
+  std::unique_ptr<ExtNumber> number = Num("2");
+  number->fraction = std::make_unique<ExtFraction>();
+  number->fraction->numerator = "1";
+  number->fraction->denominator = "4";
+  number->fraction->numeratorLength = 1;
+  number->fraction->denominatorLength = 1;
+  number->ownsFraction = 1;
+  EXPECT_EQ(Layout(library_.Radical(number.get(), Num("2").get(), 0, 0, OpFlagNone)), "1.5");
+}
+
+TEST_F(Root, NegativeDegreesGiveTheReciprocalRoot) {
+  const std::unique_ptr<ExtNumber> degree = Num("-2");
+  EXPECT_EQ(Layout(library_.Radical(Num("4").get(), degree.get(), 0, 0, OpFlagNone)), ".5");
+  EXPECT_EQ(Layout(degree), "-2");
+  // 1 / sqrt(2) at 20 digits (Python: Decimal(1) / Decimal(2).sqrt()).
+  EXPECT_EQ(Layout(Rad("2", "-2")), ".7071067811865475244");
+}
+
+TEST_F(Root, NegativeNumbersHaveOddRootsOnly) {
+  EXPECT_EQ(Layout(Rad("-8", "3")), "-2");
+  EXPECT_EQ(Layout(Rad("-2", "3", 10)), "-1.2599210498");
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(script_.stop.load(), 0);
+
+  const std::unique_ptr<ExtNumber> even = Rad("-4", "2");
+  ASSERT_TRUE(even);
+  EXPECT_TRUE(ops().IsZero(even.get()));
+  EXPECT_EQ(script_.stop.load(), 1);
+  const std::vector<SeenRecord> errors = Warnings();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].type, kErrorRecordCalculationError);
+  EXPECT_EQ(errors[0].number, "-4");
+}
+
+TEST_F(Root, TheCallersNumbersAreNotChanged) {
+  library_.DelMoreStep = 3;
+  const std::unique_ptr<ExtNumber> number = Num("2.123456^0");
+  const std::unique_ptr<ExtNumber> degree = Num("2^0");
+  const std::string before = Layout(number) + " " + Layout(degree);
+  EXPECT_TRUE(library_.Radical(number.get(), degree.get(), 5, 0, OpFlagNone));
+  EXPECT_EQ(Layout(number) + " " + Layout(degree), before);
+}
+
+TEST_F(Root, DegreesThatArePowersOfTheBaseUseTheRootCache) {
+  const std::unique_ptr<ExtNumber> number = Num("5");
+  const std::string root10 = Layout(Rad("5", "10"));
+  const int32_t index = library_.FindRootCache(number.get(), Num("10").get());
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(Layout(library_.RootCacheRoot(index)), root10);
+  EXPECT_EQ(Layout(Rad("5", "10")), root10);
+  // Degree 100 is the 10th root of the cached 10th root, and is cached itself.
+  const std::unique_ptr<ExtNumber> root100 = Rad("5", "100");
+  EXPECT_EQ(Layout(root100), Layout(library_.Radical(Num(root10.c_str()).get(), Num("10").get(), 0, 0, 8)));
+  EXPECT_GE(library_.FindRootCache(number.get(), Num("100").get()), 0);
+  // A fresh number with degree 1000 caches its roots of degrees 10, 100, 1000.
+  const std::unique_ptr<ExtNumber> fresh = Num("7");
+  EXPECT_TRUE(Rad("7", "1000"));
+  for (const char* degree : {"10", "100", "1000"}) {
+    EXPECT_GE(library_.FindRootCache(fresh.get(), Num(degree).get()), 0) << degree;
+  }
+}
+
+TEST_F(Root, AFractionalDegreeIsAPower) {
+  EXPECT_EQ(Layout(Rad("32", "2.5")), Layout(library_.Exponent(Num("32").get(), Num("0.4").get())));
+}
+
+TEST_F(Root, FewSignificantDigitsWarn) {
+  library_.DelMoreMuch = 0;
+  library_.LogExact = 0;
+  App().options.OutputDigitExact = 12;
+  EXPECT_EQ(Layout(Rad("2", "2", 2)), "1.41");
+  const std::vector<SeenRecord> warnings = Warnings();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].type, kErrorRecordPrecisionWarning);
+  EXPECT_EQ(warnings[0].number, "1.41");
+  // ((2·0 + 2·2 + 2·0 + 2·20 + 2·0) mod 12) + 2·2 - 0
+  EXPECT_EQ(warnings[0].value, 12);
+  EXPECT_TRUE(Rad("2", "2", 4));
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(Root, AStoppedRootAnswersNothing) {
+  script_.stop = 1;
+  EXPECT_EQ(Rad("2", "2"), nullptr);
+  script_.stop = 0;
+
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  spy.RadExact = 20;
+  int products = 0;
+  spy.beforeMultiplication = [&] {
+    if (++products == 40) script_.stop = 1;
+  };
+  EXPECT_EQ(spy.Radical(Num("2").get(), Num("2").get(), 0, 0, OpFlagNone), nullptr);
+}
+
+// ---- The binomial and Newton roots -------------------------------------------------------------
+
+TEST_F(Root, BinomialRootsGiveTheirDigits) {
+  struct Case {
+    const char* number;
+    const char* degree;
+    int32_t precision;
+    const char* root;
+  };
+  const Case cases[] = {
+      {"2", "2", 5, "1.41421"},      {"16", "2", 0, "4"},          {"1600", "2", 0, "40"},
+      {"2000000", "3", 3, "125.992"}, {"4.41", "2", 2, "2.10"},    {".25", "2", 1, ".5"},
+      {"100", "3", 10, "4.6415888336"}, {"987654321.123456789", "5", 12, "62.939167421390"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " degree " + c.degree);
+    EXPECT_EQ(Layout(library_.QuickRadical(Num(c.number).get(), Num(c.degree).get(), c.precision)), c.root);
+  }
+  // Base 16: the same digits as the digit-by-digit root.
+  EXPECT_EQ(Layout(library_.QuickRadical(Num("101", kDigitCapacity16).get(), DecimalToRecord("2", 1).get(), 24)),
+            "10.07FE00FF606FAC41CA8C8A24");
+}
+
+TEST_F(Root, TheDriverTakesTheChosenMethod) {
+  App().options.QuickRadical = true;
+  App().options.AlternateRootIndex = kAlternateRootBinomial;
+  EXPECT_EQ(Layout(Rad("4.41", "2", 2)), "2.10");
+  App().options.AlternateRootIndex = kAlternateRootNewton;
+  App().options.FastRootIndex = 3;
+  library_.RadExact = 10;
+  library_.DivExact = 10;
+  EXPECT_EQ(Layout(Rad("2", "2")), "1.4142156862");
+}
+
+TEST_F(Root, NewtonIteratesAFixedNumberOfTimesUnlessSettled) {
+  library_.RadExact = 10;
+  library_.DivExact = 10;
+  EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 3)), "1.4142156862");
+  EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 1)), "1.5");
+
+  // 8 with degree 3 starts at 2 and stays there: the second iteration ends it.
+  SpyLibrary spy;
+  ScopedLibrary published(spy);
+  spy.RadExact = 10;
+  spy.DivExact = 10;
+  int products = 0;
+  spy.beforeMultiplication = [&] { ++products; };
+  EXPECT_EQ(Layout(spy.FastRadical(Num("8").get(), Num("3").get(), 100000)), "2");
+  EXPECT_LT(products, 100);
+}
+
+TEST_F(Root, MultinomialCoefficients) {
+  WorkerArgs list;
+  std::unique_ptr<ExtNumber> two = Num("2");
+  std::unique_ptr<ExtNumber> three = Num("3");
+  list.operands = {two.get(), three.get()};
+  list.count = 2;
+  EXPECT_EQ(Layout(library_.MultinomialExt(&list, Num("5").get())), "10");
+  std::unique_ptr<ExtNumber> four = Num("4");
+  list.operands = {two.get(), three.get(), four.get()};
+  list.count = 3;
+  EXPECT_EQ(Layout(library_.MultinomialExt(&list, Num("9").get())), "1260");
+
+}
+
+// ---- Roots on the workers ----------------------------------------------------------------------
+
+class RootOnWorkers : public Root {
+ protected:
+  RootOnWorkers() {
+    WorkerThreadOptions threads;
+    threads.usingThreads = true;
+    threads.allThreadsCount = 8;
+    threads.monitorPeriod = 20ms;
+    library_.StartThreads(threads);
+    library_.UsingThreads = 1;
+  }
+  ~RootOnWorkers() override { library_.StopThreads(); }
+};
+
+TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {
+  struct Case {
+    const char* number;
+    const char* degree;
+    int32_t precision;
+    int32_t baseCode;
+  };
+  const Case cases[] = {
+      {"2", "2", 30, kDigitCapacity10},
+      {"987654321987654321987", "3", 12, kDigitCapacity10},  // the digit count on workers
+      {"[1][0][4]", "2", 6, kDigitCapacity256},
+      {"0.5", "2", 8, kDigitCapacity10},
+  };
+  for (const Case& c : cases) {
+    library_.IsRadicalThreads = 0;
+    std::unique_ptr<ExtNumber> degree =
+        c.baseCode == kDigitCapacity10 ? Num(c.degree) : DecimalToRecord(c.degree, c.baseCode);
+    const std::string expected =
+        Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone));
+    library_.IsRadicalThreads = 1;
+    for (int32_t method : {0, 1}) {
+      for (int32_t workers : {1, 2, 3, 8}) {
+        SCOPED_TRACE(std::string(c.number) + " by method " + std::to_string(method) + " on " +
+                     std::to_string(workers) + " workers");
+        App().options.RadicalThreadMethodType = method;
+        library_.RadicalThreads = workers;
+        EXPECT_EQ(Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone)),
+                  expected);
+        EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+      }
+    }
+  }
+}
+
+TEST_F(RootOnWorkers, TheBracketSearchNarrowsEveryPass) {
+  // Each candidate's "power" is the candidate itself (exponent 1).
+  struct Case {
+    int workers;
+    const char* number;
+    std::vector<int64_t> candidates;
+    int64_t answer;
+  };
+  const Case cases[] = {
+      // Three workers: 0, 4, 8; between 4 and 8 a pass on 4 .. 8, then 4 .. 6.
+      {3, "5.5", {0, 4, 8, 4, 6, 8, 4, 5, 6}, 5},
+      // Two workers on 0 .. 2 would try 0 and 2 for ever; the pass covers 0 .. 1.
+      {2, "1.5", {0, 5, 0, 3, 0, 2, 0, 1}, 1},
+      {2, "9.5", {0, 5, 5, 8, 8, 9}, 9},
+      {3, "4", {0, 4, 8}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " on " + std::to_string(c.workers) + " workers");
+    WorkerBatch batch(library_.Workers(), c.workers, c.workers);
+    ASSERT_EQ(batch.size(), c.workers);
+    std::vector<int64_t> tried;
+    const std::unique_ptr<ExtNumber> number = Num(c.number);
+    BracketSearch search;
+    search.hi = 9;
+    search.lastCandidate = 9;
+    search.number = number.get();
+    search.operands = [&](int64_t candidate) {
+      tried.push_back(candidate);
+      return std::make_pair(ops().FromInt(static_cast<int32_t>(candidate), kDigitCapacity10), Num("1"));
+    };
+    EXPECT_EQ(RunBracketSearch(library_, batch, search), c.answer);
+    EXPECT_EQ(tried, c.candidates);
+  }
+}
+
+TEST_F(RootOnWorkers, MoreRootWorkersThanThePoolHasStillEnd) {
+  library_.IsRadicalThreads = 1;
+  library_.RadicalThreads = 50;
+  EXPECT_EQ(Layout(Rad("2", "2", 10)), "1.4142135623");
+  // Every worker busy elsewhere: the root is found on the calling thread.
+  WorkerBatch busy(library_.Workers(), 8, 8);
+  ASSERT_EQ(busy.size(), 8);
+  EXPECT_EQ(Layout(Rad("3", "2", 10)), "1.7320508075");
+}
+
+}  // namespace
+}  // namespace orbenta::test
