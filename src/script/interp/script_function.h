@@ -1,18 +1,44 @@
 #pragma once
 
-// One user function of a script: what the expression engine reads of it.
+// One user function of a script. The same record holds the top-level
+// statements of the script and of each included file (their name, tables and
+// result are not used).
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
 
 namespace orbenta {
 
+class ScriptItem;
+
+// The type words of a function header's parameters.
+enum ScriptParameterType : int32_t {
+  kParameterNumber = 1,  // "number"
+  kParameterString = 2,  // "string"
+  kParameterObject = 3,  // "object"
+};
+
 class ScriptFunction {
  public:
-  std::string name;        // as written after "function"
-  VariableTable params;    // the parameters, in declaration order
-  VariableTable locals;    // the variables the function's statements make
+  ScriptFunction();
+  ~ScriptFunction();
+  ScriptFunction(const ScriptFunction&) = delete;
+  ScriptFunction& operator=(const ScriptFunction&) = delete;
+
+  std::vector<std::unique_ptr<ScriptItem>> body;  // the statements in order
+  std::string name;                 // as written after "function"
+  VariableTable params;             // the parameters, in declaration order
+  std::vector<std::string> paramNames;  // the parameter names in declaration order
+  std::vector<int32_t> paramTypes;  // ScriptParameterType of each parameter, in the same order
+  VariableTable locals;             // the variables the function's statements make
+  // The value of the last `return` executed in the function; null until one
+  // ran. The caller of the function takes it over.
+  std::unique_ptr<XVariable> result;
 };
 
 }  // namespace orbenta

@@ -1,31 +1,168 @@
 #include "script/interp/script_library.h"
 
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
+#include <system_error>
+
+#include "runtime/alloc_strategy.h"
+#include "runtime/file_helpers.h"
+#include "runtime/trace_log.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_scanner.h"
+
 namespace orbenta {
 
 namespace {
 std::atomic<ScriptLibrary*> instance{nullptr};
+
+// The file an include names: a relative name beside the including script
+// first, then in the working folder. Empty when no regular file is there.
+std::filesystem::path ResolveInclude(std::string_view fileName, const std::filesystem::path& folder) {
+  const std::filesystem::path name = AnsiPathToFileSystem(fileName);
+  std::vector<std::filesystem::path> candidates;
+  if (name.is_relative() && !folder.empty()) candidates.push_back(folder / name);
+  candidates.push_back(name);
+  for (const std::filesystem::path& candidate : candidates) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return std::move(text).str();
+}
+
 }  // namespace
 
 ScriptLibrary::ScriptLibrary() = default;
 ScriptLibrary::~ScriptLibrary() = default;
 
+// ---- Parsing ------------------------------------------------------------------------------------
+
+bool ScriptLibrary::Open(const char* text, ScriptInclude* include) {
+  if (text == nullptr) throw std::bad_alloc();
+  return Open(std::string_view(text), include);
+}
+
+bool ScriptLibrary::Open(std::string_view text, ScriptInclude* include) {
+  TraceLog& trace = GlobalTraceLog();
+  trace.Write("ScriptLibrary: Open: init");
+  trace.Write("ScriptLibrary: Open: load text");
+  // A script's text ends at its first zero byte.
+  text = text.substr(0, text.find('\0'));
+
+  trace.Write("ScriptLibrary: Open: stage 1");
+  ScriptScanner scanner(*this, include);
+  if (!scanner.Scan(text)) return false;
+
+  trace.Write("ScriptLibrary: Open: stage 2");
+  ScriptLinker linker(*this, include);
+  linker.Link(scanner.Items());
+
+  if (include != nullptr) include->loaded = 1;
+  trace.Write("ScriptLibrary: Open: finish");
+  return true;
+}
+
+bool ScriptLibrary::LoadInclude(std::string_view fileName, const std::filesystem::path& folder, int32_t line) {
+  ScriptInclude* include = FindInclude(fileName);
+  if (include == nullptr) return false;
+  if (include->loaded != 0) return true;
+  const std::filesystem::path path = ResolveInclude(fileName, folder);
+  std::optional<std::string> text;
+  if (!path.empty()) text = ReadScriptFile(path);
+  if (!text) {
+    ApplicationErrorReporter().ReportScriptError(kErrorMessageIncludeUnreadable, line, fileName);
+    return false;
+  }
+  include->folder = path.parent_path();
+  return Open(std::string_view(*text), include);
+}
+
+// ---- Tables -------------------------------------------------------------------------------------
+
 ScriptFunction* ScriptLibrary::FindFunction(std::string_view name) const {
-  std::lock_guard lock(functionsMutex_);
+  std::lock_guard lock(tablesMutex_);
   for (const std::unique_ptr<ScriptFunction>& function : functions_) {
     if (function && function->name == name) return function.get();
+  }
+  for (const std::unique_ptr<ScriptInclude>& include : includes_) {
+    for (const std::unique_ptr<ScriptFunction>& function : include->functions) {
+      if (function && function->name == name) return function.get();
+    }
   }
   return nullptr;
 }
 
-ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> function) {
-  std::lock_guard lock(functionsMutex_);
-  functions_.push_back(std::move(function));
-  return functions_.back().get();
+ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include) {
+  std::lock_guard lock(tablesMutex_);
+  auto& table = include != nullptr ? include->functions : functions_;
+  table.push_back(std::move(function));
+  return table.back().get();
 }
 
 void ScriptLibrary::ClearFunctions() {
-  std::lock_guard lock(functionsMutex_);
+  std::lock_guard lock(tablesMutex_);
   functions_.clear();
+}
+
+ScriptInclude* ScriptLibrary::FindInclude(std::string_view fileName) const {
+  std::lock_guard lock(tablesMutex_);
+  for (const std::unique_ptr<ScriptInclude>& include : includes_) {
+    if (include->fileName == fileName) return include.get();
+  }
+  return nullptr;
+}
+
+ScriptInclude* ScriptLibrary::AddInclude(std::unique_ptr<ScriptInclude> include) {
+  std::lock_guard lock(tablesMutex_);
+  includes_.push_back(std::move(include));
+  return includes_.back().get();
+}
+
+void ScriptLibrary::PushCall(ScriptFunction* function) {
+  std::lock_guard lock(tablesMutex_);
+  callStack_.push_back(function);
+}
+
+void ScriptLibrary::PopCall() {
+  std::lock_guard lock(tablesMutex_);
+  if (!callStack_.empty()) callStack_.pop_back();
+}
+
+std::vector<ScriptFunction*> ScriptLibrary::CallStack() const {
+  std::lock_guard lock(tablesMutex_);
+  return callStack_;
+}
+
+void ScriptLibrary::ClearRun() {
+  std::vector<std::unique_ptr<ScriptFunction>> functions;
+  std::vector<std::unique_ptr<ScriptInclude>> includes;
+  {
+    std::lock_guard lock(tablesMutex_);
+    functions.swap(functions_);
+    includes.swap(includes_);
+    callStack_.clear();
+  }
+  main.body.clear();
+  functions.clear();
+  includes.clear();
+  const ScopedAllocStrategy strategy(kStrategyProcessHeap);
+  globals.Clear();
+}
+
+void ScriptLibrary::EndRun() {
+  ClearRun();
+  stop.store(0);
+  paused.store(0);
 }
 
 ScriptLibrary* ScriptLibraryInstance() noexcept { return instance.load(std::memory_order_acquire); }

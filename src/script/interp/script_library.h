@@ -1,18 +1,31 @@
 #pragma once
 
 // The interpreter object. One per process, published by the engine start-up.
+// It holds the parsed form of the running script (the top-level statements,
+// the user functions, the included files), the global variables, the call
+// stack of user functions and the run flags.
+//
 // The run flags are polled by every long loop of the engine on any thread and
-// written by the user interface, so they are atomic.
+// written by the user interface, so they are atomic. The script thread fills
+// and clears the tables; the function and include tables and the call stack
+// are guarded by one mutex because the graph constructor's parser and the
+// scripts page look at them from the UI thread while a script runs.
+//
+// Parser: script_parser.cpp (scanner), script_linker.cpp (blocks),
+// script_includes.cpp. Executor: script_executor.cpp.
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
 #include "script/interp/script_function.h"
+#include "script/interp/script_item.h"
 #include "script/values/variable_table.h"
 
 namespace orbenta {
@@ -24,30 +37,89 @@ class ScriptLibrary : public CXAllocator {
   ScriptLibrary(const ScriptLibrary&) = delete;
   ScriptLibrary& operator=(const ScriptLibrary&) = delete;
 
+  // ---- Run flags
+
+  void Stop() { stop.store(1); }      // the run ends at its next statement
+  void Pause() { paused.store(1); }
+  void Resume() { paused.store(0); }
+
   std::atomic<uint8_t> running{0};  // 1 while a run thread works
   std::atomic<uint8_t> paused{0};   // 1 while the user has paused the run
   std::atomic<uint8_t> stop{0};     // 1 once the user has asked the run to stop
 
+  // ---- Parsing (ScriptLibrary::Open and the includes)
+
+  // Parses a zero-terminated ANSI script into this object's tables: the
+  // top-level statements into main's body (an include's main when `include`
+  // is given), each function into the function table (the include's), each
+  // included file into the include table. True when the whole text was
+  // accepted; false after a reported script error. What was added stays
+  // until ClearRun. A null text raises std::bad_alloc.
+  bool Open(const char* text, ScriptInclude* include = nullptr);
+  bool Open(std::string_view text, ScriptInclude* include = nullptr);
+
+  // Reads and parses the file of a known include record once: true when it
+  // is (or was already) loaded. A relative name is looked for in `folder`
+  // first, then in the working folder. A file that cannot be read is a
+  // script error on `line`.
+  bool LoadInclude(std::string_view fileName, const std::filesystem::path& folder, int32_t line);
+
+  // The folder of the script being run (empty when it has none); the script's
+  // includes are looked for there first.
+  std::filesystem::path scriptFolder;
+
+  // ---- Execution (ScriptLibrary::Start)
+
+  // Runs a body: main's for null, else the function's (an include's main runs
+  // as top-level code). True when the body ran to its end, a `return` ended
+  // a function, or the stop flag ended the run; false when an `else` met no
+  // `if` in its block.
+  bool Start(ScriptFunction* function);
+
+  // ---- Tables
+
+  // The first user function of that name: the script's own table in
+  // definition order, then the tables of the included files in include
+  // order. Null when none has it.
+  ScriptFunction* FindFunction(std::string_view name) const;
+  // Appends a function to the include's table, or to the script's own table
+  // when no include is given; returns it.
+  ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include = nullptr);
+  // Deletes every function of the script's own table.
+  void ClearFunctions();
+
+  // The first include record of that file name; null when none.
+  ScriptInclude* FindInclude(std::string_view fileName) const;
+  // Appends an include record; returns it.
+  ScriptInclude* AddInclude(std::unique_ptr<ScriptInclude> include);
+
+  // The user functions being executed, innermost last. The built-in
+  // dispatcher pushes a function before it runs it and pops it afterwards.
+  void PushCall(ScriptFunction* function);
+  void PopCall();
+  std::vector<ScriptFunction*> CallStack() const;
+
+  // After a run: empties main's body, the function and include tables, the
+  // call stack and the globals. The flags stay as they are.
+  void ClearRun();
+  // The end of a run, whatever ended it: ClearRun, then stop and paused are
+  // cleared, so the next run is neither stopped nor paused at once.
+  void EndRun();
+
+  // main's body holds the top-level statements; its name, tables and result
+  // are not used.
+  ScriptFunction main;
   // The script's global variables, and the variables that every lookup
   // searches before all others. The tables guard themselves: plotting threads
   // read them while the script thread writes.
   VariableTable globals;
   VariableTable priorityVariables;
 
-  // The user functions of the running script, in definition order. The
-  // script thread adds them while it opens a script; the graph constructor's
-  // parser looks names up on the UI thread at the same time.
-
-  // The first function of the table with that name; null when none has it.
-  ScriptFunction* FindFunction(std::string_view name) const;
-  // Appends a function; returns it.
-  ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function);
-  // Deletes every function.
-  void ClearFunctions();
-
  private:
-  mutable std::mutex functionsMutex_;  // guards functions_
+  mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
   std::vector<std::unique_ptr<ScriptFunction>> functions_;
+  std::vector<std::unique_ptr<ScriptInclude>> includes_;
+  std::vector<ScriptFunction*> callStack_;
 };
 
 // The process's interpreter object; null until the engine start-up publishes it.

@@ -1,0 +1,48 @@
+#include "script/interp/script_item.h"
+
+namespace orbenta {
+
+const char* KeywordText(int32_t keyword) {
+  static constexpr const char* kTexts[] = {"",       "break",  "case",    "do",     "for",
+                                           "while",  "if",     "else",    "switch", "default",
+                                           "return", "continue", "function", "include"};
+  if (keyword < 0 || keyword > kKeywordInclude) return "";
+  return kTexts[keyword];
+}
+
+ScriptFunction::ScriptFunction() = default;
+ScriptFunction::~ScriptFunction() = default;
+
+ScriptInclude::ScriptInclude() = default;
+ScriptInclude::~ScriptInclude() = default;
+
+ParsedItem::ParsedItem() = default;
+ParsedItem::~ParsedItem() = default;
+
+ScriptItem::ScriptItem() = default;
+ScriptItem::~ScriptItem() = default;
+
+ScriptItem::ScriptItem(const ParsedItem& parsed)
+    : delimiter(parsed.delimiter),
+      keywords(parsed.keywords),
+      kind(parsed.kind),
+      line(parsed.line),
+      include(parsed.include),
+      text(parsed.text) {
+  if (parsed.expression) expression = std::make_unique<EquationItem>(*parsed.expression);
+  for (const std::unique_ptr<EquationItem>& part : parsed.expressions) {
+    expressions.push_back(std::make_unique<EquationItem>(*part));
+  }
+}
+
+bool ScriptItem::IsLoop() const {
+  const int32_t keyword = Keyword();
+  return keyword == kKeywordDo || keyword == kKeywordFor || keyword == kKeywordWhile;
+}
+
+bool ScriptItem::IsBlockStatement() const {
+  const int32_t keyword = Keyword();
+  return IsLoop() || keyword == kKeywordIf || keyword == kKeywordElse || keyword == kKeywordSwitch;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,426 @@
+// Stage 1 of ScriptLibrary::Open: the scanner.
+
+#include "script/interp/script_scanner.h"
+
+#include <array>
+#include <cctype>
+#include <string_view>
+
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Letters, digits, "_" and the bytes of non-ASCII characters continue a word.
+bool IsWordCharacter(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Copies a string starting at the opening quote, with its closing quote, a
+// backslash pair at a time; stops at the source's end when it is not closed.
+void CopyQuoted(std::string_view source, std::string& destination, std::size_t& position) {
+  destination += source[position++];
+  while (position < source.size()) {
+    const char c = source[position];
+    if (c == '\\' && position + 1 < source.size()) {
+      destination += c;
+      destination += source[position + 1];
+      position += 2;
+      continue;
+    }
+    destination += c;
+    ++position;
+    if (c == '"') return;
+  }
+}
+
+int32_t ParameterType(std::string_view word) {
+  if (word == "number") return kParameterNumber;
+  if (word == "string") return kParameterString;
+  if (word == "object") return kParameterObject;
+  return 0;
+}
+
+// The header error of a function: a parameter without a known type.
+constexpr int32_t kErrorParameterType = 3;
+
+}  // namespace
+
+std::vector<std::string> SplitScriptLines(std::string_view text) {
+  std::vector<std::string> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void ScanToken(std::string_view source, std::string& destination, std::size_t& position, std::string_view stops,
+               bool trimTrailing, bool nestBrackets) {
+  while (position < source.size()) {
+    const char c = source[position];
+    if (stops.find(c) != std::string_view::npos) break;
+    if (c == '"') {
+      CopyQuoted(source, destination, position);
+      continue;
+    }
+    if (c == '(' && nestBrackets) {
+      int32_t depth = 0;
+      while (position < source.size()) {
+        const char inner = source[position];
+        if (inner == '"') {
+          CopyQuoted(source, destination, position);
+          continue;
+        }
+        destination += inner;
+        ++position;
+        if (inner == '(') ++depth;
+        if (inner == ')' && --depth == 0) break;
+      }
+      continue;
+    }
+    destination += c;
+    ++position;
+  }
+  if (trimTrailing) {
+    while (!destination.empty() && IsBlank(destination.back())) destination.pop_back();
+  }
+}
+
+// ---- Scanner ------------------------------------------------------------------------------------
+
+ScriptScanner::ScriptScanner(ScriptLibrary& library, ScriptInclude* include)
+    : library_(library), include_(include) {}
+
+bool ScriptScanner::Scan(std::string_view text) {
+  lines_ = SplitScriptLines(text);
+  for (line_ = 0; line_ < lines_.size(); ++line_) {
+    if (!ScanLine()) return false;
+  }
+  return true;
+}
+
+bool ScriptScanner::ScanLine() {
+  // A statement ends on its own line: the buffer starts empty on every line.
+  buffer_.clear();
+  position_ = 0;
+  while (true) {
+    while (position_ < Line().size() && (IsBlank(Line()[position_]) || Line()[position_] == '\r')) ++position_;
+    if (position_ >= Line().size()) break;
+    const char c = Line()[position_];
+    const char next = position_ + 1 < Line().size() ? Line()[position_ + 1] : '\0';
+    if (c == '"') {
+      if (!CopyString()) return false;
+      continue;
+    }
+    if (c == ':') {
+      AddDelimiter(kDelimiterColon);
+      ++position_;
+      continue;
+    }
+    if (c == ';') {
+      if (!CompleteStatement()) return false;
+      ++position_;
+      AddDelimiter(kDelimiterSemicolon);
+      continue;
+    }
+    if ((c == '{' || c == '}') && parenthesisDepth_ == 0 && squareDepth_ == 0) {
+      ++position_;
+      AddDelimiter(c == '{' ? kDelimiterOpenBrace : kDelimiterCloseBrace);
+      continue;
+    }
+    if (c == '/' && next == '/') break;
+    if (c == '/' && next == '*') {
+      SkipBlockComment();
+      continue;
+    }
+    if (c == '(') ++parenthesisDepth_;
+    if (c == ')') --parenthesisDepth_;
+    if (c == '[') ++squareDepth_;
+    if (c == ']') --squareDepth_;
+    if (buffer_.empty()) bufferLine_ = line_;
+    buffer_ += c;
+    ++position_;
+    const int32_t keyword = RecognisedKeyword();
+    if (keyword != kKeywordNone) {
+      buffer_.clear();
+      if (!ScanKeyword(keyword)) return false;
+    }
+  }
+  if (!buffer_.empty()) {
+    ApplicationErrorReporter().ReportScriptError(kErrorMessageMissingSemicolon, static_cast<int32_t>(bufferLine_),
+                                                 std::string_view());
+    return false;
+  }
+  return true;
+}
+
+bool ScriptScanner::CopyString() {
+  if (buffer_.empty()) bufferLine_ = line_;
+  buffer_ += '"';
+  ++position_;
+  while (true) {
+    while (position_ < Line().size()) {
+      const char c = Line()[position_];
+      if (c == '\\' && position_ + 1 < Line().size()) {
+        buffer_ += c;
+        buffer_ += Line()[position_ + 1];
+        position_ += 2;
+        continue;
+      }
+      buffer_ += c;
+      ++position_;
+      if (c == '"') return true;
+    }
+    // An open string goes on at the start of the next line.
+    if (line_ + 1 >= lines_.size()) return true;
+    buffer_ += "\n\r";
+    ++line_;
+    position_ = 0;
+  }
+}
+
+void ScriptScanner::SkipBlockComment() {
+  position_ += 2;
+  while (true) {
+    const std::size_t end = Line().find("*/", position_);
+    if (end != std::string::npos) {
+      position_ = end + 2;
+      return;
+    }
+    if (line_ + 1 >= lines_.size()) {
+      position_ = Line().size();
+      return;
+    }
+    ++line_;
+    position_ = 0;
+  }
+}
+
+bool ScriptScanner::CompleteStatement() {
+  if (buffer_.empty()) return true;
+  auto item = std::make_unique<ParsedItem>();
+  item->kind = kItemStatement;
+  item->line = static_cast<int32_t>(bufferLine_);
+  item->expression = std::make_unique<EquationItem>();
+  item->expression->line = item->line;
+  item->expression->SetEquation(std::string_view(buffer_));
+  if (item->expression->error != 0) {
+    ApplicationErrorReporter().ReportErrorType(item->expression->error, item->line);
+    return false;
+  }
+  buffer_.clear();
+  Append(std::move(item));
+  return true;
+}
+
+void ScriptScanner::AddDelimiter(int32_t delimiter) {
+  auto item = std::make_unique<ParsedItem>();
+  item->kind = kItemDelimiter;
+  item->delimiter = delimiter;
+  item->line = static_cast<int32_t>(line_);
+  item->text = Line().substr(0, position_);
+  Append(std::move(item));
+}
+
+void ScriptScanner::Append(std::unique_ptr<ParsedItem> item) {
+  if (sequenceLine_ != static_cast<std::size_t>(item->line)) {
+    sequenceLine_ = static_cast<std::size_t>(item->line);
+    sequence_ = 0;
+  }
+  item->sequence = sequence_++;
+  item->position = static_cast<int32_t>(items_.size());
+  items_.push_back(std::move(item));
+}
+
+int32_t ScriptScanner::RecognisedKeyword() const {
+  // A keyword counts only as a whole word: "formula = 2;" is no `for`.
+  if (position_ < Line().size() && IsWordCharacter(Line()[position_])) return kKeywordNone;
+  for (int32_t keyword = kKeywordBreak; keyword <= kKeywordInclude; ++keyword) {
+    if (buffer_ == KeywordText(keyword)) return keyword;
+  }
+  return kKeywordNone;
+}
+
+void ScriptScanner::SkipBlanks() {
+  while (position_ < Line().size() && IsBlank(Line()[position_])) ++position_;
+}
+
+void ScriptScanner::SkipTo(char character) {
+  const std::size_t found = Line().find(character, position_);
+  position_ = found == std::string::npos ? Line().size() : found;
+}
+
+void ScriptScanner::SkipPast(char character) {
+  SkipTo(character);
+  if (position_ < Line().size()) ++position_;
+}
+
+bool ScriptScanner::ScanPart(ParsedItem& item, std::string_view stops) {
+  std::string part;
+  ScanToken(Line(), part, position_, stops, true, true);
+  auto expression = std::make_unique<EquationItem>();
+  expression->line = item.line;
+  // An empty part (for (;;), return;) is no expression to check.
+  if (!Trimmed(part).empty()) {
+    expression->SetEquation(std::string_view(part));
+    if (expression->error != 0) {
+      ApplicationErrorReporter().ReportErrorType(expression->error, item.line);
+      return false;
+    }
+  }
+  item.expressions.push_back(std::move(expression));
+  return true;
+}
+
+bool ScriptScanner::ScanKeyword(int32_t keyword) {
+  auto item = std::make_unique<ParsedItem>();
+  item->kind = kItemKeyword;
+  item->keywords.push_back(keyword);
+  item->line = static_cast<int32_t>(line_);
+  bool accepted = true;
+  switch (keyword) {
+    case kKeywordBreak:
+    case kKeywordContinue:
+      // The ";" is left for the scan: it ends an `if` that holds the statement.
+      SkipTo(';');
+      break;
+    case kKeywordCase:
+      SkipBlanks();
+      accepted = ScanPart(*item, ":");
+      if (position_ < Line().size()) ++position_;
+      break;
+    case kKeywordDefault:
+      SkipPast(':');
+      break;
+    case kKeywordDo:
+      break;
+    case kKeywordFor:
+      SkipPast('(');
+      accepted = ScanPart(*item, ";");
+      if (position_ < Line().size()) ++position_;
+      accepted = accepted && ScanPart(*item, ";");
+      if (position_ < Line().size()) ++position_;
+      accepted = accepted && ScanPart(*item, ")");
+      if (position_ < Line().size()) ++position_;
+      break;
+    case kKeywordWhile:
+    case kKeywordIf:
+    case kKeywordSwitch:
+      SkipPast('(');
+      accepted = ScanPart(*item, ")");
+      if (position_ < Line().size()) ++position_;
+      break;
+    case kKeywordElse: {
+      std::size_t look = position_;
+      while (look < Line().size() && IsBlank(Line()[look])) ++look;
+      const bool followedByIf = Line().compare(look, 2, "if") == 0 &&
+                                (look + 2 >= Line().size() || !IsWordCharacter(Line()[look + 2]));
+      if (followedByIf) {
+        item->keywords.push_back(kKeywordIf);
+        position_ = look + 2;
+        SkipPast('(');
+        accepted = ScanPart(*item, ")");
+        if (position_ < Line().size()) ++position_;
+      }
+      break;
+    }
+    case kKeywordReturn:
+      SkipBlanks();
+      accepted = ScanPart(*item, ";");  // the ";" is left for the scan, as after `break`
+      break;
+    case kKeywordFunction:
+      accepted = ScanFunctionHeader(*item);
+      break;
+    case kKeywordInclude:
+      accepted = ScanInclude(*item);
+      break;
+    default:
+      break;
+  }
+  if (!accepted) return false;
+  item->text = Line().substr(0, position_);
+  Append(std::move(item));
+  return true;
+}
+
+bool ScriptScanner::ScanFunctionHeader(ParsedItem& item) {
+  SkipBlanks();
+  ScanToken(Line(), item.functionName, position_, " (\t", false, false);
+  SkipPast('(');
+  std::string list;
+  while (position_ < Line().size() && Line()[position_] != ')') list += Line()[position_++];
+  if (position_ < Line().size()) ++position_;
+
+  if (!Trimmed(list).empty()) {
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t comma = list.find(',', start);
+      const std::string_view piece =
+          Trimmed(std::string_view(list).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      std::size_t split = 0;
+      while (split < piece.size() && !IsBlank(piece[split])) ++split;
+      const int32_t type = ParameterType(piece.substr(0, split));
+      const std::string_view name = Trimmed(piece.substr(split));
+      if (type == 0 || name.empty()) {
+        ApplicationErrorReporter().ReportErrorType(kErrorParameterType, item.line);
+        return false;
+      }
+      item.paramTypes.push_back(type);
+      item.paramNames.emplace_back(name);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+
+  // A name is defined once: a second definition would hide behind the first.
+  if (library_.FindFunction(item.functionName) != nullptr) {
+    ApplicationErrorReporter().ReportScriptError(kErrorMessageDuplicateFunction, item.line, item.functionName);
+    return false;
+  }
+  auto function = std::make_unique<ScriptFunction>();
+  function->name = item.functionName;
+  for (std::size_t i = 0; i < item.paramNames.size(); ++i) {
+    function->params.AddItem(item.paramNames[i].c_str(), nullptr);
+    function->paramNames.push_back(item.paramNames[i]);
+    function->paramTypes.push_back(item.paramTypes[i]);
+  }
+  library_.AddFunction(std::move(function), include_);
+  return true;
+}
+
+bool ScriptScanner::ScanInclude(ParsedItem& item) {
+  SkipPast('"');
+  std::string fileName;
+  while (position_ < Line().size() && Line()[position_] != '"') fileName += Line()[position_++];
+  if (position_ < Line().size()) ++position_;
+
+  ScriptInclude* record = library_.FindInclude(fileName);
+  if (record == nullptr) {
+    auto created = std::make_unique<ScriptInclude>();
+    created->fileName = fileName;
+    record = library_.AddInclude(std::move(created));
+    const std::filesystem::path& folder = include_ != nullptr ? include_->folder : library_.scriptFolder;
+    if (!library_.LoadInclude(fileName, folder, item.line)) return false;
+  }
+  item.include = record;
+  return true;
+}
+
+}  // namespace orbenta

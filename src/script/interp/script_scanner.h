@@ -1,0 +1,110 @@
+#pragma once
+
+// The two stages of ScriptLibrary::Open. The scanner reads a script text line
+// by line into a list of ParsedItems, parsing every statement and keyword part
+// into an EquationItem; the linker builds the run-time statements from that
+// list, giving every block statement its children.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/interp/script_item.h"
+
+namespace orbenta {
+
+class ScriptLibrary;
+
+// The lines of a script: split at every LF, the CRs at each line's end
+// removed, so CR LF and LF texts number their lines alike. An empty text has
+// no line.
+std::vector<std::string> SplitScriptLines(std::string_view text);
+
+// Copies characters of `source` from `position` to the end of `destination`
+// and advances `position`. Copying stops at the end of the source or before a
+// stop character outside strings (and, with `nestBrackets`, outside bracket
+// groups): a string is copied whole with its quotes, a backslash pair
+// together; with `nestBrackets` a "(" copies its group up to the matching
+// ")". With `trimTrailing` the blanks and tabs at the end of the copied text
+// are removed. The position is left on the stop character.
+void ScanToken(std::string_view source, std::string& destination, std::size_t& position, std::string_view stops,
+               bool trimTrailing, bool nestBrackets);
+
+class ScriptScanner {
+ public:
+  // Items go to the library's tables as the scan meets them: functions into
+  // the include's (or the script's) table, include files into the include
+  // table, where they are read at once.
+  ScriptScanner(ScriptLibrary& library, ScriptInclude* include);
+
+  // Scans the text; false after a reported script error (the items scanned
+  // so far stay).
+  bool Scan(std::string_view text);
+
+  std::vector<std::unique_ptr<ParsedItem>>& Items() { return items_; }
+
+ private:
+  bool ScanLine();
+  bool CopyString();
+  void SkipBlockComment();
+  bool CompleteStatement();
+  void AddDelimiter(int32_t delimiter);
+  void Append(std::unique_ptr<ParsedItem> item);
+  // The keyword the statement buffer spells as a whole word; none otherwise.
+  int32_t RecognisedKeyword() const;
+  bool ScanKeyword(int32_t keyword);
+  // A keyword part: a new expression parsed from the text up to a stop
+  // character, appended to the item's expressions.
+  bool ScanPart(ParsedItem& item, std::string_view stops);
+  bool ScanFunctionHeader(ParsedItem& item);
+  bool ScanInclude(ParsedItem& item);
+  void SkipBlanks();
+  // Moves past the next `character` of the line; to the line's end when there is none.
+  void SkipPast(char character);
+  // Moves onto the next `character` of the line; to the line's end when there is none.
+  void SkipTo(char character);
+  const std::string& Line() const { return lines_[line_]; }
+
+  ScriptLibrary& library_;
+  ScriptInclude* include_;
+  std::vector<std::string> lines_;
+  std::size_t line_ = 0;       // the line being scanned
+  std::size_t position_ = 0;   // in that line
+  std::string buffer_;         // the statement being collected, without blanks outside strings
+  std::size_t bufferLine_ = 0;  // the line where the statement in the buffer began
+  int32_t parenthesisDepth_ = 0;  // over the whole text
+  int32_t squareDepth_ = 0;
+  int32_t sequence_ = 0;       // items made on the current line
+  std::size_t sequenceLine_ = 0;
+  std::vector<std::unique_ptr<ParsedItem>> items_;
+};
+
+class ScriptLinker {
+ public:
+  ScriptLinker(ScriptLibrary& library, ScriptInclude* include);
+  // Builds the statements of the parsed list into the library's bodies.
+  void Link(const std::vector<std::unique_ptr<ParsedItem>>& items);
+
+ private:
+  std::vector<std::unique_ptr<ScriptItem>>& Destination();
+  ScriptItem* Top() const { return stack_.empty() ? nullptr : stack_.back(); }
+  // Appends to the top's children, or to the destination when no block is open.
+  ScriptItem* Place(std::unique_ptr<ScriptItem> item);
+  // Pops the statements still waiting for their one statement.
+  void PopUnopened();
+  // A closed `do` that meets anything but its `while` is left without a condition.
+  void CloseWaitingDo();
+  void OnStatement(const ParsedItem& parsed);
+  void OnDelimiter(const ParsedItem& parsed);
+  void OnKeyword(const ParsedItem& parsed);
+
+  ScriptLibrary& library_;
+  ScriptInclude* include_;
+  std::vector<ScriptItem*> stack_;  // the open block statements
+  ScriptFunction* function_ = nullptr;  // the function being defined
+};
+
+}  // namespace orbenta
