@@ -35,6 +35,33 @@ TEST_F(ScriptParser, SplittingKeepsEmptyLinesAndDropsLineEndCarriageReturns) {
   EXPECT_TRUE(SplitScriptLines("").empty());
 }
 
+TEST(ScriptTokenScan, CopiesUpToAStopOutsideStringsAndBracketGroups) {
+  struct Case {
+    const char* source;
+    const char* stops;
+    bool trim;
+    bool nest;
+    const char* copied;
+    std::size_t position;
+  };
+  const Case cases[] = {
+      {"a(b;c);d", ";", true, true, "a(b;c)", 6},
+      {"a(b;c);d", ";", true, false, "a(b", 3},
+      {"\"x;y\" ;z", ";", true, true, "\"x;y\"", 6},
+      {"\"x;y\" ;z", ";", false, true, "\"x;y\" ", 6},
+      {"\"a\\\";b\";c", ";", true, true, "\"a\\\";b\"", 7},
+      {"f(\")\", 1) > 2)", ")", true, true, "f(\")\", 1) > 2", 13},
+      {"no stop here", ";", true, true, "no stop here", 12},
+  };
+  for (const Case& c : cases) {
+    std::string copied;
+    std::size_t position = 0;
+    ScanToken(c.source, copied, position, c.stops, c.trim, c.nest);
+    EXPECT_EQ(copied, c.copied) << c.source;
+    EXPECT_EQ(position, c.position) << c.source;
+  }
+}
+
 TEST_F(ScriptParser, AStatementWithoutSemicolonOnItsLineIsAnError) {
   EXPECT_FALSE(script_.Open("x = 1;\ny = 2\nz = 3;"));
   EXPECT_EQ(Report(), std::vector<std::string>{
