@@ -1,0 +1,423 @@
+// ScriptLibrary::Start: runs a body of statements. Blocks do not recurse: one
+// call walks the nested statements with an explicit stack of open block
+// statements. Calls of user functions recurse through the built-in
+// dispatcher, and an `include` statement runs the included file's body in a
+// nested call.
+//
+// Loop, switch and if/else state lives in the call's own stack frames, so a
+// loop left by `break` or `return` starts afresh the next time, and recursive
+// calls of one function do not share it.
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "runtime/cpu_throttle.h"
+#include "runtime/lock_object.h"
+#include "runtime/trace_log.h"
+#include "script/expr/equation_item.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+namespace {
+
+constexpr auto kPauseStep = std::chrono::milliseconds(2);
+
+// One open block statement of a call; the bottom frame stands for the body.
+struct BlockFrame {
+  ScriptItem* item = nullptr;   // null for the body
+  std::size_t resumePosition = 0;  // the statement's index in the list that holds it
+  bool entered = false;         // a `for` has run a pass: its step runs before the next test
+  bool ifTaken = false;         // the latest `if` or `else if` of this block took its branch
+  bool ifSeen = false;          // an `if` has run in this block
+  std::unique_ptr<VariableItem> switchValue;
+};
+
+class BodyRun {
+ public:
+  BodyRun(ScriptLibrary& library, std::vector<std::unique_ptr<ScriptItem>>& body, ScriptFunction* scope,
+          ScriptFunction* function)
+      : library_(library), body_(body), scope_(scope), function_(function) {}
+
+  bool Run();
+
+ private:
+  enum class Step { kNext, kLeave, kEnter, kReturnTrue, kReturnFalse };
+
+  bool Stopped() const { return library_.stop.load(std::memory_order_relaxed) != 0; }
+  std::vector<std::unique_ptr<ScriptItem>>& ListOf(const BlockFrame& frame) {
+    return frame.item == nullptr ? body_ : frame.item->children;
+  }
+  // Evaluates an expression of an item with the item's line and the call's scope.
+  std::unique_ptr<VariableItem> Evaluate(EquationItem* expression, const ScriptItem& item);
+  std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
+  // Evaluates a part and releases its value.
+  void ExecutePart(const ScriptItem& item, std::size_t part);
+  bool Holds(const VariableItem* value) const;
+  bool ConditionHolds(const ScriptItem& item, std::size_t part);
+  void Release(std::unique_ptr<VariableItem>& value);
+
+  Step Dispatch(ScriptItem& item);
+  void Push(ScriptItem& item);
+  // Makes the top frame's children the current list from `index`.
+  void EnterTop(std::size_t index);
+  // Pops the top frame and goes on after its statement.
+  void PopAndContinue();
+  void EndOfBlock();
+  void WriteTrace(std::string_view text, const std::string& detail) const;
+  // Traces the global variable named before the first "=" of a loop part.
+  void TraceLoopVariable(std::string_view format, const std::string& part) const;
+
+  ScriptLibrary& library_;
+  std::vector<std::unique_ptr<ScriptItem>>& body_;
+  ScriptFunction* scope_;     // the function whose names the expressions see; null at top level
+  ScriptFunction* function_;  // the function whose `return` ends the call; null at top level
+  std::vector<BlockFrame> frames_;
+  std::vector<std::unique_ptr<ScriptItem>>* list_ = nullptr;
+  std::size_t index_ = 0;
+  bool breakPending_ = false;
+  bool continuePending_ = false;
+  bool finished_ = false;
+};
+
+void BodyRun::WriteTrace(std::string_view text, const std::string& detail) const {
+  TraceLog& trace = GlobalTraceLog();
+  if (!trace.Enabled()) return;
+  trace.WriteConcat(text, detail);
+}
+
+void BodyRun::TraceLoopVariable(std::string_view format, const std::string& part) const {
+  TraceLog& trace = GlobalTraceLog();
+  if (!trace.Enabled()) return;
+  std::string name = part.substr(0, part.find('='));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
+  std::string valueText = "<null>";
+  if (!name.empty()) {
+    if (std::unique_ptr<XVariable> value = library_.globals.GetValueCopy(name.c_str())) value->GetValue(valueText);
+  }
+  trace.WriteFormatted(format, name, valueText);
+}
+
+std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
+  // An empty part (for (;;), return;) has no value: a false condition.
+  if (expression == nullptr || !expression->elements) return nullptr;
+  expression->line = item.line;
+  expression->scope = scope_;
+  std::unique_ptr<VariableItem> value = expression->CalcEquation();
+  // An error the evaluation found (an expression that cannot be reduced) is
+  // reported like a parse error; the run goes on with the next statement.
+  if (expression->error != 0) {
+    ApplicationErrorReporter().ReportErrorType(expression->error, item.line);
+    expression->error = 0;
+  }
+  return value;
+}
+
+std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std::size_t part) {
+  if (part >= item.expressions.size()) return nullptr;
+  return Evaluate(item.expressions[part].get(), item);
+}
+
+void BodyRun::Release(std::unique_ptr<VariableItem>& value) {
+  // The scripts page reads values under the same lock: none is freed under its eyes.
+  const ScopedLock lock(GeneralLock(), kLockMutex);
+  value.reset();
+}
+
+void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
+  std::unique_ptr<VariableItem> value = EvaluatePart(item, part);
+  Release(value);
+}
+
+bool BodyRun::Holds(const VariableItem* value) const {
+  // A condition holds for a number other than 0; a text, a reference or no value is false.
+  return value != nullptr && value->value != nullptr && (*value->value != 0);
+}
+
+bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
+  std::unique_ptr<VariableItem> value = EvaluatePart(item, part);
+  const bool holds = Holds(value.get());
+  Release(value);
+  return holds;
+}
+
+void BodyRun::Push(ScriptItem& item) {
+  BlockFrame frame;
+  frame.item = &item;
+  frame.resumePosition = index_;
+  frames_.push_back(std::move(frame));
+}
+
+void BodyRun::EnterTop(std::size_t index) {
+  list_ = &ListOf(frames_.back());
+  index_ = index;
+}
+
+void BodyRun::PopAndContinue() {
+  const std::size_t resume = frames_.back().resumePosition;
+  frames_.pop_back();
+  list_ = &ListOf(frames_.back());
+  index_ = resume + 1;
+}
+
+BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
+  BlockFrame& owner = frames_.back();
+  const int32_t keyword = item.Keyword();
+  if (item.kind == kItemStatement) {
+    owner.ifTaken = false;
+    WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
+    std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
+    if (GlobalTraceLog().Enabled()) {
+      std::string valueText = "<null>";
+      if (value && value->value) value->value->GetValue(valueText);
+      GlobalTraceLog().WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}",
+                                      item.expression ? item.expression->text : "", valueText);
+    }
+    Release(value);
+    return Step::kNext;
+  }
+  switch (keyword) {
+    case kKeywordBreak:
+      owner.ifTaken = false;
+      breakPending_ = true;
+      WriteTrace("ScriptLibrary: Start : key break", "");
+      return Step::kLeave;
+    case kKeywordContinue:
+      owner.ifTaken = false;
+      continuePending_ = true;
+      return Step::kLeave;
+    case kKeywordCase:
+      owner.ifTaken = false;
+      WriteTrace("ScriptLibrary: Start : key case", "");
+      return Step::kNext;
+    case kKeywordDefault:
+    case kKeywordFunction:
+      return Step::kNext;
+    case kKeywordDo:
+      // The body runs before the first test.
+      owner.ifTaken = false;
+      WriteTrace("ScriptLibrary: Start : key do", "");
+      Push(item);
+      EnterTop(0);
+      return Step::kEnter;
+    case kKeywordFor: {
+      owner.ifTaken = false;
+      ExecutePart(item, 0);
+      const bool holds = ConditionHolds(item, 1);
+      if (!item.expressions.empty()) {
+        TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
+      }
+      if (!holds) return Step::kNext;
+      Push(item);
+      frames_.back().entered = true;
+      EnterTop(0);
+      return Step::kEnter;
+    }
+    case kKeywordWhile:
+      owner.ifTaken = false;
+      WriteTrace("ScriptLibrary: Start : key while", "");
+      if (!ConditionHolds(item, 0)) return Step::kNext;
+      Push(item);
+      frames_.back().entered = true;
+      EnterTop(0);
+      return Step::kEnter;
+    case kKeywordIf: {
+      owner.ifTaken = false;
+      owner.ifSeen = true;
+      const std::string formula = item.expressions.empty() ? std::string() : item.expressions[0]->text;
+      if (!ConditionHolds(item, 0)) {
+        WriteTrace("ScriptLibrary: Start : key if: no : formula ", formula);
+        return Step::kNext;
+      }
+      WriteTrace("ScriptLibrary: Start : key if: yes : formula ", formula);
+      frames_.back().ifTaken = true;
+      Push(item);
+      EnterTop(0);
+      return Step::kEnter;
+    }
+    case kKeywordElse: {
+      if (!owner.ifSeen) return Step::kReturnFalse;
+      if (owner.ifTaken) {
+        WriteTrace("ScriptLibrary: Start : key else", "");
+        return Step::kNext;
+      }
+      if (item.keywords.size() > 1 && item.keywords[1] == kKeywordIf) {
+        owner.ifTaken = false;
+        owner.ifSeen = true;
+        if (!ConditionHolds(item, 0)) return Step::kNext;
+        WriteTrace("ScriptLibrary: Start : key if: yes : formula ",
+                   item.expressions.empty() ? std::string() : item.expressions[0]->text);
+      }
+      owner.ifTaken = true;
+      Push(item);
+      EnterTop(0);
+      return Step::kEnter;
+    }
+    case kKeywordSwitch: {
+      owner.ifTaken = false;
+      WriteTrace("ScriptLibrary: Start : key switch", "");
+      Push(item);
+      BlockFrame& frame = frames_.back();
+      frame.switchValue = EvaluatePart(item, 0);
+      // The entry point: the first `case` whose value equals the switch value
+      // (numbers only), else the first `default`; with neither the switch is left.
+      std::optional<std::size_t> entry;
+      std::optional<std::size_t> fallback;
+      for (std::size_t i = 0; i < item.children.size() && !entry; ++i) {
+        ScriptItem& child = *item.children[i];
+        if (child.Keyword() == kKeywordDefault && !fallback) fallback = i;
+        if (child.Keyword() != kKeywordCase) continue;
+        std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
+        if (frame.switchValue && frame.switchValue->value && caseValue && caseValue->value &&
+            *frame.switchValue->value == *caseValue->value) {
+          entry = i;
+        }
+        Release(caseValue);
+        if (Stopped()) break;
+      }
+      if (!entry) entry = fallback;
+      if (!entry) {
+        Release(frame.switchValue);
+        PopAndContinue();
+        return Step::kEnter;
+      }
+      EnterTop(*entry);
+      return Step::kEnter;
+    }
+    case kKeywordReturn: {
+      owner.ifTaken = false;
+      std::unique_ptr<VariableItem> value = EvaluatePart(item, 0);
+      if (function_ != nullptr) {
+        auto result = std::make_unique<XVariable>();
+        if (value && value->value) *result = *value->value;
+        function_->result = std::move(result);
+        WriteTrace("ScriptLibrary: Start : key return", "");
+        Release(value);
+        return Step::kReturnTrue;
+      }
+      WriteTrace("ScriptLibrary: Start : key return", "");
+      Release(value);
+      return Step::kNext;
+    }
+    case kKeywordInclude:
+      WriteTrace("ScriptLibrary: Start : key include", "");
+      if (item.include != nullptr) library_.Start(&item.include->main);
+      return Step::kNext;
+    default:
+      return Step::kNext;
+  }
+}
+
+void BodyRun::EndOfBlock() {
+  if (breakPending_ || continuePending_) {
+    const bool isBreak = breakPending_;
+    breakPending_ = false;
+    continuePending_ = false;
+    std::size_t target = frames_.size();
+    for (std::size_t i = frames_.size(); i-- > 1;) {
+      const ScriptItem& statement = *frames_[i].item;
+      if (statement.IsLoop() || (isBreak && statement.Keyword() == kKeywordSwitch)) {
+        target = i;
+        break;
+      }
+    }
+    if (target < frames_.size()) {
+      frames_.resize(target + 1);
+      if (isBreak) {
+        PopAndContinue();
+        return;
+      }
+      // `continue`: the loop is at the end of a pass.
+    }
+    // Without a loop to leave, the pending jump ends the current block.
+  }
+  if (frames_.size() == 1) {
+    finished_ = true;
+    return;
+  }
+  BlockFrame& top = frames_.back();
+  switch (top.item->Keyword()) {
+    case kKeywordDo:
+    case kKeywordWhile:
+      if (ConditionHolds(*top.item, 0) && !Stopped()) {
+        EnterTop(0);
+      } else {
+        PopAndContinue();
+      }
+      return;
+    case kKeywordFor:
+      if (top.entered) ExecutePart(*top.item, 2);
+      if (ConditionHolds(*top.item, 1) && !Stopped()) {
+        top.entered = true;
+        if (top.item->expressions.size() > 2) {
+          TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}",
+                            top.item->expressions[2]->text);
+        }
+        EnterTop(0);
+      } else {
+        PopAndContinue();
+      }
+      return;
+    default:
+      PopAndContinue();
+      return;
+  }
+}
+
+bool BodyRun::Run() {
+  WriteTrace("ScriptLibrary: Start: init", "");
+  frames_.emplace_back();  // the body itself
+  list_ = &body_;
+  index_ = 0;
+  WriteTrace("ScriptLibrary: Start: init 2", "");
+  while (!finished_) {
+    while (index_ < list_->size()) {
+      ThrottleCpu(true);
+      if (Stopped()) break;
+      while (library_.paused.load(std::memory_order_relaxed) != 0 && !Stopped()) {
+        std::this_thread::sleep_for(kPauseStep);
+      }
+      if (Stopped()) break;
+      ScriptItem* item = nullptr;
+      {
+        const ScopedLock lock(GeneralLock(), kLockSlots);
+        item = (*list_)[index_].get();
+      }
+      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text);
+      const Step step = Dispatch(*item);
+      if (step == Step::kReturnTrue) return true;
+      if (step == Step::kReturnFalse) return false;
+      if (Stopped()) break;
+      if (step == Step::kLeave) break;
+      if (step == Step::kNext) ++index_;
+      // kEnter: the list and index are set already.
+    }
+    if (Stopped()) break;
+    EndOfBlock();
+  }
+  WriteTrace("ScriptLibrary: Start : finish", "");
+  return true;
+}
+
+}  // namespace
+
+bool ScriptLibrary::Start(ScriptFunction* function) {
+  ScriptFunction* target = function != nullptr ? function : &main;
+  // The top-level code of the script and of an included file runs without a
+  // function scope: its names are the globals, and `return` does not end it.
+  bool topLevel = target == &main;
+  if (!topLevel) {
+    std::lock_guard lock(tablesMutex_);
+    for (const std::unique_ptr<ScriptInclude>& include : includes_) {
+      if (&include->main == target) topLevel = true;
+    }
+  }
+  BodyRun run(*this, target->body, topLevel ? nullptr : target, topLevel ? nullptr : target);
+  return run.Run();
+}
+
+}  // namespace orbenta

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "script/expr/equation_element.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/interp_test_support.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+#include "support/temp_dir.h"
+
+namespace orbenta {
+namespace {
+
+// User-function calls for these tests: arguments bound by position to the
+// parameters, the body run by ScriptLibrary::Start, the parameters restored
+// after the call so recursion keeps the caller's values.
+class UserFunctionCalls : public FunctionCaller {
+ public:
+  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
+    ScriptLibrary& library = *ScriptLibraryInstance();
+    auto result = std::make_unique<VariableItem>();
+    result->value = std::make_unique<XVariable>();
+    ScriptFunction* function = call.items ? library.FindFunction(call.items->name) : nullptr;
+    if (function == nullptr) return result;
+    std::vector<std::unique_ptr<VariableItem>> arguments;
+    if (call.items->items) {
+      for (const auto& argument : *call.items->items) arguments.push_back(expression.EvalArgument(*argument));
+    }
+    std::vector<std::unique_ptr<VariableItem>> saved;
+    for (std::size_t j = 0; j < function->paramNames.size(); ++j) {
+      const char* name = function->paramNames[j].c_str();
+      saved.push_back(function->params.Find(name));
+      if (j < arguments.size() && arguments[j]) function->params.SetItem(name, arguments[j].get(), name);
+    }
+    ScriptFunction* scope = expression.scope;
+    library.PushCall(function);
+    library.Start(function);
+    library.PopCall();
+    expression.scope = scope;
+    if (function->result) result->value = std::move(function->result);
+    for (std::size_t j = 0; j < saved.size(); ++j) {
+      const char* name = function->paramNames[j].c_str();
+      if (saved[j]) function->params.SetItem(name, saved[j].get(), name);
+    }
+    return result;
+  }
+};
+
+class ScriptExecutor : public test::InterpreterTest {
+ protected:
+  ScriptExecutor() : previousCaller_(FunctionCallerInstance()) { SetFunctionCaller(&calls_); }
+  ~ScriptExecutor() override { SetFunctionCaller(previousCaller_); }
+
+  // Opens and runs a script; its report lines are checked by the caller.
+  bool Run(const std::string& text) {
+    script_.EndRun();
+    if (!script_.Open(text)) return false;
+    return script_.Start(nullptr);
+  }
+
+  // The text of a global's value; "<none>" when there is no such variable.
+  std::string Global(const char* name) {
+    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
+    if (!value) return "<none>";
+    std::string text;
+    if (!value->GetValue(text)) return "<no value>";
+    return text;
+  }
+
+  // A global's value as a count; -1 while it has no number.
+  int Count(const char* name) {
+    const std::string text = Global(name);
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) ? std::stoi(text) : -1;
+  }
+
+  UserFunctionCalls calls_;
+
+ private:
+  FunctionCaller* previousCaller_;
+};
+
+TEST_F(ScriptExecutor, BranchesLoopsAndSwitches) {
+  struct Case {
+    const char* script;
+    const char* variable;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"if (0) x = 1; else x = 2;", "x", "2"},
+      {"if (1) x = 1; else x = 2;", "x", "1"},
+      {"if (1) { y = 1; } z = 3; else { y = 2; }", "y", "2"},  // the statement cleared the if state
+      {"a = 0; if (a == 1) x = 1; else if (a == 0) x = 2; else x = 3;", "x", "2"},
+      {"a = 5; if (a == 1) { x = 1; } else if (a == 2) { x = 2; } else { x = 3; }", "x", "3"},
+      {"x = 0; while (x < 3) { x = x + 1; } y = x;", "y", "3"},
+      {"for (i = 0; i < 3; i = i + 1) { if (i == 1) break; }", "i", "1"},
+      {"for (i = 0; i < 3; i = i + 1) { if (i == 1) break; } after = 7;", "after", "7"},
+      {"s = 0; for (i = 0; i < 5; i = i + 1) { if (i == 2) continue; s = s + i; }", "s", "8"},
+      {"s = 0; i = 0; while (i < 5) { i = i + 1; if (i == 2) continue; s = s + i; }", "s", "13"},
+      {"switch (2) { case 1: a = 1; case 2: a = 2; case 3: b = 3; break; default: c = 4; }", "b", "3"},
+      {"switch (2) { case 1: a = 1; case 2: a = 2; case 3: b = 3; break; default: c = 4; }", "c", "<none>"},
+      {"switch (9) { case 1: a = 1; default: c = 4; case 2: d = 5; }", "d", "5"},
+      {"switch (\"2\") { case 2: a = 1; break; default: a = 4; }", "a", "4"},
+      {"switch (3) { case 1: a = 1; } z = 1;", "a", "<none>"},
+      {"n = 0; do { n = n + 1; } while (0);", "n", "1"},
+      {"n = 0; do { n = n + 1; } while (n < 4);", "n", "4"},
+      {"return 5; x = 1;", "x", "1"},
+      {"s = 0; for (i = 0; i < 3; i = i + 1) for (j = 0; j < 3; j = j + 1) { if (j == 1) break; s = s + 1; }", "s",
+       "3"},
+      {"k = 0; for (i = 0; i < 4; i = i + 1) { switch (i) { case 1: continue; default: k = k + 1; } }", "k", "3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Run(c.script)) << c.script;
+    EXPECT_EQ(Global(c.variable), c.expected) << c.script;
+  }
+  EXPECT_TRUE(Report().empty()) << Report().front();
+}
+
+TEST_F(ScriptExecutor, AnEmptyBodyAndAnElseWithoutIf) {
+  EXPECT_TRUE(Run(""));
+  EXPECT_FALSE(Run("else x = 1; y = 2;"));
+  EXPECT_EQ(Global("y"), "<none>");
+  EXPECT_TRUE(Report().empty()) << "the body ends quietly";
+}
+
+TEST_F(ScriptExecutor, ConditionsAreTestedOncePerPass) {
+  // c counts the tests of the condition.
+  ASSERT_TRUE(Run("c = 0; n = 0; while ((c = c + 1) < 4) { n = n + 1; }"));
+  EXPECT_EQ(Global("n"), "3");
+  EXPECT_EQ(Global("c"), "4");
+  ASSERT_TRUE(Run("c = 0; n = 0; for (i = 0; (c = c + 1) < 4; i = i + 1) { n = n + 1; }"));
+  EXPECT_EQ(Global("n"), "3");
+  EXPECT_EQ(Global("c"), "4");
+  ASSERT_TRUE(Run("c = 0; n = 0; do { n = n + 1; } while ((c = c + 1) < 3);"));
+  EXPECT_EQ(Global("n"), "3");
+  EXPECT_EQ(Global("c"), "3");
+}
+
+TEST_F(ScriptExecutor, AForLeftByReturnStartsAfreshOnTheNextCall) {
+  ASSERT_TRUE(Run("function f(number n) { for (i = 0; i < 9; i = i + 1) { if (i == n) { return i; } } return -1; }\n"
+                  "a = f(0); b = f(0); c = f(3);"));
+  EXPECT_EQ(Global("a"), "0");
+  EXPECT_EQ(Global("b"), "0");
+  EXPECT_EQ(Global("c"), "3");
+}
+
+TEST_F(ScriptExecutor, RecursionThroughLoops) {
+  ASSERT_TRUE(Run(
+      "function fact(number n, number r, number k) {\n"
+      "  if (n < 2) return 1;\n"
+      "  r = 0;\n"
+      "  for (k = 0; k < n; k = k + 1) { r = r + fact(n - 1, 0, 0); }\n"
+      "  return r;\n"
+      "}\n"
+      "function fib(number n, number i, number s) {\n"
+      "  if (n < 2) return n;\n"
+      "  s = 0; i = 1;\n"
+      "  while (i <= 2) { s = s + fib(n - i, 0, 0); i = i + 1; }\n"
+      "  return s;\n"
+      "}\n"
+      "f5 = fact(5, 0, 0); f10 = fib(10, 0, 0);"));
+  EXPECT_EQ(Global("f5"), "120");
+  EXPECT_EQ(Global("f10"), "55");
+  EXPECT_TRUE(Report().empty());
+}
+
+TEST_F(ScriptExecutor, AFunctionWithoutReturnLeavesNoResult) {
+  ASSERT_TRUE(Run("function g(number a) { if (a) return 7; }\nx = g(1); y = g(0);"));
+  EXPECT_EQ(Global("x"), "7");
+  EXPECT_EQ(Global("y"), "<no value>");
+}
+
+TEST_F(ScriptExecutor, IncludedFilesRunAsTopLevelCode) {
+  // An include's body runs where the include stands; its assignments are globals.
+  test::TempDir folder("orbenta-include-run");
+  std::ofstream(folder.path() / "inc.orbscr", std::ios::binary)
+      << "function sq(number a) { return a * a; }\nbase = 4; return 1; after = 2;";
+  script_.EndRun();
+  script_.scriptFolder = folder.path();
+  ASSERT_TRUE(script_.Open("include \"inc.orbscr\";\ny = sq(base);"));
+  EXPECT_TRUE(script_.Start(nullptr));
+  EXPECT_EQ(Global("y"), "16");
+  EXPECT_EQ(Global("after"), "2");
+}
+
+TEST_F(ScriptExecutor, StopEndsTheRunBeforeTheNextStatement) {
+  ASSERT_TRUE(script_.Open("n = 0; while (1) { n = n + 1; } after = 1;"));
+  std::thread stopper([this] {
+    while (Count("n") < 50) std::this_thread::yield();
+    script_.Stop();
+  });
+  EXPECT_TRUE(script_.Start(nullptr));
+  stopper.join();
+  EXPECT_EQ(Global("after"), "<none>");
+  script_.EndRun();
+  EXPECT_EQ(script_.stop.load(), 0);
+}
+
+TEST_F(ScriptExecutor, StopEndsAPausedRunAndTheEndOfARunClearsThePause) {
+  ASSERT_TRUE(script_.Open("n = 1; m = 2;"));
+  script_.Pause();
+  std::atomic<bool> done{false};
+  std::thread runner([&] {
+    script_.Start(nullptr);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(done.load()) << "a paused run waits";
+  EXPECT_EQ(Global("n"), "<none>");
+  script_.Stop();
+  runner.join();
+  EXPECT_EQ(Global("n"), "<none>");
+  script_.EndRun();
+  EXPECT_EQ(script_.paused.load(), 0);
+  EXPECT_EQ(script_.stop.load(), 0);
+
+  ASSERT_TRUE(script_.Open("n = 1;"));
+  script_.Pause();
+  std::thread resumer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    script_.Resume();
+  });
+  EXPECT_TRUE(script_.Start(nullptr));
+  resumer.join();
+  EXPECT_EQ(Global("n"), "1");
+}
+
+TEST_F(ScriptExecutor, AnEvaluationErrorIsReportedOnItsLineAndTheRunGoesOn) {
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open("y = 1;\na + b;\ny = 2;"));
+  // Without its operator the statement holds two operands that nothing joins.
+  auto& elements = *script_.main.body[1]->expression->elements->items;
+  ASSERT_EQ(elements.size(), 3u);
+  elements.erase(elements.begin() + 1);
+  EXPECT_TRUE(script_.Start(nullptr));
+  EXPECT_EQ(Global("y"), "2");
+  ASSERT_EQ(Report().size(), 1u);
+  EXPECT_EQ(Report()[0].substr(0, 31), "Error in line 2 of the script: ");
+  EXPECT_EQ(script_.main.body[1]->expression->error, 0) << "the next run of the statement reports again";
+}
+
+}  // namespace
+}  // namespace orbenta
