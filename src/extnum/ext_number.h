@@ -183,9 +183,17 @@ class ExtNumber : public CXAllocator {
   ExtNumber* operator+(const ExtNumber& other);
   ExtNumber* operator-(const ExtNumber& other);
   ExtNumber* operator*(const ExtNumber& other);
+  // The quotient to the settings' DivExact digits; with an int divisor, to
+  // the library's own copy of that setting.
+  ExtNumber* operator/(const ExtNumber& other);
+  ExtNumber* operator%(const ExtNumber& other);
+  ExtNumber* operator^(const ExtNumber& other);
   ExtNumber* operator+(int32_t other);
   ExtNumber* operator-(int32_t other);
   ExtNumber* operator*(int32_t other);
+  ExtNumber* operator/(int32_t other);
+  ExtNumber* operator%(int32_t other);
+  ExtNumber* operator^(int32_t other);
   // The negation of this number, kept as `result` like the arithmetic.
   ExtNumber* operator-();
 
@@ -217,6 +225,9 @@ class ExtNumber : public CXAllocator {
   ExtNumber& operator+=(const ExtNumber& other);
   ExtNumber& operator-=(const ExtNumber& other);
   ExtNumber& operator*=(const ExtNumber& other);
+  ExtNumber& operator/=(const ExtNumber& other);
+  ExtNumber& operator%=(const ExtNumber& other);
+  ExtNumber& operator^=(const ExtNumber& other);
 
   // The result of the last operator applied to this number; owned.
   std::unique_ptr<ExtNumber> result;

@@ -6,7 +6,9 @@
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta {
@@ -15,9 +17,12 @@ using namespace extnum_detail;
 
 namespace {
 
-enum class Arithmetic { kSum, kDifference, kProduct };
+enum class Arithmetic { kSum, kDifference, kProduct, kQuotient, kRemainder, kPower };
 
-std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b) {
+// `precision` is read by the quotient only: 0 lets the division take the
+// library's own copy of DivExact.
+std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b,
+                                   int32_t precision = 0) {
   XFuncLib& library = FuncLib();
   switch (operation) {
     case Arithmetic::kSum:
@@ -26,9 +31,18 @@ std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, con
       return library.Subtraction(&a, &b);
     case Arithmetic::kProduct:
       return library.Multiplication(&a, &b, OpFlagNone);
+    case Arithmetic::kQuotient:
+      return library.Divide(&a, &b, precision, OpFlagNone, kDivideQuotient);
+    case Arithmetic::kRemainder:
+      return library.Mod(&a, &b, OpFlagNone);
+    case Arithmetic::kPower:
+      return LongOperationSeam::Exponent(library, &a, &b, 0);
   }
   return nullptr;
 }
+
+// The quotient of two extreme numbers has the settings' division precision.
+int32_t SettingsDivisionPrecision() { return App().options.DivExact; }
 
 std::unique_ptr<ExtNumber> FromInt(int32_t value) { return Ops().FromInt(value, kDigitCapacityLibrary); }
 
@@ -44,8 +58,8 @@ ExtNumber* KeepAsResult(ExtNumber& number, std::unique_ptr<ExtNumber> answer) {
   return number.result.get();
 }
 
-ExtNumber& CompoundAssign(ExtNumber& number, Arithmetic operation, const ExtNumber& other) {
-  KeepAsResult(number, Compute(operation, number, other));
+ExtNumber& CompoundAssign(ExtNumber& number, Arithmetic operation, const ExtNumber& other, int32_t precision = 0) {
+  KeepAsResult(number, Compute(operation, number, other, precision));
   if (number.result && !RunStopped()) {
     std::unique_ptr<ExtNumber> answer = std::move(number.result);
     number.Assign(answer.get());
@@ -76,6 +90,18 @@ ExtNumber* ExtNumber::operator*(const ExtNumber& other) {
   return KeepAsResult(*this, Compute(Arithmetic::kProduct, *this, other));
 }
 
+ExtNumber* ExtNumber::operator/(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kQuotient, *this, other, SettingsDivisionPrecision()));
+}
+
+ExtNumber* ExtNumber::operator%(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kRemainder, *this, other));
+}
+
+ExtNumber* ExtNumber::operator^(const ExtNumber& other) {
+  return KeepAsResult(*this, Compute(Arithmetic::kPower, *this, other));
+}
+
 ExtNumber* ExtNumber::operator+(int32_t other) {
   const auto value = FromInt(other);
   return KeepAsResult(*this, Compute(Arithmetic::kSum, *this, *value));
@@ -89,6 +115,21 @@ ExtNumber* ExtNumber::operator-(int32_t other) {
 ExtNumber* ExtNumber::operator*(int32_t other) {
   const auto value = FromInt(other);
   return KeepAsResult(*this, Compute(Arithmetic::kProduct, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator/(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kQuotient, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator%(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kRemainder, *this, *value));
+}
+
+ExtNumber* ExtNumber::operator^(int32_t other) {
+  const auto value = FromInt(other);
+  return KeepAsResult(*this, Compute(Arithmetic::kPower, *this, *value));
 }
 
 ExtNumber* ExtNumber::operator-() { return KeepAsResult(*this, Negated()); }
@@ -137,5 +178,15 @@ ExtNumber& ExtNumber::operator-=(const ExtNumber& other) {
 ExtNumber& ExtNumber::operator*=(const ExtNumber& other) {
   return CompoundAssign(*this, Arithmetic::kProduct, other);
 }
+
+ExtNumber& ExtNumber::operator/=(const ExtNumber& other) {
+  return CompoundAssign(*this, Arithmetic::kQuotient, other, SettingsDivisionPrecision());
+}
+
+ExtNumber& ExtNumber::operator%=(const ExtNumber& other) {
+  return CompoundAssign(*this, Arithmetic::kRemainder, other);
+}
+
+ExtNumber& ExtNumber::operator^=(const ExtNumber& other) { return CompoundAssign(*this, Arithmetic::kPower, other); }
 
 }  // namespace orbenta

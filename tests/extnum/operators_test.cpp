@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "extnum/ext_test_support.h"
+#include "funclib/long_operation_seam.h"
+#include "runtime/app_context.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta::test {
@@ -45,6 +47,39 @@ TEST_F(Operators, IntOperandsAreNumbersOfTheLibrarysBase) {
   EXPECT_EQ(*hex + 4, nullptr);
   library_.DigitCapacity = kDigitCapacity16;
   EXPECT_EQ(Layout(*(*hex + 4)), "10");
+}
+
+TEST_F(Operators, QuotientsTakeTheSettingsPrecisionAndIntDivisorsTheLibrarys) {
+  const int32_t savedPrecision = App().options.DivExact;
+  App().options.DivExact = 5;
+  library_.DivExact = 3;
+  auto a = Num("1");
+  ExtNumber* quotient = *a / *Num("3");
+  ASSERT_EQ(quotient, a->result.get());
+  EXPECT_EQ(Layout(*quotient), ".33333");
+  EXPECT_EQ(Layout(*(*a / 3)), ".333");
+  EXPECT_EQ(Layout(*(*Num("-7") / -2)), "3.5");
+  *a /= *Num("8");
+  EXPECT_EQ(Layout(a), ".125");
+  EXPECT_EQ(a->result, nullptr);
+  App().options.DivExact = savedPrecision;
+}
+
+TEST_F(Operators, RemaindersAreThoseOfTheLongDivision) {
+  auto a = Num("1234");
+  EXPECT_EQ(Layout(*(*a % *Num("100"))), "34");
+  EXPECT_EQ(Layout(*(*a % 7)), "2");
+  *a %= *Num("30");
+  EXPECT_EQ(Layout(a), "4");
+  EXPECT_EQ(a->result, nullptr);
+}
+
+TEST_F(Operators, APowerTheLibraryCannotComputeIsReportedAndChangesNothing) {
+  auto a = Num("2");
+  EXPECT_THROW(*a ^ *Num("3"), LongOperationUnavailable);
+  EXPECT_THROW(*a ^ 3, LongOperationUnavailable);
+  EXPECT_THROW(*a ^= *Num("3"), LongOperationUnavailable);
+  EXPECT_EQ(Layout(a), "2");
 }
 
 TEST_F(Operators, UnaryMinusKeepsTheNegationAsResult) {
@@ -129,6 +164,8 @@ TEST_F(Operators, CompoundAssignmentsLeaveTheNumberWithoutAnAnswer) {
   *a *= *Num("3");
   EXPECT_EQ(Layout(a), "7");
   EXPECT_EQ(a->result, nullptr);
+  *a /= *Num("2");
+  EXPECT_EQ(Layout(a), "7");
   SetScriptLibraryInstance(previous);
 }
 

@@ -110,6 +110,30 @@ TEST_F(ExactFractions, TheLongOperationsKeepFractionsExactWithTheirSigns) {
   EXPECT_EQ(Layout(library_.Divide(Num("1").get(), Frac("-1/3").get(), 0, 0, kDivideQuotient)), "-3.00003");
 }
 
+TEST_F(ExactFractions, APureFractionIsNeverTakenForZeroOrOne) {
+  // A pure exact fraction has no digits: the fraction test comes before the
+  // zero and one short cuts of the long operations.
+  struct Case {
+    const char* name;
+    std::unique_ptr<ExtNumber> result;
+    const char* expected;
+  };
+  Case cases[] = {
+      {"1/2 + 7", library_.Summation(Frac("1/2").get(), Num("7").get(), 0), "7.5"},
+      {"7 + 1/2", library_.Summation(Num("7").get(), Frac("1/2").get(), 0), "7.5"},
+      {"1/2 + 0", library_.Summation(Frac("1/2").get(), Num("~").get(), 0), ".5"},
+      {"7 - 1/2", library_.Subtraction(Num("7").get(), Frac("1/2").get()), "6.5"},
+      {"1/2 - 0", library_.Subtraction(Frac("1/2").get(), Num("~").get()), ".5"},
+      {"0 - 1/2", library_.Subtraction(Num("~").get(), Frac("1/2").get()), "-.5"},
+      {"1/2 x 5", library_.Multiplication(Frac("1/2").get(), Num("5").get(), 0), "2.5"},
+      {"5 x -1/2", library_.Multiplication(Num("5").get(), Frac("-1/2").get(), 0), "-2.5"},
+      {"1/2 x 1", library_.Multiplication(Frac("1/2").get(), Num("1").get(), 0), ".5"},
+      {"1/2 x -1", library_.Multiplication(Frac("1/2").get(), Num("-1").get(), 0), "-.5"},
+      {"1/2 x 0", library_.Multiplication(Frac("1/2").get(), Num("~").get(), 0), "~"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.result), c.expected) << c.name;
+}
+
 TEST_F(ExactFractions, IntegerModesOfExactFractionsAreExact) {
   // 7 1/2 = 3 × 2 + 1 1/2.
   EXPECT_EQ(Text(library_.Mod(Frac("7 1/2").get(), Frac("2").get(), 0)), "1 1/2");
