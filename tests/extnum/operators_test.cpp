@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "extnum/ext_test_support.h"
-#include "funclib/long_operation_seam.h"
 #include "runtime/app_context.h"
 #include "script/interp/script_library.h"
 
@@ -74,12 +73,16 @@ TEST_F(Operators, RemaindersAreThoseOfTheLongDivision) {
   EXPECT_EQ(a->result, nullptr);
 }
 
-TEST_F(Operators, APowerTheLibraryCannotComputeIsReportedAndChangesNothing) {
+TEST_F(Operators, PowersGoToTheLongPower) {
   auto a = Num("2");
-  EXPECT_THROW(*a ^ *Num("3"), LongOperationUnavailable);
-  EXPECT_THROW(*a ^ 3, LongOperationUnavailable);
-  EXPECT_THROW(*a ^= *Num("3"), LongOperationUnavailable);
-  EXPECT_EQ(Layout(a), "2");
+  ExtNumber* power = *a ^ *Num("10");
+  ASSERT_EQ(power, a->result.get());
+  EXPECT_TRUE(*power == 1024);
+  ASSERT_NE(*a ^ 3, nullptr);
+  EXPECT_TRUE(*a->result == 8);
+  *a ^= *Num("5");
+  EXPECT_TRUE(*a == 32);
+  EXPECT_EQ(a->result, nullptr);
 }
 
 TEST_F(Operators, UnaryMinusKeepsTheNegationAsResult) {
