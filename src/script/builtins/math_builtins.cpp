@@ -15,6 +15,7 @@
 #include "number/number_record.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
+#include "script/expr/equation_element.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -54,6 +55,50 @@ std::unique_ptr<XNumber> Code(int32_t value) { return NewIntNumber(value); }
 
 using Unary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*, int32_t);
 using HyperbolicUnary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*);
+using ArrayReduction = std::unique_ptr<XNumber> (XFuncLib::*)(const VariableArray*);
+
+// The one element an argument block holds as written; null for an empty
+// block or one holding an expression of several elements.
+const EquationElement* SoleElement(const EquationElement* block) {
+  if (block == nullptr || !block->items || block->items->Size() != 1) return nullptr;
+  return block->items->At(0);
+}
+
+// The array a variable holds: an array item's own, or a matrix value's
+// (kept alive by `keep` while it is read).
+const VariableArray* ArrayOfVariable(const VariableItem& variable, std::shared_ptr<VariableArray>& keep) {
+  if (variable.kind == kItemArray) return variable.array.get();
+  keep = MatrixOf(&variable);
+  return keep.get();
+}
+
+// The argument is read as written, not evaluated: an indexed name reduces the
+// array of that variable, a plain name gives the variable's value unchanged,
+// a name no table knows gives nothing. Anything else (a literal, an
+// expression, a negated name, an indexed name of a variable without an
+// array) is a script error of the call.
+void ReduceNamedArray(BuiltinCall& call, BuiltinResult& result, ArrayReduction reduce) {
+  const EquationElement* element = SoleElement(call.Argument(0));
+  const bool named = element != nullptr && element->negate == 0 && !element->name.empty() &&
+                     (element->kind == kElementIndexed || element->kind == kElementVariable);
+  if (!named) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  std::unique_ptr<VariableItem> variable = call.FindVariable(element->name);
+  if (!variable) return;
+  if (element->kind == kElementVariable) {
+    result.item = std::move(variable);
+    return;
+  }
+  std::shared_ptr<VariableArray> matrix;
+  const VariableArray* array = ArrayOfVariable(*variable, matrix);
+  if (array == nullptr) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  result.number = Require((FuncLib().*reduce)(array));
+}
 
 }  // namespace
 
@@ -135,6 +180,14 @@ void MedianBranch(BuiltinCall& call, BuiltinResult& result) {
   NumberList list;
   if (!call.EvaluateNumberList(list)) return;
   result.number = Require(FuncLib().TriangleMedian(list));
+}
+
+void SummationBranch(BuiltinCall& call, BuiltinResult& result) {
+  ReduceNamedArray(call, result, &XFuncLib::SumArray);
+}
+
+void MultiplyingBranch(BuiltinCall& call, BuiltinResult& result) {
+  ReduceNamedArray(call, result, &XFuncLib::MultiplyArray);
 }
 
 // ---- Matrices ------------------------------------------------------------------------------

@@ -28,6 +28,12 @@ void SummallBranch(BuiltinCall& call, BuiltinResult& result);
 void MultiallBranch(BuiltinCall& call, BuiltinResult& result);
 void MedianBranch(BuiltinCall& call, BuiltinResult& result);
 
+// summation(a[0]) and multiplying(a[0]): the sum or product of the numbers in
+// the array (or matrix) of the variable written with an index bracket; the
+// index itself is not read. A plain name gives that variable as it is.
+void SummationBranch(BuiltinCall& call, BuiltinResult& result);
+void MultiplyingBranch(BuiltinCall& call, BuiltinResult& result);
+
 void CreateMatrixBranch(BuiltinCall& call, BuiltinResult& result);
 void SetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result);
 void DeterminantBranch(BuiltinCall& call, BuiltinResult& result);
