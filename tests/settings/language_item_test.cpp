@@ -174,7 +174,7 @@ TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
     const char16_t* id;
     std::size_t count;
   };
-  const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 18},
+  const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 20},
                               {u"messages", u"funclib", 19}};
   CLanguageItem english;
   CLanguageItem russian;

@@ -6,6 +6,7 @@
 
 #include "funclib/xfunclib.h"
 #include "runtime/lexical.h"
+#include "script/builtins/file_builtins.h"
 #include "script/builtins/math_builtins.h"
 #include "script/builtins/numeric_builtins.h"
 
@@ -133,11 +134,11 @@ constexpr std::array<BuiltinRow, 123> kBuiltinRows = {{
     {"ismatrix", 1, kNoOtherCount, true, IsmatrixBranch},
     {"calcvalues", 6, kNoOtherCount, false, nullptr},
     {"calcfunc", 3, kNoOtherCount, false, nullptr},
-    {"openfile", 2, kNoOtherCount, false, nullptr},
-    {"closefile", 1, kNoOtherCount, false, nullptr},
-    {"readfile", 2, kNoOtherCount, false, nullptr},
-    {"writefile", 3, kNoOtherCount, false, nullptr},
-    {"seekfile", 2, kNoOtherCount, false, nullptr},
+    {"openfile", 2, kNoOtherCount, false, OpenfileBranch},
+    {"closefile", 1, kNoOtherCount, false, ClosefileBranch},
+    {"readfile", 2, kNoOtherCount, false, ReadfileBranch},
+    {"writefile", 3, kNoOtherCount, false, WritefileBranch},
+    {"seekfile", 2, kNoOtherCount, false, SeekfileBranch},
 }};
 
 }  // namespace

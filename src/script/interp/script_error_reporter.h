@@ -45,6 +45,8 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageDuplicateFunction = 6,  // a function header names a function defined before
   kErrorMessageMissingSemicolon = 7,   // a statement that does not end with ";" on its line
   kErrorMessageIncludeUnreadable = 17,  // an included file that cannot be read
+  kErrorMessageFileClosed = 18,         // a file handle used after closefile
+  kErrorMessageCountRefused = 19,       // a byte count below 0 or beyond the text
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningHeading = 10,
   kErrorMessageWarningOpening = 11,

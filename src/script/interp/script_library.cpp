@@ -9,6 +9,7 @@
 #include "runtime/alloc_strategy.h"
 #include "runtime/file_helpers.h"
 #include "runtime/trace_log.h"
+#include "script/builtins/file_builtins.h"
 #include "script/interp/script_error_reporter.h"
 #include "script/interp/script_scanner.h"
 
@@ -161,6 +162,7 @@ void ScriptLibrary::ClearRun() {
 
 void ScriptLibrary::EndRun() {
   ClearRun();
+  CloseScriptFilesLeftOpen();
   stop.store(0);
   paused.store(0);
 }

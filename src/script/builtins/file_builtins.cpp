@@ -1,0 +1,268 @@
+// The file built-ins: handle values sharing a ScriptFile, our own mode
+// parser, reads and writes of raw bytes.
+
+#include "script/builtins/file_builtins.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "number/number_record.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// Bytes read per step: a large count never sizes a buffer before the bytes
+// are there.
+constexpr size_t kReadChunk = 64 * 1024;
+// The text a script writes is followed by this many zero bytes, which a count
+// beyond the text may still reach.
+constexpr size_t kZeroBytesAfterText = 2;
+
+// Every file the scripts opened, for the close at the end of a run.
+std::mutex gOpenFilesMutex;
+std::vector<std::weak_ptr<ScriptFile>> gOpenFiles;  // guarded by gOpenFilesMutex
+
+void RememberOpenFile(const std::shared_ptr<ScriptFile>& file) {
+  const std::lock_guard hold(gOpenFilesMutex);
+  std::erase_if(gOpenFiles, [](const std::weak_ptr<ScriptFile>& entry) { return entry.expired(); });
+  gOpenFiles.push_back(file);
+}
+
+// "In function NAME exist errors, Line: N", then the reason on its own line.
+void ReportFileError(BuiltinCall& call, ErrorMessageIndex reason) {
+  call.ReportFunctionError(0);
+  ApplicationErrorReporter().ReportScriptError(reason, call.Line(), call.Name());
+}
+
+// The file of a handle argument; null for any other argument.
+std::shared_ptr<ScriptFile> FileOf(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value) return nullptr;
+  return std::static_pointer_cast<ScriptFile>(item->value->SharedReference(kRefFile));
+}
+
+std::optional<std::string> TextOf(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value) return std::nullopt;
+  if (item->value->kind != kValueText) return std::nullopt;
+  return item->value->text;
+}
+
+// A number argument as an int (doubles truncated); 0 when it is no number.
+int32_t IntArgument(BuiltinCall& call, int32_t index) {
+  const std::unique_ptr<XNumber> number = call.NumberArgument(index);
+  int32_t value = 0;
+  if (number) number->ToInt(value);
+  return value;
+}
+
+// A handle argument: its file when it has a stream; `closed` (with a script
+// error reported) when closefile was called on it before. Any other argument
+// gives neither.
+struct HandleArgument {
+  std::shared_ptr<ScriptFile> file;
+  bool closed = false;
+};
+
+HandleArgument EvaluateHandle(BuiltinCall& call, int32_t index) {
+  const std::unique_ptr<VariableItem> item = call.Evaluate(index);
+  HandleArgument handle;
+  std::shared_ptr<ScriptFile> file = FileOf(item.get());
+  if (!file) return handle;
+  if (file->IsClosed()) {
+    ReportFileError(call, kErrorMessageFileClosed);
+    handle.closed = true;
+  } else if (file->IsOpen()) {
+    handle.file = std::move(file);
+  }
+  return handle;
+}
+
+}  // namespace
+
+std::optional<FileMode> ParseFileMode(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  FileMode mode;
+  switch (text[0]) {
+    case 'r':
+    case 'w':
+    case 'a':
+      mode.access = text[0];
+      break;
+    default:
+      return std::nullopt;
+  }
+  bool translation = false;  // "b" or "t" seen
+  for (const char c : text.substr(1)) {
+    if (c == '+' && !mode.update) {
+      mode.update = true;
+    } else if ((c == 'b' || c == 't') && !translation) {
+      translation = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return mode;
+}
+
+// ---- ScriptFile ---------------------------------------------------------------------
+
+ScriptFile::ScriptFile(const std::string& path, const FileMode& mode) {
+  // Binary on this system whatever the script asked; "e" keeps the stream
+  // out of programs the process may start.
+  std::string system = {mode.access};
+  if (mode.update) system += '+';
+  system += 'e';
+  stream_ = std::fopen(path.c_str(), system.c_str());
+}
+
+ScriptFile::~ScriptFile() {
+  if (stream_ != nullptr) std::fclose(stream_);
+}
+
+bool ScriptFile::IsOpen() const {
+  const std::lock_guard hold(mutex_);
+  return stream_ != nullptr;
+}
+
+bool ScriptFile::IsClosed() const {
+  const std::lock_guard hold(mutex_);
+  return closed_;
+}
+
+bool ScriptFile::Close() {
+  const std::lock_guard hold(mutex_);
+  if (closed_) return false;
+  closed_ = true;
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  return true;
+}
+
+void ScriptFile::SwitchTo(LastStep step) {
+  if (last_ != LastStep::kNone && last_ != step) std::fseek(stream_, 0, SEEK_CUR);
+  last_ = step;
+}
+
+std::string ScriptFile::Read(int32_t count) {
+  const std::lock_guard hold(mutex_);
+  std::string bytes;
+  if (stream_ == nullptr || count <= 0) return bytes;
+  SwitchTo(LastStep::kRead);
+  size_t wanted = static_cast<size_t>(count);
+  std::array<char, kReadChunk> chunk;
+  while (wanted > 0) {
+    const size_t got = std::fread(chunk.data(), 1, std::min(wanted, chunk.size()), stream_);
+    bytes.append(chunk.data(), got);
+    if (got == 0) break;
+    wanted -= got;
+  }
+  return bytes;
+}
+
+bool ScriptFile::Write(std::string_view bytes) {
+  const std::lock_guard hold(mutex_);
+  if (stream_ == nullptr) return false;
+  SwitchTo(LastStep::kWrite);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
+  // Later reads through another handle of the same file see the bytes.
+  return std::fflush(stream_) == 0 && written;
+}
+
+bool ScriptFile::Seek(int32_t position) {
+  const std::lock_guard hold(mutex_);
+  if (stream_ == nullptr) return false;
+  last_ = LastStep::kNone;
+  return std::fseek(stream_, position, SEEK_SET) == 0;
+}
+
+int32_t CloseScriptFilesLeftOpen() {
+  std::vector<std::shared_ptr<ScriptFile>> files;
+  {
+    const std::lock_guard hold(gOpenFilesMutex);
+    for (const std::weak_ptr<ScriptFile>& entry : gOpenFiles) {
+      if (std::shared_ptr<ScriptFile> file = entry.lock()) files.push_back(std::move(file));
+    }
+    gOpenFiles.clear();
+  }
+  int32_t closed = 0;
+  for (const std::shared_ptr<ScriptFile>& file : files) {
+    if (file->IsOpen() && file->Close()) ++closed;
+  }
+  return closed;
+}
+
+// ---- Branches -----------------------------------------------------------------------
+
+void OpenfileBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::unique_ptr<VariableItem> pathItem = call.Evaluate(0);
+  const std::optional<std::string> path = TextOf(pathItem.get());
+  const std::unique_ptr<VariableItem> modeItem = call.Evaluate(1);
+  const std::optional<std::string> modeText = TextOf(modeItem.get());
+
+  std::shared_ptr<ScriptFile> file;
+  const std::optional<FileMode> mode = modeText ? ParseFileMode(*modeText) : std::nullopt;
+  if (path && mode) {
+    file = std::make_shared<ScriptFile>(*path, *mode);
+    if (file->IsOpen()) RememberOpenFile(file);
+  } else {
+    file = std::make_shared<ScriptFile>();
+  }
+  result.value = std::make_unique<XVariable>();
+  if (file->IsOpen()) {
+    result.value->SetReference(kRefFile, std::move(file));
+  } else {
+    // A handle without a stream refers to nothing: isset gives 0.
+    result.value->SetReference(kRefFile, nullptr);
+  }
+}
+
+void ClosefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
+  const std::unique_ptr<VariableItem> item = call.Evaluate(0);
+  const std::shared_ptr<ScriptFile> file = FileOf(item.get());
+  if (file && !file->Close()) ReportFileError(call, kErrorMessageFileClosed);
+}
+
+void ReadfileBranch(BuiltinCall& call, BuiltinResult& result) {
+  const HandleArgument handle = EvaluateHandle(call, 0);
+  if (handle.closed) return;
+  const int32_t count = IntArgument(call, 1);
+  if (count < 0) {
+    ReportFileError(call, kErrorMessageCountRefused);
+    return;
+  }
+  // A handle without a stream reads "".
+  std::string bytes = handle.file ? handle.file->Read(count) : std::string();
+  // The text ends at the first zero byte.
+  const size_t zero = bytes.find('\0');
+  if (zero != std::string::npos) bytes.resize(zero);
+  result.text = std::move(bytes);
+}
+
+void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
+  const HandleArgument handle = EvaluateHandle(call, 0);
+  if (handle.closed) return;
+  const std::unique_ptr<VariableItem> textItem = call.Evaluate(1);
+  const std::optional<std::string> text = TextOf(textItem.get());
+  const int32_t count = IntArgument(call, 2);
+  if (!handle.file || !text) return;
+  if (count < 0 || static_cast<size_t>(count) > text->size() + kZeroBytesAfterText) {
+    ReportFileError(call, kErrorMessageCountRefused);
+    return;
+  }
+  std::string bytes = *text;
+  bytes.resize(static_cast<size_t>(count), '\0');
+  handle.file->Write(bytes);
+}
+
+void SeekfileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
+  const HandleArgument handle = EvaluateHandle(call, 0);
+  if (handle.closed) return;
+  const int32_t position = IntArgument(call, 1);
+  if (handle.file) handle.file->Seek(position);
+}
+
+}  // namespace orbenta
