@@ -16,6 +16,7 @@
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
+#include "script/builtins/script_function_caller.h"
 #include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
 
@@ -66,6 +67,9 @@ bool InitCalculationEngine() {
     SetScriptLibraryInstance(interpreter.get());
     app.interpreter = std::move(interpreter);
   }
+
+  // Calls met in expressions go to the built-ins and the script's functions.
+  InstallFunctionDispatcher();
 
   // The library's own start-up: option copies, worker pool and lock slots, trace buffers, shared
   // constants, tables, pi and e, digit products.

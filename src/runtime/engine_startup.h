@@ -5,7 +5,8 @@
 namespace orbenta {
 
 // Creates the library object and the interpreter object, publishes them (FuncLib(),
-// ScriptLibraryInstance()) and starts the library. False when an object did not come into being
+// ScriptLibraryInstance()), installs the function dispatcher for expressions and starts the
+// library. False when an object did not come into being
 // or the library could not start; a constructor's exception passes to the caller with nothing
 // published.
 bool InitCalculationEngine();

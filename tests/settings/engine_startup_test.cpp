@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "funclib/xfunclib.h"
@@ -11,6 +12,7 @@
 #include "runtime/memory_pointer.h"
 #include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/xvariable.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta {
@@ -100,6 +102,15 @@ TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   EXPECT_EQ(app.language->engcaption, u"English");
   EXPECT_EQ(app.defaultLanguage->engcaption, u"English");
   EXPECT_TRUE(IsValidPointer(FuncLibInstance()));
+  // Calls in scripts reach the built-ins and the script's own functions.
+  ScriptLibrary& interpreter = *ScriptLibraryInstance();
+  interpreter.EndRun();
+  ASSERT_TRUE(interpreter.Open("function half(number a) { return a / 2; }\nx = half(factorial(4));"));
+  EXPECT_TRUE(interpreter.Start(nullptr));
+  const std::unique_ptr<XVariable> x = interpreter.globals.GetValueCopy("x");
+  std::string text;
+  EXPECT_TRUE(x && x->GetValue(text) && text == "12") << text;
+  interpreter.EndRun();
   EXPECT_EQ(ApplicationErrorReporter().ErrorTypeText(2), "the brackets do not match.")
       << "the error reporter took its texts";
   EXPECT_GT(app.cpuMhz, 0);

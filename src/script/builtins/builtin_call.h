@@ -15,6 +15,7 @@
 namespace orbenta {
 
 class EquationElement;
+class EquationItem;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -40,6 +41,10 @@ class BuiltinCall {
   // call (N 1-based), followed by the message of `errorType` when it is above
   // 0, through the application's script-error reporter.
   virtual void ReportFunctionError(int32_t errorType);
+  // The expression that holds the call; null when the call comes from
+  // elsewhere. A user function's body changes its scope, which the
+  // dispatcher puts back after the call.
+  virtual EquationItem* CallingExpression() const { return nullptr; }
 
   // Argument `index` evaluated, as a new copy of its number; null when it is
   // not a numeric argument (an item of kind value holding a number value

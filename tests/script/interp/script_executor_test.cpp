@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "script/expr/equation_element.h"
+#include "script/builtins/script_function_caller.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/values/variable_item.h"
@@ -18,44 +18,9 @@
 namespace orbenta {
 namespace {
 
-// User-function calls for these tests: arguments bound by position to the
-// parameters, the body run by ScriptLibrary::Start, the parameters restored
-// after the call so recursion keeps the caller's values.
-class UserFunctionCalls : public FunctionCaller {
- public:
-  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
-    ScriptLibrary& library = *ScriptLibraryInstance();
-    auto result = std::make_unique<VariableItem>();
-    result->value = std::make_unique<XVariable>();
-    ScriptFunction* function = call.items ? library.FindFunction(call.items->name) : nullptr;
-    if (function == nullptr) return result;
-    std::vector<std::unique_ptr<VariableItem>> arguments;
-    if (call.items->items) {
-      for (const auto& argument : *call.items->items) arguments.push_back(expression.EvalArgument(*argument));
-    }
-    std::vector<std::unique_ptr<VariableItem>> saved;
-    for (std::size_t j = 0; j < function->paramNames.size(); ++j) {
-      const char* name = function->paramNames[j].c_str();
-      saved.push_back(function->params.Find(name));
-      if (j < arguments.size() && arguments[j]) function->params.SetItem(name, arguments[j].get(), name);
-    }
-    ScriptFunction* scope = expression.scope;
-    library.PushCall(function);
-    library.Start(function);
-    library.PopCall();
-    expression.scope = scope;
-    if (function->result) result->value = std::move(function->result);
-    for (std::size_t j = 0; j < saved.size(); ++j) {
-      const char* name = function->paramNames[j].c_str();
-      if (saved[j]) function->params.SetItem(name, saved[j].get(), name);
-    }
-    return result;
-  }
-};
-
 class ScriptExecutor : public test::InterpreterTest {
  protected:
-  ScriptExecutor() : previousCaller_(FunctionCallerInstance()) { SetFunctionCaller(&calls_); }
+  ScriptExecutor() : previousCaller_(FunctionCallerInstance()) { InstallFunctionDispatcher(); }
   ~ScriptExecutor() override { SetFunctionCaller(previousCaller_); }
 
   // Opens and runs a script; its report lines are checked by the caller.
@@ -79,8 +44,6 @@ class ScriptExecutor : public test::InterpreterTest {
     const std::string text = Global(name);
     return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) ? std::stoi(text) : -1;
   }
-
-  UserFunctionCalls calls_;
 
  private:
   FunctionCaller* previousCaller_;

@@ -1,0 +1,150 @@
+#include "script/builtins/script_function_caller.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/expr/equation_element.h"
+#include "script/expr/equation_item.h"
+#include "script/interp/script_function.h"
+#include "script/interp/script_library.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// The parameter and local tables and the result of a function, set aside for
+// the length of one call: the call starts with empty tables and no result,
+// and the caller's are back on every way out.
+class FunctionFrame {
+ public:
+  explicit FunctionFrame(ScriptFunction& function) : function_(function) {
+    savedParams_.Swap(function.params);
+    savedLocals_.Swap(function.locals);
+    savedResult_ = std::move(function.result);
+  }
+  ~FunctionFrame() {
+    function_.params.Swap(savedParams_);
+    function_.locals.Swap(savedLocals_);
+    function_.result = std::move(savedResult_);
+  }
+  FunctionFrame(const FunctionFrame&) = delete;
+  FunctionFrame& operator=(const FunctionFrame&) = delete;
+
+ private:
+  ScriptFunction& function_;
+  VariableTable savedParams_;
+  VariableTable savedLocals_;
+  std::unique_ptr<XVariable> savedResult_;
+};
+
+// The function's entry on the interpreter's call stack for the length of the call.
+class CallStackEntry {
+ public:
+  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function) : interpreter_(interpreter) {
+    interpreter_.PushCall(&function);
+  }
+  ~CallStackEntry() { interpreter_.PopCall(); }
+  CallStackEntry(const CallStackEntry&) = delete;
+  CallStackEntry& operator=(const CallStackEntry&) = delete;
+
+ private:
+  ScriptLibrary& interpreter_;
+};
+
+// The calling expression's scope and line, put back after the call: the rest
+// of the statement looks names up where it did before.
+class ExpressionStateRestore {
+ public:
+  explicit ExpressionStateRestore(EquationItem* expression)
+      : expression_(expression),
+        scope_(expression != nullptr ? expression->scope : nullptr),
+        line_(expression != nullptr ? expression->line : 0) {}
+  ~ExpressionStateRestore() {
+    if (expression_ == nullptr) return;
+    expression_->scope = scope_;
+    expression_->line = line_;
+  }
+  ExpressionStateRestore(const ExpressionStateRestore&) = delete;
+  ExpressionStateRestore& operator=(const ExpressionStateRestore&) = delete;
+
+ private:
+  EquationItem* expression_;
+  ScriptFunction* scope_;
+  int32_t line_;
+};
+
+ScriptFunctionCaller gDispatcher;
+
+}  // namespace
+
+ExpressionCall::ExpressionCall(EquationItem& expression, EquationElement& call)
+    : expression_(expression), call_(call) {}
+
+std::string_view ExpressionCall::Name() const {
+  return call_.items ? std::string_view(call_.items->name) : std::string_view(call_.name);
+}
+
+int32_t ExpressionCall::Count() const { return call_.items ? static_cast<int32_t>(call_.items->Size()) : 0; }
+
+int32_t ExpressionCall::Line() const { return expression_.line; }
+
+std::unique_ptr<VariableItem> ExpressionCall::Evaluate(int32_t index) {
+  const EquationElement* argument = Argument(index);
+  if (argument == nullptr) return nullptr;
+  return expression_.EvalArgument(*argument);
+}
+
+const EquationElement* ExpressionCall::Argument(int32_t index) const {
+  if (!call_.items || index < 0) return nullptr;
+  return call_.items->At(static_cast<size_t>(index));
+}
+
+std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name) {
+  return expression_.FindVariable(name);
+}
+
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
+                                              BuiltinCall& call) {
+  std::vector<std::unique_ptr<VariableItem>> arguments;
+  for (int32_t i = 0; i < call.Count(); ++i) arguments.push_back(call.Evaluate(i));
+
+  const ExpressionStateRestore expressionState(call.CallingExpression());
+  const FunctionFrame frame(function);
+  VariableItem empty;
+  empty.value = std::make_unique<XVariable>();
+  for (size_t j = 0; j < function.paramNames.size(); ++j) {
+    const char* name = function.paramNames[j].c_str();
+    VariableItem* argument = j < arguments.size() && arguments[j] ? arguments[j].get() : &empty;
+    function.params.AddItem(name, nullptr);
+    // The parameter keeps its own name, whatever the argument was called.
+    function.params.SetItem(name, argument, name);
+  }
+  arguments.clear();
+
+  const CallStackEntry entry(interpreter, function);
+  interpreter.Start(&function);
+  return std::move(function.result);
+}
+
+std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& expression, EquationElement& call) {
+  ExpressionCall expressionCall(expression, call);
+  return Call(expressionCall);
+}
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) {
+  ScriptLibrary* interpreter = ScriptLibraryInstance();
+  if (interpreter == nullptr) return nullptr;
+  ScriptFunction* function = EquationItem::FindUserFunction(call.Name());
+  if (function == nullptr) return nullptr;
+  return CallScriptFunction(*interpreter, *function, call);
+}
+
+void InstallFunctionDispatcher() { SetFunctionCaller(&gDispatcher); }
+
+}  // namespace orbenta

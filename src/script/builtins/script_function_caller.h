@@ -1,0 +1,66 @@
+#pragma once
+
+// The dispatcher as expressions reach it: a call element of an expression
+// becomes a BuiltinCall; built-in names run their branch, any other name runs
+// the user function of that name of the running script.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "script/builtins/function_dispatcher.h"
+#include "script/expr/function_calls.h"
+
+namespace orbenta {
+
+class EquationElement;
+class EquationItem;
+class ScriptFunction;
+class ScriptLibrary;
+
+// One call element of an expression. Its arguments are the call's argument
+// blocks, evaluated in the expression.
+class ExpressionCall : public BuiltinCall {
+ public:
+  ExpressionCall(EquationItem& expression, EquationElement& call);
+
+  std::string_view Name() const override;
+  int32_t Count() const override;
+  int32_t Line() const override;
+  std::unique_ptr<VariableItem> Evaluate(int32_t index) override;
+  const EquationElement* Argument(int32_t index) const override;
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) override;
+  EquationItem* CallingExpression() const override { return &expression_; }
+
+ private:
+  EquationItem& expression_;
+  EquationElement& call_;
+};
+
+// Calls a user function in a frame of its own. The arguments are evaluated
+// first, each once and in order, in the caller's scope. The function's
+// parameter and local tables and its result are set aside for the call and
+// put back on every way out, so a recursive call never disturbs its caller's
+// bindings. A parameter without an argument holds the empty number value;
+// arguments beyond the parameters are evaluated and not bound. The calling
+// expression's scope is the one it had before. Answers the value of the
+// function's `return`; null when it ran none.
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
+                                              BuiltinCall& call);
+
+// The process's dispatcher.
+class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
+ public:
+  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override;
+
+ protected:
+  // The function of the call's name in the published interpreter; null (the
+  // empty number value) when there is none.
+  std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) override;
+};
+
+// Installs the process's dispatcher as the expression engine's function
+// caller. The engine start-up calls it; calling it again changes nothing.
+void InstallFunctionDispatcher();
+
+}  // namespace orbenta

@@ -1,0 +1,154 @@
+#include "script/builtins/script_function_caller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/expr/function_calls.h"
+#include "script/interp/interp_test_support.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+namespace {
+
+// Scripts run end to end: parsed, executed, every call going through the
+// installed dispatcher.
+class UserFunctionCalls : public test::InterpreterTest {
+ protected:
+  // Integer products that leave 32 bits carry on in 64 bits, as with the
+  // default settings.
+  UserFunctionCalls()
+      : previousCaller_(FunctionCallerInstance()), previousExtreme_(App().options.EnableExtNumber) {
+    InstallFunctionDispatcher();
+    App().options.EnableExtNumber = true;
+  }
+  ~UserFunctionCalls() override {
+    App().options.EnableExtNumber = previousExtreme_;
+    SetFunctionCaller(previousCaller_);
+  }
+
+  void Run(const std::string& text) {
+    script_.EndRun();
+    ASSERT_TRUE(script_.Open(text)) << text;
+    ASSERT_TRUE(script_.Start(nullptr)) << text;
+  }
+
+  // The text of a global's value; "<none>" without such a variable,
+  // "<empty>" for a value that holds nothing.
+  std::string Global(const char* name) {
+    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
+    if (!value) return "<none>";
+    std::string text;
+    if (!value->GetValue(text)) return "<empty>";
+    return text;
+  }
+
+ private:
+  FunctionCaller* previousCaller_;
+  bool previousExtreme_;
+};
+
+TEST_F(UserFunctionCalls, TheEngineStartUpInstallsTheDispatcher) {
+  SetFunctionCaller(nullptr);
+  InstallFunctionDispatcher();
+  InstallFunctionDispatcher();
+  EXPECT_NE(FunctionCallerInstance(), nullptr);
+  Run("function twice(number a) { return a * 2; }\nx = twice(21); y = factorial(5);");
+  EXPECT_EQ(Global("x"), "42");
+  EXPECT_EQ(Global("y"), "120");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // The caller's n is read after the inner call has bound its own n.
+      {"function fact(number n) { if (n < 2) return 1; return n * fact(n - 1); }\nr = fact(20);",
+       "2432902008176640000"},
+      {"function fact(number n) { if (n < 2) return 1; return fact(n - 1) * n; }\nr = fact(20);",
+       "2432902008176640000"},
+      // A local of the caller survives the inner calls.
+      {"function keep(number n) { t = n; if (n > 0) keep(n - 1); return t; }\nr = keep(3);", "3"},
+      // Loop counters and sums are locals of each call: s(n) = 2^n - 1.
+      {"function s(number n) { r = 0; for (i = 1; i <= n; i = i + 1) { r = r + s(i - 1) + 1; } return r; }\n"
+       "r = s(6);",
+       "63"},
+      {"function fib(number n) { if (n < 2) return n; k = 0; i = 1; while (i <= 2) { k = k + fib(n - i); i = i + 1; } "
+       "return k; }\nr = fib(12);",
+       "144"},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Global("r"), c.expected) << c.script;
+  }
+  EXPECT_TRUE(Report().empty()) << Report().front();
+  EXPECT_TRUE(script_.CallStack().empty());
+}
+
+TEST_F(UserFunctionCalls, AFunctionWithoutReturnGivesTheEmptyValueAfterAnEarlierCallReturned) {
+  Run("function g(number a) { if (a) return 7; }\nx = g(1); y = g(0); z = g(1);");
+  EXPECT_EQ(Global("x"), "7");
+  EXPECT_EQ(Global("y"), "<empty>");
+  EXPECT_EQ(Global("z"), "7");
+}
+
+TEST_F(UserFunctionCalls, ArgumentsBindByPosition) {
+  struct Case {
+    const char* script;
+    const char* variable;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // A parameter without an argument is empty, not the previous call's value.
+      {"function second(number a, number b) { return b; }\nx = second(1, 2); y = second(1);", "x", "2"},
+      {"function second(number a, number b) { return b; }\nx = second(1, 2); y = second(1);", "y", "<empty>"},
+      // Arguments beyond the parameters are evaluated, once, and not bound.
+      {"n = 0; function bump() { n = n + 1; return n; }\nfunction one(number a) { return a; }\nx = one(5, bump());",
+       "x", "5"},
+      {"n = 0; function bump() { n = n + 1; return n; }\nfunction one(number a) { return a; }\nx = one(5, bump());",
+       "n", "1"},
+      {"function none() { return 3; }\nx = none(1, 2);", "x", "3"},
+      // Each argument is evaluated in the caller's frame before any is bound.
+      {"function h(number a, number b) { if (a > 5) return a - b; return h(b + 1, a + 10); }\nx = h(1, 2);", "x", "-1"},
+      {"function sub(number a, number b) { return a - b; }\na = 1; b = 10; x = sub(b, a);", "x", "9"},
+      // Values of every kind are copied in.
+      {"function first(object v) { return v[1]; }\nw[0] = 4; w[1] = 5; x = first(w);", "x", "5"},
+      {"function echo(string s) { return s; }\nx = echo(\"abcd\");", "x", "abcd"},
+      {"function twice(number a) { return a * 2; }\nx = twice(twice(twice(1)));", "x", "8"},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Global(c.variable), c.expected) << c.script;
+  }
+  EXPECT_TRUE(Report().empty()) << Report().front();
+}
+
+TEST_F(UserFunctionCalls, TheCallersScopeIsRestoredAfterTheCall) {
+  // y belongs to g: the rest of the statement still sees g's names after f
+  // returned, and the assignment makes a local of g, not a global.
+  Run("function f(number v) { return v * 10; }\n"
+      "function g(number a) { y = f(1) + a; return y; }\n"
+      "r = g(2);");
+  EXPECT_EQ(Global("r"), "12");
+  EXPECT_EQ(Global("y"), "<none>");
+  EXPECT_EQ(Global("a"), "<none>");
+}
+
+TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
+  Run("function f(number a) { t = a; return a; }\nx = f(4);");
+  ScriptFunction* f = script_.FindFunction("f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(Global("x"), "4");
+  EXPECT_EQ(f->locals.Count(), 0u);
+  EXPECT_EQ(f->params.Count(), 1u) << "the declared parameter stays, without the call's value";
+  std::unique_ptr<XVariable> a = f->params.GetValueCopy("a");
+  std::string text;
+  EXPECT_TRUE(a == nullptr || !a->GetValue(text)) << text;
+  EXPECT_EQ(f->result, nullptr);
+}
+
+}  // namespace
+}  // namespace orbenta
