@@ -125,7 +125,7 @@ for a, b in [(12, 18), (7, 0), (0, 12), (0, 0), (-3, 5), (-4, 6), (-12, -18), (1
 add("Gcd", ["4.5", "3"], Fraction(3, 2))
 for items in [[4, 6], [3, 5, 7], [5], [-4, 6], [12, 18, 30]]:
     add("Lcm", [str(i) for i in items], lcm(*items))
-add("Lcm", ["1.5"], 3)
+# noc asks for whole numbers: a fraction is refused (see the routine tests).
 add("Mean", ["1", "2"], Fraction(3, 2))
 add("Mean", ["2", "4", "9"], 5)
 add("Mean", ["0.5", "1.25"], Fraction(7, 8))

@@ -27,15 +27,21 @@ bool IsFinite(const XNumber& x) {
   return std::isfinite(x.fNumber);
 }
 
+// Whether x leaves no remainder by 1, by the number model's remainder.
+bool IsWholeNumber(XNumber& x) {
+  const XNumber* remainder = x % *NewIntNumber(1);
+  return remainder != nullptr && remainder->marked == 0 && *remainder == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<XNumber> XFuncLib::Mean(const NumberList& list) {
   const auto count = static_cast<int32_t>(list.size());
   if (count == 0) return NewIntNumber(0);
-  XNumber sum(*list[0]);
-  for (int32_t i = 1; i < count; ++i) sum += *list[i];
+  const std::unique_ptr<XNumber> sum = SumAll(list);
+  if (!sum) return nullptr;
   // An integer sum by the integer count follows the number model's division.
-  return TakeAnswer(sum, sum / count);
+  return TakeAnswer(*sum, *sum / count);
 }
 
 std::unique_ptr<XNumber> XFuncLib::GeometricMean(const NumberList& list) {
@@ -74,6 +80,10 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
     // No candidate is a multiple of 0, of an infinity or of a NaN.
     if (*item == 0) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
     if (!IsFinite(*item)) throw CalculationRefused("The least common multiple needs finite numbers");
+    // The search tries whole candidates, which a fraction like 0.3 held in
+    // binary never divides.
+    XNumber copy(*item);
+    if (!IsWholeNumber(copy) && !ScriptStopRequested()) throw CalculationRefused("The least common multiple needs whole numbers");
   }
   auto result = NewIntNumber(1);
   XNumber candidate;

@@ -11,7 +11,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/app_context.h"
@@ -81,12 +80,6 @@ std::shared_ptr<const XNumber> LibraryE() {
   std::shared_ptr<const XNumber> e = FuncLib().ENumber();
   if (!e) throw std::runtime_error("The digits of e are not loaded");
   return e;
-}
-
-// The power tower of the powers family, which this program does not contain
-// yet.
-std::unique_ptr<XNumber> TowerOfPowers(XFuncLib&, const XNumber&, const XNumber&) {
-  throw LongOperationUnavailable("power tower");
 }
 
 }  // namespace
@@ -175,7 +168,8 @@ void FactorialMultiplyBranch(BuiltinCall& call, BuiltinResult& result) {
 }
 
 void TetrationBranch(BuiltinCall& call, BuiltinResult& result) {
-  TwoNumbers(call, result, TowerOfPowers);
+  TwoNumbers(call, result,
+             [](XFuncLib& lib, const XNumber& x, const XNumber& n) { return lib.Tetration(&x, &n, 0); });
 }
 
 void MultinomBranch(BuiltinCall& call, BuiltinResult& result) {

@@ -141,6 +141,9 @@ TEST_F(NumericRoutineTest, EndlessComputationsAreRefused) {
       [&] { library_.Lcm(ListFrom({"3", "0", "5"})); },
       [&] { library_.Lcm(NumberListOf(DoubleOf(INFINITY))); },
       [&] { library_.Lcm(NumberListOf(DoubleOf(NAN))); },
+      // No whole candidate is a multiple of a fraction held in binary.
+      [&] { library_.Lcm(ListFrom({"0.3", "2"})); },
+      [&] { library_.Lcm(ListFrom({"6", "2.5"})); },
       [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(INFINITY)); },
       [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(1e12)); },
       [&] { library_.ArithmeticProgression(ListFrom({"1", "2"}), 0); },
