@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/stack_room.h"
+#include "script/builtins/calculation_refused.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
 #include "script/interp/script_function.h"
@@ -17,6 +19,10 @@
 namespace orbenta {
 
 namespace {
+
+// The stack a call leaves for the body of the innermost function and for
+// showing the error; below it a deeper call would overflow the thread's stack.
+constexpr size_t kStackReserveBytes = 128 * 1024;
 
 // The parameter and local tables and the result of a function, set aside for
 // the length of one call: the call starts with empty tables and no result,
@@ -111,6 +117,12 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
 
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
                                               BuiltinCall& call) {
+  if (platform::StackRoomBytes() < kStackReserveBytes) {
+    // Runaway recursion: the run ends here instead of the process.
+    interpreter.Stop();
+    throw CalculationRefused(
+        "The user functions are nested too deeply for the stack of the script; the run is stopped");
+  }
   std::vector<std::unique_ptr<VariableItem>> arguments;
   for (int32_t i = 0; i < call.Count(); ++i) arguments.push_back(call.Evaluate(i));
 

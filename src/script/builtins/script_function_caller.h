@@ -44,7 +44,8 @@ class ExpressionCall : public BuiltinCall {
 // bindings. A parameter without an argument holds the empty number value;
 // arguments beyond the parameters are evaluated and not bound. The calling
 // expression's scope is the one it had before. Answers the value of the
-// function's `return`; null when it ran none.
+// function's `return`; null when it ran none. A call that would leave too
+// little of the thread's stack stops the run and raises CalculationRefused.
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
                                               BuiltinCall& call);
 

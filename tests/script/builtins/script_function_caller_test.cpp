@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/thread.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/values/xvariable.h"
@@ -135,6 +136,37 @@ TEST_F(UserFunctionCalls, TheCallersScopeIsRestoredAfterTheCall) {
   EXPECT_EQ(Global("r"), "12");
   EXPECT_EQ(Global("y"), "<none>");
   EXPECT_EQ(Global("a"), "<none>");
+}
+
+TEST_F(UserFunctionCalls, BuiltInNamesWinOverUserFunctions) {
+  // A built-in name never reaches a user function of that name; a window
+  // name is no built-in, so the script's own function is called.
+  Run("function factorial(number x) { return 99; }\nfunction createwindow(number a) { return a + 1; }\n"
+      "x = factorial(3); y = createwindow(1);");
+  EXPECT_EQ(Global("x"), "6");
+  EXPECT_EQ(Global("y"), "2");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+TEST_F(UserFunctionCalls, RunawayRecursionStopsTheRunInsteadOfTheProcess) {
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open("function down(number n) { return down(n + 1) + 1; }\nbefore = 1; r = down(0); after = 1;"));
+  // A script thread with a small stack, as the run thread has its own size.
+  platform::Thread thread;
+  ASSERT_TRUE(thread.Start([this] { script_.Start(nullptr); }, 512 * 1024));
+  thread.Join();
+  EXPECT_EQ(script_.stop.load(), 1) << "the run was stopped";
+  script_.stop.store(0);  // values read as nothing while a run is stopped
+  EXPECT_EQ(Global("before"), "1");
+  EXPECT_EQ(Global("after"), "<none>");
+  const auto boxes = boxes_->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Calculation error");
+  EXPECT_EQ(boxes[0].text,
+            "Calculation error: The user functions are nested too deeply for the stack of the script; the run is "
+            "stopped");
+  EXPECT_TRUE(script_.CallStack().empty());
+  script_.EndRun();
 }
 
 TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
