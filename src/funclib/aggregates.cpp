@@ -1,5 +1,5 @@
-// Reductions of number lists and arrays on the calling thread: sum, product
-// and the median of a triangle.
+// Reductions of number lists and arrays on the calling thread: sum, product,
+// the median of a triangle and the factorial ratio of a list.
 
 #include <new>
 #include <stdexcept>
@@ -78,6 +78,19 @@ std::unique_ptr<XNumber> XFuncLib::TriangleMedian(const NumberList& list) {
   XNumber two;
   two = 2;
   return NumberRadical(r, two, 0);
+}
+
+double XFuncLib::SumFactorialRatio(std::span<const ExtNumber* const> items) const {
+  if (items.empty()) return 0.0;
+  double sum = 0.0;
+  double product = 1.0;
+  for (const ExtNumber* item : items) {
+    if (item == nullptr) throw std::bad_alloc();
+    const double value = numberOps->ToDouble(item);
+    sum += value;
+    product *= value;
+  }
+  return FactorialDouble(sum) / product;
 }
 
 }  // namespace orbenta

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -364,6 +365,9 @@ class XFuncLib : public LangWindow {
   std::unique_ptr<XNumber> Factorial(const XNumber& x);
   // x! of an extreme number; x ≤ 1 gives 1.
   std::unique_ptr<ExtNumber> ExtFactorial(const ExtNumber& x);
+  // 1 · 2 · … · (integer part of x) in doubles: 1 below 2, infinity once the
+  // product leaves the doubles, NaN for a NaN.
+  static double FactorialDouble(double x);
   // x · (x − 2) · … down to the last term above 1, at least one term; 0 gives 1.
   std::unique_ptr<XNumber> DoubleFactorial(const XNumber& x);
   // x · (x − k) · (x − 2k) · …, at least one term; k ≤ 0 is refused.
@@ -472,6 +476,9 @@ class XFuncLib : public LangWindow {
   // The median to side c of a triangle with sides a, b, c (the first three
   // items): sqrt(2a^2 + 2b^2 - c^2) / 2. Fewer items raise std::invalid_argument.
   std::unique_ptr<XNumber> TriangleMedian(const NumberList& list);
+  // In doubles: FactorialDouble of the sum of the items divided by their
+  // product; 0 for an empty list. A null item raises std::bad_alloc.
+  double SumFactorialRatio(std::span<const ExtNumber* const> items) const;
 
   // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers

@@ -399,6 +399,38 @@ TEST_F(BuiltinMathTest, ListReductions) {
   EXPECT_THROW(library_.TriangleMedian(ListOf({Int(3), Int(4)})), std::invalid_argument);
   }
 
+TEST_F(BuiltinMathTest, FactorialInDoubles) {
+  for (const FactorialDoubleCase& c : kFactorialDoubleCases) {
+    SCOPED_TRACE(c.x);
+    const double r = XFuncLib::FactorialDouble(c.x);
+    if (std::isinf(c.expected)) {
+      EXPECT_EQ(r, c.expected);
+    } else {
+      // Products past 2^53 round at every factor.
+      EXPECT_NEAR(r, c.expected, c.expected * 1e-13);
+    }
+  }
+  EXPECT_TRUE(std::isnan(XFuncLib::FactorialDouble(std::nan(""))));
+}
+
+TEST_F(BuiltinMathTest, FactorialOfTheSumOverTheProduct) {
+  for (const FactorialRatioCase& c : kFactorialRatioCases) {
+    std::vector<XNumber> numbers;
+    for (const char* text : c.items) numbers.push_back(Extreme(text));
+    std::vector<const ExtNumber*> items;
+    for (const XNumber& number : numbers) items.push_back(number.xtNumber.get());
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.items.begin(), c.items.end())));
+    const double r = library_.SumFactorialRatio(items);
+    if (std::isinf(c.expected) || c.expected == 0.0) {
+      EXPECT_EQ(r, c.expected);
+    } else {
+      EXPECT_NEAR(r, c.expected, std::fabs(c.expected) * 1e-13);
+    }
+  }
+  const ExtNumber* missing[] = {nullptr};
+  EXPECT_THROW(library_.SumFactorialRatio(missing), std::bad_alloc);
+}
+
 // ---- Comparisons ------------------------------------------------------------------------------
 
 TEST_F(BuiltinMathTest, CompareAndCompareDigits) {

@@ -54,6 +54,16 @@ std::unique_ptr<XNumber> XFuncLib::Factorial(const XNumber& x) {
   return product;
 }
 
+double XFuncLib::FactorialDouble(double x) {
+  if (std::isnan(x)) return x;
+  // Counting in doubles: a value past the int range still counts up to the
+  // infinity, which comes after 171 factors.
+  const double last = std::trunc(x);
+  double product = 1.0;
+  for (double factor = 2.0; factor <= last && std::isfinite(product); factor += 1.0) product *= factor;
+  return product;
+}
+
 std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
   std::unique_ptr<ExtNumber> product = numberOps->Copy(&ExtOne());
   if (numberOps->IsZero(&x)) return product;
