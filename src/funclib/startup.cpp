@@ -87,8 +87,10 @@ bool XFuncLib::Init(bool /*flag*/) {
   if (app.programFolder.empty()) app.programFolder = platform::ProgramFolder();
 
   BuildSharedConstants();
+  InitTables();
   RegisterFunctionNames();
   RegisterColorNames();
+  if (!LoadSimpleNumbers()) return false;
 
   const std::optional<std::string> piText = ReadDataFile("pi.txt");
   if (!piText) {

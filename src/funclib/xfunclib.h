@@ -9,6 +9,7 @@
 // small helpers), operation_support.cpp (stop/pause polling, refresh, result
 // cut), operation_frame.cpp and operation_stack.cpp (frames), addition.cpp, subtraction.cpp, multiplication.cpp, name_tables.cpp.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -121,7 +122,8 @@ class XFuncLib : public LangWindow {
   // option copies; the worker pool and the stack monitor; the trace buffers;
   // the processor count; the shared constants; the name tables; pi and e
   // from the data files; the digit products. False, after a message box, when
-  // the digits of pi or e cannot be read: the program cannot start then.
+  // the simple-number file or the digits of pi or e cannot be read: the
+  // program cannot start then.
   // `flag` is not read.
   bool Init(bool flag = false);
   // Copies the options the library reads from the settings record.
@@ -413,6 +415,36 @@ class XFuncLib : public LangWindow {
   void RegisterColorNames();
   const std::vector<const char*>& FunctionNames() const { return functionNames_; }
   const std::vector<const char*>& ColorNames() const { return colorNames_; }
+
+  // ---- Library tables (library_tables.cpp) -------------------------------------------
+
+  static constexpr int32_t kFunctionNameSlots = 28;
+  static constexpr int32_t kUnitTables = 8;
+  // Fills the function-name slots and the unit factors; a second call
+  // overwrites them.
+  void InitTables();
+  // Reads the simple-number list, one entry per line, from Data/simplenums/
+  // and the file the simplenum option names. A file that cannot be read or is
+  // empty shows "Cannot load Simple Number file. Program exit" and answers
+  // false: the start-up must end then. The list read before stays until a
+  // new file has been read.
+  bool LoadSimpleNumbers();
+  void ClearSimpleNumbers();
+  // The simplenum option names a file.
+  bool HasSimpleNumberFile() const;
+  // The value given in unit `from` of a table, expressed in unit `to`: value
+  // times unitFactors[table][from][to]. A table or unit the tables do not have
+  // gives 0; an error of the number model other than exhausted memory, a copy
+  // of the error value. A null value raises std::bad_alloc.
+  std::unique_ptr<XNumber> ConvertUnits(const XNumber* value, int32_t table, int32_t from, int32_t to);
+
+  // Filled on the thread that starts the library, read by nothing while a
+  // script runs.
+  std::array<const char*, kFunctionNameSlots> functionNameSlots{};  // slots 0 and 16 stay null
+  // Per quantity (mass, length, volume, energy, pressure, force, power, and a
+  // unit with its ten-thousandth): [i][j] units j in one unit i.
+  std::array<std::vector<std::vector<double>>, kUnitTables> unitFactors;
+  std::vector<std::string> simpleNumbers;
 
   // ---- Built-ins: trigonometric, hyperbolic, rounding, lists, comparisons, digit texts ----
   //

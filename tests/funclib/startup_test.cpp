@@ -42,10 +42,13 @@ class LibraryStartup : public ::testing::Test {
         previousPiCount_(App().options.PiCount),
         previousExpCount_(App().options.ExpCount),
         previousType_(App().options.TypeNumber),
+        previousSimpleNumbers_(App().options.simplenum),
         previousTransform_(App().options.DigitRightTransform),
         previousLibrary_(FuncLibInstance()) {
     App().programFolder = folder_.path();
-    fs::create_directories(folder_.path() / "Data");
+    fs::create_directories(folder_.path() / "Data" / "simplenums");
+    App().options.simplenum = "primes.txt";
+    WriteData("simplenums/primes.txt", "2\r\n3\r\n5\r\n");
   }
   ~LibraryStartup() override {
     SetFuncLibInstance(previousLibrary_);
@@ -53,6 +56,7 @@ class LibraryStartup : public ::testing::Test {
     App().options.PiCount = previousPiCount_;
     App().options.ExpCount = previousExpCount_;
     App().options.TypeNumber = previousType_;
+    App().options.simplenum = previousSimpleNumbers_;
     App().options.DigitRightTransform = previousTransform_;
   }
 
@@ -76,6 +80,7 @@ class LibraryStartup : public ::testing::Test {
   int32_t previousPiCount_;
   int32_t previousExpCount_;
   int32_t previousType_;
+  std::string previousSimpleNumbers_;
   int32_t previousTransform_;
   XFuncLib* previousLibrary_;
 };

@@ -25,7 +25,9 @@ constexpr const char* kUserKey = "Software\\Orbenta";
 // Each test starts from an empty user registry and leaves the engine objects released.
 class EngineStartup : public ::testing::Test {
  protected:
-  EngineStartup() : previousMode_(GetAllocMode(AllocRegistry())) {
+  EngineStartup()
+      : previousMode_(GetAllocMode(AllocRegistry())), previousSimpleNumbers_(App().options.simplenum) {
+    App().options.simplenum = "primes.txt";
     fs::remove(platform::ConfigFolder() / "registry.xml");
     fs::remove(platform::DataFolder() / "options.xml");
   }
@@ -34,6 +36,7 @@ class EngineStartup : public ::testing::Test {
     App().language.reset();
     App().defaultLanguage.reset();
     SetAllocMode(AllocRegistry(), previousMode_);
+    App().options.simplenum = previousSimpleNumbers_;
     fs::remove(platform::ConfigFolder() / "registry.xml");
   }
 
@@ -42,6 +45,7 @@ class EngineStartup : public ::testing::Test {
   }
 
   AllocRegistryMode previousMode_;
+  std::string previousSimpleNumbers_;
   test::ScopedRecordingMessageBoxes boxes_;
 };
 
@@ -63,6 +67,15 @@ TEST_F(EngineStartup, TheEngineObjectsArePublished) {
   ReleaseCalculationEngine();
   EXPECT_EQ(FuncLibInstance(), nullptr);
   EXPECT_EQ(ScriptLibraryInstance(), interpreter);
+}
+
+TEST_F(EngineStartup, AMissingSimpleNumberFileEndsTheStartUp) {
+  App().options.simplenum = "no-such-file.txt";
+  EXPECT_FALSE(InitCalculationEngine());
+  const auto boxes = boxes_->Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "Cannot load Simple Number file. Program exit");
+  EXPECT_EQ(boxes.back().caption, "Orbenta error");
 }
 
 TEST_F(EngineStartup, TheFirstRunSeedsTheRegistryOnce) {

@@ -1,0 +1,115 @@
+// The library's tables: the function-name slots, the unit-conversion factors
+// and the simple-number list read from its data file.
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "funclib/xfunclib.h"
+#include "platform/message_box.h"
+#include "runtime/app_context.h"
+#include "runtime/file_helpers.h"
+#include "runtime/text_conversion.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr const char* kSimpleNumbersMissing = "Cannot load Simple Number file. Program exit";
+constexpr const char* kSimpleNumbersCaption = "Orbenta error";
+
+// Slots 0 and 16 stay empty.
+constexpr std::array<const char*, XFuncLib::kFunctionNameSlots> kFunctionNameSlotTexts = {
+    nullptr,  "log",     "ln",    "exp",         "min",   "max",    "mid",   "mod",         "factorial",
+    "factorialdbl", "gstep", "unit", "multinom", "countcombin", "arphn", "geomn", nullptr, "arphsum",
+    "geosum", "arphd",   "geod",  "pi",          "e",     "rad",    "gmid",  "noc",         "nod",
+    "perest",
+};
+
+// The size of every unit of a quantity in the quantity's first unit, in
+// index order. The factors are the ratios of these figures.
+const std::array<std::vector<double>, XFuncLib::kUnitTables> kUnitSizes = {{
+    // mass: gram, kilogram, slug, pound, ounce, a 16-kilogram unit
+    {1, 1000, 14593.8424189287, 453.592309748811, 28.3495152079732, 16000},
+    // length: metre, mile, nautical mile, inch, foot, yard, point (1/72 inch)
+    {1, 1609.344, 1852, 0.0254, 0.3048, 0.9144000003, 0.0003527777777778},
+    // volume: litre, teaspoon, tablespoon, fluid ounce, cup, pint, imperial pint, quart, gallon
+    {1, 0.0049299940840071, 0.0147899822520213, 0.0295799645040426, 0.236639716032341, 0.473279432064682,
+     0.568260698087162, 0.946558864129363, 3.78623545651745},
+    // energy: joule, erg, calorie (4.184 J), calorie (4.1868 J), electronvolt, horsepower-hour,
+    // watt-hour, foot-poundal, British thermal unit
+    {1, 1.000000480657e-07, 4.18399101363672, 4.18679484613929, 1.60219000146921e-19, 2684517.4131617,
+     3599.9982055472, 0.0421400003236424, 1055.05813786749},
+    // pressure: pascal, standard atmosphere, millimetre of mercury
+    {1, 101324.996583, 133.322363925},
+    // force: newton, dyne, pound-force
+    {1, 1e-05, 4.448222},
+    // power: watt, horsepower
+    {1, 745.701},
+    // a unit and one ten-thousandth of it
+    {1, 0.0001},
+}};
+
+}  // namespace
+
+void XFuncLib::InitTables() {
+  functionNameSlots = kFunctionNameSlotTexts;
+  for (size_t t = 0; t < kUnitSizes.size(); ++t) {
+    const std::vector<double>& sizes = kUnitSizes[t];
+    std::vector<std::vector<double>>& factors = unitFactors[t];
+    factors.assign(sizes.size(), std::vector<double>(sizes.size()));
+    // Units j in one unit i.
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      for (size_t j = 0; j < sizes.size(); ++j) factors[i][j] = i == j ? 1.0 : sizes[i] / sizes[j];
+    }
+  }
+}
+
+bool XFuncLib::LoadSimpleNumbers() {
+  const std::filesystem::path folder = App().programFolder / "Data" / "simplenums";
+  const std::string path = Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text || text->empty()) {
+    platform::ShowMessageBox(kSimpleNumbersMissing, kSimpleNumbersCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+    return false;
+  }
+  ClearSimpleNumbers();
+  // A run of line-end characters separates like one: empty lines give nothing.
+  size_t start = 0;
+  while (start < text->size()) {
+    const size_t end = text->find_first_of("\r\n", start);
+    const size_t stop = end == std::string::npos ? text->size() : end;
+    if (stop > start) simpleNumbers.emplace_back(*text, start, stop - start);
+    start = stop + 1;
+  }
+  return true;
+}
+
+void XFuncLib::ClearSimpleNumbers() { simpleNumbers.clear(); }
+
+bool XFuncLib::HasSimpleNumberFile() const { return !App().options.simplenum.empty(); }
+
+std::unique_ptr<XNumber> XFuncLib::ConvertUnits(const XNumber* value, int32_t table, int32_t from, int32_t to) {
+  if (value == nullptr) throw std::bad_alloc();
+  auto result = std::make_unique<XNumber>();
+  try {
+    if (table < 0 || table >= kUnitTables) return result;
+    const std::vector<std::vector<double>>& factors = unitFactors[static_cast<size_t>(table)];
+    // Units the table does not have give 0, like a table it does not have.
+    const auto units = static_cast<int32_t>(factors.size());
+    if (from < 0 || from >= units || to < 0 || to >= units) return result;
+    XNumber operand(*value);
+    *result = *(operand * factors[static_cast<size_t>(from)][static_cast<size_t>(to)]);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::make_unique<XNumber>(ErrorValue());
+  }
+  return result;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,171 @@
+// The library's tables: the name slots, the unit factors against exact ratios
+// of the size rows, and the simple-number list read from its data file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "funclib/funclib_test_support.h"
+#include "support/recording_message_boxes.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FactorCase {
+  int32_t table;
+  int32_t from;
+  int32_t to;
+  double factor;
+};
+
+const FactorCase kFactorCases[] = {
+#include "funclib/unit_factor_cases.inc"
+};
+
+class LibraryTables : public ArithmeticTest {
+ protected:
+  LibraryTables()
+      : previousFolder_(App().programFolder), previousSimpleNumbers_(App().options.simplenum) {
+    App().programFolder = folder_.path();
+    fs::create_directories(folder_.path() / "Data" / "simplenums");
+    library_.InitTables();
+  }
+  ~LibraryTables() override {
+    App().programFolder = previousFolder_;
+    App().options.simplenum = previousSimpleNumbers_;
+  }
+
+  void WriteSimpleNumbers(const std::string& name, const std::string& text) {
+    std::ofstream(folder_.path() / "Data" / "simplenums" / name, std::ios::binary) << text;
+    App().options.simplenum = name;
+  }
+
+  double Convert(const char* value, int32_t table, int32_t from, int32_t to) {
+    const std::unique_ptr<XNumber> number = NumberFrom(value);
+    const std::unique_ptr<XNumber> converted = library_.ConvertUnits(number.get(), table, from, to);
+    EXPECT_TRUE(converted);
+    double result = std::nan("");
+    if (converted) converted->ToDouble(result);
+    return result;
+  }
+
+  static std::unique_ptr<XNumber> NumberFrom(const char* text) {
+    auto number = std::make_unique<XNumber>();
+    XNumber::AssignNumber(number.get(), text, kArgText, false);
+    return number;
+  }
+
+  TempDir folder_;
+  ScopedRecordingMessageBoxes boxes_;
+
+ private:
+  fs::path previousFolder_;
+  std::string previousSimpleNumbers_;
+};
+
+TEST_F(LibraryTables, NameSlots) {
+  const std::vector<std::pair<int, const char*>> filled = {
+      {1, "log"},     {2, "ln"},          {3, "exp"},      {4, "min"},      {5, "max"},     {6, "mid"},
+      {7, "mod"},     {8, "factorial"},   {9, "factorialdbl"}, {10, "gstep"}, {11, "unit"},   {12, "multinom"},
+      {13, "countcombin"}, {14, "arphn"}, {15, "geomn"},   {17, "arphsum"}, {18, "geosum"}, {19, "arphd"},
+      {20, "geod"},   {21, "pi"},         {22, "e"},       {23, "rad"},     {24, "gmid"},   {25, "noc"},
+      {26, "nod"},    {27, "perest"},
+  };
+  EXPECT_EQ(library_.functionNameSlots[0], nullptr);
+  EXPECT_EQ(library_.functionNameSlots[16], nullptr);
+  for (const auto& [slot, text] : filled) EXPECT_STREQ(library_.functionNameSlots[slot], text) << slot;
+}
+
+TEST_F(LibraryTables, UnitFactorsAreTheRatiosOfTheSizes) {
+  const std::vector<size_t> units = {6, 7, 9, 9, 3, 3, 2, 2};
+  for (size_t t = 0; t < units.size(); ++t) {
+    ASSERT_EQ(library_.unitFactors[t].size(), units[t]);
+    for (const auto& row : library_.unitFactors[t]) ASSERT_EQ(row.size(), units[t]);
+  }
+  for (const FactorCase& c : kFactorCases) {
+    SCOPED_TRACE(std::to_string(c.table) + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to));
+    const double factor = library_.unitFactors[c.table][c.from][c.to];
+    EXPECT_NEAR(factor, c.factor, std::fabs(c.factor) * 4e-16);
+  }
+}
+
+TEST_F(LibraryTables, ConvertUnits) {
+  struct Case {
+    const char* value;
+    int32_t table;
+    int32_t from;
+    int32_t to;
+    double expected;
+  } cases[] = {
+      {"1", 1, 0, 3, 39.3700787401575},  // inches in a metre
+      {"1", 1, 6, 5, 1.0 / 2592},        // a point in yards
+      {"1", 2, 8, 7, 4},                 // quarts in a gallon
+      {"1", 0, 0, 1, 0.001},
+      {"2.5", 0, 1, 0, 2500},
+      {"1", 0, 0, 2, 6.85220500053478e-05},
+      {"1", 0, 0, 3, 0.00220462291469134},
+      {"1", 0, 0, 4, 0.0352739718003627},
+      {"1", 0, 0, 5, 6.25e-05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " in table " + std::to_string(c.table));
+    EXPECT_NEAR(Convert(c.value, c.table, c.from, c.to), c.expected, std::fabs(c.expected) * 1e-9);
+  }
+  // To the digits the figures carry.
+  EXPECT_NEAR(Convert("1", 1, 0, 3), 39.3700787401575, 1e-13);
+  // Tables and units the library does not have give 0.
+  EXPECT_EQ(Convert("1", 8, 0, 1), 0.0);
+  EXPECT_EQ(Convert("1", -1, 0, 1), 0.0);
+  EXPECT_EQ(Convert("1", 6, 0, 2), 0.0);
+  EXPECT_EQ(Convert("1", 1, -1, 0), 0.0);
+  EXPECT_THROW(library_.ConvertUnits(nullptr, 1, 0, 3), std::bad_alloc);
+}
+
+TEST_F(LibraryTables, SimpleNumbersOnePerLine) {
+  const std::vector<std::string> expected = {"2", "3", "5"};
+  for (const char* text : {"2\r\n3\r\n5\r\n", "2\n3\n5\n", "2\n\n3\r\n\r\n5", "\r\n2\r3\n\n5"}) {
+    SCOPED_TRACE(text);
+    WriteSimpleNumbers("primes.txt", text);
+    ASSERT_TRUE(library_.LoadSimpleNumbers());
+    EXPECT_EQ(library_.simpleNumbers, expected);
+  }
+  // The pieces stay texts as they are.
+  WriteSimpleNumbers("odd.txt", " 7 \nx");
+  ASSERT_TRUE(library_.LoadSimpleNumbers());
+  EXPECT_EQ(library_.simpleNumbers, (std::vector<std::string>{" 7 ", "x"}));
+  // Only line ends: an empty list, and the start-up goes on.
+  WriteSimpleNumbers("blank.txt", "\r\n\r\n");
+  EXPECT_TRUE(library_.LoadSimpleNumbers());
+  EXPECT_TRUE(library_.simpleNumbers.empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(library_.HasSimpleNumberFile());
+}
+
+TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileEndsTheStartUp) {
+  WriteSimpleNumbers("primes.txt", "2\n3\n");
+  ASSERT_TRUE(library_.LoadSimpleNumbers());
+  for (const char* name : {"missing.txt", "empty.txt", ""}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
+    App().options.simplenum = name;
+    boxes_->Clear();
+    EXPECT_FALSE(library_.LoadSimpleNumbers());
+    const auto boxes = boxes_->Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Cannot load Simple Number file. Program exit");
+    EXPECT_EQ(boxes.back().caption, "Orbenta error");
+    EXPECT_EQ(boxes.back().icon, platform::MessageIcon::Error);
+    EXPECT_EQ(library_.simpleNumbers, (std::vector<std::string>{"2", "3"})) << "the list read before stays";
+  }
+  EXPECT_FALSE(library_.HasSimpleNumberFile());
+}
+
+}  // namespace
+}  // namespace orbenta::test
