@@ -249,10 +249,18 @@ TEST_F(DispatcherTest, ErrorsAreShownWithTheirOwnTextAndEndTheCall) {
        "Calculation error: The least common multiple needs whole numbers"},
       {"factorialmulti", {Arg("10"), Arg("0")}, "Calculation error",
        "Calculation error: The step of a multifactorial must be above 0"},
-      {"gettype", {Arg("1")}, "Calculation error",
-       "Calculation error: The built-in function gettype is not available"},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all = cases;
+  std::string notAvailableText;
+  // A name whose family is not part of the program yet, while there is one.
+  for (const BuiltinRow& row : BuiltinRows()) {
+    if (row.branch != nullptr || !IsBuiltinName(row.name)) continue;
+    notAvailableText = std::string("Calculation error: The built-in function ") + row.name + " is not available";
+    all.push_back({row.name, std::vector<ArgumentMaker>(row.count > 0 ? static_cast<size_t>(row.count) : 0, Arg("1")),
+                   "Calculation error", notAvailableText.c_str()});
+    break;
+  }
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     boxes_->Clear();
     EXPECT_EQ(CallText(c.name, c.arguments), "null");

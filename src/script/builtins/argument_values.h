@@ -1,0 +1,39 @@
+#pragma once
+
+// Reading evaluated arguments of built-ins: the value of a plain operand and
+// the text of a value.
+
+#include <optional>
+#include <string>
+
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+// The value of an operand of value kind; null for an array, a formula or no
+// operand at all.
+inline const XVariable* PlainValue(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value) return nullptr;
+  return item->value.get();
+}
+
+// The text of a plain operand's value (a text as it is, a number as scripts
+// show it); nothing for a reference, an operand without a value, or while the
+// run is being stopped.
+inline std::optional<std::string> TextOfItem(const VariableItem* item) {
+  const XVariable* value = PlainValue(item);
+  if (value == nullptr) return std::nullopt;
+  std::string text;
+  if (!value->GetValue(text)) return std::nullopt;
+  return text;
+}
+
+// A text value that holds a text: that text; nothing for any other value.
+inline const std::string* StringOfItem(const VariableItem* item) {
+  const XVariable* value = PlainValue(item);
+  if (value == nullptr || value->kind != kValueText || !value->text) return nullptr;
+  return &*value->text;
+}
+
+}  // namespace orbenta
