@@ -13,12 +13,15 @@
 #include <string>
 #include <thread>
 #include <chrono>
+#include <fstream>
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/long_operation_seam.h"
 #include "number/number_record.h"
+#include "runtime/trace_log.h"
 #include "support/recording_message_boxes.h"
+#include "support/temp_dir.h"
 
 namespace orbenta::test {
 namespace {
@@ -344,6 +347,77 @@ TEST_F(BuiltinMathTest, SeriesPathReturnsThePartialSumWhenStopped) {
   stopper.join();
   script_.stop = 0;
   EXPECT_NEAR(ValueOf(*r), 0.5, 1e-12);
+}
+
+// The library's lines of the execution log, without their time stamps.
+std::vector<std::string> LibraryTraceLines(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::vector<std::string> texts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string text = line.substr(line.find(' ') + 1);
+    if (text.starts_with("XFuncLib: ")) texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST_F(BuiltinMathTest, TrigonometricFunctionsWriteTheirStepsToTheExecutionLog) {
+  TempDir folder("orbenta-trig-trace");
+  TraceLog& log = GlobalTraceLog();
+  log.SetFolder(folder.path().string() + "/");
+  log.SetSizeLimit(1 << 20);
+  log.Init(1);
+  log.SetEnabled(true);
+  const XNumber half = Double(0.5);
+  {
+    ScopedOption<bool> doubles(App().options.ExtremeTrigonometric, false);
+    for (const char* name : {"sin", "cos", "tan", "cotan", "sec", "cosec", "arcsin", "arccos", "arctan", "arccotan",
+                             "arcsec", "arccosec"}) {
+      Trig(name, name == std::string("arcsec") || name == std::string("arccosec") ? Double(2) : half);
+    }
+  }
+  {
+    ScopedOption<bool> series(App().options.ExtremeTrigonometric, true);
+    ScopedOption<int32_t> terms(App().options.TrigonometricExact, 3);
+    for (const char* name : {"sin", "cos", "arccos", "arccotan"}) Trig(name, half);
+  }
+  log.SetEnabled(false);
+  const std::vector<std::string> expected = {
+      // Doubles.
+      "XFuncLib: Sine (0.5) : init", "XFuncLib: Sine: calculation", "XFuncLib: Sine: finish",
+      "XFuncLib: Cosine (0.5) : init", "XFuncLib: Cosine: finish",
+      "XFuncLib: Tangent (0.5) : init",
+      "XFuncLib: Sine (0.5) : init", "XFuncLib: Sine: calculation", "XFuncLib: Sine: finish",
+      "XFuncLib: Cosine (0.5) : init", "XFuncLib: Cosine: finish",
+      "XFuncLib: Tangent: finish",
+      "XFuncLib: Cotangent (0.5) : init",
+      "XFuncLib: Cosine (0.5) : init", "XFuncLib: Cosine: finish",
+      "XFuncLib: Sine (0.5) : init", "XFuncLib: Sine: calculation", "XFuncLib: Sine: finish",
+      "XFuncLib: Cotangent: finish",
+      "XFuncLib: Secant (0.5) : init",
+      "XFuncLib: Cosine (0.5) : init", "XFuncLib: Cosine: finish",
+      "XFuncLib: Cosecant (0.5) : init",
+      "XFuncLib: Sine (0.5) : init", "XFuncLib: Sine: calculation", "XFuncLib: Sine: finish",
+      "XFuncLib: Cosecant: finish",
+      "XFuncLib: ArcSinus (0.5) : init", "XFuncLib: ArcSinus: finish",
+      "XFuncLib: ArcCosinus (0.5) : init", "XFuncLib: ArcCosinus: finish",
+      "XFuncLib: ArcTangent (0.5) : init", "XFuncLib: ArcTangent: finish",
+      "XFuncLib: ArcCotangent (0.5) : init", "XFuncLib: ArcCotangent: finish",
+      "XFuncLib: ArcSecant (2) : init",
+      "XFuncLib: ArcCosecant (2) : init",
+      // Series: sine and cosine write no closing line; the complements run
+      // their inner function whole.
+      "XFuncLib: Sine (0.5) : init", "XFuncLib: Sine: ExtremeTrigonometric",
+      "XFuncLib: Cosine (0.5) : init",
+      "XFuncLib: ArcCosinus (0.5) : init",
+      "XFuncLib: ArcSinus (0.5) : init", "XFuncLib: ArcSinus: finish",
+      "XFuncLib: ArcCosinus: finish",
+      "XFuncLib: ArcCotangent (0.5) : init",
+      "XFuncLib: ArcTangent (0.5) : init", "XFuncLib: ArcTangent: finish",
+      "XFuncLib: ArcCotangent: finish",
+  };
+  EXPECT_EQ(LibraryTraceLines(log.CurrentFileName()), expected);
 }
 
 // ---- Hyperbolic functions -----------------------------------------------------------------
