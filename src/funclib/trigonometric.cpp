@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
@@ -47,14 +48,39 @@ const XNumber& Checked(const XNumber* x) {
   return *x;
 }
 
-void TraceEntry(const char* format, const XNumber& x) {
+// "XFuncLib: NAME (x) : init", x as a double.
+void TraceEntry(std::string_view function, const XNumber& x) {
   TraceLog& log = GlobalTraceLog();
-  if (log.Enabled()) log.WriteFormatted(format, DoubleToAnsiText(AsDouble(x)), "");
+  if (!log.Enabled()) return;
+  log.WriteFormatted("XFuncLib: " + std::string(function) + " ([%]) : init", DoubleToAnsiText(AsDouble(x)), "");
 }
 
 void Trace(const char* text) {
   TraceLog& log = GlobalTraceLog();
   if (log.Enabled()) log.Write(text);
+}
+
+// "XFuncLib: NAME: finish".
+void TraceFinish(std::string_view function) {
+  TraceLog& log = GlobalTraceLog();
+  if (log.Enabled()) log.Write("XFuncLib: " + std::string(function) + ": finish");
+}
+
+// `compute` between the entry and the closing line of `function`; an
+// exception passes without the closing line.
+template <typename Compute>
+std::unique_ptr<XNumber> Traced(std::string_view function, const XNumber& x, Compute compute) {
+  TraceEntry(function, x);
+  std::unique_ptr<XNumber> result = compute();
+  TraceFinish(function);
+  return result;
+}
+
+// A traced function with a series path: `series` when ExtremeTrigonometric is
+// on, else `machine` of x as a double.
+template <typename Series, typename Machine>
+std::unique_ptr<XNumber> SeriesOrDouble(std::string_view function, const XNumber& x, Series series, Machine machine) {
+  return Traced(function, x, [&] { return SeriesPath() ? series() : DoubleResult(machine(AsDouble(x))); });
 }
 
 // Marks a number of a series: every operation of it that overflows counts as
@@ -87,6 +113,15 @@ void ReduceToFullTurn(XNumber& s, XNumber& full) {
     s -= *(full * turns);
     if (s < 0) s += full;
     if (s >= full) s -= full;
+  }
+}
+
+// Term `index` of an alternating series: subtracted when odd, added when even.
+void AddAlternating(XNumber& sum, XNumber& term, int32_t index) {
+  if (index % 2 == 1) {
+    sum -= term;
+  } else {
+    sum += term;
   }
 }
 
@@ -152,11 +187,7 @@ std::unique_ptr<XNumber> SineCosineSeries(const XFuncLib& library, const XNumber
       if (Stopped()) return std::make_unique<XNumber>(sum);
       XNumber term(*(power / factorial));
       MarkSeriesNumber(term);
-      if (q % 2 == 1) {
-        sum -= term;
-      } else {
-        sum += term;
-      }
+      AddAlternating(sum, term, q);
       if (Stopped()) return std::make_unique<XNumber>(sum);
     }
   } catch (const std::bad_alloc&) {
@@ -186,11 +217,7 @@ std::unique_ptr<XNumber> ArcTangentSeries(const XNumber& x) {
     power *= value;
     odd += 2;
     XNumber term(*(power / odd));
-    if (i % 2 == 1) {
-      sum -= term;
-    } else {
-      sum += term;
-    }
+    AddAlternating(sum, term, i);
     if (Stopped()) break;
   }
   return std::make_unique<XNumber>(sum);
@@ -277,105 +304,77 @@ double XFuncLib::DoubleArcCosinus(double value) { return std::acos(value); }
 
 std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: Sine ([%]) : init", value);
+  TraceEntry("Sine", value);
   if (SeriesPath()) {
     Trace("XFuncLib: Sine: ExtremeTrigonometric");
     return SineCosineSeries(*this, value, false);
   }
   Trace("XFuncLib: Sine: calculation");
   auto result = DoubleResult(std::sin(AsDouble(value)));
-  Trace("XFuncLib: Sine: finish");
+  TraceFinish("Sine");
   return result;
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: Cosine ([%]) : init", value);
+  TraceEntry("Cosine", value);
   if (SeriesPath()) return SineCosineSeries(*this, value, true);
   auto result = DoubleResult(std::cos(AsDouble(value)));
-  Trace("XFuncLib: Cosine: finish");
+  TraceFinish("Cosine");
   return result;
 }
 
 std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
-  TraceEntry("XFuncLib: Tangent ([%]) : init", Checked(x));
-  auto sine = Sine(x, unit);
-  auto cosine = Cosine(x, unit);
-  auto result = Quotient(*sine, *cosine);
-  Trace("XFuncLib: Tangent: finish");
-  return result;
+  return Traced("Tangent", Checked(x), [&] {
+    auto sine = Sine(x, unit);
+    auto cosine = Cosine(x, unit);
+    return Quotient(*sine, *cosine);
+  });
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
-  TraceEntry("XFuncLib: Cotangent ([%]) : init", Checked(x));
-  auto cosine = Cosine(x, unit);
-  auto sine = Sine(x, unit);
-  auto result = Quotient(*cosine, *sine);
-  Trace("XFuncLib: Cotangent: finish");
-  return result;
+  return Traced("Cotangent", Checked(x), [&] {
+    auto cosine = Cosine(x, unit);
+    auto sine = Sine(x, unit);
+    return Quotient(*cosine, *sine);
+  });
 }
 
 std::unique_ptr<XNumber> XFuncLib::Secant(const XNumber* x, int32_t unit) {
-  TraceEntry("XFuncLib: Secant ([%]) : init", Checked(x));
-  auto cosine = Cosine(x, unit);
-  return Reciprocal(*cosine);
+  TraceEntry("Secant", Checked(x));
+  return Reciprocal(*Cosine(x, unit));
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cosecant(const XNumber* x, int32_t unit) {
-  TraceEntry("XFuncLib: Cosecant ([%]) : init", Checked(x));
-  auto sine = Sine(x, unit);
-  auto result = Reciprocal(*sine);
-  Trace("XFuncLib: Cosecant: finish");
-  return result;
+  return Traced("Cosecant", Checked(x), [&] { return Reciprocal(*Sine(x, unit)); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcSinus(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcSinus ([%]) : init", value);
-  auto result = SeriesPath() ? ArcSineSeries(value) : DoubleResult(std::asin(AsDouble(value)));
-  Trace("XFuncLib: ArcSinus: finish");
-  return result;
+  return SeriesOrDouble("ArcSinus", value, [&] { return ArcSineSeries(value); }, [](double v) { return std::asin(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCosinus(const XNumber* x, int32_t unit) {
-  const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcCosinus ([%]) : init", value);
-  std::unique_ptr<XNumber> result;
-  if (SeriesPath()) {
-    auto arcSine = ArcSinus(x, unit);
-    result = HalfPiMinus(*this, *arcSine);
-  } else {
-    result = DoubleResult(std::acos(AsDouble(value)));
-  }
-  Trace("XFuncLib: ArcCosinus: finish");
-  return result;
+  return SeriesOrDouble(
+      "ArcCosinus", Checked(x), [&] { return HalfPiMinus(*this, *ArcSinus(x, unit)); },
+      [](double v) { return std::acos(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcTangent(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcTangent ([%]) : init", value);
-  auto result = SeriesPath() ? ArcTangentSeries(value) : DoubleResult(std::atan(AsDouble(value)));
-  Trace("XFuncLib: ArcTangent: finish");
-  return result;
+  return SeriesOrDouble(
+      "ArcTangent", value, [&] { return ArcTangentSeries(value); }, [](double v) { return std::atan(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCotangent(const XNumber* x, int32_t unit) {
-  const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcCotangent ([%]) : init", value);
-  std::unique_ptr<XNumber> result;
-  if (SeriesPath()) {
-    auto arcTangent = ArcTangent(x, unit);
-    result = HalfPiMinus(*this, *arcTangent);
-  } else {
-    result = DoubleResult(2 * std::atan(1.0) - std::atan(AsDouble(value)));
-  }
-  Trace("XFuncLib: ArcCotangent: finish");
-  return result;
+  return SeriesOrDouble(
+      "ArcCotangent", Checked(x), [&] { return HalfPiMinus(*this, *ArcTangent(x, unit)); },
+      [](double v) { return 2 * std::atan(1.0) - std::atan(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcSecant(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcSecant ([%]) : init", value);
+  TraceEntry("ArcSecant", value);
   const double v = AsDouble(value);
   return DoubleResult(2 * std::atan(1.0) - std::atan(Sign(v) / std::sqrt(v * v - 1)));
 }
@@ -383,7 +382,7 @@ std::unique_ptr<XNumber> XFuncLib::ArcSecant(const XNumber* x, int32_t /*unit*/)
 // Defined for |x| >= 1 only; inside it has no value (a NaN, as arcsin(2)).
 std::unique_ptr<XNumber> XFuncLib::ArcCosecant(const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
-  TraceEntry("XFuncLib: ArcCosecant ([%]) : init", value);
+  TraceEntry("ArcCosecant", value);
   const double v = AsDouble(value);
   if (!(std::fabs(v) >= 1)) return DoubleResult(std::numeric_limits<double>::quiet_NaN());
   return DoubleResult(std::atan(Sign(v) / std::sqrt(v * v - 1)));
