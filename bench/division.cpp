@@ -16,15 +16,14 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "extnum/ext_number_operation.h"
-#include "runtime/cpu_throttle.h"
 #include "funclib/xfunclib.h"
 
 #ifdef ORBENTA_HAVE_MPFR
@@ -140,56 +139,24 @@ BENCHMARK(BM_MpfrDivide)->Apply(Sizes);
 BENCHMARK(BM_GmpMod)->Apply(Sizes);
 #endif
 
-// Keeps each run's time per iteration by name, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && run.repetitions <= 1) {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
-    }
+void PrintRatios(const orbenta::bench::RatioReporter& reporter) {
+  std::printf("\nOrbenta time / yardstick time (CPU time per operation):\n");
+  std::printf("%-8s %20s %20s\n", "digits", "Divide / mpfr_div", "Mod / mpz_tdiv_r");
+  for (int64_t digits : kSizes) {
+    const std::string size = "/" + std::to_string(digits);
+    std::printf("%-8lld %20s %20s\n", static_cast<long long>(digits),
+                reporter.Ratio("BM_Divide" + size, "BM_MpfrDivide" + size).c_str(),
+                reporter.Ratio("BM_Mod" + size, "BM_GmpMod" + size).c_str());
   }
-
-  void PrintRatios() const {
-    std::printf("\nOrbenta time / yardstick time (CPU time per operation):\n");
-    std::printf("%-8s %20s %20s\n", "digits", "Divide / mpfr_div", "Mod / mpz_tdiv_r");
-    for (int64_t digits : kSizes) {
-      const std::string size = "/" + std::to_string(digits);
-      std::printf("%-8lld %20s %20s\n", static_cast<long long>(digits),
-                  Ratio("BM_Divide" + size, "BM_MpfrDivide" + size).c_str(),
-                  Ratio("BM_Mod" + size, "BM_GmpMod" + size).c_str());
-    }
-  }
-
- private:
-  std::string Ratio(const std::string& ours, const std::string& theirs) const {
-    const double mine = Find(ours);
-    const double yardstick = Find(theirs);
-    if (mine <= 0 || yardstick <= 0) return "-";
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.0f", mine / yardstick);
-    return text;
-  }
-  double Find(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found != times_.end() ? found->second : 0.0;
-  }
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  orbenta::GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  if (!orbenta::bench::InitializeBenchmarks(std::vector<char*>(argv, argv + argc))) return 1;
+  orbenta::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -15,18 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
-#include "runtime/cpu_throttle.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <gmp.h>
@@ -62,14 +58,8 @@ std::unique_ptr<orbenta::ExtNumber> MakeNumber(const std::string& digits, size_t
 }
 
 orbenta::XFuncLib& Library() {
-  static orbenta::XFuncLib* library = [] {
-    auto* made = new orbenta::XFuncLib();
-    made->BuildDigitProductTable();
-    orbenta::SetFuncLibInstance(made);
-    orbenta::App().cpuMhz = 3000;
-    return made;
-  }();
-  return *library;
+  static orbenta::XFuncLib& library = orbenta::bench::NewPublishedLibrary();
+  return library;
 }
 
 enum class Operation { kAdd, kMultiply };
@@ -154,71 +144,34 @@ BENCHMARK(BM_MpfrMulFraction)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::
 
 #endif
 
-// Keeps each run's time per iteration by name, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[run.run_name.str()] = Seconds(run);
-      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 && run.repetitions <= 1) {
-        times_[run.run_name.str()] = Seconds(run);
-      }
+void PrintRatios(const orbenta::bench::RatioReporter& reporter) {
+  std::printf("\nLibrary time / yardstick time (CPU time per operation):\n");
+  std::printf("%-9s %-10s %14s %14s\n", "digits", "operation", "integer/GMP", "fraction/MPFR");
+  for (const char* operation : {"Add", "Mul"}) {
+    for (long size : kSizes) {
+      const std::string arg = "/" + std::to_string(size);
+      std::printf("%-9ld %-10s %14s %14s\n", size, operation,
+                  reporter
+                      .Ratio(std::string("BM_Orbenta") + operation + "Integer" + arg,
+                             std::string("BM_Gmp") + operation + "Integer" + arg)
+                      .c_str(),
+                  reporter
+                      .Ratio(std::string("BM_Orbenta") + operation + "Fraction" + arg,
+                             std::string("BM_Mpfr") + operation + "Fraction" + arg)
+                      .c_str());
     }
   }
-
-  void PrintRatios() const {
-    std::printf("\nLibrary time / yardstick time (CPU time per operation):\n");
-    std::printf("%-9s %-10s %14s %14s\n", "digits", "operation", "integer/GMP", "fraction/MPFR");
-    for (const char* operation : {"Add", "Mul"}) {
-      for (long size : kSizes) {
-        const std::string arg = "/" + std::to_string(size);
-        std::printf("%-9ld %-10s %14s %14s\n", size, operation,
-                    Ratio(std::string("BM_Orbenta") + operation + "Integer" + arg,
-                          std::string("BM_Gmp") + operation + "Integer" + arg)
-                        .c_str(),
-                    Ratio(std::string("BM_Orbenta") + operation + "Fraction" + arg,
-                          std::string("BM_Mpfr") + operation + "Fraction" + arg)
-                        .c_str());
-      }
-    }
-  }
-
- private:
-  static double Seconds(const Run& run) {
-    return run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-  }
-  std::string Ratio(const std::string& ours, const std::string& theirs) const {
-    const auto a = times_.find(ours);
-    const auto b = times_.find(theirs);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", a->second / b->second);
-    return text;
-  }
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool throttled = false;
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--throttled") == 0) {
-      throttled = true;
-    } else {
-      arguments.push_back(argv[i]);
-    }
-  }
-  int count = static_cast<int>(arguments.size());
-  orbenta::GlobalCpuThrottle().SetThreshold(throttled ? 0 : std::numeric_limits<int64_t>::max());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  RatioReporter reporter;
+  std::vector<char*> arguments(argv, argv + argc);
+  const bool throttled = orbenta::bench::TakeFlag(arguments, "--throttled");
+  if (!orbenta::bench::InitializeBenchmarks(arguments, throttled)) return 1;
+  orbenta::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

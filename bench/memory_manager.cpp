@@ -16,11 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/memory_manager.h"
@@ -90,44 +90,20 @@ void RegisterAll() {
   }
 }
 
-// Keeps each run's time per iteration by name, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions the median stands for the run; without, the one run.
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      } else if (run.run_type == Run::RT_Iteration && run.iterations > 0 &&
-                 run.repetitions <= 1) {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-      }
+void PrintRatios(const orbenta::bench::RatioReporter& reporter) {
+  std::printf("\nManager time / malloc time (CPU time per batch of %d blocks):\n", kBatch);
+  std::printf("%-8s %-8s %14s %14s\n", "bytes", "threads", "one strategy", "per thread");
+  for (int threads : {1, 8}) {
+    for (long size = kSmallest; size <= kLargest; size *= kStep) {
+      const std::string rest = std::to_string(size) + "/threads:" + std::to_string(threads);
+      const double mallocTime = reporter.Seconds("BM_Malloc/" + rest);
+      if (mallocTime <= 0) continue;
+      std::printf("%-8ld %-8d %14.2f %14.2f\n", size, threads,
+                  reporter.Seconds("BM_ManagerOneStrategy/" + rest) / mallocTime,
+                  reporter.Seconds("BM_ManagerPerThread/" + rest) / mallocTime);
     }
   }
-
-  void PrintRatios() const {
-    std::printf("\nManager time / malloc time (CPU time per batch of %d blocks):\n", kBatch);
-    std::printf("%-8s %-8s %14s %14s\n", "bytes", "threads", "one strategy", "per thread");
-    for (int threads : {1, 8}) {
-      for (long size = kSmallest; size <= kLargest; size *= kStep) {
-        const std::string rest = std::to_string(size) + "/threads:" + std::to_string(threads);
-        const double mallocTime = Find("BM_Malloc/" + rest);
-        if (mallocTime <= 0) continue;
-        std::printf("%-8ld %-8d %14.2f %14.2f\n", size, threads,
-                    Find("BM_ManagerOneStrategy/" + rest) / mallocTime,
-                    Find("BM_ManagerPerThread/" + rest) / mallocTime);
-      }
-    }
-  }
-
- private:
-  double Find(const std::string& name) const {
-    const auto found = times_.find(name);
-    return found != times_.end() ? found->second : 0.0;
-  }
-  std::map<std::string, double> times_;
-};
+}
 
 // Busy for a moment first: the first run of a program otherwise meets the
 // processor at another clock than the runs after it.
@@ -151,9 +127,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   WarmUp();
-  RatioReporter reporter;
+  orbenta::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

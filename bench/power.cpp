@@ -16,16 +16,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
 #include "runtime/app_context.h"
-#include "runtime/cpu_throttle.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <gmp.h>
@@ -41,16 +39,13 @@ constexpr int32_t kNearOneDigits = 100;
 constexpr long kNearOneBits = 333;  // 100 decimal digits
 
 orbenta::XFuncLib& Library() {
-  static orbenta::XFuncLib* library = [] {
-    auto* made = new orbenta::XFuncLib();
-    made->BuildDigitProductTable();
-    orbenta::SetFuncLibInstance(made);
-    orbenta::App().cpuMhz = 3000;
+  static orbenta::XFuncLib& library = []() -> orbenta::XFuncLib& {
+    orbenta::XFuncLib& made = orbenta::bench::NewPublishedLibrary();
     orbenta::App().options.ProgramMemorySizeIndex64 = 34;
     orbenta::App().options.QuickDegree = true;
     return made;
   }();
-  return *library;
+  return library;
 }
 
 std::unique_ptr<orbenta::ExtNumber> Number(const char* text) {
@@ -150,48 +145,22 @@ bool CheckDigits() { return true; }
 
 #endif
 
-// Keeps each run's time per iteration by name, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
-    }
-  }
-
-  void PrintRatios() const {
-    std::printf("\nLibrary time / yardstick time (CPU time per power):\n");
-    std::printf("  2^%s exact / GMP:              %s\n", kTwoExponent,
-                Ratio("BM_OrbentaTwoPower", "BM_GmpTwoPower").c_str());
-    std::printf("  %s^%lu, 100 digits / MPFR: %s\n", kNearOneBase, kNearOneExponent,
-                Ratio("BM_OrbentaNearOnePower", "BM_MpfrNearOnePower").c_str());
-  }
-
- private:
-  std::string Ratio(const std::string& ours, const std::string& theirs) const {
-    const auto a = times_.find(ours);
-    const auto b = times_.find(theirs);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", a->second / b->second);
-    return text;
-  }
-  std::map<std::string, double> times_;
-};
+void PrintRatios(const orbenta::bench::RatioReporter& reporter) {
+  std::printf("\nLibrary time / yardstick time (CPU time per power):\n");
+  std::printf("  2^%s exact / GMP:              %s\n", kTwoExponent,
+              reporter.Ratio("BM_OrbentaTwoPower", "BM_GmpTwoPower").c_str());
+  std::printf("  %s^%lu, 100 digits / MPFR: %s\n", kNearOneBase, kNearOneExponent,
+              reporter.Ratio("BM_OrbentaNearOnePower", "BM_MpfrNearOnePower").c_str());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  orbenta::GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!orbenta::bench::InitializeBenchmarks(std::vector<char*>(argv, argv + argc))) return 1;
   if (!CheckDigits()) return 1;
-  RatioReporter reporter;
+  orbenta::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

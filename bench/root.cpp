@@ -10,18 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "runtime/app_context.h"
-#include "runtime/cpu_throttle.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <mpfr.h>
@@ -30,18 +27,15 @@
 namespace {
 
 orbenta::XFuncLib& Library() {
-  static orbenta::XFuncLib* library = [] {
-    auto* made = new orbenta::XFuncLib();
-    made->BuildDigitProductTable();
-    orbenta::SetFuncLibInstance(made);
-    orbenta::App().cpuMhz = 3000;
+  static orbenta::XFuncLib& library = []() -> orbenta::XFuncLib& {
+    orbenta::XFuncLib& made = orbenta::bench::NewPublishedLibrary();
     orbenta::App().options.QuickRadical = false;
     orbenta::App().options.QuickCalc = false;
     orbenta::App().options.QuickDegree = false;
     orbenta::App().options.ProgramMemorySizeIndex64 = 34;
     return made;
   }();
-  return *library;
+  return library;
 }
 
 void BM_OrbentaSqrt2(benchmark::State& state) {
@@ -68,60 +62,30 @@ void BM_MpfrSqrt2(benchmark::State& state) {
 }
 #endif
 
-// Keeps each run's CPU time per iteration by name, to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.run_name.str()] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
-    }
+void PrintRatios(const orbenta::bench::RatioReporter& reporter, const std::vector<long>& sizes) {
+  std::printf("\nLibrary time / MPFR time (CPU time per root of 2):\n");
+  for (long size : sizes) {
+    const std::string arg = "/" + std::to_string(size);
+    std::printf("%-7ld digits: %s\n", size, reporter.Ratio("BM_OrbentaSqrt2" + arg, "BM_MpfrSqrt2" + arg).c_str());
   }
-  void PrintRatios(const std::vector<long>& sizes) const {
-    std::printf("\nLibrary time / MPFR time (CPU time per root of 2):\n");
-    for (long size : sizes) {
-      const std::string arg = "/" + std::to_string(size);
-      const auto a = times_.find("BM_OrbentaSqrt2" + arg);
-      const auto b = times_.find("BM_MpfrSqrt2" + arg);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) {
-        std::printf("%-7ld digits: -\n", size);
-      } else {
-        std::printf("%-7ld digits: %.0f\n", size, a->second / b->second);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> arguments(argv, argv + argc);
   std::vector<long> sizes = {100, 1000};
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--with-10000") == 0) {
-      sizes.push_back(10000);
-    } else {
-      arguments.push_back(argv[i]);
-    }
-  }
+  if (orbenta::bench::TakeFlag(arguments, "--with-10000")) sizes.push_back(10000);
   for (long size : sizes) {
     benchmark::RegisterBenchmark("BM_OrbentaSqrt2", BM_OrbentaSqrt2)->Arg(size)->Unit(benchmark::kMillisecond);
 #ifdef ORBENTA_HAVE_MPFR
     benchmark::RegisterBenchmark("BM_MpfrSqrt2", BM_MpfrSqrt2)->Arg(size)->Unit(benchmark::kMicrosecond);
 #endif
   }
-  int count = static_cast<int>(arguments.size());
-  orbenta::GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  RatioReporter reporter;
+  if (!orbenta::bench::InitializeBenchmarks(arguments)) return 1;
+  orbenta::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(sizes);
+  PrintRatios(reporter, sizes);
   benchmark::Shutdown();
   return 0;
 }
