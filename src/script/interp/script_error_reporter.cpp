@@ -79,6 +79,7 @@ bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, in
   text += " exist errors, Line: ";
   text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
   CutText(text, kLineBufferSize - 1);
+  errorLines_.fetch_add(1, std::memory_order_relaxed);
   AppendOutputLine(text);
   if (type > 0) ReportErrorType(type, line);
   return true;
@@ -108,6 +109,7 @@ void ScriptErrorReporter::WriteErrorLine(int32_t line, std::string_view message)
   text += ' ';
   text += message;
   CutText(text, kLineBufferSize - 1);
+  errorLines_.fetch_add(1, std::memory_order_relaxed);
   AppendOutputLine(text);
 }
 

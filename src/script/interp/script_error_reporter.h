@@ -80,6 +80,10 @@ class ScriptErrorReporter : public LangWindow {
   // number from 1, text 1 and text `message`, separated by blanks, then the
   // subject after a blank when there is one. True.
   bool ReportScriptError(unsigned message, int32_t line, std::string_view subject);
+  // The number of script-error lines written since the process started (call
+  // and type errors, parse errors); warnings are not counted. A headless run
+  // compares it before and after the run.
+  uint64_t ScriptErrorLines() const noexcept { return errorLines_.load(std::memory_order_relaxed); }
   // The text of an error type (1 to 10); empty for other types.
   std::string ErrorTypeText(int32_t type) const;
 
@@ -114,6 +118,7 @@ class ScriptErrorReporter : public LangWindow {
   mutable std::mutex messagesMutex_;  // guards the language entries: LoadMessages against lookups
   mutable std::mutex recordsMutex_;  // guards records_: workers add while the script thread adds
   std::vector<ErrorRecord> records_;
+  std::atomic<uint64_t> errorLines_{0};  // written by any thread that reports
 };
 
 ScriptErrorReporter& ApplicationErrorReporter();

@@ -1,0 +1,186 @@
+// orbenta-run: runs one script file without a window, on the same script
+// thread as the desktop program's Run command. The report pane's lines go to
+// standard output, message boxes to standard error.
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/message_box.h"
+#include "platform/thread.h"
+#include "runtime/app_context.h"
+#include "runtime/engine_startup.h"
+#include "runtime/text_conversion.h"
+#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_library.h"
+#include "script/interp/script_run_thread.h"
+
+namespace orbenta {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: orbenta-run FILE.orbscr\n"
+    "       orbenta-run --help\n"
+    "\n"
+    "Runs one Orbenta script without a window, with the settings and language files\n"
+    "of the desktop program. The lines the script writes to the report pane (printed\n"
+    "values, script errors, warnings) go to standard output; message boxes go to\n"
+    "standard error as \"caption: text\". Ctrl+C stops the run at its next statement\n"
+    "(a second Ctrl+C ends the program at once).\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run ended without script errors\n"
+    "  1    the run had script errors (a parse error, a calculation error such as a\n"
+    "       division by zero, or an error shown in a message box)\n"
+    "  2    the script could not be run (no such file, bad arguments, the engine\n"
+    "       could not start)\n"
+    "  130  the run was stopped with Ctrl+C\n";
+
+enum ExitCode : int {
+  kExitClean = 0,
+  kExitScriptErrors = 1,
+  kExitCouldNotRun = 2,
+  kExitStopped = 130,  // as shells report a program ended by SIGINT
+};
+
+// Message boxes on standard error, counting the error boxes of the run.
+class RunnerMessageBoxes : public platform::MessageBoxHandler {
+ public:
+  platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
+    if (request.icon == platform::MessageIcon::Error) errorBoxes.fetch_add(1);
+    return console_.Show(request);
+  }
+
+  std::atomic<int> errorBoxes{0};
+
+ private:
+  platform::ConsoleMessageBoxHandler console_;
+};
+
+// Set by the first SIGINT; the interpreter whose stop flag it sets.
+std::atomic<bool> interrupted{false};
+std::atomic<ScriptLibrary*> runningScript{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<ScriptLibrary*>::is_always_lock_free &&
+                  std::atomic<uint8_t>::is_always_lock_free,
+              "the SIGINT handler touches only lock-free atomics");
+
+extern "C" void OnInterrupt(int) {
+  interrupted.store(true);
+  if (ScriptLibrary* script = runningScript.load()) script->stop.store(1);
+}
+
+// The handler resets itself, so a second Ctrl+C ends the program the usual way.
+void InstallInterruptHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void PrintError(std::string_view text) {
+  std::fprintf(stderr, "orbenta-run: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+// The bytes of the script file up to its first zero byte, as the editor reads
+// a script; none, with the reason printed, when it cannot be read.
+std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) {
+    PrintError("cannot read " + path.string() + ": " + (error ? error.message() : "not a regular file"));
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    PrintError("cannot read " + path.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  const std::size_t end = bytes.find('\0');
+  if (end != std::string::npos) bytes.resize(end);
+  return bytes;
+}
+
+int RunScriptFile(const std::filesystem::path& path) {
+  // From here on Ctrl+C never kills the program: before the run it means "do not run".
+  InstallInterruptHandler();
+  const std::optional<std::string> bytes = ReadScriptFile(path);
+  if (!bytes) return kExitCouldNotRun;
+
+  auto boxes = std::make_shared<RunnerMessageBoxes>();
+  const platform::ScopedMessageBoxHandler boxScope(boxes);
+
+  AppContext& app = App();
+  // The start-up has shown its reason in a box already.
+  if (StartEngine(app) != EngineStart::kStarted) return kExitCouldNotRun;
+  ScriptLibrary* script = ScriptLibraryInstance();
+  if (script == nullptr) return kExitCouldNotRun;
+
+  ScriptErrorReporter& reporter = ApplicationErrorReporter();
+  const uint64_t errorLinesBefore = reporter.ScriptErrorLines();
+  const int errorBoxesBefore = boxes->errorBoxes.load();
+  std::size_t calculationErrors = 0;
+
+  auto record = std::make_unique<ScriptRunRecord>();
+  record->text = AnsiToWide(*bytes);
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  record->folder = (error ? path : absolute).parent_path();
+  // The end of the run as the main window sees it: the collected warnings and
+  // calculation errors are written to the report.
+  record->window = [&reporter, &calculationErrors] {
+    reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
+      if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
+    });
+    reporter.FlushErrorRecords();
+  };
+
+  // Either the handler sees the interpreter, or this sees the interruption.
+  runningScript.store(script);
+  if (interrupted.load()) script->stop.store(1);
+  platform::Thread thread;
+  std::string startError;
+  if (!StartScriptThread(thread, std::move(record), &startError)) {
+    PrintError("the script thread did not start: " + startError);
+    return kExitCouldNotRun;
+  }
+  thread.Join();
+  std::signal(SIGINT, SIG_DFL);
+  runningScript.store(nullptr);
+  ReleaseCalculationEngine();
+
+  if (interrupted.load()) {
+    PrintError("stopped");
+    return kExitStopped;
+  }
+  const bool hadErrors = reporter.ScriptErrorLines() != errorLinesBefore || calculationErrors > 0 ||
+                         boxes->errorBoxes.load() != errorBoxesBefore;
+  return hadErrors ? kExitScriptErrors : kExitClean;
+}
+
+int Main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return kExitClean;
+  }
+  if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+    std::fputs(kUsage, stderr);
+    return kExitCouldNotRun;
+  }
+  return RunScriptFile(argv[1]);
+}
+
+}  // namespace
+}  // namespace orbenta
+
+int main(int argc, char** argv) { return orbenta::Main(argc, argv); }

@@ -1,0 +1,212 @@
+// orbenta-run end to end: the program is started as a user starts it, with a
+// script file, and its exit status, standard output and standard error are
+// compared.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/folders.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace orbenta {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+struct Outcome {
+  int exitCode = -1;   // -1 when the program did not exit on its own
+  int signal = 0;      // the signal that ended it, if one did
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// orbenta-run, started with `arguments`; standard output and error go to files.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& arguments) {
+    const std::string program = (platform::ProgramFolder() / "orbenta-run").string();
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const int started = posix_spawn(&pid_, program.c_str(), &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(started, 0) << program;
+    if (started != 0) pid_ = 0;
+  }
+
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Signal(int number) const {
+    if (pid_ > 0) ::kill(pid_, number);
+  }
+
+  // Waits for the end; a program still running after `patience` is killed.
+  Outcome Wait(std::chrono::milliseconds patience = std::chrono::minutes(2)) {
+    Outcome outcome;
+    if (pid_ <= 0) return outcome;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    if (ended == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      outcome.signal = SIGKILL;
+    } else if (WIFEXITED(status)) {
+      outcome.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      outcome.signal = WTERMSIG(status);
+    }
+    pid_ = 0;
+    outcome.out = ReadFile(OutPath());
+    outcome.err = ReadFile(ErrPath());
+    return outcome;
+  }
+
+ private:
+  fs::path OutPath() const { return files_.path() / "stdout"; }
+  fs::path ErrPath() const { return files_.path() / "stderr"; }
+
+  test::TempDir files_{"orbenta-run-output"};
+  pid_t pid_ = 0;
+};
+
+Outcome RunProgram(const std::vector<std::string>& arguments) { return Program(arguments).Wait(); }
+
+class OrbentaRun : public ::testing::Test {
+ protected:
+  // A script file of these bytes in the test's folder.
+  std::string Script(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_.path() / name;
+    WriteFile(path, bytes);
+    return path.string();
+  }
+
+  test::TempDir folder_{"orbenta-run-scripts"};
+};
+
+TEST_F(OrbentaRun, HelpAndArgumentsThatCannotRun) {
+  const Outcome help = RunProgram({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: orbenta-run FILE.orbscr\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+  EXPECT_TRUE(help.err.empty());
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errorStart;
+  };
+  const Case cases[] = {
+      {{}, "Usage: orbenta-run FILE.orbscr\n"},
+      {{"--no-such-option"}, "Usage: orbenta-run FILE.orbscr\n"},
+      {{"a.orbscr", "b.orbscr"}, "Usage: orbenta-run FILE.orbscr\n"},
+      {{(folder_.path() / "missing.orbscr").string()},
+       "orbenta-run: cannot read " + (folder_.path() / "missing.orbscr").string() + ": No such file or directory\n"},
+      {{folder_.path().string()}, "orbenta-run: cannot read " + folder_.path().string() + ": not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = RunProgram(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+    EXPECT_EQ(outcome.err.rfind(c.errorStart, 0), 0u) << outcome.err;
+  }
+}
+
+TEST_F(OrbentaRun, ExitStatusFollowsTheScriptErrors) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"clean", "x = 2 + 3;\r\ny = x * x;\r\n", 0, ""},
+      {"empty", "", 0, ""},
+      // The editor's files end at their first zero byte: what follows is not read.
+      {"zero byte", std::string("x = 1;\n", 7) + std::string(1, '\0') + "y = \n", 0, ""},
+      {"parse error", "x = 1;\ny = (2 + 3;\nz = 4;\n", 1,
+       "Error in line 2 of the script: the brackets do not match.\n"},
+      {"no semicolon", "x = 1;\r\ny = 2\r\n", 1,
+       "Error in line 2 of the script: the statement does not end with \";\" on its line.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProgram({Script("script.orbscr", c.script)});
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  }
+}
+
+TEST_F(OrbentaRun, ADivisionByZeroWritesItsCalculationErrorLine) {
+  // The division stops the run: d is never set. The warning line is the
+  // reporter's frame: a line break, the heading, the line, the text and the value.
+  const Outcome outcome =
+      RunProgram({Script("divide.orbscr", "a = 1.5;\r\nb = 0;\r\nc = a / b;\r\nd = 1;\r\n")});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.out, "\r\nWarning (line 3 in Division by zero\r\nvalue: 1.5) : \n");
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+}
+
+TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
+  Program endless({Script("endless.orbscr", "i = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
+  // Whether the signal comes before the loop or in it, the run ends cleanly.
+  std::this_thread::sleep_for(300ms);
+  endless.Signal(SIGINT);
+  const Outcome stopped = endless.Wait(1s);
+  EXPECT_EQ(stopped.signal, 0);
+  EXPECT_EQ(stopped.exitCode, 130);
+  EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
+
+  const Outcome next = RunProgram({Script("next.orbscr", "x = 1;\r\ny = (x;\r\n")});
+  EXPECT_EQ(next.exitCode, 1);
+  EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
+}
+
+}  // namespace
+}  // namespace orbenta
