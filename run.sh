@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orbenta and runs it: ./run.sh [FILE.orbscr]
 set -euo pipefail
+# Paths given on the command line stay valid after the change of folder below.
+args=()
+for arg in "$@"; do
+  if [ -e "$arg" ]; then args+=("$(realpath "$arg")"); else args+=("$arg"); fi
+done
+set -- "${args[@]+"${args[@]}"}"
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
 tools/build.sh build -DORBENTA_BUILD_TESTS=ON -DORBENTA_BUILD_BENCH=ON
@@ -18,4 +24,5 @@ for program in "$bin"/*; do
   [ -f "$program" ] && [ -x "$program" ] && echo "  $program"
 done
 echo "  $bin/Data                   the data installed beside the programs"
-echo "There is no program to start yet: ./test.sh runs every test."
+echo "There is no desktop program yet. Run a script without a window: ./run.sh examples/NAME.orbscr"
+echo "./test.sh runs every test."
