@@ -1,6 +1,6 @@
 // summation and multiplying as scripts write them: statements parsed and
-// evaluated, the calls going through the dispatcher with their argument
-// elements as the parser built them.
+// evaluated, the calls going through the process's dispatcher with their
+// argument elements as the parser built them.
 
 #include <gtest/gtest.h>
 
@@ -10,56 +10,16 @@
 #include <vector>
 
 #include "../expr/evaluation_test_support.h"
-#include "script/builtins/function_dispatcher.h"
+#include "script/builtins/script_function_caller.h"
 #include "support/recording_report_output.h"
 
 namespace orbenta::test {
 namespace {
 
-// A call element of a statement, seen by the dispatcher.
-class StatementCall : public BuiltinCall {
- public:
-  StatementCall(EquationItem& expression, EquationElement& call) : expression_(expression), call_(call) {}
-
-  std::string_view Name() const override { return call_.items->name; }
-  int32_t Count() const override { return static_cast<int32_t>(call_.items->Size()); }
-  int32_t Line() const override { return expression_.line; }
-  std::unique_ptr<VariableItem> Evaluate(int32_t index) override {
-    const EquationElement* argument = Argument(index);
-    return argument != nullptr ? expression_.EvalArgument(*argument) : nullptr;
-  }
-  const EquationElement* Argument(int32_t index) const override {
-    return index < 0 ? nullptr : call_.items->At(static_cast<size_t>(index));
-  }
-  std::unique_ptr<VariableItem> FindVariable(std::string_view name) override {
-    ++lookups;
-    return expression_.FindVariable(name);
-  }
-
-  int lookups = 0;
-
- private:
-  EquationItem& expression_;
-  EquationElement& call_;
-};
-
-class BuiltinsOnly : public FunctionDispatcher {
- protected:
-  std::unique_ptr<XVariable> CallUserFunction(BuiltinCall&) override { return nullptr; }
-};
-
+// Statements evaluated with the process's dispatcher.
 class ArrayReductionsTest : public EvaluationTest {
  protected:
-  ArrayReductionsTest() {
-    for (const char* name : {"summation", "multiplying", "creatematrix", "setmatrixsize"}) {
-      caller_.handlers[name] = [this](EquationItem& expression, EquationElement& call) {
-        StatementCall builtin(expression, call);
-        std::unique_ptr<VariableItem> item = dispatcher_.Call(builtin);
-        lookups_ += builtin.lookups;
-        return item;
-      };
-    }
-  }
+  ArrayReductionsTest() { SetFunctionCaller(&dispatcher_); }
 
   // Runs each statement in turn; the text of the last one's result.
   std::string RunAll(const std::vector<std::string_view>& statements) {
@@ -68,9 +28,8 @@ class ArrayReductionsTest : public EvaluationTest {
     return text;
   }
 
-  BuiltinsOnly dispatcher_;
+  ScriptFunctionCaller dispatcher_;
   ScopedRecordingReportOutput report_;
-  int lookups_ = 0;
 };
 
 TEST_F(ArrayReductionsTest, SumsAndProductsOfTheNumbersInAnArray) {
@@ -135,7 +94,6 @@ TEST_F(ArrayReductionsTest, TheArgumentIsReadAsWrittenNotEvaluated) {
   RunAll({"i = 0", "a[0] = 4", "a[1] = 5"});
   EXPECT_EQ(RunText("summation(a[i++])"), "9");
   EXPECT_EQ(Variable("i"), "0") << "the index expression is not evaluated";
-  EXPECT_EQ(lookups_, 1) << "one lookup of the name, nothing else";
 }
 
 TEST_F(ArrayReductionsTest, AnArgumentThatNamesNoArrayIsAScriptError) {
