@@ -170,6 +170,26 @@ TEST_F(FormulaBuiltins, DrawgraphAppendsAScriptGraphRecord) {
   EXPECT_EQ(graphs_->Count(), 0u);
 }
 
+TEST_F(FormulaBuiltins, InsideAFunctionSetformulaWritesTheGlobalAndDrawgraphFindsIt) {
+  ScriptFunction* function = Function("plot");
+  // A local of the same name: setformula still stores into the global.
+  Run("f = 5", function);
+  RunAll({"f = 0"});
+  EXPECT_EQ(DescribeResult(Run("setformula(f, x + 1)", function).get()), "ref:2");
+  const std::unique_ptr<XVariable> global = script_.globals.GetValueCopy("f");
+  ASSERT_NE(global, nullptr);
+  ASSERT_NE(global->Formula(), nullptr);
+  EXPECT_EQ(global->Formula()->text, "x+1");
+  EXPECT_EQ(DescribeResult(Run("f", function).get()), "int:5");
+
+  Function("draw");
+  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw"));
+  RunAll({"g = 0", "setformula(g, x * 2)"});
+  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw"));
+  EXPECT_EQ(graphs_->Count(), 1u) << "the global formula is found from inside the function";
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"In function drawgraph exist errors, Line: 1"}));
+}
+
 TEST_F(FormulaBuiltins, GraphListIsReadWhileDrawgraphAppends) {
   RunAll({"f = 0", "setformula(f, x ^ 2 + 1)"});
   constexpr int kGraphs = 200;
