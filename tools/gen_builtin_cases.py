@@ -147,8 +147,8 @@ for routine, args, value, big in cases:
 OUT.write_text("\n".join(lines) + "\n")
 print(f"{len(cases)} cases -> {OUT}")
 
-# Extreme-number paths: the digits of e given to the library, and ln, exp and
-# a cube root to 50 fraction digits (cut, not rounded).
+# Extreme-number paths: the digits of e given to the library, and ln, lg, log,
+# exp and a cube root to 50 fraction digits (cut, not rounded).
 from decimal import Decimal, getcontext, ROUND_DOWN
 
 getcontext().prec = 140
@@ -165,6 +165,8 @@ def cut(v, places=50):
 extreme = [
     ("ln", ["2"], cut(Decimal(2).ln())),
     ("ln", ["10"], cut(Decimal(10).ln())),
+    ("lg", ["2.0000000000"], cut(Decimal(2).log10())),
+    ("log", ["1000.0000000000", "2"], cut(Decimal(1000).ln() / Decimal(2).ln())),
     ("exp", ["2"], cut(Decimal(e_text) ** 2)),
     ("rad", ["2.0000000000", "3"], cut(Decimal(2) ** (Decimal(1) / 3))),
     ("factorial", ["100"], str(factorial(100))),

@@ -27,9 +27,9 @@ std::unique_ptr<ExtNumber> LongOperationSeam::Radical(XFuncLib& library, const E
   return library.Radical(x, degree, precision, static_cast<int16_t>(resume), OpFlagNone);
 }
 
-std::unique_ptr<ExtNumber> LongOperationSeam::Logarifm(XFuncLib&, const ExtNumber*, const ExtNumber*, int32_t,
-                                                       int32_t) {
-  throw LongOperationUnavailable("logarithm");
+std::unique_ptr<ExtNumber> LongOperationSeam::Logarifm(XFuncLib& library, const ExtNumber* x, const ExtNumber* base,
+                                                       int32_t precision, int32_t resume) {
+  return library.Logarifm(x, base, precision, static_cast<int16_t>(resume), OpFlagNone);
 }
 
 }  // namespace orbenta

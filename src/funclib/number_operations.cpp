@@ -15,6 +15,7 @@
 #include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
+#include "script/interp/script_error_reporter.h"
 
 namespace orbenta {
 
@@ -120,6 +121,15 @@ std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber
 std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
   if (x < 0 || base < 0) {
     // A copy of the shared error value; a copy does not carry the mark by itself.
+    auto errorValue = std::make_unique<XNumber>(ErrorValue());
+    errorValue->marked = ErrorValue().marked;
+    return errorValue;
+  }
+  if (x == 0) {
+    // 0 has no logarithm: the error value, and the error reported.
+    ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError,
+                                              MessageText(kMessageLogarithmOfZero).c_str(),
+                                              currentLine.load(std::memory_order_relaxed), nullptr, 0);
     auto errorValue = std::make_unique<XNumber>(ErrorValue());
     errorValue->marked = ErrorValue().marked;
     return errorValue;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "funclib/logarithm_digits.h"
 #include "funclib/root_digits.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
@@ -89,6 +90,8 @@ WorkerJobBody BuiltInJobBody(int32_t job) {
       return &PowerJob;
     case kJobRootDigit:
       return &RootDigitJob;
+    case kJobLogarithmDigit:
+      return &LogarithmDigitJob;
     default:
       return nullptr;
   }

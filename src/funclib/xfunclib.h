@@ -56,6 +56,8 @@ enum FunclibMessageIndex : int32_t {
   kMessagePowerTooLarge = 16,             // an exponent too large to compute the power
   kMessageNegativeFractionalPower = 17,  // a negative number to a negative fractional power
   kMessageEvenRootOfNegative = 18,  // an even root of a negative number
+  kMessageLogarithmBase = 19,       // a logarithm base of 0 or below, or 1
+  kMessageLogarithmOfZero = 20,     // the logarithm of 0 or of a negative number
 };
 
 // What XFuncLib::Divide answers; any other mode value means kDivideQuotient.
@@ -77,6 +79,8 @@ struct PowerCarry {
   std::unique_ptr<ExtNumber> next;
   // One `next` per candidate digit, kept by the logarithm's digit search.
   std::vector<std::unique_ptr<ExtNumber>> candidates;
+  // Owns what `previous` points at when the logarithm's digit search set it.
+  std::unique_ptr<ExtNumber> ownedPrevious;
 };
 // AlternateRootIndex: the method of the QuickRadical option.
 inline constexpr int32_t kAlternateRootBinomial = 0;  // QuickRadical
@@ -277,6 +281,28 @@ class XFuncLib : public LangWindow {
   // RadicalThreadMethodType as the last root read it: 0 one candidate per
   // worker, otherwise one range of candidates per worker.
   std::atomic<int32_t> radicalThreadMethod{0};
+
+  // ---- Logarithms (logarithm.cpp, logarithm_digits.cpp) -------------------------
+
+  // log_base(number) with `precision` fraction digits (0: LogExact), built
+  // digit by digit and truncated: the largest digits whose power of the base
+  // does not exceed the number. Operands with exponents are reduced to
+  // logarithms to the digit base, divided, and cut to LogExact unless `flags`
+  // holds OpFlagNoCut. A number in (0, 1) gives -log(1 / number), a base in
+  // (0, 1) -log_(1 / base). A base of 0 or below or of 1, and a number of 0
+  // or below, are calculation errors (reported, the run stopped, a zero
+  // answered). Null when the run was stopped or the digit bases differ. The
+  // operands are read only.
+  std::unique_ptr<ExtNumber> Logarifm(const ExtNumber* number, const ExtNumber* base, int32_t precision,
+                                      int16_t resume, int32_t flags);
+  // One digit of a logarithm (DigitArgs: root = the logarithm so far, degree
+  // = the base): on the calling thread, or on the reserved logarithm workers
+  // of the record. The carry, for fraction digits, leaves the base raised to
+  // the fraction digits found in `previous`. False when the run was stopped.
+  bool toLogarifm(DigitArgs& args, PowerCarry* carry);
+  // LogarifmThreadMethodType as the last digit read it: 0 one candidate per
+  // worker and pass, otherwise one block of candidates per worker.
+  std::atomic<int32_t> logarifmThreadMethod{0};
 
   // ---- Exact fractions (fractions.cpp) -------------------------------------------
   //

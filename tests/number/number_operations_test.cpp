@@ -10,6 +10,7 @@
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/operation_test_support.h"
+#include "runtime/app_context.h"
 #include "runtime/number_text.h"
 
 namespace orbenta::test {
@@ -100,10 +101,26 @@ TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
   EXPECT_EQ(sum->xtNumber, nullptr);
 }
 
-TEST_F(NumberOperations, OperationsTheLibraryLacksAreReportedNotInvented) {
+TEST_F(NumberOperations, TheLogarithmOfZeroIsTheErrorValueWithAReportedError) {
   XFuncLib& library = FuncLib();
-  EXPECT_THROW(library.NumberLogarifm(IntegerOf(kIntTypeInt, 0), IntegerOf(kIntTypeInt, 2), 0),
-               LongOperationUnavailable);
+  for (const XNumber& zero : {IntegerOf(kIntTypeInt, 0), DoubleOf(0.0), ExtremeOf("0")}) {
+    const auto log = library.NumberLogarifm(zero, IntegerOf(kIntTypeInt, 2), 0);
+    EXPECT_EQ(log->marked, 1);
+    EXPECT_EQ(Describe(*log), "error");
+    const std::vector<std::string> errors = TakeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].substr(0, 2), "2:");
+  }
+}
+
+TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
+  XFuncLib& library = FuncLib();
+  const int32_t saved = App().options.LogExact;
+  App().options.LogExact = 3;
+  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("1000"), IntegerOf(kIntTypeInt, 2), 0)), "ext:9.965");
+  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-.301");
+  App().options.LogExact = saved;
+  EXPECT_TRUE(TakeErrors().empty());
 }
 
 TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {

@@ -175,7 +175,7 @@ TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
     std::size_t count;
   };
   const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 20},
-                              {u"messages", u"funclib", 19}};
+                              {u"messages", u"funclib", 21}};
   CLanguageItem english;
   CLanguageItem russian;
   ASSERT_EQ(english.Load(folder / "english.xml"), 1);

@@ -325,7 +325,6 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
   App().options.RadExact = 60;
   App().options.DivExact = 60;
   library_.SetConstantFromText(LibraryConstants::kE, kEDigits);
-  std::vector<std::string> notAvailable;
   for (const ExtremeCase& c : kExtremeCases) {
     SCOPED_TRACE(c.name);
     std::vector<ArgumentMaker> arguments;
@@ -333,14 +332,7 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
     boxes_->Clear();
     const std::string value = CallText(c.name, arguments);
     const std::vector<std::string> errors = TakeErrors();
-    const auto shown = boxes_->Boxes();
-    const bool unavailable =
-        (!shown.empty() && shown[0].text.find("not available") != std::string::npos) ||
-        (!errors.empty() && errors[0].find("not available") != std::string::npos);
-    if (unavailable) {
-      notAvailable.emplace_back(c.name);
-      continue;
-    }
+    EXPECT_TRUE(boxes_->Boxes().empty());
     const std::string expected = c.expected;
     if (expected.find('.') == std::string::npos) {
       EXPECT_EQ(value, expected);
@@ -348,9 +340,6 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
       EXPECT_EQ(value.substr(0, expected.size() - 2), expected.substr(0, expected.size() - 2)) << value;
     }
     EXPECT_TRUE(errors.empty());
-  }
-  if (!notAvailable.empty()) {
-    GTEST_SKIP() << "extreme-number operations not built yet for: " << ::testing::PrintToString(notAvailable);
   }
 }
 

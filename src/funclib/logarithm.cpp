@@ -1,0 +1,315 @@
+// The logarithm driver: XFuncLib::Logarifm. Operands with exponents become
+// logarithms to the digit base, divided; otherwise the logarithm is built
+// digit by digit: the count of its integer digits first, then each integer
+// and fraction digit by XFuncLib::toLogarifm.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "funclib/logarithm_digits.h"
+#include "funclib/operation_frame.h"
+#include "funclib/operation_support.h"
+#include "funclib/root_digits.h"
+#include "funclib/worker_threads.h"
+#include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
+#include "script/interp/script_error_reporter.h"
+
+namespace orbenta {
+
+using funclib_detail::FunclibText;
+using funclib_detail::HasExponent;
+using funclib_detail::MarkedExactFraction;
+using funclib_detail::NegatedIf;
+using funclib_detail::RequireOperand;
+using funclib_detail::RunControl;
+using funclib_detail::SignedFractionDecimal;
+using funclib_detail::Trace;
+using funclib_detail::TraceOn;
+using funclib_detail::TraceOperands;
+
+namespace {
+
+// Provenance codes of an answer that has no value: the logarithm, no flags.
+constexpr int32_t kSourceLogarithm = -3;
+constexpr int32_t kSourceFlags = 0;
+
+// The digit-count search starts from (digits of the number) div (integer
+// part of the base) unless the first power that start asks for, base^(V^(c-1)),
+// would have more digits than this; it then starts from the count that an
+// estimate in doubles gives.
+constexpr double kFirstProbeDigitLimit = 10000.0;
+// Fraction digits that the logarithms to the digit base keep beyond the
+// precision, so that their quotient is right to the precision.
+constexpr int32_t kExponentPathGuardDigits = 5;
+// Significant digits read for the estimate in doubles.
+constexpr int kEstimateDigits = 24;
+
+void TraceStep(const char* text) {
+  if (TraceOn()) Trace(text);
+}
+
+void SetStop() {
+  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+}
+
+// A logarithm without a value: reported as a calculation error, the run
+// stopped, and a zero that records both operands.
+std::unique_ptr<ExtNumber> LogarithmError(XFuncLib& library, const ExtNumber& number, const ExtNumber& base,
+                                          int32_t messageIndex) {
+  SetStop();
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::string text = FunclibText(library, messageIndex);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
+                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&number),
+                                            0);
+  std::unique_ptr<ExtNumber> zero = funclib_detail::NewResult(number.DigitCapacity);
+  zero->sign = 0;
+  zero->source = std::make_unique<ExtNumberSource>();
+  zero->source->codes = {kSourceLogarithm, kSourceFlags};
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&number)));
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&base)));
+  return zero;
+}
+
+// ln |x| from its leading digits, their place and its exponent, in doubles;
+// never overflows, whatever the digit count. x is not zero.
+double LnMagnitude(const ExtNumber& x) {
+  const double lnV = std::log(static_cast<double>(DigitBase(x.DigitCapacity)));
+  const auto digits = funclib_detail::AllDigits(x);
+  // Place of the first significant digit: integer digits before the point
+  // count up, zero fraction digits count down.
+  int64_t place = static_cast<int64_t>(digits.integer.size());
+  std::vector<int64_t> significant;
+  auto take = [&](int64_t d) {
+    if (significant.empty() && d == 0) {
+      --place;
+      return;
+    }
+    if (static_cast<int>(significant.size()) < kEstimateDigits) significant.push_back(d);
+  };
+  for (const ExtDigit& d : digits.integer) take(d.value);
+  for (const ExtDigit& d : digits.fraction) take(d.value);
+  double m = 0.0;
+  const double v = static_cast<double>(DigitBase(x.DigitCapacity));
+  for (const int64_t d : significant) m = m * v + static_cast<double>(d);
+  if (m <= 0.0) return -std::numeric_limits<double>::infinity();
+  const double exponent = static_cast<double>(x.GetMantissa());
+  return std::log(m) + (static_cast<double>(place) - static_cast<double>(significant.size()) + exponent) * lnV;
+}
+
+// Where the digit-count search starts, for a number of at least 1 and a base
+// above 1 without exponents.
+uint64_t FirstDigitCount(const ExtNumberOperation& ops, const ExtNumber& x, const ExtNumber& b) {
+  const int64_t wholeBase = std::max<int64_t>(ops.IntegerValue(&b), 1);
+  const uint64_t count = (x.leftL + x.rightL) / static_cast<uint64_t>(wholeBase);
+  const double lnV = std::log(static_cast<double>(DigitBase(x.DigitCapacity)));
+  const double lnB = LnMagnitude(b);
+  const double lnX = LnMagnitude(x);
+  // Digits (base V) of base^(V^(count-1)), as a power of V.
+  const double probeDigitsLog = count == 0 ? 0.0 : static_cast<double>(count - 1) + std::log(lnB / lnV) / lnV;
+  if (!(lnB > 0.0) || probeDigitsLog <= std::log(kFirstProbeDigitLimit) / lnV) return count;
+  // The digits (base V) of the integer part of log_b(x).
+  const double log = lnX / lnB;
+  if (!(log >= 1.0)) return 0;
+  return static_cast<uint64_t>(std::floor(std::log(log) / lnV)) + 1;
+}
+
+// 1 / x to at least `precision` fraction digits.
+std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, const ExtNumber& x, int32_t precision) {
+  const std::unique_ptr<ExtNumber> one = library.numberOps->FromInt(1, x.DigitCapacity);
+  return library.Divide(one.get(), &x, precision, OpFlagNone, kDivideQuotient);
+}
+
+// A copy of a number with its exponent part removed.
+std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
+  std::unique_ptr<ExtNumber> copy = ops.Copy(&number);
+  copy->mantissaType = __mantissaNone;
+  copy->mantissa = 0;
+  copy->mantissaExt.reset();
+  return copy;
+}
+
+// log_V of an operand: the logarithm of its digits to V plus its exponent.
+std::unique_ptr<ExtNumber> LogarithmToDigitBase(XFuncLib& library, const ExtNumber& operand,
+                                                const ExtNumber& digitBase, int32_t precision) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (!HasExponent(operand)) {
+    const std::unique_ptr<ExtNumber> copy = ops.Copy(&operand);
+    return library.Logarifm(copy.get(), &digitBase, precision, 0, OpFlagNone);
+  }
+  const std::unique_ptr<ExtNumber> digits = WithoutExponent(ops, operand);
+  std::unique_ptr<ExtNumber> log = library.Logarifm(digits.get(), &digitBase, precision, 0, OpFlagNone);
+  if (!log) return nullptr;
+  const std::unique_ptr<ExtNumber> exponent = operand.mantissaType == __mantissaExtreme && operand.mantissaExt
+                                                  ? ops.Copy(operand.mantissaExt.get())
+                                                  : ops.FromInt(operand.mantissa, operand.DigitCapacity);
+  return library.Summation(log.get(), exponent.get(), OpFlagNone);
+}
+
+}  // namespace
+
+std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const ExtNumber* base, int32_t precision,
+                                              int16_t resume, int32_t flags) {
+  RequireOperand(number);
+  RequireOperand(base);
+  if (TraceOn()) TraceOperands("XFuncLib: Logarifm ([%], { % }) : init", number, base);
+  const RunControl run;
+  if (run.StopRequested()) return nullptr;
+  const ExtNumberOperation& ops = *numberOps;
+  if (precision == 0) precision = LogExact.load(std::memory_order_relaxed);
+  OperationFrame frame(*this, kOperationLogarifm);
+  frame.SetStage("Logarifm: start");
+  if (number->DigitCapacity != base->DigitCapacity) return nullptr;
+
+  // Exact fractions by their decimal value.
+  if (MarkedExactFraction(*number) || MarkedExactFraction(*base)) {
+    const std::unique_ptr<ExtNumber> x =
+        MarkedExactFraction(*number) ? SignedFractionDecimal(*this, *number) : ops.Copy(number);
+    const std::unique_ptr<ExtNumber> b =
+        MarkedExactFraction(*base) ? SignedFractionDecimal(*this, *base) : ops.Copy(base);
+    if (!x || !b) return nullptr;
+    return Logarifm(x.get(), b.get(), precision, resume, flags);
+  }
+
+  // Working copies: the caller's numbers are never aligned or cut.
+  std::unique_ptr<ExtNumber> x = ops.Copy(number);
+  std::unique_ptr<ExtNumber> b = ops.Copy(base);
+  x->logPrecision = number->logPrecision;
+  b->logPrecision = base->logPrecision;
+
+  // Only a base above 0 other than 1 and a number above 0 have a logarithm.
+  if (b->sign < 0 || ops.IsZero(b.get()) || ops.Compare(b.get(), &ExtOne()) == kExtEqual) {
+    return LogarithmError(*this, *x, *b, kMessageLogarithmBase);
+  }
+  if (x->sign < 0 || ops.IsZero(x.get())) return LogarithmError(*this, *x, *b, kMessageLogarithmOfZero);
+
+  if (x->mantissaType != __mantissaNone && b->mantissaType != __mantissaNone) {
+    ops.ChangeMantissas(x.get(), b.get(), kChangeForLogarifm);
+  }
+  if (ops.Compare(x.get(), &ExtOne()) == kExtEqual) return ops.Copy(&ExtZero());
+
+  const int32_t p = (x->logPrecision > 0 || b->logPrecision > 0) ? ChooseExactDigits(x.get(), b.get(), 2) : precision;
+  const int32_t code = x->DigitCapacity;
+  const int64_t v = DigitBase(code);
+  frame.SetStage("Logarifm: optimization");
+  const std::unique_ptr<ExtNumber> digitBase = ops.FromInt(static_cast<int32_t>(v), code);
+
+  // Operands with exponents: log_V(number) / log_V(base).
+  if (HasExponent(*x) || HasExponent(*b)) {
+    const int32_t working = p + kExponentPathGuardDigits;
+    std::unique_ptr<ExtNumber> logNumber = LogarithmToDigitBase(*this, *x, *digitBase, working);
+    if (!logNumber) return nullptr;
+    const std::unique_ptr<ExtNumber> logBase = LogarithmToDigitBase(*this, *b, *digitBase, working);
+    if (!logBase) return nullptr;
+    std::unique_ptr<ExtNumber> result =
+        Divide(logNumber.get(), logBase.get(), std::max(DivExact.load(std::memory_order_relaxed), working),
+               OpFlagNone, kDivideQuotient);
+    if (!result) return nullptr;
+    const int32_t cut = App().options.LogExact;
+    if ((flags & OpFlagNoCut) == 0 && cut != 0) ops.TruncateFraction(result.get(), static_cast<uint64_t>(cut));
+    return result;
+  }
+
+  // A base in (0, 1): log_b(x) = -log_(1/b)(x); a number in (0, 1):
+  // log_b(x) = -log_b(1/x).
+  const int32_t reciprocalPrecision = std::max(DivExact.load(std::memory_order_relaxed), p);
+  if (ops.Compare(b.get(), &ExtOne()) == kExtLess) {
+    const std::unique_ptr<ExtNumber> inverse = Reciprocal(*this, *b, reciprocalPrecision);
+    if (!inverse) return nullptr;
+    return NegatedIf(Logarifm(x.get(), inverse.get(), p, resume, flags), true);
+  }
+  if (ops.Compare(x.get(), &ExtOne()) == kExtLess) {
+    const std::unique_ptr<ExtNumber> inverse = Reciprocal(*this, *x, reciprocalPrecision);
+    if (!inverse) return nullptr;
+    return NegatedIf(Logarifm(inverse.get(), b.get(), p, resume, flags), true);
+  }
+
+  // The count of the logarithm's integer digits: the powers base^(V^(c-1))
+  // for c = start, start + 1, ... until one is not below the number.
+  uint64_t count = FirstDigitCount(ops, *x, *b);
+  frame.SetStage("Logarifm: calc digits");
+  std::unique_ptr<WorkerBatch> logWorkers;
+  if (UsingThreads.load(std::memory_order_relaxed) != 0 && IsLogarifmThreads.load(std::memory_order_relaxed) != 0) {
+    // Fewer free workers than asked for serve as they are; fewer than two
+    // leave the digit searches on this thread.
+    const int32_t wanted = LogarifmThreads.load(std::memory_order_relaxed);
+    if (wanted >= 2) {
+      logWorkers = std::make_unique<WorkerBatch>(Workers(), wanted, 2);
+      if (logWorkers->empty()) logWorkers.reset();
+    }
+  }
+  TraceStep("XFuncLib: Logarifm: init values");
+  ExtNumberCompare last = kExtLess;
+  for (;;) {
+    if (run.StopRequested()) return nullptr;
+    const std::unique_ptr<ExtNumber> exponent = ops.BasePower(count, code, __mantissaNone);
+    const std::unique_ptr<ExtNumber> power = Exponent(b.get(), exponent.get(), 0, nullptr, OpFlagNone);
+    if (!power) return nullptr;
+    last = ops.Compare(power.get(), x.get());
+    if (last != kExtLess) break;
+    ++count;
+  }
+  if (count > 1 && last == kExtGreater) --count;
+  TraceStep("XFuncLib: Logarifm: search count of digit");
+  std::unique_ptr<ExtNumber> r = ops.BasePower(count, code, __mantissaNone);
+  if (count > 0) {
+    const std::unique_ptr<ExtNumber> power = Exponent(b.get(), r.get(), 0, nullptr, OpFlagNone);
+    if (!power) return nullptr;
+    if (ops.Compare(power.get(), x.get()) == kExtEqual) return r;
+  }
+
+  TraceStep("XFuncLib: Logarifm: preparation");
+  const int32_t n = static_cast<int32_t>(r->leftL);
+  frame.SetTotal(n + p);
+  frame.SetStage("Logarifm: calc left");
+  DigitArgs args;
+  args.root = r.get();
+  args.number = x.get();
+  args.degree = b.get();
+  args.workers = logWorkers.get();
+  for (int32_t i = 0; i < n; ++i) {
+    if (run.StopRequested()) return nullptr;
+    TraceStep("XFuncLib: Logarifm: toLogarifm");
+    args.position = i;
+    args.fractionPart = false;
+    if (!toLogarifm(args, nullptr)) return nullptr;
+    args.power.reset();
+    TraceStep("XFuncLib: Logarifm: end toLogarifm");
+    if (run.StopRequested()) return nullptr;
+    frame.SetProgress(i);
+  }
+
+  if (p > 0) {
+    TraceStep("XFuncLib: Logarifm: start right part");
+    r->fixedDigits = 1;
+    if (r->sign == 0) r->sign = 1;
+    r->right.assign(static_cast<size_t>(p), ExtDigit(0));
+    r->rightL = 0;
+    PowerCarry carry;
+    frame.SetStage("Logarifm: calc right");
+    for (int32_t i = 0; i < p; ++i) {
+      if (run.StopRequested()) return nullptr;
+      ops.AppendFractionZero(r.get());
+      TraceStep("XFuncLib: Logarifm: right toLogarifm");
+      carry.candidates.clear();
+      args.position = i;
+      args.fractionPart = true;
+      if (!toLogarifm(args, &carry)) return nullptr;
+      args.power.reset();
+      TraceStep("XFuncLib: Logarifm: right end toLogarifm");
+      if (run.StopRequested()) return nullptr;
+      frame.SetProgress(n + i);
+    }
+  }
+
+  r->fixedDigits = 0;
+  TraceStep("XFuncLib: Logarifm: finish calculation");
+  TraceStep("XFuncLib: Logarifm: change mantissa");
+  frame.SetStage("Logarifm: finish");
+  TraceStep("XFuncLib: Logarifm: finish");
+  return r;
+}
+
+}  // namespace orbenta
