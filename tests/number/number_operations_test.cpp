@@ -117,9 +117,16 @@ TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
   XFuncLib& library = FuncLib();
   const int32_t saved = App().options.LogExact;
   App().options.LogExact = 3;
+  library.LoadOptions();  // the option copies, as at the start of a run
   EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("1000"), IntegerOf(kIntTypeInt, 2), 0)), "ext:9.965");
-  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-.301");
+  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-0.301");
+  // The number model's logarithm operator hands extreme operands over as well.
+  XNumber left = ExtremeOf("1000");
+  XNumber right = IntegerOf(kIntTypeInt, 2);
+  EXPECT_EQ(Describe(*Calculate(left, right, XNumberOperation::kLogarithm)), "ext:9.965");
+  EXPECT_EQ(Describe(left), "ext:1000");
   App().options.LogExact = saved;
+  library.LoadOptions();
   EXPECT_TRUE(TakeErrors().empty());
 }
 

@@ -324,6 +324,14 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
   App().options.LogExact = 60;
   App().options.RadExact = 60;
   App().options.DivExact = 60;
+  // Products and powers cut to 70 digits: far beyond the 50 compared; no
+  // memory question before the powers.
+  const ProgramOptions saved = App().options;
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 70;
+  App().options.DelMoreStep = 70;
+  App().options.ProgramMemorySizeIndex64 = 34;
+  library_.LoadOptions();  // the option copies, as at the start of a run
   library_.SetConstantFromText(LibraryConstants::kE, kEDigits);
   for (const ExtremeCase& c : kExtremeCases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +340,7 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
     boxes_->Clear();
     const std::string value = CallText(c.name, arguments);
     const std::vector<std::string> errors = TakeErrors();
-    EXPECT_TRUE(boxes_->Boxes().empty());
+    for (const auto& box : boxes_->Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
     const std::string expected = c.expected;
     if (expected.find('.') == std::string::npos) {
       EXPECT_EQ(value, expected);
@@ -341,6 +349,11 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
     }
     EXPECT_TRUE(errors.empty());
   }
+  App().options.DelMoreExist = saved.DelMoreExist.get();
+  App().options.DelMoreMuch = saved.DelMoreMuch.get();
+  App().options.DelMoreStep = saved.DelMoreStep.get();
+  App().options.ProgramMemorySizeIndex64 = saved.ProgramMemorySizeIndex64.get();
+  library_.LoadOptions();
 }
 
 }  // namespace
