@@ -128,6 +128,16 @@ TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
   App().options.LogExact = saved;
   library.LoadOptions();
   EXPECT_TRUE(TakeErrors().empty());
+
+  // log_1 5 is infinite in doubles; computed again on extreme numbers, a base
+  // of 1 is a calculation error with a zero answered.
+  const auto baseOne = library.NumberLogarifm(IntegerOf(kIntTypeInt, 5), IntegerOf(kIntTypeInt, 1), 0);
+  ASSERT_EQ(baseOne->kind, __xnExtNumber);
+  ASSERT_NE(baseOne->xtNumber, nullptr);
+  EXPECT_EQ(baseOne->xtNumber->sign, 0);
+  const std::vector<std::string> errors = TakeErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].substr(0, 2), "2:");
 }
 
 TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {
