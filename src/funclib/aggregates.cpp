@@ -49,18 +49,30 @@ std::unique_ptr<XNumber> ReduceArray(const VariableArray* array, int32_t start, 
 }  // namespace
 
 std::unique_ptr<XNumber> XFuncLib::SumAll(const NumberList& list) {
+  if (!list.empty() && ReductionsOnWorkers()) {
+    if (std::unique_ptr<XNumber> sum = SumAllOnWorkers(list)) return sum;
+  }
   return Reduce(list, 0, [](XNumber& r, XNumber& item) { r += item; });
 }
 
 std::unique_ptr<XNumber> XFuncLib::MultiplyAll(const NumberList& list) {
+  if (!list.empty() && ReductionsOnWorkers()) {
+    if (std::unique_ptr<XNumber> product = MultiplyAllOnWorkers(list)) return product;
+  }
   return Reduce(list, 1, [](XNumber& r, XNumber& item) { r *= item; });
 }
 
 std::unique_ptr<XNumber> XFuncLib::SumArray(const VariableArray* array) {
+  if (array != nullptr && ReductionsOnWorkers()) {
+    if (std::unique_ptr<XNumber> sum = SumArrayOnWorkers(*array)) return sum;
+  }
   return ReduceArray(array, 0, [](XNumber& r, XNumber& item) { r += item; });
 }
 
 std::unique_ptr<XNumber> XFuncLib::MultiplyArray(const VariableArray* array) {
+  if (array != nullptr && ReductionsOnWorkers()) {
+    if (std::unique_ptr<XNumber> product = MultiplyArrayOnWorkers(*array)) return product;
+  }
   return ReduceArray(array, 1, [](XNumber& r, XNumber& item) { r *= item; });
 }
 

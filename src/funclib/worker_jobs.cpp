@@ -88,6 +88,14 @@ WorkerJobBody BuiltInJobBody(int32_t job) {
       return &CombinePowerPartsJob;
     case kJobPower:
       return &PowerJob;
+    case kJobFormulaValue:
+      return &FormulaValueJob;
+    case kJobAddPair:
+    case kJobMultiplyPair:
+      return &ReductionPairJob;
+    case kJobCombineSums:
+    case kJobCombineProducts:
+      return &ReductionCombineJob;
     case kJobRootDigit:
       return &RootDigitJob;
     case kJobLogarithmDigit:

@@ -32,6 +32,16 @@ struct WorkerJobContext {
 // no job (such a job ends at once).
 WorkerJobBody BuiltInJobBody(int32_t job);
 
+// Job 5: one value of a tabulation (script/builtins/tabulation_builtins.cpp):
+// the record's formula evaluated with its variable name set to the number in
+// item 0 of its list block; the value goes to formulaValue.
+int32_t FormulaValueJob(WorkerJobContext& context);
+// Jobs 6 and 8: the pair in the list block's items 0 and 1 added or
+// multiplied into item 0. Jobs 7 and 9: the round's partial results combined
+// two by two; the last one left goes to `combined` (parallel_reductions.cpp).
+int32_t ReductionPairJob(WorkerJobContext& context);
+int32_t ReductionCombineJob(WorkerJobContext& context);
+
 // How job 1 makes a power part (WorkerBatchShared::method).
 inline constexpr int32_t kPowerPartsByTickets = 0;
 inline constexpr int32_t kPowerPartsByShares = 1;

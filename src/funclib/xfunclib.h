@@ -107,6 +107,7 @@ class DigitProductTable {
 
 class XNumber;
 class VariableArray;
+class EquationItem;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;
@@ -537,6 +538,29 @@ class XFuncLib : public LangWindow {
   // In doubles: FactorialDouble of the sum of the items divided by their
   // product; 0 for an empty list. A null item raises std::bad_alloc.
   double SumFactorialRatio(std::span<const ExtNumber* const> items) const;
+
+  // The same four reductions on up to FuncThreads borrowed calculation
+  // workers, in rounds of pairs (parallel_reductions.cpp); the lists must not
+  // be empty. Null when no worker could be borrowed: the caller computes on
+  // its own thread then. Used while UsingThreads and IsFuncThreads are on.
+  bool ReductionsOnWorkers() const;
+  std::unique_ptr<XNumber> SumAllOnWorkers(const NumberList& list);
+  std::unique_ptr<XNumber> MultiplyAllOnWorkers(const NumberList& list);
+  std::unique_ptr<XNumber> SumArrayOnWorkers(const VariableArray& array);
+  std::unique_ptr<XNumber> MultiplyArrayOnWorkers(const VariableArray& array);
+
+  // ---- Tabulation (script/builtins/tabulation_builtins.cpp) ----------------------------
+
+  // The formula's values for the variable `name` from `from` in steps of
+  // `step` while below `to`: count = (to - from) / step truncated toward
+  // zero, each x the previous one plus the step. A one-dimensional array of
+  // count points (GraphPoint: x, and the number of the value there), in x
+  // order; computed on the calling thread, or in batches on up to
+  // FuncThreads borrowed workers while UsingThreads and IsFuncThreads are on.
+  // A range that gives no count (a negative one, too many for the memory)
+  // stops the run and answers null.
+  std::unique_ptr<VariableArray> Tabulate(const EquationItem& formula, const XNumber& from, const XNumber& to,
+                                          const XNumber& step, std::string_view name);
 
   // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers

@@ -22,6 +22,8 @@ void BuiltinCall::ReportFunctionError(int32_t errorType) {
   ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
 }
 
+std::unique_ptr<VariableItem> BuiltinCall::EvaluateElement(const EquationElement& /*element*/) { return nullptr; }
+
 std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {
   const std::unique_ptr<VariableItem> item = Evaluate(index);
   const XNumber* number = NumberOfItem(item.get());

@@ -35,6 +35,12 @@ class BuiltinCall {
   virtual std::unique_ptr<VariableItem> Evaluate(int32_t index) = 0;
   // Argument `index` as written (a block element); null when absent.
   virtual const EquationElement* Argument(int32_t index) const = 0;
+  // Evaluates an element found inside an argument as written (an item of a
+  // braced list, as EquationItem::EvalArgument does for a block) in the
+  // calling expression; null when nothing came back. A call that cannot
+  // evaluate elements (the default) gives null: calcfunc's list form then
+  // reports its lists as missing.
+  virtual std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element);
   // A copy of a variable as the calling expression sees it; null when unknown.
   virtual std::unique_ptr<VariableItem> FindVariable(std::string_view name) = 0;
   // Writes the report line "In function NAME exist errors, Line: N" for this

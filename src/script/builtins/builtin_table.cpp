@@ -13,6 +13,7 @@
 #include "script/builtins/output_builtins.h"
 #include "script/builtins/string_builtins.h"
 #include "script/builtins/window_builtins.h"
+#include "script/builtins/tabulation_builtins.h"
 
 namespace orbenta {
 
@@ -136,8 +137,8 @@ constexpr std::array<BuiltinRow, 123> kBuiltinRows = {{
     {"isset", kAnyArgumentCount, kNoOtherCount, false, IssetBranch},
     {"isarray", 1, kNoOtherCount, true, IsarrayBranch},
     {"ismatrix", 1, kNoOtherCount, true, IsmatrixBranch},
-    {"calcvalues", 6, kNoOtherCount, false, nullptr},
-    {"calcfunc", 3, kNoOtherCount, false, nullptr},
+    {"calcvalues", 6, kNoOtherCount, false, CalcvaluesBranch},
+    {"calcfunc", 3, kNoOtherCount, false, CalcfuncBranch},
     {"openfile", 2, kNoOtherCount, false, OpenfileBranch},
     {"closefile", 1, kNoOtherCount, false, ClosefileBranch},
     {"readfile", 2, kNoOtherCount, false, ReadfileBranch},

@@ -22,6 +22,7 @@
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/operator_application.h"
+#include "script/values/graph_point.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -118,8 +119,10 @@ std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement&
 // number gives its integer part; a formula is evaluated until it gives a
 // value, at most three evaluations, else error 9 and no tuple. Any other
 // value counts 0.
-bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple) {
+bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple,
+                        std::unique_ptr<XNumber>* key) {
   tuple.clear();
+  if (key != nullptr) key->reset();
   for (const std::unique_ptr<EquationElement>& index : indexes) {
     std::unique_ptr<VariableItem> value;
     if (index && index->items) value = ReduceCopy(expression, *index->items);
@@ -133,7 +136,11 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
       value = settled.CalcEquation();
     }
     int32_t position = 0;
-    if (value && IsPlainNumber(*value)) {
+    std::string text;
+    if (key != nullptr && !*key && value && IsPlainNumber(*value) && value->value->GetValue(text) &&
+        !IsNumberText(text, false)) {
+      *key = std::make_unique<XNumber>(*value->value->number);
+    } else if (value && IsPlainNumber(*value)) {
       value->value->number->ToInt(position);
     } else if (value && value->kind == kItemValue && value->value && value->value->kind == kValueText &&
                value->value->text) {
@@ -142,6 +149,38 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
     tuple.push_back(position);
   }
   return true;
+}
+
+std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, const XNumber& key) {
+  if (table.Dimensions() != 1 || table.Count() == 0) return nullptr;
+  const int32_t n = table.Count();
+  const auto pointOf = [&table](int64_t offset) -> const GraphPoint* {
+    const VariableItem* entry = table.ElementAt(offset);
+    if (entry == nullptr || entry->kind != kItemValue || !entry->value) return nullptr;
+    const auto point = static_cast<const GraphPoint*>(entry->value->SharedReference(kRefTabulationEntry).get());
+    return point != nullptr && point->x ? point : nullptr;
+  };
+  const GraphPoint* first = pointOf(0);
+  const GraphPoint* last = pointOf(n - 1);
+  if (first == nullptr || last == nullptr) return nullptr;
+
+  XNumber x0(*first->x);
+  XNumber width(*last->x);
+  width -= x0;
+  int32_t index = -1;
+  if (width == 0) {
+    // One point, or points that all share one x: only that x finds it.
+    if (key == x0) index = 0;
+  } else {
+    width /= n;
+    XNumber offset(key);
+    offset -= x0;
+    offset /= width;
+    offset.ToInt(index);
+    // The last point's own x lies one width short of n widths from x0.
+    if (index == n && key == *last->x) index = n - 1;
+  }
+  return ElementAtTuple(table, std::vector<int32_t>{index});
 }
 
 std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown) {
@@ -215,14 +254,26 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       std::unique_ptr<VariableItem> found = FindVariable(element->name);
       if (!found) break;  // an unknown array is no value, but not an unknown variable
       std::vector<int32_t> tuple;
-      if (!element->indexes || !EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
+      const bool tabulation = found->kind == kItemValue && found->value &&
+                              found->value->kind == kValueReference && found->value->refKind == kRefTabulation;
+      // Only a tabulation is searched by a key; other arrays read 0.5 as 0.
+      std::unique_ptr<XNumber> key;
+      if (!element->indexes || !EvaluateIndexTuple(*this, *element->indexes, tuple, tabulation ? &key : nullptr)) {
+        break;
+      }
       if (found->kind == kItemArray && found->array) {
         result = ElementAtTuple(*found->array, tuple);
       } else if (found->kind == kItemValue && found->value &&
                  (found->value->refKind == kRefMatrix || found->value->refKind == kRefTabulation) &&
                  found->value->kind == kValueReference) {
         const std::shared_ptr<void> shared = found->value->SharedReference(found->value->refKind);
-        result = shared ? ElementAtTuple(*static_cast<const VariableArray*>(shared.get()), tuple) : EmptyItem();
+        if (!shared) {
+          result = EmptyItem();
+        } else if (key) {
+          result = TabulationEntryByKey(*static_cast<const VariableArray*>(shared.get()), *key);
+        } else {
+          result = ElementAtTuple(*static_cast<const VariableArray*>(shared.get()), tuple);
+        }
       } else {
         result = EmptyItem();
       }

@@ -11,6 +11,9 @@
 
 namespace orbenta {
 
+class XNumber;
+class VariableArray;
+
 class EquationItem;
 class VariableItem;
 
@@ -39,7 +42,17 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, Va
 
 // The index tuple of an indexed name (operand_values.cpp): numbers give their
 // integer part, a formula is evaluated until it settles. False, with error 9
-// set on the expression, for a formula that does not settle.
-bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple);
+// set on the expression, for a formula that does not settle. With `key`
+// given, the first index that is a number without an integer text (0.5, not
+// 2 or 2.0) goes there as a search key instead, its position counting 0.
+bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple,
+                        std::unique_ptr<XNumber>* key = nullptr);
+
+// The entry of a one-dimensional tabulation for a search key: with x0 and x1
+// the x of its first and last points and n its size, the entry at
+// (key - x0) / ((x1 - x0) / n) truncated toward zero; a key at x1 gives the
+// last entry. An index outside gives the empty value; a table that is not
+// one-dimensional or whose first or last entry is no point gives null.
+std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, const XNumber& key);
 
 }  // namespace orbenta

@@ -1,0 +1,223 @@
+// Sums and products of number lists and arrays on the calculation workers.
+// The caller borrows up to FuncThreads idle workers and works in rounds: each
+// borrowed worker adds (multiplies) the pair it is handed, the round's workers
+// then combine their partial results two by two until one holds the round
+// total, and the caller carries that total into the next round as an operand.
+// The result equals the sequential loop's up to the order of the operations.
+
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "funclib/worker_jobs.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// The two operand slots of a worker's list block.
+constexpr int kOperandSlots = 2;
+
+XNumber* Operand(const WorkerRecord& record, int slot) {
+  const WorkerListArgs* block = record.listOperands;
+  return block != nullptr && block->items != nullptr ? block->items[slot] : nullptr;
+}
+
+void ReplaceOperand(WorkerRecord& record, int slot, std::unique_ptr<XNumber> number) {
+  delete record.listOperands->items[slot];
+  record.listOperands->items[slot] = number.release();
+}
+
+// The worker's list block holding the pair; the record owns the numbers until
+// ReleaseReductionFields.
+void HandOutPair(WorkerRecord& record, std::unique_ptr<XNumber> first, std::unique_ptr<XNumber> second) {
+  auto block = std::make_unique<WorkerListArgs>();
+  block->items = new XNumber*[kOperandSlots]{first.release(), second.release()};
+  block->count = kOperandSlots;
+  record.listOperands = block.release();
+  delete record.combined;
+  record.combined = nullptr;
+}
+
+void ReleaseReductionFields(WorkerRecord& record) {
+  if (record.listOperands != nullptr) {
+    if (record.listOperands->items != nullptr) {
+      for (int slot = 0; slot < kOperandSlots; ++slot) delete record.listOperands->items[slot];
+      delete[] record.listOperands->items;
+    }
+    delete record.listOperands;
+    record.listOperands = nullptr;
+  }
+  delete record.combined;
+  record.combined = nullptr;
+}
+
+std::unique_ptr<XNumber> Combine(XNumber& a, XNumber& b, bool product) {
+  auto result = std::make_unique<XNumber>(a);
+  if (product) {
+    *result *= b;
+  } else {
+    *result += b;
+  }
+  return result;
+}
+
+int32_t PairStep(WorkerJobContext& context, bool product) {
+  XNumber* a = Operand(context.record, 0);
+  XNumber* b = Operand(context.record, 1);
+  if (a == nullptr || b == nullptr) throw std::bad_alloc();
+  if (context.StopRequested()) return kJobNone;
+  std::unique_ptr<XNumber> partial = Combine(*a, *b, product);
+  ReplaceOperand(context.record, 1, nullptr);
+  ReplaceOperand(context.record, 0, std::move(partial));
+  return product ? kJobCombineProducts : kJobCombineSums;
+}
+
+void MergePartner(WorkerJobContext& context, WorkerRecord& partner, bool product) {
+  XNumber* mine = Operand(context.record, 0);
+  XNumber* theirs = Operand(partner, 0);
+  if (mine == nullptr || theirs == nullptr) throw std::bad_alloc();
+  std::unique_ptr<XNumber> merged = Combine(*mine, *theirs, product);
+  ReplaceOperand(partner, 0, nullptr);
+  ReplaceOperand(context.record, 0, std::move(merged));
+}
+
+// The last worker of the round keeps the round total.
+void KeepRoundTotal(WorkerJobContext& context) {
+  XNumber* total = Operand(context.record, 0);
+  if (total == nullptr) return;
+  delete context.record.combined;
+  context.record.combined = new XNumber(*total);
+}
+
+const PairMergeRule kSumRounds{
+    kJobAddPair, kJobCombineSums,
+    [](WorkerJobContext& context, WorkerRecord& partner) { MergePartner(context, partner, false); },
+    &KeepRoundTotal};
+const PairMergeRule kProductRounds{
+    kJobMultiplyPair, kJobCombineProducts,
+    [](WorkerJobContext& context, WorkerRecord& partner) { MergePartner(context, partner, true); },
+    &KeepRoundTotal};
+
+// The operands of one reduction, handed out one by one: a copy of the next
+// number, or null when none is left.
+using NextOperand = std::function<std::unique_ptr<XNumber>()>;
+
+// Clears the reduction fields of the batch's workers on every way out.
+struct ReductionFields {
+  explicit ReductionFields(WorkerBatch& batch) : batch(batch) {}
+  ~ReductionFields() {
+    for (int i = 0; i < batch.size(); ++i) ReleaseReductionFields(batch.Worker(i));
+  }
+  ReductionFields(const ReductionFields&) = delete;
+  ReductionFields& operator=(const ReductionFields&) = delete;
+  WorkerBatch& batch;
+};
+
+// The reduction on the borrowed workers; null when no worker could be
+// borrowed (the caller then computes on its own thread).
+std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& next, int32_t neutral,
+                                         bool product) {
+  // Fewer idle workers than wanted: the rounds use those there are. A worker
+  // that reduces (a formula value that sums a list) computes on its own thread.
+  WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
+  if (batch.empty()) return nullptr;
+  const ReductionFields fields(batch);
+  const int32_t pairJob = product ? kJobMultiplyPair : kJobAddPair;
+  const auto filler = [neutral] {
+    auto number = std::make_unique<XNumber>();
+    *number = neutral;
+    return number;
+  };
+
+  std::unique_ptr<XNumber> running;
+  std::unique_ptr<XNumber> item = next();
+  if (!item) return filler();
+  while (item) {
+    int served = 0;
+    if (running) {
+      std::unique_ptr<XNumber> first = std::move(running);
+      HandOutPair(batch.Worker(0), std::move(first), std::move(item));
+      batch.Prepare(served++, pairJob);
+      item = next();
+    }
+    while (served < batch.size() && item) {
+      std::unique_ptr<XNumber> second = next();
+      HandOutPair(batch.Worker(served), std::move(item), second ? std::move(second) : filler());
+      batch.Prepare(served++, pairJob);
+      item = next();
+    }
+    batch.Start();
+    const bool complete = batch.Wait() && !batch.Failed();
+    // The round total: the first served worker, in borrowing order, that holds one.
+    for (int i = 0; i < served && complete && !running; ++i) {
+      if (const XNumber* total = batch.Worker(i).combined) running = std::make_unique<XNumber>(*total);
+    }
+    for (int i = 0; i < served; ++i) ReleaseReductionFields(batch.Worker(i));
+    // A stopped run or a failed worker leaves no total: the run is ending.
+    if (!running) return filler();
+    if (item) batch.NextRound();
+  }
+  return running;
+}
+
+NextOperand ListOperands(const NumberList& list) {
+  return [&list, i = size_t{0}]() mutable -> std::unique_ptr<XNumber> {
+    if (i >= list.size()) return nullptr;
+    const XNumber* item = list[i++].get();
+    if (item == nullptr) throw std::bad_alloc();
+    return std::make_unique<XNumber>(*item);
+  };
+}
+
+// The numbers of the array's elements in row-major order; elements without a
+// number are passed over, as on the calling thread.
+NextOperand ArrayOperands(const VariableArray& array) {
+  return [&array, i = int64_t{0}]() mutable -> std::unique_ptr<XNumber> {
+    for (; i < array.Count(); ++i) {
+      const VariableItem* element = array.ElementAt(i);
+      if (!element || element->kind != kItemValue || !element->value) continue;
+      const XVariable& value = *element->value;
+      if (value.kind != kValueNumber || !value.number || value.noNumber != 0) continue;
+      ++i;
+      return std::make_unique<XNumber>(*value.number);
+    }
+    return nullptr;
+  };
+}
+
+}  // namespace
+
+int32_t ReductionPairJob(WorkerJobContext& context) {
+  return PairStep(context, context.record.job.load(std::memory_order_acquire) == kJobMultiplyPair);
+}
+
+int32_t ReductionCombineJob(WorkerJobContext& context) {
+  const bool product = context.record.job.load(std::memory_order_acquire) == kJobCombineProducts;
+  return context.threads.PairMergeStep(context, product ? kProductRounds : kSumRounds);
+}
+
+bool XFuncLib::ReductionsOnWorkers() const { return UsingThreads.load() != 0 && IsFuncThreads.load() != 0; }
+
+std::unique_ptr<XNumber> XFuncLib::SumAllOnWorkers(const NumberList& list) {
+  return ReduceOnWorkers(*this, ListOperands(list), 0, false);
+}
+
+std::unique_ptr<XNumber> XFuncLib::MultiplyAllOnWorkers(const NumberList& list) {
+  return ReduceOnWorkers(*this, ListOperands(list), 1, true);
+}
+
+std::unique_ptr<XNumber> XFuncLib::SumArrayOnWorkers(const VariableArray& array) {
+  return ReduceOnWorkers(*this, ArrayOperands(array), 0, false);
+}
+
+std::unique_ptr<XNumber> XFuncLib::MultiplyArrayOnWorkers(const VariableArray& array) {
+  return ReduceOnWorkers(*this, ArrayOperands(array), 1, true);
+}
+
+}  // namespace orbenta

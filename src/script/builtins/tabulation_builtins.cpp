@@ -1,0 +1,287 @@
+// calcfunc, calcvalues and the tabulation behind calcvalues.
+
+#include "script/builtins/tabulation_builtins.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "funclib/worker_jobs.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "script/expr/equation_element.h"
+#include "script/expr/equation_item.h"
+#include "script/interp/script_library.h"
+#include "script/values/graph_point.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// calcvalues tabulates this variable when no name is given.
+constexpr const char* kDefaultVariable = "x";
+// The error type of calcfunc's list form without a list of names.
+constexpr int32_t kMissingNameList = 9;
+constexpr int32_t kCalcvaluesArguments = 6;
+
+// The formula an item holds: a formula item's own or a formula value's.
+EquationItem* FormulaOf(const VariableItem* item) {
+  if (item == nullptr) return nullptr;
+  if (item->kind == kItemFormula) return item->formula.get();
+  if (item->kind == kItemValue && item->value) return item->value->Formula();
+  return nullptr;
+}
+
+std::optional<std::string> TextOf(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value || item->value->kind != kValueText) {
+    return std::nullopt;
+  }
+  return item->value->text;
+}
+
+// The items of a braced list given as an argument ({1, 2}); null for any
+// other argument.
+const EquationElementList* ListArgument(const EquationElement* argument) {
+  if (argument == nullptr || argument->kind != kElementBlock || !argument->items) return nullptr;
+  if (argument->items->GetFirstSubListSize() <= 1) return nullptr;
+  return argument->items->GetFirstSubList();
+}
+
+// Element `position` of the table: a point of a copy of x and the number of
+// the formula's value there (none when the value is no number).
+void StorePoint(VariableArray& table, int64_t position, const XNumber& x, const VariableItem* y) {
+  auto point = std::make_shared<GraphPoint>();
+  point->x = std::make_unique<XNumber>(x);
+  if (const XNumber* number = NumberOfItem(y)) point->y = std::make_unique<XNumber>(*number);
+  VariableItem element;
+  element.value = std::make_unique<XVariable>();
+  element.value->SetReference(kRefTabulationEntry, std::move(point));
+  table.SetElementAt(element, position);
+}
+
+// The job fields a tabulation gives a worker; the poster owns what they
+// point to and clears them when its batch ends.
+struct TabulationJobs {
+  explicit TabulationJobs(WorkerBatch& batch) : batch_(batch) {}
+  ~TabulationJobs() {
+    for (int i = 0; i < batch_.size(); ++i) {
+      WorkerRecord& record = batch_.Worker(i);
+      record.formula = nullptr;
+      record.listOperands = nullptr;
+      delete record.formulaValue;
+      record.formulaValue = nullptr;
+    }
+  }
+  TabulationJobs(const TabulationJobs&) = delete;
+  TabulationJobs& operator=(const TabulationJobs&) = delete;
+
+  WorkerBatch& batch_;
+  std::vector<std::unique_ptr<EquationItem>> formulas;
+  std::vector<std::unique_ptr<XNumber>> numbers;
+  std::vector<XNumber*> slots;  // one slot per worker: its list block's item 0
+  std::vector<WorkerListArgs> blocks;
+};
+
+// The tabulation on up to FuncThreads borrowed workers, in batches of one
+// value per worker; false when no worker could be borrowed.
+bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& x, XNumber& step,
+                       std::string_view name, int32_t count, VariableArray& table) {
+  // Fewer idle workers than wanted: the batches use those there are. A
+  // worker that tabulates computes on its own thread.
+  WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
+  if (batch.empty()) return false;
+  const int workers = batch.size();
+  TabulationJobs jobs(batch);
+  jobs.slots.assign(static_cast<size_t>(workers), nullptr);
+  jobs.blocks.resize(static_cast<size_t>(workers));
+  jobs.numbers.resize(static_cast<size_t>(workers));
+  for (int i = 0; i < workers; ++i) {
+    // Each worker evaluates its own copy, in the names the formula sees.
+    auto copy = std::make_unique<EquationItem>(formula);
+    copy->scope = formula.scope;
+    copy->line = formula.line;
+    jobs.formulas.push_back(std::move(copy));
+    WorkerRecord& record = batch.Worker(i);
+    record.formula = jobs.formulas.back().get();
+    record.variableName.assign(name);
+    jobs.blocks[i].items = &jobs.slots[i];
+    jobs.blocks[i].count = 1;
+    record.listOperands = &jobs.blocks[i];
+  }
+
+  int64_t position = 0;
+  int32_t remaining = count;
+  std::vector<std::unique_ptr<XNumber>> xs;
+  while (remaining > 0) {
+    const int size = std::min(workers, remaining);
+    remaining -= size;
+    xs.clear();
+    for (int i = 0; i < size; ++i) {
+      WorkerRecord& record = batch.Worker(i);
+      jobs.numbers[i] = std::make_unique<XNumber>(x);
+      jobs.slots[i] = jobs.numbers[i].get();
+      delete record.formulaValue;
+      record.formulaValue = nullptr;
+      batch.Prepare(i, kJobFormulaValue);
+      xs.push_back(std::make_unique<XNumber>(x));
+      x += step;
+    }
+    batch.Start();
+    if (!batch.Wait() || batch.Failed() || ScriptStopRequested()) break;
+    for (int i = 0; i < size; ++i) StorePoint(table, position++, *xs[i], batch.Worker(i).formulaValue);
+    if (remaining > 0) batch.NextRound();
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t FormulaValueJob(WorkerJobContext& context) {
+  WorkerRecord& record = context.record;
+  const WorkerListArgs* block = record.listOperands;
+  if (record.formula == nullptr || block == nullptr || block->items == nullptr || block->items[0] == nullptr) {
+    throw std::bad_alloc();
+  }
+  if (context.StopRequested()) return kJobNone;
+  std::unique_ptr<VariableItem> value = record.formula->CalcValue(record.variableName, *block->items[0]);
+  delete record.formulaValue;
+  record.formulaValue = value.release();
+  return kJobNone;
+}
+
+std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, const XNumber& from,
+                                                  const XNumber& to, const XNumber& step, std::string_view name) {
+  // The end value itself is not tabulated when the range is a whole number
+  // of steps: the count is truncated toward zero.
+  XNumber span(to);
+  XNumber start(from);
+  XNumber stride(step);
+  span -= start;
+  span /= stride;
+  int32_t count = -1;
+  span.ToInt(count);
+
+  auto table = std::make_unique<VariableArray>();
+  bool shaped = false;
+  try {
+    shaped = count >= 0 && table->CreateUniform(count, 1);
+  } catch (const std::bad_alloc&) {
+    shaped = false;
+  }
+  if (!shaped) {
+    if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+    return nullptr;
+  }
+
+  // Each x is the previous one plus the step, not from + j * step.
+  XNumber x(start);
+  if (UsingThreads.load() != 0 && IsFuncThreads.load() != 0 &&
+      TabulateOnWorkers(*this, formula, x, stride, name, count, *table)) {
+    return table;
+  }
+  EquationItem evaluated(formula);
+  evaluated.scope = formula.scope;
+  evaluated.line = formula.line;
+  for (int32_t j = 0; j < count && !ScriptStopRequested(); ++j) {
+    const std::unique_ptr<VariableItem> y = evaluated.CalcValue(name, x);
+    StorePoint(*table, j, x, y.get());
+    x += stride;
+  }
+  return table;
+}
+
+// ---- Branches -----------------------------------------------------------------------
+
+void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
+  std::array<std::unique_ptr<VariableItem>, kCalcvaluesArguments> arguments;
+  for (int32_t i = 0; i < kCalcvaluesArguments; ++i) arguments[i] = call.Evaluate(i);
+  const EquationItem* formula = FormulaOf(arguments[0].get());
+  if (formula == nullptr) {
+    call.ReportFunctionError(0);
+    return;
+  }
+  XNumber from;
+  XNumber to;
+  XNumber step;
+  const XNumber* first = NumberOfItem(arguments[1].get());
+  const XNumber* last = NumberOfItem(arguments[2].get());
+  if (first != nullptr && last != nullptr) {
+    from = *first;
+    to = *last;
+  }
+  if (const XNumber* stride = NumberOfItem(arguments[3].get())) step = *stride;
+  const std::string name = TextOf(arguments[4].get()).value_or(kDefaultVariable);
+
+  std::unique_ptr<VariableArray> table = FuncLib().Tabulate(*formula, from, to, step, name);
+  // A range that gives no count of values has stopped the run.
+  if (!table) call.ReportFunctionError(0);
+  result.value = std::make_unique<XVariable>();
+  result.value->SetReference(kRefTabulation, std::shared_ptr<VariableArray>(std::move(table)));
+}
+
+void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
+  const std::unique_ptr<VariableItem> first = call.Evaluate(0);
+  EquationItem* formula = FormulaOf(first.get());
+
+  const EquationElementList* values = ListArgument(call.Argument(1));
+  if (values == nullptr) {
+    // One value of one variable.
+    const std::unique_ptr<XNumber> number = call.NumberArgument(1);
+    const std::unique_ptr<VariableItem> nameItem = call.Evaluate(2);
+    const std::optional<std::string> name = TextOf(nameItem.get());
+    if (formula == nullptr || !name) {
+      call.ReportFunctionError(0);
+      return;
+    }
+    XNumber value;
+    if (number) value = *number;
+    result.item = formula->CalcValue(*name, value);
+    return;
+  }
+
+  const EquationElementList* names = ListArgument(call.Argument(2));
+  if (names == nullptr || formula == nullptr) {
+    call.ReportFunctionError(kMissingNameList);
+    return;
+  }
+  // Every value needs a name and a number; extra names are not read.
+  std::vector<std::string> nameTexts;
+  NumberList numbers;
+  for (size_t j = 0; j < values->Size(); ++j) {
+    const EquationElement* nameElement = names->At(j);
+    const EquationElement* valueElement = values->At(j);
+    if (nameElement == nullptr || valueElement == nullptr) {
+      call.ReportFunctionError(kMissingNameList);
+      return;
+    }
+    const std::unique_ptr<VariableItem> nameItem = call.EvaluateElement(*nameElement);
+    std::string text;
+    if (!nameItem || !nameItem->value || !nameItem->value->GetValue(text)) {
+      call.ReportFunctionError(kMissingNameList);
+      return;
+    }
+    nameTexts.push_back(std::move(text));
+    const std::unique_ptr<VariableItem> valueItem = call.EvaluateElement(*valueElement);
+    const XNumber* number = NumberOfItem(valueItem.get());
+    if (number == nullptr) {
+      call.ReportFunctionError(0);
+      return;
+    }
+    numbers.push_back(std::make_unique<XNumber>(*number));
+  }
+  std::vector<XNumber*> pointers;
+  for (const std::unique_ptr<XNumber>& number : numbers) pointers.push_back(number.get());
+  WorkerListArgs list;
+  list.items = pointers.data();
+  list.count = pointers.size();
+  result.item = formula->CalcValues(nameTexts, list);
+}
+
+}  // namespace orbenta

@@ -1,0 +1,271 @@
+// calcfunc and calcvalues, the tabulation on the script thread and on the
+// calculation workers, and a tabulation indexed by a search key.
+
+#include "script/builtins/tabulation_builtins.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "builtin_language_support.h"
+#include "expression_caller.h"
+#include "funclib/thread_test_support.h"
+#include "script/expr/operator_application.h"
+#include "script/values/graph_point.h"
+#include "script/values/variable_array.h"
+#include "support/recording_message_boxes.h"
+#include "support/recording_report_output.h"
+
+namespace orbenta::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The text of a number as scripts print it.
+std::string NumberText(const XNumber* number) {
+  if (number == nullptr) return "none";
+  std::string text;
+  return number->GetValue(text) ? text : "?";
+}
+
+// "x:y" of a tabulation entry; "empty" for the empty value, "null" for none.
+std::string EntryText(const VariableItem* entry) {
+  if (entry == nullptr) return "null";
+  if (!entry->value) return "no value";
+  const auto point = static_cast<const GraphPoint*>(entry->value->SharedReference(kRefTabulationEntry).get());
+  if (point == nullptr) return entry->value->number ? "number" : "empty";
+  return NumberText(point->x.get()) + ":" + NumberText(point->y.get());
+}
+
+std::vector<std::string> TableTexts(const VariableArray& table) {
+  std::vector<std::string> texts;
+  for (int32_t i = 0; i < table.Count(); ++i) texts.push_back(EntryText(table.ElementAt(i)));
+  return texts;
+}
+
+class TabulationTest : public OperationTest {
+ protected:
+  TabulationTest() {
+    library_.RegisterFunctionNames();
+    library_.RegisterColorNames();
+  }
+  ~TabulationTest() override { library_.StopThreads(); }
+
+  void StartWorkers(int32_t pool) {
+    WorkerThreadOptions threads;
+    threads.usingThreads = true;
+    threads.allThreadsCount = pool;
+    threads.monitorPeriod = 20ms;
+    library_.StartThreads(threads);
+    library_.UsingThreads = 1;
+  }
+  void UseFunctionThreads(int32_t workers) {
+    library_.IsFuncThreads = workers > 0 ? 1 : 0;
+    library_.FuncThreads = workers;
+  }
+
+  // A global variable holding the formula of the text.
+  void DefineFormula(const std::string& name, const std::string& text) {
+    EquationItem parsed;
+    parsed.SetEquation(text);
+    ASSERT_EQ(parsed.error, 0) << text;
+    VariableItem item;
+    item.value = std::make_unique<XVariable>();
+    item.value->SetFormula(CopyFormula(parsed));
+    interpreter_.globals.AddItem(name.c_str(), &item);
+  }
+
+  // Evaluates an expression of the main program.
+  std::unique_ptr<VariableItem> Run(const std::string& text) {
+    EquationItem expression;
+    expression.SetEquation(text);
+    EXPECT_EQ(expression.error, 0) << text;
+    expression.line = 4;
+    return expression.CalcEquation();
+  }
+
+  // The table a variable holds; null when it holds none.
+  std::shared_ptr<VariableArray> Table(const std::string& name) {
+    EquationItem expression;
+    const std::unique_ptr<VariableItem> item = expression.FindVariable(name);
+    if (!item || !item->value) return nullptr;
+    return std::static_pointer_cast<VariableArray>(item->value->SharedReference(kRefTabulation));
+  }
+
+  std::vector<std::string> Tabulate(const std::string& call) {
+    Run("t = " + call);
+    const std::shared_ptr<VariableArray> table = Table("t");
+    EXPECT_TRUE(table) << call;
+    return table ? TableTexts(*table) : std::vector<std::string>{};
+  }
+
+  ScopedTestFunctionCaller caller_;
+  ScopedRecordingMessageBoxes boxes_;
+  ScopedRecordingReportOutput report_;
+  ScopedEnglishTexts texts_;
+};
+
+TEST_F(TabulationTest, CountsAndPoints) {
+  DefineFormula("f", "x * x");
+  struct Case {
+    std::string call;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"calcvalues(f, 0, 1, 0.25, \"x\", 0)", {"0:0", "0.25:0.0625", "0.5:0.25", "0.75:0.5625"}},
+      {"calcvalues(f, 0, 10, 3, \"x\", 0)", {"0:0", "3:9", "6:36"}},
+      {"calcvalues(f, 10, 0, -3, \"x\", 0)", {"10:100", "7:49", "4:16"}},
+      {"calcvalues(f, 1, 1, 1, \"x\", 0)", {}},
+      // Without a name the variable is x; another name leaves x a free name.
+      {"calcvalues(f, 0, 2, 1, 5, 0)", {"0:0", "1:1"}},
+      {"calcvalues(f, 0, 2, 1, \"y\", 0)", {"0:none", "1:none"}},
+      // A range that is not numbers counts from 0 to 0.
+      {"calcvalues(f, \"a\", 2, 1, \"x\", 0)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(Tabulate(c.call), c.entries);
+  }
+  EXPECT_TRUE(report_.Lines().empty());
+  EXPECT_EQ(interpreter_.stop, 0);
+}
+
+TEST_F(TabulationTest, ARangeWithoutCountStopsTheRun) {
+  DefineFormula("f", "x * x");
+  Run("t = calcvalues(f, 0, 10, -1, \"x\", 0)");
+  EXPECT_EQ(interpreter_.stop, 1);
+  EXPECT_EQ(Table("t"), nullptr) << "a tabulation value without a table";
+  interpreter_.stop = 0;
+  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
+  // Not a formula: reported, no table.
+  report_.Clear();
+  const auto item = Run("calcvalues(3, 0, 10, 1, \"x\", 0)");
+  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
+  EXPECT_EQ(interpreter_.stop, 0);
+}
+
+TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
+  DefineFormula("f", "x ^ 3 - 2 * x + 1");
+  const std::string call = "calcvalues(f, -1, 1.5, 0.25, \"x\", 0)";
+  const std::vector<std::string> sequential = Tabulate(call);
+  ASSERT_EQ(sequential.size(), 10u);
+  EXPECT_EQ(sequential.front(), "-1:2");
+  EXPECT_EQ(sequential.back(), "1.25:0.453125");
+
+  StartWorkers(4);
+  // 4 workers: batches of 4, 4 and 2; more than the pool: the 4 there are.
+  for (int32_t workers : {1, 2, 3, 4, 8}) {
+    SCOPED_TRACE(std::to_string(workers) + " function workers");
+    UseFunctionThreads(workers);
+    for (const auto& record : library_.Workers()->Pool().workers) record->variableName.clear();
+    EXPECT_EQ(Tabulate(call), sequential);
+    EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+    int posted = 0;
+    for (const auto& record : library_.Workers()->Pool().workers) posted += record->variableName == "x";
+    EXPECT_EQ(posted, std::min(workers, 4)) << "workers that computed values";
+  }
+  UseFunctionThreads(0);
+  EXPECT_EQ(Tabulate(call), sequential);
+}
+
+TEST_F(TabulationTest, BusyWorkersMeanFewerOrNone) {
+  DefineFormula("f", "x * 2");
+  const std::string call = "calcvalues(f, 0, 7, 1, \"x\", 0)";
+  const std::vector<std::string> expected = {"0:0", "1:2", "2:4", "3:6", "4:8", "5:10", "6:12"};
+  StartWorkers(4);
+  UseFunctionThreads(4);
+  WorkerPool& pool = library_.Workers()->Pool();
+  std::vector<int> taken;
+  // Three of four taken, then all four: the tabulation never waits for them.
+  for (int free : {1, 0}) {
+    while (static_cast<int>(4 - taken.size()) > free) taken.push_back(pool.FindIdleWorker());
+    SCOPED_TRACE(std::to_string(free) + " idle workers");
+    std::vector<std::string> table;
+    EXPECT_TRUE(FinishesWithin([&] { table = Tabulate(call); }));
+    EXPECT_EQ(table, expected);
+  }
+  for (int index : taken) pool.ReleaseWorker(index);
+}
+
+TEST_F(TabulationTest, AWorkersFormulaMayCallAListBuiltin) {
+  DefineFormula("f", "summall(x, 1, 2) + multiall(x, 2)");
+  const std::string call = "calcvalues(f, 0, 6, 1, \"x\", 0)";
+  const std::vector<std::string> expected = {"0:3", "1:6", "2:9", "3:12", "4:15", "5:18"};
+  EXPECT_EQ(Tabulate(call), expected);
+  StartWorkers(2);
+  UseFunctionThreads(2);
+  std::vector<std::string> table;
+  EXPECT_TRUE(FinishesWithin([&] { table = Tabulate(call); }));
+  EXPECT_EQ(table, expected);
+}
+
+TEST_F(TabulationTest, AKeyFindsItsEntry) {
+  DefineFormula("f", "x * x");
+  Run("t = calcvalues(f, 0, 1, 0.25, \"x\", 0)");
+  struct Case {
+    const char* index;
+    const char* entry;
+  } cases[] = {
+      {"0", "0:0"},           {"2", "0.5:0.25"},      {"2.0", "0.5:0.25"},  // integer indexes
+      {"0.25", "0.25:0.0625"}, {"0.5", "0.5:0.25"},   {"0.3", "0.25:0.0625"},
+      {"0.75", "0.75:0.5625"},                        // the last point's own x
+      {"0.9", "empty"},       {"-0.5", "empty"},      {"7", "empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(EntryText(Run(std::string("t[") + c.index + "]").get()), c.entry);
+  }
+  // A table of one point: only its own x finds it.
+  Run("u = calcvalues(f, 2, 3, 1, \"x\", 0)");
+  EXPECT_EQ(EntryText(Run("u[2.5]").get()), "empty");
+  ASSERT_TRUE(Table("u"));
+  EXPECT_EQ(EntryText(TabulationEntryByKey(*Table("u"), *Run("2").get()->value->number).get()), "2:4");
+  // A table whose ends are no points gives no value.
+  VariableArray plain;
+  ASSERT_TRUE(plain.CreateUniform(3, 1));
+  EXPECT_EQ(TabulationEntryByKey(plain, *Run("0.5").get()->value->number), nullptr);
+}
+
+TEST_F(TabulationTest, CalcfuncSingleAndListForms) {
+  DefineFormula("f", "x * x + 1");
+  DefineFormula("g", "a * 10 + b");
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(f, 2, \"x\")").get()), "5");
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(f, \"q\", \"x\")").get()), "1") << "a value that is no number is 0";
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(g, {1, 2}, {\"a\", \"b\"})").get()), "12");
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(g, {1, 2}, {\"a\", \"b\", \"c\"})").get()), "12")
+      << "extra names are not read";
+  EXPECT_TRUE(report_.Lines().empty());
+
+  struct Refused {
+    const char* call;
+    std::vector<std::string> lines;
+  };
+  const std::string line = "In function calcfunc exist errors, Line: 5";
+  const std::string listsMissing =
+      "Error in line 5 of the script: formulas are indexed more than three levels deep, or a list of names is "
+      "missing.";
+  const std::vector<Refused> refused = {
+      {"calcfunc(g, {1, 2}, \"a\")", {line, listsMissing}},
+      {"calcfunc(g, {1, 2}, {\"a\"})", {line, listsMissing}},  // a value without a name
+      {"calcfunc(g, {1, \"z\"}, {\"a\", \"b\"})", {line}},       // a value that is no number
+      {"calcfunc(f, 2, 3)", {line}},                            // no name
+      {"calcfunc(5, 2, \"x\")", {line}},                        // no formula
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.call);
+    report_.Clear();
+    EXPECT_EQ(ResultText(library_, Run(r.call).get()), "empty");
+    EXPECT_EQ(report_.Lines(), r.lines);
+  }
+  // Wrong counts do nothing, silently.
+  report_.Clear();
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(f, 2)").get()), "empty");
+  EXPECT_EQ(ResultText(library_, Run("calcvalues(f, 0, 1, 1, \"x\")").get()), "empty");
+  EXPECT_TRUE(report_.Lines().empty());
+}
+
+}  // namespace
+}  // namespace orbenta::test
