@@ -12,8 +12,8 @@
 #include "script/builtins/numeric_builtins.h"
 #include "script/builtins/output_builtins.h"
 #include "script/builtins/string_builtins.h"
-#include "script/builtins/window_builtins.h"
 #include "script/builtins/tabulation_builtins.h"
+#include "script/builtins/window_builtins.h"
 
 namespace orbenta {
 
