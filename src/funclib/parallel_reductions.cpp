@@ -112,6 +112,8 @@ using NextOperand = std::function<std::unique_ptr<XNumber>()>;
 struct ReductionFields {
   explicit ReductionFields(WorkerBatch& batch) : batch(batch) {}
   ~ReductionFields() {
+    // No worker may still read the fields.
+    batch.Wait();
     for (int i = 0; i < batch.size(); ++i) ReleaseReductionFields(batch.Worker(i));
   }
   ReductionFields(const ReductionFields&) = delete;

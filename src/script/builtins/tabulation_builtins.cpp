@@ -12,6 +12,7 @@
 
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
+#include "script/builtins/builtin_table.h"
 #include "number/number_record.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
@@ -71,6 +72,8 @@ void StorePoint(VariableArray& table, int64_t position, const XNumber& x, const 
 struct TabulationJobs {
   explicit TabulationJobs(WorkerBatch& batch) : batch_(batch) {}
   ~TabulationJobs() {
+    // No worker may still read the fields.
+    batch_.Wait();
     for (int i = 0; i < batch_.size(); ++i) {
       WorkerRecord& record = batch_.Worker(i);
       record.formula = nullptr;
@@ -88,6 +91,26 @@ struct TabulationJobs {
   std::vector<XNumber*> slots;  // one slot per worker: its list block's item 0
   std::vector<WorkerListArgs> blocks;
 };
+
+// Whether the elements call a function that is no built-in: a user
+// function runs its statements on the calling thread only.
+bool CallsUserFunctions(const EquationElementList& list) {
+  for (size_t i = 0; i < list.Size(); ++i) {
+    const EquationElement* element = list.At(i);
+    if (element == nullptr) continue;
+    if (element->kind == kElementCall) {
+      const std::string& name = element->items ? element->items->name : element->name;
+      if (!IsBuiltinName(name)) return true;
+    }
+    if (element->items && CallsUserFunctions(*element->items)) return true;
+    if (element->indexes) {
+      for (const std::unique_ptr<EquationElement>& index : *element->indexes) {
+        if (index && index->items && CallsUserFunctions(*index->items)) return true;
+      }
+    }
+  }
+  return false;
+}
 
 // The tabulation on up to FuncThreads borrowed workers, in batches of one
 // value per worker; false when no worker could be borrowed.
@@ -182,8 +205,9 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
 
   // Each x is the previous one plus the step, not from + j * step.
   XNumber x(start);
-  if (UsingThreads.load() != 0 && IsFuncThreads.load() != 0 &&
-      TabulateOnWorkers(*this, formula, x, stride, name, count, *table)) {
+  const bool workers = UsingThreads.load() != 0 && IsFuncThreads.load() != 0 &&
+                       !(formula.elements && CallsUserFunctions(*formula.elements));
+  if (workers && TabulateOnWorkers(*this, formula, x, stride, name, count, *table)) {
     return table;
   }
   EquationItem evaluated(formula);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "expression_caller.h"
 #include "funclib/thread_test_support.h"
 #include "script/expr/operator_application.h"
+#include "script/interp/script_function.h"
+#include "script/interp/script_library.h"
 #include "script/values/graph_point.h"
 #include "script/values/variable_array.h"
 #include "support/recording_message_boxes.h"
@@ -200,6 +204,26 @@ TEST_F(TabulationTest, AWorkersFormulaMayCallAListBuiltin) {
   std::vector<std::string> table;
   EXPECT_TRUE(FinishesWithin([&] { table = Tabulate(call); }));
   EXPECT_EQ(table, expected);
+}
+
+TEST_F(TabulationTest, FormulasCallingUserFunctionsStayOnTheScriptThread) {
+  auto function = std::make_unique<ScriptFunction>();
+  function->name = "twice";
+  interpreter_.AddFunction(std::move(function));
+  DefineFormula("f", "twice(x) + 1");
+  const std::thread::id self = std::this_thread::get_id();
+  std::atomic<int> elsewhere{0};
+  caller_.userFunction = [&](BuiltinCall& call) {
+    if (std::this_thread::get_id() != self) elsewhere.fetch_add(1);
+    auto value = std::make_unique<XVariable>();
+    value->number = call.NumberArgument(0);
+    *value->number *= 2;
+    return value;
+  };
+  StartWorkers(2);
+  UseFunctionThreads(2);
+  EXPECT_EQ(Tabulate("calcvalues(f, 0, 3, 1, \"x\", 0)"), (std::vector<std::string>{"0:1", "1:3", "2:5"}));
+  EXPECT_EQ(elsewhere.load(), 0);
 }
 
 TEST_F(TabulationTest, AKeyFindsItsEntry) {
