@@ -19,7 +19,9 @@
 #include "platform/thread.h"
 #include "runtime/app_context.h"
 #include "runtime/engine_startup.h"
+#include "runtime/report_output.h"
 #include "runtime/text_conversion.h"
+#include "runtime/variable_rows.h"
 #include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
@@ -34,8 +36,9 @@ constexpr const char* kUsage =
     "Runs one Orbenta script without a window, with the settings and language files\n"
     "of the desktop program. The lines the script writes to the report pane (printed\n"
     "values, script errors, warnings) go to standard output; message boxes go to\n"
-    "standard error as \"caption: text\". Ctrl+C stops the run at its next statement\n"
-    "(a second Ctrl+C ends the program at once).\n"
+    "standard error as \"caption: text\". After the run, the variables list that\n"
+    "showvar fills follows, one \"name=value\" line per row. Ctrl+C stops the run at\n"
+    "its next statement (a second Ctrl+C ends the program at once).\n"
     "\n"
     "Exit status:\n"
     "  0    the run ended without script errors\n"
@@ -119,6 +122,9 @@ int RunScriptFile(const std::filesystem::path& path) {
 
   auto boxes = std::make_shared<RunnerMessageBoxes>();
   const platform::ScopedMessageBoxHandler boxScope(boxes);
+  // The variables list that showvar fills; written after the report.
+  auto rows = std::make_shared<VariableRowTable>();
+  const ScopedVariableRows rowScope(rows);
 
   AppContext& app = App();
   // The start-up has shown its reason in a box already.
@@ -137,12 +143,14 @@ int RunScriptFile(const std::filesystem::path& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   record->folder = (error ? path : absolute).parent_path();
   // The end of the run as the main window sees it: the collected warnings and
-  // calculation errors are written to the report.
-  record->window = [&reporter, &calculationErrors] {
+  // calculation errors are written to the report, then the rows of the
+  // variables list as "name=value", as the list's copy command gives them.
+  record->window = [&reporter, &calculationErrors, &rows] {
     reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
       if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
     });
     reporter.FlushErrorRecords();
+    for (const VariableRowTable::Row& row : rows->Rows()) AppendOutputLine(row.name + "=" + row.value);
   };
 
   // Either the handler sees the interpreter, or this sees the interruption.

@@ -83,6 +83,18 @@ class Program {
     if (pid_ > 0) ::kill(pid_, number);
   }
 
+  // Waits until standard output holds `text`, or the program has ended.
+  void WaitForOutput(const std::string& text) const {
+    while (ReadFile(OutPath()).find(text) == std::string::npos) {
+      if (pid_ <= 0) return;
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+        return;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
   // Waits for the end; a program still running after `patience` is killed.
   Outcome Wait(std::chrono::milliseconds patience = std::chrono::minutes(2)) {
     Outcome outcome;
@@ -194,18 +206,39 @@ TEST_F(OrbentaRun, ADivisionByZeroWritesItsCalculationErrorLine) {
 }
 
 TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
-  Program endless({Script("endless.orbscr", "i = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
-  // Whether the signal comes before the loop or in it, the run ends cleanly.
-  std::this_thread::sleep_for(300ms);
+  Program endless({Script("endless.orbscr", "print(\"looping\");\r\ni = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
+  endless.WaitForOutput("looping");
   endless.Signal(SIGINT);
   const Outcome stopped = endless.Wait(1s);
   EXPECT_EQ(stopped.signal, 0);
   EXPECT_EQ(stopped.exitCode, 130);
+  EXPECT_EQ(stopped.out, "looping \n");
   EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
 
   const Outcome next = RunProgram({Script("next.orbscr", "x = 1;\r\ny = (x;\r\n")});
   EXPECT_EQ(next.exitCode, 1);
   EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
+}
+
+// Every example script of the source tree gives the report written next to
+// it (NAME.expected beside NAME.orbscr), byte for byte, without errors.
+TEST_F(OrbentaRun, EveryExampleGivesItsExpectedReport) {
+  std::vector<fs::path> scripts;
+  for (const fs::directory_entry& entry : fs::directory_iterator(ORBENTA_EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".orbscr") scripts.push_back(entry.path());
+  }
+  std::sort(scripts.begin(), scripts.end());
+  EXPECT_FALSE(scripts.empty());
+  for (const fs::path& script : scripts) {
+    SCOPED_TRACE(script.filename().string());
+    fs::path expected = script;
+    expected.replace_extension(".expected");
+    ASSERT_TRUE(fs::is_regular_file(expected)) << expected;
+    const Outcome outcome = RunProgram({script.string()});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, ReadFile(expected));
+    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  }
 }
 
 }  // namespace
