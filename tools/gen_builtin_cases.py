@@ -126,6 +126,12 @@ add("Gcd", ["4.5", "3"], Fraction(3, 2))
 for items in [[4, 6], [3, 5, 7], [5], [-4, 6], [12, 18, 30]]:
     add("Lcm", [str(i) for i in items], lcm(*items))
 # noc asks for whole numbers: a fraction is refused (see the routine tests).
+for items in [[12, 18, 30], [7], [8, 12], [9, 4]]:
+    add("GcdByTrial", [str(i) for i in items], gcd(*items))
+for a, b in [(4, 6), (21, 6), (0, 0)]:
+    add("NumberLcm", [str(a), str(b)], 0 if gcd(a, b) == 0 else Fraction(a, gcd(a, b)) * b)
+for x in ["-7", "7", "-2.5", "0"]:
+    add("NumberAbs", [x], abs(Fraction(x)))
 add("Mean", ["1", "2"], Fraction(3, 2))
 add("Mean", ["2", "4", "9"], 5)
 add("Mean", ["0.5", "1.25"], Fraction(7, 8))
@@ -182,3 +188,122 @@ for name, args, value in extreme:
 lines.append("};")
 XOUT.write_text("\n".join(lines) + "\n")
 print(f"{len(extreme)} extreme cases -> {XOUT}")
+
+
+# Routines in doubles and the divisor searches on extreme numbers. Doubles are
+# Python floats computed in the order the routines compute (repr: shortest
+# round-trip text); searches and positions are exact integers.
+import math
+
+
+def float_factorial(x):
+    if x == 0:
+        return 1.0
+    p = 1.0
+    i = 2.0
+    while i <= math.trunc(x) and math.isfinite(p):
+        p *= i
+        i += 1
+    return p
+
+
+def float_step_down(x):
+    p = 1.0
+    while True:
+        x -= 2
+        p *= x
+        if not (x > 3 and math.isfinite(p)):
+            return p
+
+
+def float_tower(x, n):
+    r = 1.0
+    for _ in range(n):
+        nxt = x ** r
+        if nxt == r:
+            break
+        r = nxt
+    return r
+
+
+def gcd_by_trial(items):
+    return max(c for c in range(1, int(items[-1]) + 1) if all(i % c == 0 for i in items))
+
+
+def lcm_by_trial(items):
+    c = 1
+    while not all(c % i == 0 for i in items):
+        c += 1
+    return c
+
+
+def last_index(items, relation, kind=Fraction):
+    found = 1
+    for i in range(1, len(items)):
+        if relation(kind(items[i]), kind(items[0])):
+            found = i
+    return 0 if not items else found
+
+
+def below(a, b):
+    return a < b
+
+
+def above(a, b):
+    return a > b
+
+
+BIG = ["123456789012345678901", "123456789012345678900", "123456789012345678902"]
+more = [
+    ("FactorialDouble", ["1e300"], repr(float_factorial(1e300))),
+    ("ArrangementsDouble", ["5", "2"], repr(float_factorial(5) / float_factorial(3))),
+    ("ArrangementsDouble", ["3", "3"], repr(0.0)),
+    ("CombinationsDouble", ["5", "2"], repr(float_factorial(5) / (float_factorial(3) * float_factorial(2)))),
+    ("CombinationsDouble", ["10", "3"], repr(float_factorial(10) / (float_factorial(7) * float_factorial(3)))),
+    ("StepDownProduct", ["7"], repr(float_step_down(7.0))),
+    ("StepDownProduct", ["8"], repr(float_step_down(8.0))),
+    ("StepDownProduct", ["1e300"], repr(float_step_down(1e300))),
+    ("TetrationDouble", ["2", "3"], repr(float_tower(2.0, 3))),
+    ("TetrationDouble", ["2", "0"], repr(float_tower(2.0, 0))),
+    ("TetrationDouble", ["1.5", "3"], repr(float_tower(1.5, 3))),
+    ("TetrationDouble", ["1", "2000000000"], repr(float_tower(1.0, 2000000000))),
+    ("ArithmeticProgressionDouble0", ["2", "3", "4"], repr(2.0 + 3.0 * (4.0 - 1))),
+    ("ArithmeticProgressionDouble1", ["1", "100", "100"], repr((1.0 + 100.0) * 100.0 / 2)),
+    ("ArithmeticProgressionDouble0", [], repr(0.0)),
+    ("ArithmeticProgressionDouble1", ["4"], repr(1.0)),
+    ("GeometricProgressionDouble0", ["3", "2", "4"], repr(3.0 * 2.0 ** (4.0 - 1))),
+    ("GeometricProgressionDouble1", ["1", "16", "2"], repr((16.0 * 2.0 - 1.0) / (2.0 - 1))),
+    ("GeometricMeanDouble", ["2", "8"], repr((2.0 * 8.0) ** (1.0 / 2))),
+    ("GeometricMeanDouble", ["1", "3", "9"], repr((1.0 * 3.0 * 9.0) ** (1.0 / 3))),
+    ("GeometricMeanDouble", [], repr(0.0)),
+    ("GcdByTrialDouble", ["12", "18"], repr(float(gcd_by_trial([12, 18])))),
+    ("GcdByTrialDouble", ["12.7", "18"], repr(float(gcd_by_trial([12, 18])))),
+    ("LcmByTrialDouble", ["4", "6"], repr(float(lcm_by_trial([4, 6])))),
+    ("LcmByTrialDouble", ["2.9", "3"], repr(float(lcm_by_trial([2, 3])))),
+    ("ExtAbs", ["-12.5"], "12.5"),
+    ("ExtAbs", ["7"], "7"),
+    ("ExtLcm", ["4", "6"], str(lcm(4, 6))),
+    ("ExtLcm", ["21", "6"], str(lcm(21, 6))),
+    ("ExtLcm", ["0", "0"], "0"),
+    ("ExtGcdByTrial", ["12", "18", "30"], str(gcd_by_trial([12, 18, 30]))),
+    ("ExtGcdByTrial", ["7"], "7"),
+    ("ExtGcdByTrial", [], "0"),
+    ("ExtLcmByTrial", ["4", "6"], str(lcm_by_trial([4, 6]))),
+    ("ExtLcmByTrial", ["3", "5", "7"], str(lcm_by_trial([3, 5, 7]))),
+    ("ExtLcmByTrial", [], "0"),
+]
+for name, relation in [("Below", below), ("Above", above)]:
+    for items in [["5", "7", "3", "9", "4"], ["5", "5"], [], BIG]:
+        value = str(last_index(items, relation))
+        more.append((f"Index{name}First", items, value))
+        # The doubles of the long items are all equal.
+        more.append((f"Index{name}FirstDouble", items, str(last_index(items, relation, float))))
+        more.append((f"ExtIndex{name}First", items, value))
+MOUT = OUT.with_name("search_and_double_cases.inc")
+lines = ["// Generated by tools/gen_builtin_cases.py from Python floats and integers. Do not edit.",
+         "// routine (Double0/Double1: mode), arguments, value (a double as Python writes it, else exact)"]
+for name, args, value in more:
+    arglist = ", ".join(f'"{a}"' for a in args)
+    lines.append(f'{{"{name}", {{{arglist}}}, "{value}"}},')
+MOUT.write_text("\n".join(lines) + "\n")
+print(f"{len(more)} search and double cases -> {MOUT}")

@@ -111,6 +111,8 @@ class EquationItem;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;
+// A list of extreme numbers, one owned number per item.
+using ExtNumberList = std::vector<std::unique_ptr<ExtNumber>>;
 
 // The library reads its texts from the language section "funclib" / "messages"
 // through its language mix-in.
@@ -423,7 +425,7 @@ class XFuncLib : public LangWindow {
   // magnitude. Non-integers follow the number model's remainder (4.5, 3 → 1.5).
   std::unique_ptr<XNumber> Gcd(const XNumber& a, const XNumber& b);
   // The first of 1, 2, 3, … that every item divides; 0 for an empty list,
-  // 1 when the run is stopped. A 0 item is refused.
+  // 1 when the run is stopped. A 0 item, or one that is not whole, is refused.
   std::unique_ptr<XNumber> Lcm(const NumberList& list);
 
   // Progressions (progressions.cpp). Of list t0, t1, t2 (further items are not
@@ -433,6 +435,60 @@ class XFuncLib : public LangWindow {
   std::unique_ptr<XNumber> ArithmeticProgression(const NumberList& list, int32_t mode);
   // Geometric: t1 ^ (t2 − 1) · t0, or (t1 − t0) / (t2 − 1).
   std::unique_ptr<XNumber> GeometricProgression(const NumberList& list, int32_t mode);
+
+  // Routines of the same families that no built-in calls. Lists are read, never
+  // changed; an empty list gives 0.
+
+  // Divisors (divisors_and_means.cpp, searches in divisor_searches.cpp).
+  // |x| as a new extreme number.
+  std::unique_ptr<ExtNumber> ExtAbs(const ExtNumber* x);
+  // |x| of the same kind, by the number model (the smallest int widens).
+  std::unique_ptr<XNumber> NumberAbs(const XNumber& x);
+  // (a / gcd(a, b)) × b, with ExtGcd, Gcd or IntGcd; 0 when the gcd is 0. IntLcm
+  // divides as integers and raises orbcoverflow_error when the product leaves
+  // 32 bits.
+  std::unique_ptr<ExtNumber> ExtLcm(const ExtNumber* a, const ExtNumber* b);
+  std::unique_ptr<XNumber> NumberLcm(const XNumber& a, const XNumber& b);
+  static int32_t IntLcm(int32_t a, int32_t b);
+  // The count-th root of the product of the items' doubles.
+  double GeometricMeanDouble(const ExtNumberList& list);
+  // The largest of 1, 2, 3, … up to the last item that divides every item: by
+  // the library's remainder, the number model's, or on the items' doubles
+  // truncated to integers.
+  std::unique_ptr<ExtNumber> ExtGcdByTrial(const ExtNumberList& list);
+  std::unique_ptr<XNumber> GcdByTrial(const NumberList& list);
+  double GcdByTrialDouble(const ExtNumberList& list);
+  // The first of 1, 2, 3, … that every item divides; 1 when the run is stopped.
+  // A 0 item, or one that is not whole, is refused.
+  std::unique_ptr<ExtNumber> ExtLcmByTrial(const ExtNumberList& list);
+  double LcmByTrialDouble(const ExtNumberList& list);
+  // The 0-based position of the last item below (above) the first item; 1 when
+  // no item is. The Double forms compare the items' doubles.
+  static int32_t IndexBelowFirst(const NumberList& list);
+  int32_t IndexBelowFirstDouble(const ExtNumberList& list);
+  int32_t ExtIndexBelowFirst(const ExtNumberList& list);
+  static int32_t IndexAboveFirst(const NumberList& list);
+  int32_t IndexAboveFirstDouble(const ExtNumberList& list);
+  int32_t ExtIndexAboveFirst(const ExtNumberList& list);
+
+  // Factorials in doubles (factorials.cpp).
+  // FactorialDouble(n) / FactorialDouble(n − k); 0 when n ≤ k.
+  static double ArrangementsDouble(double n, double k);
+  // F(a) / (F(a − b) · F(b)) with F = FactorialDouble.
+  static double CombinationsDouble(double a, double b);
+
+  // Progressions in doubles (progressions.cpp), of the items' doubles t0, t1,
+  // t2; one item gives 1, two are refused.
+  // Arithmetic: t0 + t1 · (t2 − 1), or (t0 + t1) · t2 / 2.
+  double ArithmeticProgressionDouble(const ExtNumberList& list, int32_t mode);
+  // Geometric: t0 · t1^(t2 − 1), or (t1 · t2 − t0) / (t2 − 1).
+  double GeometricProgressionDouble(const ExtNumberList& list, int32_t mode);
+  // (x − 2) · (x − 4) · … taking the first factor always and further ones while
+  // the factor is above 3 (7 gives 15, 8 gives 48); infinity once the product
+  // leaves the doubles.
+  static double StepDownProduct(double x);
+  // r := 1, then n times r := x^r: 1 for n ≤ 0, x for 1, x^x for 2.
+  static double TetrationDouble(double x, int32_t n);
 
   // ---- Name tables (name_tables.cpp) ----------------------------------------------
 

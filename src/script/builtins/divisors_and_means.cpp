@@ -3,12 +3,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 
+#include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/memory_pointer.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
+#include "script/interp/orbcoverflow_error.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta {
@@ -106,6 +111,49 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
     }
   }
   return result;
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::ExtAbs(const ExtNumber* x) {
+  if (!IsValidPointer(x)) throw std::bad_alloc();
+  return numberOps->Abs(x);
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberAbs(const XNumber& x) {
+  auto result = std::make_unique<XNumber>(x);
+  MakeMagnitude(*result);
+  return result;
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::ExtLcm(const ExtNumber* a, const ExtNumber* b) {
+  if (!IsValidPointer(a) || !IsValidPointer(b)) throw std::bad_alloc();
+  const ExtNumberOperation& ops = *numberOps;
+  const std::unique_ptr<ExtNumber> divisor = ExtGcd(a, b);
+  if (!divisor) return nullptr;
+  // Both zero: no division by the zero divisor.
+  if (ops.IsZero(divisor.get())) return ops.Copy(&ExtZero());
+  const std::unique_ptr<ExtNumber> quotient = Divide(a, divisor.get(), 0, OpFlagNone, kDivideIntegerQuotient);
+  if (!quotient) return nullptr;
+  return Multiplication(quotient.get(), b, OpFlagNone);
+}
+
+std::unique_ptr<XNumber> XFuncLib::NumberLcm(const XNumber& a, const XNumber& b) {
+  const std::unique_ptr<XNumber> divisor = Gcd(a, b);
+  if (*divisor == 0) return NewIntNumber(0);
+  XNumber quotient(a);
+  XNumber factor(b);
+  std::unique_ptr<XNumber> result = TakeAnswer(quotient, quotient / *divisor);
+  return TakeAnswer(*result, *result * factor);
+}
+
+int32_t XFuncLib::IntLcm(int32_t a, int32_t b) {
+  const int32_t divisor = IntGcd(a, b);
+  if (divisor == 0) return 0;
+  // INT_MIN / -1 is the one quotient that leaves 32 bits.
+  const int64_t product = int64_t{b} * (int64_t{a} / int64_t{divisor});
+  if (product < std::numeric_limits<int32_t>::min() || product > std::numeric_limits<int32_t>::max()) {
+    throw orbcoverflow_error("The least common multiple leaves 32 bits", orbcoverflow_error::kMultiplication, a, b);
+  }
+  return static_cast<int32_t>(product);
 }
 
 }  // namespace orbenta

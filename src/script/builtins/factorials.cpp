@@ -24,7 +24,7 @@ constexpr int64_t kMaxFactorialLevels = 1 << 20;
 
 // x · (x − step) · (x − 2·step) · … while the next term is above 1, at least
 // one term. A term that the step does not lower would repeat for ever.
-std::unique_ptr<XNumber> StepDownProduct(const XNumber& x, XNumber& step) {
+std::unique_ptr<XNumber> DescendingProduct(const XNumber& x, XNumber& step) {
   auto product = NewIntNumber(1);
   XNumber term(x);
   for (;;) {
@@ -80,7 +80,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
 std::unique_ptr<XNumber> XFuncLib::DoubleFactorial(const XNumber& x) {
   // 0!! is the empty product.
   if (x == 0) return NewIntNumber(1);
-  return StepDownProduct(x, *NewIntNumber(2));
+  return DescendingProduct(x, *NewIntNumber(2));
 }
 
 std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumber& k) {
@@ -89,7 +89,7 @@ std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumbe
     throw CalculationRefused("The step of a multifactorial must be above 0");
   }
   XNumber step(k);
-  return StepDownProduct(x, step);
+  return DescendingProduct(x, step);
 }
 
 std::unique_ptr<XNumber> XFuncLib::SuperFactorial(const XNumber& x) {
@@ -183,6 +183,15 @@ std::unique_ptr<XNumber> XFuncLib::Arrangements(const XNumber& n, const XNumber&
   XNumber taken(k);
   rest -= taken;
   return TakeAnswer(*numerator, *numerator / *Factorial(rest));
+}
+
+double XFuncLib::ArrangementsDouble(double n, double k) {
+  if (n <= k) return 0.0;
+  return FactorialDouble(n) / FactorialDouble(n - k);
+}
+
+double XFuncLib::CombinationsDouble(double a, double b) {
+  return FactorialDouble(a) / (FactorialDouble(a - b) * FactorialDouble(b));
 }
 
 }  // namespace orbenta

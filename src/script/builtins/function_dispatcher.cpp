@@ -9,6 +9,7 @@
 #include "runtime/alloc_strategy.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/calculation_refused.h"
+#include "script/expr/evaluation_errors.h"
 #include "script/interp/orbcoverflow_error.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -54,6 +55,8 @@ std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
     return MakeResultItem(std::move(result));
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const EvaluationAbandoned&) {
+    // An argument's evaluation ended with an error already shown: no second box.
   } catch (const orbcoverflow_error& error) {
     ShowCalculationError(error.BuildMessage());
   } catch (const CalculationRefused& error) {

@@ -1,12 +1,16 @@
-// Terms and sums of arithmetic and geometric progressions. Each step is one
-// number-model operation in the order written, so a quotient or a power of
-// integers becomes a double.
+// Terms and sums of arithmetic and geometric progressions. Each step of the
+// number-model forms is one operation in the order written, so a quotient or a
+// power of integers becomes a double; the double forms work on the items' doubles.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
+#include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/memory_pointer.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
 
@@ -21,6 +25,20 @@ std::unique_ptr<XNumber> ShortListValue(const NumberList& list) {
   if (list.size() >= 3) return nullptr;
   if (list.size() == 2) throw CalculationRefused("A progression needs three numbers");
   return NewIntNumber(static_cast<int32_t>(list.size()));
+}
+
+// The first three items' doubles; false with `value` set for shorter lists.
+bool ReadTerms(const ExtNumberOperation& ops, const ExtNumberList& list, double (&t)[3], double& value) {
+  if (list.size() < 3) {
+    if (list.size() == 2) throw CalculationRefused("A progression needs three numbers");
+    value = static_cast<double>(list.size());
+    return false;
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (!IsValidPointer(list[i].get())) throw std::bad_alloc();
+    t[i] = ops.ToDouble(list[i].get());
+  }
+  return true;
 }
 
 }  // namespace
@@ -67,6 +85,44 @@ std::unique_ptr<XNumber> XFuncLib::GeometricProgression(const NumberList& list, 
   XNumber r(t1);
   r -= t0;
   return TakeAnswer(r, r / divisor);
+}
+
+double XFuncLib::ArithmeticProgressionDouble(const ExtNumberList& list, int32_t mode) {
+  double t[3];
+  double value = 0.0;
+  if (!ReadTerms(*numberOps, list, t, value)) return value;
+  if (mode == kProgressionTerm) return t[0] + t[1] * (t[2] - 1);
+  return (t[0] + t[1]) * t[2] / 2;
+}
+
+double XFuncLib::GeometricProgressionDouble(const ExtNumberList& list, int32_t mode) {
+  double t[3];
+  double value = 0.0;
+  if (!ReadTerms(*numberOps, list, t, value)) return value;
+  if (mode == kProgressionTerm) return t[0] * std::pow(t[1], t[2] - 1);
+  return (t[1] * t[2] - t[0]) / (t[2] - 1);
+}
+
+double XFuncLib::StepDownProduct(double x) {
+  double product = 1.0;
+  // Once the product is infinite (or NaN) it stays so; a huge x that the step
+  // no longer lowers would otherwise be counted down for ever.
+  do {
+    x -= 2;
+    product *= x;
+  } while (x > 3 && std::isfinite(product));
+  return product;
+}
+
+double XFuncLib::TetrationDouble(double x, int32_t n) {
+  double tower = 1.0;
+  for (int32_t level = 0; level < n; ++level) {
+    const double next = std::pow(x, tower);
+    // A tower that no longer changes (1, infinity, a fixed point) is final.
+    if (next == tower) break;
+    tower = next;
+  }
+  return tower;
 }
 
 }  // namespace orbenta

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "builtin_test_support.h"
 #include "script/builtins/calculation_refused.h"
+#include "script/interp/orbcoverflow_error.h"
 
 namespace orbenta::test {
 namespace {
@@ -27,8 +29,34 @@ const GoldenCase kGoldenCases[] = {
 #include "builtin_cases.inc"
 };
 
+// Routines in doubles, divisor searches and positions: the value as text (a
+// double as Python writes it).
+struct TextCase {
+  const char* routine;
+  std::vector<std::string> arguments;
+  const char* expected;
+};
+
+const TextCase kSearchAndDoubleCases[] = {
+#include "search_and_double_cases.inc"
+};
+
+double DoubleFrom(const std::string& text) {
+  if (text == "inf") return std::numeric_limits<double>::infinity();
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 class NumericRoutineTest : public OperationTest {
  protected:
+  ExtNumberList ExtListFrom(const std::vector<std::string>& texts) {
+    ExtNumberList list;
+    for (const std::string& text : texts) list.push_back(ops().FromText(text, kDigitCapacity10));
+    return list;
+  }
+  const ExtNumberOperation& ops() const { return *library_.numberOps; }
+
   // Integer overflow goes on in extreme numbers, so big results are exact.
   NumericRoutineTest() { Use({true, 1, 0}); }
 
@@ -47,6 +75,9 @@ class NumericRoutineTest : public OperationTest {
         {"Gcd", [&](const NumberList& l) { return lib.Gcd(*l[0], *l[1]); }},
         {"Lcm", [&](const NumberList& l) { return lib.Lcm(l); }},
         {"Mean", [&](const NumberList& l) { return lib.Mean(l); }},
+        {"GcdByTrial", [&](const NumberList& l) { return lib.GcdByTrial(l); }},
+        {"NumberLcm", [&](const NumberList& l) { return lib.NumberLcm(*l[0], *l[1]); }},
+        {"NumberAbs", [&](const NumberList& l) { return lib.NumberAbs(*l[0]); }},
         {"ArithmeticProgressionTerm", [&](const NumberList& l) { return lib.ArithmeticProgression(l, 0); }},
         {"ArithmeticProgressionSum", [&](const NumberList& l) { return lib.ArithmeticProgression(l, 1); }},
         {"GeometricProgressionTerm", [&](const NumberList& l) { return lib.GeometricProgression(l, 0); }},
@@ -66,6 +97,66 @@ TEST_F(NumericRoutineTest, GoldenValues) {
     ExpectValue(library_, *result, c.expected);
     EXPECT_TRUE(TakeErrors().empty());
   }
+}
+
+TEST_F(NumericRoutineTest, RoutinesInDoublesAndDivisorSearches) {
+  XFuncLib& lib = library_;
+  for (const TextCase& c : kSearchAndDoubleCases) {
+    const std::string routine = c.routine;
+    SCOPED_TRACE(routine + " of " + ::testing::PrintToString(c.arguments));
+    std::vector<double> x;
+    ExtNumberList extremes;
+    for (const std::string& text : c.arguments) {
+      x.push_back(DoubleFrom(text));
+      extremes.push_back(ops().FromText(text, kDigitCapacity10));
+    }
+    const NumberList numbers = ListFrom(c.arguments);
+    using Doubles = std::function<double()>;
+    const std::map<std::string, Doubles> doubles = {
+        {"FactorialDouble", [&] { return XFuncLib::FactorialDouble(x[0]); }},
+        {"ArrangementsDouble", [&] { return XFuncLib::ArrangementsDouble(x[0], x[1]); }},
+        {"CombinationsDouble", [&] { return XFuncLib::CombinationsDouble(x[0], x[1]); }},
+        {"StepDownProduct", [&] { return XFuncLib::StepDownProduct(x[0]); }},
+        {"TetrationDouble", [&] { return XFuncLib::TetrationDouble(x[0], static_cast<int32_t>(x[1])); }},
+        {"ArithmeticProgressionDouble0", [&] { return lib.ArithmeticProgressionDouble(extremes, 0); }},
+        {"ArithmeticProgressionDouble1", [&] { return lib.ArithmeticProgressionDouble(extremes, 1); }},
+        {"GeometricProgressionDouble0", [&] { return lib.GeometricProgressionDouble(extremes, 0); }},
+        {"GeometricProgressionDouble1", [&] { return lib.GeometricProgressionDouble(extremes, 1); }},
+        {"GeometricMeanDouble", [&] { return lib.GeometricMeanDouble(extremes); }},
+        {"GcdByTrialDouble", [&] { return lib.GcdByTrialDouble(extremes); }},
+        {"LcmByTrialDouble", [&] { return lib.LcmByTrialDouble(extremes); }},
+    };
+    using Texts = std::function<std::string()>;
+    const auto text = [&](const std::unique_ptr<ExtNumber>& number) { return ops().ToText(number.get(), true); };
+    const std::map<std::string, Texts> texts = {
+        {"ExtAbs", [&] { return text(lib.ExtAbs(extremes[0].get())); }},
+        {"ExtLcm", [&] { return text(lib.ExtLcm(extremes[0].get(), extremes[1].get())); }},
+        {"ExtGcdByTrial", [&] { return text(lib.ExtGcdByTrial(extremes)); }},
+        {"ExtLcmByTrial", [&] { return text(lib.ExtLcmByTrial(extremes)); }},
+        {"IndexBelowFirst", [&] { return std::to_string(XFuncLib::IndexBelowFirst(numbers)); }},
+        {"IndexAboveFirst", [&] { return std::to_string(XFuncLib::IndexAboveFirst(numbers)); }},
+        {"IndexBelowFirstDouble", [&] { return std::to_string(lib.IndexBelowFirstDouble(extremes)); }},
+        {"IndexAboveFirstDouble", [&] { return std::to_string(lib.IndexAboveFirstDouble(extremes)); }},
+        {"ExtIndexBelowFirst", [&] { return std::to_string(lib.ExtIndexBelowFirst(extremes)); }},
+        {"ExtIndexAboveFirst", [&] { return std::to_string(lib.ExtIndexAboveFirst(extremes)); }},
+    };
+    if (doubles.count(routine) != 0) {
+      EXPECT_EQ(doubles.at(routine)(), DoubleFrom(c.expected));
+    } else {
+      ASSERT_EQ(texts.count(routine), 1u);
+      EXPECT_EQ(texts.at(routine)(), c.expected);
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+  }
+}
+
+TEST_F(NumericRoutineTest, LeastCommonMultipleOfIntegers) {
+  EXPECT_EQ(XFuncLib::IntLcm(4, 6), 12);
+  EXPECT_EQ(XFuncLib::IntLcm(21, 6), 42);
+  EXPECT_EQ(XFuncLib::IntLcm(0, 0), 0) << "no division by the zero divisor";
+  EXPECT_EQ(XFuncLib::IntLcm(7, 0), 0);
+  // 65521 and 65519 are coprime: their product leaves 32 bits.
+  EXPECT_THROW(XFuncLib::IntLcm(65521, 65519), orbcoverflow_error);
 }
 
 TEST_F(NumericRoutineTest, GoldenValuesOfQuotientsBeyond64Bits) {
@@ -144,6 +235,10 @@ TEST_F(NumericRoutineTest, EndlessComputationsAreRefused) {
       // No whole candidate is a multiple of a fraction held in binary.
       [&] { library_.Lcm(ListFrom({"0.3", "2"})); },
       [&] { library_.Lcm(ListFrom({"6", "2.5"})); },
+      [&] { library_.ExtLcmByTrial(ExtListFrom({"3", "0"})); },
+      [&] { library_.ExtLcmByTrial(ExtListFrom({"0.3", "2"})); },
+      [&] { library_.LcmByTrialDouble(ExtListFrom({"4", "0.5"})); },
+      [&] { library_.ArithmeticProgressionDouble(ExtListFrom({"1", "2"}), 0); },
       [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(INFINITY)); },
       [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(1e12)); },
       [&] { library_.ArithmeticProgression(ListFrom({"1", "2"}), 0); },

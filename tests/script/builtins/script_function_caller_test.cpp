@@ -169,6 +169,17 @@ TEST_F(UserFunctionCalls, RunawayRecursionStopsTheRunInsteadOfTheProcess) {
   script_.EndRun();
 }
 
+TEST_F(UserFunctionCalls, AnErrorInsideAnArgumentIsShownOnce) {
+  // The inner call shows its error; the calls around it end without a box of
+  // their own, and the run goes on with the next statement.
+  Run("function id(number a) { return a; }\nx = id(factorial(noc(0.3, 2))); y = 1;");
+  const auto boxes = boxes_->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Calculation error: The least common multiple needs whole numbers");
+  EXPECT_EQ(Global("x"), "<none>");
+  EXPECT_EQ(Global("y"), "1");
+}
+
 TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
   Run("function f(number a) { t = a; return a; }\nx = f(4);");
   ScriptFunction* f = script_.FindFunction("f");

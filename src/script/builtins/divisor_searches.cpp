@@ -1,0 +1,195 @@
+// Divisors and multiples found by trying 1, 2, 3, …, positions of items
+// against the first item, and the geometric mean in doubles.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "extnum/ext_number_operation.h"
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "runtime/memory_pointer.h"
+#include "script/builtins/calculation_refused.h"
+#include "script/builtins/number_results.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta {
+
+namespace {
+
+// Doubles beyond this are no longer whole numbers one apart.
+constexpr double kLargestCountableDouble = 9007199254740992.0;  // 2^53
+
+const ExtNumber& ExtItem(const ExtNumberList& list, size_t i) {
+  const ExtNumber* item = list[i].get();
+  if (!IsValidPointer(item)) throw std::bad_alloc();
+  return *item;
+}
+
+XNumber& Item(const NumberList& list, size_t i) {
+  XNumber* item = list[i].get();
+  if (!IsValidPointer(item)) throw std::bad_alloc();
+  return *item;
+}
+
+// An item's double truncated to a whole number the trial searches can count to.
+int64_t WholeDouble(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > kLargestCountableDouble) {
+    throw CalculationRefused("The divisor search needs finite numbers below 2^53");
+  }
+  return static_cast<int64_t>(std::trunc(value));
+}
+
+bool IsZeroRemainder(const ExtNumberOperation& ops, const std::unique_ptr<ExtNumber>& remainder) {
+  if (!remainder) throw CalculationRefused("The remainder of a division failed");
+  return ops.IsZero(remainder.get());
+}
+
+// The last position whose item stands in the relation to the first item; 1
+// when none does, 0 for an empty list.
+template <typename Relation>
+int32_t LastIndexAgainstFirst(size_t count, Relation stands) {
+  if (count == 0) return 0;
+  int32_t found = 1;
+  for (size_t i = 1; i < count; ++i) {
+    if (stands(i)) found = static_cast<int32_t>(i);
+  }
+  return found;
+}
+
+}  // namespace
+
+double XFuncLib::GeometricMeanDouble(const ExtNumberList& list) {
+  if (list.empty()) return 0.0;
+  double product = 1.0;
+  for (size_t i = 0; i < list.size(); ++i) product *= numberOps->ToDouble(&ExtItem(list, i));
+  return std::pow(product, 1.0 / static_cast<double>(list.size()));
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::ExtGcdByTrial(const ExtNumberList& list) {
+  const ExtNumberOperation& ops = *numberOps;
+  auto result = ops.Copy(&ExtZero());
+  if (list.empty()) return result;
+  const ExtNumber& last = ExtItem(list, list.size() - 1);
+  auto candidate = ops.Copy(&ExtOne());
+  while (!ScriptStopRequested() && ops.Compare(candidate.get(), &last) != kExtGreater) {
+    bool dividesAll = true;
+    for (size_t i = 0; i < list.size() && dividesAll; ++i) {
+      dividesAll = IsZeroRemainder(ops, Mod(&ExtItem(list, i), candidate.get(), OpFlagNone));
+    }
+    if (dividesAll) result = ops.Copy(candidate.get());
+    ops.Increment(candidate.get());
+  }
+  return result;
+}
+
+std::unique_ptr<XNumber> XFuncLib::GcdByTrial(const NumberList& list) {
+  auto result = NewIntNumber(0);
+  if (list.empty()) return result;
+  XNumber& last = Item(list, list.size() - 1);
+  XNumber candidate;
+  XNumber::Step(candidate, 1);
+  // A stopped run makes the comparison false.
+  while (candidate <= last) {
+    bool dividesAll = true;
+    for (size_t i = 0; i < list.size() && dividesAll; ++i) {
+      const XNumber* remainder = Item(list, i) % candidate;
+      if (remainder == nullptr || remainder->marked != 0) {
+        throw CalculationRefused("The remainder of a division failed");
+      }
+      dividesAll = *remainder == 0;
+    }
+    if (dividesAll) *result = candidate;
+    XNumber::Step(candidate, 1);
+  }
+  return result;
+}
+
+double XFuncLib::GcdByTrialDouble(const ExtNumberList& list) {
+  if (list.empty()) return 0.0;
+  std::vector<int64_t> items;
+  for (size_t i = 0; i < list.size(); ++i) items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
+  int64_t result = 0;
+  for (int64_t candidate = 1; candidate <= items.back() && !ScriptStopRequested(); ++candidate) {
+    bool dividesAll = true;
+    for (const int64_t item : items) dividesAll = dividesAll && item % candidate == 0;
+    if (dividesAll) result = candidate;
+  }
+  return static_cast<double>(result);
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::ExtLcmByTrial(const ExtNumberList& list) {
+  const ExtNumberOperation& ops = *numberOps;
+  if (list.empty()) return ops.Copy(&ExtZero());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const ExtNumber& item = ExtItem(list, i);
+    // The search tries whole candidates: none is a multiple of 0 or of a
+    // number that is not whole.
+    if (ops.IsZero(&item)) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
+    if (!IsZeroRemainder(ops, Mod(&item, &ExtOne(), OpFlagNone))) {
+      throw CalculationRefused("The least common multiple needs whole numbers");
+    }
+  }
+  auto result = ops.Copy(&ExtOne());
+  auto candidate = ops.Copy(&ExtZero());
+  while (!ScriptStopRequested()) {
+    ops.Increment(candidate.get());
+    bool multipleOfAll = true;
+    for (size_t i = 0; i < list.size() && multipleOfAll; ++i) {
+      multipleOfAll = IsZeroRemainder(ops, Mod(candidate.get(), &ExtItem(list, i), OpFlagNone));
+    }
+    if (multipleOfAll) return candidate;
+  }
+  return result;
+}
+
+double XFuncLib::LcmByTrialDouble(const ExtNumberList& list) {
+  if (list.empty()) return 0.0;
+  std::vector<int64_t> items;
+  for (size_t i = 0; i < list.size(); ++i) {
+    items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
+    if (items.back() == 0) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
+  }
+  for (int64_t candidate = 1; candidate > 0 && !ScriptStopRequested(); ++candidate) {
+    bool multipleOfAll = true;
+    for (const int64_t item : items) multipleOfAll = multipleOfAll && candidate % item == 0;
+    if (multipleOfAll) return static_cast<double>(candidate);
+  }
+  return 1.0;
+}
+
+int32_t XFuncLib::IndexBelowFirst(const NumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) { return Item(list, i) < Item(list, 0); });
+}
+
+int32_t XFuncLib::IndexAboveFirst(const NumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) { return Item(list, i) > Item(list, 0); });
+}
+
+int32_t XFuncLib::IndexBelowFirstDouble(const ExtNumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) {
+    return numberOps->ToDouble(&ExtItem(list, i)) < numberOps->ToDouble(&ExtItem(list, 0));
+  });
+}
+
+int32_t XFuncLib::IndexAboveFirstDouble(const ExtNumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) {
+    return numberOps->ToDouble(&ExtItem(list, i)) > numberOps->ToDouble(&ExtItem(list, 0));
+  });
+}
+
+int32_t XFuncLib::ExtIndexBelowFirst(const ExtNumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) {
+    return numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtLess;
+  });
+}
+
+int32_t XFuncLib::ExtIndexAboveFirst(const ExtNumberList& list) {
+  return LastIndexAgainstFirst(list.size(), [&](size_t i) {
+    return numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtGreater;
+  });
+}
+
+}  // namespace orbenta
