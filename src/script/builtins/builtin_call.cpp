@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "number/number_record.h"
+#include "script/expr/equation_item.h"
 #include "script/interp/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -22,7 +23,10 @@ void BuiltinCall::ReportFunctionError(int32_t errorType) {
   ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
 }
 
-std::unique_ptr<VariableItem> BuiltinCall::EvaluateElement(const EquationElement& /*element*/) { return nullptr; }
+std::unique_ptr<VariableItem> BuiltinCall::EvaluateElement(const EquationElement& element) {
+  EquationItem* expression = CallingExpression();
+  return expression != nullptr ? expression->EvalArgument(element) : nullptr;
+}
 
 std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {
   const std::unique_ptr<VariableItem> item = Evaluate(index);

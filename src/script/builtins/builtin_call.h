@@ -37,9 +37,8 @@ class BuiltinCall {
   virtual const EquationElement* Argument(int32_t index) const = 0;
   // Evaluates an element found inside an argument as written (an item of a
   // braced list, as EquationItem::EvalArgument does for a block) in the
-  // calling expression; null when nothing came back. A call that cannot
-  // evaluate elements (the default) gives null: calcfunc's list form then
-  // reports its lists as missing.
+  // calling expression; null when nothing came back, and for a call without
+  // a calling expression.
   virtual std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element);
   // A copy of a variable as the calling expression sees it; null when unknown.
   virtual std::unique_ptr<VariableItem> FindVariable(std::string_view name) = 0;

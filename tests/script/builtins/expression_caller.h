@@ -28,9 +28,7 @@ class TestExpressionCall : public BuiltinCall {
   const EquationElement* Argument(int32_t index) const override {
     return call_.items && index >= 0 ? call_.items->At(static_cast<size_t>(index)) : nullptr;
   }
-  std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element) override {
-    return expression_.EvalArgument(element);
-  }
+  EquationItem* CallingExpression() const override { return &expression_; }
   std::unique_ptr<VariableItem> FindVariable(std::string_view name) override { return expression_.FindVariable(name); }
 
  private:

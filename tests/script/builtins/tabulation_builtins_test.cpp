@@ -15,6 +15,7 @@
 #include "builtin_language_support.h"
 #include "expression_caller.h"
 #include "funclib/thread_test_support.h"
+#include "script/builtins/script_function_caller.h"
 #include "script/expr/operator_application.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_library.h"
@@ -283,6 +284,13 @@ TEST_F(TabulationTest, CalcfuncSingleAndListForms) {
     report_.Clear();
     EXPECT_EQ(ResultText(library_, Run(r.call).get()), "empty");
     EXPECT_EQ(report_.Lines(), r.lines);
+  }
+  // Through the program's own dispatcher.
+  {
+    FunctionCaller* previous = FunctionCallerInstance();
+    InstallFunctionDispatcher();
+    EXPECT_EQ(ResultText(library_, Run("calcfunc(g, {3, 4}, {\"a\", \"b\"})").get()), "34");
+    SetFunctionCaller(previous);
   }
   // Wrong counts do nothing, silently.
   report_.Clear();
