@@ -107,6 +107,7 @@ class DigitProductTable {
 
 class XNumber;
 class VariableArray;
+class VariableItem;
 class EquationItem;
 
 // The numbers of a list built-in, one per argument, in argument order.
@@ -617,6 +618,8 @@ class XFuncLib : public LangWindow {
   // stops the run and answers null.
   std::unique_ptr<VariableArray> Tabulate(const EquationItem& formula, const XNumber& from, const XNumber& to,
                                           const XNumber& step, std::string_view name);
+  // A new empty array, whatever the list holds; nothing calls it.
+  std::unique_ptr<VariableArray> ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& items);
 
   // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers

@@ -221,6 +221,10 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
   return table;
 }
 
+std::unique_ptr<VariableArray> XFuncLib::ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& /*items*/) {
+  return std::make_unique<VariableArray>();
+}
+
 // ---- Branches -----------------------------------------------------------------------
 
 void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {

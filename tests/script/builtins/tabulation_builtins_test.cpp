@@ -136,6 +136,10 @@ TEST_F(TabulationTest, CountsAndPoints) {
   }
   EXPECT_TRUE(report_.Lines().empty());
   EXPECT_EQ(interpreter_.stop, 0);
+
+  std::vector<std::unique_ptr<VariableItem>> items;
+  items.push_back(std::make_unique<VariableItem>());
+  EXPECT_EQ(library_.ArrayFromList(items)->Count(), 0) << "an array from a list is always empty";
 }
 
 TEST_F(TabulationTest, ARangeWithoutCountStopsTheRun) {
