@@ -29,9 +29,11 @@ int32_t CountInTree(const EquationElementList& list, const Test& test) {
   return count;
 }
 
-// A variable element that the expression's lookup finds.
+// A variable, or an element of an array, matrix or tabulation, whose name the
+// expression's lookup finds.
 bool IsKnownVariable(const EquationItem& expression, const EquationElement& element) {
-  return element.kind == kElementVariable && !element.name.empty() && expression.FindVariable(element.name);
+  return (element.kind == kElementVariable || element.kind == kElementIndexed) && !element.name.empty() &&
+         expression.FindVariable(element.name);
 }
 
 bool IsVariableOfKind(const EquationItem& expression, const EquationElement& element, int32_t itemKind) {

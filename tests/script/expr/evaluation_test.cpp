@@ -221,6 +221,40 @@ TEST_F(Evaluation, ArrayElementsGrowTheArray) {
   EXPECT_EQ(RunText("a[\"2x\"]"), "7");
 }
 
+// Array elements as operands, with no plain variable or literal beside them.
+TEST_F(Evaluation, ArrayElementsTakePartInOperations) {
+  struct Case {
+    std::vector<std::string> statements;  // the last one's result is checked
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"a[0] + a[1]"}, "8"},
+      {{"a[0] - a[1] * a[0]"}, "-10"},
+      {{"a[1] * 4"}, "12"},
+      {{"x = a[0]", "x"}, "5"},
+      {{"x = a[0]", "y = a[1]", "x + y"}, "8"},
+      {{"x = a[0]", "x + 1"}, "6"},
+      {{"a[0] > a[1]"}, "1"},
+      {{"a[1] >= a[0]"}, "0"},
+      {{"a[0] == a[0]"}, "1"},
+      // The swap of a bubble sort.
+      {{"t = a[0]", "a[0] = a[1]", "a[1] = t", "a[0]"}, "3"},
+      {{"t = a[0]", "a[0] = a[1]", "a[1] = t", "a[1]"}, "5"},
+      {{"a[0] = a[1]", "a[0] + a[1]"}, "6"},
+      {{"m[1][2] - a[1]"}, "1"},
+      {{"m[1][2] * m[1][2]"}, "16"},
+      {{"z = m[1][2]", "z"}, "4"},
+  };
+  for (const Case& c : cases) {
+    Run("a[0] = 5");
+    Run("a[1] = 3");
+    Run("m[1][2] = 4");
+    std::string result;
+    for (const std::string& statement : c.statements) result = RunText(statement);
+    EXPECT_EQ(result, c.expected) << c.statements.back() << " after " << c.statements.front();
+  }
+}
+
 TEST_F(Evaluation, GrowingAnArrayNeverShrinksADimension) {
   Run("m[0][3] = 1");
   Run("m[2][0] = 2");
