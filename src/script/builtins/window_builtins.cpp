@@ -12,6 +12,7 @@
 #include "script/builtins/argument_values.h"
 #include "script/builtins/number_results.h"
 #include "script/builtins/script_windows.h"
+#include "script/expr/equation_item.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -75,7 +76,10 @@ void CreatewindowBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!frame) return;
   const auto [x, y, w, h] = *frame;
   const std::optional<uint64_t> window = CurrentScriptWindows()->CreateScriptWindow(x, y, w, h);
-  if (window) result.value = HandleValue(kRefScriptWindow, *window);
+  if (!window) return;
+  result.value = HandleValue(kRefScriptWindow, *window);
+  // The assignment that receives the window lists it under its array's name.
+  if (EquationItem* expression = call.CallingExpression()) expression->windowCreated = 1;
 }
 
 // The parent is a script window or a graph window; any other value makes nothing.

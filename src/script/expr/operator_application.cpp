@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
+#include "script/expr/script_window_list.h"
 #include "script/interp/script_library.h"
 #include "script/values/operator_codes.h"
 #include "script/values/type_errors.h"
@@ -111,11 +113,23 @@ bool IsAssigning(int32_t code) {
   return code == kOperatorAssign || (code >= kOperatorIncrement && code <= kOperatorPowerAssign);
 }
 
+// A window made while this expression was evaluated joins the script
+// windows under the name of the array that receives it.
+void TakeCreatedWindow(EquationItem& expression, const std::string& name, const VariableItem& value) {
+  if (expression.windowCreated == 0) return;
+  expression.windowCreated = 0;
+  if (value.kind != kItemValue || !value.value) return;
+  std::optional<uint64_t> window = value.value->Handle(kRefScriptWindow);
+  if (!window) window = value.value->Handle(kRefWindow);
+  if (window) AppendScriptWindow(*window, name);
+}
+
 // Stores the value into an element of the array variable `target` names:
 // the variable becomes an array when it holds none, and the array grows to
 // hold the index, never shrinking a dimension.
 void StoreArrayElement(EquationItem& expression, const EquationElement& target, VariableItem& value) {
   Trace("set variable array");
+  TakeCreatedWindow(expression, target.name, value);
   std::vector<int32_t> tuple;
   if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return;
   const std::string& name = target.name;

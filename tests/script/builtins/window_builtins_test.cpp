@@ -13,6 +13,7 @@
 #include "number/operation_test_support.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/script_windows.h"
+#include "script/expr/equation_item.h"
 #include "script/builtins/math_builtins.h"
 #include "support/recording_message_boxes.h"
 #include "value_description.h"
@@ -152,6 +153,24 @@ TEST_F(WindowBuiltins, MessagesAreTakenApartByField) {
 TEST_F(WindowBuiltins, HeadlessNothingIsMade) {
   ScopedScriptWindows none(nullptr);
   EXPECT_EQ(DescribeResult(RunRow("createwindow", {Arg("1"), Arg("2"), Arg("3"), Arg("4")}).get()), "empty");
+}
+
+// The assignment that receives a new window learns of it from its expression.
+TEST_F(WindowBuiltins, MakingAWindowMarksTheCallingExpression) {
+  struct CallInExpression : FakeCall {
+    using FakeCall::FakeCall;
+    EquationItem* CallingExpression() const override { return expression; }
+    EquationItem* expression = nullptr;
+  };
+  for (const bool made : {true, false}) {
+    ScopedScriptWindows maybeNone(made ? windows_ : nullptr);
+    EquationItem expression;
+    CallInExpression call("createwindow", {Arg("1"), Arg("2"), Arg("3"), Arg("4")});
+    call.expression = &expression;
+    BuiltinResult result;
+    RunBuiltin(call, result);
+    EXPECT_EQ(expression.windowCreated, made ? 1 : 0);
+  }
 }
 
 // Their names are not built-in names: a script cannot call them.

@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "evaluation_test_support.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/script_window_list.h"
 #include "runtime/app_context.h"
 #include "script/values/variable_array.h"
 #include "settings/library_constants.h"
@@ -419,6 +421,49 @@ TEST_F(Evaluation, PiAndEFollowTheConstantSettingUnlessAVariableHidesThem) {
   Run("pi = 3");
   EXPECT_EQ(RunText("pi"), "3");
   App().options.ViewConstAsExtnum = previous;
+}
+
+// A call that makes a window, standing for the window built-in: it hands out
+// a script-window value (or a plain number) and marks the calling expression.
+TEST_F(EvaluationTest, AWindowMadeDuringAnArrayStoreIsListedUnderTheArraysName) {
+  struct Case {
+    const char* statement;
+    bool windowValue;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"w[0] = abs(1)", true, {"w"}},
+      {"v[2] = abs(1)", true, {"v"}},
+      {"n[0] = abs(1)", false, {}},  // no window in the stored value
+      {"x = abs(1)", true, {}},      // not an array store
+  };
+  for (const Case& c : cases) {
+    ClearScriptWindowList();
+    caller_.handlers["abs"] = [&c](EquationItem& expression, EquationElement&) {
+      expression.windowCreated = 1;
+      auto item = std::make_unique<VariableItem>();
+      item->value = std::make_unique<XVariable>();
+      if (c.windowValue) {
+        item->value->SetHandle(kRefScriptWindow, 77);
+      } else {
+        *item->value = 5;
+      }
+      return item;
+    };
+    Parsed parsed = Parse(c.statement);
+    ASSERT_EQ(parsed.item->error, 0) << c.statement;
+    parsed.item->CalcEquation();
+    std::vector<std::string> listed;
+    for (const ScriptWindowEntry& entry : ScriptWindowEntries()) {
+      EXPECT_EQ(entry.window, 77u) << c.statement;
+      listed.push_back(entry.name);
+    }
+    EXPECT_EQ(listed, c.listed) << c.statement;
+    if (std::string_view(c.statement).find('[') != std::string_view::npos) {
+      EXPECT_EQ(parsed.item->windowCreated, 0) << c.statement;
+    }
+  }
+  ClearScriptWindowList();
 }
 
 }  // namespace
