@@ -125,13 +125,14 @@ bool XFuncLib::WaitForIdleWorkers(std::chrono::milliseconds patience) {
   return !workers || workers->WaitForIdleWorkers(patience);
 }
 
-bool XFuncLib::AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root) {
-  rootCache_.Add(*numberOps, number, degree, root);
+bool XFuncLib::AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
+                            int32_t precision) {
+  rootCache_.Add(*numberOps, number, degree, root, precision);
   return true;
 }
 
-int32_t XFuncLib::FindRootCache(const ExtNumber* number, const ExtNumber* degree) const {
-  return rootCache_.Find(*numberOps, number, degree);
+int32_t XFuncLib::FindRootCache(const ExtNumber* number, const ExtNumber* degree, int32_t precision) const {
+  return rootCache_.Find(*numberOps, number, degree, precision);
 }
 
 std::unique_ptr<ExtNumber> XFuncLib::RootCacheRoot(int32_t index) const { return rootCache_.Root(*numberOps, index); }

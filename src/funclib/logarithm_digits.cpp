@@ -122,9 +122,14 @@ std::unique_ptr<ExtNumber> CarriedPower(XFuncLib& library, const DigitArgs& args
   return power;
 }
 
-// The found digit's `next` becomes the carry's `previous` for the next digit.
-void KeepFoundPower(const ExtNumberOperation& ops, PowerCarry& carry) {
+// The found digit's `next` becomes the carry's `previous` for the next digit,
+// cut to the roots' precision: its digits beyond that are noise, and uncut
+// they would grow by the roots' length with every digit.
+void KeepFoundPower(const XFuncLib& library, PowerCarry& carry) {
+  const ExtNumberOperation& ops = *library.numberOps;
   carry.ownedPrevious = carry.next ? ops.Copy(carry.next.get()) : nullptr;
+  const int32_t digits = library.RadExact.load(std::memory_order_relaxed);
+  if (carry.ownedPrevious && digits > 0) ops.TruncateFraction(carry.ownedPrevious.get(), static_cast<uint64_t>(digits));
   carry.previous = carry.ownedPrevious.get();
 }
 
@@ -196,7 +201,7 @@ bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t
     if (fractionCarry != nullptr) {
       const std::unique_ptr<ExtNumber>& slot = fractionCarry->candidates[static_cast<size_t>(*digit)];
       if (slot) fractionCarry->next = ops.Copy(slot.get());
-      KeepFoundPower(ops, *fractionCarry);
+      KeepFoundPower(library, *fractionCarry);
     }
   }
   args.power = std::move(power);
@@ -275,7 +280,7 @@ bool ThreadedSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64
     // with the digit found).
     args.power = CarriedPower(library, args, carry);
     if (!args.power) return false;
-    KeepFoundPower(ops, *carry);
+    KeepFoundPower(library, *carry);
   } else {
     args.power = std::make_unique<ExtNumber>();
   }

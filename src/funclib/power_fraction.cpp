@@ -23,13 +23,14 @@ std::unique_ptr<ExtNumber> BasePowerRoot(XFuncLib& library, const ExtNumber& b, 
                                          bool cache) {
   const ExtNumberOperation& ops = *library.numberOps;
   const std::unique_ptr<ExtNumber> degree = ops.BasePower(k + 1, b.DigitCapacity, __mantissaNone);
-  const int32_t index = library.FindRootCache(&b, degree.get());
+  if (precision == 0) precision = library.RadExact.load(std::memory_order_relaxed);
+  const int32_t index = library.FindRootCache(&b, degree.get(), precision);
   if (index >= 0) {
     if (std::unique_ptr<ExtNumber> root = library.RootCacheRoot(index)) return root;
   }
   std::unique_ptr<ExtNumber> root = library.Radical(&b, degree.get(), precision, 0, OpFlagNone);
-  if (root && cache && library.FindRootCache(&b, degree.get()) < 0) {
-    library.AddRootCache(&b, degree.get(), root.get());
+  if (root && cache && library.FindRootCache(&b, degree.get(), precision) < 0) {
+    library.AddRootCache(&b, degree.get(), root.get(), precision);
   }
   return root;
 }
@@ -75,7 +76,8 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
     const std::unique_ptr<ExtNumber> degree = ops.BasePower(k + 1, b.DigitCapacity, __mantissaNone);
     if (carry->previous == nullptr && k == 1) {
       fractional = DigitPower(library, *root, exponent.fraction[0].value);
-    } else if (carry->previous == nullptr || library.FindRootCache(&b, degree.get()) < 0) {
+    } else if (carry->previous == nullptr ||
+               library.FindRootCache(&b, degree.get(), library.RadExact.load(std::memory_order_relaxed)) < 0) {
       fractional = library.Exponent(root.get(), digits.get());
     } else {
       // The power of the leading digits times the root raised to the last one.

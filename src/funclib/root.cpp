@@ -229,7 +229,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     std::unique_ptr<ExtNumber> root;
     for (uint64_t i = k; i >= 1 && !root; --i) {
       const std::unique_ptr<ExtNumber> cachedDegree = ops.BasePower(i + 1, code, __mantissaNone);
-      const int32_t index = FindRootCache(&x, cachedDegree.get());
+      const int32_t index = FindRootCache(&x, cachedDegree.get(), precision);
       if (index >= 0) {
         root = RootCacheRoot(index);
         j = i;
@@ -238,14 +238,14 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     if (!root) {
       root = Radical(&x, baseDegree.get(), precision, 0, OpFlagNoBasePowerPath);
       if (!root) return nullptr;
-      AddRootCache(&x, baseDegree.get(), root.get());
+      AddRootCache(&x, baseDegree.get(), root.get(), precision);
       j = 1;
     }
     for (uint64_t i = j + 1; i <= k; ++i) {
       root = Radical(root.get(), baseDegree.get(), precision, 0, OpFlagNone);
       if (!root) return nullptr;
       const std::unique_ptr<ExtNumber> cachedDegree = ops.BasePower(i + 1, code, __mantissaNone);
-      AddRootCache(&x, cachedDegree.get(), root.get());
+      AddRootCache(&x, cachedDegree.get(), root.get(), precision);
     }
     return root;
   }

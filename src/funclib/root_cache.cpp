@@ -37,7 +37,7 @@ void ExtNumberTriple::Assign(const ExtNumberTriple& other) {
 }
 
 void RootCache::Add(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree,
-                    const ExtNumber* root) {
+                    const ExtNumber* root, int32_t precision) {
   if (!IsValidPointer(number) || !IsValidPointer(degree) || !IsValidPointer(root)) throw std::bad_alloc();
   auto entry = std::make_unique<ExtNumberTriple>();
   entry->number = ops.Copy(number);
@@ -45,14 +45,16 @@ void RootCache::Add(const ExtNumberOperation& ops, const ExtNumber* number, cons
   entry->root = ops.Copy(root);
   std::lock_guard hold(mutex_);
   entries_.push_back(std::move(entry));
+  precisions_.push_back(precision);
 }
 
-int32_t RootCache::Find(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree) const {
+int32_t RootCache::Find(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree,
+                        int32_t precision) const {
   if (!IsValidPointer(number) || !IsValidPointer(degree)) throw std::bad_alloc();
   std::lock_guard hold(mutex_);
   for (size_t i = 0; i < entries_.size(); ++i) {
     const ExtNumberTriple& entry = *entries_[i];
-    if (entry.root && SameValue(ops, entry.number.get(), number) && SameValue(ops, entry.degree.get(), degree)) {
+    if (entry.root && precisions_[i] >= precision && SameValue(ops, entry.number.get(), number) && SameValue(ops, entry.degree.get(), degree)) {
       return static_cast<int32_t>(i);
     }
   }

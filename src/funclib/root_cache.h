@@ -33,11 +33,18 @@ struct ExtNumberTriple {
 // removed, so an index stays valid for the life of the cache.
 class RootCache {
  public:
-  // Appends copies of the three numbers. Null raises std::bad_alloc.
-  void Add(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root);
+  static constexpr int32_t kExactRoot = INT32_MAX;
+
+  // Appends copies of the three numbers; `precision` is the count of
+  // fraction digits the root was found to (kExactRoot: as good as any).
+  // Null raises std::bad_alloc.
+  void Add(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
+           int32_t precision = kExactRoot);
   // The first entry whose radicand and degree equal the given ones (same
-  // digit base, equal values), or -1.
-  int32_t Find(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree) const;
+  // digit base, equal values) and whose root has at least `precision`
+  // fraction digits, or -1.
+  int32_t Find(const ExtNumberOperation& ops, const ExtNumber* number, const ExtNumber* degree,
+               int32_t precision = 0) const;
   // A copy of an entry's root; null for an index outside the cache.
   std::unique_ptr<ExtNumber> Root(const ExtNumberOperation& ops, int32_t index) const;
   int32_t Size() const;
@@ -45,6 +52,7 @@ class RootCache {
  private:
   mutable std::mutex mutex_;  // guards entries_
   std::vector<std::unique_ptr<ExtNumberTriple>> entries_;
+  std::vector<int32_t> precisions_;  // one per entry
 };
 
 }  // namespace orbenta

@@ -717,10 +717,12 @@ class XFuncLib : public LangWindow {
   void EndScriptRun();
   // Waits until no worker has a job (after a stop), at most `patience`.
   bool WaitForIdleWorkers(std::chrono::milliseconds patience);
-  // The root cache: copies of (number, degree, root); Find answers an index or
-  // -1; RootCacheRoot a copy of the entry's root.
-  bool AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root);
-  int32_t FindRootCache(const ExtNumber* number, const ExtNumber* degree) const;
+  // The root cache: copies of (number, degree, root) and the fraction digits
+  // the root was found to; Find answers the index of an entry with at least
+  // `precision` digits or -1; RootCacheRoot a copy of the entry's root.
+  bool AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
+                    int32_t precision = RootCache::kExactRoot);
+  int32_t FindRootCache(const ExtNumber* number, const ExtNumber* degree, int32_t precision = 0) const;
   std::unique_ptr<ExtNumber> RootCacheRoot(int32_t index) const;
   // 1 once StartThreads has finished.
   std::atomic<uint8_t> poolStarted{0};

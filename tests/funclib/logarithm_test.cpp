@@ -191,6 +191,29 @@ TEST_F(Logarithm, LogarithmsMatchTheGoldenDigits) {
   }
 }
 
+const GoldenLog kSettingsLogs[] = {
+#include "funclib/log_settings_cases.inc"
+};
+
+TEST_F(Logarithm, LogarithmsAtTheSettingsPrecisionKeepTheirLastDigits) {
+  // Roots to no more digits than the logarithm, products uncut: the digit
+  // searches must take their powers to more digits themselves. The roots of
+  // the base are first cached at the settings' precision by a power of it,
+  // so the searches must also pass over roots cached too short.
+  for (const GoldenLog& c : kSettingsLogs) {
+    SCOPED_TRACE(std::string("log of ") + c.number + " to " + c.base + " at " + std::to_string(c.precision));
+    library_.RadExact = c.precision;
+    library_.DivExact = c.precision;
+    library_.DelMoreExist = 0;
+    const std::unique_ptr<ExtNumber> x = Num(c.number, c.baseCode);
+    const std::unique_ptr<ExtNumber> b = Num(c.base, c.baseCode);
+    const std::string smallest = "0." + std::string(static_cast<size_t>(c.precision) - 1, '0') + "1";
+    ASSERT_TRUE(library_.Exponent(b.get(), Num(smallest.c_str(), c.baseCode).get()));
+    const std::unique_ptr<ExtNumber> log = library_.Logarifm(x.get(), b.get(), c.precision, 0, OpFlagNone);
+    EXPECT_EQ(Value(log), c.log);
+    EXPECT_EQ(library_.RadExact.load(), c.precision);
+  }
+}
 
 TEST_F(Logarithm, ExactValuesAndTheDigitCount) {
   struct Case {

@@ -39,6 +39,22 @@ TEST_F(RootCacheTest, FindsTheFirstEntryOfAnEqualNumberAndDegree) {
   EXPECT_THROW(library_.AddRootCache(Num("8").get(), Num("3").get(), nullptr), std::bad_alloc);
 }
 
+TEST_F(RootCacheTest, AnEntryServesOnlyAsksForNoMoreDigitsThanItsRootHas) {
+  library_.AddRootCache(Num("2").get(), Num("10").get(), Num("1.071").get(), 3);
+  library_.AddRootCache(Num("2").get(), Num("10").get(), Num("1.071773").get(), 6);
+  struct Case {
+    int32_t precision;
+    int32_t index;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{6, 1}, Case{7, -1}}) {
+    SCOPED_TRACE(c.precision);
+    EXPECT_EQ(library_.FindRootCache(Num("2").get(), Num("10").get(), c.precision), c.index);
+  }
+  // An entry added without its digit count serves any ask.
+  library_.AddRootCache(Num("3").get(), Num("2").get(), Num("1.7320508").get());
+  EXPECT_EQ(library_.FindRootCache(Num("3").get(), Num("2").get(), 1000), 2);
+}
+
 TEST_F(RootCacheTest, EntriesAreCopiesThatLaterChangesDoNotReach) {
   auto number = Num("8");
   auto degree = Num("3");
