@@ -1,7 +1,8 @@
 // The library's digit-by-digit natural logarithm of 2 against MPFR's
 // logarithm at the same precision, at 100 and 1 000 decimal digits. Before
 // the runs each library logarithm is checked against MPFR's digits (and, with
-// --check-golden, the 200-digit golden cases of the tests); after the runs the
+// --check-golden, the 200-digit golden cases of the tests and the 50-digit
+// ones at the settings' own precision); after the runs the
 // library's time is printed as a ratio to MPFR's.
 //
 // The runs are set up as a calculation on the script thread finds them: the
@@ -202,6 +203,36 @@ bool CheckGoldenCases() {
   return good;
 }
 
+const GoldenLog kSettingsLogs[] = {
+#include "../tests/funclib/log_settings_cases.inc"
+};
+
+// The cases at the settings' precision too long for the tests: roots to the
+// logarithm's own digit count, products uncut.
+bool CheckSettingsCases() {
+  bool good = true;
+  for (const GoldenLog& c : kSettingsLogs) {
+    if (c.precision <= 20) continue;
+    NewLibrary();
+    orbenta::XFuncLib& library = Library();
+    library.RadExact = c.precision;
+    library.DivExact = c.precision;
+    library.DelMoreExist = 0;
+    const auto x = library.numberOps->FromText(c.number, orbenta::kDigitCapacity10);
+    const auto b = library.numberOps->FromText(c.base, orbenta::kDigitCapacity10);
+    const auto log = library.Logarifm(x.get(), b.get(), c.precision, 0, orbenta::OpFlagNone);
+    std::string ours = log ? Text(*log) : "null";
+    if (ours.rfind("0.", 0) == 0) ours.erase(0, 1);
+    if (ours.rfind("-0.", 0) == 0) ours.erase(1, 1);
+    const bool same = ours == c.log;
+    std::printf("log of %s to %.12s... at %d digits, settings' precision: %s\n", c.number, c.base, c.precision,
+                same ? "golden digits" : "DIGITS DIFFER");
+    if (!same) std::printf("  library %s\n  golden  %s\n", ours.c_str(), c.log);
+    good = good && same;
+  }
+  return good;
+}
+
 // Keeps each run's CPU time per iteration by name, to print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -249,7 +280,7 @@ int main(int argc, char** argv) {
     }
   }
   orbenta::GlobalCpuThrottle().SetThreshold(std::numeric_limits<int64_t>::max());
-  if (!CheckDigits(sizes) || (golden && !CheckGoldenCases())) return 1;
+  if (!CheckDigits(sizes) || (golden && !(CheckGoldenCases() & CheckSettingsCases()))) return 1;
   for (long size : sizes) {
     benchmark::RegisterBenchmark("BM_OrbentaLn2Cold", BM_OrbentaLn2Cold)->Arg(size)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_OrbentaLn2Warm", BM_OrbentaLn2Warm)->Arg(size)->Unit(benchmark::kMillisecond);

@@ -121,7 +121,14 @@ CASES = [
 
 # At the settings' precision: roots cut to the logarithm's own digit count,
 # products uncut. Exact values included.
+# The 50-digit ones take seconds each: the logarithm benchmark checks them.
 SETTINGS_CASES = [
+    (0, "2", "e:30", 20),
+    (0, "10", "e:30", 20),
+    (0, "2", "10", 20),
+    (0, "3", "9", 20),
+    (0, "1000", "10", 20),
+    (0, "0.3", "2", 20),
     (0, "2", "e:60", 50),
     (0, "10", "e:60", 50),
     (0, "2", "10", 50),

@@ -17,7 +17,8 @@ using funclib_detail::RunControl;
 
 namespace {
 
-// The root of b of degree B^k: from the root cache when it holds one, else
+// The root of b of degree B^k to `precision` digits (0: RadExact): from the
+// root cache when it holds one at least that long, else
 // from the root driver, and then cached when `cache`. Null when stopped.
 std::unique_ptr<ExtNumber> BasePowerRoot(XFuncLib& library, const ExtNumber& b, uint64_t k, int32_t precision,
                                          bool cache) {
