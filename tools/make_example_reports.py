@@ -165,12 +165,17 @@ def matrix():
 
     t = [[2 if r == c else -1 if abs(r - c) == 1 else 0 for c in range(4)] for r in range(4)]
     v = [[1, r + 1, (r + 1) ** 2] for r in range(3)]
+    d = [31, 41, 59, 26, 53, 58, 97, 93]
+    # A bubble sort swaps each pair out of order once.
+    swaps = sum(1 for i in range(len(d)) for j in range(i + 1, len(d)) if d[i] > d[j])
     return [
         line("squares:", *[i * i for i in range(6)]),
         line("elements:", 6),
         line("determinant:", determinant(t)),
         line("permanent:", permanent(t)),
         line("Vandermonde determinant:", determinant(v)),
+        line("sorted:", *sorted(d)),
+        line("swaps:", swaps),
     ]
 
 
