@@ -223,7 +223,7 @@ bool CheckSettingsCases() {
     const auto log = library.Logarifm(x.get(), b.get(), c.precision, 0, orbenta::OpFlagNone);
     std::string ours = log ? Text(*log) : "null";
     if (ours.rfind("0.", 0) == 0) ours.erase(0, 1);
-    if (ours.rfind("-0.", 0) == 0) ours.erase(1, 1);
+    if (log && log->sign < 0) ours.insert(0, "-");
     const bool same = ours == c.log;
     std::printf("log of %s to %.12s... at %d digits, settings' precision: %s\n", c.number, c.base, c.precision,
                 same ? "golden digits" : "DIGITS DIFFER");
