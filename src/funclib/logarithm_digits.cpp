@@ -306,17 +306,7 @@ bool XFuncLib::toLogarifm(DigitArgs& args, PowerCarry* carry) {
 
 int32_t LogarithmDigitJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
-  DigitArgs args;
-  args.root = WorkerOperand(record, 0);
-  args.degree = WorkerOperand(record, 1);
-  args.number = record.number;
-  args.results = &record.results;
-  args.position = record.position;
-  args.fractionPart = record.fractionPart;
-  args.flags = OpFlagNone;
-  args.fromWorker = true;
-  args.rangeFirst = record.rangeFirst;
-  args.rangeLast = record.rangeLast;
+  DigitArgs args = WorkerDigitArgs(record);
   bool found = false;
   if (!context.StopRequested()) found = context.library.toLogarifm(args, nullptr);
   record.found.store(found, std::memory_order_release);

@@ -2,6 +2,8 @@
 
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "extnum/exponent_value.h"
 #include "platform/clock.h"
@@ -136,6 +138,23 @@ std::unique_ptr<ExtNumber> NewResult(int32_t baseCode) {
   result->sign = 1;
   result->DigitCapacity = baseCode;
   return result;
+}
+
+std::unique_ptr<ExtNumber> OperationError(XFuncLib& library, const ExtNumber& number, const ExtNumber& other,
+                                          int32_t messageIndex, std::vector<int32_t> codes) {
+  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::string text = FunclibText(library, messageIndex);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
+                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&number),
+                                            0);
+  std::unique_ptr<ExtNumber> zero = NewResult(number.DigitCapacity);
+  zero->sign = 0;
+  zero->source = std::make_unique<ExtNumberSource>();
+  zero->source->codes = std::move(codes);
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&number)));
+  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&other)));
+  return zero;
 }
 
 void CopyExponent(ExtNumber& target, const ExtNumber& from) {

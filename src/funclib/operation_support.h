@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "extnum/ext_number.h"
 #include "funclib/operation_frame.h"
@@ -130,6 +131,12 @@ void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& numb
 
 // A new number of sign 1 in base `baseCode`, without digits or exponent.
 std::unique_ptr<ExtNumber> NewResult(int32_t baseCode);
+
+// A long operation without a value: its "funclib" text reported as a
+// calculation error on the current line, the run stopped, and a zero in the
+// number's base that records `codes` (none: no codes) and both operands.
+std::unique_ptr<ExtNumber> OperationError(XFuncLib& library, const ExtNumber& number, const ExtNumber& other,
+                                          int32_t messageIndex, std::vector<int32_t> codes);
 
 // Gives `target` the exponent (kind and value) of `from`.
 void CopyExponent(ExtNumber& target, const ExtNumber& from);

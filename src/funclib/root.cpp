@@ -38,26 +38,11 @@ void TraceStep(const char* text) {
   if (TraceOn()) Trace(text);
 }
 
-void SetStop() {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
-}
-
 // A root without a value (an even root of a negative number): reported as a
 // calculation error, the run stopped, and a zero that records both operands.
 std::unique_ptr<ExtNumber> RootError(XFuncLib& library, const ExtNumber& number, const ExtNumber& degree,
                                      int32_t messageIndex) {
-  SetStop();
-  const ExtNumberOperation& ops = *library.numberOps;
-  const std::string text = FunclibText(library, messageIndex);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
-                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&number),
-                                            0);
-  std::unique_ptr<ExtNumber> zero = funclib_detail::NewResult(number.DigitCapacity);
-  zero->sign = 0;
-  zero->source = std::make_unique<ExtNumberSource>();
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&number)));
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&degree)));
-  return zero;
+  return funclib_detail::OperationError(library, number, degree, messageIndex, {});
 }
 
 // The value of a number with its exponent moved into the digits.

@@ -346,8 +346,7 @@ int32_t PowerJob(WorkerJobContext& context) {
   return kJobNone;
 }
 
-int32_t RootDigitJob(WorkerJobContext& context) {
-  WorkerRecord& record = context.record;
+DigitArgs WorkerDigitArgs(WorkerRecord& record) {
   DigitArgs args;
   args.root = WorkerOperand(record, 0);
   args.degree = WorkerOperand(record, 1);
@@ -355,11 +354,17 @@ int32_t RootDigitJob(WorkerJobContext& context) {
   args.results = &record.results;
   args.position = record.position;
   args.fractionPart = record.fractionPart;
-  args.powerCache = record.powerCache;
   args.flags = OpFlagNone;
   args.fromWorker = true;
   args.rangeFirst = record.rangeFirst;
   args.rangeLast = record.rangeLast;
+  return args;
+}
+
+int32_t RootDigitJob(WorkerJobContext& context) {
+  WorkerRecord& record = context.record;
+  DigitArgs args = WorkerDigitArgs(record);
+  args.powerCache = record.powerCache;
   args.digit = ExtDigit(-1);
   const bool found = context.library.toRadical(args);
   record.found.store(found, std::memory_order_release);

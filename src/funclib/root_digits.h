@@ -22,6 +22,7 @@ namespace orbenta {
 
 struct ExtNumberTriple;
 struct WorkerJobContext;
+struct WorkerRecord;
 class WorkerBatch;
 class XFuncLib;
 
@@ -133,6 +134,10 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
 // The worker jobs of the roots: job 4 raises operand 0 to operand 1 (with the
 // record's power hint) into the result block; job 10 runs the digit search on
 // the worker's range of candidates.
+// The digit search a worker's record asks for: its operands (root, degree),
+// number, results, position and candidate range, with no flags.
+DigitArgs WorkerDigitArgs(WorkerRecord& record);
+
 int32_t PowerJob(WorkerJobContext& context);
 int32_t RootDigitJob(WorkerJobContext& context);
 

@@ -180,4 +180,24 @@ inline std::string ToCompact(const ExtNumber& number) {
   return text;
 }
 
+// Digit searches (roots, logarithms) driven against a known digit: how the
+// number compares with candidate c's power when the true digit is `digit`
+// (exact: the digit's power equals the number), and the candidates a search
+// tries before it finishes.
+inline ExtNumberCompare Against(int64_t c, int64_t digit, bool exact) {
+  if (c < digit) return kExtGreater;
+  if (c > digit) return kExtLess;
+  return exact ? kExtEqual : kExtGreater;
+}
+
+template <class Search>
+std::vector<int64_t> CandidatesTried(Search search, int64_t digit, bool exact, int32_t limit = 100) {
+  std::vector<int64_t> tried;
+  while (!search.Finished() && static_cast<int32_t>(tried.size()) < limit) {
+    tried.push_back(search.Candidate());
+    search.Take(Against(search.Candidate(), digit, exact));
+  }
+  return tried;
+}
+
 }  // namespace orbenta::test

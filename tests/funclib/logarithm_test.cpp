@@ -23,23 +23,6 @@ using namespace std::chrono_literals;
 
 // ---- The candidate order ---------------------------------------------------------------
 
-// How the number compares with candidate c's power when the true digit is
-// `digit` (exact: the digit's power equals the number).
-ExtNumberCompare Against(int64_t c, int64_t digit, bool exact) {
-  if (c < digit) return kExtGreater;
-  if (c > digit) return kExtLess;
-  return exact ? kExtEqual : kExtGreater;
-}
-
-std::vector<int64_t> Tried(LogDigitSearch search, int64_t digit, bool exact, int32_t limit = 100) {
-  std::vector<int64_t> tried;
-  while (!search.Finished() && static_cast<int32_t>(tried.size()) < limit) {
-    tried.push_back(search.Candidate());
-    search.Take(Against(search.Candidate(), digit, exact));
-  }
-  return tried;
-}
-
 TEST(LogDigitSearch, DecimalDigitsAreTriedInTheDocumentedOrder) {
   const std::vector<std::vector<int64_t>> orders = {
       {5, 1, 0},       {5, 1, 3, 2, 1}, {5, 1, 3, 2}, {5, 1, 3, 4},    {5, 1, 3, 4, 5},
@@ -47,12 +30,12 @@ TEST(LogDigitSearch, DecimalDigitsAreTriedInTheDocumentedOrder) {
   };
   for (int64_t digit = 0; digit < 10; ++digit) {
     LogDigitSearch search(10);
-    EXPECT_EQ(Tried(search, digit, false), orders[digit]) << "digit " << digit;
+    EXPECT_EQ(CandidatesTried(search, digit, false), orders[digit]) << "digit " << digit;
     while (!search.Finished()) search.Take(Against(search.Candidate(), digit, false));
     EXPECT_EQ(search.Digit(), digit);
   }
   // An exact power ends the search at once.
-  EXPECT_EQ(Tried(LogDigitSearch(10), 5, true), (std::vector<int64_t>{5}));
+  EXPECT_EQ(CandidatesTried(LogDigitSearch(10), 5, true), (std::vector<int64_t>{5}));
 }
 
 TEST(LogDigitSearch, EveryDigitOfEveryBaseIsFoundWithoutANegativeCandidate) {

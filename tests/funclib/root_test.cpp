@@ -20,23 +20,6 @@ using namespace std::chrono_literals;
 
 // ---- The candidate order ---------------------------------------------------------------
 
-// How the number compares with the power of candidate c when the true digit
-// is `digit` (exact: the digit's power equals the number).
-ExtNumberCompare Against(int64_t c, int64_t digit, bool exact) {
-  if (c < digit) return kExtGreater;
-  if (c > digit) return kExtLess;
-  return exact ? kExtEqual : kExtGreater;
-}
-
-std::vector<int64_t> Candidates(DigitCandidateSearch search, int64_t digit, bool exact, int32_t limit = 100) {
-  std::vector<int64_t> tried;
-  while (!search.Finished() && static_cast<int32_t>(tried.size()) < limit) {
-    tried.push_back(search.Candidate());
-    search.Take(Against(search.Candidate(), digit, exact));
-  }
-  return tried;
-}
-
 TEST(RootDigitSearch, EveryDigitOfEveryBaseIsFoundWithinItsPasses) {
   struct Base {
     int64_t base;
@@ -82,14 +65,14 @@ TEST(RootDigitSearch, CandidatesComeInTheDocumentedOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("base " + std::to_string(c.base) + ", digit " + std::to_string(c.digit));
-    EXPECT_EQ(Candidates(DigitCandidateSearch(c.base), c.digit, c.exact), c.candidates);
+    EXPECT_EQ(CandidatesTried(DigitCandidateSearch(c.base), c.digit, c.exact), c.candidates);
   }
 }
 
 TEST(RootDigitSearch, AWorkerSearchesOnlyItsRange) {
   // Range 5 .. 9 starts at 5 with step 4.
   DigitCandidateSearch below(10, 5, 9);
-  EXPECT_EQ(Candidates(below, 2, false), (std::vector<int64_t>{5}));
+  EXPECT_EQ(CandidatesTried(below, 2, false), (std::vector<int64_t>{5}));
   below.Take(kExtLess);
   EXPECT_TRUE(below.Finished());
   EXPECT_EQ(below.LargestNotAbove(), std::nullopt);
@@ -100,7 +83,7 @@ TEST(RootDigitSearch, AWorkerSearchesOnlyItsRange) {
 
   // A digit above the range: the range's last candidate is the largest below.
   DigitCandidateSearch above(10, 0, 4);
-  EXPECT_EQ(Candidates(above, 9, false), (std::vector<int64_t>{0, 4}));
+  EXPECT_EQ(CandidatesTried(above, 9, false), (std::vector<int64_t>{0, 4}));
   while (!above.Finished()) above.Take(Against(above.Candidate(), 9, false));
   EXPECT_EQ(above.LargestNotAbove(), 4);
 }
