@@ -40,6 +40,20 @@ void SleepMilliseconds(uint32_t milliseconds) {
   }
 }
 
-void YieldProcessor() { ::sched_yield(); }
+bool TakeYieldTurn(int64_t nowTick, int64_t& lastYieldTick) {
+  if (lastYieldTick >= 0 && nowTick == lastYieldTick) return false;
+  lastYieldTick = nowTick;
+  return true;
+}
+
+// Each yield is a system call; the digit loops of long operations ask for one
+// on every digit step once the throttle threshold has passed.
+void YieldProcessor() {
+  thread_local int64_t lastYieldTick = -1;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  if (TakeYieldTurn(tick, lastYieldTick)) ::sched_yield();
+}
 
 }  // namespace orbenta::platform

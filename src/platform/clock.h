@@ -23,7 +23,13 @@ LocalTimeOfDay LocalTimeNow();
 
 void SleepMilliseconds(uint32_t milliseconds);
 
-// Gives the rest of the time slice to other threads.
+// Gives the rest of the time slice to other threads. A thread gives up at
+// most one slice per scheduler tick: later calls within the tick return at
+// once, as a zero sleep does when no other thread is ready.
 void YieldProcessor();
+
+// Whether a thread whose last yield came at `lastYieldTick` (a coarse-clock
+// reading, negative for none) yields again at `nowTick`; records it if so.
+bool TakeYieldTurn(int64_t nowTick, int64_t& lastYieldTick);
 
 }  // namespace orbenta::platform

@@ -27,5 +27,18 @@ TEST(Clock, LocalTimeOfDayIsInRange) {
   EXPECT_LE(now.millisecond, 999);
 }
 
+TEST(Clock, AThreadYieldsOncePerTick) {
+  int64_t last = -1;
+  EXPECT_TRUE(TakeYieldTurn(1000, last));
+  EXPECT_FALSE(TakeYieldTurn(1000, last));
+  EXPECT_FALSE(TakeYieldTurn(1000, last));
+  EXPECT_TRUE(TakeYieldTurn(5000, last));
+  EXPECT_EQ(last, 5000);
+  EXPECT_FALSE(TakeYieldTurn(5000, last));
+  int64_t fresh = -1;
+  EXPECT_TRUE(TakeYieldTurn(0, fresh));  // the clock may read zero
+  EXPECT_FALSE(TakeYieldTurn(0, fresh));
+}
+
 }  // namespace
 }  // namespace orbenta::platform
