@@ -47,6 +47,11 @@ def scientific(value):
     return f"{sign}{text}E{int(exponent):+d}"
 
 
+def fixed(value, digits=PRECISION):
+    """A logarithm: every one of its `digits` fraction digits written, zeros too."""
+    return format(Decimal(value).quantize(Decimal(1).scaleb(-digits), rounding=ROUND_DOWN), 'f')
+
+
 def double(value):
     """A double: 40 significant digits, as the C library's %g writes them."""
     return ('%.40g' % value).replace('e', 'E')
@@ -112,6 +117,21 @@ def roots():
         line("fifth root of 3:", plain(nth_root(3, 5))),
         line("cube root of 2 ^ 30:", plain(nth_root(2 ** 30, 3))),
         line("square root of 2 in doubles:", double(math.sqrt(2))),
+    ]
+
+
+def logarithms():
+    def log(x, base=None):
+        value = Decimal(x).ln() if base is None else Decimal(x).ln() / Decimal(base).ln()
+        return fixed(cut(value))
+
+    return [
+        line("ln 2 =", log(2)),
+        line("lg 2 =", log(2, 10)),
+        line("log of 1000 to base 2 =", log(1000, 2)),
+        line("ln 0.5 =", log(Decimal("0.5"))),
+        line("lg 1000 =", log(1000, 10)),
+        line("log of 1000 to base 2 in doubles =", double(math.log(1000) / math.log(2))),
     ]
 
 
@@ -235,6 +255,7 @@ EXAMPLES = {
     "precision": precision,
     "fractions": fractions,
     "roots": roots,
+    "logarithms": logarithms,
     "recursion": recursion,
     "loops": loops,
     "matrix": matrix,

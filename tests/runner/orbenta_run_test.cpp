@@ -222,24 +222,34 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
 
 // Every example script of the source tree gives the report written next to
 // it (NAME.expected beside NAME.orbscr), byte for byte, without errors.
-TEST_F(OrbentaRun, EveryExampleGivesItsExpectedReport) {
-  std::vector<fs::path> scripts;
+// The example scripts of the source tree, by name; one test each.
+std::vector<std::string> ExampleNames() {
+  std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(ORBENTA_EXAMPLES_DIR)) {
-    if (entry.path().extension() == ".orbscr") scripts.push_back(entry.path());
+    if (entry.path().extension() == ".orbscr") names.push_back(entry.path().stem().string());
   }
-  std::sort(scripts.begin(), scripts.end());
-  EXPECT_FALSE(scripts.empty());
-  for (const fs::path& script : scripts) {
-    SCOPED_TRACE(script.filename().string());
-    fs::path expected = script;
-    expected.replace_extension(".expected");
-    ASSERT_TRUE(fs::is_regular_file(expected)) << expected;
-    const Outcome outcome = RunProgram({script.string()});
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, ReadFile(expected));
-    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
-  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+class Example : public ::testing::TestWithParam<std::string> {};
+
+TEST(Examples, ThereAreExamples) { EXPECT_FALSE(ExampleNames().empty()); }
+
+TEST_P(Example, GivesItsExpectedReport) {
+  const fs::path script = fs::path(ORBENTA_EXAMPLES_DIR) / (GetParam() + ".orbscr");
+  fs::path expected = script;
+  expected.replace_extension(".expected");
+  ASSERT_TRUE(fs::is_regular_file(expected)) << expected;
+  // Long logarithms under the sanitizers on a busy machine: a hang guard, not a time limit.
+  const Outcome outcome = Program({script.string()}).Wait(std::chrono::minutes(4));
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, ReadFile(expected));
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(ExampleNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace orbenta
