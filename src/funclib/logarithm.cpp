@@ -49,53 +49,7 @@ constexpr int kEstimateDigits = 24;
 // Fraction digits that the roots and products behind each digit's power keep
 // beyond the precision: every fraction digit multiplies up to base - 1 roots,
 // each cut toward zero, and their errors must stay below the last digit.
-constexpr int32_t kDigitGuardDigits = 10;
-
-// Raises the library's root precision (and the product cuts, when products
-// are cut) to at least `digits` while the digit searches run; the powers they
-// take, on this thread and on the workers, read them.
-class WorkingDigits {
- public:
-  WorkingDigits(XFuncLib& library, int32_t digits) : library_(library) {
-    Raise(library.RadExact, savedRadical_, digits);
-    if (library.DelMoreExist.load(std::memory_order_relaxed) != 0) {
-      Raise(library.DelMoreMuch, savedMuch_, digits);
-      Raise(library.DelMoreStep, savedStep_, digits);
-    }
-  }
-  ~WorkingDigits() {
-    Restore(library_.RadExact, savedRadical_);
-    Restore(library_.DelMoreMuch, savedMuch_);
-    Restore(library_.DelMoreStep, savedStep_);
-  }
-  WorkingDigits(const WorkingDigits&) = delete;
-  WorkingDigits& operator=(const WorkingDigits&) = delete;
-
- private:
-  struct Saved {
-    bool raised = false;
-    int32_t before = 0;
-    int32_t after = 0;
-  };
-  static void Raise(std::atomic<int32_t>& setting, Saved& saved, int32_t digits) {
-    saved.before = setting.load(std::memory_order_relaxed);
-    if (saved.before >= digits) return;
-    saved.raised = true;
-    saved.after = digits;
-    setting.store(digits, std::memory_order_relaxed);
-  }
-  // Back to the setting's value unless the options were loaded meanwhile.
-  static void Restore(std::atomic<int32_t>& setting, Saved& saved) {
-    if (!saved.raised) return;
-    int32_t expected = saved.after;
-    setting.compare_exchange_strong(expected, saved.before, std::memory_order_relaxed);
-  }
-
-  XFuncLib& library_;
-  Saved savedRadical_;
-  Saved savedMuch_;
-  Saved savedStep_;
-};
+constexpr int32_t kDigitGuardDigits = funclib_detail::kRootGuardDigits;
 
 void TraceStep(const char* text) {
   if (TraceOn()) Trace(text);
@@ -261,7 +215,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
     return NegatedIf(Logarifm(inverse.get(), b.get(), p, resume, flags), true);
   }
 
-  const WorkingDigits working(*this, p + kDigitGuardDigits);
+  const funclib_detail::RaisedRootDigits working(*this, p + kDigitGuardDigits);
 
   // The count of the logarithm's integer digits: the powers base^(V^(c-1))
   // for c = start, start + 1, ... until one is not below the number.

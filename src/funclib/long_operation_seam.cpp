@@ -1,6 +1,10 @@
 #include "funclib/long_operation_seam.h"
 
+#include <optional>
+
+#include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
 
 namespace orbenta {
 
@@ -19,6 +23,13 @@ std::unique_ptr<ExtNumber> LongOperationSeam::Mod(XFuncLib& library, const ExtNu
 
 std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib& library, const ExtNumber* base,
                                                        const ExtNumber* exponent, int32_t hint) {
+  // A fractional power is a product of roots, each cut toward zero: they keep
+  // guard digits, so that the power is right to the root precision.
+  std::optional<funclib_detail::RaisedRootDigits> guard;
+  if (exponent != nullptr && (exponent->mantissaType != __mantissaNone ||
+                              funclib_detail::HasFractionValue(*library.numberOps, *exponent))) {
+    guard.emplace(library, App().options.RadExact + funclib_detail::kRootGuardDigits);
+  }
   return library.Exponent(base, exponent, static_cast<int16_t>(hint), nullptr, OpFlagNone, nullptr);
 }
 

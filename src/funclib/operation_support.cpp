@@ -208,5 +208,10 @@ void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) 
   library.numberOps->TruncateFraction(&result, length);
 }
 
+bool HasFractionValue(const ExtNumberOperation& ops, const ExtNumber& value) {
+  const int32_t first = ops.FindNonZeroDigit(&value, false);
+  return first >= 0 && first < static_cast<int32_t>(value.rightL);
+}
+
 }  // namespace funclib_detail
 }  // namespace orbenta

@@ -58,12 +58,6 @@ std::unique_ptr<ExtNumber> ExponentApplied(const ExtNumberOperation& ops, const 
   return value;
 }
 
-// A non-zero fraction digit.
-bool HasFractionValue(const ExtNumberOperation& ops, const ExtNumber& value) {
-  const int32_t first = ops.FindNonZeroDigit(&value, false);
-  return first >= 0 && first < static_cast<int32_t>(value.rightL);
-}
-
 // The trailing zeros of a pure integer's digits.
 uint64_t TrailingIntegerZeros(const ExtNumber& number) {
   uint64_t z = 0;
@@ -167,7 +161,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   }
 
   const std::unique_ptr<ExtNumber> degreeValue = ExponentApplied(ops, d);
-  const bool integerDegree = !HasFractionValue(ops, *degreeValue);
+  const bool integerDegree = !funclib_detail::HasFractionValue(ops, *degreeValue);
   const int32_t n = integerDegree ? ops.ToInt(degreeValue.get()) : 0;
 
   // A negative radicand: an odd root is the negated root of |x|; an even one

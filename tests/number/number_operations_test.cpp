@@ -156,5 +156,37 @@ TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {
   EXPECT_TRUE(TakeErrors().empty());
 }
 
+// A fractional power is a product of roots cut toward zero; every digit up to
+// the root precision must still be right (values from Python's decimal, cut).
+TEST_F(NumberOperations, FractionalPowersAreRightToTheRootPrecision) {
+  XFuncLib& library = FuncLib();
+  ASSERT_EQ(App().options.RadExact, 20);
+  const int32_t savedRadical = library.RadExact.load();
+  const int32_t savedDivision = library.DivExact.load();
+  library.RadExact = 20;
+  library.DivExact = 20;  // the reciprocal of a negative power
+  struct Case {
+    const char* base;
+    const char* exponent;  // in the notation of the extreme-number tests
+    const char* digits;    // the power cut after 20 fraction digits, trailing zeros dropped
+  };
+  const Case cases[] = {
+      {"2", ".5", "1.41421356237309504880"},   {"2", "1.5", "2.82842712474619009760"},
+      {"10", ".25", "1.77827941003892280122"}, {"3", ".3", "1.39038917031590934048"},
+      {"2", "-.5", ".7071067811865475244"},     {"7", "2.125", "62.49328223606425018391"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
+    const auto power = library.NumberExponent(ExtremeOf(c.base), ExtremeOf(c.exponent), 0);
+    const std::string described = Describe(*power);
+    const std::string expected = std::string("ext:") + c.digits;
+    EXPECT_EQ(described.substr(0, expected.size()), expected) << described;
+  }
+  // The raised precision lasts only while the power runs.
+  EXPECT_EQ(library.RadExact.load(), 20);
+  library.RadExact = savedRadical;
+  library.DivExact = savedDivision;
+}
+
 }  // namespace
 }  // namespace orbenta::test
