@@ -131,6 +131,14 @@ void UnmapPages(void* pages, uint64_t size) {
   if (pages != nullptr && size != 0) ::munmap(pages, size);
 }
 
-bool ReleaseFreeHeapMemory() { return ::malloc_trim(0) == 1; }
+bool ReleaseFreeHeapMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer serves every allocation from its own heap; the C
+  // library's trim would walk arenas that were never set up and crash.
+  return false;
+#else
+  return ::malloc_trim(0) == 1;
+#endif
+}
 
 }  // namespace orbenta::platform

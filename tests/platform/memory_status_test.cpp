@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace orbenta::platform {
 namespace {
@@ -57,6 +61,29 @@ TEST(MemoryStatus, MappedPagesAreZeroedAndWritable) {
   std::memset(pages, 7, size);
   UnmapPages(pages, size);
   EXPECT_EQ(MapPages(0), nullptr);
+}
+
+// Workers hand free memory back while others allocate (a power's housekeeping
+// does so on any thread), the first time all at once.
+TEST(MemoryStatus, ThreadsReleaseFreeHeapMemoryWhileOthersAllocate) {
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&go] {
+      while (!go.load()) {
+      }
+      ReleaseFreeHeapMemory();
+      for (int round = 0; round < 50; ++round) {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 64; ++i) blocks.push_back(std::make_unique<char[]>(4096 + 512 * i));
+        blocks.clear();
+        ReleaseFreeHeapMemory();
+      }
+    });
+  }
+  go.store(true);
+  for (std::thread& thread : threads) thread.join();
+  SUCCEED();  // nothing crashed
 }
 
 }  // namespace
