@@ -9,6 +9,8 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   # Paths relative to the checkout, so separate checkouts share cached objects.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  # The test targets use precompiled headers, which ccache caches only with these.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja -DORBENTA_WERROR="$werror" "${launcher[@]}" "$@" >/dev/null

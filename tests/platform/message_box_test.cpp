@@ -65,7 +65,8 @@ TEST(MessageBox, InstalledHandlerReceivesBoxesUntilItsScopeEnds) {
 TEST(MessageBox, LongTextsAndCaptionsArriveWhole) {
   test::ScopedRecordingMessageBoxes boxes;
   const std::string caption(500, 'c');
-  const std::string text = std::string(10000, 't') + "\r\nОшибка";
+  std::string text(10000, 't');
+  text += "\r\nОшибка";
   ShowMessageBox(text, caption, MessageButtons::Ok, MessageIcon::Error);
   ASSERT_EQ(boxes->Boxes().size(), 1u);
   EXPECT_EQ(boxes->Boxes()[0].caption, caption);
