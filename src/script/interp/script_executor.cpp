@@ -388,7 +388,15 @@ bool BodyRun::Run() {
         item = (*list_)[index_].get();
       }
       WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text);
-      const Step step = Dispatch(*item);
+      Step step = Step::kNext;
+      try {
+        step = Dispatch(*item);
+      } catch (...) {
+        // Once stop is set, values are no longer copied: an operation that
+        // fails for want of one ends with the run, not as an error of it.
+        if (Stopped()) break;
+        throw;
+      }
       if (step == Step::kReturnTrue) return true;
       if (step == Step::kReturnFalse) return false;
       if (Stopped()) break;

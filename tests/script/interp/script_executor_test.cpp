@@ -10,6 +10,7 @@
 
 #include "script/builtins/script_function_caller.h"
 #include "script/expr/function_calls.h"
+#include "script/expr/literal_values.h"
 #include "script/interp/interp_test_support.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -160,6 +161,30 @@ TEST_F(ScriptExecutor, StopEndsTheRunBeforeTheNextStatement) {
   });
   EXPECT_TRUE(script_.Start(nullptr));
   stopper.join();
+  EXPECT_EQ(Global("after"), "<none>");
+  script_.EndRun();
+  EXPECT_EQ(script_.stop.load(), 0);
+}
+
+// A stop that comes while a statement is evaluated: the operand copies made
+// after it are skipped, and what fails for want of them is no error.
+class StoppingCaller : public FunctionCaller {
+ public:
+  explicit StoppingCaller(ScriptLibrary& script) : script_(script) {}
+  std::unique_ptr<VariableItem> CallFunction(EquationItem&, EquationElement&) override {
+    script_.Stop();
+    return MakeNumberLiteral("1", false);
+  }
+
+ private:
+  ScriptLibrary& script_;
+};
+
+TEST_F(ScriptExecutor, AStopInsideAStatementEndsTheRunQuietly) {
+  StoppingCaller caller(script_);
+  SetFunctionCaller(&caller);
+  ASSERT_TRUE(script_.Open("n = 2; m = abs(1) + n; after = 1;"));
+  EXPECT_NO_THROW(script_.Start(nullptr));
   EXPECT_EQ(Global("after"), "<none>");
   script_.EndRun();
   EXPECT_EQ(script_.stop.load(), 0);
