@@ -1,0 +1,22 @@
+#pragma once
+
+// Tuned sizes of the kernels, in the manner of GMP's *_THRESHOLD constants:
+// each is where one method overtakes another, found with bench_kernel on the
+// development machine. Results never depend on them, only the time does.
+
+#include <cstdint>
+
+namespace orbenta::kernel {
+
+// RadixDigits: a piece whose radix power is shorter than this many limbs is
+// split by repeated division by the radix; longer ones by dividing by the
+// radix's squared powers (divide and conquer), which is sub-quadratic.
+inline constexpr uint64_t kRadixSplitThresholdLimbs = 24;
+
+// Products of a range of factors (falling factorials, super factorials): a
+// range of fewer factors than this is multiplied one factor at a time, a
+// longer one as the product of its two halves, so the large products are
+// balanced and run on GMP's fast multiplication.
+inline constexpr uint64_t kProductTreeThreshold = 16;
+
+}  // namespace orbenta::kernel
