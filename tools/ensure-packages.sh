@@ -9,6 +9,8 @@ PACKAGES=(
   libpugixml-dev
   libgmp-dev libmpfr-dev
   bc python3 locales
+  # yardsticks of bench/compare.sh, beside bc
+  pari-gp
 )
 
 missing=()

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# One table per run, side by side, digits checked equal:
+#   1. in process: the number kernels as the number core uses them (digit arrays
+#      to GMP and back) against GMP and MPFR alone (bench_kernel);
+#   2. whole processes: orbenta-run against bc and gp on the same calculations,
+#      each computed and printed by a script.
+#
+# bench/compare.sh [--build DIR] [--timeout SECONDS] [--skip-kernel]
+#   --build DIR      the build folder (default: build), built here when needed
+#   --timeout S      longest wait for one process (default 120); a process that
+#                    takes longer is shown as ">S" and its digits are not checked
+#   --skip-kernel    only the whole-process table
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=build
+timeout_s=120
+kernel_table=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --timeout) timeout_s=$2; shift 2 ;;
+    --skip-kernel) kernel_table=0; shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+
+if [ ! -d "$build" ]; then
+  tools/build.sh "$build" -DORBENTA_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" --target orbenta-run bench_kernel >/dev/null
+
+if [ "$kernel_table" = 1 ]; then
+  "$build/bin/bench_kernel" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Kernel road/,$p'
+  echo
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Orbenta's settings for the run: whole integers in extreme numbers when they
+# outgrow machine integers, and every digit printed.
+mkdir -p "$work/data/Orbenta" "$work/config"
+sed -e 's/id="OutputDigitExact" text="[0-9]*"/id="OutputDigitExact" text="2000000"/' \
+    -e 's/id="overflowIntIndex" text="[0-9]*"/id="overflowIntIndex" text="1"/' \
+    Data/options.xml > "$work/data/Orbenta/options.xml"
+
+# Two 100 000-digit operands, the same for every program.
+python3 - "$work" <<'PY'
+import random, sys
+rng = random.Random(28)
+def digits(n):
+    return str(rng.randint(1, 9)) + "".join(str(rng.randint(0, 9)) for _ in range(n - 1))
+open(sys.argv[1] + "/a.txt", "w").write(digits(100000))
+open(sys.argv[1] + "/b.txt", "w").write(digits(100000))
+PY
+a=$(cat "$work/a.txt")
+b=$(cat "$work/b.txt")
+
+# name | orbenta script | bc program | gp program
+write_case() {
+  printf '%s\n' "$2" > "$work/$1.orbscr"
+  printf '%s\n' "$3" > "$work/$1.bc"
+  printf '%s\n' "$4" > "$work/$1.gp"
+}
+write_case pow 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)'
+write_case fact 'print(factorial(toextnumber(100000)));' \
+  'define f(n) { auto p, i; p = 1; for (i = 2; i <= n; i++) p *= i; return p; }
+f(100000)' 'print(100000!)'
+write_case mul "a = toextnumber(\"$a\");
+b = toextnumber(\"$b\");
+print(a * b);" "$a * $b" "print($a * $b)"
+
+# The decimal digits of a printed integer, whatever its form: "1.5E+3" (Orbenta
+# writes one integer digit and an exponent) becomes 1500; bc's line breaks and
+# every blank go.
+normalise() {
+  tr -d ' \n\\\r' | python3 -c '
+import sys
+text = sys.stdin.read()
+if "E" in text:
+    mantissa, exponent = text.split("E")
+    whole, _, fraction = mantissa.partition(".")
+    digits = whole + fraction
+    exponent = int(exponent)
+    digits = digits + "0" * (exponent + 1 - len(digits))
+    text = digits
+print(text, end="")'
+}
+
+# Runs one program; prints its wall time in seconds, or ">timeout".
+run_timed() {
+  local out=$1; shift
+  local start end status
+  start=$(date +%s.%N)
+  set +e
+  timeout "$timeout_s" "$@" >"$out" 2>"$out.err"
+  status=$?
+  set -e
+  end=$(date +%s.%N)
+  if [ "$status" = 124 ]; then echo ">$timeout_s"; return; fi
+  if [ "$status" != 0 ]; then echo "failed($status)"; return; fi
+  touch "$out.ok"
+  python3 -c "print(f'{$end - $start:.3f}')"
+}
+
+ratio() {  # a / b, or "-" when either is not a time
+  python3 -c "
+a, b = '$1', '$2'
+try:
+    print(f'{float(a) / float(b):.2f}')
+except ValueError:
+    if a.startswith('>') and b.replace('.', '', 1).isdigit():
+        print('>' + f'{float(a[1:]) / float(b):.1f}')
+    elif b.startswith('>') and a.replace('.', '', 1).isdigit():
+        print('<' + f'{float(a) / float(b[1:]):.2f}')
+    else:
+        print('-')"
+}
+
+have_gp=0
+command -v gp >/dev/null 2>&1 && have_gp=1
+
+echo "Whole processes, wall time in seconds (timeout ${timeout_s} s), on $(nproc) cores:"
+printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
+for case in pow fact mul; do
+  case $case in
+    pow) label="2^1000000, printed" ;;
+    fact) label="factorial(100000), printed" ;;
+    mul) label="100000 x 100000 digits, printed" ;;
+  esac
+  t_orb=$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+          run_timed "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")
+  t_bc=$(BC_LINE_LENGTH=0 run_timed "$work/$case.bc.out" bc -q "$work/$case.bc")
+  if [ "$have_gp" = 1 ]; then
+    t_gp=$(run_timed "$work/$case.gp.out" gp -q -s 200000000 -f "$work/$case.gp" </dev/null)
+  else
+    t_gp="-"
+  fi
+  # Digits: every program that finished must print the same integer.
+  digits=""
+  reference=""
+  finished=0
+  for program in orb bc gp; do
+    out="$work/$case.$program.out"
+    [ -e "$out.ok" ] || continue
+    finished=$((finished + 1))
+    value=$(normalise <"$out")
+    if [ -z "$reference" ]; then
+      reference=$value
+    elif [ "$value" != "$reference" ]; then
+      digits="DIFFER ($program)"
+    fi
+  done
+  if [ -z "$digits" ]; then
+    case $finished in
+      0) digits="-" ;;
+      1) digits="one finished" ;;
+      *) digits="equal ($finished)" ;;
+    esac
+  fi
+  printf '%-36s %10s %10s %10s %10s %10s %s\n' "$label" "$t_orb" "$t_bc" "$t_gp" \
+    "$(ratio "$t_orb" "$t_gp")" "$(ratio "$t_bc" "$t_orb")" "$digits"
+done
+[ "$have_gp" = 1 ] || echo "gp (Debian package pari-gp) is not installed: tools/ensure-packages.sh installs it."
