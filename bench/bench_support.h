@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ inline XFuncLib& NewPublishedLibrary() {
   SetFuncLibInstance(library);
   App().cpuMhz = kProcessorMhz;
   return *library;
+}
+
+// `count` random decimal digits (characters), the first one not 0; the same
+// for the same seed.
+inline std::string RandomDigits(long count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string digits(static_cast<size_t>(count), '0');
+  for (char& c : digits) c = static_cast<char>('0' + digit(random));
+  digits[0] = static_cast<char>('1' + digit(random) % 9);
+  return digits;
 }
 
 // Removes every `flag` from the arguments; whether there was one.

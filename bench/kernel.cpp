@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,13 +37,15 @@ constexpr long kSizes[] = {1000, 10000, 100000};
 constexpr unsigned long kPowerExponent = 1'000'000;  // 2 ^ 1 000 000
 constexpr unsigned long kFactorial = 100'000;        // 100 000!
 
-std::string RandomDigits(long count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> digit(0, 9);
-  std::string digits(static_cast<size_t>(count), '0');
-  for (char& c : digits) c = static_cast<char>('0' + digit(random));
-  digits[0] = static_cast<char>('1' + digit(random) % 9);
-  return digits;
+using orbenta::bench::RandomDigits;
+
+// A text from mpz_get_str, released by GMP's own release function.
+std::string TakeGmpText(char* text) {
+  std::string copy(text);
+  void (*release)(void*, size_t) = nullptr;
+  mp_get_memory_functions(nullptr, nullptr, &release);
+  release(text, copy.size() + 1);
+  return copy;
 }
 
 DigitArray ToCells(const std::string& digits) {
@@ -65,12 +66,9 @@ std::string FromCells(const DigitArray& cells) {
 DigitArray ToHexCells(const std::string& decimal) {
   mpz_t value;
   mpz_init_set_str(value, decimal.c_str(), 10);
-  char* text = mpz_get_str(nullptr, 16, value);
+  const std::string text = TakeGmpText(mpz_get_str(nullptr, 16, value));
   DigitArray cells;
-  for (const char* c = text; *c != 0; ++c) cells.push_back(*c <= '9' ? *c - '0' : *c - 'a' + 10);
-  void (*release)(void*, size_t) = nullptr;
-  mp_get_memory_functions(nullptr, nullptr, &release);
-  release(text, std::char_traits<char>::length(text) + 1);
+  for (char c : text) cells.push_back(c <= '9' ? c - '0' : c - 'a' + 10);
   mpz_clear(value);
   return cells;
 }
@@ -95,14 +93,7 @@ DigitArray RoadDivide(const DigitArray& n, const DigitArray& d, uint64_t base = 
 DigitArray RoadPower() { return Write(kernel::Power(kernel::Natural(2), kPowerExponent)); }
 DigitArray RoadFactorial() { return Write(kernel::Factorial(kFactorial)); }
 
-std::string GmpText(const mpz_t value) {
-  char* text = mpz_get_str(nullptr, 10, value);
-  std::string copy(text);
-  void (*release)(void*, size_t) = nullptr;
-  mp_get_memory_functions(nullptr, nullptr, &release);
-  release(text, copy.size() + 1);
-  return copy;
-}
+std::string GmpText(const mpz_t value) { return TakeGmpText(mpz_get_str(nullptr, 10, value)); }
 
 // Every kernel road gives GMP's digits; the process ends otherwise.
 void CheckDigits() {
@@ -167,29 +158,26 @@ void BM_KernelDivHex(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RoadDivide(n, d, 16).data());
 }
 
-void BM_GmpMul(benchmark::State& state) {
-  mpz_t a, b, result;
-  mpz_init_set_str(a, RandomDigits(state.range(0), 1).c_str(), 10);
-  mpz_init_set_str(b, RandomDigits(state.range(0), 2).c_str(), 10);
+// GMP alone on the operands of the product (a × b) or the quotient (n / a).
+void RunGmp(benchmark::State& state, bool divide) {
+  const long size = state.range(0);
+  mpz_t left, right, result;
+  mpz_init_set_str(left, (divide ? RandomDigits(2 * size, 3) : RandomDigits(size, 1)).c_str(), 10);
+  mpz_init_set_str(right, RandomDigits(size, divide ? 1 : 2).c_str(), 10);
   mpz_init(result);
   for (auto _ : state) {
-    mpz_mul(result, a, b);
+    if (divide) {
+      mpz_tdiv_q(result, left, right);
+    } else {
+      mpz_mul(result, left, right);
+    }
     benchmark::DoNotOptimize(result->_mp_d);
   }
-  mpz_clears(a, b, result, nullptr);
+  mpz_clears(left, right, result, nullptr);
 }
 
-void BM_GmpDiv(benchmark::State& state) {
-  mpz_t n, d, result;
-  mpz_init_set_str(n, RandomDigits(2 * state.range(0), 3).c_str(), 10);
-  mpz_init_set_str(d, RandomDigits(state.range(0), 1).c_str(), 10);
-  mpz_init(result);
-  for (auto _ : state) {
-    mpz_tdiv_q(result, n, d);
-    benchmark::DoNotOptimize(result->_mp_d);
-  }
-  mpz_clears(n, d, result, nullptr);
-}
+void BM_GmpMul(benchmark::State& state) { RunGmp(state, false); }
+void BM_GmpDiv(benchmark::State& state) { RunGmp(state, true); }
 
 void BM_KernelPower(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RoadPower().data());

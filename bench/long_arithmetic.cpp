@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,7 @@ namespace {
 
 constexpr long kSizes[] = {100, 1000, 10000};
 
-// Random decimal digits, the first one not 0.
-std::string RandomDigits(long count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> digit(0, 9);
-  std::string digits(static_cast<size_t>(count), '0');
-  for (char& c : digits) c = static_cast<char>('0' + digit(random));
-  digits[0] = static_cast<char>('1' + digit(random) % 9);
-  return digits;
-}
+using orbenta::bench::RandomDigits;
 
 // An extreme number in base 10 with `fractionDigits` of the digits after the point.
 std::unique_ptr<orbenta::ExtNumber> MakeNumber(const std::string& digits, size_t fractionDigits) {
