@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "runtime/cpu_throttle.h"
+#include "settings/app_context.h"
 
 namespace orbenta::bench {
 

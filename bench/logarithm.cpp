@@ -28,8 +28,8 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
-#include "runtime/app_context.h"
 #include "runtime/cpu_throttle.h"
+#include "settings/app_context.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <mpfr.h>

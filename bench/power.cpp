@@ -23,7 +23,7 @@
 #include "bench_support.h"
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <gmp.h>

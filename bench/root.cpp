@@ -18,7 +18,7 @@
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <mpfr.h>

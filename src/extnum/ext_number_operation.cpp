@@ -1,12 +1,12 @@
 #include "extnum/ext_number_operation.h"
 
+#include "extnum/calculation_errors.h"
 #include "funclib/xfunclib.h"
-#include "script/interp/script_error_reporter.h"
 
 namespace orbenta {
 
 int ExtNumberOperation::SetErrorCode(int32_t code) const {
-  ApplicationErrorReporter().SetErrorCode(code);
+  ReportErrorCode(code);
   return 0;
 }
 

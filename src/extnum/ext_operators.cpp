@@ -8,8 +8,8 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -46,10 +46,7 @@ int32_t SettingsDivisionPrecision() { return App().options.DivExact; }
 
 std::unique_ptr<ExtNumber> FromInt(int32_t value) { return Ops().FromInt(value, kDigitCapacityLibrary); }
 
-bool RunStopped() {
-  const ScriptLibrary* script = ScriptLibraryInstance();
-  return script != nullptr && script->stop.load(std::memory_order_relaxed) != 0;
-}
+bool RunStopped() { return RunStopRequested(); }
 
 // The answer replaces the previous result only once it is computed, so an
 // operand that is the previous result is read before it goes.

@@ -18,8 +18,8 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
-#include "runtime/app_context.h"
 #include "runtime/number_text.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

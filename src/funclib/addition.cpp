@@ -53,7 +53,7 @@ std::unique_ptr<ExtNumber> SumWithExactFractions(XFuncLib& library, const ExtNum
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Summation(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
 
   const int64_t threshold = RefreshThreshold(kSummationRefreshFactor);

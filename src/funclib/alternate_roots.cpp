@@ -19,7 +19,7 @@
 namespace orbenta {
 
 using funclib_detail::RequireOperand;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
@@ -264,7 +264,7 @@ std::unique_ptr<ExtNumber> XFuncLib::MultinomialExt(const WorkerArgs* list, cons
   if (list == nullptr) throw std::bad_alloc();
   const ExtNumber& all = RequireOperand(total);
   const ExtNumberOperation& ops = *numberOps;
-  const RunControl run;
+  const RunPoll run;
   std::unique_ptr<ExtNumber> q = ops.FromInt(1, all.DigitCapacity);
   const size_t count = std::min<size_t>(static_cast<size_t>(list->count), list->operands.size());
   for (size_t i = 0; i < count; ++i) {

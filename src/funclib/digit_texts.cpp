@@ -11,7 +11,7 @@
 
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 namespace {
@@ -116,7 +116,7 @@ std::string NumberDigits(const XNumber& x, int base) {
     text += kDigitCharacters[value];
     rest /= base;
     rest.Truncate(false);
-  } while (rest > 0 && !ScriptStopRequested());
+  } while (rest > 0 && !RunStopRequested());
   std::reverse(text.begin(), text.end());
   return text;
 }

@@ -12,16 +12,16 @@
 #include <limits>
 #include <string>
 
+#include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
 #include "funclib/division_internal.h"
 #include "funclib/operation_support.h"
 #include "funclib/quotient_digit_search.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
+#include "runtime/run_control.h"
 #include "runtime/system_info.h"
 #include "runtime/trace_log.h"
-#include "script/interp/script_error_reporter.h"
-#include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -147,7 +147,7 @@ class MultiplesTable {
 // The quotient digit for the running remainder; nullopt when the run was stopped.
 std::optional<int32_t> QuotientDigit(const XFuncLib& library, MultiplesTable& multiples,
                                      const ExtNumber& remainder, int64_t base) {
-  const RunControl run;
+  const RunPoll run;
   return SearchQuotientDigit(base, [&](int32_t c) -> std::optional<ExtNumberCompare> {
     if (run.StopRequested()) return std::nullopt;
     const ExtNumber* multiple = multiples.At(c);
@@ -191,12 +191,11 @@ namespace funclib_detail {
 
 std::unique_ptr<ExtNumber> DivisionByZero(XFuncLib& library, const ExtNumber& dividend,
                                           const ExtNumber& divisor) {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_relaxed);
+  RequestRunStop();
   const ExtNumberOperation& ops = *library.numberOps;
   const std::string text = FunclibText(library, kMessageDivisionByZero);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
-                                            library.currentLine.load(std::memory_order_relaxed),
-                                            ops.Copy(&dividend), 0);
+  ReportCalculationRecord(kErrorRecordCalculationError, text.c_str(),
+                          library.currentLine.load(std::memory_order_relaxed), ops.Copy(&dividend), 0);
   auto zero = NewNumber(0, dividend.DigitCapacity);
   zero->source = std::make_unique<ExtNumberSource>();
   zero->source->codes = {kSourceDivision, kSourceFlags};
@@ -236,7 +235,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   const ExtNumber& x = RequireOperand(a);
   const ExtNumber& y = RequireOperand(b);
   TraceOperands("XFuncLib: Divide([%], {%}): init", a, b);
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
   if (mode < kDivideRemainder || mode > kDivideIntegerQuotient) mode = kDivideQuotient;
 

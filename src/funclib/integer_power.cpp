@@ -13,10 +13,10 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/memory_sizes.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -55,7 +55,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
   const ExtNumberOperation& ops = *numberOps;
-  const RunControl run;
+  const RunPoll run;
   try {
     std::unique_ptr<ExtNumber> power = power_detail::UnitIn(*this, b.DigitCapacity);
     std::unique_ptr<ExtNumber> counter = power_detail::ZeroIn(*this, e.DigitCapacity);
@@ -87,7 +87,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
     }
     return power;
   } catch (const std::exception& error) {
-    if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+    RequestRunStop();
     platform::ShowMessageBox(error.what(), kStepErrorCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
     return nullptr;
@@ -138,7 +138,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
 std::unique_ptr<ExtNumber> XFuncLib::ExponentStep(const ExtNumber* base, const ExtNumber* exponent) {
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
-  if (RunControl().StopRequested()) return nullptr;
+  if (RunPoll().StopRequested()) return nullptr;
   DisplayFrame frame(stackStore, kOperationExponent);
   if (App().options.QuickDegree) return QuickExponent(&b, &e);
   std::unique_ptr<ExtNumber> power = StepExponent(&b, &e, OpFlagNone);

@@ -10,9 +10,9 @@
 
 #include "funclib/xfunclib.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/file_helpers.h"
 #include "runtime/text_conversion.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -14,8 +14,7 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
-#include "script/interp/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -24,7 +23,7 @@ using funclib_detail::HasExponent;
 using funclib_detail::MarkedExactFraction;
 using funclib_detail::NegatedIf;
 using funclib_detail::RequireOperand;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 using funclib_detail::SignedFractionDecimal;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
@@ -144,7 +143,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
   RequireOperand(number);
   RequireOperand(base);
   if (TraceOn()) TraceOperands("XFuncLib: Logarifm ([%], { % }) : init", number, base);
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
   const ExtNumberOperation& ops = *numberOps;
   if (precision == 0) precision = LogExact.load(std::memory_order_relaxed);

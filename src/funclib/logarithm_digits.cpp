@@ -12,13 +12,13 @@
 #include "funclib/worker_jobs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_sizes.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
 using funclib_detail::RequireOperand;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 
@@ -151,7 +151,7 @@ class CandidatePowers {
 // The direct search on the calling thread: the whole base, or a worker's block.
 bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t base) {
   const ExtNumberOperation& ops = *library.numberOps;
-  const RunControl run;
+  const RunPoll run;
   LogDigitSearch search = args.fromWorker ? LogDigitSearch(base, args.rangeFirst, args.rangeLast)
                                           : LogDigitSearch(base);
   // Only the fraction digits carry the power of the digits before them.
@@ -248,7 +248,7 @@ std::optional<int64_t> BlockSearch(XFuncLib& library, DigitArgs& args, int64_t b
     }
   }
   batch.NextRound();
-  if (!complete || !allFound || batch.Failed() || RunControl().StopRequested()) return std::nullopt;
+  if (!complete || !allFound || batch.Failed() || RunPoll().StopRequested()) return std::nullopt;
   return digit;
 }
 

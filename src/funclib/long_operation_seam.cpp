@@ -4,7 +4,7 @@
 
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

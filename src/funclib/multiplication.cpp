@@ -104,7 +104,7 @@ void SetProductExponent(ExtNumber& result, const ExtNumber& a, const ExtNumber& 
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
   TraceOperands("XFuncLib: Multiplication( [%] , {%} ): init", a, b);
 

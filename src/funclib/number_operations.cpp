@@ -8,14 +8,14 @@
 #include <new>
 #include <string>
 
+#include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
-#include "script/interp/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -127,9 +127,8 @@ std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumbe
   }
   if (x == 0) {
     // 0 has no logarithm: the error value, and the error reported.
-    ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError,
-                                              MessageText(kMessageLogarithmOfZero).c_str(),
-                                              currentLine.load(std::memory_order_relaxed), nullptr, 0);
+    ReportCalculationRecord(kErrorRecordCalculationError, MessageText(kMessageLogarithmOfZero).c_str(),
+                            currentLine.load(std::memory_order_relaxed), nullptr, 0);
     auto errorValue = std::make_unique<XNumber>(ErrorValue());
     errorValue->marked = ErrorValue().marked;
     return errorValue;

@@ -5,27 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
 #include "platform/clock.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/system_info.h"
 #include "runtime/trace_log.h"
-#include "script/interp/script_error_reporter.h"
-#include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
 namespace funclib_detail {
-
-// ---- Run control -------------------------------------------------------------------
-
-RunControl::RunControl() : script_(ScriptLibraryInstance()) {}
-
-bool RunControl::WaitWhilePaused() const {
-  while (FlagSet(script_->paused) && !FlagSet(script_->stop)) platform::SleepMilliseconds(kPauseSleepMs);
-  return FlagSet(script_->stop);
-}
 
 // ---- Refresh counters ----------------------------------------------------------------
 
@@ -142,12 +132,11 @@ std::unique_ptr<ExtNumber> NewResult(int32_t baseCode) {
 
 std::unique_ptr<ExtNumber> OperationError(XFuncLib& library, const ExtNumber& number, const ExtNumber& other,
                                           int32_t messageIndex, std::vector<int32_t> codes) {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+  RequestRunStop();
   const ExtNumberOperation& ops = *library.numberOps;
   const std::string text = FunclibText(library, messageIndex);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
-                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&number),
-                                            0);
+  ReportCalculationRecord(kErrorRecordCalculationError, text.c_str(),
+                          library.currentLine.load(std::memory_order_relaxed), ops.Copy(&number), 0);
   std::unique_ptr<ExtNumber> zero = NewResult(number.DigitCapacity);
   zero->sign = 0;
   zero->source = std::make_unique<ExtNumberSource>();
@@ -189,9 +178,9 @@ std::string FunclibText(const XFuncLib& library, int32_t messageIndex) { return 
 
 void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& number, int32_t value) {
   const std::string text = FunclibText(library, messageIndex);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordPrecisionWarning, text.c_str(),
-                                            library.currentLine.load(std::memory_order_relaxed),
-                                            std::make_unique<ExtNumber>(number), value);
+  ReportCalculationRecord(kErrorRecordPrecisionWarning, text.c_str(),
+                          library.currentLine.load(std::memory_order_relaxed),
+                          std::make_unique<ExtNumber>(number), value);
 }
 
 void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What every long operation of the library shares: polling the run's stop and
-// pause flags, the refresh counters that throttle stage
+// pause flags (runtime/run_control.h), the refresh counters that throttle stage
 // texts and progress, trace lines, and the result cut with its precision-loss
 // warning. Not part of the library's interface.
 
@@ -16,36 +16,26 @@
 #include "extnum/ext_number.h"
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta::funclib_detail {
 
-// Sleep step while the run is paused.
-inline constexpr int kPauseSleepMs = 2;
-
-// The run flags of the interpreter object as one operation sees them. Without
-// an interpreter object no flag is set.
-class RunControl {
+// The run flags as one operation polls them: the run control installed when
+// the operation started. Without one no flag is ever set.
+class RunPoll {
  public:
-  RunControl();
-  // Sleeps in 2 ms steps while the run is paused (and not stopped); true when
-  // the run is to stop. Polled at every digit step, so the common case of no
-  // flag set stays inline.
+  RunPoll() : run_(InstalledRunControl()) {}
+  // Parks while the run is paused (and not stopped); true when the run is to
+  // stop. Polled at every digit step, so the common case of no flag set stays
+  // inline.
   bool StopRequested() const {
-    if (script_ == nullptr) return false;
-    if (!FlagSet(Paused()) && !FlagSet(Stop())) return false;
-    return WaitWhilePaused();
+    if (run_ == nullptr) return false;
+    if (!run_->PauseRequested() && !run_->StopRequested()) return false;
+    return run_->ParkWhilePaused();
   }
 
  private:
-  static bool FlagSet(const std::atomic<uint8_t>& flag) noexcept {
-    return flag.load(std::memory_order_relaxed) != 0;
-  }
-  const std::atomic<uint8_t>& Paused() const noexcept { return script_->paused; }
-  const std::atomic<uint8_t>& Stop() const noexcept { return script_->stop; }
-  bool WaitWhilePaused() const;
-
-  ScriptLibrary* script_;
+  const RunControl* run_;
 };
 
 // Refresh factors of the operations: the threshold is logical processors ×

@@ -16,18 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/text_conversion.h"
-#include "script/interp/script_error_reporter.h"
-#include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -87,7 +86,7 @@ constexpr double kLargestPowerDigits = static_cast<double>(kPlausibleLimit);
 constexpr size_t kEstimateDigits = 8;
 
 bool SetStop() {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+  RequestRunStop();
   return true;
 }
 
@@ -99,8 +98,8 @@ std::unique_ptr<ExtNumber> PowerError(XFuncLib& library, const ExtNumber& b, con
   SetStop();
   const ExtNumberOperation& ops = *library.numberOps;
   const std::string text = FunclibText(library, messageIndex);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(),
-                                            library.currentLine.load(std::memory_order_relaxed), ops.Copy(&b), 0);
+  ReportCalculationRecord(kErrorRecordCalculationError, text.c_str(),
+                          library.currentLine.load(std::memory_order_relaxed), ops.Copy(&b), 0);
   std::unique_ptr<ExtNumber> zero = ZeroIn(library, b.DigitCapacity);
   zero->source = std::make_unique<ExtNumberSource>();
   zero->source->codes = {kSourcePower, kSourceFlags};
@@ -279,7 +278,7 @@ std::unique_ptr<ExtNumber> PowerByRadixDigits(XFuncLib& library, OperationFrame&
 
 std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint,
                                               const ExtNumberTriple* hint, int32_t flags, PowerCarry* carry) {
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
   const ExtNumber& baseIn = RequireOperand(base);
   const ExtNumber& exponentIn = RequireOperand(exponent);

@@ -13,7 +13,7 @@ namespace orbenta::power_detail {
 
 using funclib_detail::AllDigits;
 using funclib_detail::DigitView;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 
 namespace {
 
@@ -50,7 +50,7 @@ std::unique_ptr<ExtNumber> DigitPower(XFuncLib& library, const ExtNumber& root, 
 std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
                                            const ExtNumber& e, int32_t flags, PowerCarry* carry) {
   frame.SetStage("Exponent: float exponent");
-  const RunControl run;
+  const RunPoll run;
   const ExtNumberOperation& ops = *library.numberOps;
   const DigitView exponent = AllDigits(e);
   const uint64_t k = exponent.fraction.size();
@@ -97,7 +97,7 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
 
 std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
                                                         int32_t flags) {
-  const RunControl run;
+  const RunPoll run;
   const ExtNumberOperation& ops = *library.numberOps;
   const bool negative = e.sign < 0;
   const std::unique_ptr<ExtNumber> magnitude = negative ? ops.NegatedCopy(&e) : ops.Copy(&e);

@@ -13,8 +13,8 @@
 #include "funclib/worker_jobs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_sizes.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -62,7 +62,7 @@ std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& ba
   for (int i = 0; i < batch.size(); ++i) {
     if (std::unique_ptr<ExtNumber> part = TakeWorkerResult(batch.Worker(i))) power = std::move(part);
   }
-  if (funclib_detail::RunControl().StopRequested()) return nullptr;
+  if (funclib_detail::RunPoll().StopRequested()) return nullptr;
   return power;
 }
 

@@ -13,8 +13,7 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
-#include "script/interp/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -22,7 +21,7 @@ using funclib_detail::FunclibText;
 using funclib_detail::HasExponent;
 using funclib_detail::QueueWarning;
 using funclib_detail::RequireOperand;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
@@ -239,7 +238,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     precision = RadExact.load(std::memory_order_relaxed);
   }
 
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
   frame.SetStage("Radical: start");
   int32_t p = precision;

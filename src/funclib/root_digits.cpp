@@ -8,13 +8,13 @@
 #include "funclib/worker_jobs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_sizes.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
 using funclib_detail::RequireOperand;
-using funclib_detail::RunControl;
+using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
@@ -114,7 +114,7 @@ void SetStage(XFuncLib& library, const DigitArgs& args, const char* text) {
 // base, or over a worker's range.
 void SequentialDigitSearch(XFuncLib& library, DigitArgs& args, int64_t base) {
   const ExtNumberOperation& ops = *library.numberOps;
-  const RunControl run;
+  const RunPoll run;
   DigitCandidateSearch search = args.fromWorker
                                     ? DigitCandidateSearch(base, args.rangeFirst, args.rangeLast)
                                     : DigitCandidateSearch(base);
@@ -218,7 +218,7 @@ std::optional<int64_t> RangeDigitSearch(XFuncLib& library, DigitArgs& args, int6
     if (found >= 0 && (!digit || found > *digit)) digit = found;
   }
   batch.NextRound();
-  if (!complete || batch.Failed() || RunControl().StopRequested()) return std::nullopt;
+  if (!complete || batch.Failed() || RunPoll().StopRequested()) return std::nullopt;
   return digit.value_or(0);
 }
 
@@ -265,7 +265,7 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
       answers.push_back(power ? ops.Compare(search.number, power.get()) : kExtLess);
     }
     batch.NextRound();
-    if (!complete || batch.Failed() || RunControl().StopRequested()) return std::nullopt;
+    if (!complete || batch.Failed() || RunPoll().StopRequested()) return std::nullopt;
 
     std::optional<size_t> below;  // the last candidate whose power lies below the number
     for (size_t i = 0; i < candidates.size(); ++i) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "funclib/operation_stack.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -12,8 +12,8 @@ constexpr std::chrono::milliseconds kRunningPollInterval{50};
 }  // namespace
 
 bool StackMonitor::ScriptRunning() {
-  const ScriptLibrary* script = ScriptLibraryInstance();
-  return script != nullptr && script->running.load(std::memory_order_acquire) != 0;
+  const RunControl* run = InstalledRunControl();
+  return run != nullptr && run->running.load(std::memory_order_acquire) != 0;
 }
 
 StackMonitor::StackMonitor(ThreadStackStore& store, std::chrono::milliseconds period, RunningTest running)

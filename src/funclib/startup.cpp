@@ -11,11 +11,11 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
-#include "runtime/app_context.h"
 #include "runtime/file_helpers.h"
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

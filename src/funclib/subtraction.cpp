@@ -59,7 +59,7 @@ inline int64_t BorrowStep(int64_t a, int64_t b, int64_t base, int64_t& borrow) {
 
 std::unique_ptr<ExtNumber> XFuncLib::Subtraction(const ExtNumber* lhs, const ExtNumber* rhs) {
   TraceOperands("XFuncLib: Subtraction([%], {%}): init", lhs, rhs);
-  const RunControl run;
+  const RunPoll run;
   if (run.StopRequested()) return nullptr;
 
   RefreshCounter& counter = SubtractionCounter();

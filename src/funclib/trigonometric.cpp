@@ -13,10 +13,10 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/number_text.h"
+#include "runtime/run_control.h"
 #include "runtime/trace_log.h"
-#include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 namespace {
@@ -28,7 +28,7 @@ constexpr int kReductionRounds = 4;
 
 bool SeriesPath() { return App().options.ExtremeTrigonometric.get(); }
 int32_t SeriesTerms() { return App().options.TrigonometricExact.get(); }
-bool Stopped() { return ScriptStopRequested(); }
+bool Stopped() { return RunStopRequested(); }
 
 std::unique_ptr<XNumber> DoubleResult(double value) {
   auto number = std::make_unique<XNumber>();

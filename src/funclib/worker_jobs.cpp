@@ -1,33 +1,26 @@
 #include "funclib/worker_jobs.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "funclib/logarithm_digits.h"
 #include "funclib/root_digits.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
-namespace {
-constexpr std::chrono::milliseconds kPauseStep{2};
-}  // namespace
-
 bool WorkerJobContext::StopRequested() const {
-  const ScriptLibrary* script = ScriptLibraryInstance();
-  return (script != nullptr && script->stop.load(std::memory_order_acquire) != 0) ||
-         record.quit.load(std::memory_order_acquire) ||
+  return RunStopRequested() || record.quit.load(std::memory_order_acquire) ||
          (batch != nullptr && batch->failed.load(std::memory_order_acquire));
 }
 
 void WorkerJobContext::PauseWait() const {
-  for (;;) {
-    const ScriptLibrary* script = ScriptLibraryInstance();
-    if (script == nullptr || script->paused.load(std::memory_order_acquire) == 0 || StopRequested()) return;
-    std::this_thread::sleep_for(kPauseStep);
+  const RunControl* run = InstalledRunControl();
+  if (run == nullptr) return;
+  // Parked in bounded steps, so that a worker asked to quit leaves too.
+  while (run->PauseRequested() && !StopRequested()) {
+    run->WaitUntil([&] { return !run->PauseRequested() || StopRequested(); }, RunControl::kRecheck);
   }
 }
 

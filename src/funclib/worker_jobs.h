@@ -24,7 +24,7 @@ struct WorkerJobContext {
 
   // The run was stopped, or the pool is shutting down.
   bool StopRequested() const;
-  // Sleeps in 2 ms steps while the run is paused, until it is resumed or stopped.
+  // Parks while the run is paused, until it is resumed or stopped or the worker is to quit.
   void PauseWait() const;
 };
 

@@ -10,7 +10,7 @@
 #include "platform/message_box.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -28,10 +28,6 @@ constexpr const char* kWorkerErrorCaption = "Orbenta Error";
 
 thread_local WorkerThreads* tCurrentPool = nullptr;
 thread_local int tCurrentWorker = -1;
-
-void SetScriptStop() {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
-}
 
 std::string ThreadStartText(int worker) {
   std::string text = kThreadStartText;
@@ -233,7 +229,7 @@ void WorkerThreads::FailJob(WorkerBatchShared* batch, const char* what) {
   // The flags go up first, so the poster and the other workers of the job
   // give up instead of waiting for a value that will not come.
   if (batch != nullptr) batch->failed.store(true, std::memory_order_release);
-  SetScriptStop();
+  RequestRunStop();
   platform::ShowMessageBox(what, kWorkerErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
 }
 

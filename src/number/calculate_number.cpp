@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
@@ -16,13 +17,12 @@
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "runtime/alloc_strategy.h"
-#include "runtime/app_context.h"
 #include "runtime/double_to_int.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
-#include "script/interp/script_error_reporter.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -125,7 +125,7 @@ std::unique_ptr<ExtNumber> ExtremeForm(const XNumber& number) {
 // answer is the extreme zero (the operators replace it); otherwise it is a
 // failure of the operation.
 void AnswerMissing(XNumber& result) {
-  if (!ScriptStopRequested()) throw std::runtime_error(kNoAnswerText);
+  if (!RunStopRequested()) throw std::runtime_error(kNoAnswerText);
   result.xtNumber = Ops().Copy(&FuncLib().ExtZero());
 }
 
@@ -561,10 +561,10 @@ void Fail(std::unique_ptr<XNumber>& slot, const char* text) {
   auto errorValue = std::make_unique<XNumber>(shared);
   errorValue->marked = shared.marked;  // a copy does not carry the mark by itself
   slot = std::move(errorValue);
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   const XFuncLib* library = FuncLibInstance();
   const int32_t line = library != nullptr ? library->currentLine.load() : 0;
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text, line, nullptr, 0);
+  ReportCalculationRecord(kErrorRecordCalculationError, text, line, nullptr, 0);
 }
 
 // The right operand as a number: the given XNumber, or a new one holding a

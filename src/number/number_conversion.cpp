@@ -15,12 +15,12 @@
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/double_to_int.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -307,7 +307,7 @@ std::unique_ptr<ExtNumber> XNumber::MakeExtNumber() const {
 }
 
 void XNumber::ToExtNumber(ExtNumber& number) const {
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   const std::unique_ptr<ExtNumber> made = MakeExtNumber();
   if (!made) return;
   number.Assign(made.get());
@@ -448,7 +448,7 @@ bool XNumber::ToFraction(IntFraction& out) const {
 
 bool XNumber::GetValue(std::string& text) const {
   Trace("XNumber: GetValue: init");
-  if (ScriptStopRequested()) {
+  if (RunStopRequested()) {
     text.clear();
     return false;
   }

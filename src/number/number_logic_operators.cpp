@@ -8,7 +8,7 @@
 #include "number/integer_values.h"
 #include "number/number_record.h"
 #include "runtime/double_to_int.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -19,7 +19,7 @@ namespace {
 // ---- Comparisons and truth -------------------------------------------------------------
 
 bool Compare(const XNumber& left, const void* right, XNumberArgKind kind, double code) {
-  if (ScriptStopRequested()) return false;
+  if (RunStopRequested()) return false;
   return XNumber::CompareNumber(&left, right, kind, code, kind == kArgXNumber);
 }
 
@@ -91,7 +91,7 @@ void CombineWithFraction(XNumber& left, const IntFraction& f, const BitOperation
 }
 
 XNumber& Bitwise(XNumber& left, const XNumber& right, const BitOperation& op) {
-  if (ScriptStopRequested()) return left;
+  if (RunStopRequested()) return left;
   switch (right.kind) {
     case __xnIntNumber: {
       int32_t v = 0;
@@ -115,12 +115,12 @@ XNumber& Bitwise(XNumber& left, const XNumber& right, const BitOperation& op) {
 // ---- Assignments ------------------------------------------------------------------------------
 
 XNumber& Assign(XNumber& target, const void* source, XNumberArgKind kind) {
-  if (!ScriptStopRequested()) XNumber::AssignNumber(&target, source, kind, kind == kArgXNumber);
+  if (!RunStopRequested()) XNumber::AssignNumber(&target, source, kind, kind == kArgXNumber);
   return target;
 }
 
 XNumber& AssignInteger(XNumber& target, int32_t type, Int128 value) {
-  if (ScriptStopRequested()) return target;
+  if (RunStopRequested()) return target;
   StoreIntegerValue(target, type, value);
   target.kind = __xnIntNumber;
   return target;
@@ -217,85 +217,85 @@ bool XNumber::operator!=(double right) const {
 // ---- Logical operators ---------------------------------------------------------------------------
 
 bool XNumber::operator!() const {
-  if (ScriptStopRequested()) return false;
+  if (RunStopRequested()) return false;
   return CompareNumber(this, nullptr, kArgXNumber, XNumberCompare::kIsZero, true);
 }
 
 bool XNumber::operator&&(const XNumber& right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Both(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator&&(const IntFraction& right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Both(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator&&(const ExtNumber& right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Both(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator&&(int32_t right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), right != 0);
+  return !RunStopRequested() && Both(TruthOf(*this), right != 0);
 }
 bool XNumber::operator&&(double right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), right != 0.0);
+  return !RunStopRequested() && Both(TruthOf(*this), right != 0.0);
 }
 bool XNumber::operator&&(const char* right) const {
-  return !ScriptStopRequested() && Both(TruthOf(*this), right != nullptr);
+  return !RunStopRequested() && Both(TruthOf(*this), right != nullptr);
 }
 
 bool XNumber::operator||(const XNumber& right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Either(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator||(const IntFraction& right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Either(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator||(const ExtNumber& right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), TruthOf(right));
+  return !RunStopRequested() && Either(TruthOf(*this), TruthOf(right));
 }
 bool XNumber::operator||(int32_t right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), right != 0);
+  return !RunStopRequested() && Either(TruthOf(*this), right != 0);
 }
 bool XNumber::operator||(double right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), right != 0.0);
+  return !RunStopRequested() && Either(TruthOf(*this), right != 0.0);
 }
 bool XNumber::operator||(const char* right) const {
-  return !ScriptStopRequested() && Either(TruthOf(*this), right != nullptr);
+  return !RunStopRequested() && Either(TruthOf(*this), right != nullptr);
 }
 
 // ---- Bitwise operators --------------------------------------------------------------------------
 
 XNumber& XNumber::operator&(const IntFraction& right) {
-  if (!ScriptStopRequested()) CombineWithFraction(*this, right, kAnd);
+  if (!RunStopRequested()) CombineWithFraction(*this, right, kAnd);
   return *this;
 }
 XNumber& XNumber::operator&(const ExtNumber&) { return *this; }
 XNumber& XNumber::operator&(const XNumber& right) { return Bitwise(*this, right, kAnd); }
 XNumber& XNumber::operator&(int32_t right) {
-  if (!ScriptStopRequested()) CombineWithInt(*this, right, kAnd);
+  if (!RunStopRequested()) CombineWithInt(*this, right, kAnd);
   return *this;
 }
 XNumber& XNumber::operator&(double right) {
-  if (!ScriptStopRequested()) CombineWithDouble(*this, right, kAnd);
+  if (!RunStopRequested()) CombineWithDouble(*this, right, kAnd);
   return *this;
 }
 XNumber& XNumber::operator&(const char& right) {
-  if (!ScriptStopRequested()) CombineWithInt(*this, static_cast<int8_t>(right), kAnd);
+  if (!RunStopRequested()) CombineWithInt(*this, static_cast<int8_t>(right), kAnd);
   return *this;
 }
 
 XNumber& XNumber::operator|(const IntFraction& right) {
-  if (!ScriptStopRequested()) CombineWithFraction(*this, right, kOr);
+  if (!RunStopRequested()) CombineWithFraction(*this, right, kOr);
   return *this;
 }
 XNumber& XNumber::operator|(const ExtNumber&) { return *this; }
 XNumber& XNumber::operator|(const XNumber& right) { return Bitwise(*this, right, kOr); }
 XNumber& XNumber::operator|(int32_t right) {
-  if (!ScriptStopRequested()) CombineWithInt(*this, right, kOr);
+  if (!RunStopRequested()) CombineWithInt(*this, right, kOr);
   return *this;
 }
 XNumber& XNumber::operator|(double right) {
-  if (!ScriptStopRequested()) CombineWithDouble(*this, right, kOr);
+  if (!RunStopRequested()) CombineWithDouble(*this, right, kOr);
   return *this;
 }
 XNumber& XNumber::operator|(const char& right) {
-  if (!ScriptStopRequested()) CombineWithInt(*this, static_cast<int8_t>(right), kOr);
+  if (!RunStopRequested()) CombineWithInt(*this, static_cast<int8_t>(right), kOr);
   return *this;
 }
 

@@ -7,7 +7,7 @@
 
 #include "number/number_internal.h"
 #include "number/number_record.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -20,10 +20,10 @@ namespace {
 // the operation gives the integer zero, unless `keepAfterStop`.
 XNumber* Calculate(XNumber& left, const void* right, XNumberArgKind kind, double operation,
                    bool keepAfterStop = false) {
-  if (ScriptStopRequested()) return &left;
+  if (RunStopRequested()) return &left;
   auto answer = std::make_unique<XNumber>();
   XNumber::CalculateNumber(answer, &left, right, kind, operation, kind == kArgXNumber);
-  if (!keepAfterStop && ScriptStopRequested()) answer = std::make_unique<XNumber>();
+  if (!keepAfterStop && RunStopRequested()) answer = std::make_unique<XNumber>();
   left.result = std::move(answer);
   return left.result.get();
 }
@@ -31,10 +31,10 @@ XNumber* Calculate(XNumber& left, const void* right, XNumberArgKind kind, double
 // left op= right. An answer that a stop interrupted, or the error value of a
 // failed operation, leaves the left operand as it was.
 XNumber& CalculateInPlace(XNumber& left, const void* right, XNumberArgKind kind, double operation) {
-  if (ScriptStopRequested()) return left;
+  if (RunStopRequested()) return left;
   auto answer = std::make_unique<XNumber>();
   XNumber::CalculateNumber(answer, &left, right, kind, operation, kind == kArgXNumber);
-  if (ScriptStopRequested() || answer->marked != 0) return left;
+  if (RunStopRequested() || answer->marked != 0) return left;
   XNumber::AssignNumber(&left, answer.get(), kArgXNumber, true);
   left.result.reset();
   return left;
@@ -78,7 +78,7 @@ XNumber* XNumber::operator*(const ExtNumber& right) {
   return Calculate(*this, &right, kArgExtNumber, XNumberOperation::kMultiply);
 }
 XNumber* XNumber::operator*(XNumber& right) {
-  if (ScriptStopRequested()) return this;
+  if (RunStopRequested()) return this;
   Trace("XNumber: operator*(XNumber&) : start");
   XNumber* answer = Calculate(*this, &right, kArgXNumber, XNumberOperation::kMultiply);
   Trace("XNumber: operator*(XNumber&) : finish");
@@ -128,7 +128,7 @@ XNumber* XNumber::operator^(double right) { return Calculate(*this, &right, kArg
 // ---- Unary minus and steps ----------------------------------------------------------------
 
 XNumber* XNumber::operator-() {
-  if (ScriptStopRequested()) return this;
+  if (RunStopRequested()) return this;
   result = NegatedCopy(*this);
   return result.get();
 }

@@ -10,8 +10,8 @@
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "number/overflow_predicates.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_pointer.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -17,14 +17,14 @@
 
 #include "platform/message_box.h"
 #include "platform/thread.h"
-#include "runtime/app_context.h"
-#include "runtime/engine_startup.h"
 #include "runtime/report_output.h"
 #include "runtime/text_conversion.h"
 #include "runtime/variable_rows.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/interp/engine_startup.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 namespace {

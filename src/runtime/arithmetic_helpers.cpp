@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "script/interp/orbcoverflow_error.h"
+#include "runtime/orbcoverflow_error.h"
 
 namespace orbenta {
 namespace {

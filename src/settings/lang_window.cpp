@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "extnum/ext_test_support.h"
-#include "runtime/app_context.h"
 #include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "extnum/ext_test_support.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ext_test_support.h"
 #include "number/int_fraction.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 namespace {

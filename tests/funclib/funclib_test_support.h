@@ -15,10 +15,10 @@
 
 #include "extnum/ext_test_support.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "runtime/cpu_throttle.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 

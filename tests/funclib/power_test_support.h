@@ -2,7 +2,7 @@
 
 // What the tests of the power share.
 
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "settings/program_options.h"
 
 namespace orbenta::test {

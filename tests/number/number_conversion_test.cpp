@@ -7,7 +7,7 @@
 #include <new>
 
 #include "number/number_test_support.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {

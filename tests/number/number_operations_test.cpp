@@ -10,8 +10,8 @@
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/operation_test_support.h"
-#include "runtime/app_context.h"
 #include "runtime/number_text.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "number/number_test_support.h"
-#include "runtime/app_context.h"
 #include "runtime/cpu_throttle.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 

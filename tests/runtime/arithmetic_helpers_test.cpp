@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "script/interp/orbcoverflow_error.h"
+#include "runtime/orbcoverflow_error.h"
 
 namespace orbenta {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,14 @@
 // Shared main of every test executable: each run gets its own data and
-// configuration folders, so no test reads or writes the user's real settings.
+// configuration folders, so no test reads or writes the user's real settings,
+// and the number core's calculation errors reach the application's reporter
+// as the engine start-up would install it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "script/values/script_error_reporter.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
@@ -17,5 +20,6 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(config);
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  orbenta::InstallCalculationErrorSink(&orbenta::ApplicationErrorReporter());
   return RUN_ALL_TESTS();
 }

@@ -5,7 +5,7 @@
 
 #include "number/number_record.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

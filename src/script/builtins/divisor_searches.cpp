@@ -11,9 +11,9 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
+#include "runtime/run_control.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
-#include "script/interp/script_library.h"
 
 namespace orbenta {
 
@@ -74,7 +74,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcdByTrial(const ExtNumberList& list) {
   if (list.empty()) return result;
   const ExtNumber& last = ExtItem(list, list.size() - 1);
   auto candidate = ops.Copy(&ExtOne());
-  while (!ScriptStopRequested() && ops.Compare(candidate.get(), &last) != kExtGreater) {
+  while (!RunStopRequested() && ops.Compare(candidate.get(), &last) != kExtGreater) {
     bool dividesAll = true;
     for (size_t i = 0; i < list.size() && dividesAll; ++i) {
       dividesAll = IsZeroRemainder(ops, Mod(&ExtItem(list, i), candidate.get(), OpFlagNone));
@@ -112,7 +112,7 @@ double XFuncLib::GcdByTrialDouble(const ExtNumberList& list) {
   std::vector<int64_t> items;
   for (size_t i = 0; i < list.size(); ++i) items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
   int64_t result = 0;
-  for (int64_t candidate = 1; candidate <= items.back() && !ScriptStopRequested(); ++candidate) {
+  for (int64_t candidate = 1; candidate <= items.back() && !RunStopRequested(); ++candidate) {
     bool dividesAll = true;
     for (const int64_t item : items) dividesAll = dividesAll && item % candidate == 0;
     if (dividesAll) result = candidate;
@@ -134,7 +134,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtLcmByTrial(const ExtNumberList& list) {
   }
   auto result = ops.Copy(&ExtOne());
   auto candidate = ops.Copy(&ExtZero());
-  while (!ScriptStopRequested()) {
+  while (!RunStopRequested()) {
     ops.Increment(candidate.get());
     bool multipleOfAll = true;
     for (size_t i = 0; i < list.size() && multipleOfAll; ++i) {
@@ -152,7 +152,7 @@ double XFuncLib::LcmByTrialDouble(const ExtNumberList& list) {
     items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
     if (items.back() == 0) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
   }
-  for (int64_t candidate = 1; candidate > 0 && !ScriptStopRequested(); ++candidate) {
+  for (int64_t candidate = 1; candidate > 0 && !RunStopRequested(); ++candidate) {
     bool multipleOfAll = true;
     for (const int64_t item : items) multipleOfAll = multipleOfAll && candidate % item == 0;
     if (multipleOfAll) return static_cast<double>(candidate);

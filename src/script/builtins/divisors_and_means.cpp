@@ -11,10 +11,10 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
+#include "runtime/orbcoverflow_error.h"
+#include "runtime/run_control.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
-#include "script/interp/orbcoverflow_error.h"
-#include "script/interp/script_library.h"
 
 namespace orbenta {
 
@@ -68,10 +68,10 @@ std::unique_ptr<XNumber> XFuncLib::Gcd(const XNumber& a, const XNumber& b) {
     // (the number model has reported why); going on would repeat for ever.
     if (x > y) {
       x %= y;
-      if (!(x < y) && !ScriptStopRequested()) throw CalculationRefused("The remainder of a division failed");
+      if (!(x < y) && !RunStopRequested()) throw CalculationRefused("The remainder of a division failed");
     } else {
       y %= x;
-      if (!(y < x) && !ScriptStopRequested()) throw CalculationRefused("The remainder of a division failed");
+      if (!(y < x) && !RunStopRequested()) throw CalculationRefused("The remainder of a division failed");
     }
   }
   auto result = std::make_unique<XNumber>(x);
@@ -88,11 +88,11 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
     // The search tries whole candidates, which a fraction like 0.3 held in
     // binary never divides.
     XNumber copy(*item);
-    if (!IsWholeNumber(copy) && !ScriptStopRequested()) throw CalculationRefused("The least common multiple needs whole numbers");
+    if (!IsWholeNumber(copy) && !RunStopRequested()) throw CalculationRefused("The least common multiple needs whole numbers");
   }
   auto result = NewIntNumber(1);
   XNumber candidate;
-  while (!ScriptStopRequested()) {
+  while (!RunStopRequested()) {
     XNumber::Step(candidate, 1);
     bool multipleOfAll = true;
     for (const auto& item : list) {

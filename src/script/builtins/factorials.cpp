@@ -10,9 +10,9 @@
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/run_control.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/builtins/number_results.h"
-#include "script/interp/script_library.h"
 
 namespace orbenta {
 
@@ -31,7 +31,7 @@ std::unique_ptr<XNumber> DescendingProduct(const XNumber& x, XNumber& step) {
     *product *= term;
     const XNumber previous(term);
     term -= step;
-    if (ScriptStopRequested() || !(term > 1)) break;
+    if (RunStopRequested() || !(term > 1)) break;
     if (!(term < previous)) {
       throw CalculationRefused("The terms of the factorial do not decrease: the step is too small for the value");
     }
@@ -73,7 +73,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
     std::unique_ptr<ExtNumber> next = Multiplication(product.get(), counter.get(), OpFlagNone);
     if (!next) break;  // the run was stopped: the product so far
     product = std::move(next);
-  } while (!ScriptStopRequested() && numberOps->Compare(counter.get(), &x) == kExtLess);
+  } while (!RunStopRequested() && numberOps->Compare(counter.get(), &x) == kExtLess);
   return product;
 }
 
@@ -85,7 +85,7 @@ std::unique_ptr<XNumber> XFuncLib::DoubleFactorial(const XNumber& x) {
 
 std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumber& k) {
   if (!(k > 0)) {
-    if (ScriptStopRequested()) return NewIntNumber(1);
+    if (RunStopRequested()) return NewIntNumber(1);
     throw CalculationRefused("The step of a multifactorial must be above 0");
   }
   XNumber step(k);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "number/number_record.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

@@ -19,7 +19,7 @@
 #include "script/builtins/script_windows.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_library.h"
+#include "script/expr/script_names.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
@@ -88,8 +88,8 @@ void SetformulaBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<VariableItem> target = call.Evaluate(0);
   if (!target) return;
   const std::string name = CarriedName(target.get());
-  ScriptLibrary* interpreter = ScriptLibraryInstance();
-  if (name.empty() || interpreter == nullptr) {
+  ScriptNames* names = ScriptNamesInstance();
+  if (name.empty() || names == nullptr) {
     call.ReportFunctionError(0);
     return;
   }
@@ -102,7 +102,7 @@ void SetformulaBranch(BuiltinCall& call, BuiltinResult& result) {
 
   auto value = std::make_unique<XVariable>();
   value->SetFormula(std::move(formula));
-  VariableTable& globals = interpreter->globals;
+  VariableTable& globals = names->globals;
   if (globals.GetValueCopy(name.c_str())) {
     globals.SetValue(name.c_str(), value.get());
   } else {

@@ -7,10 +7,10 @@
 #include "funclib/long_operation_seam.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
+#include "runtime/orbcoverflow_error.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/calculation_refused.h"
 #include "script/expr/evaluation_errors.h"
-#include "script/interp/orbcoverflow_error.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

@@ -13,8 +13,8 @@
 
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/app_context.h"
 #include "script/builtins/number_results.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -15,10 +15,10 @@
 #include "platform/clock.h"
 #include "runtime/arithmetic_helpers.h"
 #include "runtime/report_output.h"
+#include "runtime/run_control.h"
 #include "runtime/variable_rows.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/number_results.h"
-#include "script/interp/script_library.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -77,7 +77,7 @@ void PrintBranch(BuiltinCall& call, BuiltinResult& result) {
     line += ' ';
     anyText = true;
   }
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   if (!anyText) {
     call.ReportFunctionError(0);
     return;
@@ -138,7 +138,7 @@ void ShowVarArray(const VariableItem& item, std::string_view name, std::string_v
       if (std::any_of(sizes.begin(), sizes.end(), [](int32_t size) { return size <= 0; })) return;
       std::vector<int32_t> tuple(sizes.size(), 0);
       do {
-        if (ScriptStopRequested()) return;
+        if (RunStopRequested()) return;
         const std::unique_ptr<VariableItem> element = item.array->GetElement(tuple);
         const std::string elementIndex = std::string(indexText) + IndexText(tuple);
         if (element) {
@@ -156,7 +156,7 @@ void ShowVarArray(const VariableItem& item, std::string_view name, std::string_v
 
 void ShowvarBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<VariableItem> item = call.Evaluate(0);
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   if (!item) {
     call.ReportFunctionError(0);
     return;
@@ -182,7 +182,7 @@ void SleepBranch(BuiltinCall& call, BuiltinResult& result) {
   int32_t milliseconds = 0;
   number->ToInt(milliseconds);
   uint32_t left = milliseconds > 0 ? static_cast<uint32_t>(milliseconds) : 0;
-  while (left > 0 && !ScriptStopRequested()) {
+  while (left > 0 && !RunStopRequested()) {
     const uint32_t slice = std::min(left, kSleepSliceMs);
     platform::SleepMilliseconds(slice);
     left -= slice;

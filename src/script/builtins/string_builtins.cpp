@@ -15,13 +15,13 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/app_context.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/number_results.h"
 #include "script/expr/equation_item.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 namespace {

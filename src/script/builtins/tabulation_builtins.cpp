@@ -12,11 +12,11 @@
 
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
-#include "script/builtins/builtin_table.h"
 #include "number/number_record.h"
+#include "runtime/run_control.h"
+#include "script/builtins/builtin_table.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_library.h"
 #include "script/values/graph_point.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -157,7 +157,7 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
       x += step;
     }
     batch.Start();
-    if (!batch.Wait() || batch.Failed() || ScriptStopRequested()) break;
+    if (!batch.Wait() || batch.Failed() || RunStopRequested()) break;
     for (int i = 0; i < size; ++i) StorePoint(table, position++, *xs[i], batch.Worker(i).formulaValue);
     if (remaining > 0) batch.NextRound();
   }
@@ -199,7 +199,7 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
     shaped = false;
   }
   if (!shaped) {
-    if (ScriptLibrary* script = ScriptLibraryInstance()) script->stop.store(1, std::memory_order_release);
+    RequestRunStop();
     return nullptr;
   }
 
@@ -213,7 +213,7 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
   EquationItem evaluated(formula);
   evaluated.scope = formula.scope;
   evaluated.line = formula.line;
-  for (int32_t j = 0; j < count && !ScriptStopRequested(); ++j) {
+  for (int32_t j = 0; j < count && !RunStopRequested(); ++j) {
     const std::unique_ptr<VariableItem> y = evaluated.CalcValue(name, x);
     StorePoint(*table, j, x, y.get());
     x += stride;

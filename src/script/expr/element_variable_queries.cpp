@@ -46,11 +46,11 @@ bool IsVariableOfKind(const EquationItem& expression, const EquationElement& ele
 
 // The lookup always uses the expression's own scope; the scope argument is the
 // caller's statement of which scope that is.
-bool EquationElementList::UsesKnownVariables(const EquationItem& expression, ScriptFunction* /*scope*/) const {
+bool EquationElementList::UsesKnownVariables(const EquationItem& expression, FunctionScope* /*scope*/) const {
   return CountInTree(*this, [&](const EquationElement& e) { return IsKnownVariable(expression, e); }) > 0;
 }
 
-bool EquationElementList::UsesVariableOfKind(const EquationItem& expression, ScriptFunction* /*scope*/,
+bool EquationElementList::UsesVariableOfKind(const EquationItem& expression, FunctionScope* /*scope*/,
                                              int32_t itemKind) const {
   return CountInTree(*this, [&](const EquationElement& e) { return IsVariableOfKind(expression, e, itemKind); }) >
          0;

@@ -32,7 +32,7 @@ namespace orbenta {
 class EquationElement;
 class EquationElementList;
 class EquationItem;
-class ScriptFunction;
+class FunctionScope;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -138,9 +138,9 @@ class EquationElementList : public CXAllocator {
   // blocks, so the answer covers the whole tree.
 
   // Variable elements whose name the expression finds in the scope.
-  bool UsesKnownVariables(const EquationItem& expression, ScriptFunction* scope) const;
+  bool UsesKnownVariables(const EquationItem& expression, FunctionScope* scope) const;
   // Variable elements whose found item is of the given VariableItemKind.
-  bool UsesVariableOfKind(const EquationItem& expression, ScriptFunction* scope, int32_t itemKind) const;
+  bool UsesVariableOfKind(const EquationItem& expression, FunctionScope* scope, int32_t itemKind) const;
   bool HasLiteral() const;
   bool HasCall() const;
   // Calls named "calcfunc" or "calcvalues".

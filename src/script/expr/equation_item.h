@@ -24,7 +24,7 @@
 
 namespace orbenta {
 
-class ScriptFunction;
+class FunctionScope;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -140,7 +140,7 @@ class EquationItem : public CXAllocator {
   static bool IsLibraryFunction(std::string_view name);
   static bool IsBuiltinName(std::string_view name) { return IsLibraryFunction(name); }
   // The first user function of the running script with that name; null when none.
-  static ScriptFunction* FindUserFunction(std::string_view name);
+  static FunctionScope* FindUserFunction(std::string_view name);
 
   // 0 when b has fewer operator codes than a, 1 when it has more; with as
   // many, 1 when the sum of b's codes is smaller, else 0. A consumed element's
@@ -283,7 +283,7 @@ class EquationItem : public CXAllocator {
   std::string text2;  // spare text: copied and released, never filled
   std::string text;   // the source text
   std::string text3;  // spare text, as text2
-  ScriptFunction* scope = nullptr;  // the user function whose names the expression sees; not owned
+  FunctionScope* scope = nullptr;  // the user function whose names the expression sees; not owned
   int32_t line = 0;   // the script line the expression came from
   int32_t error = 0;  // EquationErrorCode of the last failed parse or evaluation step
   uint8_t parsed = 0;  // set when SetEquation completes

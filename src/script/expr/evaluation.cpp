@@ -11,12 +11,12 @@
 #include "platform/message_box.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
+#include "runtime/run_control.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
-#include "script/interp/script_library.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -285,7 +285,7 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(EquationElementList* list) 
     answer = std::make_unique<VariableItem>();
     answer->kind = kItemFormula;
     answer->formula = DeferredFormula(elements);
-    if (const EquationElement* target = reduction.Target(); target != nullptr && !ScriptStopRequested()) {
+    if (const EquationElement* target = reduction.Target(); target != nullptr && !RunStopRequested()) {
       StoreAssignment(*this, *target, *answer);
     }
   }

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "settings/lang_window.h"
 
 namespace orbenta {

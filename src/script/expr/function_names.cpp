@@ -4,7 +4,7 @@
 #include "funclib/xfunclib.h"
 #include "runtime/lexical.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_library.h"
+#include "script/expr/script_names.h"
 
 namespace orbenta {
 
@@ -22,9 +22,9 @@ bool EquationItem::IsLibraryFunction(std::string_view name) {
   return false;
 }
 
-ScriptFunction* EquationItem::FindUserFunction(std::string_view name) {
-  ScriptLibrary* library = ScriptLibraryInstance();
-  return library != nullptr ? library->FindFunction(name) : nullptr;
+FunctionScope* EquationItem::FindUserFunction(std::string_view name) {
+  const ScriptNames* names = ScriptNamesInstance();
+  return names != nullptr ? names->FindUserFunction(name) : nullptr;
 }
 
 }  // namespace orbenta

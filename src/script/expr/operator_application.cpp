@@ -12,13 +12,13 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/lock_object.h"
+#include "runtime/run_control.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/expr/script_window_list.h"
-#include "script/interp/script_library.h"
 #include "script/values/operator_codes.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
@@ -294,7 +294,7 @@ std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, Equatio
   if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
 
   Trace("calc values");
-  if (IsAssigning(code) && !ScriptStopRequested()) {
+  if (IsAssigning(code) && !RunStopRequested()) {
     const EquationElement* target = postfix ? left : (prefixUnary ? right : left);
     StoreAssignment(expression, *target, *computed);
   }

@@ -8,13 +8,13 @@
 #include "number/number_record.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/text_conversion.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/expression_messages.h"
 #include "script/expr/literal_values.h"
 #include "script/expr/operator_codes.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -14,13 +14,13 @@
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/app_context.h"
 #include "runtime/lock_object.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_library.h"
+#include "script/expr/script_names.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -31,22 +31,22 @@ struct LookupTables {
   VariableTable* tables[4] = {};
 };
 
-LookupTables TablesFor(const ScriptFunction* scope) {
+LookupTables TablesFor(const FunctionScope* scope) {
   LookupTables order;
-  ScriptLibrary* library = ScriptLibraryInstance();
-  if (library == nullptr) return order;
-  order.tables[0] = &library->priorityVariables;
+  ScriptNames* names = ScriptNamesInstance();
+  if (names == nullptr) return order;
+  order.tables[0] = &names->priorityVariables;
   if (scope != nullptr) {
-    auto* function = const_cast<ScriptFunction*>(scope);
+    auto* function = const_cast<FunctionScope*>(scope);
     order.tables[1] = &function->locals;
     order.tables[2] = &function->params;
   }
-  order.tables[3] = &library->globals;
+  order.tables[3] = &names->globals;
   return order;
 }
 
 // The table that holds the name, or null.
-VariableTable* TableHolding(const ScriptFunction* scope, const char* name) {
+VariableTable* TableHolding(const FunctionScope* scope, const char* name) {
   for (VariableTable* table : TablesFor(scope).tables) {
     if (table != nullptr && table->Contains(name)) return table;
   }
@@ -54,11 +54,11 @@ VariableTable* TableHolding(const ScriptFunction* scope, const char* name) {
 }
 
 // Where new variables go.
-VariableTable& CurrentTable(ScriptFunction* scope) {
+VariableTable& CurrentTable(FunctionScope* scope) {
   if (scope != nullptr) return scope->locals;
-  ScriptLibrary* library = ScriptLibraryInstance();
-  if (library == nullptr) throw std::logic_error("variables are not available: no interpreter is started");
-  return library->globals;
+  ScriptNames* names = ScriptNamesInstance();
+  if (names == nullptr) throw std::logic_error("variables are not available: no interpreter is started");
+  return names->globals;
 }
 
 // pi, e or a colour constant as a new number value; null for other names.

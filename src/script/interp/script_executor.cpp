@@ -16,8 +16,8 @@
 #include "runtime/lock_object.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

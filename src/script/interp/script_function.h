@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/expr/script_names.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
 
@@ -23,7 +24,8 @@ enum ScriptParameterType : int32_t {
   kParameterObject = 3,  // "object"
 };
 
-class ScriptFunction {
+// Its parameter and local tables are the FunctionScope that expressions see.
+class ScriptFunction : public FunctionScope {
  public:
   ScriptFunction();
   ~ScriptFunction();
@@ -32,10 +34,8 @@ class ScriptFunction {
 
   std::vector<std::unique_ptr<ScriptItem>> body;  // the statements in order
   std::string name;                 // as written after "function"
-  VariableTable params;             // the parameters, in declaration order
   std::vector<std::string> paramNames;  // the parameter names in declaration order
   std::vector<int32_t> paramTypes;  // ScriptParameterType of each parameter, in the same order
-  VariableTable locals;             // the variables the function's statements make
   // The value of the last `return` executed in the function; null until one
   // ran. The caller of the function takes it over.
   std::unique_ptr<XVariable> result;

@@ -10,8 +10,8 @@
 #include "runtime/file_helpers.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/file_builtins.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_scanner.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 
@@ -171,11 +171,8 @@ ScriptLibrary* ScriptLibraryInstance() noexcept { return instance.load(std::memo
 
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept {
   instance.store(library, std::memory_order_release);
-}
-
-bool ScriptStopRequested() noexcept {
-  const ScriptLibrary* library = ScriptLibraryInstance();
-  return library != nullptr && library->stop.load(std::memory_order_relaxed) != 0;
+  InstallRunControl(library);
+  InstallScriptNames(library);
 }
 
 }  // namespace orbenta

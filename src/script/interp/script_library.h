@@ -6,7 +6,7 @@
 // stack of user functions and the run flags.
 //
 // The run flags are polled by every long loop of the engine on any thread and
-// written by the user interface, so they are atomic. The script thread fills
+// written by the user interface (RunControl). The script thread fills
 // and clears the tables; the function and include tables and the call stack
 // are guarded by one mutex because the graph constructor's parser and the
 // scripts page look at them from the UI thread while a script runs.
@@ -24,28 +24,23 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "runtime/run_control.h"
+#include "script/expr/script_names.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_item.h"
 #include "script/values/variable_table.h"
 
 namespace orbenta {
 
-class ScriptLibrary : public CXAllocator {
+// The interpreter is the process's run control (runtime/run_control.h: Stop,
+// Pause, Resume and the flags running, paused and stop) and its script names
+// (script/expr/script_names.h: the globals and the priority variables).
+class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames {
  public:
   ScriptLibrary();
   ~ScriptLibrary();
   ScriptLibrary(const ScriptLibrary&) = delete;
   ScriptLibrary& operator=(const ScriptLibrary&) = delete;
-
-  // ---- Run flags
-
-  void Stop() { stop.store(1); }      // the run ends at its next statement
-  void Pause() { paused.store(1); }
-  void Resume() { paused.store(0); }
-
-  std::atomic<uint8_t> running{0};  // 1 while a run thread works
-  std::atomic<uint8_t> paused{0};   // 1 while the user has paused the run
-  std::atomic<uint8_t> stop{0};     // 1 once the user has asked the run to stop
 
   // ---- Parsing (ScriptLibrary::Open and the includes)
 
@@ -82,6 +77,7 @@ class ScriptLibrary : public CXAllocator {
   // definition order, then the tables of the included files in include
   // order. Null when none has it.
   ScriptFunction* FindFunction(std::string_view name) const;
+  FunctionScope* FindUserFunction(std::string_view name) const override { return FindFunction(name); }
   // Appends a function to the include's table, or to the script's own table
   // when no include is given; returns it.
   ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include = nullptr);
@@ -109,11 +105,6 @@ class ScriptLibrary : public CXAllocator {
   // main's body holds the top-level statements; its name, tables and result
   // are not used.
   ScriptFunction main;
-  // The script's global variables, and the variables that every lookup
-  // searches before all others. The tables guard themselves: plotting threads
-  // read them while the script thread writes.
-  VariableTable globals;
-  VariableTable priorityVariables;
 
  private:
   mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
@@ -123,11 +114,9 @@ class ScriptLibrary : public CXAllocator {
 };
 
 // The process's interpreter object; null until the engine start-up publishes it.
+// Publishing it installs it as the process's run control and script names
+// (null removes them).
 ScriptLibrary* ScriptLibraryInstance() noexcept;
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept;
-
-// True while the published interpreter's stop flag is set; false when no
-// interpreter is published yet.
-bool ScriptStopRequested() noexcept;
 
 }  // namespace orbenta

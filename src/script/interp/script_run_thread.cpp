@@ -9,13 +9,13 @@
 
 #include "funclib/xfunclib.h"
 #include "runtime/alloc_strategy.h"
-#include "runtime/app_context.h"
 #include "runtime/memory_manager.h"
+#include "runtime/orbcoverflow_error.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
-#include "script/interp/orbcoverflow_error.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "number/number_record.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 #include "script/values/number_steps.h"
 #include "script/values/operator_codes.h"
 #include "script/values/type_errors.h"
@@ -113,7 +113,7 @@ std::unique_ptr<XNumber> Expand(const std::vector<XNumber*>& cells, int32_t n, b
   }
   std::vector<XNumber*> minor(static_cast<size_t>(n - 1) * static_cast<size_t>(n - 1));
   for (int32_t i = 0; i < n; ++i) {
-    if (ScriptStopRequested()) break;
+    if (RunStopRequested()) break;
     size_t next = 0;
     for (int32_t r = 0; r < n; ++r) {
       if (r == i) continue;
@@ -218,7 +218,7 @@ std::unique_ptr<VariableArray> VariableArray::Power(XVariable& exponent) const {
   auto base = std::make_unique<VariableArray>();
   base->Assign(*this);
   bool first = true;
-  for (uint32_t bits = static_cast<uint32_t>(n); bits != 0 && !ScriptStopRequested(); bits >>= 1) {
+  for (uint32_t bits = static_cast<uint32_t>(n); bits != 0 && !RunStopRequested(); bits >>= 1) {
     if ((bits & 1U) != 0) {
       if (first) {
         answer->Assign(*base);

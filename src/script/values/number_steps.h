@@ -9,7 +9,7 @@
 
 #include "number/number_codes.h"
 #include "number/number_record.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
 #include "script/values/operator_codes.h"
 
 namespace orbenta::values_detail {
@@ -78,13 +78,13 @@ inline bool NumberIsZero(XNumber& number) { return !number; }
 // target := source, as the number assignment does: nothing while the run is
 // being stopped.
 inline void CopyNumber(XNumber& target, const XNumber& source) {
-  if (ScriptStopRequested() || &target == &source) return;
+  if (RunStopRequested() || &target == &source) return;
   XNumber::AssignNumber(&target, &source, kArgXNumber, true);
 }
 
 // number := value (an int), as the number assignment from an int does.
 inline void SetNumberInt(XNumber& number, int32_t value) {
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   XNumber::AssignNumber(&number, &value, kArgInt, false);
 }
 

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "funclib/xfunclib.h"
-#include "script/interp/script_error_reporter.h"
-#include "script/interp/script_library.h"
+#include "runtime/run_control.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 
 void ReportValueError(std::string_view text) {
-  if (ScriptStopRequested()) return;
+  if (RunStopRequested()) return;
   XFuncLib* library = FuncLibInstance();
   const int32_t line = library != nullptr ? library->currentLine.load(std::memory_order_relaxed) : 0;
   const std::string copy(text);

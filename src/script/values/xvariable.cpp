@@ -10,8 +10,8 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/run_control.h"
 #include "runtime/trace_log.h"
-#include "script/interp/script_library.h"
 #include "script/values/number_steps.h"
 #include "script/values/value_text.h"
 #include "script/values/variable_array.h"
@@ -35,7 +35,7 @@ XVariable::~XVariable() = default;
 bool XVariable::HasNumber() const { return number != nullptr; }
 
 XVariable& XVariable::operator=(XVariable& source) {
-  if (this == &source || ScriptStopRequested()) return *this;
+  if (this == &source || RunStopRequested()) return *this;
   switch (source.kind) {
     case kValueNumber:
       kind = kValueNumber;
@@ -119,7 +119,7 @@ void XVariable::ToNumber(XNumber& target) {
 
 bool XVariable::GetValue(std::string& out) const {
   GlobalTraceLog().Write("XVariable: GetValue: init");
-  if (ScriptStopRequested()) return false;
+  if (RunStopRequested()) return false;
   if (kind == kValueText) {
     if (!text) return false;
     out = *text;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../expr/evaluation_test_support.h"
-#include "script/builtins/script_function_caller.h"
+#include "script/interp/script_function_caller.h"
 #include "support/recording_report_output.h"
 
 namespace orbenta::test {

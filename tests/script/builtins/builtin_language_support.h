@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/folders.h"
-#include "runtime/app_context.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 #include "settings/language_item.h"
 
 namespace orbenta::test {

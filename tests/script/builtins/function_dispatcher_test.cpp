@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fake_call.h"
-#include "runtime/app_context.h"
+#include "runtime/orbcoverflow_error.h"
 #include "script/builtins/builtin_table.h"
-#include "script/interp/orbcoverflow_error.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_report_output.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "builtin_test_support.h"
+#include "runtime/orbcoverflow_error.h"
 #include "script/builtins/calculation_refused.h"
-#include "script/interp/orbcoverflow_error.h"
 
 namespace orbenta::test {
 namespace {

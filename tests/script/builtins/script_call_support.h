@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "script/builtins/script_function_caller.h"
-#include "script/expr/function_calls.h"
-#include "runtime/variable_rows.h"
-#include "support/recording_report_output.h"
 #include "../expr/evaluation_test_support.h"
+#include "runtime/variable_rows.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/script_function_caller.h"
+#include "support/recording_report_output.h"
 
 namespace orbenta::test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app_context.h"
 #include "script_call_support.h"
+#include "settings/app_context.h"
 #include "value_description.h"
 
 namespace orbenta::test {

@@ -10,8 +10,8 @@
 #include "evaluation_test_support.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/script_window_list.h"
-#include "runtime/app_context.h"
 #include "script/values/variable_array.h"
+#include "settings/app_context.h"
 #include "settings/library_constants.h"
 
 namespace orbenta::test {

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/literal_values.h"
 #include "script/interp/script_library.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {

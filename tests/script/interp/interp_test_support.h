@@ -13,11 +13,11 @@
 
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
-#include "runtime/app_context.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_item.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_report_output.h"
 

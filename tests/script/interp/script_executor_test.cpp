@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "script/builtins/script_function_caller.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/literal_values.h"
 #include "script/interp/interp_test_support.h"
+#include "script/interp/script_function_caller.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"

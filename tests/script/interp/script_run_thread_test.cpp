@@ -14,11 +14,11 @@
 #include "funclib/worker_threads.h"
 #include "runtime/alloc_statistics.h"
 #include "runtime/memory_manager.h"
+#include "runtime/orbcoverflow_error.h"
 #include "runtime/text_conversion.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
-#include "script/interp/orbcoverflow_error.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 namespace {

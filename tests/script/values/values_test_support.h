@@ -12,9 +12,9 @@
 
 #include "number/number_record.h"
 #include "number/number_test_support.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/values/formula_algebra.h"
 #include "script/values/operator_codes.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

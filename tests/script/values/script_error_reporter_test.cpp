@@ -1,4 +1,4 @@
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "support/recording_report_output.h"
 
 namespace orbenta {

@@ -1,4 +1,4 @@
-#include "script/interp/orbcoverflow_error.h"
+#include "runtime/orbcoverflow_error.h"
 
 #include "runtime/number_text.h"
 

@@ -1,4 +1,4 @@
-#include "script/interp/script_error_reporter.h"
+#include "script/values/script_error_reporter.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "script/builtins/script_function_caller.h"
+#include "script/interp/script_function_caller.h"
 
 #include <cstddef>
 #include <memory>
@@ -81,7 +81,7 @@ class ExpressionStateRestore {
 
  private:
   EquationItem* expression_;
-  ScriptFunction* scope_;
+  FunctionScope* scope_;
   int32_t line_;
 };
 
@@ -152,7 +152,7 @@ std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& e
 std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
-  ScriptFunction* function = EquationItem::FindUserFunction(call.Name());
+  ScriptFunction* function = interpreter->FindFunction(call.Name());
   if (function == nullptr) return nullptr;
   return CallScriptFunction(*interpreter, *function, call);
 }

@@ -37,9 +37,10 @@ class AppContext {
   std::unique_ptr<CLanguageItem> language;
   std::unique_ptr<CLanguageItem> defaultLanguage;
 
-  // The engine objects that InitCalculationEngine creates and publishes.
-  std::unique_ptr<XFuncLib> library;
-  std::unique_ptr<ScriptLibrary> interpreter;
+  // The engine objects that InitCalculationEngine creates and publishes. Shared, so that this
+  // record, which sits below them, holds them without knowing their types.
+  std::shared_ptr<XFuncLib> library;
+  std::shared_ptr<ScriptLibrary> interpreter;
 
   std::filesystem::path programFolder;  // the executable's folder
   std::filesystem::path modulePath;     // the executable itself

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
 // Creates the library object and the interpreter object, publishes them (FuncLib(),
-// ScriptLibraryInstance()), installs the function dispatcher for expressions and starts the
-// library. False when an object did not come into being
+// ScriptLibraryInstance(), which also installs the interpreter as the run control and the script
+// names), installs the function dispatcher for expressions and the error reporter as the sink of
+// calculation errors, and starts the library. False when an object did not come into being
 // or the library could not start; a constructor's exception passes to the caller with nothing
 // published.
 bool InitCalculationEngine();

@@ -1,4 +1,4 @@
-#include "runtime/engine_startup.h"
+#include "script/interp/engine_startup.h"
 
 #include <memory>
 #include <optional>
@@ -16,9 +16,9 @@
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
-#include "script/builtins/script_function_caller.h"
-#include "script/interp/script_error_reporter.h"
+#include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 
@@ -61,6 +61,7 @@ bool InitCalculationEngine() {
   app.library = std::move(library);
 
   // The interpreter object lives until the process ends: run and worker threads read its flags.
+  // Publishing it installs it as the run control and the script names.
   if (!app.interpreter) {
     auto interpreter = std::make_unique<ScriptLibrary>();
     if (!IsValidPointer(interpreter.get())) return false;
@@ -68,8 +69,10 @@ bool InitCalculationEngine() {
     app.interpreter = std::move(interpreter);
   }
 
-  // Calls met in expressions go to the built-ins and the script's functions.
+  // Calls met in expressions go to the built-ins and the script's functions;
+  // calculation errors and warnings of the number core go to the reporter.
   InstallFunctionDispatcher();
+  InstallCalculationErrorSink(&ApplicationErrorReporter());
 
   // The library's own start-up: option copies, worker pool and lock slots, trace buffers, shared
   // constants, tables, pi and e, digit products.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The application's collector of script errors and calculation warnings. It
-// lives as long as the process; the engine reaches it through
-// ApplicationErrorReporter(). Parse and call errors go to the report pane at
+// lives as long as the process; the script layers reach it through
+// ApplicationErrorReporter(), the number core through its sink interface
+// (extnum/calculation_errors.h), which the engine start-up installs. Parse and call errors go to the report pane at
 // once; warnings are kept as records until the main window writes them out
 // after the run. Every text comes from the language section
 // "messages"/"errmsg".
@@ -18,25 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "extnum/ext_number.h"
+#include "extnum/calculation_errors.h"
 #include "settings/lang_window.h"
 
 namespace orbenta {
-
-// Kinds of collected records.
-enum ErrorRecordType : int32_t {
-  kErrorRecordPrecisionWarning = 1,  // a result lost digits to its operation's precision
-  kErrorRecordCalculationError = 2,  // an operation had no defined result (division by zero)
-};
-
-// One collected warning or calculation error of a run.
-struct ErrorRecord {
-  int32_t type = 0;
-  std::optional<std::string> text;  // the operation or subject; none when none was given
-  int32_t line = 0;                 // the script line the library was at
-  std::unique_ptr<ExtNumber> number;  // the value concerned; may be none
-  int32_t value = 0;                // printed in place of "%" in a warning's detail
-};
 
 // Positions of the "errmsg" texts.
 enum ErrorMessageIndex : unsigned {
@@ -54,7 +40,7 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageWarningNumber = 13,   // before the record's number
 };
 
-class ScriptErrorReporter : public LangWindow {
+class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
  public:
   // Error and call lines are built in a buffer of this many bytes, its
   // terminator included; longer lines are cut.
@@ -88,13 +74,13 @@ class ScriptErrorReporter : public LangWindow {
   std::string ErrorTypeText(int32_t type) const;
 
   // Stores the code as the current error code; returns 0.
-  int SetErrorCode(int32_t code) noexcept;
+  int SetErrorCode(int32_t code) noexcept override;
   int32_t CurrentErrorCode() const noexcept { return errorCode.load(std::memory_order_relaxed); }
 
   // Appends a record with a copy of `text` (none for a null text), taking the
   // number over. Called by the calculating threads while a script runs.
   void AddErrorRecord(int32_t type, const char* text, int32_t line, std::unique_ptr<ExtNumber> number,
-                      int32_t value);
+                      int32_t value) override;
   std::size_t ErrorRecordCount() const;
   // Calls `visit` for every record in the order they were added.
   void VisitErrorRecords(const std::function<void(const ErrorRecord&)>& visit) const;

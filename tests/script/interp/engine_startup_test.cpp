@@ -1,4 +1,4 @@
-#include "runtime/engine_startup.h"
+#include "script/interp/engine_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "platform/folders.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/memory_pointer.h"
-#include "script/interp/script_error_reporter.h"
 #include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/xvariable.h"
 #include "support/recording_message_boxes.h"
 

@@ -1,7 +1,4 @@
-#include "runtime/app_context.h"
-
-#include "funclib/xfunclib.h"
-#include "script/interp/script_library.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 

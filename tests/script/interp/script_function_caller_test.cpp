@@ -1,4 +1,4 @@
-#include "script/builtins/script_function_caller.h"
+#include "script/interp/script_function_caller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,60 @@
+#include "runtime/run_control.h"
+
+namespace orbenta {
+
+namespace {
+std::atomic<RunControl*> gInstalled{nullptr};
+}  // namespace
+
+void RunControl::Stop() noexcept {
+  stop.store(1);
+  WakeWaiters();
+}
+
+void RunControl::Pause() noexcept {
+  paused.store(1);
+  WakeWaiters();
+}
+
+void RunControl::Resume() noexcept {
+  paused.store(0);
+  WakeWaiters();
+}
+
+bool RunControl::ParkWhilePaused() const {
+  for (;;) {
+    const uint64_t seen = wakes_.load(std::memory_order_acquire);
+    if (StopRequested()) return true;
+    if (!PauseRequested()) return false;
+    SleepUnlessWoken(seen, kRecheck);
+  }
+}
+
+void RunControl::WakeWaiters() const noexcept {
+  {
+    // Taking the mutex orders the count against a sleeper between its test and its wait.
+    const std::lock_guard hold(mutex_);
+    wakes_.fetch_add(1, std::memory_order_acq_rel);
+  }
+  changed_.notify_all();
+}
+
+void RunControl::SleepUnlessWoken(uint64_t seen, std::chrono::steady_clock::duration most) const {
+  std::unique_lock hold(mutex_);
+  changed_.wait_for(hold, most, [&] { return wakes_.load(std::memory_order_acquire) != seen; });
+}
+
+void InstallRunControl(RunControl* control) noexcept { gInstalled.store(control, std::memory_order_release); }
+
+RunControl* InstalledRunControl() noexcept { return gInstalled.load(std::memory_order_acquire); }
+
+bool RunStopRequested() noexcept {
+  const RunControl* control = InstalledRunControl();
+  return control != nullptr && control->StopRequested();
+}
+
+void RequestRunStop() noexcept {
+  if (RunControl* control = InstalledRunControl()) control->Stop();
+}
+
+}  // namespace orbenta

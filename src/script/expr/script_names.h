@@ -1,0 +1,52 @@
+#pragma once
+
+// What expressions see of the running script: the variables every lookup
+// searches first, the global variables, one user function's parameters and
+// locals, and whether a name is one of the script's functions. The
+// interpreter's objects are these (the interpreter object is the process's
+// ScriptNames, each user function a FunctionScope), and publishing the
+// interpreter installs it, so that expressions and built-ins know only this
+// much of the interpreter above them.
+
+#include <string_view>
+
+#include "script/values/variable_table.h"
+
+namespace orbenta {
+
+// The names of one user function besides the globals.
+class FunctionScope {
+ public:
+  VariableTable params;  // the parameters, in declaration order
+  VariableTable locals;  // the variables the function's statements make
+
+ protected:
+  FunctionScope() = default;
+  ~FunctionScope() = default;
+};
+
+class ScriptNames {
+ public:
+  ScriptNames(const ScriptNames&) = delete;
+  ScriptNames& operator=(const ScriptNames&) = delete;
+
+  // The first user function of that name; null when none has it.
+  virtual FunctionScope* FindUserFunction(std::string_view name) const = 0;
+
+  // The script's global variables, and the variables that every lookup
+  // searches before all others. The tables guard themselves: plotting threads
+  // read them while the script thread writes.
+  VariableTable globals;
+  VariableTable priorityVariables;
+
+ protected:
+  ScriptNames() = default;
+  ~ScriptNames() = default;
+};
+
+// The process's script names; null until the interpreter installs them. Null
+// removes them. The caller keeps the object alive while expressions run.
+void InstallScriptNames(ScriptNames* names) noexcept;
+ScriptNames* ScriptNamesInstance() noexcept;
+
+}  // namespace orbenta

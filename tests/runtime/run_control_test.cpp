@@ -1,0 +1,119 @@
+#include "runtime/run_control.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace orbenta {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a test lets a thread run before it checks that the thread is
+// still waiting; a parked thread cannot have returned, however slow the
+// machine.
+constexpr auto kStillWaiting = 50ms;
+// Far beyond any wake; only a thread that never wakes runs into it.
+constexpr auto kNeverReached = std::chrono::milliseconds(60'000);
+
+// Installs a run control for one test and removes it afterwards.
+class RunControlTest : public ::testing::Test {
+ protected:
+  RunControlTest() : previous_(InstalledRunControl()) { InstallRunControl(&run_); }
+  ~RunControlTest() override { InstallRunControl(previous_); }
+
+  RunControl run_;
+
+ private:
+  RunControl* previous_;
+};
+
+TEST(RunControlInstall, WithoutARunControlNothingIsStoppedAndAStopRequestIsHarmless) {
+  RunControl* previous = InstalledRunControl();
+  InstallRunControl(nullptr);
+  EXPECT_FALSE(RunStopRequested());
+  RequestRunStop();
+  EXPECT_FALSE(RunStopRequested());
+  InstallRunControl(previous);
+}
+
+TEST_F(RunControlTest, AStopRequestSetsTheInstalledStopFlag) {
+  EXPECT_EQ(InstalledRunControl(), &run_);
+  EXPECT_FALSE(RunStopRequested());
+  RequestRunStop();
+  EXPECT_EQ(run_.stop.load(), 1);
+  EXPECT_TRUE(RunStopRequested());
+}
+
+TEST_F(RunControlTest, PauseAndResumeSetTheFlagsAndStopLeavesThePauseAsItIs) {
+  run_.Pause();
+  EXPECT_TRUE(run_.PauseRequested());
+  run_.Stop();
+  EXPECT_TRUE(run_.StopRequested());
+  EXPECT_TRUE(run_.PauseRequested());
+  run_.Resume();
+  EXPECT_FALSE(run_.PauseRequested());
+}
+
+TEST_F(RunControlTest, AnUnpausedRunIsNotParked) {
+  EXPECT_FALSE(run_.ParkWhilePaused());
+  run_.stop = 1;
+  EXPECT_TRUE(run_.ParkWhilePaused());
+}
+
+// The ways a parked thread is let go, and what ParkWhilePaused answers then.
+TEST_F(RunControlTest, AParkedThreadWaitsUntilResumedOrStopped) {
+  struct Case {
+    const char* what;
+    void (*release)(RunControl&);
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"Resume", [](RunControl& run) { run.Resume(); }, false},
+      {"Stop", [](RunControl& run) { run.Stop(); }, true},
+      // A flag stored without a wake is seen at the next recheck.
+      {"a plain store of paused", [](RunControl& run) { run.paused = 0; }, false},
+      {"a plain store of stop", [](RunControl& run) { run.stop = 1; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_.stop = 0;
+    run_.Pause();
+    std::future<bool> parked = std::async(std::launch::async, [&] { return run_.ParkWhilePaused(); });
+    EXPECT_EQ(parked.wait_for(kStillWaiting), std::future_status::timeout) << "a paused run stays parked";
+    c.release(run_);
+    ASSERT_EQ(parked.wait_for(kNeverReached), std::future_status::ready);
+    EXPECT_EQ(parked.get(), c.stopped);
+  }
+}
+
+TEST_F(RunControlTest, AWaitEndsWhenItsConditionHoldsWhenTheRunStopsOrAtItsBound) {
+  EXPECT_EQ(run_.WaitUntil([] { return true; }, 0ms), RunControl::WaitEnd::kReady);
+  EXPECT_EQ(run_.WaitUntil([] { return false; }, 1ms), RunControl::WaitEnd::kTimedOut);
+
+  // A condition another thread makes true, with a wake.
+  std::atomic<bool> ready{false};
+  std::future<RunControl::WaitEnd> waiting =
+      std::async(std::launch::async, [&] { return run_.WaitUntil([&] { return ready.load(); }, kNeverReached); });
+  EXPECT_EQ(waiting.wait_for(kStillWaiting), std::future_status::timeout);
+  ready = true;
+  run_.WakeWaiters();
+  ASSERT_EQ(waiting.wait_for(kNeverReached), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), RunControl::WaitEnd::kReady);
+
+  // A stop ends the wait although the condition never holds.
+  waiting = std::async(std::launch::async, [&] { return run_.WaitUntil([] { return false; }, kNeverReached); });
+  EXPECT_EQ(waiting.wait_for(kStillWaiting), std::future_status::timeout);
+  run_.Stop();
+  ASSERT_EQ(waiting.wait_for(kNeverReached), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), RunControl::WaitEnd::kStopped);
+
+  // A condition that holds wins over a stop.
+  EXPECT_EQ(run_.WaitUntil([] { return true; }, kNeverReached), RunControl::WaitEnd::kReady);
+}
+
+}  // namespace
+}  // namespace orbenta
