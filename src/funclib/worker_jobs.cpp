@@ -1,5 +1,7 @@
 #include "funclib/worker_jobs.h"
 
+#include <array>
+#include <atomic>
 #include <stdexcept>
 
 #include "funclib/logarithm_digits.h"
@@ -73,6 +75,16 @@ int32_t CombinePowerPartsJob(WorkerJobContext& context) {
 
 }  // namespace
 
+namespace {
+// Bodies registered by the layers above, by job type.
+std::array<std::atomic<WorkerJobBody>, kJobTypeCount> gRegisteredBodies{};
+}  // namespace
+
+void RegisterJobBody(int32_t job, WorkerJobBody body) {
+  if (job <= kJobNone || job >= kJobTypeCount) return;
+  gRegisteredBodies[static_cast<size_t>(job)].store(body, std::memory_order_release);
+}
+
 WorkerJobBody BuiltInJobBody(int32_t job) {
   switch (job) {
     case kJobPowerPart:
@@ -81,20 +93,13 @@ WorkerJobBody BuiltInJobBody(int32_t job) {
       return &CombinePowerPartsJob;
     case kJobPower:
       return &PowerJob;
-    case kJobFormulaValue:
-      return &FormulaValueJob;
-    case kJobAddPair:
-    case kJobMultiplyPair:
-      return &ReductionPairJob;
-    case kJobCombineSums:
-    case kJobCombineProducts:
-      return &ReductionCombineJob;
     case kJobRootDigit:
       return &RootDigitJob;
     case kJobLogarithmDigit:
       return &LogarithmDigitJob;
     default:
-      return nullptr;
+      if (job <= kJobNone || job >= kJobTypeCount) return nullptr;
+      return gRegisteredBodies[static_cast<size_t>(job)].load(std::memory_order_acquire);
   }
 }
 

@@ -2,9 +2,10 @@
 
 // The jobs the calculation workers run, one body per job type
 // (WorkerJobType). A body runs one pass on its worker's own thread and
-// answers the next job code (worker_threads.h). Each operation that spreads
-// work over the workers puts its job's body in BuiltInJobBody beside the
-// others, and fills the record's fields for it before posting.
+// answers the next job code (worker_threads.h). Each operation of the number
+// core that spreads work over the workers puts its job's body in
+// BuiltInJobBody beside the others; a layer above registers the bodies of its
+// jobs (RegisterJobBody). The poster fills the record's fields before posting.
 
 #include <cstdint>
 #include <memory>
@@ -28,19 +29,17 @@ struct WorkerJobContext {
   void PauseWait() const;
 };
 
-// The body of a job type when nothing replaced it; null for a code that is
-// no job (such a job ends at once).
+// The body of a job type when nothing replaced it: the number core's own, or
+// the one registered for the type; null for a code that is no job or has no
+// body (such a job ends at once).
 WorkerJobBody BuiltInJobBody(int32_t job);
 
-// Job 5: one value of a tabulation (script/builtins/tabulation_builtins.cpp):
-// the record's formula evaluated with its variable name set to the number in
-// item 0 of its list block; the value goes to formulaValue.
-int32_t FormulaValueJob(WorkerJobContext& context);
-// Jobs 6 and 8: the pair in the list block's items 0 and 1 added or
-// multiplied into item 0. Jobs 7 and 9: the round's partial results combined
-// two by two; the last one left goes to `combined` (parallel_reductions.cpp).
-int32_t ReductionPairJob(WorkerJobContext& context);
-int32_t ReductionCombineJob(WorkerJobContext& context);
+// Registers the body of a job type whose work lies above the number core:
+// the formula values of a tabulation (job 5), list and array reductions (jobs
+// 6 to 9). The layer that posts such a job registers its body before its
+// first posting; registering again replaces it. A type the core serves itself
+// is not replaced.
+void RegisterJobBody(int32_t job, WorkerJobBody body);
 
 // How job 1 makes a power part (WorkerBatchShared::method).
 inline constexpr int32_t kPowerPartsByTickets = 0;

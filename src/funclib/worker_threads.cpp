@@ -62,9 +62,7 @@ uint64_t WorkerStackBytes(const WorkerThreadOptions& options, int32_t worker) {
   return MemorySizeByIndex(static_cast<uint32_t>(index));
 }
 
-WorkerThreads::WorkerThreads(XFuncLib& library, ThreadStackStore& store) : library_(library), store_(store) {
-  for (size_t job = 0; job < bodies_.size(); ++job) bodies_[job] = BuiltInJobBody(static_cast<int32_t>(job));
-}
+WorkerThreads::WorkerThreads(XFuncLib& library, ThreadStackStore& store) : library_(library), store_(store) {}
 
 WorkerThreads::~WorkerThreads() { Stop(); }
 
@@ -77,7 +75,7 @@ size_t WorkerThreads::StackBytes(int worker) const {
 
 void WorkerThreads::SetJobBody(int32_t job, WorkerJobBody body) {
   if (job < 0 || static_cast<size_t>(job) >= bodies_.size()) return;
-  bodies_[job] = body != nullptr ? body : BuiltInJobBody(job);
+  bodies_[job] = body;
 }
 
 WorkerThreads* WorkerThreads::CurrentPool() { return tCurrentPool; }
@@ -195,7 +193,8 @@ void WorkerThreads::RunPostedJob(int index) {
   for (;;) {
     const int32_t job = record.job.load(std::memory_order_acquire);
     if (job == kJobNone || record.quit.load(std::memory_order_acquire)) break;
-    const WorkerJobBody body = job > 0 && static_cast<size_t>(job) < bodies_.size() ? bodies_[job] : nullptr;
+    WorkerJobBody body = job > 0 && static_cast<size_t>(job) < bodies_.size() ? bodies_[job] : nullptr;
+    if (body == nullptr) body = BuiltInJobBody(job);
     int32_t next = kJobNone;
     if (body != nullptr) {
       try {

@@ -147,7 +147,7 @@ class WorkerThreads {
   ThreadStackStore& store_;
   WorkerPool pool_;
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::array<WorkerJobBody, 12> bodies_{};
+  std::array<WorkerJobBody, kJobTypeCount> bodies_{};  // replaced bodies; null: BuiltInJobBody
   std::atomic<bool> stopping_{false};
 
   // Guards every change of a worker's job code while it runs, the merge

@@ -22,13 +22,13 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "number/number_record.h"
-#include "settings/lang_window.h"
-#include "settings/library_constants.h"
 #include "funclib/operation_stack.h"
 #include "funclib/root_cache.h"
 #include "funclib/stack_monitor.h"
 #include "funclib/worker_threads.h"
+#include "number/number_record.h"
+#include "settings/lang_window.h"
+#include "settings/library_constants.h"
 
 namespace orbenta {
 
@@ -106,9 +106,6 @@ class DigitProductTable {
 };
 
 class XNumber;
-class VariableArray;
-class VariableItem;
-class EquationItem;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;
@@ -384,13 +381,13 @@ class XFuncLib : public LangWindow {
     return std::atomic_load_explicit(&digitProducts_, std::memory_order_acquire);
   }
 
-  // ---- Routines of the numeric built-ins (script/builtins/) ---------------------
+  // ---- Routines of the numeric built-ins ---------------------------------------
   //
   // Each returns a new number that the caller owns and leaves its arguments'
   // values unchanged. All arithmetic goes through the number model, so the
   // result kind and any overflow follow its rules. A stopped run ends their
   // loops with what was built so far. An argument that would make a loop run
-  // without end raises CalculationRefused (script/builtins/calculation_refused.h).
+  // without end raises CalculationRefused (funclib/calculation_refused.h).
 
   // Factorials and combinatorics (factorials.cpp).
   // 1 · 2 · … · c for the first integer c at or above x; 1 for x ≤ 1.
@@ -418,8 +415,6 @@ class XFuncLib : public LangWindow {
   std::unique_ptr<XNumber> Arrangements(const XNumber& n, const XNumber& k);
 
   // Means and divisors (divisors_and_means.cpp).
-  // The sum of the list divided by its count; 0 for an empty list.
-  std::unique_ptr<XNumber> Mean(const NumberList& list);
   // The count-th root of the product of the list; 0 for an empty list.
   std::unique_ptr<XNumber> GeometricMean(const NumberList& list);
   // Euclid by remainders on |a| and |b|; a zero operand gives the other's
@@ -581,45 +576,6 @@ class XFuncLib : public LangWindow {
   // DigitBaseError.
   std::unique_ptr<XNumber> Round(const XNumber& x, int32_t n);
   std::unique_ptr<ExtNumber> RoundExt(const ExtNumber* x, int32_t n);
-
-  // List and array reductions on the calling thread (aggregates.cpp). An
-  // empty list gives 0 for both. The array forms take every element that holds
-  // a number, in row-major order, and pass the others over.
-  std::unique_ptr<XNumber> SumAll(const NumberList& list);
-  std::unique_ptr<XNumber> MultiplyAll(const NumberList& list);
-  std::unique_ptr<XNumber> SumArray(const VariableArray* array);
-  std::unique_ptr<XNumber> MultiplyArray(const VariableArray* array);
-  // The median to side c of a triangle with sides a, b, c (the first three
-  // items): sqrt(2a^2 + 2b^2 - c^2) / 2. Fewer items raise std::invalid_argument.
-  std::unique_ptr<XNumber> TriangleMedian(const NumberList& list);
-  // In doubles: FactorialDouble of the sum of the items divided by their
-  // product; 0 for an empty list. A null item raises std::bad_alloc.
-  double SumFactorialRatio(std::span<const ExtNumber* const> items) const;
-
-  // The same four reductions on up to FuncThreads borrowed calculation
-  // workers, in rounds of pairs (parallel_reductions.cpp); the lists must not
-  // be empty. Null when no worker could be borrowed: the caller computes on
-  // its own thread then. Used while UsingThreads and IsFuncThreads are on.
-  bool ReductionsOnWorkers() const;
-  std::unique_ptr<XNumber> SumAllOnWorkers(const NumberList& list);
-  std::unique_ptr<XNumber> MultiplyAllOnWorkers(const NumberList& list);
-  std::unique_ptr<XNumber> SumArrayOnWorkers(const VariableArray& array);
-  std::unique_ptr<XNumber> MultiplyArrayOnWorkers(const VariableArray& array);
-
-  // ---- Tabulation (script/builtins/tabulation_builtins.cpp) ----------------------------
-
-  // The formula's values for the variable `name` from `from` in steps of
-  // `step` while below `to`: count = (to - from) / step truncated toward
-  // zero, each x the previous one plus the step. A one-dimensional array of
-  // count points (GraphPoint: x, and the number of the value there), in x
-  // order; computed on the calling thread, or in batches on up to
-  // FuncThreads borrowed workers while UsingThreads and IsFuncThreads are on.
-  // A range that gives no count (a negative one, too many for the memory)
-  // stops the run and answers null.
-  std::unique_ptr<VariableArray> Tabulate(const EquationItem& formula, const XNumber& from, const XNumber& to,
-                                          const XNumber& step, std::string_view name);
-  // A new empty array, whatever the list holds; nothing calls it.
-  std::unique_ptr<VariableArray> ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& items);
 
   // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers

@@ -31,6 +31,7 @@ enum WorkerJobType : int32_t {
   kJobCombineProducts = 9,
   kJobRootDigit = 10,
   kJobLogarithmDigit = 11,
+  kJobTypeCount = 12,  // one past the last code
 };
 
 // A worker's operand block: the operands of power and root jobs (entries 0 and 1

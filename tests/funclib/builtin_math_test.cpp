@@ -20,6 +20,7 @@
 #include "funclib/long_operation_seam.h"
 #include "number/number_record.h"
 #include "runtime/trace_log.h"
+#include "script/builtins/aggregates.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -464,13 +465,13 @@ NumberList ListOf(std::vector<XNumber> values) {
 }
 
 TEST_F(BuiltinMathTest, ListReductions) {
-  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({}))), 0);
-  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({Int(1), Int(2), Int(3)}))), 6);
-  EXPECT_EQ(ValueOf(*library_.SumAll(ListOf({Int(1), Double(2.5), Extreme("0.25")}))), 3.75);
-  EXPECT_EQ(ValueOf(*library_.MultiplyAll(ListOf({Int(2), Int(3), Int(4)}))), 24);
-  EXPECT_EQ(ValueOf(*library_.MultiplyAll(ListOf({}))), 0);
-  EXPECT_EQ(ValueOf(*library_.TriangleMedian(ListOf({Int(3), Int(4), Int(5)}))), 2.5);
-  EXPECT_THROW(library_.TriangleMedian(ListOf({Int(3), Int(4)})), std::invalid_argument);
+  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({}))), 0);
+  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({Int(1), Int(2), Int(3)}))), 6);
+  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({Int(1), Double(2.5), Extreme("0.25")}))), 3.75);
+  EXPECT_EQ(ValueOf(*MultiplyAll(library_, ListOf({Int(2), Int(3), Int(4)}))), 24);
+  EXPECT_EQ(ValueOf(*MultiplyAll(library_, ListOf({}))), 0);
+  EXPECT_EQ(ValueOf(*TriangleMedian(library_, ListOf({Int(3), Int(4), Int(5)}))), 2.5);
+  EXPECT_THROW(TriangleMedian(library_, ListOf({Int(3), Int(4)})), std::invalid_argument);
   }
 
 TEST_F(BuiltinMathTest, FactorialInDoubles) {
@@ -494,7 +495,7 @@ TEST_F(BuiltinMathTest, FactorialOfTheSumOverTheProduct) {
     std::vector<const ExtNumber*> items;
     for (const XNumber& number : numbers) items.push_back(number.xtNumber.get());
     SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(c.items.begin(), c.items.end())));
-    const double r = library_.SumFactorialRatio(items);
+    const double r = SumFactorialRatio(library_, items);
     if (std::isinf(c.expected) || c.expected == 0.0) {
       EXPECT_EQ(r, c.expected);
     } else {
@@ -502,7 +503,7 @@ TEST_F(BuiltinMathTest, FactorialOfTheSumOverTheProduct) {
     }
   }
   const ExtNumber* missing[] = {nullptr};
-  EXPECT_THROW(library_.SumFactorialRatio(missing), std::bad_alloc);
+  EXPECT_THROW(SumFactorialRatio(library_, missing), std::bad_alloc);
 }
 
 // ---- Comparisons ------------------------------------------------------------------------------

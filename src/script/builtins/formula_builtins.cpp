@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/graph_list.h"
 #include "script/builtins/math_builtins.h"
-#include "script/builtins/number_results.h"
 #include "script/builtins/script_windows.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"

@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
+#include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/orbcoverflow_error.h"
 #include "script/builtins/builtin_table.h"
-#include "script/builtins/calculation_refused.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

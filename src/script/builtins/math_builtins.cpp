@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "funclib/calculation_refused.h"
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "script/builtins/calculation_refused.h"
-#include "script/builtins/number_results.h"
+#include "script/builtins/aggregates.h"
 #include "script/expr/equation_element.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -55,7 +56,7 @@ std::unique_ptr<XNumber> Code(int32_t value) { return NewIntNumber(value); }
 
 using Unary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*, int32_t);
 using HyperbolicUnary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*);
-using ArrayReduction = std::unique_ptr<XNumber> (XFuncLib::*)(const VariableArray*);
+using ArrayReduction = std::unique_ptr<XNumber> (*)(XFuncLib&, const VariableArray*);
 
 // The one element an argument block holds as written; null for an empty
 // block or one holding an expression of several elements.
@@ -97,7 +98,7 @@ void ReduceNamedArray(BuiltinCall& call, BuiltinResult& result, ArrayReduction r
     call.ReportFunctionError(0);
     return;
   }
-  result.number = Require((FuncLib().*reduce)(array));
+  result.number = Require(reduce(FuncLib(), array));
 }
 
 }  // namespace
@@ -158,7 +159,7 @@ void SummallBranch(BuiltinCall& call, BuiltinResult& result) {
     call.ReportFunctionError(0);
     return;
   }
-  result.number = Require(FuncLib().SumAll(list));
+  result.number = Require(SumAll(FuncLib(), list));
 }
 
 void MultiallBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -167,7 +168,7 @@ void MultiallBranch(BuiltinCall& call, BuiltinResult& result) {
     call.ReportFunctionError(0);
     return;
   }
-  result.number = Require(FuncLib().MultiplyAll(list));
+  result.number = Require(MultiplyAll(FuncLib(), list));
 }
 
 // The median reads the three sides of a triangle; fewer is a wrong count.
@@ -179,15 +180,15 @@ void MedianBranch(BuiltinCall& call, BuiltinResult& result) {
   }
   NumberList list;
   if (!call.EvaluateNumberList(list)) return;
-  result.number = Require(FuncLib().TriangleMedian(list));
+  result.number = Require(TriangleMedian(FuncLib(), list));
 }
 
 void SummationBranch(BuiltinCall& call, BuiltinResult& result) {
-  ReduceNamedArray(call, result, &XFuncLib::SumArray);
+  ReduceNamedArray(call, result, &SumArray);
 }
 
 void MultiplyingBranch(BuiltinCall& call, BuiltinResult& result) {
-  ReduceNamedArray(call, result, &XFuncLib::MultiplyArray);
+  ReduceNamedArray(call, result, &MultiplyArray);
 }
 
 // ---- Matrices ------------------------------------------------------------------------------

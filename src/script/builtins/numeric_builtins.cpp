@@ -11,9 +11,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "script/builtins/number_results.h"
+#include "script/builtins/aggregates.h"
 #include "settings/app_context.h"
 
 namespace orbenta {
@@ -127,7 +128,7 @@ void MaxBranch(BuiltinCall& call, BuiltinResult& result) {
 }
 
 void MidBranch(BuiltinCall& call, BuiltinResult& result) {
-  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return lib.Mean(list); });
+  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return Mean(lib, list); });
 }
 
 void ModBranch(BuiltinCall& call, BuiltinResult& result) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/clock.h"
@@ -18,7 +19,6 @@
 #include "runtime/run_control.h"
 #include "runtime/variable_rows.h"
 #include "script/builtins/argument_values.h"
-#include "script/builtins/number_results.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

@@ -13,11 +13,11 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
-#include "script/builtins/number_results.h"
 #include "script/expr/equation_item.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

@@ -112,12 +112,34 @@ bool CallsUserFunctions(const EquationElementList& list) {
   return false;
 }
 
+// Job 5: one value of a tabulation: the record's formula evaluated with its
+// variable name set to the number in item 0 of its list block; the value goes
+// to formulaValue.
+int32_t FormulaValueJob(WorkerJobContext& context) {
+  WorkerRecord& record = context.record;
+  const WorkerListArgs* block = record.listOperands;
+  if (record.formula == nullptr || block == nullptr || block->items == nullptr || block->items[0] == nullptr) {
+    throw std::bad_alloc();
+  }
+  if (context.StopRequested()) return kJobNone;
+  std::unique_ptr<VariableItem> value = record.formula->CalcValue(record.variableName, *block->items[0]);
+  delete record.formulaValue;
+  record.formulaValue = value.release();
+  return kJobNone;
+}
+
+void RegisterTabulationJob() {
+  static const bool registered = (RegisterJobBody(kJobFormulaValue, &FormulaValueJob), true);
+  (void)registered;
+}
+
 // The tabulation on up to FuncThreads borrowed workers, in batches of one
 // value per worker; false when no worker could be borrowed.
 bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& x, XNumber& step,
                        std::string_view name, int32_t count, VariableArray& table) {
   // Fewer idle workers than wanted: the batches use those there are. A
   // worker that tabulates computes on its own thread.
+  RegisterTabulationJob();
   WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
   if (batch.empty()) return false;
   const int workers = batch.size();
@@ -166,21 +188,8 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
 
 }  // namespace
 
-int32_t FormulaValueJob(WorkerJobContext& context) {
-  WorkerRecord& record = context.record;
-  const WorkerListArgs* block = record.listOperands;
-  if (record.formula == nullptr || block == nullptr || block->items == nullptr || block->items[0] == nullptr) {
-    throw std::bad_alloc();
-  }
-  if (context.StopRequested()) return kJobNone;
-  std::unique_ptr<VariableItem> value = record.formula->CalcValue(record.variableName, *block->items[0]);
-  delete record.formulaValue;
-  record.formulaValue = value.release();
-  return kJobNone;
-}
-
-std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, const XNumber& from,
-                                                  const XNumber& to, const XNumber& step, std::string_view name) {
+std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& formula, const XNumber& from,
+                                        const XNumber& to, const XNumber& step, std::string_view name) {
   // The end value itself is not tabulated when the range is a whole number
   // of steps: the count is truncated toward zero.
   XNumber span(to);
@@ -205,9 +214,9 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
 
   // Each x is the previous one plus the step, not from + j * step.
   XNumber x(start);
-  const bool workers = UsingThreads.load() != 0 && IsFuncThreads.load() != 0 &&
+  const bool workers = library.UsingThreads.load() != 0 && library.IsFuncThreads.load() != 0 &&
                        !(formula.elements && CallsUserFunctions(*formula.elements));
-  if (workers && TabulateOnWorkers(*this, formula, x, stride, name, count, *table)) {
+  if (workers && TabulateOnWorkers(library, formula, x, stride, name, count, *table)) {
     return table;
   }
   EquationItem evaluated(formula);
@@ -221,7 +230,7 @@ std::unique_ptr<VariableArray> XFuncLib::Tabulate(const EquationItem& formula, c
   return table;
 }
 
-std::unique_ptr<VariableArray> XFuncLib::ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& /*items*/) {
+std::unique_ptr<VariableArray> ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& /*items*/) {
   return std::make_unique<VariableArray>();
 }
 
@@ -247,7 +256,7 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
   if (const XNumber* stride = NumberOfItem(arguments[3].get())) step = *stride;
   const std::string name = TextOf(arguments[4].get()).value_or(kDefaultVariable);
 
-  std::unique_ptr<VariableArray> table = FuncLib().Tabulate(*formula, from, to, step, name);
+  std::unique_ptr<VariableArray> table = Tabulate(FuncLib(), *formula, from, to, step, name);
   // A range that gives no count of values has stopped the run.
   if (!table) call.ReportFunctionError(0);
   result.value = std::make_unique<XVariable>();

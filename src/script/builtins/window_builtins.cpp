@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "funclib/number_results.h"
 #include "number/number_record.h"
 #include "script/builtins/argument_values.h"
-#include "script/builtins/number_results.h"
 #include "script/builtins/script_windows.h"
 #include "script/expr/equation_item.h"
 #include "script/values/variable_item.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "funclib/calculation_refused.h"
 #include "platform/stack_room.h"
-#include "script/builtins/calculation_refused.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
 #include "script/interp/script_function.h"

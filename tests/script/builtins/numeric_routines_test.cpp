@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "builtin_test_support.h"
+#include "funclib/calculation_refused.h"
 #include "runtime/orbcoverflow_error.h"
-#include "script/builtins/calculation_refused.h"
+#include "script/builtins/aggregates.h"
 
 namespace orbenta::test {
 namespace {
@@ -74,7 +75,7 @@ class NumericRoutineTest : public OperationTest {
         {"Arrangements", [&](const NumberList& l) { return lib.Arrangements(*l[0], *l[1]); }},
         {"Gcd", [&](const NumberList& l) { return lib.Gcd(*l[0], *l[1]); }},
         {"Lcm", [&](const NumberList& l) { return lib.Lcm(l); }},
-        {"Mean", [&](const NumberList& l) { return lib.Mean(l); }},
+        {"Mean", [&](const NumberList& l) { return Mean(lib, l); }},
         {"GcdByTrial", [&](const NumberList& l) { return lib.GcdByTrial(l); }},
         {"NumberLcm", [&](const NumberList& l) { return lib.NumberLcm(*l[0], *l[1]); }},
         {"NumberAbs", [&](const NumberList& l) { return lib.NumberAbs(*l[0]); }},
@@ -196,7 +197,7 @@ TEST_F(NumericRoutineTest, ResultKindsFollowTheNumberModel) {
   EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("5"), *NumberFrom("2"))), "double:10");
   EXPECT_EQ(Describe(*library_.ArithmeticProgression(ListFrom({"1", "100", "100"}), 1)), "double:5050");
   EXPECT_EQ(Describe(*library_.GeometricProgression(ListFrom({"3", "2", "4"}), 0)), "double:24");
-  EXPECT_EQ(Describe(*library_.Mean(ListFrom({"1", "2"}))), "double:1.5");
+  EXPECT_EQ(Describe(*Mean(library_, ListFrom({"1", "2"}))), "double:1.5");
   EXPECT_EQ(Describe(*library_.GeometricMean(ListFrom({"2", "8"}))), "double:4");
   EXPECT_EQ(Describe(*library_.Gcd(*NumberFrom("4.5"), *NumberFrom("3"))), "double:1.5");
 }
@@ -210,7 +211,7 @@ TEST_F(NumericRoutineTest, IntegerOverflowInDoublesGivesTheNearestDouble) {
 
 TEST_F(NumericRoutineTest, EmptyAndShortListsGiveTheirFixedValues) {
   const NumberList none;
-  EXPECT_EQ(Describe(*library_.Mean(none)), "int:0");
+  EXPECT_EQ(Describe(*Mean(library_, none)), "int:0");
   EXPECT_EQ(Describe(*library_.GeometricMean(none)), "int:0");
   EXPECT_EQ(Describe(*library_.Lcm(none)), "int:0");
   EXPECT_EQ(Describe(*library_.Multinomial(none)), "int:0");

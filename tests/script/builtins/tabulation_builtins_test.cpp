@@ -139,7 +139,7 @@ TEST_F(TabulationTest, CountsAndPoints) {
 
   std::vector<std::unique_ptr<VariableItem>> items;
   items.push_back(std::make_unique<VariableItem>());
-  EXPECT_EQ(library_.ArrayFromList(items)->Count(), 0) << "an array from a list is always empty";
+  EXPECT_EQ(ArrayFromList(items)->Count(), 0) << "an array from a list is always empty";
 }
 
 TEST_F(TabulationTest, ARangeWithoutCountStopsTheRun) {

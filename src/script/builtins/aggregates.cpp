@@ -1,9 +1,12 @@
 // Reductions of number lists and arrays on the calling thread: sum, product,
 // the median of a triangle and the factorial ratio of a list.
 
+#include "script/builtins/aggregates.h"
+
 #include <new>
 #include <stdexcept>
 
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/values/variable_array.h"
@@ -48,35 +51,44 @@ std::unique_ptr<XNumber> ReduceArray(const VariableArray* array, int32_t start, 
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::SumAll(const NumberList& list) {
-  if (!list.empty() && ReductionsOnWorkers()) {
-    if (std::unique_ptr<XNumber> sum = SumAllOnWorkers(list)) return sum;
+std::unique_ptr<XNumber> SumAll(XFuncLib& library, const NumberList& list) {
+  if (!list.empty() && ReductionsOnWorkers(library)) {
+    if (std::unique_ptr<XNumber> sum = SumAllOnWorkers(library, list)) return sum;
   }
   return Reduce(list, 0, [](XNumber& r, XNumber& item) { r += item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::MultiplyAll(const NumberList& list) {
-  if (!list.empty() && ReductionsOnWorkers()) {
-    if (std::unique_ptr<XNumber> product = MultiplyAllOnWorkers(list)) return product;
+std::unique_ptr<XNumber> MultiplyAll(XFuncLib& library, const NumberList& list) {
+  if (!list.empty() && ReductionsOnWorkers(library)) {
+    if (std::unique_ptr<XNumber> product = MultiplyAllOnWorkers(library, list)) return product;
   }
   return Reduce(list, 1, [](XNumber& r, XNumber& item) { r *= item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::SumArray(const VariableArray* array) {
-  if (array != nullptr && ReductionsOnWorkers()) {
-    if (std::unique_ptr<XNumber> sum = SumArrayOnWorkers(*array)) return sum;
+std::unique_ptr<XNumber> SumArray(XFuncLib& library, const VariableArray* array) {
+  if (array != nullptr && ReductionsOnWorkers(library)) {
+    if (std::unique_ptr<XNumber> sum = SumArrayOnWorkers(library, *array)) return sum;
   }
   return ReduceArray(array, 0, [](XNumber& r, XNumber& item) { r += item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::MultiplyArray(const VariableArray* array) {
-  if (array != nullptr && ReductionsOnWorkers()) {
-    if (std::unique_ptr<XNumber> product = MultiplyArrayOnWorkers(*array)) return product;
+std::unique_ptr<XNumber> MultiplyArray(XFuncLib& library, const VariableArray* array) {
+  if (array != nullptr && ReductionsOnWorkers(library)) {
+    if (std::unique_ptr<XNumber> product = MultiplyArrayOnWorkers(library, *array)) return product;
   }
   return ReduceArray(array, 1, [](XNumber& r, XNumber& item) { r *= item; });
 }
 
-std::unique_ptr<XNumber> XFuncLib::TriangleMedian(const NumberList& list) {
+std::unique_ptr<XNumber> Mean(XFuncLib& library, const NumberList& list) {
+  const auto count = static_cast<int32_t>(list.size());
+  if (count == 0) return NewIntNumber(0);
+  const std::unique_ptr<XNumber> sum = SumAll(library, list);
+  if (!sum) return nullptr;
+  // An integer sum by the integer count follows the number model's division.
+  return TakeAnswer(*sum, *sum / count);
+}
+
+std::unique_ptr<XNumber> TriangleMedian(XFuncLib& library, const NumberList& list) {
   constexpr size_t kSides = 3;
   if (list.size() < kSides) throw std::invalid_argument("median needs the three sides of a triangle");
   XNumber& a = Item(list, 0);
@@ -89,20 +101,20 @@ std::unique_ptr<XNumber> XFuncLib::TriangleMedian(const NumberList& list) {
   r /= 4;
   XNumber two;
   two = 2;
-  return NumberRadical(r, two, 0);
+  return library.NumberRadical(r, two, 0);
 }
 
-double XFuncLib::SumFactorialRatio(std::span<const ExtNumber* const> items) const {
+double SumFactorialRatio(const XFuncLib& library, std::span<const ExtNumber* const> items) {
   if (items.empty()) return 0.0;
   double sum = 0.0;
   double product = 1.0;
   for (const ExtNumber* item : items) {
     if (item == nullptr) throw std::bad_alloc();
-    const double value = numberOps->ToDouble(item);
+    const double value = library.numberOps->ToDouble(item);
     sum += value;
     product *= value;
   }
-  return FactorialDouble(sum) / product;
+  return XFuncLib::FactorialDouble(sum) / product;
 }
 
 }  // namespace orbenta

@@ -13,6 +13,7 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/thread_test_support.h"
 #include "number/number_record.h"
+#include "script/builtins/aggregates.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -63,8 +64,8 @@ class ReductionsOnWorkers : public ArithmeticTest {
       element.value->number = NumberOf(texts[i]);
       array.SetElementAt(element, static_cast<int64_t>(i));
     }
-    return {Text(library_.SumAll(list)), Text(library_.MultiplyAll(list)), Text(library_.SumArray(&array)),
-            Text(library_.MultiplyArray(&array))};
+    return {Text(SumAll(library_, list)), Text(MultiplyAll(library_, list)), Text(SumArray(library_, &array)),
+            Text(MultiplyArray(library_, &array))};
   }
 };
 
@@ -117,17 +118,17 @@ TEST_F(ReductionsOnWorkers, ArraysPassOverElementsWithoutNumbers) {
   text.value->text = "x";
   array.SetElementAt(text, 1);
   UseWorkers(0);
-  const std::string sum = Text(library_.SumArray(&array));
-  const std::string product = Text(library_.MultiplyArray(&array));
+  const std::string sum = Text(SumArray(library_, &array));
+  const std::string product = Text(MultiplyArray(library_, &array));
   EXPECT_EQ(sum, "25");
   EXPECT_EQ(product, "945");
   UseWorkers(4);
-  EXPECT_EQ(Text(library_.SumArray(&array)), sum);
-  EXPECT_EQ(Text(library_.MultiplyArray(&array)), product);
+  EXPECT_EQ(Text(SumArray(library_, &array)), sum);
+  EXPECT_EQ(Text(MultiplyArray(library_, &array)), product);
   VariableArray empty;
-  EXPECT_EQ(Text(library_.SumArray(&empty)), "0");
-  EXPECT_EQ(Text(library_.MultiplyArray(&empty)), "1");
-  EXPECT_EQ(Text(library_.SumAll(NumberList{})), "0");
+  EXPECT_EQ(Text(SumArray(library_, &empty)), "0");
+  EXPECT_EQ(Text(MultiplyArray(library_, &empty)), "1");
+  EXPECT_EQ(Text(SumAll(library_, NumberList{})), "0");
 }
 
 TEST_F(ReductionsOnWorkers, AResultLeftInAWorkerIsNotTaken) {

@@ -8,13 +8,13 @@
 #include <new>
 
 #include "extnum/ext_number_operation.h"
+#include "funclib/calculation_refused.h"
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/orbcoverflow_error.h"
 #include "runtime/run_control.h"
-#include "script/builtins/calculation_refused.h"
-#include "script/builtins/number_results.h"
 
 namespace orbenta {
 
@@ -39,15 +39,6 @@ bool IsWholeNumber(XNumber& x) {
 }
 
 }  // namespace
-
-std::unique_ptr<XNumber> XFuncLib::Mean(const NumberList& list) {
-  const auto count = static_cast<int32_t>(list.size());
-  if (count == 0) return NewIntNumber(0);
-  const std::unique_ptr<XNumber> sum = SumAll(list);
-  if (!sum) return nullptr;
-  // An integer sum by the integer count follows the number model's division.
-  return TakeAnswer(*sum, *sum / count);
-}
 
 std::unique_ptr<XNumber> XFuncLib::GeometricMean(const NumberList& list) {
   const auto count = static_cast<int32_t>(list.size());

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "funclib/calculation_refused.h"
+#include "funclib/number_results.h"
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
-#include "script/builtins/calculation_refused.h"
-#include "script/builtins/number_results.h"
 
 namespace orbenta {
 

@@ -12,6 +12,7 @@
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "script/builtins/aggregates.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -104,6 +105,30 @@ const PairMergeRule kProductRounds{
     [](WorkerJobContext& context, WorkerRecord& partner) { MergePartner(context, partner, true); },
     &KeepRoundTotal};
 
+// Jobs 6 and 8: the pair in the list block's items 0 and 1 added or
+// multiplied into item 0.
+int32_t ReductionPairJob(WorkerJobContext& context) {
+  return PairStep(context, context.record.job.load(std::memory_order_acquire) == kJobMultiplyPair);
+}
+
+// Jobs 7 and 9: the round's partial results combined two by two; the last one
+// left goes to `combined`.
+int32_t ReductionCombineJob(WorkerJobContext& context) {
+  const bool product = context.record.job.load(std::memory_order_acquire) == kJobCombineProducts;
+  return context.threads.PairMergeStep(context, product ? kProductRounds : kSumRounds);
+}
+
+void RegisterReductionJobs() {
+  static const bool registered = [] {
+    RegisterJobBody(kJobAddPair, &ReductionPairJob);
+    RegisterJobBody(kJobMultiplyPair, &ReductionPairJob);
+    RegisterJobBody(kJobCombineSums, &ReductionCombineJob);
+    RegisterJobBody(kJobCombineProducts, &ReductionCombineJob);
+    return true;
+  }();
+  (void)registered;
+}
+
 // The operands of one reduction, handed out one by one: a copy of the next
 // number, or null when none is left.
 using NextOperand = std::function<std::unique_ptr<XNumber>()>;
@@ -125,6 +150,7 @@ struct ReductionFields {
 // borrowed (the caller then computes on its own thread).
 std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& next, int32_t neutral,
                                          bool product) {
+  RegisterReductionJobs();
   // Fewer idle workers than wanted: the rounds use those there are. A worker
   // that reduces (a formula value that sums a list) computes on its own thread.
   WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
@@ -195,31 +221,24 @@ NextOperand ArrayOperands(const VariableArray& array) {
 
 }  // namespace
 
-int32_t ReductionPairJob(WorkerJobContext& context) {
-  return PairStep(context, context.record.job.load(std::memory_order_acquire) == kJobMultiplyPair);
+bool ReductionsOnWorkers(const XFuncLib& library) {
+  return library.UsingThreads.load() != 0 && library.IsFuncThreads.load() != 0;
 }
 
-int32_t ReductionCombineJob(WorkerJobContext& context) {
-  const bool product = context.record.job.load(std::memory_order_acquire) == kJobCombineProducts;
-  return context.threads.PairMergeStep(context, product ? kProductRounds : kSumRounds);
+std::unique_ptr<XNumber> SumAllOnWorkers(XFuncLib& library, const NumberList& list) {
+  return ReduceOnWorkers(library, ListOperands(list), 0, false);
 }
 
-bool XFuncLib::ReductionsOnWorkers() const { return UsingThreads.load() != 0 && IsFuncThreads.load() != 0; }
-
-std::unique_ptr<XNumber> XFuncLib::SumAllOnWorkers(const NumberList& list) {
-  return ReduceOnWorkers(*this, ListOperands(list), 0, false);
+std::unique_ptr<XNumber> MultiplyAllOnWorkers(XFuncLib& library, const NumberList& list) {
+  return ReduceOnWorkers(library, ListOperands(list), 1, true);
 }
 
-std::unique_ptr<XNumber> XFuncLib::MultiplyAllOnWorkers(const NumberList& list) {
-  return ReduceOnWorkers(*this, ListOperands(list), 1, true);
+std::unique_ptr<XNumber> SumArrayOnWorkers(XFuncLib& library, const VariableArray& array) {
+  return ReduceOnWorkers(library, ArrayOperands(array), 0, false);
 }
 
-std::unique_ptr<XNumber> XFuncLib::SumArrayOnWorkers(const VariableArray& array) {
-  return ReduceOnWorkers(*this, ArrayOperands(array), 0, false);
-}
-
-std::unique_ptr<XNumber> XFuncLib::MultiplyArrayOnWorkers(const VariableArray& array) {
-  return ReduceOnWorkers(*this, ArrayOperands(array), 1, true);
+std::unique_ptr<XNumber> MultiplyArrayOnWorkers(XFuncLib& library, const VariableArray& array) {
+  return ReduceOnWorkers(library, ArrayOperands(array), 1, true);
 }
 
 }  // namespace orbenta

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "extnum/ext_number_operation.h"
+#include "funclib/calculation_refused.h"
+#include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/run_control.h"
-#include "script/builtins/calculation_refused.h"
-#include "script/builtins/number_results.h"
 
 namespace orbenta {
 
