@@ -19,7 +19,7 @@ elif [ -x "$bin/orbenta-run" ] && [ $# -gt 0 ]; then
 fi
 
 echo "Built:"
-echo "  build/src/liborbenta_engine.a   the calculation engine"
+echo "  build/src/liborbenta_*.a         the calculation engine, one library per layer (docs/engineering.md)"
 for program in "$bin"/*; do
   [ -f "$program" ] && [ -x "$program" ] && echo "  $program"
 done

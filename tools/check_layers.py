@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The include check of the engine's layers.
+
+    tools/check_layers.py --layers BUILD/layers.txt SRC_DIR
+    tools/check_layers.py --self-test
+
+The layers file is written by src/CMakeLists.txt, one layer per line:
+"name|folder folder ...|lower-layer lower-layer ...". A source file may include
+the headers of its own layer and of every layer its layer links, directly or
+through other layers; any other include of a file under SRC_DIR is reported,
+and so is a folder that no layer names. Includes are rooted at SRC_DIR (or
+relative to the including file's folder). Exit status 0 when nothing is
+reported, 1 otherwise.
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
+
+
+def read_layers(path):
+    layers = {}
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            parts = line.split("|")
+            if len(parts) != 3:
+                raise ValueError(f"{path}:{number}: expected name|folders|links, got {line!r}")
+            name, folders, links = parts
+            layers[name] = (folders.split(), links.split())
+    return layers
+
+
+def reachable(layers):
+    """Each layer with the layers it may include: itself and all below it."""
+    below = {}
+
+    def visit(name, trail):
+        if name in below:
+            return below[name]
+        if name in trail:
+            raise ValueError("the layers link in a cycle: " + " -> ".join(trail + [name]))
+        if name not in layers:
+            raise ValueError(f"layer {trail[-1]} links {name}, which is no layer")
+        found = {name}
+        for lower in layers[name][1]:
+            found |= visit(lower, trail + [name])
+        below[name] = found
+        return found
+
+    for name in layers:
+        visit(name, [])
+    return below
+
+
+def folder_owners(layers):
+    owners = {}
+    for name, (folders, _) in layers.items():
+        for folder in folders:
+            folder = folder.strip("/")
+            if folder in owners:
+                raise ValueError(f"folder {folder} belongs to layers {owners[folder]} and {name}")
+            owners[folder] = name
+    return owners
+
+
+def owner_of(relative_path, owners):
+    """The layer of the longest registered folder that holds the path; None when none does."""
+    parts = relative_path.split("/")[:-1]
+    while parts:
+        layer = owners.get("/".join(parts))
+        if layer is not None:
+            return layer
+        parts.pop()
+    return None
+
+
+def check(layers_path, src):
+    layers = read_layers(layers_path)
+    below = reachable(layers)
+    owners = folder_owners(layers)
+    faults = []
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for file_name in sorted(files):
+            if not file_name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(root, file_name)
+            relative = os.path.relpath(path, src).replace(os.sep, "/")
+            layer = owner_of(relative, owners)
+            if layer is None:
+                faults.append(f"{relative}: its folder belongs to no layer (src/CMakeLists.txt)")
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    included = match.group(1)
+                    beside = os.path.normpath(os.path.join(os.path.dirname(relative), included)).replace(os.sep, "/")
+                    if os.path.exists(os.path.join(src, beside)) and not beside.startswith(".."):
+                        target = beside
+                    elif os.path.exists(os.path.join(src, included)):
+                        target = included
+                    else:
+                        continue  # not a file of ours
+                    target_layer = owner_of(target, owners)
+                    if target_layer is None:
+                        faults.append(f"{relative}:{number}: includes {included}, whose folder belongs to no layer")
+                    elif target_layer not in below[layer]:
+                        faults.append(f"{relative}:{number}: includes {included} of layer {target_layer}, "
+                                      f"which layer {layer} does not link")
+    return faults
+
+
+def self_test():
+    """Runs the check on small trees with known faults."""
+    layers_text = "\n".join([
+        "platform|platform|",
+        "runtime|runtime|platform",
+        "numbers|extnum number|runtime",
+        "interp|script/interp|numbers",
+        "runner|runner|interp",
+        "desktop|app editor|interp",
+    ]) + "\n"
+    clean = {
+        "platform/clock.h": "",
+        "runtime/trace.h": '#include "platform/clock.h"\n',
+        "extnum/ext.h": '#include "runtime/trace.h"\n#include "number/model.h"\n#include <vector>\n',
+        "number/model.h": '#include "extnum/ext.h"\n',
+        "number/model_cases.inc": "",
+        "number/model.cpp": '#include "number/model.h"\n#include "model_cases.inc"\n#include "pugixml.hpp"\n',
+        "script/interp/run.h": '#include "platform/clock.h"\n#include "number/model.h"\n',
+        "runner/main.cpp": '#include "script/interp/run.h"\n',
+        "app/window.h": '#include "script/interp/run.h"\n#include "editor/text.h"\n',
+        "editor/text.h": '#include "app/window.h"\n',
+    }
+    cases = [
+        ("a clean tree", {}, []),
+        ("an upward include", {"runtime/up.cpp": '// x\n#include "number/model.h"\n'},
+         ["runtime/up.cpp:2: includes number/model.h of layer numbers, which layer runtime does not link"]),
+        ("an engine folder including the desktop program", {"script/interp/ui.cpp": '#include "app/window.h"\n'},
+         ["script/interp/ui.cpp:1: includes app/window.h of layer desktop, which layer interp does not link"]),
+        ("a program including a sibling program", {"runner/ui.cpp": '#include "editor/text.h"\n'},
+         ["runner/ui.cpp:1: includes editor/text.h of layer desktop, which layer runner does not link"]),
+        ("a folder without a layer", {"graph/plot.cpp": '#include "runtime/trace.h"\n'},
+         ["graph/plot.cpp: its folder belongs to no layer (src/CMakeLists.txt)"]),
+        ("an include of a folder without a layer", {"app/plot.cpp": '#include "graph/plot.h"\n', "graph/plot.h": ""},
+         ["app/plot.cpp:1: includes graph/plot.h, whose folder belongs to no layer",
+          "graph/plot.h: its folder belongs to no layer (src/CMakeLists.txt)"]),
+    ]
+    failures = 0
+    for what, extra, expected in cases:
+        with tempfile.TemporaryDirectory() as work:
+            src = os.path.join(work, "src")
+            for relative, text in {**clean, **extra}.items():
+                path = os.path.join(src, relative)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+            layers_path = os.path.join(work, "layers.txt")
+            with open(layers_path, "w", encoding="utf-8") as f:
+                f.write(layers_text)
+            found = check(layers_path, src)
+            if sorted(found) != sorted(expected):
+                failures += 1
+                print(f"self-test, {what}: expected {expected}, found {found}", file=sys.stderr)
+    with tempfile.TemporaryDirectory() as work:
+        layers_path = os.path.join(work, "layers.txt")
+        with open(layers_path, "w", encoding="utf-8") as f:
+            f.write("a|a|b\nb|b|a\n")
+        try:
+            check(layers_path, work)
+            failures += 1
+            print("self-test, layers that link in a cycle: not refused", file=sys.stderr)
+        except ValueError:
+            pass
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--layers", help="the layers file that src/CMakeLists.txt writes")
+    parser.add_argument("--self-test", action="store_true", help="check the checker on trees with known faults")
+    parser.add_argument("src", nargs="?", help="the src folder")
+    args = parser.parse_args()
+    if args.self_test:
+        return self_test()
+    if not args.layers or not args.src:
+        parser.error("--layers and the src folder are needed")
+    try:
+        faults = check(args.layers, args.src)
+    except (OSError, ValueError) as error:
+        print(f"layer check: {error}", file=sys.stderr)
+        return 1
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    if faults:
+        print(f"{len(faults)} include(s) against the layer order; see src/CMakeLists.txt", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
