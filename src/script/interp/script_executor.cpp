@@ -8,9 +8,7 @@
 // loop left by `break` or `return` starts afresh the next time, and recursive
 // calls of one function do not share it.
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
@@ -23,8 +21,6 @@
 
 namespace orbenta {
 namespace {
-
-constexpr auto kPauseStep = std::chrono::milliseconds(2);
 
 // One open block statement of a call; the bottom frame stands for the body.
 struct BlockFrame {
@@ -378,10 +374,7 @@ bool BodyRun::Run() {
     while (index_ < list_->size()) {
       ThrottleCpu(true);
       if (Stopped()) break;
-      while (library_.paused.load(std::memory_order_relaxed) != 0 && !Stopped()) {
-        std::this_thread::sleep_for(kPauseStep);
-      }
-      if (Stopped()) break;
+      if (library_.ParkWhilePaused()) break;
       ScriptItem* item = nullptr;
       {
         const ScopedLock lock(GeneralLock(), kLockSlots);
