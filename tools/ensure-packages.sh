@@ -11,6 +11,8 @@ PACKAGES=(
   bc python3 locales
   # yardsticks of bench/compare.sh, beside bc
   pari-gp
+  # The desktop program, its offscreen tests and the screenshots of the real window.
+  qt6-base-dev fonts-dejavu-core xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,68 @@
+#include "app/graph_page.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orbenta::app {
+namespace {
+
+constexpr int kToolIconSize = 32;
+// Control numbers of the tool buttons, in tool order.
+constexpr int kToolButtonIds[kToolCount] = {1078, 1079, 1080, 1081, 1082};
+
+}  // namespace
+
+CMainTab2::CMainTab2(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(4, 8, 4, 4);
+  layout->setHorizontalSpacing(6);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(5);
+  const QPixmap strip(QStringLiteral(":/res/graph_tools.png"));
+  for (int tool = 0; tool < kToolCount; ++tool) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("graphTool%1").arg(kToolButtonIds[tool]));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(strip.copy(tool * kToolIconSize, 0, kToolIconSize, kToolIconSize)));
+    button->setIconSize(QSize(kToolIconSize, kToolIconSize));
+    button->setFixedSize(kToolIconSize + 6, kToolIconSize + 6);
+    connect(button, &QToolButton::clicked, this, [this, tool] {
+      CheckModeButton(tool);
+      Q_EMIT toolChanged(tool);
+    });
+    column->addWidget(button);
+    buttons_[static_cast<size_t>(tool)] = button;
+  }
+  column->addStretch(1);
+  layout->addLayout(column, 0, 0, 2, 1);
+
+  graphArea_ = new QFrame(this);
+  graphArea_->setFrameShape(QFrame::StyledPanel);
+  graphArea_->setFrameShadow(QFrame::Sunken);
+  graphArea_->setAutoFillBackground(true);
+  QPalette palette = graphArea_->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  graphArea_->setPalette(palette);
+  layout->addWidget(graphArea_, 0, 1);
+
+  strip_ = new QLabel(this);
+  strip_->setFrameShape(QFrame::StyledPanel);
+  strip_->setFrameShadow(QFrame::Sunken);
+  strip_->setMinimumHeight(24);
+  layout->addWidget(strip_, 1, 1);
+  layout->setRowStretch(0, 1);
+  layout->setColumnStretch(1, 1);
+  CheckModeButton(kToolSelect);
+}
+
+void CMainTab2::CheckModeButton(int tool) {
+  tool_ = tool;
+  for (int i = 0; i < kToolCount; ++i) buttons_[static_cast<size_t>(i)]->setChecked(i == tool);
+}
+
+}  // namespace orbenta::app

@@ -1,0 +1,15 @@
+// orbenta: the desktop program. The first argument, when given, is a script to open.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/orbenta_app.h"
+#include "runtime/app_context.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Orbenta"));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  orbenta::app::COrbentaApp app(orbenta::App());
+  return app.InitInstance(QApplication::arguments().mid(1));
+}

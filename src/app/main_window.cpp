@@ -1,0 +1,359 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/graph_page.h"
+#include "app/main_menu.h"
+#include "app/scripts_page.h"
+#include "app/toolbar_images.h"
+#include "app/ui/common_dialogs.h"
+#include "app/ui/qt_text.h"
+#include "runtime/app_context.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::app {
+namespace {
+
+constexpr unsigned kOpenTitleText = 6;
+
+// The pictures of one strip, key colour turned transparent, each with its disabled form.
+std::vector<QIcon> StripIcons(const QString& resource, int size, const QColor& shadow) {
+  QImage strip(resource);
+  std::vector<QIcon> icons;
+  if (strip.isNull()) return icons;
+  ReplaceButtonFace(strip, Qt::transparent);
+  const QImage disabled = MakeDisabledImage(strip, Qt::transparent, shadow);
+  for (int x = 0; x + size <= strip.width(); x += size) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(strip.copy(x, 0, size, size)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(disabled.copy(x, 0, size, size)), QIcon::Disabled);
+    icons.push_back(icon);
+  }
+  return icons;
+}
+
+void Trace(const char* text) { GlobalTraceLog().Write(text); }
+
+}  // namespace
+
+COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent), app_(app) {
+  Trace("MainDlg: Construct");
+  setWindowTitle(QString::fromLatin1(kMainWindowCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/res/orbenta.png")));
+  resize(980, 680);
+  BuildMenu();
+  BuildToolbar();
+  Trace("Init MainDlg: Init Toolbar & tooltip");
+  BuildPages();
+  LoadLanguage();
+  BuildImages();
+  SetIdleMenuState();
+  DisableSaveItems();
+  Trace("Init MainDlg: Enable Start & Disable Save");
+  caption_ = windowTitle();
+
+  SetCommandHandler(kCmdExit, [this] { close(); });
+  SetCommandHandler(kCmdNew, [this] { OnMenuNew(); });
+  SetCommandHandler(kCmdToolbarNew, [this] { OnMenuNew(); });
+  SetCommandHandler(kCmdOpen, [this] { OnMenuOpen(); });
+  SetCommandHandler(kCmdToolbarOpen, [this] { OnMenuOpen(); });
+  const auto save = [this] {
+    const int current = scriptsPage_->CurrentScript();
+    if (current >= 0) scriptsPage_->SaveDocument(current);
+  };
+  SetCommandHandler(kCmdSave, save);
+  SetCommandHandler(kCmdToolbarSave, save);
+}
+
+COrbentaDlg::~COrbentaDlg() = default;
+
+void COrbentaDlg::BuildMenu() {
+  const std::span<const char16_t* const> captions = PopupTemplateCaptions();
+  for (int popup = 0; popup < kPopupCount; ++popup) {
+    popups_[popup] = menuBar()->addMenu(ui::ToQString(captions[static_cast<size_t>(popup)]));
+  }
+  for (const MenuEntry& entry : MainMenuEntries()) {
+    QMenu* menu = popups_[entry.popup];
+    switch (entry.kind) {
+      case MenuEntryKind::Separator: menu->addSeparator(); break;
+      case MenuEntryKind::RecentFiles: {
+        recentMenu_ = menu->addMenu(ui::ToQString(entry.templateText));
+        QAction* placeholder = recentMenu_->addAction(ui::ToQString(u"Пусто"));
+        placeholder->setEnabled(false);
+        menuActions_[kCmdRecentFirst] = placeholder;
+        connect(placeholder, &QAction::triggered, this, [this] { RunCommand(kCmdRecentFirst); });
+        break;
+      }
+      case MenuEntryKind::Command: {
+        QAction* action = menu->addAction(ui::ToQString(entry.templateText));
+        const int command = entry.command;
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        menuActions_[command] = action;
+        break;
+      }
+    }
+  }
+  // The shortcuts belong to this window: they act only while it is the active window, never
+  // inside a dialog.
+  for (const Accelerator& accelerator : MainAccelerators()) {
+    QAction* action = MenuAction(accelerator.command);
+    if (action == nullptr) continue;
+    action->setShortcut(accelerator.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+}
+
+void COrbentaDlg::BuildToolbar() {
+  toolbar_ = addToolBar(QStringLiteral("Orbenta"));
+  toolbar_->setObjectName(QStringLiteral("mainToolbar"));
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
+  toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+  const std::vector<QIcon> icons = StripIcons(QStringLiteral(":/res/toolbar.png"), kToolbarImageSize,
+                                              palette().color(QPalette::Dark));
+  for (const ToolbarItem& item : MainToolbarItems()) {
+    if (item.command == 0) {
+      toolbar_->addSeparator();
+      continue;
+    }
+    QAction* action = toolbar_->addAction(QString());
+    if (item.imageIndex >= 0 && static_cast<size_t>(item.imageIndex) < icons.size()) {
+      action->setIcon(icons[static_cast<size_t>(item.imageIndex)]);
+    }
+    const int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+    toolbarActions_[command] = action;
+  }
+}
+
+void COrbentaDlg::BuildImages() {
+  const std::vector<QIcon> icons = StripIcons(QStringLiteral(":/res/menu_images.png"), kToolbarImageSize,
+                                              palette().color(QPalette::Dark));
+  const std::span<const int> commands = MenuImageCommands();
+  for (size_t i = 0; i < commands.size() && i < icons.size(); ++i) {
+    if (QAction* action = MenuAction(commands[i])) action->setIcon(icons[i]);
+  }
+}
+
+void COrbentaDlg::BuildPages() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(6, 4, 6, 6);
+  layout->setSpacing(4);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(4);
+  auto* scripts = new QPushButton(ui::ToQString(u"Скрипты"), central);
+  auto* graph = new QPushButton(ui::ToQString(u"График"), central);
+  for (QPushButton* button : {scripts, graph}) {
+    button->setCheckable(true);
+    button->setMinimumWidth(120);
+    button->setFocusPolicy(Qt::TabFocus);
+    buttons->addWidget(button);
+  }
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  scriptsButton_ = scripts;
+  graphButton_ = graph;
+  controls_.Add(kScriptsPageButton, scripts);
+  controls_.Add(kGraphPageButton, graph);
+  connect(scripts, &QPushButton::clicked, this, &COrbentaDlg::ShowScriptsPage);
+  connect(graph, &QPushButton::clicked, this, &COrbentaDlg::ShowGraphPage);
+
+  pages_ = new QStackedWidget(central);
+  scriptsPage_ = new CMainTab1(pages_);
+  graphPage_ = new CMainTab2(pages_);
+  pages_->addWidget(scriptsPage_);
+  pages_->addWidget(graphPage_);
+  layout->addWidget(pages_, 1);
+  setCentralWidget(central);
+  connect(scriptsPage_, &CMainTab1::scriptsChanged, this, &COrbentaDlg::EnableSaveItems);
+  ShowScriptsPage();
+  Trace("Init MainDlg: Loading pages");
+}
+
+void COrbentaDlg::LoadLanguage() {
+  // The language holders never change after loading, so the lookups need no lock of the engine.
+  std::u16string caption;
+  SetID(LoadWindow(u"main", u"window", caption));
+  SetControlText(controls_, kScriptsPageButton, 0, kLanguageText, GetID());
+  SetControlText(controls_, kGraphPageButton, 1, kLanguageText, GetID());
+  scriptsPage_->LoadLanguage();
+
+  // Menu text 0 holds the popup captions; popups without a piece keep theirs.
+  const int menuEntry = LoadWindow(u"main", u"menu", caption);
+  const std::u16string text0 = GetString(0, menuEntry);
+  const QStringList captions = text0 == kMissingText ? QStringList() : PopupCaptions(text0);
+  for (int popup = 0; popup < kPopupCount && popup < captions.size(); ++popup) {
+    popups_[popup]->setTitle(captions[popup]);
+  }
+  Trace("MainDlg: LoadLanguage: Load title menu");
+  for (const MenuEntry& entry : MainMenuEntries()) {
+    if (entry.kind == MenuEntryKind::RecentFiles) {
+      recentMenu_->setTitle(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
+    } else if (entry.kind == MenuEntryKind::Command) {
+      MenuAction(entry.command)->setText(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
+    }
+  }
+  menuActions_[kCmdRecentFirst]->setText(ui::LangText(*this, kRecentPlaceholderTextIndex, menuEntry));
+  Trace("MainDlg: LoadLanguage: Load menus");
+
+  const int toolbarEntry = LoadWindow(u"main", u"toolbar", caption);
+  toolTipButton_ = 0;
+  for (int i = 0; i < kToolbarTipCount; ++i) {
+    AddToolbarTooltip(i, ui::LangText(*this, static_cast<unsigned>(i), toolbarEntry), ToolbarCommandId(i));
+  }
+  Trace("MainDlg: LoadLanguage: Load toolbar");
+}
+
+void COrbentaDlg::AddToolbarTooltip(int i, const QString& text, int command) {
+  const QList<QAction*> items = toolbar_->actions();
+  while (toolTipButton_ < items.size() && items[toolTipButton_]->isSeparator()) ++toolTipButton_;
+  if (toolTipButton_ >= items.size()) return;
+  QAction* action = items[toolTipButton_];
+  action->setText(text);
+  action->setToolTip(text);
+  ++toolTipButton_;
+}
+
+QString COrbentaDlg::ToolbarTip(int item) const {
+  const QList<QAction*> items = toolbar_->actions();
+  if (item < 0 || item >= items.size() || items[item]->isSeparator()) return QString();
+  return items[item]->toolTip();
+}
+
+void COrbentaDlg::SetCommandHandler(int command, std::function<void()> handler) {
+  handlers_[command] = std::move(handler);
+}
+
+bool COrbentaDlg::HasCommandHandler(int command) const { return handlers_.count(command) != 0; }
+
+void COrbentaDlg::RunCommand(int command) {
+  const auto found = handlers_.find(command);
+  if (found == handlers_.end() || !found->second) return;
+  // A copy: the handler may replace itself.
+  const std::function<void()> handler = found->second;
+  handler();
+}
+
+QAction* COrbentaDlg::MenuAction(int command) const {
+  const auto found = menuActions_.find(command);
+  return found == menuActions_.end() ? nullptr : found->second;
+}
+
+QAction* COrbentaDlg::ToolbarAction(int command) const {
+  const auto found = toolbarActions_.find(command);
+  return found == toolbarActions_.end() ? nullptr : found->second;
+}
+
+void COrbentaDlg::SetCommandEnabled(int command, bool enabled) {
+  if (QAction* action = MenuAction(command)) action->setEnabled(enabled);
+  if (QAction* action = ToolbarAction(command)) action->setEnabled(enabled);
+}
+
+void COrbentaDlg::SetIdleMenuState() {
+  SetCommandEnabled(kCmdRun, true);
+  SetCommandEnabled(kCmdPause, false);
+  SetCommandEnabled(kCmdStop, false);
+}
+
+void COrbentaDlg::SetRunningMenuState() {
+  SetCommandEnabled(kCmdRun, false);
+  SetCommandEnabled(kCmdPause, true);
+  SetCommandEnabled(kCmdStop, true);
+}
+
+void COrbentaDlg::SetPausedMenuState() {
+  SetCommandEnabled(kCmdRun, true);
+  SetCommandEnabled(kCmdPause, false);
+  SetCommandEnabled(kCmdStop, true);
+}
+
+void COrbentaDlg::EnableSaveItems() {
+  for (int command : {kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll, kCmdToolbarSave}) {
+    SetCommandEnabled(command, true);
+  }
+}
+
+void COrbentaDlg::DisableSaveItems() {
+  for (int command : {kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll, kCmdToolbarSave}) {
+    SetCommandEnabled(command, false);
+  }
+}
+
+void COrbentaDlg::ShowScriptsPage() {
+  pages_->setCurrentIndex(kScriptsPage);
+  scriptsButton_->setChecked(true);
+  graphButton_->setChecked(false);
+}
+
+void COrbentaDlg::ShowGraphPage() {
+  pages_->setCurrentIndex(kGraphPage);
+  scriptsButton_->setChecked(false);
+  graphButton_->setChecked(true);
+}
+
+int COrbentaDlg::CurrentPage() const { return pages_->currentIndex(); }
+
+QAbstractButton& COrbentaDlg::PageButton(int page) const {
+  return page == kGraphPage ? *graphButton_ : *scriptsButton_;
+}
+
+bool COrbentaDlg::OpenScriptFile(const QString& path) {
+  Trace("MainDlg: OnMenuOpen: open file");
+  if (path.isEmpty()) return false;
+  if (!scriptsPage_->OpenScript(std::filesystem::path(ui::ToU16(path)))) return false;
+  const QString name = ui::Utf8ToQString(std::filesystem::path(ui::ToU16(path)).filename().string());
+  setWindowTitle(name + QStringLiteral(" - ") + caption_);
+  ShowScriptsPage();
+  if (QWidget* editor = scriptsPage_->ScriptEditor(scriptsPage_->CurrentScript())) editor->setFocus();
+  EnableSaveItems();
+  return true;
+}
+
+void COrbentaDlg::OnMenuOpen() {
+  Trace("MainDlg: OnMenuOpen: init");
+  const QString path = ui::OpenFileName(QString(), {ui::ScriptFileFilter()}, this,
+                                        ui::LangText(*this, kOpenTitleText, GetID()));
+  OpenScriptFile(path);
+}
+
+void COrbentaDlg::OnMenuNew() {
+  scriptsPage_->NewScript();
+  ShowScriptsPage();
+  EnableSaveItems();
+}
+
+void COrbentaDlg::closeEvent(QCloseEvent* event) {
+  if (closeGuard_ && !closeGuard_()) {
+    event->ignore();
+    return;
+  }
+  Q_EMIT closing();
+  event->accept();
+}
+
+void COrbentaDlg::keyPressEvent(QKeyEvent* event) {
+  // Return and Escape never end the main window.
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: event->accept(); return;
+    default: QMainWindow::keyPressEvent(event);
+  }
+}
+
+}  // namespace orbenta::app

@@ -1,0 +1,141 @@
+#include "app/orbenta_app.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <exception>
+#include <filesystem>
+
+#include "app/language_dialog.h"
+#include "app/main_window.h"
+#include "app/output_pane.h"
+#include "app/screenshot_tour.h"
+#include "app/scripts_page.h"
+#include "app/ui/common_dialogs.h"
+#include "app/ui/dialog_service.h"
+#include "app/ui/qt_message_boxes.h"
+#include "app/ui/qt_text.h"
+#include "platform/thread_id.h"
+#include "runtime/alloc_strategy.h"
+#include "runtime/app_context.h"
+#include "runtime/engine_startup.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::app {
+namespace {
+
+COrbentaApp* instance = nullptr;
+
+}  // namespace
+
+COrbentaApp::COrbentaApp(AppContext& context) : context(context), shutdown(context, scriptThread) {
+  instance = this;
+}
+
+COrbentaApp::~COrbentaApp() {
+  ExitInstance();
+  if (instance == this) instance = nullptr;
+}
+
+COrbentaApp* COrbentaApp::Instance() { return instance; }
+
+bool COrbentaApp::StartUp() {
+  boxes_ = std::make_shared<ui::QtMessageBoxes>();
+  previousBoxes_ = platform::InstallMessageBoxHandler(boxes_);
+  report_ = std::make_shared<QtReportOutput>();
+  previousReport_ = InstallReportOutput(report_);
+  released_ = false;
+  context.alive.store(true);
+  return StartEngine(context) == EngineStart::kStarted;
+}
+
+COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
+  window_ = std::make_unique<COrbentaDlg>(context);
+  mainDialog = window_.get();
+  scriptsPage = &window_->ScriptsPage();
+  boxes_->SetOwner(mainDialog);
+  report_->SetPane(&scriptsPage->Report());
+
+  mainDialog->SetCommandHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
+  mainDialog->SetCommandHandler(kCmdHelp, [this] { OnMenuHelp(); });
+  mainDialog->SetCloseGuard([this] { return CloseMainWindow(); });
+
+  // The command line's first argument is a script to open; nothing happens when no file is there.
+  if (!scriptPath.isEmpty()) mainDialog->OpenScriptFile(scriptPath);
+
+  // From here on until the window closes, the UI thread allocates from its own strategy stack.
+  SetAllocMode(AllocRegistry(), kAllocModePerThread);
+  PushAllocStrategy(AllocRegistry(), platform::CurrentThreadId(), kStrategyProcessHeap);
+  GlobalTraceLog().Write("Init MainDlg: Init");
+  return *mainDialog;
+}
+
+bool COrbentaApp::CloseMainWindow() {
+  if (!shutdown.Run(*scriptsPage, mainDialog, *mainDialog, mainDialog->GetID())) return false;
+  PopAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
+  return true;
+}
+
+void COrbentaApp::ExitInstance() {
+  if (released_) return;
+  released_ = true;
+  // Every exit has stopped the threads already; a window that never closed has not.
+  if (!shutdown.ThreadsStopped()) shutdown.StopThreads();
+  SetAllocMode(AllocRegistry(), kAllocModeOneForAll);
+  PushAllocStrategy(AllocRegistry(), platform::CurrentThreadId(), kStrategyRuntimeHeap);
+  if (report_) report_->SetPane(nullptr);
+  if (boxes_) boxes_->SetOwner(nullptr);
+  window_.reset();
+  mainDialog = nullptr;
+  scriptsPage = nullptr;
+  try {
+    ReleaseCalculationEngine();
+  } catch (const std::exception& error) {
+    // The program is ending; a failure to release changes nothing the user could act on.
+    GlobalTraceLog().Write(std::string("Exit App: release failed: ") + error.what());
+  }
+  if (report_) InstallReportOutput(std::move(previousReport_));
+  if (boxes_) platform::InstallMessageBoxHandler(std::move(previousBoxes_));
+  if (restartRequested) {
+    ui::Dialogs().StartProgram(ui::Utf8ToQString(context.modulePath.string()), {});
+  }
+}
+
+int COrbentaApp::InitInstance(const QStringList& arguments) {
+  if (!StartUp()) return kExitStartUpFailed;
+  COrbentaDlg& window = CreateMainWindow(arguments.value(0));
+  window.show();
+  std::unique_ptr<ScreenshotTour> tour = ScreenshotTour::FromEnvironment(window, context);
+  if (tour) tour->Start();
+  QApplication::exec();
+  ExitInstance();
+  return tour ? tour->ExitStatus() : kExitNormal;
+}
+
+void COrbentaApp::OnMenuLanguages() {
+  CLanguageDlg dialog(context, mainDialog);
+  if (ui::Dialogs().RunModal(dialog) == QDialog::Accepted && dialog.noNewLanguage == 0) {
+    // The new language applies to a new instance; this one ends through the shutdown routine.
+    restartRequested = true;
+    if (!mainDialog->close()) restartRequested = false;
+  }
+}
+
+void COrbentaApp::OnMenuHelp() {
+  const std::filesystem::path path =
+      context.language && !context.language->helpfile.empty()
+          ? context.programFolder / std::filesystem::path(context.language->helpfile)
+          : std::filesystem::path();
+  std::error_code error;
+  if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
+    ui::OpenWithShell(ui::Utf8ToQString(path.string()));
+    return;
+  }
+  platform::MessageBoxRequest box;
+  box.text = "File of help not found: discovery can not help! \n\rФайл справки не найден: открытие справки невозможно!";
+  box.caption = "File of help not found, Файл справки не найден!";
+  box.icon = platform::MessageIcon::Warning;
+  ui::Dialogs().MessageBox(mainDialog, box);
+}
+
+}  // namespace orbenta::app

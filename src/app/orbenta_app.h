@@ -1,0 +1,84 @@
+#pragma once
+
+// The application object: the program's start-up, its life with the main window and its end. It
+// stands over the engine's application context, installs the desktop's message boxes and report
+// pane into the engine, runs the main window and, after it, releases the library.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "app/script_run_controller.h"
+#include "app/shutdown.h"
+#include "platform/message_box.h"
+#include "runtime/report_output.h"
+
+namespace orbenta {
+class AppContext;
+}
+
+namespace orbenta::ui {
+class QtMessageBoxes;
+}
+
+namespace orbenta::app {
+
+class CMainTab1;
+class COrbentaDlg;
+class QtReportOutput;
+
+// Exit statuses of the program.
+enum AppExitStatus : int { kExitNormal = 0, kExitStartUpFailed = 1 };
+
+class COrbentaApp : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit COrbentaApp(AppContext& context);
+  ~COrbentaApp() override;
+
+  // The one application object while it exists; null otherwise.
+  static COrbentaApp* Instance();
+
+  // The start-up before the main window: the desktop's message boxes and report pane installed,
+  // the engine started (settings, library, registry defaults, languages). False after a failure,
+  // which has been shown.
+  bool StartUp();
+
+  // Builds the main window and opens `scriptPath` in it when that names a file.
+  COrbentaDlg& CreateMainWindow(const QString& scriptPath);
+
+  // After the main window has closed: the window destroyed, the library released, the engine's
+  // outputs given back; the new instance started when the language was changed.
+  void ExitInstance();
+
+  // The program's whole life; its exit status. `arguments` are the command line without the
+  // program: the first one is a script to open.
+  int InitInstance(const QStringList& arguments);
+
+  // Commands of the main window that need the application.
+  void OnMenuLanguages();
+  void OnMenuHelp();
+
+  AppContext& context;
+  COrbentaDlg* mainDialog = nullptr;
+  CMainTab1* scriptsPage = nullptr;
+  ScriptRunController scriptThread;
+  ShutdownRoutine shutdown;
+  // Set when the Languages command has closed the window to start the program again.
+  bool restartRequested = false;
+
+ private:
+  bool CloseMainWindow();
+
+  std::shared_ptr<ui::QtMessageBoxes> boxes_;
+  std::shared_ptr<QtReportOutput> report_;
+  std::shared_ptr<platform::MessageBoxHandler> previousBoxes_;
+  std::shared_ptr<ReportOutput> previousReport_;
+  std::unique_ptr<COrbentaDlg> window_;
+  bool released_ = false;
+};
+
+}  // namespace orbenta::app

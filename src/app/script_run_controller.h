@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/thread.h"
+
+namespace orbenta::app {
+
+// The script thread as the main window drives it: one run at a time on the engine's run thread.
+// The end of a run arrives as the finished signal on the GUI thread; the GUI never blocks on the
+// script thread while that thread may be waiting for the GUI (a message box, a window request).
+class ScriptRunController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ScriptRunController(QObject* parent = nullptr);
+  ~ScriptRunController() override;  // StopAndWait
+
+  // Starts a run of `text`; false (with the reason in `error`) when a run is under way, there is no
+  // engine, or the system refused the thread.
+  bool Start(std::u16string text, std::filesystem::path folder, std::string* error = nullptr);
+
+  // True from Start until the run's end has been delivered.
+  bool Running() const { return running_.load(); }
+
+  // Asks the run to stop at its next check (also when paused).
+  void Stop();
+
+  // Stops the run and waits for the script thread to end, serving the GUI's events meanwhile so
+  // that a thread waiting for the GUI can finish; then joins it. Harmless without a run.
+  void StopAndWait();
+
+ Q_SIGNALS:
+  // The run has ended (after its end-of-run work on the script thread); GUI thread.
+  void finished();
+
+ private:
+  void JoinEndedThread();
+
+  platform::Thread thread_;
+  std::atomic<bool> running_{false};
+  // Set by the script thread as the last thing it does for a run; from then on it calls nothing.
+  std::shared_ptr<std::atomic<bool>> threadDone_;
+};
+
+}  // namespace orbenta::app

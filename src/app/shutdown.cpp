@@ -1,0 +1,58 @@
+#include "app/shutdown.h"
+
+#include <string>
+
+#include "app/script_documents.h"
+#include "app/script_run_controller.h"
+#include "app/ui/control_texts.h"
+#include "app/ui/dialog_service.h"
+#include "funclib/xfunclib.h"
+#include "runtime/app_context.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::app {
+
+ShutdownRoutine::ShutdownRoutine(AppContext& app, ScriptRunController& runs) : app_(app), runs_(runs) {}
+
+void ShutdownRoutine::AddThreadStopper(std::function<void()> stop) { stoppers_.push_back(std::move(stop)); }
+
+bool ShutdownRoutine::AskAboutUnsaved(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts,
+                                      int entry) {
+  for (int index = 0; index < documents.DocumentCount(); ++index) {
+    if (!documents.IsModified(index)) continue;
+    QString question = ui::LangText(texts, kUnsavedQuestionText, entry);
+    question.replace(QStringLiteral("%1"), documents.DocumentName(index));
+    platform::MessageBoxRequest box;
+    box.text = question.toStdString();
+    box.caption = ui::LangText(texts, kUnsavedCaptionText, entry).toStdString();
+    box.buttons = platform::MessageButtons::YesNoCancel;
+    box.icon = platform::MessageIcon::Warning;
+    switch (ui::Dialogs().MessageBox(owner, box)) {
+      case platform::MessageAnswer::Yes:
+        // A script that is not saved after all keeps the program open, so its text is not lost.
+        if (!documents.SaveDocument(index)) return false;
+        break;
+      case platform::MessageAnswer::No: break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+void ShutdownRoutine::StopThreads() {
+  GlobalTraceLog().Write("MainDlg: OnClose: stop threads");
+  runs_.StopAndWait();
+  for (const std::function<void()>& stop : stoppers_) stop();
+  // The stack monitor ends when it finds the application gone; the library joins it and its workers.
+  app_.alive.store(false);
+  if (XFuncLib* library = FuncLibInstance()) library->StopThreads();
+  threadsStopped_ = true;
+}
+
+bool ShutdownRoutine::Run(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry) {
+  if (!AskAboutUnsaved(documents, owner, texts, entry)) return false;
+  StopThreads();
+  return true;
+}
+
+}  // namespace orbenta::app

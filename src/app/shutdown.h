@@ -1,0 +1,58 @@
+#pragma once
+
+// The one way the program ends, whatever asks for it (Exit, Alt+F4, the window's close box, the
+// restart after a change of language): first every script with unsaved changes is asked about
+// (Save / Discard / Cancel; Cancel keeps the program running), then the script thread, the
+// plotting threads and the stack monitor are stopped and joined. The library is released after the
+// main window has gone (COrbentaApp).
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace orbenta {
+class AppContext;
+class LangWindow;
+}
+
+namespace orbenta::app {
+
+class ScriptDocuments;
+class ScriptRunController;
+
+// Texts of the "window" "main" section for the question about unsaved changes: the question,
+// in which "%1" stands for the script's name, and the box's caption.
+inline constexpr unsigned kUnsavedQuestionText = 55;
+inline constexpr unsigned kUnsavedCaptionText = 56;
+
+class ShutdownRoutine {
+ public:
+  ShutdownRoutine(AppContext& app, ScriptRunController& runs);
+
+  // A thread that must end before the library goes (a plotting thread): `stop` stops it and waits
+  // for it. Stoppers run in the order they were added.
+  void AddThreadStopper(std::function<void()> stop);
+
+  // Asks about every script with unsaved changes, in order; false as soon as the user cancels or a
+  // script chosen for saving is not saved.
+  bool AskAboutUnsaved(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry);
+
+  // Stops and joins the script thread, the plotting threads and the stack monitor.
+  void StopThreads();
+
+  // The whole routine; false, with nothing stopped, when the user chose to go on.
+  bool Run(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry);
+
+  bool ThreadsStopped() const { return threadsStopped_; }
+
+ private:
+  AppContext& app_;
+  ScriptRunController& runs_;
+  std::vector<std::function<void()>> stoppers_;
+  bool threadsStopped_ = false;
+};
+
+}  // namespace orbenta::app
