@@ -12,17 +12,16 @@ tools/ensure-packages.sh
 tools/build.sh build -DORBENTA_BUILD_TESTS=ON -DORBENTA_BUILD_BENCH=ON
 
 bin=build/bin
-if [ -x "$bin/orbenta" ]; then
-  exec "$bin/orbenta" "$@"
-elif [ -x "$bin/orbenta-run" ] && [ $# -gt 0 ]; then
-  exec "$bin/orbenta-run" "$@"
+# The desktop program needs a display; without one a script still runs headless.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display here, so the desktop program cannot open its window."
+  echo "  Run a script without a window:   $bin/orbenta-run FILE.orbscr   (or ./run.sh FILE.orbscr here)"
+  echo "  Run the window on a virtual X server:   xvfb-run -a $bin/orbenta [FILE.orbscr]"
+  echo "  Pictures of the window:   tools/screenshots.sh   (written to build/screenshots/)"
+  if [ $# -gt 0 ]; then
+    echo "Running $1 headless:"
+    exec "$bin/orbenta-run" "$@"
+  fi
+  exit 0
 fi
-
-echo "Built:"
-echo "  build/src/liborbenta_*.a         the calculation engine, one library per layer (docs/engineering.md)"
-for program in "$bin"/*; do
-  [ -f "$program" ] && [ -x "$program" ] && echo "  $program"
-done
-echo "  $bin/Data                   the data installed beside the programs"
-echo "There is no desktop program yet. Run a script without a window: ./run.sh examples/NAME.orbscr"
-echo "./test.sh runs every test."
+exec "$bin/orbenta" "$@"

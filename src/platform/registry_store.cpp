@@ -326,8 +326,26 @@ RegistryStore::RegistryStore(std::filesystem::path file, bool readOnly)
 
 RegistryStore RegistryStore::CurrentUser() { return RegistryStore(ConfigFolder() / "registry.xml", false); }
 
+namespace {
+
+std::mutex machineFileMutex;  // guards machineFile
+std::filesystem::path machineFile;  // empty: the file beside the program
+
+}  // namespace
+
 RegistryStore RegistryStore::LocalMachine() {
-  return RegistryStore(ProgramFolder() / "Data" / "machine-registry.xml", true);
+  std::filesystem::path file;
+  {
+    std::lock_guard lock(machineFileMutex);
+    file = machineFile;
+  }
+  if (file.empty()) file = ProgramFolder() / "Data" / "machine-registry.xml";
+  return RegistryStore(std::move(file), true);
+}
+
+void RegistryStore::SetLocalMachineFile(std::filesystem::path file) {
+  std::lock_guard lock(machineFileMutex);
+  machineFile = std::move(file);
 }
 
 bool RegistryStore::KeyExists(std::string_view key) const {

@@ -39,6 +39,8 @@ class RegistryStore {
   static RegistryStore CurrentUser();
   // HKEY_LOCAL_MACHINE: Data/machine-registry.xml beside the program, read-only.
   static RegistryStore LocalMachine();
+  // Lets tests give the machine store another file; an empty path restores the program's own.
+  static void SetLocalMachineFile(std::filesystem::path file);
 
   const std::filesystem::path& file() const { return file_; }
   bool readOnly() const { return readOnly_; }

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/language_dialog.h"
+#include "app/main_window.h"
+#include "app/orbenta_app.h"
+#include "app/scripts_page.h"
+#include "app/ui/qt_message_boxes.h"
+#include "app_test_support.h"
+#include "runtime/registry_helper.h"
+
+namespace orbenta::app {
+namespace {
+
+constexpr const char* kUserKey = "Software\\Orbenta";
+
+std::optional<std::string> UserValue(const char* name) {
+  return App().registry.ReadString(HKEY_CURRENT_USER, kUserKey, name);
+}
+
+void WriteUser(const char* name, const char* value) {
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, name, value);
+}
+
+// A program folder of the test's own whose Data/Languages holds the shipped languages and what a
+// test adds; App() looks there while the object lives.
+class LanguageFolder {
+ public:
+  LanguageFolder() : previous_(App().programFolder) {
+    std::filesystem::create_directories(Languages());
+    for (const char* file : {"english.xml", "russian.xml"}) {
+      std::filesystem::copy_file(test::ShippedLanguage(file), Languages() / file);
+    }
+    App().programFolder = folder_.path();
+  }
+  ~LanguageFolder() { App().programFolder = previous_; }
+
+  std::filesystem::path Languages() const { return folder_.path() / "Data" / "Languages"; }
+  void Write(const char* file, const char* content) const { std::ofstream(Languages() / file) << content; }
+
+ private:
+  test::TempDir folder_{"orbenta-program"};
+  std::filesystem::path previous_;
+};
+
+class LanguageDialogTest : public ::testing::Test {
+ protected:
+  LanguageDialogTest() {
+    WriteUser("LanguageFile", "russian.xml");
+    WriteUser("DefLanguageFile", "english.xml");
+  }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  // The language holders' own boxes go the desktop's way too.
+  platform::ScopedMessageBoxHandler boxes_{std::make_shared<ui::QtMessageBoxes>()};
+  test::ScopedLanguages languages_{test::ShippedLanguage("english.xml")};
+  LanguageFolder folder_;
+};
+
+void Select(CLanguageDlg& dialog, const QString& file) {
+  const QStringList files = dialog.ListedFiles();
+  const int row = static_cast<int>(files.indexOf(file));
+  ASSERT_GE(row, 0);
+  dialog.LanguageList().setCurrentRow(row);
+}
+
+TEST_F(LanguageDialogTest, ListsTheLanguagesSortedWithTheCurrentOneSelected) {
+  CLanguageDlg dialog(App());
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Languages"));
+  ASSERT_EQ(dialog.LanguageList().count(), 2);
+  EXPECT_EQ(dialog.LanguageList().item(0)->text(), QStringLiteral("English"));
+  EXPECT_EQ(dialog.LanguageList().item(1)->text(), QStringLiteral("Russian"));
+  EXPECT_EQ(dialog.SelectedFile(), QStringLiteral("russian.xml"));
+  EXPECT_TRUE(dialog.Information().toPlainText().startsWith(QString::fromUtf16(u"Русский")));
+  EXPECT_EQ(dialog.DefaultChoice().count(), 2);
+  EXPECT_EQ(dialog.DefaultChoice().currentText(), QStringLiteral("English"));
+  EXPECT_EQ(dialog.OkButton().text(), QStringLiteral("OK"));
+  EXPECT_EQ(dialog.noNewLanguage, 0);
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(LanguageDialogTest, OkWithoutAChangeStoresNothingAndAsksNothing) {
+  WriteUser("LanguageFile", "russian.xml");
+  const auto before = std::filesystem::last_write_time(test::ScopedRegistry::UserFile());
+  CLanguageDlg dialog(App());
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.noNewLanguage, 1);
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  EXPECT_EQ(std::filesystem::last_write_time(test::ScopedRegistry::UserFile()), before);
+}
+
+TEST_F(LanguageDialogTest, AChangeAsksAndIsStoredOnlyOnYes) {
+  CLanguageDlg dialog(App());
+  Select(dialog, QStringLiteral("english.xml"));
+  EXPECT_TRUE(dialog.Information().toPlainText().startsWith(QStringLiteral("English")));
+
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);
+  dialog.OnOK();
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.buttons, platform::MessageButtons::YesNo);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.caption, "Change of language");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);  // still open
+  EXPECT_EQ(UserValue("LanguageFile"), "russian.xml");
+
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  dialog.OnOK();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.noNewLanguage, 0);
+  EXPECT_EQ(UserValue("LanguageFile"), "english.xml");
+  EXPECT_EQ(UserValue("DefLanguageFile"), "english.xml");
+}
+
+TEST_F(LanguageDialogTest, AChangeOfTheDefaultLanguageAloneIsStoredWithoutAQuestion) {
+  CLanguageDlg dialog(App());
+  dialog.DefaultChoice().setCurrentIndex(1);
+  dialog.OnOK();
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  EXPECT_EQ(dialog.noNewLanguage, 1);
+  EXPECT_EQ(UserValue("DefLanguageFile"), "russian.xml");
+  EXPECT_EQ(UserValue("LanguageFile"), "russian.xml");
+}
+
+TEST_F(LanguageDialogTest, ACorruptFileIsReportedAndSkippedAndTheCurrentLanguageStaysSelected) {
+  // Found before the current language's file, and a file whose extension is in capitals.
+  folder_.Write("broken.xml", "<?xml version=\"1.0\"?>\n<language id=\"x\"><window id=\"main\">\n");
+  folder_.Write("CAPITALS.XML", "<?xml version=\"1.0\"?>\n<language id=\"y\"><buttons>0=OK</buttons></language>\n");
+  CLanguageDlg dialog(App());
+  EXPECT_EQ(dialog.ListedFiles(), (QStringList{QStringLiteral("english.xml"), QStringLiteral("russian.xml")}));
+  EXPECT_EQ(dialog.SelectedFile(), QStringLiteral("russian.xml"));
+  // The holder's parse box, then the dialog's own with the path in place of "%1".
+  ASSERT_EQ(dialogs_->Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.caption, "Error loading XML: loading error");
+  const std::string& text = dialogs_->Boxes()[1].request.text;
+  EXPECT_NE(text.find((folder_.Languages() / "broken.xml").string()), std::string::npos) << text;
+  EXPECT_EQ(text.find("%1"), std::string::npos);
+  EXPECT_EQ(dialogs_->Boxes()[1].request.caption, "Information");
+  EXPECT_EQ(dialogs_->Boxes()[1].request.icon, platform::MessageIcon::Warning);
+  dialog.OnOK();
+  EXPECT_EQ(dialog.noNewLanguage, 1);
+}
+
+TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownRoutine) {
+  COrbentaApp app(App());
+  ASSERT_TRUE(app.StartUp());
+  COrbentaDlg& window = app.CreateMainWindow(QString());
+  window.show();
+  window.RunCommand(kCmdNew);
+  window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
+
+  dialogs_->QueueModal([](QDialog& dialog) {
+    auto& languages = static_cast<CLanguageDlg&>(dialog);
+    Select(languages, QStringLiteral("english.xml"));
+    languages.OnOK();
+    return languages.result();
+  });
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);  // change the language
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);   // discard the unsaved script
+  window.RunCommand(kCmdLanguages);
+  EXPECT_EQ(dialogs_->ModalDialogs(), std::vector<QString>{QStringLiteral("orbenta::app::CLanguageDlg")});
+  ASSERT_EQ(dialogs_->Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_->Boxes()[1].request.buttons, platform::MessageButtons::YesNoCancel);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(app.restartRequested);
+  EXPECT_TRUE(app.shutdown.ThreadsStopped());
+  app.ExitInstance();
+  ASSERT_EQ(dialogs_->StartedPrograms().size(), 1u);
+  EXPECT_EQ(dialogs_->StartedPrograms()[0], QString::fromStdString(App().modulePath.string()));
+}
+
+TEST_F(LanguageDialogTest, ARestartCancelledAtTheUnsavedQuestionKeepsTheProgramRunning) {
+  COrbentaApp app(App());
+  ASSERT_TRUE(app.StartUp());
+  COrbentaDlg& window = app.CreateMainWindow(QString());
+  window.show();
+  window.RunCommand(kCmdNew);
+  window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
+  dialogs_->QueueModal([](QDialog& dialog) {
+    auto& languages = static_cast<CLanguageDlg&>(dialog);
+    Select(languages, QStringLiteral("english.xml"));
+    languages.OnOK();
+    return languages.result();
+  });
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
+  window.RunCommand(kCmdLanguages);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(app.restartRequested);
+  EXPECT_FALSE(app.shutdown.ThreadsStopped());
+  app.ExitInstance();
+  EXPECT_TRUE(dialogs_->StartedPrograms().empty());
+}
+
+}  // namespace
+}  // namespace orbenta::app

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "app/orbenta_app.h"
+#include "app/output_pane.h"
+#include "app/scripts_page.h"
+#include "app_test_support.h"
+#include "script/interp/script_library.h"
+
+namespace orbenta::app {
+namespace {
+
+class ShutdownTest : public ::testing::Test {
+ protected:
+  ShutdownTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~ShutdownTest() override { app_.ExitInstance(); }
+
+  void TypeIntoNewScript(const QString& text) {
+    window_->RunCommand(kCmdNew);
+    const int index = window_->ScriptsPage().DocumentCount() - 1;
+    window_->ScriptsPage().ScriptEditor(index)->insertPlainText(text);
+  }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+TEST_F(ShutdownTest, ClosingWithAModifiedScriptAsksAndCancelKeepsTheWindow) {
+  TypeIntoNewScript(QStringLiteral("a = 1;"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  const auto& question = dialogs_->Boxes()[0].request;
+  EXPECT_EQ(question.buttons, platform::MessageButtons::YesNoCancel);
+  EXPECT_NE(question.text.find("file0.orbscr"), std::string::npos) << question.text;
+  EXPECT_EQ(dialogs_->Boxes()[0].owner, window_);
+  EXPECT_FALSE(app_.shutdown.ThreadsStopped());
+}
+
+TEST_F(ShutdownTest, EveryWayOutGoesThroughTheOneRoutine) {
+  // The Exit command (and Alt+F4, its shortcut) asks like the close box does.
+  TypeIntoNewScript(QStringLiteral("a = 1;"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
+  window_->RunCommand(kCmdExit);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(dialogs_->Boxes().size(), 1u);
+
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);  // discard
+  window_->RunCommand(kCmdExit);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(dialogs_->Boxes().size(), 2u);
+  EXPECT_TRUE(app_.shutdown.ThreadsStopped());
+  EXPECT_FALSE(App().alive.load());
+}
+
+TEST_F(ShutdownTest, SaveAtTheQuestionWritesTheScriptFirst) {
+  test::TempDir folder;
+  const std::filesystem::path file = folder.path() / "kept";
+  TypeIntoNewScript(QStringLiteral("a = 1;\nb = 2;"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  dialogs_->QueueFile(QString::fromStdString(file.string()));
+  EXPECT_TRUE(window_->close());
+  // The script filter's extension is added to a name without one; lines end in CR LF.
+  std::ifstream in(file.string() + ".orbscr", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "a = 1;\r\nb = 2;");
+}
+
+TEST_F(ShutdownTest, ASaveThatIsCancelledKeepsTheWindowOpen) {
+  TypeIntoNewScript(QStringLiteral("a = 1;"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);  // save, then cancel the file dialog
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(ShutdownTest, UnmodifiedScriptsCloseWithoutAQuestion) {
+  window_->RunCommand(kCmdNew);
+  EXPECT_TRUE(window_->close());
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
+  // A run that never ends by itself, and that writes to the report pane and asks a box while the
+  // GUI waits for it.
+  ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n  print(i);\r\n}\r\n", {}));
+  ASSERT_TRUE(app_.scriptThread.Running());
+  QTest::qWait(200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(window_->close());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_FALSE(app_.scriptThread.Running());
+  ASSERT_NE(ScriptLibraryInstance(), nullptr);
+  EXPECT_EQ(ScriptLibraryInstance()->running.load(), 0);
+  EXPECT_FALSE(window_->ScriptsPage().Report().toPlainText().isEmpty());
+}
+
+TEST_F(ShutdownTest, ThreadStoppersRunBeforeTheLibraryGoes) {
+  std::vector<int> order;
+  app_.shutdown.AddThreadStopper([&order] { order.push_back(1); });
+  app_.shutdown.AddThreadStopper([&order] { order.push_back(2); });
+  EXPECT_TRUE(window_->close());
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace orbenta::app

@@ -1,0 +1,52 @@
+#include "qt_support/fake_dialog_service.h"
+
+namespace orbenta::test {
+
+platform::MessageAnswer FakeDialogService::MessageBox(QWidget* owner, const platform::MessageBoxRequest& request) {
+  boxes_.push_back({owner, request});
+  if (!answers_.empty()) {
+    const platform::MessageAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+  return platform::DefaultAnswer(request.buttons, request.defaultButton);
+}
+
+ui::FileDialogAnswer FakeDialogService::NextFile(const ui::FileDialogRequest& request) {
+  fileRequests_.push_back(request);
+  if (files_.empty()) return {};
+  ui::FileDialogAnswer answer = files_.front();
+  files_.pop_front();
+  return answer;
+}
+
+ui::FileDialogAnswer FakeDialogService::OpenFile(const ui::FileDialogRequest& request) { return NextFile(request); }
+
+ui::FileDialogAnswer FakeDialogService::SaveFile(const ui::FileDialogRequest& request) { return NextFile(request); }
+
+std::optional<QColor> FakeDialogService::ChooseColor(QWidget*, const QColor&) {
+  if (colours_.empty()) return std::nullopt;
+  const QColor colour = colours_.front();
+  colours_.pop_front();
+  return colour;
+}
+
+int FakeDialogService::RunModal(QDialog& dialog) {
+  modalDialogs_.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+  if (modals_.empty()) return QDialog::Rejected;
+  const ModalHand hand = std::move(modals_.front());
+  modals_.pop_front();
+  return hand(dialog);
+}
+
+bool FakeDialogService::OpenUrl(const QUrl& url) {
+  urls_.push_back(url);
+  return true;
+}
+
+bool FakeDialogService::StartProgram(const QString& program, const QStringList&) {
+  programs_.push_back(program);
+  return true;
+}
+
+}  // namespace orbenta::test
