@@ -45,11 +45,23 @@ int OutputPane::LineWidth() const {
 }
 
 void OutputPane::AppendReportLine(const QString& line, size_t ansiBytes) {
+  AppendReportLines({ReportLine{line, ansiBytes}});
+}
+
+void OutputPane::AppendReportLines(const std::deque<ReportLine>& lines) {
+  if (lines.empty()) return;
+  const int width = LineWidth();
+  bool empty = Empty();
+  QString text;
+  for (const ReportLine& line : lines) {
+    text += ReportLineText(empty, line.ansiBytes, line.text, width);
+    empty = false;
+  }
   QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(ReportLineText(Empty(), ansiBytes, line, LineWidth()));
+  cursor.insertText(text);
   // Follow the newest line unless the user has scrolled back to read.
   if (atEnd) bar->setValue(bar->maximum());
 }
@@ -63,7 +75,7 @@ void QtReportOutput::SetPane(OutputPane* pane) {
 }
 
 void QtReportOutput::AppendLine(std::string_view ansiText) {
-  Line line{ui::AnsiToQString(ansiText), ansiText.size()};
+  OutputPane::ReportLine line{ui::AnsiToQString(ansiText), ansiText.size()};
   QCoreApplication* application = QCoreApplication::instance();
   const bool onGuiThread = application != nullptr && QThread::currentThread() == application->thread();
   bool ask = false;
@@ -89,7 +101,7 @@ void QtReportOutput::AppendLine(std::string_view ansiText) {
 }
 
 void QtReportOutput::Deliver() {
-  std::deque<Line> lines;
+  std::deque<OutputPane::ReportLine> lines;
   QPointer<OutputPane> pane;
   {
     std::lock_guard lock(mutex_);
@@ -98,7 +110,7 @@ void QtReportOutput::Deliver() {
     if (pane.isNull()) return;
     lines.swap(queue_);
   }
-  for (const Line& line : lines) pane->AppendReportLine(line.text, line.ansiBytes);
+  pane->AppendReportLines(lines);
 }
 
 size_t QtReportOutput::Pending() const {

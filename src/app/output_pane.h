@@ -37,6 +37,13 @@ class OutputPane : public QPlainTextEdit {
   // Appends one line by the rule of ReportLineText, at the end of the pane. GUI thread only.
   void AppendReportLine(const QString& line, size_t ansiBytes);
 
+  struct ReportLine {
+    QString text;
+    size_t ansiBytes = 0;
+  };
+  // Appends lines in order as AppendReportLine would, in one edit of the pane.
+  void AppendReportLines(const std::deque<ReportLine>& lines);
+
   // The current line width (ReportLineWidth of the viewport and the font).
   int LineWidth() const;
 
@@ -61,13 +68,8 @@ class QtReportOutput : public ReportOutput, public std::enable_shared_from_this<
   size_t Pending() const;
 
  private:
-  struct Line {
-    QString text;
-    size_t ansiBytes = 0;
-  };
-
   mutable std::mutex mutex_;  // guards the fields below
-  std::deque<Line> queue_;
+  std::deque<OutputPane::ReportLine> queue_;
   bool deliveryAsked_ = false;
   QPointer<OutputPane> pane_;
 };

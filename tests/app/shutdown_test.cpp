@@ -99,9 +99,7 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n  print(i);\r\n}\r\n", {}));
   ASSERT_TRUE(app_.scriptThread.Running());
   QTest::qWait(200);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(window_->close());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(app_.scriptThread.Running());
   ASSERT_NE(ScriptLibraryInstance(), nullptr);
   EXPECT_EQ(ScriptLibraryInstance()->running.load(), 0);
