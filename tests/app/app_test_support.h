@@ -4,47 +4,33 @@
 // registry and program state that every test leaves as it found them.
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "qt_support/fake_dialog_service.h"
 #include "runtime/app_context.h"
+#include "runtime/registry_helper.h"
 #include "settings/language_item.h"
 #include "support/recording_message_boxes.h"
+#include "support/scoped_languages.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::test {
 
-// The language files beside the test programs (build/bin/Data/Languages).
-inline std::filesystem::path ShippedLanguage(const char* file) {
-  return platform::ProgramFolder() / "Data" / "Languages" / file;
+constexpr const char* kUserKey = "Software\\Orbenta";
+
+// A value of the user's key "Software\Orbenta".
+inline std::optional<std::string> UserValue(const char* name) {
+  return App().registry.ReadString(HKEY_CURRENT_USER, kUserKey, name);
 }
 
-// Loads the two languages of App() for a scope and gives the previous ones back afterwards.
-class ScopedLanguages {
- public:
-  ScopedLanguages(const std::filesystem::path& current, const std::filesystem::path& defaults) {
-    previous_ = std::move(App().language);
-    previousDefault_ = std::move(App().defaultLanguage);
-    App().language = std::make_unique<CLanguageItem>();
-    App().language->Load(current);
-    App().defaultLanguage = std::make_unique<CLanguageItem>();
-    App().defaultLanguage->Load(defaults);
-  }
-  explicit ScopedLanguages(const std::filesystem::path& both) : ScopedLanguages(both, both) {}
-  ~ScopedLanguages() {
-    App().language = std::move(previous_);
-    App().defaultLanguage = std::move(previousDefault_);
-  }
-  ScopedLanguages(const ScopedLanguages&) = delete;
-  ScopedLanguages& operator=(const ScopedLanguages&) = delete;
-
- private:
-  std::unique_ptr<CLanguageItem> previous_;
-  std::unique_ptr<CLanguageItem> previousDefault_;
-};
+inline void WriteUser(const char* name, const char* value) {
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, name, value);
+}
 
 // An empty user registry for a scope (and, when given, a machine registry of the test's own).
 class ScopedRegistry {

@@ -20,15 +20,8 @@
 namespace orbenta::app {
 namespace {
 
-constexpr const char* kUserKey = "Software\\Orbenta";
-
-std::optional<std::string> UserValue(const char* name) {
-  return App().registry.ReadString(HKEY_CURRENT_USER, kUserKey, name);
-}
-
-void WriteUser(const char* name, const char* value) {
-  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, name, value);
-}
+using test::UserValue;
+using test::WriteUser;
 
 // A program folder of the test's own whose Data/Languages holds the shipped languages and what a
 // test adds; App() looks there while the object lives.
@@ -149,55 +142,44 @@ TEST_F(LanguageDialogTest, ACorruptFileIsReportedAndSkippedAndTheCurrentLanguage
   EXPECT_EQ(dialog.noNewLanguage, 1);
 }
 
+// The restart goes through the shutdown routine: its question about an unsaved script decides
+// whether the program ends and starts again (Discard) or goes on (Cancel).
 TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownRoutine) {
-  COrbentaApp app(App());
-  ASSERT_TRUE(app.StartUp());
-  COrbentaDlg& window = app.CreateMainWindow(QString());
-  window.show();
-  window.RunCommand(kCmdNew);
-  window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
+  for (const platform::MessageAnswer unsaved : {platform::MessageAnswer::No, platform::MessageAnswer::Cancel}) {
+    const bool restarts = unsaved == platform::MessageAnswer::No;
+    SCOPED_TRACE(restarts ? "discard" : "cancel");
+    test::ScopedFakeDialogs dialogs;
+    COrbentaApp app(App());
+    ASSERT_TRUE(app.StartUp());
+    COrbentaDlg& window = app.CreateMainWindow(QString());
+    window.show();
+    window.RunCommand(kCmdNew);
+    window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
 
-  dialogs_->QueueModal([](QDialog& dialog) {
-    auto& languages = static_cast<CLanguageDlg&>(dialog);
-    Select(languages, QStringLiteral("english.xml"));
-    languages.OnOK();
-    return languages.result();
-  });
-  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);  // change the language
-  dialogs_->QueueAnswer(platform::MessageAnswer::No);   // discard the unsaved script
-  window.RunCommand(kCmdLanguages);
-  EXPECT_EQ(dialogs_->ModalDialogs(), std::vector<QString>{QStringLiteral("orbenta::app::CLanguageDlg")});
-  ASSERT_EQ(dialogs_->Boxes().size(), 2u);
-  EXPECT_EQ(dialogs_->Boxes()[1].request.buttons, platform::MessageButtons::YesNoCancel);
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(app.restartRequested);
-  EXPECT_TRUE(app.shutdown.ThreadsStopped());
-  app.ExitInstance();
-  ASSERT_EQ(dialogs_->StartedPrograms().size(), 1u);
-  EXPECT_EQ(dialogs_->StartedPrograms()[0], QString::fromStdString(App().modulePath.string()));
-}
-
-TEST_F(LanguageDialogTest, ARestartCancelledAtTheUnsavedQuestionKeepsTheProgramRunning) {
-  COrbentaApp app(App());
-  ASSERT_TRUE(app.StartUp());
-  COrbentaDlg& window = app.CreateMainWindow(QString());
-  window.show();
-  window.RunCommand(kCmdNew);
-  window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
-  dialogs_->QueueModal([](QDialog& dialog) {
-    auto& languages = static_cast<CLanguageDlg&>(dialog);
-    Select(languages, QStringLiteral("english.xml"));
-    languages.OnOK();
-    return languages.result();
-  });
-  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
-  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
-  window.RunCommand(kCmdLanguages);
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_FALSE(app.restartRequested);
-  EXPECT_FALSE(app.shutdown.ThreadsStopped());
-  app.ExitInstance();
-  EXPECT_TRUE(dialogs_->StartedPrograms().empty());
+    dialogs->QueueModal([](QDialog& dialog) {
+      auto& languages = static_cast<CLanguageDlg&>(dialog);
+      Select(languages, QStringLiteral("english.xml"));
+      languages.OnOK();
+      return languages.result();
+    });
+    dialogs->QueueAnswer(platform::MessageAnswer::Yes);  // change the language
+    dialogs->QueueAnswer(unsaved);
+    window.RunCommand(kCmdLanguages);
+    EXPECT_EQ(dialogs->ModalDialogs(), std::vector<QString>{QStringLiteral("orbenta::app::CLanguageDlg")});
+    ASSERT_EQ(dialogs->Boxes().size(), 2u);
+    EXPECT_EQ(dialogs->Boxes()[1].request.buttons, platform::MessageButtons::YesNoCancel);
+    EXPECT_EQ(window.isVisible(), !restarts);
+    EXPECT_EQ(app.restartRequested, restarts);
+    EXPECT_EQ(app.shutdown.ThreadsStopped(), restarts);
+    app.ExitInstance();
+    if (restarts) {
+      ASSERT_EQ(dialogs->StartedPrograms().size(), 1u);
+      EXPECT_EQ(dialogs->StartedPrograms()[0], QString::fromStdString(App().modulePath.string()));
+    } else {
+      EXPECT_TRUE(dialogs->StartedPrograms().empty());
+    }
+    WriteUser("LanguageFile", "russian.xml");
+  }
 }
 
 }  // namespace

@@ -20,15 +20,8 @@
 namespace orbenta::app {
 namespace {
 
-constexpr const char* kUserKey = "Software\\Orbenta";
-
-std::optional<std::string> UserValue(const char* name) {
-  return App().registry.ReadString(HKEY_CURRENT_USER, kUserKey, name);
-}
-
-void WriteUser(const char* name, const char* value) {
-  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, name, value);
-}
+using test::UserValue;
+using test::WriteUser;
 
 std::string MachineKey(const char* key, const std::string& values) {
   std::string xml = "<key name=\"SOFTWARE\">";
