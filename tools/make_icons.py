@@ -165,24 +165,22 @@ def icon_save(c):
 
 
 def curved_arrow(c, mirror):
+    """A half circle over the top from right to left, its head pointing down at the left end."""
     def m(x):
         return 16 - x if mirror else x
-    pts = []
-    for i in range(13):
-        a = math.radians(200 - 160 * i / 12)
-        pts.append((m(8 + 5 * math.cos(a)), 11 - 5 * math.sin(a)))
-    for (x1, y1), (x2, y2) in zip(pts, pts[1:]):
-        c.line(x1, y1, x2, y2, 2.0, BLUE)
-    ex, ey = pts[-1]
-    c.polygon([(m(ex - 3.2), ey - 0.8), (m(ex + 2.4), ey - 1.6), (m(ex + 0.4), ey + 4.0)], BLUE)
+    cx, cy, r = 8.5, 10.0, 5.0
+    pts = [(m(cx + r * math.cos(math.radians(a))), cy - r * math.sin(math.radians(a))) for a in range(0, 181, 10)]
+    for (x1, y1), (x2, y2) in zip(pts[:-1], pts[1:]):
+        c.line(x1, y1, x2, y2, 2.2, BLUE)
+    c.polygon([(m(cx - r - 3.2), cy - 0.5), (m(cx - r + 3.2), cy - 0.5), (m(cx - r), cy + 4.2)], BLUE)
 
 
 def icon_undo(c):
-    curved_arrow(c, True)
+    curved_arrow(c, False)
 
 
 def icon_redo(c):
-    curved_arrow(c, False)
+    curved_arrow(c, True)
 
 
 def icon_cut(c):

@@ -71,6 +71,8 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
 }
 
 bool COrbentaApp::CloseMainWindow() {
+  // A window closed once stays closed; the routine does not run twice.
+  if (shutdown.ThreadsStopped()) return true;
   if (!shutdown.Run(*scriptsPage, mainDialog, *mainDialog, mainDialog->GetID())) return false;
   PopAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
   return true;
