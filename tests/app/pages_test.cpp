@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTreeWidget>
+
+#include "app/graph_page.h"
+#include "app/output_pane.h"
+#include "app/scripts_page.h"
+#include "app_test_support.h"
+
+namespace orbenta::app {
+namespace {
+
+QStringList Headers(const QTreeWidget& list) {
+  QStringList headers;
+  for (int column = 0; column < list.columnCount(); ++column) headers.append(list.headerItem()->text(column));
+  return headers;
+}
+
+TEST(ScriptsPage, TheViewButtonsShowOneViewAtATimeWithTheLanguagesTexts) {
+  const test::ScopedLanguages languages(test::ShippedLanguage("english.xml"));
+  CMainTab1 page;
+  page.LoadLanguage();
+  const QString toggles[] = {QStringLiteral("Report"), QStringLiteral("Variables"), QStringLiteral("Call stack"),
+                             QStringLiteral("Threads")};
+  for (int view = 0; view < CMainTab1::kViewCount; ++view) EXPECT_EQ(page.ViewToggle(view).text(), toggles[view]);
+  EXPECT_EQ(Headers(page.VariablesList()), (QStringList{QStringLiteral("Variable"), QStringLiteral("Value")}));
+  EXPECT_EQ(page.StackList().columnCount(), 4);
+  EXPECT_EQ(Headers(page.ThreadsList()),
+            (QStringList{QStringLiteral("Thread"), QStringLiteral("Slot"), QStringLiteral("Operation")}));
+
+  EXPECT_EQ(page.ViewIndex(), 0);
+  for (int view : {2, 1, 3, 0}) {
+    page.ViewToggle(view).click();
+    EXPECT_EQ(page.ViewIndex(), view);
+    for (int other = 0; other < CMainTab1::kViewCount; ++other) {
+      EXPECT_EQ(page.ViewToggle(other).isChecked(), other == view) << view << " " << other;
+    }
+  }
+  // Another number shows no view and turns every button off.
+  page.ShowView(7);
+  for (int view = 0; view < CMainTab1::kViewCount; ++view) EXPECT_FALSE(page.ViewToggle(view).isChecked());
+}
+
+TEST(GraphPage, TheToolButtonsChooseOneToolAtATime) {
+  CMainTab2 page;
+  EXPECT_EQ(page.Tool(), kToolSelect);
+  EXPECT_TRUE(page.ModeButton(kToolSelect).isChecked());
+  int announced = -1;
+  QObject::connect(&page, &CMainTab2::toolChanged, [&announced](int tool) { announced = tool; });
+  page.ModeButton(kToolPan).click();
+  EXPECT_EQ(page.Tool(), kToolPan);
+  EXPECT_EQ(announced, kToolPan);
+  for (int tool = 0; tool < kToolCount; ++tool) EXPECT_EQ(page.ModeButton(tool).isChecked(), tool == kToolPan);
+  // Clicking the chosen tool again keeps it chosen.
+  page.ModeButton(kToolPan).click();
+  EXPECT_TRUE(page.ModeButton(kToolPan).isChecked());
+}
+
+}  // namespace
+}  // namespace orbenta::app
