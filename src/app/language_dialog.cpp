@@ -17,7 +17,7 @@
 
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 namespace orbenta::app {
 namespace {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "app/orbenta_app.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

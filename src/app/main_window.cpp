@@ -20,7 +20,7 @@
 #include "app/toolbar_images.h"
 #include "app/ui/common_dialogs.h"
 #include "app/ui/qt_text.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "runtime/trace_log.h"
 
 namespace orbenta::app {

@@ -17,8 +17,8 @@
 #include "app/ui/qt_text.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
-#include "runtime/app_context.h"
-#include "runtime/engine_startup.h"
+#include "settings/app_context.h"
+#include "script/interp/engine_startup.h"
 #include "runtime/trace_log.h"
 
 namespace orbenta::app {

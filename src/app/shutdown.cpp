@@ -7,7 +7,7 @@
 #include "app/ui/control_texts.h"
 #include "app/ui/dialog_service.h"
 #include "funclib/xfunclib.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "runtime/trace_log.h"
 
 namespace orbenta::app {

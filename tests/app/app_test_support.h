@@ -12,7 +12,7 @@
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "qt_support/fake_dialog_service.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "runtime/registry_helper.h"
 #include "settings/language_item.h"
 #include "support/recording_message_boxes.h"

@@ -14,7 +14,7 @@
 #include "app/scripts_page.h"
 #include "app_test_support.h"
 #include "platform/folders.h"
-#include "runtime/app_context.h"
+#include "settings/app_context.h"
 #include "runtime/registry_helper.h"
 
 namespace orbenta::app {
