@@ -41,16 +41,39 @@ TextModel::TextModel() : text_(kLineBreak) { BuildLineTable(); }
 void TextModel::SetText(std::u16string_view text) {
   selection_ = TextSelection{};
   text_ = text.empty() ? std::u16string(kLineBreak) : std::u16string(text);
+  ++revision_;
   BuildLineTable();
 }
 
 void TextModel::ReplaceUnits(int start, int end, std::u16string_view text) {
-  const size_t length = text_.size() - static_cast<size_t>(end - start) + text.size();
+  // A change that would leave nothing leaves CR LF, told as CR LF put in
+  // front of what goes.
+  const bool empties = start == 0 && end == TextLength() && text.empty();
+  const std::u16string_view inserted = empties ? kLineBreak : text;
+  const size_t length = text_.size() - static_cast<size_t>(end - start) + inserted.size();
   // Offsets and columns are ints throughout, as in the line table.
   if (length > static_cast<size_t>(INT_MAX)) throw std::length_error("The text is too long for the editor");
-  text_.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), text);
-  if (text_.empty()) text_ = kLineBreak;
+  std::u16string removed = text_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  text_.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), inserted);
+  ++revision_;
   BuildLineTable();
+  // A caret left on a line that went (the last line of a text ending in CR LF)
+  // goes to the end of the line that now ends the text.
+  if (caretLine_ >= LineCount()) {
+    caretLine_ = LineCount() - 1;
+    caretCol_ = LineLength(caretLine_);
+  }
+  if (!observer_) return;
+  if (!inserted.empty()) observer_({TextChange::kInsertion, start, std::u16string(inserted)});
+  if (!removed.empty()) {
+    observer_({TextChange::kRemoval, start + static_cast<int>(inserted.size()), std::move(removed)});
+  }
+}
+
+void TextModel::RemoveTextAt(int offset, int count) {
+  offset = std::clamp(offset, 0, TextLength());
+  count = std::clamp(count, 0, TextLength() - offset);
+  if (count > 0) ReplaceUnits(offset, offset + count, {});
 }
 
 int TextModel::InsertTextAt(std::u16string_view text, int offset) {

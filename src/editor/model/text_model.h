@@ -4,6 +4,7 @@
 // table, the caret and the selection. No window, no drawing: the editor widget
 // routes input to these operations and paints what they leave.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,17 @@ struct TextSelection {
   int endCol = -1;
 
   bool IsEmpty() const { return startLine == endLine && startCol == endCol; }
+};
+
+// One step of a change of the text: units inserted at, or removed from, an
+// offset. A change that puts one text in place of another is told as the
+// insertion first and then the removal behind it, so replaying the steps in
+// either direction never passes through an empty text.
+struct TextChange {
+  enum Kind { kInsertion, kRemoval };
+  Kind kind = kInsertion;
+  int offset = 0;
+  std::u16string text;
 };
 
 // Character cells taken by the tab at `column` of a line whose previous tab
@@ -65,6 +77,16 @@ class TextModel {
   // Puts `text` in place of the selection, or inserts it at the caret when the
   // selection is empty. Caret and selection keep their values.
   void ReplaceSelection(std::u16string_view text);
+  // Removes exactly `count` units at `offset` (clamped into the text), a CR LF
+  // at the start included. Caret and selection stay where they are.
+  void RemoveTextAt(int offset, int count);
+
+  // Told of every change of the text after it is made, step by step; SetText
+  // is a new document and tells nothing.
+  using ChangeObserver = std::function<void(const TextChange&)>;
+  void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
+  // Counts every change of the text, SetText included.
+  unsigned Revision() const { return revision_; }
 
   // What the Backspace key does to the text: the selection when there is one,
   // else the unit before the caret, or the whole CR LF when the caret stands
@@ -121,6 +143,8 @@ class TextModel {
   int caretLine_ = 0;
   int caretCol_ = 0;
   int tabSize_ = kDefaultTabSize;
+  ChangeObserver observer_;
+  unsigned revision_ = 0;
 };
 
 }  // namespace orbenta
