@@ -1,0 +1,94 @@
+#pragma once
+
+// Fixtures of the editor's window tests: an editor of a fixed size whose font
+// draws without smoothing, so every glyph pixel has its run's exact colour.
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "editor/widget/ext_edit.h"
+#include "platform/folders.h"
+#include "settings/app_context.h"
+#include "settings/language_item.h"
+
+namespace orbenta::test {
+
+inline std::u16string U16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+// Lines "1", "2", ... joined by CR LF.
+inline std::u16string NumberedLines(int count) {
+  std::u16string text;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) text += u"\r\n";
+    text += U16(std::to_string(i));
+  }
+  return text;
+}
+
+inline QFont TestFont() {
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(13);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+// A shown script editor of the given size with `text`, in the script mode with
+// a few library names.
+inline std::unique_ptr<editor::ExtEdit> MakeEditor(std::u16string_view text, int width = 400, int height = 200) {
+  auto edit = std::make_unique<editor::ExtEdit>();
+  edit->SetEditorFont(TestFont());
+  edit->SetBuiltinNamesText(u"sin;cos;sqrt;");
+  edit->SetColourNamesText(u"red;green;white;");
+  edit->SetSyntaxMode(kSyntaxScript);
+  edit->resize(width, height);
+  edit->show();
+  edit->SetText(text);
+  QApplication::processEvents();
+  return edit;
+}
+
+// Pixels of an image.
+inline QColor PixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+// Whether any pixel of the rectangle has exactly this colour.
+inline bool HasColour(const QImage& image, const QRect& rect, const QColor& colour) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+// Loads a shipped language as the current and the default language for a
+// scope, and gives the previous ones back afterwards.
+class ScopedLanguage {
+ public:
+  explicit ScopedLanguage(const char* file) {
+    previous_ = std::move(App().language);
+    previousDefault_ = std::move(App().defaultLanguage);
+    const std::filesystem::path path = platform::ProgramFolder() / "Data" / "Languages" / file;
+    App().language = std::make_unique<CLanguageItem>();
+    App().language->Load(path);
+    App().defaultLanguage = std::make_unique<CLanguageItem>();
+    App().defaultLanguage->Load(path);
+  }
+  ~ScopedLanguage() {
+    App().language = std::move(previous_);
+    App().defaultLanguage = std::move(previousDefault_);
+  }
+  ScopedLanguage(const ScopedLanguage&) = delete;
+  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+ private:
+  std::unique_ptr<CLanguageItem> previous_;
+  std::unique_ptr<CLanguageItem> previousDefault_;
+};
+
+}  // namespace orbenta::test
