@@ -1,12 +1,12 @@
 #include "editor/widget/ext_edit.h"
 
-#include "editor/widget/text_conversion.h"
-
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include <array>
+
+#include "editor/widget/text_conversion.h"
 
 namespace orbenta::editor {
 namespace {
@@ -31,7 +31,7 @@ ExtEdit::ExtEdit(QWidget* parent) : CQuillexWnd(parent) {
   Input().AttachHistory(&history_, [this] { Q_EMIT editRecorded(); });
 }
 
-ExtEdit::~ExtEdit() { Input().AttachHistory(nullptr, nullptr); }
+ExtEdit::~ExtEdit() { OwnInput().AttachHistory(nullptr, nullptr); }
 
 UndoRedoData& ExtEdit::History() {
   RequireOwnThread();

@@ -1,7 +1,5 @@
 #include "editor/widget/quillex_wnd.h"
 
-#include "editor/widget/text_conversion.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -16,6 +14,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "editor/widget/text_conversion.h"
 
 namespace orbenta::editor {
 namespace {
@@ -558,8 +558,8 @@ void CQuillexWnd::SyncCompletionList() {
     auto* list = new QListWidget(viewport());
     list->setFocusPolicy(Qt::NoFocus);
     list->setFont(font_);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
       if (row >= 0 && row != input_.Completion().current) input_.SelectCompletion(row);
     });

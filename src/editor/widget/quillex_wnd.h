@@ -118,6 +118,8 @@ class CQuillexWnd : public QAbstractScrollArea {
   virtual void OnRButtonDown(QPoint viewPoint);
   // Throws when called from a thread other than the window's.
   void RequireOwnThread() const;
+  // The input without the thread check, for the window's own teardown.
+  EditorInput& OwnInput() { return input_; }
   // After input: measure again when the text changed, scroll to the caret,
   // show the completion list as the input left it, repaint.
   void AfterInput();

@@ -12,9 +12,6 @@
 #include <string_view>
 
 #include "editor/widget/ext_edit.h"
-#include "platform/folders.h"
-#include "settings/app_context.h"
-#include "settings/language_item.h"
 
 namespace orbenta::test {
 
@@ -65,30 +62,5 @@ inline bool HasColour(const QImage& image, const QRect& rect, const QColor& colo
   }
   return false;
 }
-
-// Loads a shipped language as the current and the default language for a
-// scope, and gives the previous ones back afterwards.
-class ScopedLanguage {
- public:
-  explicit ScopedLanguage(const char* file) {
-    previous_ = std::move(App().language);
-    previousDefault_ = std::move(App().defaultLanguage);
-    const std::filesystem::path path = platform::ProgramFolder() / "Data" / "Languages" / file;
-    App().language = std::make_unique<CLanguageItem>();
-    App().language->Load(path);
-    App().defaultLanguage = std::make_unique<CLanguageItem>();
-    App().defaultLanguage->Load(path);
-  }
-  ~ScopedLanguage() {
-    App().language = std::move(previous_);
-    App().defaultLanguage = std::move(previousDefault_);
-  }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
- private:
-  std::unique_ptr<CLanguageItem> previous_;
-  std::unique_ptr<CLanguageItem> previousDefault_;
-};
 
 }  // namespace orbenta::test

@@ -10,6 +10,7 @@
 
 #include "editor/widget/editor_test_support.h"
 #include "editor/widget/find_dialogs.h"
+#include "support/scoped_languages.h"
 
 namespace orbenta::test {
 namespace {
@@ -167,7 +168,7 @@ TEST(FindDialogs, TextsComeFromTheLanguage) {
                         Case{"russian.xml", "Найти", "Ищем:", "Найти", "Заменить", "Заменить:", "Отмена",
                              "Вперёд"}}) {
     SCOPED_TRACE(c.file);
-    ScopedLanguage language(c.file);
+    ScopedLanguages language(ShippedLanguage(c.file));
     QWidget owner;
     CFindDlg find(&owner);
     find.show();

@@ -14,6 +14,7 @@
 
 #include "editor/widget/editor_test_support.h"
 #include "editor/widget/ext_edit.h"
+#include "support/scoped_languages.h"
 
 namespace orbenta::test {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(EditorInputWidget, ContextMenuEditsAreUndoneInTurn) {
 }
 
 TEST_F(EditorInputWidget, TheContextMenuOpensOnARightClickInsideTheWindow) {
-  ScopedLanguage english("english.xml");
+  ScopedLanguages english(ShippedLanguage("english.xml"));
   Open(u"abc\r\n");
   edit->Model().SetSelection(0, 0, 0, 2);
   QTest::mouseRelease(edit->viewport(), Qt::RightButton, {}, QPoint(30, 5));
