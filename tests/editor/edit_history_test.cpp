@@ -12,8 +12,6 @@
 namespace orbenta::test {
 namespace {
 
-std::u16string U16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
 // A script editor's document, input and history, without a window.
 struct RecordingEditor {
   TextModel text;
@@ -290,6 +288,16 @@ TEST(EditHistory, RedoInsertsAtTheRecordsOffsetWhereverTheCaretIs) {
   EXPECT_EQ(e.text.GetText(), u"axbc");
   EXPECT_EQ(e.text.CaretOffset(), 2);
   EXPECT_TRUE(e.text.GetSelection().IsEmpty());
+}
+
+TEST(EditHistory, ANewDocumentEmptiesTheHistory) {
+  RecordingEditor e(u"abc", 0, 3);
+  e.Type("de");
+  e.text.SetText(u"x");
+  EXPECT_EQ(e.history.Count(), 0);
+  EXPECT_FALSE(e.Undo());
+  EXPECT_EQ(e.text.GetText(), u"x");
+  EXPECT_EQ(e.notices, 3);
 }
 
 TEST(EditHistory, ReplayRemovesACrLfAtTheStartOfARecord) {

@@ -43,6 +43,12 @@ void EditorInput::AttachHistory(UndoRedoData* history, std::function<void()> rec
 
 void EditorInput::RecordChange(const TextChange& change) {
   if (history_ == nullptr || replaying_) return;
+  if (change.kind == TextChange::kReset) {
+    // Records of the old document would replay at offsets that do not fit the new one.
+    history_->Clear();
+    if (recorded_) recorded_();
+    return;
+  }
   const int kind = change.kind == TextChange::kInsertion ? EditRecord::kInsertion : EditRecord::kDeletion;
   history_->Add({change.offset, change.text, kind});
   if (recorded_) recorded_();

@@ -5,7 +5,7 @@
 // turns its events into these calls (a key going down, a key going up, a
 // character, a press at a text position) and then shows the result. With a
 // history attached, every change of the text and every caret move by a
-// navigation key or a click is recorded before it is carried out.
+// navigation key or a click is recorded; a new document empties the history.
 
 #include <functional>
 #include <string>

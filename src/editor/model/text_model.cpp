@@ -43,6 +43,7 @@ void TextModel::SetText(std::u16string_view text) {
   text_ = text.empty() ? std::u16string(kLineBreak) : std::u16string(text);
   ++revision_;
   BuildLineTable();
+  if (observer_) observer_({TextChange::kReset, 0, {}});
 }
 
 void TextModel::ReplaceUnits(int start, int end, std::u16string_view text) {

@@ -38,7 +38,8 @@ struct TextSelection {
 // insertion first and then the removal behind it, so replaying the steps in
 // either direction never passes through an empty text.
 struct TextChange {
-  enum Kind { kInsertion, kRemoval };
+  // kReset: a new document (SetText); what came before no longer fits it.
+  enum Kind { kInsertion, kRemoval, kReset };
   Kind kind = kInsertion;
   int offset = 0;
   std::u16string text;
@@ -82,7 +83,7 @@ class TextModel {
   void RemoveTextAt(int offset, int count);
 
   // Told of every change of the text after it is made, step by step; SetText
-  // is a new document and tells nothing.
+  // is told as a reset.
   using ChangeObserver = std::function<void(const TextChange&)>;
   void SetChangeObserver(ChangeObserver observer) { observer_ = std::move(observer); }
   // Counts every change of the text, SetText included.

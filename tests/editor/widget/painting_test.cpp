@@ -102,12 +102,12 @@ TEST(EditorPainting, TheSelectionIsWhiteOnBlackAndTheCaretInvertsTwoPixels) {
   edit->Model().SetCaretLine(1);
   edit->Model().SetCaretColumn(1);
   const QImage image = edit->Render(true);
-  for (const auto [row, cell] : {std::pair{0, 3}, {0, 4}, {1, 0}}) {
+  for (const auto& [row, cell] : {std::pair{0, 3}, {0, 4}, {1, 0}}) {
     const QRect rect = CellRect(*edit, row, margin + cell);
     EXPECT_EQ(PixelAt(image, rect.left() + 1, rect.top()), kBlack) << row << "," << cell;
     EXPECT_TRUE(HasColour(image, rect, kWhite)) << row << "," << cell;
   }
-  for (const auto [row, cell] : {std::pair{0, 1}, {0, 2}, {1, 1}}) {
+  for (const auto& [row, cell] : {std::pair{0, 1}, {0, 2}, {1, 1}}) {
     EXPECT_EQ(PixelAt(image, CellRect(*edit, row, margin + cell).left() + 3, CellRect(*edit, row, 0).top()), kWhite)
         << row << "," << cell;
   }
