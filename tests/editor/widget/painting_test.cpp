@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScrollBar>
 
 #include <string>
 #include <vector>
@@ -121,6 +122,17 @@ TEST(EditorPainting, TheSelectionIsWhiteOnBlackAndTheCaretInvertsTwoPixels) {
       EXPECT_EQ(PixelAt(image, x, y), caret ? inverted(PixelAt(without, x, y)) : PixelAt(without, x, y))
           << x << "," << y;
     }
+  }
+}
+
+TEST(EditorPainting, ASelectionScrolledIntoViewFromTheRightIsDrawnSelected) {
+  auto edit = MakeEditor(std::u16string(300, u'x') + u"\r\n");
+  edit->Model().SetSelection(0, 0, 0, 300);
+  edit->horizontalScrollBar()->setValue(edit->horizontalScrollBar()->maximum());
+  ASSERT_GT(edit->horizontalScrollBar()->value(), edit->viewport()->width());
+  const QImage image = edit->Render(false);
+  for (int x = 0; x < image.width() - edit->CharWidth(); x += edit->CharWidth()) {
+    EXPECT_EQ(PixelAt(image, x, 0), kBlack) << x;
   }
 }
 
