@@ -1,13 +1,24 @@
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 #include "app/language_dialog.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
 #include "app/screenshot_tour.h"
+#include "app/scripts_page.h"
+#include "app/ui/qt_text.h"
+#include "editor/model/syntax_colouring.h"
+#include "editor/widget/ext_edit.h"
+#include "editor/widget/find_dialogs.h"
+#include "funclib/xfunclib.h"
+#include "settings/app_context.h"
 
 namespace orbenta::app {
 namespace {
@@ -24,6 +35,48 @@ ScreenshotState MenuState(const QString& name, int popup) {
           [popup](COrbentaDlg& window) {
             window.Popup(popup).hide();
             window.menuBar()->setActiveAction(nullptr);
+          }};
+}
+
+// A key pressed and released on a widget, as the keyboard would send it.
+void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&widget, &release);
+}
+
+// The script editor in a window of its own over the main window, with the
+// current script in the script language's colours.
+editor::ExtEdit* ShowScriptEditor(AppContext& app, COrbentaDlg& window) {
+  auto* edit = new editor::ExtEdit(&window);
+  edit->setWindowFlag(Qt::Window);
+  edit->setAttribute(Qt::WA_DeleteOnClose);
+  if (app.library) {
+    edit->SetBuiltinNamesText(WordListText(app.library->FunctionNames()));
+    edit->SetColourNamesText(WordListText(app.library->ColorNames()));
+  }
+  edit->SetSyntaxMode(kSyntaxScript);
+  const CMainTab1& scripts = window.ScriptsPage();
+  QString text;
+  if (const QPlainTextEdit* plain = scripts.ScriptEditor(scripts.CurrentScript())) text = plain->toPlainText();
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  edit->SetText(ui::ToU16(text));
+  edit->setWindowTitle(QStringLiteral("Orbenta"));
+  edit->resize(720, 460);
+  edit->show();
+  edit->move(window.geometry().center() - edit->rect().center());
+  edit->activateWindow();
+  edit->setFocus();
+  return edit;
+}
+
+template <typename Window>
+ScreenshotState WindowState(const QString& name, std::function<Window*(COrbentaDlg&)> open) {
+  auto shown = std::make_shared<QPointer<Window>>();
+  return {name, [open, shown](COrbentaDlg& window) { *shown = open(window); },
+          [shown](COrbentaDlg&) {
+            if (!shown->isNull()) (*shown)->deleteLater();
           }};
 }
 
@@ -51,6 +104,47 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
        [languages](COrbentaDlg&) {
          if (!languages->isNull()) (*languages)->close();
        }},
+      // The script editor with a selection over several lines.
+      WindowState<editor::ExtEdit>(QStringLiteral("editor"),
+                                   [&app](COrbentaDlg& window) {
+                                     editor::ExtEdit* edit = ShowScriptEditor(app, window);
+                                     edit->Model().SetSelection(3, 4, 6, 10);
+                                     edit->Model().SetCaretLine(6);
+                                     edit->Model().SetCaretColumn(10);
+                                     edit->Refresh();
+                                     return edit;
+                                   }),
+      // A new line begun with "wh" and the completion list asked for with Ctrl+Space.
+      WindowState<editor::ExtEdit>(QStringLiteral("editor-completion"),
+                                   [&app](COrbentaDlg& window) {
+                                     editor::ExtEdit* edit = ShowScriptEditor(app, window);
+                                     edit->Model().SetCaretLine(2);
+                                     edit->Refresh();
+                                     PressKey(*edit, Qt::Key_End);
+                                     PressKey(*edit, Qt::Key_Return);
+                                     PressKey(*edit, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+                                     PressKey(*edit, Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
+                                     QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+                                     QApplication::sendEvent(edit, &ctrl);
+                                     PressKey(*edit, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+                                     QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                                     QApplication::sendEvent(edit, &ctrlUp);
+                                     return edit;
+                                   }),
+      WindowState<editor::CFindDlg>(QStringLiteral("find"),
+                                    [](COrbentaDlg& window) {
+                                      auto* dialog = new editor::CFindDlg(&window);
+                                      dialog->show();
+                                      dialog->move(window.geometry().center() - dialog->rect().center());
+                                      return dialog;
+                                    }),
+      WindowState<editor::CReplaceDlg>(QStringLiteral("replace"),
+                                       [](COrbentaDlg& window) {
+                                         auto* dialog = new editor::CReplaceDlg(&window);
+                                         dialog->show();
+                                         dialog->move(window.geometry().center() - dialog->rect().center());
+                                         return dialog;
+                                       }),
   };
   return states;
 }

@@ -6,7 +6,8 @@
 
 #include <array>
 
-#include "editor/widget/text_conversion.h"
+#include "app/ui/control_texts.h"
+#include "app/ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {
@@ -123,9 +124,9 @@ void ExtEdit::ShowContextMenu(QPoint globalPosition) {
     const int entry = LoadWindow(u"editor", u"menu", caption);
     SetID(entry);
     for (const MenuItem& item : kMenuItems) {
-      std::u16string text = GetString(item.languageText, entry);
-      if (text == kMissingText) text = item.resourceText;
-      QAction* action = menu->addAction(ToQString(text));
+      QString text = ui::LangText(*this, item.languageText, entry);
+      if (text == ui::ToQString(kMissingText)) text = ui::ToQString(item.resourceText);
+      QAction* action = menu->addAction(text);
       const int command = item.command;
       connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     }

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "editor/widget/text_conversion.h"
+#include "app/ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {
@@ -23,22 +23,6 @@ enum ReplaceText : unsigned { kReplaceFindLabelText = 0, kReplaceLabelText = 1, 
                               kReplaceFirstSetting = 10, kReplaceSecondSetting = 11, kReplaceMatchCaseText = 12,
                               kReplaceWholeWordText = 13 };
 constexpr unsigned kCancelButtonCaption = 1;
-
-// What a control shows: the text before the first "|".
-QString Shown(const std::u16string& text) {
-  QString shown = ToQString(text);
-  const qsizetype end = shown.indexOf(QChar(u'\0'));
-  if (end >= 0) shown.truncate(end);
-  return shown;
-}
-
-void SetText(QWidget* control, const QString& text) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    button->setText(text);
-  } else if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(text);
-  }
-}
 
 QWidget* RightAligned(QLabel* label) {
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -68,6 +52,11 @@ CFindDlg::CFindDlg(QWidget* owner) : QDialog(owner) {
   grid->setColumnStretch(1, 1);
   setMinimumWidth(380);
 
+  for (const auto& [id, control] : {std::pair<int, QWidget*>{kFindButton, find_}, {kCloseButton, close_},
+                                     {kFindLabel, label_}, {kMatchCaseBox, matchCase_},
+                                     {kFindWholeWordBox, wholeWord_}}) {
+    controls_.Add(id, control);
+  }
   connect(find_, &QPushButton::clicked, this, &CFindDlg::OnFind);
   connect(close_, &QPushButton::clicked, this, &CFindDlg::OnCloseButton);
 }
@@ -84,34 +73,21 @@ void CFindDlg::OnInitDialog() {
   if (GetID() == 0) {
     std::u16string caption;
     SetID(LoadWindow(u"find", u"window", caption));
-    if (!caption.empty()) setWindowTitle(Shown(caption));
+    if (!caption.empty()) setWindowTitle(ui::ToQString(caption));
     for (const auto& [control, text] : {std::pair{kFindLabel, kFindLabelText}, {kMatchCaseBox, kFindMatchCaseText},
                                        {kFindButton, kFindButtonText}, {kCloseButton, kFindCloseText},
                                        {kFindWholeWordBox, kFindWholeWordText}}) {
-      LangWindow::SetControlText(*this, control, text, kLanguageText, GetID());
+      LangWindow::SetControlText(controls_, control, text, kLanguageText, GetID());
     }
   }
   findText_->setFocus();
-}
-
-void CFindDlg::SetControlText(int controlId, const std::u16string& text) {
-  QWidget* control = nullptr;
-  switch (controlId) {
-    case kFindButton: control = find_; break;
-    case kCloseButton: control = close_; break;
-    case kFindLabel: control = label_; break;
-    case kMatchCaseBox: control = matchCase_; break;
-    case kFindWholeWordBox: control = wholeWord_; break;
-    default: break;
-  }
-  if (control != nullptr) SetText(control, Shown(text));
 }
 
 void CFindDlg::OnFind() {
   if (parentWidget() == nullptr) return;
   FindRequest request;
   request.matchCase = matchCase_->isChecked() ? 1 : 0;
-  request.findText = ToU16(findText_->text());
+  request.findText = ui::ToU16(findText_->text());
   request.wholeWord = wholeWord_->isChecked() ? 1 : 0;
   Q_EMIT findRequested(request);
 }
@@ -157,6 +133,12 @@ CReplaceDlg::CReplaceDlg(QWidget* owner) : QDialog(owner) {
   grid->setColumnStretch(1, 1);
   setMinimumWidth(400);
 
+  for (const auto& [id, control] :
+       {std::pair<int, QWidget*>{kFindButton, find_}, {kCloseButton, cancel_}, {kFindLabel, findLabel_},
+        {kMatchCaseBox, matchCase_}, {kReplaceAllButton, replaceAll_}, {kReplaceLabel, replaceLabel_},
+        {kReplaceSettingsLabel, settingsLabel_}, {kReplaceWholeWordBox, wholeWord_}, {kReplaceButton, replace_}}) {
+    controls_.Add(id, control);
+  }
   connect(find_, &QPushButton::clicked, this, &CReplaceDlg::OnFind);
   connect(replace_, &QPushButton::clicked, this, &CReplaceDlg::OnReplace);
   connect(replaceAll_, &QPushButton::clicked, this, &CReplaceDlg::OnReplaceAll);
@@ -179,49 +161,32 @@ void CReplaceDlg::OnInitDialog() {
   if (GetID() == 0) {
     std::u16string caption;
     SetID(LoadWindow(u"replace", u"window", caption));
-    if (!caption.empty()) setWindowTitle(Shown(caption));
-    LangWindow::SetControlText(*this, kCloseButton, kCancelButtonCaption, kButtonCaption, GetID());
+    if (!caption.empty()) setWindowTitle(ui::ToQString(caption));
+    LangWindow::SetControlText(controls_, kCloseButton, kCancelButtonCaption, kButtonCaption, GetID());
     for (const auto& [control, text] :
          {std::pair{kFindLabel, kReplaceFindLabelText}, {kReplaceLabel, kReplaceLabelText},
           {kFindButton, kReplaceFindText}, {kReplaceButton, kReplaceButtonText},
           {kReplaceAllButton, kReplaceAllText}, {kReplaceSettingsLabel, kReplaceSettingsText},
           {kMatchCaseBox, kReplaceMatchCaseText}, {kReplaceWholeWordBox, kReplaceWholeWordText}}) {
-      LangWindow::SetControlText(*this, control, text, kLanguageText, GetID());
+      LangWindow::SetControlText(controls_, control, text, kLanguageText, GetID());
     }
   }
   // The list is sorted, so an entry's index follows the language's order of the texts.
   settings_->clear();
-  QStringList entries = {Shown(GetString(kReplaceFirstSetting, GetID())),
-                         Shown(GetString(kReplaceSecondSetting, GetID()))};
-  entries.sort();
+  QStringList entries = {ui::LangText(*this, kReplaceFirstSetting, GetID()),
+                         ui::LangText(*this, kReplaceSecondSetting, GetID())};
+  entries.sort(Qt::CaseInsensitive);
   settings_->addItems(entries);
   settings_->setCurrentIndex(replaceSettings);
   findText_->setFocus();
-}
-
-void CReplaceDlg::SetControlText(int controlId, const std::u16string& text) {
-  QWidget* control = nullptr;
-  switch (controlId) {
-    case kFindButton: control = find_; break;
-    case kCloseButton: control = cancel_; break;
-    case kFindLabel: control = findLabel_; break;
-    case kMatchCaseBox: control = matchCase_; break;
-    case kReplaceAllButton: control = replaceAll_; break;
-    case kReplaceLabel: control = replaceLabel_; break;
-    case kReplaceSettingsLabel: control = settingsLabel_; break;
-    case kReplaceWholeWordBox: control = wholeWord_; break;
-    case kReplaceButton: control = replace_; break;
-    default: break;
-  }
-  if (control != nullptr) SetText(control, Shown(text));
 }
 
 ReplaceRequest CReplaceDlg::Request() const {
   ReplaceRequest request;
   request.replaceSettings = settings_->currentIndex();
   request.matchCase = matchCase_->isChecked() ? 1 : 0;
-  request.findText = ToU16(findText_->text());
-  request.replaceText = ToU16(replaceText_->text());
+  request.findText = ui::ToU16(findText_->text());
+  request.replaceText = ui::ToU16(replaceText_->text());
   request.wholeWord = wholeWord_->isChecked() ? 1 : 0;
   return request;
 }

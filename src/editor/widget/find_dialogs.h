@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
 
 class QCheckBox;
@@ -55,7 +56,7 @@ enum FindDialogControl : int {
   kReplaceButton = 1071,
 };
 
-class CFindDlg : public QDialog, public LangWindow, private ControlTextTarget {
+class CFindDlg : public QDialog, public LangWindow {
   Q_OBJECT
 
  public:
@@ -85,8 +86,8 @@ class CFindDlg : public QDialog, public LangWindow, private ControlTextTarget {
 
  private:
   void OnInitDialog();
-  void SetControlText(int controlId, const std::u16string& text) override;
 
+  ui::ControlTexts controls_;
   QLabel* label_;
   QLineEdit* findText_;
   QCheckBox* matchCase_;
@@ -95,7 +96,7 @@ class CFindDlg : public QDialog, public LangWindow, private ControlTextTarget {
   QPushButton* close_;
 };
 
-class CReplaceDlg : public QDialog, public LangWindow, private ControlTextTarget {
+class CReplaceDlg : public QDialog, public LangWindow {
   Q_OBJECT
 
  public:
@@ -137,8 +138,8 @@ class CReplaceDlg : public QDialog, public LangWindow, private ControlTextTarget
  private:
   void OnInitDialog();
   ReplaceRequest Request() const;
-  void SetControlText(int controlId, const std::u16string& text) override;
 
+  ui::ControlTexts controls_;
   QLabel* findLabel_;
   QLineEdit* findText_;
   QLabel* replaceLabel_;

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "editor/widget/text_conversion.h"
+#include "app/ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {
@@ -179,13 +179,13 @@ void CQuillexWnd::CopySelection() {
   RequireOwnThread();
   const std::u16string selected = input_.CopySelection();
   if (selected.empty()) return;
-  QApplication::clipboard()->setText(ToQString(selected));
+  QApplication::clipboard()->setText(ui::ToQString(selected));
 }
 
 void CQuillexWnd::Paste() {
   RequireOwnThread();
   input_.CloseCompletion();
-  input_.Paste(ToU16(QApplication::clipboard()->text()));
+  input_.Paste(ui::ToU16(QApplication::clipboard()->text()));
   AfterInput();
 }
 
@@ -568,7 +568,7 @@ void CQuillexWnd::SyncCompletionList() {
   }
   QListWidget* list = completionList_.data();
   QStringList words;
-  for (const std::u16string& entry : completion.entries) words.push_back(ToQString(entry));
+  for (const std::u16string& entry : completion.entries) words.push_back(ui::ToQString(entry));
   bool same = list->count() == words.size();
   for (int i = 0; same && i < list->count(); ++i) same = list->item(i)->text() == words[i];
   if (!same) {
