@@ -31,6 +31,13 @@ std::optional<QColor> FakeDialogService::ChooseColor(QWidget*, const QColor&) {
   return colour;
 }
 
+std::optional<QFont> FakeDialogService::ChooseFont(QWidget*, const QFont&) {
+  if (fonts_.empty()) return std::nullopt;
+  QFont font = fonts_.front();
+  fonts_.pop_front();
+  return font;
+}
+
 int FakeDialogService::RunModal(QDialog& dialog) {
   modalDialogs_.push_back(QString::fromLatin1(dialog.metaObject()->className()));
   if (modals_.empty()) return QDialog::Rejected;

@@ -28,10 +28,11 @@ class FakeDialogService : public ui::DialogService {
   using ModalHand = std::function<int(QDialog&)>;
 
   // Replies, used in order; without one a box answers its default button, a file dialog is
-  // cancelled, a colour dialog is cancelled and a modal dialog is rejected.
+  // cancelled, a colour or font dialog is cancelled and a modal dialog is rejected.
   void QueueAnswer(platform::MessageAnswer answer) { answers_.push_back(answer); }
   void QueueFile(QString path, int filterIndex = 0) { files_.push_back({std::move(path), filterIndex}); }
   void QueueColour(QColor colour) { colours_.push_back(colour); }
+  void QueueFont(QFont font) { fonts_.push_back(std::move(font)); }
   void QueueModal(ModalHand hand) { modals_.push_back(std::move(hand)); }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
@@ -44,6 +45,7 @@ class FakeDialogService : public ui::DialogService {
   ui::FileDialogAnswer OpenFile(const ui::FileDialogRequest& request) override;
   ui::FileDialogAnswer SaveFile(const ui::FileDialogRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
+  std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
   int RunModal(QDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
@@ -54,6 +56,7 @@ class FakeDialogService : public ui::DialogService {
   std::deque<platform::MessageAnswer> answers_;
   std::deque<ui::FileDialogAnswer> files_;
   std::deque<QColor> colours_;
+  std::deque<QFont> fonts_;
   std::deque<ModalHand> modals_;
   std::vector<Box> boxes_;
   std::vector<ui::FileDialogRequest> fileRequests_;

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -108,6 +109,13 @@ std::optional<QColor> QtDialogService::ChooseColor(QWidget* owner, const QColor&
   const QColor colour = QColorDialog::getColor(initial, owner);
   if (!colour.isValid()) return std::nullopt;
   return colour;
+}
+
+std::optional<QFont> QtDialogService::ChooseFont(QWidget* owner, const QFont& initial) {
+  bool chosen = false;
+  const QFont font = QFontDialog::getFont(&chosen, initial, owner);
+  if (!chosen) return std::nullopt;
+  return font;
 }
 
 int QtDialogService::RunModal(QDialog& dialog) { return dialog.exec(); }

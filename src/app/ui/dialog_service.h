@@ -6,6 +6,7 @@
 // that answers from prepared replies, so no test ever waits for a person.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -49,6 +50,9 @@ class DialogService {
   // A colour chosen from `initial`; none when the user cancelled.
   virtual std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) = 0;
 
+  // A font chosen from `initial`; none when the user cancelled.
+  virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) = 0;
+
   // Runs one of the program's own dialogs modally and answers its result (QDialog::Accepted or
   // QDialog::Rejected). The dialog has been built and filled by the caller.
   virtual int RunModal(QDialog& dialog) = 0;
@@ -67,6 +71,7 @@ class QtDialogService : public DialogService {
   FileDialogAnswer OpenFile(const FileDialogRequest& request) override;
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
+  std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
   int RunModal(QDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
