@@ -15,6 +15,8 @@
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_message_boxes.h"
 #include "app/ui/qt_text.h"
+#include "funclib/xfunclib.h"
+#include "options/options_dialog.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "settings/app_context.h"
@@ -58,6 +60,17 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
 
   mainDialog->SetCommandHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
   mainDialog->SetCommandHandler(kCmdHelp, [this] { OnMenuHelp(); });
+  mainDialog->SetCommandHandler(kCmdSettings, [this] { OnMenuSettings(); });
+  mainDialog->SetCommandHandler(kCmdToolbarSettings, [this] { OnMenuSettings(); });
+  // The settings stay closed while a script runs.
+  connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] {
+    mainDialog->SetCommandEnabled(kCmdSettings, false);
+    mainDialog->SetCommandEnabled(kCmdToolbarSettings, false);
+  });
+  connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] {
+    mainDialog->SetCommandEnabled(kCmdSettings, true);
+    mainDialog->SetCommandEnabled(kCmdToolbarSettings, true);
+  });
   mainDialog->SetCloseGuard([this] { return CloseMainWindow(); });
 
   // The command line's first argument is a script to open; nothing happens when no file is there.
@@ -121,6 +134,20 @@ void COrbentaApp::OnMenuLanguages() {
     restartRequested = true;
     if (!mainDialog->close()) restartRequested = false;
   }
+}
+
+void COrbentaApp::OnMenuSettings() {
+  if (scriptThread.Running()) return;
+  options::OptionsDlg dialog(context.options, options::OptionsEnvironment::FromSystem(), mainDialog);
+  options::LibraryActions library;
+  library.reinitialise = [] {
+    if (XFuncLib* functions = FuncLibInstance()) functions->Init();
+  };
+  library.takeSettings = [] {
+    // The library's copies of the settings, its digit base and constants, as a run's start takes them.
+    if (XFuncLib* functions = FuncLibInstance()) functions->BuildDigitProductTable();
+  };
+  options::RunOptionsDialog(dialog, library);
 }
 
 void COrbentaApp::OnMenuHelp() {

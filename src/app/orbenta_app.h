@@ -61,6 +61,8 @@ class COrbentaApp : public QObject {
   // Commands of the main window that need the application.
   void OnMenuLanguages();
   void OnMenuHelp();
+  // The options dialog; nothing while a script runs (the library must not change under it).
+  void OnMenuSettings();
 
   AppContext& context;
   COrbentaDlg* mainDialog = nullptr;

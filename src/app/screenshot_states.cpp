@@ -18,6 +18,7 @@
 #include "editor/widget/ext_edit.h"
 #include "editor/widget/find_dialogs.h"
 #include "funclib/xfunclib.h"
+#include "options/options_dialog.h"
 #include "settings/app_context.h"
 
 namespace orbenta::app {
@@ -78,6 +79,18 @@ ScreenshotState WindowState(const QString& name, std::function<Window*(COrbentaD
           [shown](COrbentaDlg&) {
             if (!shown->isNull()) (*shown)->deleteLater();
           }};
+}
+
+// The options dialog over the main window, open at one of its pages.
+ScreenshotState OptionsState(AppContext& app, const QString& name, int page) {
+  return WindowState<options::OptionsDlg>(name, [&app, page](COrbentaDlg& window) {
+    auto* dialog = new options::OptionsDlg(app.options, options::OptionsEnvironment::FromSystem(), &window);
+    dialog->OnInitDialog();
+    dialog->Sheet().setCurrentIndex(page);
+    dialog->show();
+    dialog->move(window.geometry().center() - dialog->rect().center());
+    return dialog;
+  });
 }
 
 }  // namespace
@@ -145,6 +158,13 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
                                          dialog->move(window.geometry().center() - dialog->rect().center());
                                          return dialog;
                                        }),
+      OptionsState(app, QStringLiteral("options-general"), 0),
+      OptionsState(app, QStringLiteral("options-precision"), 1),
+      OptionsState(app, QStringLiteral("options-numeral-systems"), 2),
+      OptionsState(app, QStringLiteral("options-mathematics"), 3),
+      OptionsState(app, QStringLiteral("options-calculations"), 4),
+      OptionsState(app, QStringLiteral("options-other"), 5),
+      OptionsState(app, QStringLiteral("options-threads"), 6),
   };
   return states;
 }

@@ -66,6 +66,7 @@ bool ScriptRunController::Start(std::u16string text, std::filesystem::path folde
     threadDone_.reset();
     return false;
   }
+  Q_EMIT started();
   return true;
 }
 

@@ -36,6 +36,8 @@ class ScriptRunController : public QObject {
   void StopAndWait();
 
  Q_SIGNALS:
+  // A run has started; GUI thread.
+  void started();
   // The run has ended (after its end-of-run work on the script thread); GUI thread.
   void finished();
 

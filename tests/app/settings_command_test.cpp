@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/orbenta_app.h"
+#include "app_test_support.h"
+#include "funclib/xfunclib.h"
+#include "options/options_dialog.h"
+#include "options/precision_page.h"
+#include "options/up_down_edit.h"
+#include "platform/folders.h"
+#include "settings/program_options.h"
+
+namespace orbenta::app {
+namespace {
+
+class SettingsCommandTest : public ::testing::Test {
+ protected:
+  SettingsCommandTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~SettingsCommandTest() override { app_.ExitInstance(); }
+
+  static options::OptionsDlg& Options(QDialog& dialog) { return static_cast<options::OptionsDlg&>(dialog); }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+TEST_F(SettingsCommandTest, OkStoresTheSettingsWritesTheFileAndTheLibraryTakesThem) {
+  for (int command : {kCmdSettings, kCmdToolbarSettings}) {
+    const int precision = command == kCmdSettings ? 77 : 78;
+    dialogs_->QueueModal([precision](QDialog& dialog) {
+      auto* division = Options(dialog).Precision()->ControlAs<options::UpDownEdit>(options::kDivisionEdit);
+      division->SetText(QString::number(precision));
+      Options(dialog).OkButton().click();
+      return dialog.result();
+    });
+    window_->RunCommand(command);
+    ASSERT_EQ(dialogs_->ModalDialogs().size(), command == kCmdSettings ? 1u : 2u);
+    EXPECT_EQ(dialogs_->ModalDialogs().back(), QStringLiteral("orbenta::options::OptionsDlg"));
+    EXPECT_EQ(App().options.DivExact, precision);
+    EXPECT_EQ(FuncLib().DivExact.load(), precision);
+    ProgramOptions reread;
+    reread.Load(false);
+    EXPECT_EQ(reread.DivExact, precision);
+  }
+}
+
+TEST_F(SettingsCommandTest, DefaultsReinitialisesTheLibraryAndReopensTheDialogOnPageOne) {
+  // A count the library has not taken yet: only its start reads the digits of pi again.
+  App().options.PiCount = 5;
+  ASSERT_NE(FuncLib().PiExtreme(), nullptr);
+  ASSERT_NE(FuncLib().PiExtreme()->rightL, 4u);
+  dialogs_->QueueModal([this](QDialog& dialog) {
+    Options(dialog).Sheet().setCurrentIndex(2);
+    dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+    Options(dialog).DefaultsButton().click();
+    return dialog.result();
+  });
+  int reopenedOnPage = -1;
+  dialogs_->QueueModal([&reopenedOnPage](QDialog& dialog) {
+    reopenedOnPage = Options(dialog).Sheet().currentIndex();
+    Options(dialog).CancelButton().click();
+    return dialog.result();
+  });
+  window_->RunCommand(kCmdSettings);
+  EXPECT_EQ(dialogs_->ModalDialogs().size(), 2u);
+  EXPECT_EQ(reopenedOnPage, 0);
+  ASSERT_NE(FuncLib().PiExtreme(), nullptr);
+  EXPECT_EQ(FuncLib().PiExtreme()->rightL, 4u);  // pi read again with 5 digits, one fewer as extreme
+  EXPECT_EQ(App().options.PiCount, 5);            // Defaults resets no setting
+}
+
+TEST_F(SettingsCommandTest, TheSettingsCommandIsClosedWhileAScriptRuns) {
+  ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", {}));
+  EXPECT_FALSE(window_->MenuAction(kCmdSettings)->isEnabled());
+  EXPECT_FALSE(window_->ToolbarAction(kCmdToolbarSettings)->isEnabled());
+  window_->RunCommand(kCmdSettings);
+  EXPECT_TRUE(dialogs_->ModalDialogs().empty());
+
+  app_.scriptThread.StopAndWait();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }));
+  EXPECT_TRUE(window_->MenuAction(kCmdSettings)->isEnabled());
+  EXPECT_TRUE(window_->ToolbarAction(kCmdToolbarSettings)->isEnabled());
+  window_->RunCommand(kCmdSettings);
+  EXPECT_EQ(dialogs_->ModalDialogs().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orbenta::app
