@@ -103,6 +103,7 @@ void OptionsDlg::OnInitDialog() {
 }
 
 void OptionsDlg::OnOkClicked() {
+  if (!pagesCreated_) return;  // never opened: there is nothing to store
   // A graph spacing that would never let the plotter finish is refused before anything is stored.
   if (!Calculations()->CheckDensity()) {
     sheet_->setCurrentWidget(Calculations());
