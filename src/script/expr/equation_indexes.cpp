@@ -29,8 +29,7 @@ std::vector<int32_t> EquationItem::EvaluateIndexes(const ElementSequence& indexe
   for (const std::unique_ptr<EquationElement>& index : indexes) {
     int32_t value = 0;
     if (index && index->items) {
-      EquationElementList copy(*index->items);
-      const std::unique_ptr<VariableItem> item = CalcFunc(&copy);
+      const std::unique_ptr<VariableItem> item = CalcFunc(index->items.get());
       if (item) value = LeadingInt(LiteralText(*item));
     }
     tuple.push_back(value);

@@ -32,7 +32,7 @@ struct WorkerListArgs;
 
 // The error codes of an expression, kept in EquationItem::error. The reporter
 // writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,
-// 9: 15, 10: 16).
+// 9: 15, 10: 16, 11: 20).
 enum EquationErrorCode : int32_t {
   kEquationNoError = 0,
   kEquationUnknownFunction = 1,   // a call of a name neither built in nor defined by the script
@@ -41,7 +41,12 @@ enum EquationErrorCode : int32_t {
   kEquationEmptyItem = 5,         // known to the reporter; nothing sets it
   kEquationFormulaIndexTooDeep = 9,
   kEquationSyntaxError = 10,      // a token or a sequence of tokens that is no expression
+  kEquationNestedTooDeeply = 11,  // brackets nested deeper than an evaluation can follow
 };
+
+// The deepest nesting of brackets an expression may have; a thread with a
+// small stack allows less.
+inline constexpr int32_t kMaxBracketNesting = 2000;
 
 // The bracket kinds of the bracket scan.
 enum EquationBracketKind : int32_t {
@@ -108,8 +113,10 @@ class EquationItem : public CXAllocator {
   // Parses the text into a new element list and keeps a copy of the text.
   // Returns 0 when the parse stopped for an unknown function at the top level
   // or for a power too large (error 1 or 4); 1 otherwise, also when `error`
-  // was set to 2 or 10. `error` is not cleared first. The text may be this
-  // expression's own. A null text raises std::bad_alloc.
+  // was set to 2, 10 or 11 (brackets nested deeper than kMaxBracketNesting or
+  // than the calling thread's stack can follow, which leaves the list empty). `error` is not cleared first. The text may
+  // be this expression's own. A null text raises std::bad_alloc. The time it
+  // takes grows with the length of the text, whatever its nesting.
   int SetEquation(const char* text);
   int SetEquation(std::string_view text);
 
@@ -122,9 +129,11 @@ class EquationItem : public CXAllocator {
   // in at the opening bracket and goes out at the matching closing one. Each
   // item (between commas for parentheses and braces; the whole group for
   // square brackets) is parsed with ParseRange into one block. `count` gets
-  // the number of items ended by a comma or the closing bracket. A `limit`
-  // above 0 is the last position the scan may reach. Null, with error 2, for
-  // unbalanced brackets.
+  // the number of items ended by a comma or the closing bracket (0 for a
+  // group that never closes). A `limit` above 0 is the last position the
+  // scan may reach. Null, with error 2, for unbalanced brackets: a group that
+  // never closes, or any group of a token list whose brackets do not close
+  // in the order they opened.
   std::unique_ptr<ElementSequence> SplitArguments(std::string_view open, std::string_view close,
                                                   const TokenList& tokens, int32_t bracketKind,
                                                   int32_t& count, size_t& position, size_t limit);
@@ -167,13 +176,13 @@ class EquationItem : public CXAllocator {
 
   // ---- Evaluation by priority (evaluation.cpp)
 
-  // Evaluates a copy of the element list; the expression is never changed,
-  // except that an evaluation error sets `error`. Returns the value, a formula
-  // item when the expression cannot be computed, or null (no value, or an
-  // error that has been shown or recorded).
+  // Evaluates the element list; the expression is never changed, except that
+  // an evaluation error sets `error`. Returns the value, a formula item when
+  // the expression cannot be computed, or null (no value, or an error that
+  // has been shown or recorded).
   std::unique_ptr<VariableItem> CalcEquation();
-  // Reduces a list (a copy: it is marked as it is reduced) to its value.
-  std::unique_ptr<VariableItem> CalcFunc(EquationElementList* list);
+  // Reduces a list to its value. The list is only read.
+  std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
 
   // ---- Operator application (operator_application.cpp)
 
@@ -307,7 +316,17 @@ class EquationItem : public CXAllocator {
   // "--", and the "&" of a formula definition (&f = x ^ 2) need no left operand.
   static bool ValidOrder(const EquationElementList& level);
 
+  // The brackets of a token list: where each group closes, found in one pass.
+  struct BracketMap;
+  static BracketMap MapBrackets(const TokenList& tokens);
+  // The scan of one group over every token up to its closing bracket, for
+  // groups whose brackets the map cannot vouch for.
+  std::unique_ptr<ElementSequence> ScanGroupTokens(std::string_view open, std::string_view close,
+                                                   const TokenList& tokens, int32_t bracketKind, int32_t& count,
+                                                   size_t& position, size_t limit);
+
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
+  const BracketMap* brackets_ = nullptr;   // the map of the tokens being parsed, during SetEquation
 };
 
 }  // namespace orbenta

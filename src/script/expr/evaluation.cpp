@@ -1,14 +1,25 @@
-// Evaluation by priority: a copy of an element list is reduced by applying
-// its operators, the highest priority first and equal priorities from left to
+// Evaluation by priority: an element list is reduced by applying its
+// operators, the highest priority first and equal priorities from left to
 // right, until one value is left. An expression that cannot be computed
 // (unknown variables, variables holding formulas) becomes a formula instead.
+//
+// The list is only read: what the reduction learns (computed values, used-up
+// positions) lives beside it, so a stored expression is evaluated as it
+// stands, without a copy, and several threads may evaluate one expression at
+// once. The order of the operators is fixed before the first one is applied,
+// and the neighbours of a position are kept in a linked list, so a level of
+// n elements costs n log n; the facts that decide whether a list can be
+// computed are gathered once for the whole tree.
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
@@ -17,7 +28,9 @@
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
+#include "script/values/type_errors.h"
 #include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
 
 namespace orbenta {
@@ -30,6 +43,10 @@ constexpr const char* kErrorCaption = "Orbenta Error";
 // as "c + !a" is, and x++ ^ 2 increments x first.
 constexpr int kUnaryPriority = 256;
 
+// An evaluation goes one bracket level deeper only with this much stack left;
+// the parser's nesting limit keeps ordinary expressions far from it.
+constexpr size_t kEvaluationStackReserve = 64 * 1024;
+
 void Trace(const char* text) { GlobalTraceLog().Write(text); }
 
 bool IsOperand(const EquationElement& element) { return element.kind != kElementOperator; }
@@ -40,48 +57,222 @@ bool IsUnary(int32_t code) {
   return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
 }
 
+bool HasNestedList(const EquationElement& element) {
+  return (element.kind == kElementCall || element.kind == kElementBlock) && element.items;
+}
+
+// ---- Whether a list can be computed ----------------------------------------------------------
+
+// What a list and the sub-lists of its calls and blocks hold, at any depth.
+struct ListFacts {
+  bool knownVariables = false;    // a variable (or indexed name) that lookup finds
+  bool formulaVariables = false;  // a known variable that holds a formula
+  bool literals = false;
+  bool calls = false;
+  bool calcFunctions = false;  // a call of calcfunc or calcvalues
+  bool assignment = false;     // an operator whose code is "="
+  int32_t callListSize = 0;    // the size measure of calls with one argument
+};
+
+// The name a call goes by: its own, else its argument list's.
+std::string_view CallName(const EquationElement& element) {
+  if (!element.name.empty() || !element.items) return element.name;
+  return element.items->name;
+}
+
+// The facts of every list of one tree, gathered in one walk. They stay valid
+// while the expression, its scope and every variable table are as they were
+// when they were gathered.
+class TreeFacts {
+ public:
+  explicit TreeFacts(const EquationItem& expression)
+      : expression_(expression), scope_(expression.scope), generation_(VariableTable::Generation()) {}
+
+  bool Serves(const EquationItem& expression, const EquationElementList& list) const {
+    return &expression == &expression_ && expression.scope == scope_ &&
+           generation_ == VariableTable::Generation() && facts_.count(&list) != 0;
+  }
+
+  // Gathered without recursion: a list's facts are known before its parent's.
+  const ListFacts& Of(const EquationElementList& root) {
+    if (const auto found = facts_.find(&root); found != facts_.end()) return found->second;
+    struct Pending {
+      const EquationElementList* list;
+      size_t next = 0;  // the element to look at next
+      ListFacts facts;
+    };
+    std::vector<Pending> pending{{&root, 0, {}}};
+    while (!pending.empty()) {
+      Pending& top = pending.back();
+      const ElementSequence* items = top.list->items.get();
+      if (items == nullptr || top.next >= items->size()) {
+        facts_.emplace(top.list, top.facts);
+        pending.pop_back();
+        continue;
+      }
+      const EquationElement* element = (*items)[top.next].get();
+      if (element != nullptr && HasNestedList(*element) && facts_.count(element->items.get()) == 0) {
+        pending.push_back({element->items.get(), 0, {}});
+        continue;
+      }
+      if (element != nullptr) Add(*element, top.facts);
+      ++top.next;
+    }
+    return facts_.at(&root);
+  }
+
+ private:
+  void Add(const EquationElement& element, ListFacts& facts) {
+    switch (element.kind) {
+      case kElementLiteral:
+        facts.literals = true;
+        break;
+      case kElementVariable:
+      case kElementIndexed:
+        if (!element.name.empty() && (!facts.knownVariables || !facts.formulaVariables)) {
+          const std::unique_ptr<VariableItem> found = expression_.FindVariable(element.name);
+          if (found) {
+            facts.knownVariables = true;
+            if (element.kind == kElementVariable && found->kind == kItemFormula) facts.formulaVariables = true;
+          }
+        }
+        break;
+      case kElementCall: {
+        facts.calls = true;
+        const std::string_view name = CallName(element);
+        if (name == "calcfunc" || name == "calcvalues") facts.calcFunctions = true;
+        break;
+      }
+      case kElementOperator:
+        if (element.GetOperatorCode() == kOperatorAssign) facts.assignment = true;
+        break;
+      default:
+        break;
+    }
+    if (!HasNestedList(element)) return;
+    const ListFacts& inner = facts_.at(element.items.get());
+    facts.knownVariables |= inner.knownVariables;
+    facts.formulaVariables |= inner.formulaVariables;
+    facts.literals |= inner.literals;
+    facts.calls |= inner.calls;
+    facts.calcFunctions |= inner.calcFunctions;
+    facts.assignment |= inner.assignment;
+    // The size measure looks into calls of one argument and into blocks.
+    if (element.kind == kElementCall && element.items->Size() == 1) {
+      facts.callListSize = std::max({facts.callListSize, element.items->GetFirstSubListSize(), inner.callListSize});
+    } else if (element.kind == kElementBlock) {
+      facts.callListSize = std::max(facts.callListSize, inner.callListSize);
+    }
+  }
+
+  const EquationItem& expression_;
+  FunctionScope* scope_;
+  uint64_t generation_;
+  std::unordered_map<const EquationElementList*, ListFacts> facts_;
+};
+
+// The facts of the tree being evaluated on this thread; the sub-lists of a
+// block reach them without walking the tree again.
+thread_local TreeFacts* tTreeFacts = nullptr;
+
+class ScopedTreeFacts {
+ public:
+  explicit ScopedTreeFacts(TreeFacts* facts) : previous_(tTreeFacts) { tTreeFacts = facts; }
+  ~ScopedTreeFacts() { tTreeFacts = previous_; }
+  ScopedTreeFacts(const ScopedTreeFacts&) = delete;
+  ScopedTreeFacts& operator=(const ScopedTreeFacts&) = delete;
+
+ private:
+  TreeFacts* previous_;
+};
+
+bool IsComputable(const ListFacts& f) {
+  const bool knownVariables = f.knownVariables;
+  const bool formulaVariables = f.formulaVariables;
+  return ((knownVariables || f.literals || (f.assignment && f.callListSize == 0 && f.calls)) && !formulaVariables) ||
+         (formulaVariables && knownVariables && f.calcFunctions);
+}
+
+// ---- The reduction of one level ---------------------------------------------------------------
+
 class Reduction {
  public:
-  Reduction(EquationItem& expression, ElementSequence& elements) : expression_(expression), e_(elements) {
-    settled_.assign(e_.size(), false);
+  Reduction(EquationItem& expression, const ElementSequence& elements)
+      : expression_(expression), e_(elements), slots_(elements.size()) {
+    // The positions still in play, linked to their neighbours; a missing
+    // element is out of play from the start.
+    int previous = -1;
+    for (size_t i = 0; i < e_.size(); ++i) {
+      if (!e_[i]) {
+        slots_[i].consumed = true;
+        continue;
+      }
+      slots_[i].prev = previous;
+      if (previous >= 0) slots_[static_cast<size_t>(previous)].next = static_cast<int>(i);
+      previous = static_cast<int>(i);
+    }
   }
 
   // Applies or defers every operator. `computable` false defers them all.
   void Run(bool computable) {
-    while (true) {
+    for (const size_t position : OperatorOrder()) {
       Trace("EquationItem: CalcFunc(.): execution");
-      const int candidate = PickOperator();
-      if (candidate < 0) break;
-      Apply(static_cast<size_t>(candidate), computable);
+      ThrottleCpu(true);
+      Apply(position, computable);
       Trace("EquationItem: CalcFunc(.): del useless values");
     }
   }
 
   bool AllApplied() const { return allApplied_; }
-  // The target of an assignment whose value was deferred; null when none.
-  const EquationElement* Target() const { return hasTarget_ ? e_[targetPosition_].get() : nullptr; }
+  // The target of an assignment whose value was deferred; -1 when none.
+  int Target() const { return target_; }
 
   // Operands left standing: one when the list was one expression.
   int LeftoverOperands() const {
     int count = 0;
     for (size_t i = 0; i < e_.size(); ++i) {
-      if (e_[i] && !e_[i]->consumed && IsOperand(*e_[i]) && !(hasTarget_ && i == targetPosition_)) ++count;
+      if (!slots_[i].consumed && IsOperand(*e_[i]) && static_cast<int>(i) != target_) ++count;
     }
     return count;
   }
 
- private:
-  // The element next to `position` that the operator would take, skipping
-  // consumed ones; -1 when the neighbour is missing or is an operator.
-  int Neighbour(size_t position, int direction) const {
-    for (long i = static_cast<long>(position) + direction; i >= 0 && i < static_cast<long>(e_.size());
-         i += direction) {
-      ThrottleCpu(true);
-      const EquationElement* element = e_[static_cast<size_t>(i)].get();
-      if (element == nullptr || element->consumed) continue;
-      return IsOperand(*element) ? static_cast<int>(i) : -1;
+  // The value of a list whose operators were all applied: the last position
+  // holding a computed value.
+  std::unique_ptr<VariableItem> Value() const {
+    for (size_t i = e_.size(); i-- > 0;) {
+      if (slots_[i].consumed || !slots_[i].value) continue;
+      auto answer = std::make_unique<VariableItem>();
+      answer->Copy(*slots_[i].value);
+      return answer;
     }
-    return -1;
+    return nullptr;
+  }
+
+  // The formula of the deferred positions, in list order.
+  FormulaPtr Formula() const;
+
+ private:
+  struct Slot {
+    std::unique_ptr<VariableItem> value;  // the value computed for this position
+    int prev = -1;                        // the neighbours still in play
+    int next = -1;
+    bool consumed = false;  // used up: out of play
+    bool keep = false;      // part of the formula the reduction returns
+  };
+
+  // The operators in the order they apply: the higher priority first, equal
+  // priorities from left to right. Priorities never change while a list is
+  // reduced, so the order is known before the first one applies.
+  std::vector<size_t> OperatorOrder() const {
+    std::vector<std::pair<int, size_t>> order;
+    for (size_t i = 0; i < e_.size(); ++i) {
+      if (e_[i] && e_[i]->kind == kElementOperator) order.emplace_back(-Priority(i), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<size_t> positions;
+    positions.reserve(order.size());
+    for (const auto& entry : order) positions.push_back(entry.second);
+    return positions;
   }
 
   int Priority(size_t position) const {
@@ -90,113 +281,115 @@ class Reduction {
     return op.GetPriority();
   }
 
-  // The pending operator of highest priority, the leftmost among equals; -1
-  // when none is pending. The scan runs from the last element to the first.
-  int PickOperator() const {
-    int best = -1;
-    int bestPriority = -1;
-    for (size_t i = e_.size(); i-- > 0;) {
-      ThrottleCpu(true);
-      const EquationElement* element = e_[i].get();
-      if (element == nullptr || element->consumed || settled_[i] || element->kind != kElementOperator) continue;
-      const int priority = Priority(i);
-      if (priority >= bestPriority) {
-        best = static_cast<int>(i);
-        bestPriority = priority;
-      }
+  // The operand next to `position` that the operator would take; -1 when the
+  // neighbour in play is missing or is an operator.
+  int Neighbour(int neighbour) const {
+    if (neighbour < 0 || !IsOperand(*e_[static_cast<size_t>(neighbour)])) return -1;
+    return neighbour;
+  }
+
+  // The operand at a position as the operator application takes it. The
+  // prefixes written right before it belong to its own value.
+  Operand OperandAt(int position) const {
+    Operand operand;
+    const auto p = static_cast<size_t>(position);
+    operand.element = e_[p].get();
+    operand.computed = slots_[p].value.get();
+    if (operand.computed == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
+      operand.prefixes = e_[p - 1]->TrailingCodes();
     }
-    return best;
+    return operand;
   }
 
   void Apply(size_t position, bool computable) {
-    EquationElement& op = *e_[position];
-    settled_[position] = true;
+    const EquationElement& op = *e_[position];
     const int32_t code = op.codes.front();
-    int left = Neighbour(position, -1);
-    int right = Neighbour(position, +1);
+    int left = Neighbour(slots_[position].prev);
+    int right = Neighbour(slots_[position].next);
     const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left >= 0;
     if (code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) && !postfix)) left = -1;
     if (postfix) right = -1;
-    const bool unary = IsUnary(code);
-    const bool operandsExist = unary ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
+    const bool operandsExist = IsUnary(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
 
-    EquationElement* leftElement = left >= 0 ? e_[static_cast<size_t>(left)].get() : nullptr;
-    EquationElement* rightElement = right >= 0 ? e_[static_cast<size_t>(right)].get() : nullptr;
-    std::unique_ptr<EquationElement> value;
-    OperandsFound found;
+    std::unique_ptr<VariableItem> value;
     if (operandsExist && computable) {
-      value = ApplyOperator(expression_, leftElement, rightElement, code, op.TrailingCodes(), found);
+      const Operand leftOperand = left >= 0 ? OperandAt(left) : Operand{};
+      const Operand rightOperand = right >= 0 ? OperandAt(right) : Operand{};
+      OperandsFound found;
+      value = ApplyOperator(expression_, left >= 0 ? &leftOperand : nullptr, right >= 0 ? &rightOperand : nullptr,
+                            code, found);
     }
 
     if (value) {
       // The operand that carries the value on: the left one, or the single
       // operand of a unary operator.
-      EquationElement* keeper = leftElement != nullptr ? leftElement : rightElement;
-      keeper->result = std::move(value);
-      keeper->hasResult = 1;
-      if (leftElement != nullptr && rightElement != nullptr) Consume(*rightElement, false);
-      Consume(op, false);
+      const int keeper = left >= 0 ? left : right;
+      slots_[static_cast<size_t>(keeper)].value = std::move(value);
+      if (left >= 0 && right >= 0) Consume(static_cast<size_t>(right), false);
+      Consume(position, false);
       return;
     }
 
     // Deferred into the formula.
     allApplied_ = false;
     if (code == kOperatorAssign) {
-      if (leftElement != nullptr) {
-        leftElement->hasResult = 1;
-        if (!hasTarget_ && leftElement->result == nullptr) {
-          targetPosition_ = static_cast<size_t>(left);
-          hasTarget_ = true;
-        }
-      }
-      if (rightElement != nullptr) Consume(*rightElement, true);
+      if (left >= 0 && target_ < 0 && !slots_[static_cast<size_t>(left)].value) target_ = left;
+      if (right >= 0) Consume(static_cast<size_t>(right), true);
       return;  // the "=" itself stays out of the formula
     }
-    if (leftElement != nullptr) Consume(*leftElement, true);
-    if (rightElement != nullptr) Consume(*rightElement, true);
-    Consume(op, true);
+    if (left >= 0) Consume(static_cast<size_t>(left), true);
+    if (right >= 0) Consume(static_cast<size_t>(right), true);
+    Consume(position, true);
   }
 
-  static void Consume(EquationElement& element, bool keep) {
-    element.consumed = 1;
-    element.hasResult = 0;
-    if (keep) {
-      element.keep = 1;
-    } else {
-      element.result.reset();
-    }
+  // Takes a position out of play.
+  void Consume(size_t position, bool keep) {
+    Slot& slot = slots_[position];
+    slot.consumed = true;
+    slot.keep = keep;
+    if (!keep) slot.value.reset();
+    if (slot.prev >= 0) slots_[static_cast<size_t>(slot.prev)].next = slot.next;
+    if (slot.next >= 0) slots_[static_cast<size_t>(slot.next)].prev = slot.prev;
   }
 
   EquationItem& expression_;
-  ElementSequence& e_;
-  std::vector<bool> settled_;
+  const ElementSequence& e_;
+  std::vector<Slot> slots_;
   bool allApplied_ = true;
-  bool hasTarget_ = false;
-  size_t targetPosition_ = 0;
+  int target_ = -1;
 };
 
-// The facts that decide whether a list can be computed at all.
-bool IsComputable(const EquationItem& expression, const EquationElementList& list) {
-  const bool knownVariables = list.UsesKnownVariables(expression, expression.scope);
-  const bool formulaVariables = list.UsesVariableOfKind(expression, expression.scope, kItemFormula);
-  const bool literals = list.HasLiteral();
-  const bool calls = list.HasCall();
-  const bool calcFunctions = list.UsesCalcFunctions();
-  const bool assignment = list.HasOperator(kOperatorAssign);
-  const int32_t callListSize = list.GetCallListSize();
-  return ((knownVariables || literals || (assignment && callListSize == 0 && calls)) && !formulaVariables) ||
-         (formulaVariables && knownVariables && calcFunctions);
+// A copy of an operand for a formula with prefix codes applied that the
+// formula leaves no operator to carry: "-" as a negate mark, "!" as a block
+// of its own, the code written last innermost.
+std::unique_ptr<EquationElement> WithPrefixes(std::unique_ptr<EquationElement> operand,
+                                              std::span<const int32_t> prefixes) {
+  for (auto code = prefixes.rbegin(); code != prefixes.rend(); ++code) {
+    if (*code == kOperatorSubtract) {
+      operand->negate ^= 1;
+    } else if (*code == kOperatorNot) {
+      auto block = std::make_unique<EquationElement>();
+      block->kind = kElementBlock;
+      block->items = std::make_unique<EquationElementList>();
+      auto notElement = std::make_unique<EquationElement>();
+      notElement->kind = kElementOperator;
+      notElement->codes.push_back(kOperatorNot);
+      block->items->Append(std::move(notElement));
+      block->items->Append(std::move(operand));
+      operand = std::move(block);
+    }
+  }
+  return operand;
 }
 
-// The formula of the deferred elements, in list order. An element whose value
-// was computed before its operator was deferred stands in it as that value.
-FormulaPtr DeferredFormula(const ElementSequence& elements) {
+FormulaPtr Reduction::Formula() const {
   FormulaPtr formula = NewFormula();
-  for (const std::unique_ptr<EquationElement>& element : elements) {
-    if (!element || !element->keep || !element->consumed) continue;
+  for (size_t i = 0; i < e_.size(); ++i) {
+    const EquationElement* element = e_[i].get();
+    if (element == nullptr || !slots_[i].keep || !slots_[i].consumed) continue;
     element->copyMark = 1;
     std::unique_ptr<EquationElement> copy;
-    const VariableItem* computed = element->result ? element->result->value.get() : nullptr;
+    VariableItem* computed = slots_[i].value.get();
     if (computed != nullptr && computed->kind == kItemFormula && computed->formula) {
       // A part that was itself left a formula stands in brackets.
       copy = std::make_unique<EquationElement>();
@@ -207,10 +400,24 @@ FormulaPtr DeferredFormula(const ElementSequence& elements) {
         *copy->items->items = CopySequence(*computed->formula->elements->items);
       }
     } else if (computed != nullptr) {
-      copy = std::make_unique<EquationElement>(*element->result);
+      auto value = std::make_unique<VariableItem>();
+      value->Copy(*computed);
+      copy = LiteralElement(std::move(value));
     } else {
       copy = std::make_unique<EquationElement>(*element);
       copy->result.reset();
+      // The prefixes of an operand whose operator stays out of the formula
+      // (the "=" of a deferred assignment) go with the operand.
+      const EquationElement* before = i > 0 ? e_[i - 1].get() : nullptr;
+      if (IsOperand(*element) && before != nullptr && before->kind == kElementOperator &&
+          !(slots_[i - 1].keep && slots_[i - 1].consumed)) {
+        copy = WithPrefixes(std::move(copy), before->TrailingCodes());
+      }
+    }
+    // An operator whose right operand stands as its computed value keeps no
+    // prefixes: the value has them already.
+    if (element->kind == kElementOperator && copy->codes.size() > 1 && i + 1 < e_.size() && slots_[i + 1].value) {
+      copy->codes.resize(1);
     }
     element->copyMark = 0;
     formula->elements->Append(std::move(copy));
@@ -218,14 +425,23 @@ FormulaPtr DeferredFormula(const ElementSequence& elements) {
   return formula;
 }
 
+// A reduction of a list nested this deep would leave the thread too little stack.
+void CheckStackRoom(EquationItem& expression) {
+  if (platform::StackRoomBytes() >= kEvaluationStackReserve) return;
+  ReportValueError("the expression is nested too deeply for the stack of the script");
+  expression.SetError(kEquationNestedTooDeeply);
+  throw EvaluationAbandoned("expression nested too deeply");
+}
+
 }  // namespace
 
-std::unique_ptr<VariableItem> EquationItem::CalcFunc(EquationElementList* list) {
+std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
   if (list == nullptr) throw std::bad_alloc();
   if (!list->items) return nullptr;
   Trace("EquationItem: CalcFunc(.): init");
-  ElementSequence& elements = *list->items;
+  const ElementSequence& elements = *list->items;
   if (elements.empty() || !elements.front()) return nullptr;
+  CheckStackRoom(*this);
 
   // A formula definition: &name = expression.
   if (elements.front()->GetOperatorCode() == kOperatorBitAnd) {
@@ -255,14 +471,25 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(EquationElementList* list) 
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
     if (only.GetOperatorCode() != 0) return nullptr;
-    std::unique_ptr<VariableItem> value = GetEquationElementItemValue(&only, nullptr);
-    if (value && only.negate) NegateOperandValue(*value);
-    return value;
+    Operand operand;
+    operand.element = &only;
+    return OperandValue(*this, operand, nullptr);
   }
 
   Trace("EquationItem: CalcFunc(.): init values");
+  // The facts of this list come from the tree being evaluated when it holds
+  // the list and nothing has changed since they were gathered.
+  std::unique_ptr<TreeFacts> ownFacts;
+  TreeFacts* facts = tTreeFacts;
+  if (facts == nullptr || !facts->Serves(*this, *list)) {
+    ownFacts = std::make_unique<TreeFacts>(*this);
+    facts = ownFacts.get();
+  }
+  const ScopedTreeFacts factsScope(facts);
+  const bool computable = IsComputable(facts->Of(*list));
+
   Reduction reduction(*this, elements);
-  reduction.Run(IsComputable(*this, *list));
+  reduction.Run(computable);
 
   if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
     // Operands without an operator between them ("sin(x) 2").
@@ -273,20 +500,14 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(EquationElementList* list) 
 
   std::unique_ptr<VariableItem> answer;
   if (reduction.AllApplied()) {
-    for (size_t i = elements.size(); i-- > 0;) {
-      const EquationElement* element = elements[i].get();
-      if (element == nullptr || !element->hasResult || !element->result) continue;
-      if (!element->result->value) throw std::bad_alloc();
-      answer = std::make_unique<VariableItem>();
-      answer->Copy(*element->result->value);
-      break;
-    }
+    answer = reduction.Value();
+    if (!answer) throw std::bad_alloc();
   } else {
     answer = std::make_unique<VariableItem>();
     answer->kind = kItemFormula;
-    answer->formula = DeferredFormula(elements);
-    if (const EquationElement* target = reduction.Target(); target != nullptr && !RunStopRequested()) {
-      StoreAssignment(*this, *target, *answer);
+    answer->formula = reduction.Formula();
+    if (reduction.Target() >= 0 && !RunStopRequested()) {
+      StoreAssignment(*this, *elements[static_cast<size_t>(reduction.Target())], false, *answer);
     }
   }
   Trace("EquationItem: CalcFunc(.): finish");
@@ -296,19 +517,9 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(EquationElementList* list) 
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() {
   Trace("EquationItem: CalcEquation: init");
   try {
-    auto copy = std::make_unique<EquationElementList>();
-    copy->items = std::make_unique<ElementSequence>();
-    if (elements && elements->items) {
-      for (const std::unique_ptr<EquationElement>& element : *elements->items) {
-        if (element) copy->Append(std::make_unique<EquationElement>(*element));
-      }
-    }
+    if (!elements) return nullptr;
     Trace("EquationItem: CalcEquation: start");
-    std::unique_ptr<VariableItem> result = CalcFunc(copy.get());
-    {
-      ScopedLock lock(GeneralLock(), kLockSlots);
-      copy.reset();
-    }
+    std::unique_ptr<VariableItem> result = CalcFunc(elements.get());
     Trace("EquationItem: CalcEquation: finish");
     return result;
   } catch (const std::bad_alloc&) {

@@ -1,7 +1,6 @@
 // The values of operands: literals, variables, calls, blocks and elements of
 // arrays, matrices and tabulations. Every value handed out is a new copy that
-// the caller owns; a stored expression is never marked, because the sub-lists
-// of blocks and indexes are reduced on copies.
+// the caller owns; the sub-lists of blocks and indexes are only read.
 
 #include <algorithm>
 #include <atomic>
@@ -61,10 +60,8 @@ EquationItem* FormulaOf(const VariableItem& item) {
   return nullptr;
 }
 
-// A reduced copy of a list: the list itself is left unmarked.
-std::unique_ptr<VariableItem> ReduceCopy(EquationItem& expression, const EquationElementList& list) {
-  EquationElementList copy(list);
-  return expression.CalcFunc(&copy);
+std::unique_ptr<VariableItem> Reduce(EquationItem& expression, const EquationElementList& list) {
+  return expression.CalcFunc(&list);
 }
 
 // The array element at the tuple, or an empty item outside the array.
@@ -105,7 +102,7 @@ std::unique_ptr<VariableItem> EquationItem::CallFunction(EquationElement& call) 
 
 std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& argument) {
   if (!argument.items) return nullptr;
-  return ReduceCopy(*this, *argument.items);
+  return Reduce(*this, *argument.items);
 }
 
 std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement& argument) {
@@ -115,7 +112,7 @@ std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement&
   return number;
 }
 
-// The index tuple of an indexed name: each index block reduced on a copy. A
+// The index tuple of an indexed name: each index block reduced. A
 // number gives its integer part; a formula is evaluated until it gives a
 // value, at most three evaluations, else error 9 and no tuple. Any other
 // value counts 0.
@@ -125,7 +122,7 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
   if (key != nullptr) key->reset();
   for (const std::unique_ptr<EquationElement>& index : indexes) {
     std::unique_ptr<VariableItem> value;
-    if (index && index->items) value = ReduceCopy(expression, *index->items);
+    if (index && index->items) value = Reduce(expression, *index->items);
     for (int evaluations = 0; value && FormulaOf(*value) != nullptr; ++evaluations) {
       if (evaluations == kFormulaIndexEvaluations) {
         expression.SetError(kEquationFormulaIndexTooDeep);
@@ -242,9 +239,9 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       if (!element->items) break;
       if (HoldsOnlyItems(*element->items)) {
         const EquationElement* first = element->items->At(0);
-        if (first != nullptr && first->items) result = ReduceCopy(*this, *first->items);
+        if (first != nullptr && first->items) result = Reduce(*this, *first->items);
       } else {
-        result = ReduceCopy(*this, *element->items);
+        result = Reduce(*this, *element->items);
       }
       Trace("block fin");
       break;

@@ -51,13 +51,6 @@ std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
   return copy;
 }
 
-// The value an operand element stands for: its computed result when it has
-// one, else the element itself.
-EquationElement* ValueElement(EquationElement* operand) {
-  if (operand == nullptr) return nullptr;
-  return operand->result ? operand->result.get() : operand;
-}
-
 }  // namespace
 
 void NegateOperandValue(VariableItem& value) {
@@ -98,13 +91,37 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
   }
 }
 
+std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {
+  if (operand.computed != nullptr) return CopyOf(*operand.computed);
+  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(operand.element, unknown);
+  if (!value) return nullptr;
+  if (operand.element->negate) NegateOperandValue(*value);
+  ApplyPrefixCodes(operand.prefixes, *value);
+  return value;
+}
+
 std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
                                                         std::span<const int32_t> rightPrefixes) {
+  // An operand that carries a result stands for that value.
+  const auto operandOf = [](EquationElement* element, std::span<const int32_t> prefixes) {
+    Operand operand;
+    operand.element = element;
+    if (element != nullptr && element->result && element->result->value) {
+      operand.computed = element->result->value.get();
+    } else {
+      operand.prefixes = prefixes;
+    }
+    return operand;
+  };
+  const Operand leftOperand = operandOf(left, {});
+  const Operand rightOperand = operandOf(right, rightPrefixes);
   OperandsFound found;
-  std::unique_ptr<EquationElement> result = ApplyOperator(*this, left, right, code, rightPrefixes, found);
+  std::unique_ptr<VariableItem> value = ApplyOperator(*this, left != nullptr ? &leftOperand : nullptr,
+                                                      right != nullptr ? &rightOperand : nullptr, code, found);
   if (left != nullptr && (found.left || code == kOperatorAssign)) left->hasResult = 1;
   if (right != nullptr && found.right) right->hasResult = 1;
-  return result;
+  if (!value) return nullptr;
+  return LiteralElement(std::move(value));
 }
 
 namespace {
@@ -190,12 +207,12 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
 }  // namespace
 
 // Stores the value of an assignment under the operand that names its target.
-void StoreAssignment(EquationItem& expression, const EquationElement& target, VariableItem& value) {
-  if (target.result == nullptr && target.kind == kElementIndexed) {
+void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value) {
+  if (!computed && target.kind == kElementIndexed) {
     StoreArrayElement(expression, target, value);
     return;
   }
-  if (target.result == nullptr && target.kind == kElementVariable && !target.name.empty()) {
+  if (!computed && target.kind == kElementVariable && !target.name.empty()) {
     Trace("set variable numvar");
     expression.SetVariable(target.name, value);
     Trace("set variable numvar end");
@@ -206,11 +223,9 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, Va
   throw EvaluationAbandoned("assignment to something that is not a variable");
 }
 
-std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, EquationElement* left,
-                                               EquationElement* right, int32_t code,
-                                               std::span<const int32_t> rightPrefixes, OperandsFound& found) {
+std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right,
+                                            int32_t code, OperandsFound& found) {
   Trace("init");
-  if (XFuncLib* library = FuncLibInstance()) library->currentLine.store(expression.line, std::memory_order_relaxed);
 
   // Increment and decrement take one operand: the left one after it (x++),
   // else the right one (++x). The logical not takes the right one.
@@ -223,16 +238,10 @@ std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, Equatio
   Trace("init values");
   std::unique_ptr<VariableItem> leftValue;
   std::unique_ptr<VariableItem> rightValue;
-  if (left != nullptr) leftValue = expression.GetEquationElementItemValue(ValueElement(left), nullptr);
-  if (right != nullptr) rightValue = expression.GetEquationElementItemValue(ValueElement(right), nullptr);
+  if (left != nullptr) leftValue = OperandValue(expression, *left, nullptr);
+  if (right != nullptr) rightValue = OperandValue(expression, *right, nullptr);
   found.left = leftValue != nullptr;
   found.right = rightValue != nullptr;
-
-  // A folded sign belongs to the operand's own value, not to a value computed
-  // for it later.
-  if (leftValue && left->negate && !left->result) NegateOperandValue(*leftValue);
-  if (rightValue && right->negate && !right->result) NegateOperandValue(*rightValue);
-  if (rightValue) ApplyPrefixCodes(rightPrefixes, *rightValue);
 
   bool computable = false;
   if (postfix) {
@@ -295,18 +304,21 @@ std::unique_ptr<EquationElement> ApplyOperator(EquationItem& expression, Equatio
 
   Trace("calc values");
   if (IsAssigning(code) && !RunStopRequested()) {
-    const EquationElement* target = postfix ? left : (prefixUnary ? right : left);
-    StoreAssignment(expression, *target, *computed);
+    const Operand* target = postfix ? left : (prefixUnary ? right : left);
+    StoreAssignment(expression, *target->element, target->computed != nullptr, *computed);
   }
+  Trace("finish");
+  return computed;
+}
 
+std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value) {
   std::unique_ptr<EquationElement> element;
   {
     ScopedLock lock(GeneralLock(), kLockSlots);
     element = std::make_unique<EquationElement>();
   }
   element->kind = kElementLiteral;
-  element->value = std::move(computed);
-  Trace("finish");
+  element->value = std::move(value);
   return element;
 }
 

@@ -4,9 +4,13 @@
 // evaluator: each level of the tree is a flat sequence of operands and
 // operators.
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <optional>
+#include <vector>
 
+#include "platform/stack_room.h"
 #include "runtime/lexical.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/literal_values.h"
@@ -16,6 +20,24 @@
 namespace orbenta {
 
 namespace {
+
+// Every bracket level costs the parse and the evaluation a few frames of the
+// stack; beside them the thread keeps a reserve for the calls an expression
+// makes. An address-sanitized build has frames several times as large.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kStackBytesPerNestingLevel = 8 * 1024;
+#else
+constexpr size_t kStackBytesPerNestingLevel = 2 * 1024;
+#endif
+constexpr size_t kNestingStackReserve = 128 * 1024;
+
+// The deepest nesting the calling thread's stack can parse and evaluate.
+int32_t NestingLimit() {
+  const size_t room = platform::StackRoomBytes();
+  if (room == SIZE_MAX) return kMaxBracketNesting;
+  const size_t usable = room > kNestingStackReserve ? room - kNestingStackReserve : 0;
+  return static_cast<int32_t>(std::min<size_t>(kMaxBracketNesting, usable / kStackBytesPerNestingLevel));
+}
 
 constexpr std::string_view kOpenBrackets[] = {"(", "[", "{"};
 constexpr std::string_view kCloseBrackets[] = {")", "]", "}"};
@@ -35,6 +57,17 @@ bool IsOperatorElement(const EquationElement* element) {
 }
 
 }  // namespace
+
+struct EquationItem::BracketMap {
+  static constexpr size_t kNone = SIZE_MAX;
+  const TokenList* tokens = nullptr;
+  // For each opening bracket, the closing bracket of its kind that brings the
+  // depth of that kind back to where it was; kNone when there is none.
+  std::vector<size_t> closer;
+  // Every bracket closes the group that opened last, and every group closes.
+  bool nested = true;
+  int32_t depth = 0;  // the deepest nesting, all kinds together
+};
 
 void EquationItem::ParseError(int32_t code) {
   if (parseError_ == kEquationNoError) parseError_ = code;
@@ -56,9 +89,24 @@ int EquationItem::SetEquation(std::string_view source) {
   auto list = std::make_unique<EquationElementList>();
   list->items = std::make_unique<ElementSequence>();
   elements = std::move(list);
-  if (!tokens.empty() && WalkTokens(tokens, 0, tokens.size() - 1, *elements, 0) == WalkEnd::kUnknownFunction) {
-    return 0;
+  const BracketMap map = MapBrackets(tokens);
+  if (map.nested && map.depth > NestingLimit()) {
+    // Deeper than an evaluation can follow: nothing is parsed.
+    ParseError(kEquationNestedTooDeeply);
+    text = std::move(newText);
+    parsed = 1;
+    return 1;
   }
+  brackets_ = &map;
+  WalkEnd end = WalkEnd::kCompleted;
+  try {
+    if (!tokens.empty()) end = WalkTokens(tokens, 0, tokens.size() - 1, *elements, 0);
+  } catch (...) {
+    brackets_ = nullptr;
+    throw;
+  }
+  brackets_ = nullptr;
+  if (end == WalkEnd::kUnknownFunction) return 0;
   text = std::move(newText);
   if (PowerTooLarge()) return 0;
   parsed = 1;
@@ -240,9 +288,97 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
   return WalkEnd::kCompleted;
 }
 
+EquationItem::BracketMap EquationItem::MapBrackets(const TokenList& tokens) {
+  BracketMap map;
+  map.tokens = &tokens;
+  map.closer.assign(tokens.size(), BracketMap::kNone);
+  std::vector<size_t> open[3];
+  std::vector<int32_t> order;  // the kinds of the open groups, innermost last
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      if (tokens[i] == kOpenBrackets[kind]) {
+        open[kind].push_back(i);
+        order.push_back(kind);
+        map.depth = std::max(map.depth, static_cast<int32_t>(order.size()));
+      } else if (tokens[i] == kCloseBrackets[kind]) {
+        if (order.empty() || order.back() != kind) {
+          map.nested = false;
+        } else {
+          order.pop_back();
+        }
+        if (open[kind].empty()) continue;
+        map.closer[open[kind].back()] = i;
+        open[kind].pop_back();
+      }
+    }
+  }
+  if (!order.empty()) map.nested = false;
+  return map;
+}
+
 std::unique_ptr<ElementSequence> EquationItem::SplitArguments(std::string_view open, std::string_view close,
                                                               const TokenList& tokens, int32_t bracketKind,
                                                               int32_t& count, size_t& position, size_t limit) {
+  BracketMap own;
+  const BracketMap* map = brackets_;
+  if (map == nullptr || map->tokens != &tokens || map->closer.size() != tokens.size()) {
+    own = MapBrackets(tokens);
+    map = &own;
+  }
+  const size_t start = position;
+  const bool standard = bracketKind >= kBracketParentheses && bracketKind <= kBracketBraces &&
+                        open == kOpenBrackets[bracketKind] && close == kCloseBrackets[bracketKind];
+  if (!standard || start >= tokens.size() || tokens[start] != open) {
+    return ScanGroupTokens(open, close, tokens, bracketKind, count, position, limit);
+  }
+  const size_t closing = map->closer[start];
+  if (closing == BracketMap::kNone || !map->nested) {
+    // A group that never closes, or brackets that cross one another: the
+    // tokens that follow are parsed on their own.
+    count = 0;
+    ParseError(kEquationUnbalancedBrackets);
+    return nullptr;
+  }
+  if (limit > 0 && closing > limit) return ScanGroupTokens(open, close, tokens, bracketKind, count, position, limit);
+
+  // The brackets are nested: the items are split at the commas of this
+  // group's own level, and inner groups are stepped over whole.
+  auto result = std::make_unique<ElementSequence>();
+  int32_t terminators = 0;
+  size_t itemStart = start + 1;
+  for (size_t i = start + 1; i <= closing; ++i) {
+    const std::string& token = tokens[i];
+    if (i < closing && map->closer[i] != BracketMap::kNone) {
+      i = map->closer[i];  // an inner group
+      continue;
+    }
+    const bool separator = bracketKind != kBracketSquare && token == "," && i < closing;
+    if (!separator && i < closing) continue;
+    ++terminators;
+    // Nothing between the brackets gives no item at all.
+    if (i == closing && terminators == 1 && i == start + 1) break;
+    std::unique_ptr<EquationElement> block = ParseRange(tokens, itemStart, i - 1);
+    if (!block) {
+      // An unknown function: error 1 when it is in the last item, else the
+      // group counts as unbalanced, as a scan that stopped there finds it.
+      count = terminators;
+      if (i < closing) {
+        ParseError(kEquationUnbalancedBrackets);
+        return nullptr;
+      }
+      break;
+    }
+    result->push_back(std::move(block));
+    itemStart = i + 1;
+  }
+  position = closing;
+  count = terminators;
+  return result;
+}
+
+std::unique_ptr<ElementSequence> EquationItem::ScanGroupTokens(std::string_view open, std::string_view close,
+                                                               const TokenList& tokens, int32_t bracketKind,
+                                                               int32_t& count, size_t& position, size_t limit) {
   const size_t start = position;
   const size_t lastToken = tokens.empty() ? 0 : tokens.size() - 1;
   // Opening and closing brackets seen, by kind; depth of this scan's kind.

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
 #include "runtime/trace_log.h"
@@ -21,6 +22,26 @@
 
 namespace orbenta {
 namespace {
+
+// The line the library gives its warnings and calculation errors: the line
+// of the statement being evaluated, whatever it calls, and again the
+// caller's line when a user function or an included file returns.
+class StatementLine {
+ public:
+  explicit StatementLine(int32_t line) : library_(FuncLibInstance()) {
+    if (library_ == nullptr) return;
+    previous_ = library_->currentLine.exchange(line, std::memory_order_relaxed);
+  }
+  ~StatementLine() {
+    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
+  }
+  StatementLine(const StatementLine&) = delete;
+  StatementLine& operator=(const StatementLine&) = delete;
+
+ private:
+  XFuncLib* library_;
+  int32_t previous_ = 0;
+};
 
 // One open block statement of a call; the bottom frame stands for the body.
 struct BlockFrame {
@@ -103,11 +124,12 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   if (expression == nullptr || !expression->elements) return nullptr;
   expression->line = item.line;
   expression->scope = scope_;
+  const StatementLine statementLine(item.line);
   std::unique_ptr<VariableItem> value = expression->CalcEquation();
   // An error the evaluation found (an expression that cannot be reduced) is
   // reported like a parse error; the run goes on with the next statement.
   if (expression->error != 0) {
-    ApplicationErrorReporter().ReportErrorType(expression->error, item.line);
+    ApplicationErrorReporter().ReportExpressionError(expression->error, item.line);
     expression->error = 0;
   }
   return value;

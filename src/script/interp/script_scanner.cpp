@@ -222,7 +222,7 @@ bool ScriptScanner::CompleteStatement() {
   item->expression->line = item->line;
   item->expression->SetEquation(std::string_view(buffer_));
   if (item->expression->error != 0) {
-    ApplicationErrorReporter().ReportErrorType(item->expression->error, item->line);
+    ApplicationErrorReporter().ReportExpressionError(item->expression->error, item->line);
     return false;
   }
   buffer_.clear();
@@ -281,7 +281,7 @@ bool ScriptScanner::ScanPart(ParsedItem& item, std::string_view stops) {
   if (!Trimmed(part).empty()) {
     expression->SetEquation(std::string_view(part));
     if (expression->error != 0) {
-      ApplicationErrorReporter().ReportErrorType(expression->error, item.line);
+      ApplicationErrorReporter().ReportExpressionError(expression->error, item.line);
       return false;
     }
   }

@@ -17,6 +17,10 @@ namespace {
 // The "errmsg" position of the text of each error type 1 to 10.
 constexpr unsigned kErrorTypeMessages[] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
 
+// The expression error code of brackets nested too deeply, which has no
+// error type of its own.
+constexpr int32_t kExpressionNestedTooDeeply = 11;
+
 // Cuts the text to at most `limit` bytes, never inside a UTF-8 character.
 void CutText(std::string& text, std::size_t limit) {
   if (text.size() <= limit) return;
@@ -55,6 +59,7 @@ bool ScriptErrorReporter::LoadMessages() {
   std::u16string caption;
   const std::lock_guard lock(messagesMutex_);
   SetID(LoadWindow(u"errmsg", u"messages", caption));
+  structureEntry_ = LoadWindow(u"scripterr", u"messages", caption);
   return true;
 }
 
@@ -63,6 +68,15 @@ std::string ScriptErrorReporter::Message(unsigned index) const {
   {
     const std::lock_guard lock(messagesMutex_);
     text = GetString(index, GetID());
+  }
+  return WideToAnsi(text);
+}
+
+std::string ScriptErrorReporter::StructureMessage(unsigned index) const {
+  std::u16string text;
+  {
+    const std::lock_guard lock(messagesMutex_);
+    text = GetString(index, structureEntry_);
   }
   return WideToAnsi(text);
 }
@@ -87,6 +101,22 @@ bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, in
 
 bool ScriptErrorReporter::ReportErrorType(int32_t type, int32_t line) {
   WriteErrorLine(line, ErrorTypeText(type));
+  return true;
+}
+
+bool ScriptErrorReporter::ReportExpressionError(int32_t code, int32_t line) {
+  if (code == kExpressionNestedTooDeeply) return ReportStructureError(kStructureNestedTooDeeply, line, {});
+  return ReportErrorType(code, line);
+}
+
+bool ScriptErrorReporter::ReportStructureError(StructureMessageIndex message, int32_t line,
+                                               std::string_view subject) {
+  std::string text = StructureMessage(message);
+  if (!subject.empty()) {
+    text += ' ';
+    text += subject;
+  }
+  WriteErrorLine(line, text);
   return true;
 }
 

@@ -40,6 +40,20 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageWarningNumber = 13,   // before the record's number
 };
 
+// Positions of the "scripterr" texts: faults in the structure of a script.
+enum StructureMessageIndex : unsigned {
+  kStructureNestedTooDeeply = 0,   // an expression's brackets nested beyond the limit
+  kStructureIncludeCycle = 1,      // an include that leads back to a file being read
+  kStructureStrayCloseBrace = 2,   // a "}" that closes nothing
+  kStructureElseWithoutIf = 3,
+  kStructureCaseOutsideSwitch = 4,  // also `default`
+  kStructureBreakOutsideLoop = 5,
+  kStructureContinueOutsideLoop = 6,
+  kStructureUnclosedBlock = 7,     // a "{" that the text never closes
+  kStructureUnclosedQuote = 8,
+  kStructureReadingStopped = 9,    // the run was stopped while the script was read
+};
+
 class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
  public:
   // Error and call lines are built in a buffer of this many bytes, its
@@ -51,7 +65,8 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   ScriptErrorReporter(const ScriptErrorReporter&) = delete;
   ScriptErrorReporter& operator=(const ScriptErrorReporter&) = delete;
 
-  // Registers the "errmsg" section of the loaded language files; true.
+  // Registers the "errmsg" and "scripterr" sections of the loaded language
+  // files; true.
   // Called by the start-up once both language files are loaded.
   bool LoadMessages();
 
@@ -62,10 +77,16 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Writes text 0, the line number from 1, text 1 and, for types 1 to 10,
   // the type's text, separated by blanks. True.
   bool ReportErrorType(int32_t type, int32_t line);
+  // The error line of an expression's error code: ReportErrorType for the
+  // codes that are error types, the text of its own for brackets nested too
+  // deeply. True.
+  bool ReportExpressionError(int32_t code, int32_t line);
   // A script error of the parser that has no error type: text 0, the line
   // number from 1, text 1 and text `message`, separated by blanks, then the
   // subject after a blank when there is one. True.
   bool ReportScriptError(unsigned message, int32_t line, std::string_view subject);
+  // The same with text `message` of the "scripterr" section.
+  bool ReportStructureError(StructureMessageIndex message, int32_t line, std::string_view subject);
   // The number of script-error lines written since the process started (call
   // and type errors, parse errors); warnings are not counted. A headless run
   // compares it before and after the run.
@@ -100,8 +121,11 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   void WriteErrorLine(int32_t line, std::string_view text);
   // Text `index` of the "errmsg" entry in the ANSI code page.
   std::string Message(unsigned index) const;
+  // Text `index` of the "scripterr" entry in the ANSI code page.
+  std::string StructureMessage(unsigned index) const;
 
   mutable std::mutex messagesMutex_;  // guards the language entries: LoadMessages against lookups
+  int structureEntry_ = 0;  // the entry of the "scripterr" section; guarded by messagesMutex_
   mutable std::mutex recordsMutex_;  // guards records_: workers add while the script thread adds
   std::vector<ErrorRecord> records_;
   std::atomic<uint64_t> errorLines_{0};  // written by any thread that reports

@@ -1,5 +1,6 @@
 #include "script/values/variable_table.h"
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -17,6 +18,10 @@ namespace orbenta {
 namespace {
 
 constexpr const char* kErrorCaption = "Orbenta Error";
+
+std::atomic<uint64_t> gGeneration{0};
+
+void Changed() noexcept { gGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
 void ShowLookupError(const std::exception& error) {
   platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
@@ -80,6 +85,7 @@ void VariableTable::SetItem(const char* name, VariableItem* item, const char* al
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
+  Changed();
   if (IsValidPointer(alias)) {
     entry->alias = std::string(alias);
   } else {
@@ -93,6 +99,7 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
+  Changed();
   if (!entry->value) {
     ScopedLock general(GeneralLock(), kLockMutex);
     entry->value = std::make_unique<XVariable>();
@@ -103,6 +110,7 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
 void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
   std::lock_guard lock(mutex_);
   entries_.push_back(std::move(entry));
+  Changed();
 }
 
 void VariableTable::AddItem(const char* name, VariableItem* item) {
@@ -135,6 +143,7 @@ void VariableTable::Swap(VariableTable& other) {
   if (&other == this) return;
   std::scoped_lock lock(mutex_, other.mutex_);
   entries_.swap(other.entries_);
+  Changed();
 }
 
 void VariableTable::Clear() {
@@ -142,8 +151,11 @@ void VariableTable::Clear() {
   {
     std::lock_guard lock(mutex_);
     released.swap(entries_);
+    Changed();
   }
 }
+
+uint64_t VariableTable::Generation() noexcept { return gGeneration.load(std::memory_order_acquire); }
 
 std::size_t VariableTable::Count() const {
   std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@
 // A name, item or value that fails the pointer test raises std::bad_alloc.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -66,6 +67,10 @@ class VariableTable : public CXAllocator {
   // caller's parameters and locals aside this way.
   void Swap(VariableTable& other);
   std::size_t Count() const;
+
+  // A number that changes whenever any table gains, loses or changes an
+  // entry: a result derived from lookups stays valid while it is unchanged.
+  static uint64_t Generation() noexcept;
 
  private:
   // The first entry of the name; null when none. Called with mutex_ held.

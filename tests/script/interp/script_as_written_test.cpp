@@ -1,0 +1,193 @@
+// Scripts as a user writes them, parsed and run end to end: signs written
+// after operators, the lines that errors name, deep nesting.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/thread.h"
+#include "script/expr/equation_item.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/interp_test_support.h"
+#include "script/interp/script_function_caller.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+#include "support/temp_dir.h"
+
+namespace orbenta {
+namespace {
+
+class ScriptAsWritten : public test::InterpreterTest {
+ protected:
+  ScriptAsWritten() : previousCaller_(FunctionCallerInstance()), previousExtreme_(App().options.EnableExtNumber) {
+    InstallFunctionDispatcher();
+    App().options.EnableExtNumber = true;
+  }
+  ~ScriptAsWritten() override {
+    App().options.EnableExtNumber = previousExtreme_;
+    SetFunctionCaller(previousCaller_);
+  }
+
+  bool Run(const std::string& text) {
+    script_.EndRun();
+    ApplicationErrorReporter().ClearErrorRecords();
+    if (!script_.Open(text)) return false;
+    return script_.Start(nullptr);
+  }
+
+  std::string Global(const char* name) {
+    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
+    if (!value) return "<none>";
+    std::string text;
+    if (!value->GetValue(text)) return "<no value>";
+    return text;
+  }
+
+  // The lines (from 0) of the calculation errors and warnings of the run.
+  std::vector<int32_t> RecordLines() const {
+    std::vector<int32_t> lines;
+    ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) { lines.push_back(record.line); });
+    return lines;
+  }
+
+ private:
+  FunctionCaller* previousCaller_;
+  bool previousExtreme_;
+};
+
+TEST_F(ScriptAsWritten, AMinusOrNotAfterAnOperatorBelongsToTheOperandRightAfterIt) {
+  struct Case {
+    const char* place;
+    const char* script;
+    const char* expected;  // the value of r
+  };
+  const char* const prelude = "y = 5; function id(number a) { return a; }\n";
+  const Case cases[] = {
+      {"assignment", "r = -y - 2;", "-7"},
+      {"assignment", "r = -y + 2;", "-3"},
+      {"assignment", "r = 1 + -y - 2;", "-6"},
+      {"assignment", "r = -5 - 2;", "-7"},
+      {"assignment", "r = 2 * -y - 2;", "-12"},
+      {"assignment", "r = 2 ^ -1 + 1;", "1.5"},
+      {"assignment", "r = !0 + 1;", "2"},
+      {"assignment", "r = 3 - !0 + 5;", "7"},
+      {"assignment", "r = 1 && !0 + 1;", "1"},
+      {"argument", "r = id(-y - 2);", "-7"},
+      {"argument", "r = id(0 + -y - 2);", "-7"},
+      {"argument", "r = abs(-y + 2);", "3"},
+      {"condition", "if (0 == -y - 2 + 7) r = 1; else r = 0;", "1"},
+      {"condition", "r = 0; while (r < -y + 8) r = r + 1;", "3"},
+      {"condition", "r = 0; for (i = 0; i < -y + 8; i = i + 1) r = r + 1;", "3"},
+      {"return", "function f(number a) { return 0 + -a - 2; }\nr = f(y);", "-7"},
+      {"return", "function g(number a) { return 1 * -a + 10; }\nr = g(y);", "5"},
+      {"formula", "&h = a + -b - 2;\nr = calcfunc(h, {10, 5}, {\"a\", \"b\"});", "3"},
+      {"formula", "&h = 0 + !a + 1;\nr = calcfunc(h, {0}, {\"a\"});", "2"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = std::string(prelude) + c.script;
+    EXPECT_TRUE(Run(script)) << c.place << ": " << c.script;
+    EXPECT_EQ(Global("r"), c.expected) << c.place << ": " << c.script;
+  }
+  // The largest 32-bit magnitude and two more leaves the 32-bit range as
+  // the same sum written without the sign does.
+  ASSERT_TRUE(Run("r = -2147483647 - 2; s = 0 - 2147483647 - 2;"));
+  EXPECT_EQ(Global("r"), Global("s"));
+  EXPECT_TRUE(Report().empty()) << Report().front();
+}
+
+TEST_F(ScriptAsWritten, AFormulaOfADeferredAssignmentKeepsTheSignsOfItsOperands) {
+  // u and v are unknown: the variables keep the expressions, the sign written
+  // after "=" included, and a sign whose operand was computed is not applied twice.
+  ASSERT_TRUE(Run("q = !u + 1; w = -v * 0 - 3; k = 5 - !u * 2; m = 3 + -v * 2 - u;\n"
+                  "a = calcfunc(q, {0}, {\"u\"}); b = calcfunc(w, {4}, {\"v\"});\n"
+                  "c = calcfunc(k, {0}, {\"u\"}); d = calcfunc(m, {4, 1}, {\"v\", \"u\"});"));
+  EXPECT_EQ(Global("a"), "2");
+  EXPECT_EQ(Global("b"), "-3");
+  EXPECT_EQ(Global("c"), "3");
+  EXPECT_EQ(Global("d"), "-6");
+}
+
+TEST_F(ScriptAsWritten, ACalculationErrorNamesTheLineOfItsOwnStatement) {
+  // A calculation error ends the run, so each script holds one.
+  struct Case {
+    const char* script;
+    int32_t line;  // from 0
+  };
+  const Case cases[] = {
+      // inside the arguments of a call
+      {"x = 1;\ny = 1;\nprint(\"r\", rad(toextnumber(\"-4\"), 2));", 2},
+      {"x = 1;\ny = 1;\nprint(\"r\", 1 + abs(rad(toextnumber(\"-4\"), 2)));", 2},
+      // inside a user function
+      {"function f(number a) {\n  b = a;\n  return rad(toextnumber(\"-9\"), 2);\n}\nx = 1;\nr = f(1);", 2},
+      // in the calling statement, after the function has returned
+      {"function f(number a) {\n  return a + 1;\n}\nx = 1;\nr = f(1) + rad(toextnumber(\"-16\"), 2);", 4},
+      {"function f(number a) {\n  return a + 1;\n}\nx = 1;\nif (f(1) > rad(toextnumber(\"-16\"), 2)) x = 2;", 4},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(RecordLines(), std::vector<int32_t>{c.line}) << c.script;
+  }
+}
+
+TEST_F(ScriptAsWritten, AnErrorInAnIncludedFileNamesItsLineThere) {
+  test::TempDir folder("orbenta-include-lines");
+  std::ofstream(folder.path() / "inc.orbscr", std::ios::binary) << "a = 1;\nb = 1 + rad(toextnumber(\"-4\"), 2);\n";
+  script_.EndRun();
+  ApplicationErrorReporter().ClearErrorRecords();
+  script_.scriptFolder = folder.path();
+  ASSERT_TRUE(script_.Open("x = 1;\ny = 2;\nz = 3;\ninclude \"inc.orbscr\";"));
+  EXPECT_TRUE(script_.Start(nullptr));
+  EXPECT_EQ(RecordLines(), std::vector<int32_t>{1});
+}
+
+std::string Nested(int depth) { return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')'); }
+
+TEST_F(ScriptAsWritten, BracketsNestedBeyondTheLimitAreAParseErrorWithTheirLine) {
+  // On a thread with the script thread's usual stack (64 MiB).
+  bool opened = true;
+  bool deepOpened = true;
+  std::string value;
+  platform::Thread thread;
+  ASSERT_TRUE(thread.Start(
+      [&] {
+        script_.EndRun();
+        opened = script_.Open("a = 1;\n" + Nested(kMaxBracketNesting) + ";");
+        if (opened) script_.Start(nullptr);
+        value = Global("x");
+        script_.EndRun();
+        deepOpened = script_.Open("a = 1;\n" + Nested(kMaxBracketNesting + 1) + ";");
+      },
+      64u << 20));
+  thread.Join();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(value, "1");
+  EXPECT_FALSE(deepOpened);
+  ASSERT_EQ(Report().size(), 1u);
+  EXPECT_EQ(Report()[0], "Error in line 2 of the script: the brackets are nested too deeply.");
+}
+
+TEST_F(ScriptAsWritten, ABracketThatNeverClosesIsFoundWithoutScanningTheRestForEachBracket) {
+  // 100 000 unclosed brackets: one error, at once.
+  EXPECT_FALSE(Run("a = 1;\nx = " + std::string(100000, '(') + "1;"));
+  ASSERT_EQ(Report().size(), 1u);
+  EXPECT_EQ(Report()[0], "Error in line 2 of the script: the brackets do not match.");
+}
+
+TEST_F(ScriptAsWritten, ADeepExpressionOnAThreadWithLittleStackIsAnErrorNotACrash) {
+  // Parsed where the stack is large, evaluated where it is small.
+  EquationItem expression;
+  std::unique_ptr<VariableItem> value;
+  platform::Thread parser;
+  ASSERT_TRUE(parser.Start([&] { expression.SetEquation(Nested(kMaxBracketNesting)); }, 64u << 20));
+  parser.Join();
+  ASSERT_EQ(expression.error, 0);
+  platform::Thread evaluator;
+  ASSERT_TRUE(evaluator.Start([&] { value = expression.CalcEquation(); }, 256u << 10));
+  evaluator.Join();
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(expression.error, kEquationNestedTooDeeply);
+}
+
+}  // namespace
+}  // namespace orbenta
