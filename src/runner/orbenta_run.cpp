@@ -20,6 +20,7 @@
 #include "runtime/report_output.h"
 #include "runtime/text_conversion.h"
 #include "runtime/variable_rows.h"
+#include "script/builtins/function_dispatcher.h"
 #include "script/interp/engine_startup.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
     "Exit status:\n"
     "  0    the run ended without script errors\n"
     "  1    the run had script errors (a parse error, a calculation error such as a\n"
-    "       division by zero, or an error shown in a message box)\n"
+    "       division by zero or a stopped runaway recursion, or an error shown in a\n"
+    "       message box)\n"
     "  2    the script could not be run (no such file, bad arguments, the engine\n"
     "       could not start)\n"
     "  130  the run was stopped with Ctrl+C\n";
@@ -55,11 +57,15 @@ enum ExitCode : int {
   kExitStopped = 130,  // as shells report a program ended by SIGINT
 };
 
-// Message boxes on standard error, counting the error boxes of the run.
+// Message boxes on standard error, counting the error boxes of the run: the
+// boxes with the error icon, and the calculation errors, which carry a warning
+// icon but end their operation without a result.
 class RunnerMessageBoxes : public platform::MessageBoxHandler {
  public:
   platform::MessageAnswer Show(const platform::MessageBoxRequest& request) override {
-    if (request.icon == platform::MessageIcon::Error) errorBoxes.fetch_add(1);
+    if (request.icon == platform::MessageIcon::Error || request.caption == kCalculationErrorCaption) {
+      errorBoxes.fetch_add(1);
+    }
     return console_.Show(request);
   }
 
@@ -142,6 +148,7 @@ int RunScriptFile(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   record->folder = (error ? path : absolute).parent_path();
+  record->file = error ? path : absolute;
   // The end of the run as the main window sees it: the collected warnings and
   // calculation errors are written to the report, then the rows of the
   // variables list as "name=value", as the list's copy command gives them.

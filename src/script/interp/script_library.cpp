@@ -1,5 +1,6 @@
 #include "script/interp/script_library.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "runtime/alloc_strategy.h"
 #include "runtime/file_helpers.h"
+#include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/file_builtins.h"
 #include "script/interp/script_scanner.h"
@@ -30,6 +32,13 @@ std::filesystem::path ResolveInclude(std::string_view fileName, const std::files
     if (std::filesystem::is_regular_file(candidate, error)) return candidate;
   }
   return {};
+}
+
+// The name that tells whether two paths name one file.
+std::filesystem::path FileIdentity(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path identity = std::filesystem::weakly_canonical(path, error);
+  return error ? std::filesystem::absolute(path, error) : identity;
 }
 
 std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
@@ -66,7 +75,7 @@ bool ScriptLibrary::Open(std::string_view text, ScriptInclude* include) {
 
   trace.Write("ScriptLibrary: Open: stage 2");
   ScriptLinker linker(*this, include);
-  linker.Link(scanner.Items());
+  if (!linker.Link(scanner.Items())) return false;
 
   if (include != nullptr) include->loaded = 1;
   trace.Write("ScriptLibrary: Open: finish");
@@ -84,8 +93,36 @@ bool ScriptLibrary::LoadInclude(std::string_view fileName, const std::filesystem
     ApplicationErrorReporter().ReportScriptError(kErrorMessageIncludeUnreadable, line, fileName);
     return false;
   }
+  // A file that is being read already would include itself without end.
+  const std::filesystem::path identity = FileIdentity(path);
+  const bool cycle = (!scriptFile.empty() && identity == FileIdentity(scriptFile)) ||
+                     std::find(reading_.begin(), reading_.end(), identity) != reading_.end();
+  if (cycle) {
+    ApplicationErrorReporter().ReportStructureError(kStructureIncludeCycle, line, IncludeChain(fileName));
+    return false;
+  }
   include->folder = path.parent_path();
-  return Open(std::string_view(*text), include);
+  reading_.push_back(identity);
+  readingNames_.emplace_back(fileName);
+  bool opened = false;
+  try {
+    opened = Open(std::string_view(*text), include);
+  } catch (...) {
+    reading_.pop_back();
+    readingNames_.pop_back();
+    throw;
+  }
+  reading_.pop_back();
+  readingNames_.pop_back();
+  return opened;
+}
+
+std::string ScriptLibrary::IncludeChain(std::string_view fileName) const {
+  std::string chain;
+  if (!scriptFile.empty()) chain = Utf8ToAnsi(scriptFile.filename().string()) + " > ";
+  for (const std::string& name : readingNames_) chain += name + " > ";
+  chain += fileName;
+  return chain;
 }
 
 // ---- Tables -------------------------------------------------------------------------------------
@@ -153,6 +190,8 @@ void ScriptLibrary::ClearRun() {
     includes.swap(includes_);
     callStack_.clear();
   }
+  reading_.clear();
+  readingNames_.clear();
   main.body.clear();
   functions.clear();
   includes.clear();

@@ -55,13 +55,20 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
 
   // Reads and parses the file of a known include record once: true when it
   // is (or was already) loaded. A relative name is looked for in `folder`
-  // first, then in the working folder. A file that cannot be read is a
-  // script error on `line`.
+  // first, then in the working folder. A file that cannot be read, and a
+  // file that is being read already (the script file, or an include that
+  // leads back to itself), is a script error on `line`.
   bool LoadInclude(std::string_view fileName, const std::filesystem::path& folder, int32_t line);
 
   // The folder of the script being run (empty when it has none); the script's
   // includes are looked for there first.
   std::filesystem::path scriptFolder;
+  // The script file being run (empty when it has none).
+  std::filesystem::path scriptFile;
+  // The files being read, from the script file to the one that names
+  // `fileName`, and `fileName`, joined by " > ": the way an include cycle
+  // closes.
+  std::string IncludeChain(std::string_view fileName) const;
 
   // ---- Execution (ScriptLibrary::Start)
 
@@ -110,6 +117,10 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
   std::vector<std::unique_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
+  // The included files being read, outermost first, and their names as the
+  // scripts wrote them; script thread only.
+  std::vector<std::filesystem::path> reading_;
+  std::vector<std::string> readingNames_;
   std::vector<ScriptFunction*> callStack_;
 };
 

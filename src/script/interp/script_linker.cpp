@@ -3,8 +3,11 @@
 // statements that follow as its children: all of them up to its "}" when a
 // "{" opens its block, else the one statement that follows.
 
+#include <optional>
+
 #include "script/interp/script_library.h"
 #include "script/interp/script_scanner.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta {
 
@@ -36,22 +39,55 @@ void ScriptLinker::CloseWaitingDo() {
   }
 }
 
-void ScriptLinker::Link(const std::vector<std::unique_ptr<ParsedItem>>& items) {
+bool ScriptLinker::Link(const std::vector<std::unique_ptr<ParsedItem>>& items) {
   for (const std::unique_ptr<ParsedItem>& parsed : items) {
+    bool linked = true;
     switch (parsed->kind) {
       case kItemStatement:
         OnStatement(*parsed);
         break;
       case kItemDelimiter:
-        OnDelimiter(*parsed);
+        linked = OnDelimiter(*parsed);
         break;
       case kItemKeyword:
-        OnKeyword(*parsed);
+        linked = OnKeyword(*parsed);
         break;
       default:
         break;
     }
+    if (!linked) return false;
   }
+  if (!openBraces_.empty()) {
+    ApplicationErrorReporter().ReportStructureError(kStructureUnclosedBlock, openBraces_.back(), {});
+    return false;
+  }
+  // A block statement still waiting for its one statement: the text ended first.
+  CloseWaitingDo();
+  for (const ScriptItem* open : stack_) {
+    if (open->blockOpened == 0) {
+      ApplicationErrorReporter().ReportStructureError(kStructureUnclosedBlock, open->line, {});
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptLinker::Inside(std::initializer_list<int32_t> keywords) const {
+  for (const ScriptItem* open : stack_) {
+    for (const int32_t keyword : keywords) {
+      if (open->Keyword() == keyword) return true;
+    }
+  }
+  return false;
+}
+
+bool ScriptLinker::IfBefore() {
+  const std::vector<std::unique_ptr<ScriptItem>>& list = Top() != nullptr ? Top()->children : Destination();
+  for (auto item = list.rbegin(); item != list.rend(); ++item) {
+    if ((*item)->Keyword() == kKeywordIf) return true;
+    if ((*item)->Keyword() == kKeywordElse && (*item)->keywords.size() > 1) return true;
+  }
+  return false;
 }
 
 void ScriptLinker::OnStatement(const ParsedItem& parsed) {
@@ -62,51 +98,57 @@ void ScriptLinker::OnStatement(const ParsedItem& parsed) {
   if (inBlock) PopUnopened();
 }
 
-void ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
+bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
   switch (parsed.delimiter) {
     case kDelimiterOpenBrace: {
+      openBraces_.push_back(parsed.line);
       CloseWaitingDo();
       ScriptItem* top = Top();
-      if (top == nullptr) return;  // the brace after a function header
+      if (top == nullptr) return true;  // the brace after a function header
       if (top->blockOpened == 0) {
         top->blockOpened = 1;
         top->openBrace = parsed.position;
       } else {
         ++top->nestedOpened;
       }
-      return;
+      return true;
     }
     case kDelimiterCloseBrace: {
+      if (openBraces_.empty()) {
+        ApplicationErrorReporter().ReportStructureError(kStructureStrayCloseBrace, parsed.line, {});
+        return false;
+      }
+      openBraces_.pop_back();
       CloseWaitingDo();
       ScriptItem* top = Top();
       if (top == nullptr) {
         function_ = nullptr;  // the end of the function being defined
-        return;
+        return true;
       }
       if (top->blockOpened != 0 && top->nestedClosed < top->nestedOpened) {
         ++top->nestedClosed;
-        return;
+        return true;
       }
       if (top->Keyword() == kKeywordDo && top->blockOpened != 0) {
         top->blockClosed = 1;  // waits for its `while`
-        return;
+        return true;
       }
       if (top->blockOpened != 0) {
         top->closeBrace = parsed.position;
         stack_.pop_back();
       }
       PopUnopened();
-      return;
+      return true;
     }
     case kDelimiterSemicolon:
       PopUnopened();
-      return;
+      return true;
     default:
-      return;  // ":" links nothing
+      return true;  // ":" links nothing
   }
 }
 
-void ScriptLinker::OnKeyword(const ParsedItem& parsed) {
+bool ScriptLinker::OnKeyword(const ParsedItem& parsed) {
   const int32_t keyword = parsed.Keyword();
   if (keyword == kKeywordWhile && Top() != nullptr && Top()->Keyword() == kKeywordDo && Top()->blockClosed != 0) {
     // The `while` of a `do` gives the `do` its condition and is dropped.
@@ -117,13 +159,27 @@ void ScriptLinker::OnKeyword(const ParsedItem& parsed) {
       loop->expressions.back()->line = parsed.line;
     }
     stack_.pop_back();
-    return;
+    return true;
   }
   CloseWaitingDo();
+  std::optional<StructureMessageIndex> misplaced;
+  if ((keyword == kKeywordCase || keyword == kKeywordDefault) && !Inside({kKeywordSwitch})) {
+    misplaced = kStructureCaseOutsideSwitch;
+  } else if (keyword == kKeywordBreak && !Inside({kKeywordDo, kKeywordFor, kKeywordWhile, kKeywordSwitch})) {
+    misplaced = kStructureBreakOutsideLoop;
+  } else if (keyword == kKeywordContinue && !Inside({kKeywordDo, kKeywordFor, kKeywordWhile})) {
+    misplaced = kStructureContinueOutsideLoop;
+  } else if (keyword == kKeywordElse && !IfBefore()) {
+    misplaced = kStructureElseWithoutIf;
+  }
+  if (misplaced) {
+    ApplicationErrorReporter().ReportStructureError(*misplaced, parsed.line, {});
+    return false;
+  }
   switch (keyword) {
     case kKeywordFunction:
       function_ = library_.FindFunction(parsed.functionName);
-      return;
+      return true;
     case kKeywordDo:
     case kKeywordFor:
     case kKeywordWhile:
@@ -131,11 +187,11 @@ void ScriptLinker::OnKeyword(const ParsedItem& parsed) {
     case kKeywordElse:
     case kKeywordSwitch:
       stack_.push_back(Place(std::make_unique<ScriptItem>(parsed)));
-      return;
+      return true;
     default:
       // break, case, default, continue, return, include
       Place(std::make_unique<ScriptItem>(parsed));
-      return;
+      return true;
   }
 }
 

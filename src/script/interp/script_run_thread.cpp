@@ -72,6 +72,7 @@ void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib&
     const ScopedAllocStrategy parseStrategy(kStrategyRuntimeHeap);
     const std::string text = WideToAnsi(record.text);
     script.scriptFolder = record.folder;
+    script.scriptFile = record.file;
     opened = script.Open(std::string_view(text));
   }
   GlobalTraceLog().Write("MainDlg: >>ExecuteScript: load & start script");

@@ -36,6 +36,9 @@ struct ScriptRunRecord {
   // The folder of the script file, where its includes are looked for first;
   // empty for a text that has no file.
   std::filesystem::path folder;
+  // The script file itself, which no include may lead back to; empty for a
+  // text that has no file.
+  std::filesystem::path file;
 };
 
 // Box texts of exceptions that escape a run. Each box is titled

@@ -173,6 +173,7 @@ bool ScriptScanner::ScanLine() {
 
 bool ScriptScanner::CopyString() {
   if (buffer_.empty()) bufferLine_ = line_;
+  const std::size_t startLine = line_;
   buffer_ += '"';
   ++position_;
   while (true) {
@@ -188,8 +189,12 @@ bool ScriptScanner::CopyString() {
       ++position_;
       if (c == '"') return true;
     }
-    // An open string goes on at the start of the next line.
-    if (line_ + 1 >= lines_.size()) return true;
+    // An open string goes on at the start of the next line; the text must
+    // close it.
+    if (line_ + 1 >= lines_.size()) {
+      ApplicationErrorReporter().ReportStructureError(kStructureUnclosedQuote, static_cast<int32_t>(startLine), {});
+      return false;
+    }
     buffer_ += "\n\r";
     ++line_;
     position_ = 0;
@@ -258,6 +263,27 @@ int32_t ScriptScanner::RecognisedKeyword() const {
   return kKeywordNone;
 }
 
+bool ScriptScanner::ExpectOpening(const ParsedItem& item) {
+  SkipBlanks();
+  if (position_ < Line().size() && Line()[position_] == '(') {
+    ++position_;
+    return true;
+  }
+  // A condition or loop header without its bracket.
+  ApplicationErrorReporter().ReportErrorType(kEquationSyntaxError, item.line);
+  return false;
+}
+
+bool ScriptScanner::Expect(const ParsedItem& item, char character) {
+  if (position_ < Line().size() && Line()[position_] == character) {
+    ++position_;
+    return true;
+  }
+  // The part ran to the end of its line: its bracket, or its ";", is missing.
+  ApplicationErrorReporter().ReportErrorType(kEquationUnbalancedBrackets, item.line);
+  return false;
+}
+
 void ScriptScanner::SkipBlanks() {
   while (position_ < Line().size() && IsBlank(Line()[position_])) ++position_;
 }
@@ -312,20 +338,13 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
     case kKeywordDo:
       break;
     case kKeywordFor:
-      SkipPast('(');
-      accepted = ScanPart(*item, ";");
-      if (position_ < Line().size()) ++position_;
-      accepted = accepted && ScanPart(*item, ";");
-      if (position_ < Line().size()) ++position_;
-      accepted = accepted && ScanPart(*item, ")");
-      if (position_ < Line().size()) ++position_;
+      accepted = ExpectOpening(*item) && ScanPart(*item, ";") && Expect(*item, ';') && ScanPart(*item, ";") &&
+                 Expect(*item, ';') && ScanPart(*item, ")") && Expect(*item, ')');
       break;
     case kKeywordWhile:
     case kKeywordIf:
     case kKeywordSwitch:
-      SkipPast('(');
-      accepted = ScanPart(*item, ")");
-      if (position_ < Line().size()) ++position_;
+      accepted = ExpectOpening(*item) && ScanPart(*item, ")") && Expect(*item, ')');
       break;
     case kKeywordElse: {
       std::size_t look = position_;
@@ -335,9 +354,7 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
       if (followedByIf) {
         item->keywords.push_back(kKeywordIf);
         position_ = look + 2;
-        SkipPast('(');
-        accepted = ScanPart(*item, ")");
-        if (position_ < Line().size()) ++position_;
+        accepted = ExpectOpening(*item) && ScanPart(*item, ")") && Expect(*item, ')');
       }
       break;
     }
@@ -412,6 +429,11 @@ bool ScriptScanner::ScanInclude(ParsedItem& item) {
   if (position_ < Line().size()) ++position_;
 
   ScriptInclude* record = library_.FindInclude(fileName);
+  if (record != nullptr && record->loaded == 0) {
+    // Named while it is being read: the file includes itself.
+    ApplicationErrorReporter().ReportStructureError(kStructureIncludeCycle, item.line, library_.IncludeChain(fileName));
+    return false;
+  }
   if (record == nullptr) {
     auto created = std::make_unique<ScriptInclude>();
     created->fileName = fileName;

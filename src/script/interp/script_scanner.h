@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,12 @@ class ScriptScanner {
   bool ScanFunctionHeader(ParsedItem& item);
   bool ScanInclude(ParsedItem& item);
   void SkipBlanks();
+  // Moves past the "(" that opens a keyword's parts, blanks before it
+  // allowed; without one, a syntax error on the item's line.
+  bool ExpectOpening(const ParsedItem& item);
+  // Moves past `character`, which must end the part just scanned; without
+  // it, the part ran to its line's end: an error of the brackets.
+  bool Expect(const ParsedItem& item, char character);
   // Moves past the next `character` of the line; to the line's end when there is none.
   void SkipPast(char character);
   // Moves onto the next `character` of the line; to the line's end when there is none.
@@ -86,7 +93,12 @@ class ScriptLinker {
  public:
   ScriptLinker(ScriptLibrary& library, ScriptInclude* include);
   // Builds the statements of the parsed list into the library's bodies.
-  void Link(const std::vector<std::unique_ptr<ParsedItem>>& items);
+  // False after a reported error of the script's structure: a brace that
+  // closes nothing or is never closed, `else` with no `if` before it in its
+  // block, `case` or `default` outside a `switch`, `break` outside a loop or
+  // `switch`, `continue` outside a loop, a block statement that the text
+  // ends before its statement.
+  bool Link(const std::vector<std::unique_ptr<ParsedItem>>& items);
 
  private:
   std::vector<std::unique_ptr<ScriptItem>>& Destination();
@@ -98,13 +110,18 @@ class ScriptLinker {
   // A closed `do` that meets anything but its `while` is left without a condition.
   void CloseWaitingDo();
   void OnStatement(const ParsedItem& parsed);
-  void OnDelimiter(const ParsedItem& parsed);
-  void OnKeyword(const ParsedItem& parsed);
+  bool OnDelimiter(const ParsedItem& parsed);
+  bool OnKeyword(const ParsedItem& parsed);
+  // Whether a statement of one of the keywords is open around the next item.
+  bool Inside(std::initializer_list<int32_t> keywords) const;
+  // Whether the list the next item joins holds an `if` or `else if`.
+  bool IfBefore();
 
   ScriptLibrary& library_;
   ScriptInclude* include_;
   std::vector<ScriptItem*> stack_;  // the open block statements
   ScriptFunction* function_ = nullptr;  // the function being defined
+  std::vector<int32_t> openBraces_;  // the lines of the "{" not closed yet
 };
 
 }  // namespace orbenta

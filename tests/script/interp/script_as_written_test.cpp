@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,96 @@ TEST_F(ScriptAsWritten, ADeepExpressionOnAThreadWithLittleStackIsAnErrorNotACras
   evaluator.Join();
   EXPECT_EQ(value, nullptr);
   EXPECT_EQ(expression.error, kEquationNestedTooDeeply);
+}
+
+}  // namespace
+}  // namespace orbenta
+
+namespace orbenta {
+namespace {
+
+TEST_F(ScriptAsWritten, BrokenStatementsAreParseErrorsWithTheirLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const char* const brackets = "the brackets do not match.";
+  const Case cases[] = {
+      {"x = 1;\nwhile (1", brackets},
+      {"x = 1;\nfor (i = 0; i < 3;", brackets},
+      {"x = 1;\nfor (i = 0; i < 3", brackets},
+      {"x = 1;\nif (x > (1)", brackets},
+      {"x = 1;\nswitch (x", brackets},
+      {"x = 1;\nif (x) y = 1; else if (x", brackets},
+      {"x = 1;\nwhile x < 3 x = x + 1;",
+       "the expression is not well formed: a character is no operator, bracket, number, name or quoted text, or "
+       "operands and operators do not alternate."},
+      {"x = 1;\n}", "a closing brace has no opening brace."},
+      {"x = 1;\nif (x) { y = 1; } }", "a closing brace has no opening brace."},
+      {"x = 1;\nwhile (x < 3) {\n x = x + 1;", "a block opened here is never closed."},
+      {"x = 1;\nfunction f(number a) {\n return a;", "a block opened here is never closed."},
+      {"x = 1;\nwhile (x < 3)", "a block opened here is never closed."},
+      {"x = 1;\nelse\n", "\"else\" does not follow an \"if\"."},
+      {"x = 1;\nwhile (x < 3) { else x = 4; }", "\"else\" does not follow an \"if\"."},
+      {"x = 1;\ncase 3:\n", "\"case\" or \"default\" stands outside a \"switch\"."},
+      {"x = 1;\ndefault:\n", "\"case\" or \"default\" stands outside a \"switch\"."},
+      {"x = 1;\nif (x) break;", "\"break\" stands outside a loop or \"switch\"."},
+      {"x = 1;\nswitch (x) { case 1: continue; }", "\"continue\" stands outside a loop."},
+      {"x = 1;\ns = \"open\n;\n", "a quoted text is not closed."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Run(c.script)) << c.script;
+    EXPECT_EQ(Report(), std::vector<std::string>{std::string("Error in line 2 of the script: ") + c.error}) << c.script;
+    output_.Clear();
+  }
+  // What stays allowed: an else after an if and statements, a string over two
+  // lines, break and continue in loops, case in a switch, empty loop parts.
+  EXPECT_TRUE(Run("if (1) { y = 1; } z = 3; else { y = 2; }\ns = \"a\nb\";\n"
+                  "for (;;) { break; }\nwhile (1) { if (1) break; else continue; }\n"
+                  "switch (2) { case 2: { if (1) break; } default: q = 1; }"));
+  EXPECT_TRUE(Report().empty()) << Report().front();
+}
+
+TEST_F(ScriptAsWritten, AnIncludeCycleIsAParseErrorNamingTheFilesAndTheLine) {
+  test::TempDir folder("orbenta-include-cycle");
+  const auto write = [&](const char* name, const char* text) {
+    std::ofstream(folder.path() / name, std::ios::binary) << text;
+  };
+  write("self.orbscr", "x = 1;\ninclude \"self.orbscr\";\n");
+  write("a.orbscr", "include \"b.orbscr\";\n");
+  write("b.orbscr", "y = 2;\ninclude \"./a.orbscr\";\n");
+  write("leaf.orbscr", "z = 3;\n");
+  write("left.orbscr", "include \"leaf.orbscr\";\n");
+  write("right.orbscr", "include \"leaf.orbscr\";\n");
+  script_.scriptFolder = folder.path();
+  const std::string cycle = "Error in line 2 of the script: a file includes itself, directly or through the files it includes: ";
+
+  // The script file itself, named by one of its includes.
+  script_.EndRun();
+  script_.scriptFile = folder.path() / "main.orbscr";
+  write("main.orbscr", "w = 0;\ninclude \"main.orbscr\";\n");
+  EXPECT_FALSE(script_.Open("w = 0;\ninclude \"main.orbscr\";\n"));
+  EXPECT_EQ(Report(), std::vector<std::string>{cycle + "main.orbscr > main.orbscr"});
+  output_.Clear();
+
+  script_.EndRun();
+  script_.scriptFile.clear();
+  EXPECT_FALSE(script_.Open("include \"self.orbscr\";\n"));
+  EXPECT_EQ(Report(), std::vector<std::string>{cycle + "self.orbscr > self.orbscr"});
+  output_.Clear();
+
+  script_.EndRun();
+  EXPECT_FALSE(script_.Open("include \"a.orbscr\";\n"));
+  EXPECT_EQ(Report(), std::vector<std::string>{cycle + "a.orbscr > b.orbscr > ./a.orbscr"});
+  output_.Clear();
+
+  // One file included twice, along two roads, is no cycle.
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open("include \"left.orbscr\";\ninclude \"right.orbscr\";\n"));
+  EXPECT_TRUE(script_.Start(nullptr));
+  EXPECT_EQ(Global("z"), "3");
+  EXPECT_TRUE(Report().empty()) << Report().front();
+  script_.scriptFolder.clear();
 }
 
 }  // namespace

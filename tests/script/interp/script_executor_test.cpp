@@ -90,7 +90,8 @@ TEST_F(ScriptExecutor, AnEmptyBodyAndAnElseWithoutIf) {
   EXPECT_TRUE(Run(""));
   EXPECT_FALSE(Run("else x = 1; y = 2;"));
   EXPECT_EQ(Global("y"), "<none>");
-  EXPECT_TRUE(Report().empty()) << "the body ends quietly";
+  // An else with no if before it is an error of the script, not a quiet end.
+  EXPECT_EQ(Report(), std::vector<std::string>{"Error in line 1 of the script: \"else\" does not follow an \"if\"."});
 }
 
 TEST_F(ScriptExecutor, ConditionsAreTestedOncePerPass) {
