@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
@@ -553,6 +554,37 @@ void CompleteResult(XNumber& result) {
   if (result.kind == __xnIntFraction && !result.fraction) result.fraction = std::make_unique<IntFraction>();
 }
 
+// The operation as a failure names it.
+const char* OperationWords(Operation op) {
+  switch (op) {
+    case Operation::kAdd:
+      return "a sum";
+    case Operation::kSubtract:
+      return "a difference";
+    case Operation::kMultiply:
+      return "a product";
+    case Operation::kDivide:
+      return "a quotient";
+    case Operation::kPower:
+      return "a power";
+    case Operation::kLogarithm:
+      return "a logarithm";
+    case Operation::kModulo:
+      return "a remainder";
+    default:
+      return "an operation";
+  }
+}
+
+// Memory ran out in the operation: no value comes of it, and the run ends
+// with the operation and the line of the statement named.
+[[noreturn]] void OutOfMemory(Operation op) {
+  const XFuncLib* library = FuncLibInstance();
+  const int32_t line = library != nullptr ? library->currentLine.load() : 0;
+  throw OperationOutOfMemory(std::string("out of memory in ") + OperationWords(op) + ", line " +
+                             std::to_string(int64_t{line} + 1));
+}
+
 // The slot takes the error value, and the failure goes to the script-error
 // reporter with the line being run; nothing is reported while the run is being
 // stopped.
@@ -605,6 +637,7 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
   }
   Trace("XNumber: CalculateNumber: init");
   resultSlot->kind = left->kind;
+  const Operation op = OperationOf(operation);
   try {
     std::unique_ptr<XNumber> temporary;
     XNumber* r = RightOperand(right, argKind, isXNumber, temporary);
@@ -614,7 +647,6 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     Trace("XNumber: CalculateNumber: get values");
     Trace("XNumber: CalculateNumber: start check_overflow");
     const OverflowSettings settings = ReadSettings();
-    const Operation op = OperationOf(operation);
     XNumberMathError mathError = kMathErrorNone;
     if (settings.extremeEnabled && !(left->kind == __xnExtNumber && r->kind == __xnExtNumber)) {
       mathError = check_overflow(left, r, DoubleToInt32(operation));
@@ -626,10 +658,15 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     }
     if (mathError != kMathErrorNone) ApplyOverflowSettings(*resultSlot, *left, *r, op, mathError, settings);
     CompleteResult(*resultSlot);
-  } catch (const badmemory_alloc& error) {
-    Fail(resultSlot, error.what());
+  } catch (const OperationOutOfMemory&) {
+    throw;
+  } catch (const badmemory_alloc&) {
+    OutOfMemory(op);
   } catch (const std::bad_alloc&) {
     throw;
+  } catch (const std::length_error&) {
+    // A digit array longer than any allocation can be.
+    OutOfMemory(op);
   } catch (const std::exception& error) {
     Fail(resultSlot, error.what());
   } catch (...) {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "runtime/alloc_strategy.h"
 
@@ -13,6 +15,18 @@ namespace orbenta {
 class badmemory_alloc : public std::bad_alloc {
  public:
   const char* what() const noexcept override;  // "Unknown exception"
+};
+
+// Memory ran out inside one operation of a calculation: what() names the
+// operation and the script line ("out of memory in a power, line 3"). It
+// passes every layer as the bad_alloc it is, so the run ends with it.
+class OperationOutOfMemory : public badmemory_alloc {
+ public:
+  explicit OperationOutOfMemory(std::string text) : text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
 };
 
 // A block of at least size bytes, aligned for any object, never null. A strategy

@@ -205,6 +205,35 @@ TEST_F(OrbentaRun, ADivisionByZeroWritesItsCalculationErrorLine) {
   EXPECT_TRUE(outcome.err.empty()) << outcome.err;
 }
 
+TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string out;  // standard output
+    std::string err;  // the boxes on standard error
+  };
+  const Case cases[] = {
+      {"runaway recursion", "function f(number n) { return f(n + 1); }\nprint(f(0));\nprint(\"after\");\n", "",
+       "Calculation error: Calculation error: The user functions are nested too deeply for the stack of the script; "
+       "the run is stopped\n"},
+      {"refused matrix size", "m = creatematrix();\nsetmatrixsize(m, 100000, 100000);\n", "",
+       "Calculation error: Calculation error: setmatrixsize: a matrix of 100000 x 100000 elements is too large\n"},
+      {"self include", "x = 1;\ninclude \"self.orbscr\";\n",
+       "Error in line 2 of the script: a file includes itself, directly or through the files it includes: "
+       "self.orbscr > self.orbscr\n",
+       ""},
+      {"stray brace", "x = 1;\n}\n", "Error in line 2 of the script: a closing brace has no opening brace.\n", ""},
+      {"open condition", "while (1\n", "Error in line 1 of the script: the brackets do not match.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunProgram({Script("self.orbscr", c.script)});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
 TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   Program endless({Script("endless.orbscr", "print(\"looping\");\r\ni = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
   endless.WaitForOutput("looping");

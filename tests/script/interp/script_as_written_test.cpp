@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "runtime/memory_manager.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
@@ -278,6 +279,36 @@ TEST_F(ScriptAsWritten, AnIncludeCycleIsAParseErrorNamingTheFilesAndTheLine) {
   EXPECT_EQ(Global("z"), "3");
   EXPECT_TRUE(Report().empty()) << Report().front();
   script_.scriptFolder.clear();
+}
+
+}  // namespace
+}  // namespace orbenta
+
+namespace orbenta {
+namespace {
+
+// Refuses every allocation of a digit array above 16 MiB, as an exhausted
+// system would.
+bool RefuseLargeBlocks(int /*allocator*/, uint64_t size) { return size > (16u << 20); }
+
+TEST_F(ScriptAsWritten, MemoryRunningOutInAnOperationEndsTheRunNamingTheOperationAndTheLine) {
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open(
+      "x = 1;\n"
+      "r = toextnumber(\"0.0000011343384394864811195077357936\") ^ toextnumber(\"1.926568285528399656789140809399396\");\n"
+      "print(r);\nafter = 1;"));
+  SetAllocAttemptFilter(RefuseLargeBlocks);
+  std::string message;
+  try {
+    script_.Start(nullptr);
+  } catch (const OperationOutOfMemory& error) {
+    message = error.what();
+  }
+  SetAllocAttemptFilter(nullptr);
+  EXPECT_EQ(message, "out of memory in a power, line 2");
+  EXPECT_TRUE(Report().empty()) << "no value is printed: " << Report().front();
+  EXPECT_EQ(Global("r"), "<none>");
+  EXPECT_EQ(Global("after"), "<none>");
 }
 
 }  // namespace
