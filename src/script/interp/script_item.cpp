@@ -35,6 +35,16 @@ ScriptItem::ScriptItem(const ParsedItem& parsed)
   }
 }
 
+ScriptItem::ScriptItem(ParsedItem&& parsed)
+    : expression(std::move(parsed.expression)),
+      delimiter(parsed.delimiter),
+      keywords(std::move(parsed.keywords)),
+      expressions(std::move(parsed.expressions)),
+      kind(parsed.kind),
+      line(parsed.line),
+      include(parsed.include),
+      text(std::move(parsed.text)) {}
+
 bool ScriptItem::IsLoop() const {
   const int32_t keyword = Keyword();
   return keyword == kKeywordDo || keyword == kKeywordFor || keyword == kKeywordWhile;

@@ -109,6 +109,8 @@ class ScriptItem : public CXAllocator {
   // Built from a statement or keyword item: the expressions are copied, the
   // rest taken as it is.
   explicit ScriptItem(const ParsedItem& parsed);
+  // The same, taking the expressions and the text over.
+  explicit ScriptItem(ParsedItem&& parsed);
 
   int32_t Keyword() const { return keywords.empty() ? kKeywordNone : keywords.front(); }
   bool IsLoop() const;   // do, for, while

@@ -69,13 +69,14 @@ bool ScriptLibrary::Open(std::string_view text, ScriptInclude* include) {
   // A script's text ends at its first zero byte.
   text = text.substr(0, text.find('\0'));
 
+  // The two stages run together: every item is linked as soon as it is
+  // scanned, so a script's parsed form is never held twice.
   trace.Write("ScriptLibrary: Open: stage 1");
-  ScriptScanner scanner(*this, include);
-  if (!scanner.Scan(text)) return false;
-
   trace.Write("ScriptLibrary: Open: stage 2");
   ScriptLinker linker(*this, include);
-  if (!linker.Link(scanner.Items())) return false;
+  ScriptScanner scanner(*this, include);
+  scanner.LinkAsScanned(&linker);
+  if (!scanner.Scan(text) || !linker.Finish()) return false;
 
   if (include != nullptr) include->loaded = 1;
   trace.Write("ScriptLibrary: Open: finish");

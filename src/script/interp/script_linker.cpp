@@ -39,24 +39,28 @@ void ScriptLinker::CloseWaitingDo() {
   }
 }
 
-bool ScriptLinker::Link(const std::vector<std::unique_ptr<ParsedItem>>& items) {
-  for (const std::unique_ptr<ParsedItem>& parsed : items) {
-    bool linked = true;
-    switch (parsed->kind) {
-      case kItemStatement:
-        OnStatement(*parsed);
-        break;
-      case kItemDelimiter:
-        linked = OnDelimiter(*parsed);
-        break;
-      case kItemKeyword:
-        linked = OnKeyword(*parsed);
-        break;
-      default:
-        break;
-    }
-    if (!linked) return false;
+bool ScriptLinker::Link(std::vector<std::unique_ptr<ParsedItem>>& items) {
+  for (std::unique_ptr<ParsedItem>& parsed : items) {
+    if (!Add(std::move(parsed))) return false;
   }
+  return Finish();
+}
+
+bool ScriptLinker::Add(std::unique_ptr<ParsedItem> parsed) {
+  switch (parsed->kind) {
+    case kItemStatement:
+      OnStatement(*parsed);
+      return true;
+    case kItemDelimiter:
+      return OnDelimiter(*parsed);
+    case kItemKeyword:
+      return OnKeyword(*parsed);
+    default:
+      return true;
+  }
+}
+
+bool ScriptLinker::Finish() {
   if (!openBraces_.empty()) {
     ApplicationErrorReporter().ReportStructureError(kStructureUnclosedBlock, openBraces_.back(), {});
     return false;
@@ -90,10 +94,10 @@ bool ScriptLinker::IfBefore() {
   return false;
 }
 
-void ScriptLinker::OnStatement(const ParsedItem& parsed) {
+void ScriptLinker::OnStatement(ParsedItem& parsed) {
   CloseWaitingDo();
   const bool inBlock = !stack_.empty();
-  Place(std::make_unique<ScriptItem>(parsed));
+  Place(std::make_unique<ScriptItem>(std::move(parsed)));
   // A statement without braces closes the keyword statements that waited for it.
   if (inBlock) PopUnopened();
 }
@@ -148,15 +152,15 @@ bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
   }
 }
 
-bool ScriptLinker::OnKeyword(const ParsedItem& parsed) {
+bool ScriptLinker::OnKeyword(ParsedItem& parsed) {
   const int32_t keyword = parsed.Keyword();
   if (keyword == kKeywordWhile && Top() != nullptr && Top()->Keyword() == kKeywordDo && Top()->blockClosed != 0) {
     // The `while` of a `do` gives the `do` its condition and is dropped.
     ScriptItem* loop = Top();
     loop->expressions.clear();
-    for (const std::unique_ptr<EquationItem>& expression : parsed.expressions) {
-      loop->expressions.push_back(std::make_unique<EquationItem>(*expression));
-      loop->expressions.back()->line = parsed.line;
+    for (std::unique_ptr<EquationItem>& expression : parsed.expressions) {
+      expression->line = parsed.line;
+      loop->expressions.push_back(std::move(expression));
     }
     stack_.pop_back();
     return true;
@@ -186,11 +190,11 @@ bool ScriptLinker::OnKeyword(const ParsedItem& parsed) {
     case kKeywordIf:
     case kKeywordElse:
     case kKeywordSwitch:
-      stack_.push_back(Place(std::make_unique<ScriptItem>(parsed)));
+      stack_.push_back(Place(std::make_unique<ScriptItem>(std::move(parsed))));
       return true;
     default:
       // break, case, default, continue, return, include
-      Place(std::make_unique<ScriptItem>(parsed));
+      Place(std::make_unique<ScriptItem>(std::move(parsed)));
       return true;
   }
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "runtime/trace_log.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 
@@ -111,7 +112,12 @@ ScriptScanner::ScriptScanner(ScriptLibrary& library, ScriptInclude* include)
 bool ScriptScanner::Scan(std::string_view text) {
   lines_ = SplitScriptLines(text);
   for (line_ = 0; line_ < lines_.size(); ++line_) {
-    if (!ScanLine()) return false;
+    // A stop asked for while a long script is read ends the reading at once.
+    if (library_.stop.load(std::memory_order_relaxed) != 0) {
+      ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, static_cast<int32_t>(line_), {});
+      return false;
+    }
+    if (!ScanLine() || linkFailed_) return false;
   }
   return true;
 }
@@ -120,7 +126,7 @@ bool ScriptScanner::ScanLine() {
   // A statement ends on its own line: the buffer starts empty on every line.
   buffer_.clear();
   position_ = 0;
-  while (true) {
+  while (!linkFailed_) {
     while (position_ < Line().size() && (IsBlank(Line()[position_]) || Line()[position_] == '\r')) ++position_;
     if (position_ >= Line().size()) break;
     const char c = Line()[position_];
@@ -163,6 +169,7 @@ bool ScriptScanner::ScanLine() {
       if (!ScanKeyword(keyword)) return false;
     }
   }
+  if (linkFailed_) return false;
   if (!buffer_.empty()) {
     ApplicationErrorReporter().ReportScriptError(kErrorMessageMissingSemicolon, static_cast<int32_t>(bufferLine_),
                                                  std::string_view());
@@ -240,7 +247,7 @@ void ScriptScanner::AddDelimiter(int32_t delimiter) {
   item->kind = kItemDelimiter;
   item->delimiter = delimiter;
   item->line = static_cast<int32_t>(line_);
-  item->text = Line().substr(0, position_);
+  if (GlobalTraceLog().Enabled()) item->text = Line().substr(0, position_);
   Append(std::move(item));
 }
 
@@ -250,8 +257,12 @@ void ScriptScanner::Append(std::unique_ptr<ParsedItem> item) {
     sequence_ = 0;
   }
   item->sequence = sequence_++;
-  item->position = static_cast<int32_t>(items_.size());
-  items_.push_back(std::move(item));
+  item->position = itemCount_++;
+  if (linker_ == nullptr) {
+    items_.push_back(std::move(item));
+  } else if (!linkFailed_ && !linker_->Add(std::move(item))) {
+    linkFailed_ = true;
+  }
 }
 
 int32_t ScriptScanner::RecognisedKeyword() const {
@@ -372,7 +383,7 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
       break;
   }
   if (!accepted) return false;
-  item->text = Line().substr(0, position_);
+  if (GlobalTraceLog().Enabled()) item->text = Line().substr(0, position_);
   Append(std::move(item));
   return true;
 }

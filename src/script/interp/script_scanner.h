@@ -34,12 +34,18 @@ std::vector<std::string> SplitScriptLines(std::string_view text);
 void ScanToken(std::string_view source, std::string& destination, std::size_t& position, std::string_view stops,
                bool trimTrailing, bool nestBrackets);
 
+class ScriptLinker;
+
 class ScriptScanner {
  public:
   // Items go to the library's tables as the scan meets them: functions into
   // the include's (or the script's) table, include files into the include
   // table, where they are read at once.
   ScriptScanner(ScriptLibrary& library, ScriptInclude* include);
+
+  // Hands every item to the linker as soon as it is scanned instead of
+  // keeping it in Items(), so the parsed list never holds the whole script.
+  void LinkAsScanned(ScriptLinker* linker) { linker_ = linker; }
 
   // Scans the text; false after a reported script error (the items scanned
   // so far stay).
@@ -86,7 +92,10 @@ class ScriptScanner {
   int32_t squareDepth_ = 0;
   int32_t sequence_ = 0;       // items made on the current line
   std::size_t sequenceLine_ = 0;
+  int32_t itemCount_ = 0;  // items made so far
   std::vector<std::unique_ptr<ParsedItem>> items_;
+  ScriptLinker* linker_ = nullptr;
+  bool linkFailed_ = false;  // the linker refused an item and reported why
 };
 
 class ScriptLinker {
@@ -98,7 +107,12 @@ class ScriptLinker {
   // block, `case` or `default` outside a `switch`, `break` outside a loop or
   // `switch`, `continue` outside a loop, a block statement that the text
   // ends before its statement.
-  bool Link(const std::vector<std::unique_ptr<ParsedItem>>& items);
+  // The items are taken over: each is released once it is linked.
+  bool Link(std::vector<std::unique_ptr<ParsedItem>>& items);
+  // Links one item, the next of the list; false after a reported error.
+  bool Add(std::unique_ptr<ParsedItem> item);
+  // The checks at the end of the list; false after a reported error.
+  bool Finish();
 
  private:
   std::vector<std::unique_ptr<ScriptItem>>& Destination();
@@ -109,9 +123,9 @@ class ScriptLinker {
   void PopUnopened();
   // A closed `do` that meets anything but its `while` is left without a condition.
   void CloseWaitingDo();
-  void OnStatement(const ParsedItem& parsed);
+  void OnStatement(ParsedItem& parsed);
   bool OnDelimiter(const ParsedItem& parsed);
-  bool OnKeyword(const ParsedItem& parsed);
+  bool OnKeyword(ParsedItem& parsed);
   // Whether a statement of one of the keywords is open around the next item.
   bool Inside(std::initializer_list<int32_t> keywords) const;
   // Whether the list the next item joins holds an `if` or `else if`.
