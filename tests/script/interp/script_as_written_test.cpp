@@ -313,3 +313,22 @@ TEST_F(ScriptAsWritten, MemoryRunningOutInAnOperationEndsTheRunNamingTheOperatio
 
 }  // namespace
 }  // namespace orbenta
+
+namespace orbenta {
+namespace {
+
+TEST_F(ScriptAsWritten, AStopDuringTheReadingOfAScriptEndsTheReadingAtOnce) {
+  script_.EndRun();
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "x = x + 1;\n";
+  script_.stop.store(1);  // as Ctrl+C while the text is read
+  EXPECT_FALSE(script_.Open(text));
+  EXPECT_TRUE(script_.main.body.empty()) << "no statement was read";
+  EXPECT_EQ(Report(), std::vector<std::string>{"Error in line 1 of the script: the script was stopped while it was being read."});
+  script_.EndRun();
+  EXPECT_TRUE(script_.Open(text)) << "the next run reads the script";
+  EXPECT_EQ(script_.main.body.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace orbenta
