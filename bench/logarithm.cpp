@@ -65,13 +65,14 @@ orbenta::XFuncLib& Library() {
   return *CurrentLibrary();
 }
 
-void UseDigits(orbenta::XFuncLib& library, int32_t digits) {
+// The settings the library's operations read when they start.
+void UseDigits(int32_t digits) {
   const int32_t working = digits + kWorkingDigits;
-  library.RadExact = working;
-  library.DivExact = working;
-  library.DelMoreExist = 1;
-  library.DelMoreMuch = working;
-  library.DelMoreStep = working;
+  orbenta::App().options.RadExact = working;
+  orbenta::App().options.DivExact = working;
+  orbenta::App().options.DelMoreExist = 1;
+  orbenta::App().options.DelMoreMuch = working;
+  orbenta::App().options.DelMoreStep = working;
 }
 
 // e from the program's data file, cut after `digits` fraction digits.
@@ -86,7 +87,7 @@ std::unique_ptr<orbenta::ExtNumber> E(int digits) {
 
 std::unique_ptr<orbenta::ExtNumber> LibraryLn2(int32_t digits) {
   orbenta::XFuncLib& library = Library();
-  UseDigits(library, digits);
+  UseDigits(digits);
   const auto two = library.numberOps->FromInt(2, orbenta::kDigitCapacity10);
   const auto e = E(digits + kExtraDigitsOfE);
   return library.Logarifm(two.get(), e.get(), digits, 0, orbenta::OpFlagNone);
@@ -189,7 +190,7 @@ bool CheckGoldenCases() {
     if (c.precision <= 100 || c.baseCode != orbenta::kDigitCapacity10) continue;
     NewLibrary();
     orbenta::XFuncLib& library = Library();
-    UseDigits(library, c.precision);
+    UseDigits(c.precision);
     const auto x = library.numberOps->FromText(c.number, orbenta::kDigitCapacity10);
     const auto b = library.numberOps->FromText(c.base, orbenta::kDigitCapacity10);
     const auto log = library.Logarifm(x.get(), b.get(), c.precision, 0, orbenta::OpFlagNone);
@@ -215,9 +216,9 @@ bool CheckSettingsCases() {
     if (c.precision <= 20) continue;
     NewLibrary();
     orbenta::XFuncLib& library = Library();
-    library.RadExact = c.precision;
-    library.DivExact = c.precision;
-    library.DelMoreExist = 0;
+    orbenta::App().options.RadExact = c.precision;
+    orbenta::App().options.DivExact = c.precision;
+    orbenta::App().options.DelMoreExist = 0;
     const auto x = library.numberOps->FromText(c.number, orbenta::kDigitCapacity10);
     const auto b = library.numberOps->FromText(c.base, orbenta::kDigitCapacity10);
     const auto log = library.Logarifm(x.get(), b.get(), c.precision, 0, orbenta::OpFlagNone);

@@ -62,15 +62,15 @@ std::string Digits(const orbenta::ExtNumber& number) {
 
 std::unique_ptr<orbenta::ExtNumber> TwoPower() {
   orbenta::XFuncLib& library = Library();
-  library.DelMoreExist = 0;
+  orbenta::App().options.DelMoreExist = 0;
   return library.Exponent(Number("2").get(), Number(kTwoExponent).get());
 }
 
 std::unique_ptr<orbenta::ExtNumber> NearOnePower() {
   orbenta::XFuncLib& library = Library();
-  library.DelMoreExist = 1;
-  library.DelMoreMuch = kNearOneDigits;
-  library.DelMoreStep = kNearOneDigits;
+  orbenta::App().options.DelMoreExist = 1;
+  orbenta::App().options.DelMoreMuch = kNearOneDigits;
+  orbenta::App().options.DelMoreStep = kNearOneDigits;
   return library.Exponent(Number(kNearOneBase).get(), Number(std::to_string(kNearOneExponent).c_str()).get());
 }
 

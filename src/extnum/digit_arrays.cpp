@@ -162,7 +162,7 @@ void ExtNumberOperation::AppendFractionZero(ExtNumber* number) const {
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::BasePower(uint64_t n, int32_t baseCode, int32_t kind) const {
   const int32_t code = ResolveBaseCode(baseCode);
-  if (kind == 0) kind = FuncLib().mantissaType.load();
+  if (kind == 0) kind = OperationScope()->mantissaType;
   if (kind < __mantissaNone || kind > __mantissaExtreme) {
     throw std::invalid_argument("BasePower: unknown exponent kind " + std::to_string(kind));
   }

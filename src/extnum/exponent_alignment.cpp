@@ -8,6 +8,7 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_context.h"
 #include "runtime/trace_log.h"
 
 namespace orbenta {
@@ -26,7 +27,7 @@ int32_t ExponentBaseCode(const ExtNumber& number) {
       number.mantissaExt->DigitCapacity <= kDigitCapacity65536) {
     return number.mantissaExt->DigitCapacity;
   }
-  return FuncLib().DigitCapacity.load();
+  return RunningDigitCapacity();
 }
 
 // Stores an exponent value in the number's own kind: an int exponent that no
@@ -87,17 +88,16 @@ void FoldExponent(const ExtNumberOperation& ops, ExtNumber& number) {
 }
 
 // The precision setting to which an operation cuts both operands; 0 none.
-int32_t CutForOperation(int32_t operation) {
-  const XFuncLib& lib = FuncLib();
+int32_t CutForOperation(const OperationContext& context, int32_t operation) {
   switch (operation) {
     case kChangeForSummation:
-      return lib.SummExact.load();
+      return context.SummExact;
     case kChangeForSubtraction:
-      return lib.SubtractExact.load();
+      return context.SubtractExact;
     case kChangeForMultiplication:
-      return lib.DelMoreMuch.load();
+      return context.DelMoreMuch;
     case kChangeForDivision:
-      return lib.DivExact.load();
+      return context.DivExact;
     default:
       return 0;
   }
@@ -142,7 +142,7 @@ void AlignForSum(const ExtNumberOperation& ops, ExtNumber& a, ExtNumber& b, int3
     return;
   }
   const ExponentValue distance = (order > 0 ? ea - eb : eb - ea);
-  const int32_t cut = CutForOperation(operation);
+  const int32_t cut = CutForOperation(OperationScope().context(), operation);
   const int64_t precision = cut > 0 ? cut : kPlausibleLimit;
   const ExponentValue reach = ExponentValue(precision) + ExponentValue(static_cast<int64_t>(
                                   std::min<uint64_t>(low.leftL, std::numeric_limits<int32_t>::max())));
@@ -308,18 +308,19 @@ void ExtNumberOperation::ChangeMantissas(ExtNumber* a, ExtNumber* b, int32_t ope
     default:
       break;
   }
-  const XFuncLib& lib = FuncLib();
+  const OperationScope running;
+  const OperationContext& context = running.context();
   Trace("ExtNumberOperation: ChangeMantissas: DelDevided: start");
   if (operation == kChangeForExponent) {
-    CutTo(*this, first, lib.DelMoreMuch.load());
-    CutTo(*this, second, lib.DelMoreStep.load());
+    CutTo(*this, first, context.DelMoreMuch);
+    CutTo(*this, second, context.DelMoreStep);
   } else if (operation == kChangeForRadical || operation == kChangeForLogarifm) {
-    CutTo(*this, first, lib.DelMoreStep.load());
-    CutTo(*this, second, lib.DelMoreStep.load());
+    CutTo(*this, first, context.DelMoreStep);
+    CutTo(*this, second, context.DelMoreStep);
   }
   Trace("ExtNumberOperation: ChangeMantissas: DelDevided: process");
   if (operation < kChangeForExponent) {
-    const int32_t cut = CutForOperation(operation);
+    const int32_t cut = CutForOperation(context, operation);
     CutTo(*this, first, cut);
     CutTo(*this, second, cut);
   }

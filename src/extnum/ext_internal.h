@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_pointer.h"
 

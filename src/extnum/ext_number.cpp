@@ -6,6 +6,7 @@
 
 #include "extnum/exponent_value.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_pointer.h"
 
@@ -130,7 +131,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
 bool ExtNumber::SetParts(std::span<const ExtDigit> integerDigits,
                          std::span<const ExtDigit> fractionDigits, int32_t newSign,
                          int32_t baseCode) {
-  const int32_t code = baseCode == kDigitCapacityLibrary ? FuncLib().DigitCapacity.load() : baseCode;
+  const int32_t code = baseCode == kDigitCapacityLibrary ? RunningDigitCapacity() : baseCode;
   DigitBase(code);  // refuses codes without a base
   DigitCapacity = code;
   left.assign(integerDigits.begin(), integerDigits.end());

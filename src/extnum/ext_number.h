@@ -183,8 +183,7 @@ class ExtNumber : public CXAllocator {
   ExtNumber* operator+(const ExtNumber& other);
   ExtNumber* operator-(const ExtNumber& other);
   ExtNumber* operator*(const ExtNumber& other);
-  // The quotient to the settings' DivExact digits; with an int divisor, to
-  // the library's own copy of that setting.
+  // The quotient to the settings' DivExact digits, with an int divisor too.
   ExtNumber* operator/(const ExtNumber& other);
   ExtNumber* operator%(const ExtNumber& other);
   ExtNumber* operator^(const ExtNumber& other);

@@ -1,7 +1,7 @@
 #include "extnum/ext_number_operation.h"
 
 #include "extnum/calculation_errors.h"
-#include "funclib/xfunclib.h"
+#include "funclib/operation_context.h"
 
 namespace orbenta {
 
@@ -11,7 +11,7 @@ int ExtNumberOperation::SetErrorCode(int32_t code) const {
 }
 
 int32_t ExtNumberOperation::ResolveBaseCode(int32_t baseCode) const {
-  const int32_t resolved = baseCode == kDigitCapacityLibrary ? FuncLib().DigitCapacity.load() : baseCode;
+  const int32_t resolved = baseCode == kDigitCapacityLibrary ? RunningDigitCapacity() : baseCode;
   DigitBase(resolved);  // refuses codes without a base
   return resolved;
 }

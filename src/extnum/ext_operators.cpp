@@ -9,7 +9,6 @@
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "runtime/run_control.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -19,10 +18,8 @@ namespace {
 
 enum class Arithmetic { kSum, kDifference, kProduct, kQuotient, kRemainder, kPower };
 
-// `precision` is read by the quotient only: 0 lets the division take the
-// library's own copy of DivExact.
-std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b,
-                                   int32_t precision = 0) {
+// The quotient has the settings' DivExact, as the division reads it when it starts.
+std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b) {
   XFuncLib& library = FuncLib();
   switch (operation) {
     case Arithmetic::kSum:
@@ -32,7 +29,7 @@ std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, con
     case Arithmetic::kProduct:
       return library.Multiplication(&a, &b, OpFlagNone);
     case Arithmetic::kQuotient:
-      return library.Divide(&a, &b, precision, OpFlagNone, kDivideQuotient);
+      return library.Divide(&a, &b, 0, OpFlagNone, kDivideQuotient);
     case Arithmetic::kRemainder:
       return library.Mod(&a, &b, OpFlagNone);
     case Arithmetic::kPower:
@@ -40,9 +37,6 @@ std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, con
   }
   return nullptr;
 }
-
-// The quotient of two extreme numbers has the settings' division precision.
-int32_t SettingsDivisionPrecision() { return App().options.DivExact; }
 
 std::unique_ptr<ExtNumber> FromInt(int32_t value) { return Ops().FromInt(value, kDigitCapacityLibrary); }
 
@@ -55,8 +49,8 @@ ExtNumber* KeepAsResult(ExtNumber& number, std::unique_ptr<ExtNumber> answer) {
   return number.result.get();
 }
 
-ExtNumber& CompoundAssign(ExtNumber& number, Arithmetic operation, const ExtNumber& other, int32_t precision = 0) {
-  KeepAsResult(number, Compute(operation, number, other, precision));
+ExtNumber& CompoundAssign(ExtNumber& number, Arithmetic operation, const ExtNumber& other) {
+  KeepAsResult(number, Compute(operation, number, other));
   if (number.result && !RunStopped()) {
     std::unique_ptr<ExtNumber> answer = std::move(number.result);
     number.Assign(answer.get());
@@ -88,7 +82,7 @@ ExtNumber* ExtNumber::operator*(const ExtNumber& other) {
 }
 
 ExtNumber* ExtNumber::operator/(const ExtNumber& other) {
-  return KeepAsResult(*this, Compute(Arithmetic::kQuotient, *this, other, SettingsDivisionPrecision()));
+  return KeepAsResult(*this, Compute(Arithmetic::kQuotient, *this, other));
 }
 
 ExtNumber* ExtNumber::operator%(const ExtNumber& other) {
@@ -177,7 +171,7 @@ ExtNumber& ExtNumber::operator*=(const ExtNumber& other) {
 }
 
 ExtNumber& ExtNumber::operator/=(const ExtNumber& other) {
-  return CompoundAssign(*this, Arithmetic::kQuotient, other, SettingsDivisionPrecision());
+  return CompoundAssign(*this, Arithmetic::kQuotient, other);
 }
 
 ExtNumber& ExtNumber::operator%=(const ExtNumber& other) {

@@ -19,7 +19,6 @@
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
 #include "runtime/number_text.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -230,9 +229,9 @@ DigitArray ConvertFraction(std::span<const ExtDigit> digits, uint64_t from, uint
 // The fraction digits a conversion into another base makes of `decimalDigits`
 // decimal ones.
 uint64_t TransformedFractionDigits(uint64_t decimalDigits, uint64_t base) {
-  const ProgramOptions& options = App().options;
-  if (!options.TransformAsOptionExact.get()) {
-    return static_cast<uint64_t>(std::max(0, options.DigitRightTransform.get()));
+  const OperationScope operation;
+  if (!operation->TransformAsOptionExact) {
+    return static_cast<uint64_t>(std::max(0, operation->DigitRightTransform));
   }
   return decimalDigits * 10 / base + 1;
 }
@@ -394,7 +393,7 @@ std::string OtherBaseText(const ExtNumberOperation& ops, const ExtNumber& number
       AppendDecimalDigits(text, integer);
     }
     if (x.rightL > 0) {
-      const int32_t most = std::max(0, App().options.DivExact.get());
+      const int32_t most = std::max(0, OperationScope()->DivExact);
       const DigitArray fraction =
           ConvertFraction(FractionDigits(x), base, 10, static_cast<uint64_t>(most), true);
       if (!fraction.empty()) {
@@ -430,7 +429,8 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromText(const char* text, int32_
 }
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromText(std::string_view text, int32_t baseCode) const {
-  return Convert(text, ResolveBaseCode(baseCode), FuncLib().mantissaType.load());
+  const OperationScope operation;
+  return Convert(text, ResolveBaseCode(baseCode), operation->mantissaType);
 }
 
 std::string ExtNumberOperation::ToText(const ExtNumber* number, bool omitExponent) const {

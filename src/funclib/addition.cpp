@@ -53,6 +53,7 @@ std::unique_ptr<ExtNumber> SumWithExactFractions(XFuncLib& library, const ExtNum
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Summation(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
+  const OperationScope operation(*this);
   const RunPoll run;
   if (run.StopRequested()) return nullptr;
 
@@ -193,9 +194,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Summation(const ExtNumber* a, const ExtNumb
   result->rightL = right.size();
   result->right = std::move(right);
 
-  if (DelMoreExist.load(std::memory_order_relaxed) != 0 && (flags & OpFlagNoCut) == 0) {
+  if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {
     ResultCut cut;
-    cut.precision = SummExact.load(std::memory_order_relaxed);
+    cut.precision = operation->SummExact;
     cut.messageIndex = kMessageSummationPrecision;
     if ((flags & OpFlagCutToOperands) != 0) cut.length = std::max(normalX.fraction.size(), normalY.fraction.size());
     ApplyResultCut(*this, *result, cut);

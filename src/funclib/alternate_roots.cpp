@@ -227,6 +227,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
 
 std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const ExtNumber* degree, int32_t iterations,
                                                  int16_t /*unused*/) {
+  const OperationScope operation(*this);
   const ExtNumber& a = RequireOperand(number);
   const ExtNumber& n = RequireOperand(degree);
   const ExtNumberOperation& ops = *numberOps;
@@ -238,7 +239,7 @@ std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const 
   const std::unique_ptr<ExtNumber> one = ops.FromInt(1, code);
   const std::unique_ptr<ExtNumber> lower = Subtraction(&n, one.get());
   if (!lower) return nullptr;
-  const int32_t divExact = DivExact.load(std::memory_order_relaxed);
+  const int32_t divExact = operation->DivExact;
   for (int32_t i = 0; i < iterations; ++i) {
     std::unique_ptr<ExtNumber> t = Multiplication(lower.get(), x.get(), OpFlagNone);
     if (!t) return nullptr;
@@ -250,7 +251,7 @@ std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const 
     if (!t) return nullptr;
     t = Divide(t.get(), &n, divExact, OpFlagNone, kDivideQuotient);
     if (!t) return nullptr;
-    ops.TruncateFraction(t.get(), static_cast<uint64_t>(std::max(RadExact.load(std::memory_order_relaxed), 0)));
+    ops.TruncateFraction(t.get(), static_cast<uint64_t>(std::max(operation->RadExact, 0)));
     SetStackFrameField(kFrameProgress, i);
     // An iteration that changes nothing would change nothing again.
     const bool settled = ops.Compare(t.get(), x.get()) == kExtEqual;

@@ -232,6 +232,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Mod(const ExtNumber* a, const ExtNumber* b,
 
 std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber* b, int32_t precision,
                                              int32_t flags, int32_t mode) {
+  const OperationScope operation(*this);
   const ExtNumber& x = RequireOperand(a);
   const ExtNumber& y = RequireOperand(b);
   TraceOperands("XFuncLib: Divide([%], {%}): init", a, b);
@@ -239,7 +240,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   if (run.StopRequested()) return nullptr;
   if (mode < kDivideRemainder || mode > kDivideIntegerQuotient) mode = kDivideQuotient;
 
-  if (precision == 0) precision = DivExact.load(std::memory_order_relaxed);
+  if (precision == 0) precision = operation->DivExact;
   DivideSteps steps(*this);
   steps.Stage("Divide: start");
   const ExtNumberOperation& ops = *numberOps;

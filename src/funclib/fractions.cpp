@@ -51,7 +51,7 @@ std::optional<Ratio> RatioOf(XFuncLib& library, const ExtNumber& x) {
   const ExtNumberOperation& ops = *library.numberOps;
   Ratio ratio;
   if (HoldsExactFraction(x)) {
-    const int32_t baseCode = library.DigitCapacity.load(std::memory_order_relaxed);
+    const int32_t baseCode = OperationScope(library)->DigitCapacity;
     ratio.numerator = WholeFromText(ops, x.fraction->numerator, baseCode);
     ratio.denominator = WholeFromText(ops, x.fraction->denominator, baseCode);
     const auto whole = WholePart(ops, x);
@@ -98,7 +98,7 @@ std::unique_ptr<ExtNumber> FromRatio(XFuncLib& library, std::unique_ptr<ExtNumbe
   }
   auto result = std::make_unique<ExtNumber>();
   result->sign = sign;
-  result->DigitCapacity = library.DigitCapacity.load(std::memory_order_relaxed);
+  result->DigitCapacity = OperationScope(library)->DigitCapacity;
   if (whole && !ops.IsZero(whole.get())) {
     result->left = whole->left;
     result->leftL = whole->leftL;
@@ -212,14 +212,14 @@ std::unique_ptr<ExtNumber> DivideExactValues(XFuncLib& library, const ExtNumber&
 }  // namespace funclib_detail
 
 std::unique_ptr<ExtNumber> XFuncLib::FractionToDecimal(const ExtNumber* x) {
+  const OperationScope operation(*this);
   const ExtNumber& number = RequireOperand(x);
   const ExtNumberOperation& ops = *numberOps;
   if (number.ownsFraction != 1 || !HoldsExactFraction(number)) return ops.Copy(&number);
   const auto numerator = WholeFromText(ops, number.fraction->numerator, number.DigitCapacity);
   const auto denominator = WholeFromText(ops, number.fraction->denominator, number.DigitCapacity);
   const auto quotient =
-      Divide(numerator.get(), denominator.get(), DivExact.load(std::memory_order_relaxed), OpFlagNone,
-             kDivideQuotient);
+      Divide(numerator.get(), denominator.get(), operation->DivExact, OpFlagNone, kDivideQuotient);
   if (!quotient) return nullptr;
   const auto whole = WholePart(ops, number);
   return Summation(whole.get(), quotient.get(), OpFlagNone);

@@ -16,7 +16,6 @@
 #include "runtime/memory_pointer.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/run_control.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -52,6 +51,7 @@ class DisplayFrame {
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const ExtNumber* exponent, int32_t flags) {
+  const OperationScope operation(*this);
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
   const ExtNumberOperation& ops = *numberOps;
@@ -68,13 +68,13 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
       if (!product || run.StopRequested()) return nullptr;
       power = std::move(product);
       SetStackFrameField(kFrameProgress, step);
-      if (DelMoreExist.load(std::memory_order_relaxed) != 0 && (flags & OpFlagNoCut) == 0) {
-        const int32_t much = DelMoreMuch.load(std::memory_order_relaxed);
+      if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {
+        const int32_t much = operation->DelMoreMuch;
         const int32_t zeros = CountLeadingZeros(power.get());
         if (zeros > much && power->leftL == 0) {
           QueueWarning(*this, kMessageMultiplicationPrecision, *power, much + zeros);
         }
-        const int32_t kept = DelMoreStep.load(std::memory_order_relaxed);
+        const int32_t kept = operation->DelMoreStep;
         ops.TruncateFraction(power.get(), kept < 0 ? 0 : static_cast<uint64_t>(kept));
       }
       MemoryHousekeeping();
@@ -96,6 +96,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
 
 std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const ExtNumber* exponent,
                                                    int16_t /*unused*/) {
+  const OperationScope operation(*this);
   TraceOperands("XFuncLib: Quick Exponent ([%], { % }) : init", base, exponent);
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
@@ -126,7 +127,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
     }
     stackStore.SetFrameProgress(stackStore.GetDepth() - 1, PassProgress(pass));
     ++pass;
-    if (CountLeadingZeros(power.get()) > DelMoreMuch.load(std::memory_order_relaxed) && power->leftL == 0) {
+    if (CountLeadingZeros(power.get()) > operation->DelMoreMuch && power->leftL == 0) {
       QueueWarning(*this, kMessageQuickExponentPrecision, *power, 0);
     }
     ReleaseMemory();
@@ -136,11 +137,12 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
 }
 
 std::unique_ptr<ExtNumber> XFuncLib::ExponentStep(const ExtNumber* base, const ExtNumber* exponent) {
+  const OperationScope operation(*this);
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
   if (RunPoll().StopRequested()) return nullptr;
   DisplayFrame frame(stackStore, kOperationExponent);
-  if (App().options.QuickDegree) return QuickExponent(&b, &e);
+  if (operation->QuickDegree) return QuickExponent(&b, &e);
   std::unique_ptr<ExtNumber> power = StepExponent(&b, &e, OpFlagNone);
   Trace("XFuncLib: Exponent: finish calculate");
   return power;

@@ -14,7 +14,6 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -140,13 +139,14 @@ std::unique_ptr<ExtNumber> LogarithmToDigitBase(XFuncLib& library, const ExtNumb
 
 std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const ExtNumber* base, int32_t precision,
                                               int16_t resume, int32_t flags) {
+  const OperationScope operation(*this);
   RequireOperand(number);
   RequireOperand(base);
   if (TraceOn()) TraceOperands("XFuncLib: Logarifm ([%], { % }) : init", number, base);
   const RunPoll run;
   if (run.StopRequested()) return nullptr;
   const ExtNumberOperation& ops = *numberOps;
-  if (precision == 0) precision = LogExact.load(std::memory_order_relaxed);
+  if (precision == 0) precision = operation->LogExact;
   OperationFrame frame(*this, kOperationLogarifm);
   frame.SetStage("Logarifm: start");
   if (number->DigitCapacity != base->DigitCapacity) return nullptr;
@@ -192,17 +192,16 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
     const std::unique_ptr<ExtNumber> logBase = LogarithmToDigitBase(*this, *b, *digitBase, working);
     if (!logBase) return nullptr;
     std::unique_ptr<ExtNumber> result =
-        Divide(logNumber.get(), logBase.get(), std::max(DivExact.load(std::memory_order_relaxed), working),
-               OpFlagNone, kDivideQuotient);
+        Divide(logNumber.get(), logBase.get(), std::max(operation->DivExact, working), OpFlagNone, kDivideQuotient);
     if (!result) return nullptr;
-    const int32_t cut = App().options.LogExact;
+    const int32_t cut = operation->LogExact;
     if ((flags & OpFlagNoCut) == 0 && cut != 0) ops.TruncateFraction(result.get(), static_cast<uint64_t>(cut));
     return result;
   }
 
   // A base in (0, 1): log_b(x) = -log_(1/b)(x); a number in (0, 1):
   // log_b(x) = -log_b(1/x).
-  const int32_t reciprocalPrecision = std::max(DivExact.load(std::memory_order_relaxed), p + kDigitGuardDigits);
+  const int32_t reciprocalPrecision = std::max(operation->DivExact, p + kDigitGuardDigits);
   if (ops.Compare(b.get(), &ExtOne()) == kExtLess) {
     const std::unique_ptr<ExtNumber> inverse = Reciprocal(*this, *b, reciprocalPrecision);
     if (!inverse) return nullptr;
@@ -214,17 +213,18 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
     return NegatedIf(Logarifm(inverse.get(), b.get(), p, resume, flags), true);
   }
 
-  const funclib_detail::RaisedRootDigits working(*this, p + kDigitGuardDigits);
+  // The roots of the digits' powers keep guard digits, for this logarithm only.
+  const OperationScope working(operation->WithRootDigits(p + kDigitGuardDigits));
 
   // The count of the logarithm's integer digits: the powers base^(V^(c-1))
   // for c = start, start + 1, ... until one is not below the number.
   uint64_t count = FirstDigitCount(ops, *x, *b);
   frame.SetStage("Logarifm: calc digits");
   std::unique_ptr<WorkerBatch> logWorkers;
-  if (UsingThreads.load(std::memory_order_relaxed) != 0 && IsLogarifmThreads.load(std::memory_order_relaxed) != 0) {
+  if (working->UsingThreads && working->IsLogarifmThreads) {
     // Fewer free workers than asked for serve as they are; fewer than two
     // leave the digit searches on this thread.
-    const int32_t wanted = LogarifmThreads.load(std::memory_order_relaxed);
+    const int32_t wanted = working->LogarifmThreads;
     if (wanted >= 2) {
       logWorkers = std::make_unique<WorkerBatch>(Workers(), wanted, 2);
       if (logWorkers->empty()) logWorkers.reset();

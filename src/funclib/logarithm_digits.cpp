@@ -13,7 +13,6 @@
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -128,7 +127,7 @@ std::unique_ptr<ExtNumber> CarriedPower(XFuncLib& library, const DigitArgs& args
 void KeepFoundPower(const XFuncLib& library, PowerCarry& carry) {
   const ExtNumberOperation& ops = *library.numberOps;
   carry.ownedPrevious = carry.next ? ops.Copy(carry.next.get()) : nullptr;
-  const int32_t digits = library.RadExact.load(std::memory_order_relaxed);
+  const int32_t digits = OperationScope(library)->RadExact;
   if (carry.ownedPrevious && digits > 0) ops.TruncateFraction(carry.ownedPrevious.get(), static_cast<uint64_t>(digits));
   carry.previous = carry.ownedPrevious.get();
 }
@@ -256,7 +255,7 @@ std::optional<int64_t> BlockSearch(XFuncLib& library, DigitArgs& args, int64_t b
 bool ThreadedSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t base) {
   const ExtNumberOperation& ops = *library.numberOps;
   std::optional<int64_t> digit;
-  if (library.logarifmThreadMethod.load(std::memory_order_relaxed) == 0) {
+  if (OperationScope(library)->LogarifmThreadMethodType == 0) {
     // One candidate per worker and pass: base^R with the candidate in place.
     BracketSearch search;
     search.lo = 0;
@@ -290,12 +289,12 @@ bool ThreadedSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64
 }  // namespace
 
 bool XFuncLib::toLogarifm(DigitArgs& args, PowerCarry* carry) {
+  const OperationScope operation(*this);
   RequireOperand(args.root);
   RequireOperand(args.number);
   RequireOperand(args.degree);
   const int64_t base = DigitBase(args.root->DigitCapacity);
   if (!args.fromWorker) SetStackFrameField(kFrameTotal, static_cast<int32_t>(base));
-  logarifmThreadMethod.store(App().options.LogarifmThreadMethodType, std::memory_order_relaxed);
   if (!args.fromWorker && args.workers != nullptr && args.workers->size() >= 2) {
     return ThreadedSearch(*this, args, carry, base);
   }

@@ -4,7 +4,6 @@
 
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -25,10 +24,11 @@ std::unique_ptr<ExtNumber> LongOperationSeam::Exponent(XFuncLib& library, const 
                                                        const ExtNumber* exponent, int32_t hint) {
   // A fractional power is a product of roots, each cut toward zero: they keep
   // guard digits, so that the power is right to the root precision.
-  std::optional<funclib_detail::RaisedRootDigits> guard;
+  const OperationScope operation(library);
+  std::optional<OperationScope> guard;
   if (exponent != nullptr && (exponent->mantissaType != __mantissaNone ||
                               funclib_detail::HasFractionValue(*library.numberOps, *exponent))) {
-    guard.emplace(library, App().options.RadExact + funclib_detail::kRootGuardDigits);
+    guard.emplace(operation->WithRootDigits(operation->RadExact + funclib_detail::kRootGuardDigits));
   }
   return library.Exponent(base, exponent, static_cast<int16_t>(hint), nullptr, OpFlagNone, nullptr);
 }

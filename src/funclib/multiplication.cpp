@@ -104,6 +104,7 @@ void SetProductExponent(ExtNumber& result, const ExtNumber& a, const ExtNumber& 
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
+  const OperationScope operation(*this);
   const RunPoll run;
   if (run.StopRequested()) return nullptr;
   TraceOperands("XFuncLib: Multiplication( [%] , {%} ): init", a, b);
@@ -277,9 +278,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   auto result = product ? ops.ShiftPoint(product.get(), static_cast<int32_t>(scale)) : ops.Copy(&zero);
   Trace("XFuncLib: Multiplication: getting values");
 
-  if (DelMoreExist.load(std::memory_order_relaxed) != 0 && (flags & OpFlagNoCut) == 0) {
+  if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {
     ResultCut cut;
-    cut.precision = DelMoreMuch.load(std::memory_order_relaxed);
+    cut.precision = operation->DelMoreMuch;
     cut.messageIndex = kMessageMultiplicationPrecision;
     cut.warnWithFractionLength = true;
     ApplyResultCut(*this, *result, cut);

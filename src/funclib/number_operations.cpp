@@ -11,11 +11,11 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "funclib/long_operation_seam.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -84,33 +84,39 @@ std::unique_ptr<XNumber> InDoublesFirst(const XNumber& x, const XNumber& y, Doub
 }  // namespace
 
 std::unique_ptr<XNumber> XFuncLib::NumberSummation(const XNumber& x, const XNumber& y) {
+  const OperationScope operation(*this);
   return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Summation(a, b, OpFlagNone); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberSubtraction(const XNumber& x, const XNumber& y) {
+  const OperationScope operation(*this);
   return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Subtraction(a, b); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberMultiplication(const XNumber& x, const XNumber& y) {
+  const OperationScope operation(*this);
   return OnExtremeForms(x, y,
                         [this](const ExtNumber* a, const ExtNumber* b) { return Multiplication(a, b, OpFlagNone); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberDivide(const XNumber& x, const XNumber& y, int32_t precision,
                                                 int32_t flags) {
+  const OperationScope operation(*this);
   return OnExtremeForms(x, y, [this, precision, flags](const ExtNumber* a, const ExtNumber* b) {
     return LongOperationSeam::Divide(*this, a, b, precision, flags, 0);
   });
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberExponent(const XNumber& x, const XNumber& y, int32_t hint) {
+  const OperationScope operation(*this);
   return InDoublesFirst(
       x, y, [](double a, double b) { return std::pow(a, b); },
       [this, hint](const ExtNumber* a, const ExtNumber* b) { return LongOperationSeam::Exponent(*this, a, b, hint); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber& n, int32_t resume) {
-  const int32_t precision = App().options.RadExact;
+  const OperationScope operation(*this);
+  const int32_t precision = operation->RadExact;
   return InDoublesFirst(
       x, n, [](double a, double degree) { return degree == 2.0 ? std::sqrt(a) : std::pow(a, 1.0 / degree); },
       [this, precision, resume](const ExtNumber* a, const ExtNumber* degree) {
@@ -119,6 +125,7 @@ std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber
 }
 
 std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
+  const OperationScope operation(*this);
   if (x < 0 || base < 0) {
     // A copy of the shared error value; a copy does not carry the mark by itself.
     auto errorValue = std::make_unique<XNumber>(ErrorValue());
@@ -133,7 +140,7 @@ std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumbe
     errorValue->marked = ErrorValue().marked;
     return errorValue;
   }
-  const int32_t precision = App().options.LogExact;
+  const int32_t precision = operation->LogExact;
   return InDoublesFirst(
       x, base, [](double a, double b) { return std::log(a) / std::log(b); },
       [this, precision, resume](const ExtNumber* a, const ExtNumber* b) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_context.h"
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "runtime/run_control.h"
@@ -148,51 +149,5 @@ bool HasFractionValue(const ExtNumberOperation& ops, const ExtNumber& value);
 // with a fractional exponent multiplies up to 9 roots per exponent digit,
 // each cut toward zero, and their errors must stay below the last digit.
 inline constexpr int32_t kRootGuardDigits = 10;
-
-// Raises the library's root precision (and the product cuts, when products
-// are cut) to at least `digits` while it lives; the powers taken meanwhile,
-// on this thread and on the workers, read them.
-class RaisedRootDigits {
- public:
-  RaisedRootDigits(XFuncLib& library, int32_t digits) : library_(library) {
-    Raise(library.RadExact, savedRadical_, digits);
-    if (library.DelMoreExist.load(std::memory_order_relaxed) != 0) {
-      Raise(library.DelMoreMuch, savedMuch_, digits);
-      Raise(library.DelMoreStep, savedStep_, digits);
-    }
-  }
-  ~RaisedRootDigits() {
-    Restore(library_.RadExact, savedRadical_);
-    Restore(library_.DelMoreMuch, savedMuch_);
-    Restore(library_.DelMoreStep, savedStep_);
-  }
-  RaisedRootDigits(const RaisedRootDigits&) = delete;
-  RaisedRootDigits& operator=(const RaisedRootDigits&) = delete;
-
- private:
-  struct Saved {
-    bool raised = false;
-    int32_t before = 0;
-    int32_t after = 0;
-  };
-  static void Raise(std::atomic<int32_t>& setting, Saved& saved, int32_t digits) {
-    saved.before = setting.load(std::memory_order_relaxed);
-    if (saved.before >= digits) return;
-    saved.raised = true;
-    saved.after = digits;
-    setting.store(digits, std::memory_order_relaxed);
-  }
-  // Back to the setting's value unless the options were loaded meanwhile.
-  static void Restore(std::atomic<int32_t>& setting, Saved& saved) {
-    if (!saved.raised) return;
-    int32_t expected = saved.after;
-    setting.compare_exchange_strong(expected, saved.before, std::memory_order_relaxed);
-  }
-
-  XFuncLib& library_;
-  Saved savedRadical_;
-  Saved savedMuch_;
-  Saved savedStep_;
-};
 
 }  // namespace orbenta::funclib_detail

@@ -208,8 +208,8 @@ bool PowerTooLarge(const XFuncLib& library, const ExtNumber& b, int64_t n, int32
                           std::log(lead) / std::log(base);
     if (count * digits > kLargestPowerDigits) return true;
   }
-  const bool cut = library.DelMoreExist.load(std::memory_order_relaxed) != 0 && (flags & OpFlagNoCut) == 0 &&
-                   library.DelMoreMuch.load(std::memory_order_relaxed) > 0;
+  const OperationScope operation(library);
+  const bool cut = operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0 && operation->DelMoreMuch > 0;
   return !cut && count * static_cast<double>(view.fraction.size()) > kLargestPowerDigits;
 }
 
@@ -278,6 +278,7 @@ std::unique_ptr<ExtNumber> PowerByRadixDigits(XFuncLib& library, OperationFrame&
 
 std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint,
                                               const ExtNumberTriple* hint, int32_t flags, PowerCarry* carry) {
+  const OperationScope operation(*this);
   const RunPoll run;
   if (run.StopRequested()) return nullptr;
   const ExtNumber& baseIn = RequireOperand(base);
@@ -316,8 +317,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   Trace("XFuncLib: Exponent: check for one");
   frame.SetStage("Exponent: check for thread and memory");
   const int32_t n = ops.ToInt(e.get());
-  const bool threaded = UsingThreads.load(std::memory_order_relaxed) != 0 &&
-                        IsStepThreads.load(std::memory_order_relaxed) != 0;
+  const bool threaded = operation->UsingThreads && operation->IsStepThreads;
   if (!MemoryCheckAllows(*this, *b, *e)) {
     SetStop();
     return nullptr;
@@ -402,7 +402,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     if (!power || run.StopRequested()) return power;
     power = NegatedIf(std::move(power), negativeBase && IsOdd(*e));
     if (!negativeExponent) return power;
-    return Reciprocal(*this, std::move(power), negativeBase ? 0 : DivExact.load(std::memory_order_relaxed));
+    return Reciprocal(*this, std::move(power), negativeBase ? 0 : operation->DivExact);
   }
 
   // A fractional exponent with exponent parts.
@@ -477,8 +477,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   if (!integerExponent) {
     if (negativeExponent) {
       const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
-      return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry),
-                        DivExact.load(std::memory_order_relaxed));
+      return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry), operation->DivExact);
     }
     return power_detail::FractionalPower(*this, frame, *b, *e, flags, carry);
   }
@@ -488,9 +487,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   const std::optional<int32_t> count = IntegerValueOf(ops, *e);
   if (!count || PowerTooLarge(*this, *b, *count, flags)) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
 
-  const ProgramOptions& options = App().options;
   const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e->DigitCapacity);
-  if (options.QuickCalc && options.QuickCalcDegree && ops.Compare(e.get(), radix.get()) == kExtGreater &&
+  if (operation->QuickCalc && operation->QuickCalcDegree && ops.Compare(e.get(), radix.get()) == kExtGreater &&
       static_cast<int64_t>(e->leftL) - kQuickCalcDigitsBeyondZeros > ops.CountZerosAtPoint(e.get())) {
     return PowerByRadixDigits(*this, frame, *b, *e, flags);
   }
@@ -507,7 +505,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   }
   if (!posted) {
     Trace("XFuncLib: Exponent: start calculate");
-    if (options.QuickDegree) {
+    if (operation->QuickDegree) {
       power = QuickExponent(b.get(), e.get());
     } else {
       power = StepExponent(b.get(), e.get(), flags);

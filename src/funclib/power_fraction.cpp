@@ -24,7 +24,7 @@ std::unique_ptr<ExtNumber> BasePowerRoot(XFuncLib& library, const ExtNumber& b, 
                                          bool cache) {
   const ExtNumberOperation& ops = *library.numberOps;
   const std::unique_ptr<ExtNumber> degree = ops.BasePower(k + 1, b.DigitCapacity, __mantissaNone);
-  if (precision == 0) precision = library.RadExact.load(std::memory_order_relaxed);
+  if (precision == 0) precision = OperationScope(library)->RadExact;
   const int32_t index = library.FindRootCache(&b, degree.get(), precision);
   if (index >= 0) {
     if (std::unique_ptr<ExtNumber> root = library.RootCacheRoot(index)) return root;
@@ -50,6 +50,7 @@ std::unique_ptr<ExtNumber> DigitPower(XFuncLib& library, const ExtNumber& root, 
 std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
                                            const ExtNumber& e, int32_t flags, PowerCarry* carry) {
   frame.SetStage("Exponent: float exponent");
+  const OperationScope operation(library);
   const RunPoll run;
   const ExtNumberOperation& ops = *library.numberOps;
   const DigitView exponent = AllDigits(e);
@@ -59,7 +60,7 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
 
   // b^(1 / B^k), the root for the last fraction digit.
   const std::unique_ptr<ExtNumber> root =
-      BasePowerRoot(library, b, k, library.RadExact.load(std::memory_order_relaxed), true);
+      BasePowerRoot(library, b, k, operation->RadExact, true);
   if (!root) return nullptr;
 
   std::unique_ptr<ExtNumber> fractional;
@@ -78,7 +79,7 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
     if (carry->previous == nullptr && k == 1) {
       fractional = DigitPower(library, *root, exponent.fraction[0].value);
     } else if (carry->previous == nullptr ||
-               library.FindRootCache(&b, degree.get(), library.RadExact.load(std::memory_order_relaxed)) < 0) {
+               library.FindRootCache(&b, degree.get(), operation->RadExact) < 0) {
       fractional = library.Exponent(root.get(), digits.get());
     } else {
       // The power of the leading digits times the root raised to the last one.
@@ -97,6 +98,7 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
 
 std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
                                                         int32_t flags) {
+  const OperationScope operation(library);
   const RunPoll run;
   const ExtNumberOperation& ops = *library.numberOps;
   const bool negative = e.sign < 0;
@@ -106,7 +108,7 @@ std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const
   const std::unique_ptr<ExtNumber> wholePower = library.Exponent(&b, whole.get(), 0, nullptr, flags);
   std::unique_ptr<ExtNumber> rooted = library.Exponent(&b, digits.get(), 0, nullptr, flags);
   if (!wholePower || !rooted) return nullptr;
-  const int32_t precision = library.RadExact.load(std::memory_order_relaxed);
+  const int32_t precision = operation->RadExact;
   if (!negative) {
     // One root of degree B per fraction digit.
     const ExtDigit baseDigits[] = {1, 0};
@@ -121,8 +123,7 @@ std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const
   std::unique_ptr<ExtNumber> degree = ops.FractionDenominator(magnitude.get());
   degree->sign = 1;
   const std::unique_ptr<ExtNumber> root = library.Radical(rooted.get(), degree.get(), precision, 0, OpFlagNone);
-  return Reciprocal(library, Product(library, wholePower.get(), root.get()),
-                    library.DivExact.load(std::memory_order_relaxed));
+  return Reciprocal(library, Product(library, wholePower.get(), root.get()), operation->DivExact);
 }
 
 }  // namespace orbenta::power_detail

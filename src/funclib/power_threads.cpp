@@ -14,7 +14,6 @@
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -24,17 +23,17 @@ std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& ba
                                           int32_t n, bool& posted) {
   posted = false;
   const ExtNumberOperation& ops = *library.numberOps;
-  const ProgramOptions& options = App().options;
-  const int32_t method = options.ExponentThreadMethodType;
+  const OperationScope operation(library);
+  const int32_t method = operation->ExponentThreadMethodType;
 
   // The exponents of the workers' shares (by shares only).
   std::vector<std::unique_ptr<ExtNumber>> shares;
   int workers = 0;
   if (method == kPowerPartsByTickets) {
-    workers = library.StepThreads.load(std::memory_order_relaxed);
+    workers = operation->StepThreads;
   } else if (method == kPowerPartsByShares) {
     // One thread leaves no share to split off: the caller computes alone.
-    const int32_t split = options.StepThreads - 1;
+    const int32_t split = operation->StepThreads - 1;
     if (split <= 0 || n <= 0) return nullptr;
     for (int32_t i = 0; i < split; ++i) shares.push_back(ops.FromInt(n / split, exponent.DigitCapacity));
     if (n % split != 0) shares.push_back(ops.FromInt(n % split, exponent.DigitCapacity));

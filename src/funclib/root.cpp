@@ -13,7 +13,6 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -121,6 +120,7 @@ std::unique_ptr<ExtNumber> ZeroOf(int32_t code) {
 
 std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
                                              int16_t resume, int32_t flags) {
+  const OperationScope operation(*this);
   if (TraceOn()) TraceOperands("XFuncLib: Radical ([%], { % }) : init", number, degree);
   RequireOperand(number);
   RequireOperand(degree);
@@ -144,7 +144,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   const ExtNumber& x = *normal;
   const ExtNumber& d = RequireOperand(degree);
   const ExtNumberOperation& ops = *numberOps;
-  if (precision == 0) precision = RadExact.load(std::memory_order_relaxed);
+  if (precision == 0) precision = operation->RadExact;
 
   // Degrees 0, 1 and negative.
   if (ops.IsZero(&d)) return ops.FromInt(1, x.DigitCapacity);
@@ -228,14 +228,14 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     return root;
   }
 
-  const ProgramOptions& options = App().options;
+  const OperationContext& options = operation.context();
   if (options.QuickCalc && options.QuickCalcRadical && integerDegree && n > kQuickRootDegree) {
     // Quick root mode: the digit method at the root precision setting, its
     // frame counting the degree's radix-100 digits.
     frame.SetStage("Radical: q radical");
     frame.SetTotal(static_cast<int32_t>(std::floor(std::log10(static_cast<double>(n)) / 2.0)) + 1);
     frame.SetProgress(0);
-    precision = RadExact.load(std::memory_order_relaxed);
+    precision = options.RadExact;
   }
 
   const RunPoll run;
@@ -293,13 +293,12 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
 
   const int64_t groups = static_cast<int64_t>(radicand->leftL) / n;
   TraceStep("XFuncLib: Radical: init values");
-  radicalThreadMethod.store(options.RadicalThreadMethodType, std::memory_order_relaxed);
 
   // The root workers, reserved for the whole root. Fewer free workers than
   // asked for serve as they are; fewer than two leave the search sequential.
   std::unique_ptr<WorkerBatch> rootWorkers;
-  if (UsingThreads.load(std::memory_order_relaxed) != 0 && IsRadicalThreads.load(std::memory_order_relaxed) != 0) {
-    const int32_t wanted = RadicalThreads.load(std::memory_order_relaxed);
+  if (options.UsingThreads && options.IsRadicalThreads) {
+    const int32_t wanted = options.RadicalThreads;
     if (wanted >= 2) {
       rootWorkers = std::make_unique<WorkerBatch>(Workers(), wanted, 2);
       if (rootWorkers->empty()) rootWorkers.reset();
@@ -402,8 +401,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   const int32_t z = CountLeadingZeros(root.get());
   if (z + kRootWarningDigits > p) {
     QueueWarning(*this, kMessageRadicalPrecision, *root,
-                 RootWarningValue(z, p, DelMoreMuch.load(std::memory_order_relaxed),
-                                  DivExact.load(std::memory_order_relaxed), LogExact.load(std::memory_order_relaxed),
+                 RootWarningValue(z, p, options.DelMoreMuch, options.DivExact, options.LogExact,
                                   options.OutputDigitExact));
   }
 

@@ -9,7 +9,6 @@
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -291,11 +290,11 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
 // ---- One digit ---------------------------------------------------------------------------
 
 bool XFuncLib::toRadical(DigitArgs& args) {
+  const OperationScope operation(*this);
   RequireOperand(args.root);
   RequireOperand(args.number);
   RequireOperand(args.degree);
   if (TraceOn()) TraceOperands("XFuncLib: toRadical ([%], { % }) : init", args.number, args.degree);
-  radicalThreadMethod.store(App().options.RadicalThreadMethodType, std::memory_order_relaxed);
   const int64_t base = DigitBase(args.root->DigitCapacity);
   if (TraceOn()) Trace("XFuncLib: toRadical: init values");
 
@@ -307,7 +306,7 @@ bool XFuncLib::toRadical(DigitArgs& args) {
   // On the reserved workers: one candidate per worker, or one range per worker.
   args.power.reset();
   std::optional<int64_t> digit;
-  if (radicalThreadMethod.load(std::memory_order_relaxed) == 0) {
+  if (operation->RadicalThreadMethodType == 0) {
     const ExtNumberOperation& ops = *numberOps;
     BracketSearch search;
     search.lo = 0;

@@ -1,4 +1,4 @@
-// The library's start-up: option copies, threads, constants, tables, pi and e,
+// The library's start-up: the run's digit base, threads, constants, tables, pi and e,
 // and the library's texts.
 
 #include <algorithm>
@@ -55,14 +55,14 @@ std::optional<std::string> ReadDataFile(const char* name) {
   return text;
 }
 
-WorkerThreadOptions ThreadOptionsOf(const XFuncLib& library) {
+WorkerThreadOptions ThreadOptionsOf(const ProgramOptions& o) {
   WorkerThreadOptions options;
-  options.usingThreads = library.UsingThreads.load() != 0;
-  options.allThreadsCount = library.AllThreadsCount.load();
-  options.kinds = {WorkerKind{library.StepThreads.load(), library.StepThreadsMemoryIndex.load()},
-                   WorkerKind{library.RadicalThreads.load(), library.RadicalThreadsMemoryIndex.load()},
-                   WorkerKind{library.LogarifmThreads.load(), library.LogarifmThreadsMemoryIndex.load()},
-                   WorkerKind{library.FuncThreads.load(), library.FuncThreadsMemoryIndex.load()}};
+  options.usingThreads = o.UsingThreads;
+  options.allThreadsCount = o.AllThreadsCount;
+  options.kinds = {WorkerKind{o.StepThreads, o.StepThreadsMemoryIndex},
+                   WorkerKind{o.RadicalThreads, o.RadicalThreadsMemoryIndex},
+                   WorkerKind{o.LogarifmThreads, o.LogarifmThreadsMemoryIndex},
+                   WorkerKind{o.FuncThreads, o.FuncThreadsMemoryIndex}};
   return options;
 }
 
@@ -72,7 +72,7 @@ bool XFuncLib::Init(bool /*flag*/) {
   AppContext& app = App();
   LoadOptions();
 
-  const WorkerThreadOptions threads = ThreadOptionsOf(*this);
+  const WorkerThreadOptions threads = ThreadOptionsOf(app.options);
   const int32_t workers = threads.usingThreads ? std::max<int32_t>(threads.allThreadsCount, 0) : 0;
   app.workerCount = workers;
   app.fixedThreadSlots = AppContext::kFixedThreadSlots;
@@ -120,35 +120,7 @@ bool XFuncLib::Init(bool /*flag*/) {
   return true;
 }
 
-void XFuncLib::LoadOptions() {
-  const ProgramOptions& o = App().options;
-  DigitCapacity = o.TypeNumber.get();
-  DegreezType = o.DegreezType.get();
-  mantissaType = o.mantissaType.get();
-  ShowvarQuote = o.ShowvarQuote.get() ? 1 : 0;
-  UsingThreads = o.UsingThreads.get() ? 1 : 0;
-  IsStepThreads = o.IsStepThreads.get() ? 1 : 0;
-  IsRadicalThreads = o.IsRadicalThreads.get() ? 1 : 0;
-  IsLogarifmThreads = o.IsLogarifmThreads.get() ? 1 : 0;
-  IsFuncThreads = o.IsFuncThreads.get();
-  AllThreadsCount = o.AllThreadsCount.get();
-  StepThreads = o.StepThreads.get();
-  RadicalThreads = o.RadicalThreads.get();
-  LogarifmThreads = o.LogarifmThreads.get();
-  FuncThreads = o.FuncThreads.get();
-  StepThreadsMemoryIndex = o.StepThreadsMemoryIndex.get();
-  RadicalThreadsMemoryIndex = o.RadicalThreadsMemoryIndex.get();
-  LogarifmThreadsMemoryIndex = o.LogarifmThreadsMemoryIndex.get();
-  FuncThreadsMemoryIndex = o.FuncThreadsMemoryIndex.get();
-  DivExact = o.DivExact.get();
-  RadExact = o.RadExact.get();
-  LogExact = o.LogExact.get();
-  DelMoreExist = o.DelMoreExist.get();
-  DelMoreMuch = o.DelMoreMuch.get();
-  DelMoreStep = o.DelMoreStep.get();
-  SummExact = o.SummExact.get();
-  SubtractExact = o.SubtractExact.get();
-}
+void XFuncLib::LoadOptions() { DigitCapacity = App().options.TypeNumber.get(); }
 
 int XFuncLib::LoadMessages() {
   std::u16string caption;

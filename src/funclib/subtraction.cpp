@@ -58,6 +58,7 @@ inline int64_t BorrowStep(int64_t a, int64_t b, int64_t base, int64_t& borrow) {
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Subtraction(const ExtNumber* lhs, const ExtNumber* rhs) {
+  const OperationScope operation(*this);
   TraceOperands("XFuncLib: Subtraction([%], {%}): init", lhs, rhs);
   const RunPoll run;
   if (run.StopRequested()) return nullptr;
@@ -184,9 +185,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Subtraction(const ExtNumber* lhs, const Ext
   result->right = std::move(right);
   DelNulls(result.get());
 
-  if (DelMoreExist.load(std::memory_order_relaxed) != 0 && !ops.IsZeroDigits(result.get())) {
+  if (operation->DelMoreExist != 0 && !ops.IsZeroDigits(result.get())) {
     ResultCut cut;
-    cut.precision = SubtractExact.load(std::memory_order_relaxed);
+    cut.precision = operation->SubtractExact;
     cut.messageIndex = kMessageSubtractionPrecision;
     ApplyResultCut(*this, *result, cut);
   }

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
 #include "runtime/number_text.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 namespace {
@@ -26,8 +26,8 @@ namespace {
 // by the division's precision.
 constexpr int kReductionRounds = 4;
 
-bool SeriesPath() { return App().options.ExtremeTrigonometric.get(); }
-int32_t SeriesTerms() { return App().options.TrigonometricExact.get(); }
+bool SeriesPath() { return OperationScope()->ExtremeTrigonometric; }
+int32_t SeriesTerms() { return OperationScope()->TrigonometricExact; }
 bool Stopped() { return RunStopRequested(); }
 
 std::unique_ptr<XNumber> DoubleResult(double value) {
@@ -303,6 +303,7 @@ double XFuncLib::DoubleArcSinus(double value) { return std::asin(value); }
 double XFuncLib::DoubleArcCosinus(double value) { return std::acos(value); }
 
 std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   TraceEntry("Sine", value);
   if (SeriesPath()) {
@@ -316,6 +317,7 @@ std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   TraceEntry("Cosine", value);
   if (SeriesPath()) return SineCosineSeries(*this, value, true);
@@ -325,6 +327,7 @@ std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
 }
 
 std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   return Traced("Tangent", Checked(x), [&] {
     auto sine = Sine(x, unit);
     auto cosine = Cosine(x, unit);
@@ -333,6 +336,7 @@ std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   return Traced("Cotangent", Checked(x), [&] {
     auto cosine = Cosine(x, unit);
     auto sine = Sine(x, unit);
@@ -341,32 +345,38 @@ std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
 }
 
 std::unique_ptr<XNumber> XFuncLib::Secant(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   TraceEntry("Secant", Checked(x));
   return Reciprocal(*Cosine(x, unit));
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cosecant(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   return Traced("Cosecant", Checked(x), [&] { return Reciprocal(*Sine(x, unit)); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcSinus(const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   return SeriesOrDouble("ArcSinus", value, [&] { return ArcSineSeries(value); }, [](double v) { return std::asin(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCosinus(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   return SeriesOrDouble(
       "ArcCosinus", Checked(x), [&] { return HalfPiMinus(*this, *ArcSinus(x, unit)); },
       [](double v) { return std::acos(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcTangent(const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   return SeriesOrDouble(
       "ArcTangent", value, [&] { return ArcTangentSeries(value); }, [](double v) { return std::atan(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCotangent(const XNumber* x, int32_t unit) {
+  const OperationScope operation(*this);
   return SeriesOrDouble(
       "ArcCotangent", Checked(x), [&] { return HalfPiMinus(*this, *ArcTangent(x, unit)); },
       [](double v) { return 2 * std::atan(1.0) - std::atan(v); });

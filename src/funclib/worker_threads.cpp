@@ -190,6 +190,8 @@ void WorkerThreads::WorkerThreadProc(int index) {
 void WorkerThreads::RunPostedJob(int index) {
   WorkerRecord& record = *pool_.workers[index];
   WorkerJobContext context{*this, library_, record, workers_[index]->batch.get()};
+  std::optional<OperationScope> operation;
+  if (workers_[index]->context) operation.emplace(*workers_[index]->context);
   for (;;) {
     const int32_t job = record.job.load(std::memory_order_acquire);
     if (job == kJobNone || record.quit.load(std::memory_order_acquire)) break;
@@ -355,6 +357,7 @@ WorkerBatch::~WorkerBatch() {
     WorkerRecord& record = *pool.workers[index];
     ReleaseJobNumbers(record);
     threads_->workers_[index]->batch.reset();
+    threads_->workers_[index]->context.reset();
     pool.ReleaseWorker(index);
   }
   if (listed_) pool.RemoveJob(&job_);
@@ -369,6 +372,7 @@ void WorkerBatch::Prepare(int i, int32_t job) {
   record.jobCounter = 0;
   record.jobFlag = false;
   threads_->workers_[indexes_[i]]->batch = shared_;
+  threads_->workers_[indexes_[i]]->context = OperationScope(threads_->library_).context();
   record.job.store(job, std::memory_order_release);
   prepared_[i] = 1;
 }

@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "funclib/operation_context.h"
 #include "platform/thread.h"
 #include "runtime/worker_pool.h"
 
@@ -34,7 +36,7 @@ struct WorkerKind {
   int32_t memoryIndex = 0;
 };
 
-// What the worker start reads of the library's option copies.
+// What the worker start reads of the settings.
 struct WorkerThreadOptions {
   bool usingThreads = false;
   int32_t allThreadsCount = 0;  // workers in the pool when usingThreads is on
@@ -134,6 +136,9 @@ class WorkerThreads {
     std::mutex mutex;  // guards the park below with the record's pending and quit flags
     std::condition_variable wake;
     std::shared_ptr<WorkerBatchShared> batch;  // written by the poster before pending
+    // The context of the posting operation, under which the job runs; written
+    // by the poster before pending.
+    std::optional<OperationContext> context;
   };
 
   void WorkerThreadProc(int index);
@@ -182,7 +187,8 @@ class WorkerBatch {
   int32_t JobId() const { return job_.id; }
   WorkerBatchShared& Shared() { return *shared_; }
 
-  // Gives worker i the job code and this batch's job id; the job starts with Start.
+  // Gives worker i the job code, this batch's job id and the context of the
+  // operation running on the poster's thread; the job starts with Start.
   void Prepare(int i, int32_t job);
   // Starts every prepared worker.
   void Start();

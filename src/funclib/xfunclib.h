@@ -2,8 +2,9 @@
 
 // XFuncLib: the arbitrary-precision library. There is one object per process,
 // published by the engine start-up; every calculation reaches it through
-// FuncLib(). It owns the one ExtNumberOperation object, keeps its own copies
-// of the options that its operations read, and the shared extreme constants.
+// FuncLib(). It owns the one ExtNumberOperation object, the digit base of the
+// run and the shared extreme constants. Its operations read the settings
+// through the operation context (funclib/operation_context.h).
 //
 // The class is split over files by family: xfunclib.cpp (object, normal form,
 // small helpers), operation_support.cpp (stop/pause polling, refresh, result
@@ -124,14 +125,15 @@ class XFuncLib : public LangWindow {
   // ---- Start-up (startup.cpp) ----------------------------------------------------
 
   // The start-up, also run again when the default settings are restored: the
-  // option copies; the worker pool and the stack monitor; the trace buffers;
+  // run's digit base; the worker pool and the stack monitor; the trace buffers;
   // the processor count; the shared constants; the name tables; pi and e
   // from the data files; the digit products. False, after a message box, when
   // the simple-number file or the digits of pi or e cannot be read: the
   // program cannot start then.
   // `flag` is not read.
   bool Init(bool flag = false);
-  // Copies the options the library reads from the settings record.
+  // Takes the run's digit base from the settings record (TypeNumber). The
+  // other options are read by each operation when it starts.
   void LoadOptions();
   // Registers the language section of the library's texts; answers its entry
   // number. Runs once the language files are loaded.
@@ -279,9 +281,6 @@ class XFuncLib : public LangWindow {
                                          int16_t unused = 0);
   // total! / (list[0]! × list[1]! × ...) for the list's count entries.
   std::unique_ptr<ExtNumber> MultinomialExt(const WorkerArgs* list, const ExtNumber* total);
-  // RadicalThreadMethodType as the last root read it: 0 one candidate per
-  // worker, otherwise one range of candidates per worker.
-  std::atomic<int32_t> radicalThreadMethod{0};
 
   // ---- Logarithms (logarithm.cpp, logarithm_digits.cpp) -------------------------
 
@@ -301,9 +300,6 @@ class XFuncLib : public LangWindow {
   // of the record. The carry, for fraction digits, leaves the base raised to
   // the fraction digits found in `previous`. False when the run was stopped.
   bool toLogarifm(DigitArgs& args, PowerCarry* carry);
-  // LogarifmThreadMethodType as the last digit read it: 0 one candidate per
-  // worker and pass, otherwise one block of candidates per worker.
-  std::atomic<int32_t> logarifmThreadMethod{0};
 
   // ---- Exact fractions (fractions.cpp) -------------------------------------------
   //
@@ -355,7 +351,7 @@ class XFuncLib : public LangWindow {
   // logarithm compute in doubles, and an infinite double is computed again on
   // extreme numbers; the sum, difference, product and quotient always take the
   // long operation. The operands are not changed. Precisions of 0 mean the
-  // settings (DivExact, RadExact, LogExact), read at each call.
+  // settings (DivExact, RadExact, LogExact), read when the call starts.
   std::unique_ptr<XNumber> NumberSummation(const XNumber& x, const XNumber& y);
   std::unique_ptr<XNumber> NumberSubtraction(const XNumber& x, const XNumber& y);
   std::unique_ptr<XNumber> NumberMultiplication(const XNumber& x, const XNumber& y);
@@ -371,7 +367,7 @@ class XFuncLib : public LangWindow {
 
   // ---- Digit products -----------------------------------------------------------
 
-  // At the start of every run: the option copies again, the shared constants
+  // At the start of every run: the digit base again, the shared constants
   // and pi and e again when the digit base has changed, and the digit-product
   // table for the current DigitCapacity (base 65536 and code 4 have none).
   void BuildDigitProductTable();
@@ -609,39 +605,13 @@ class XFuncLib : public LangWindow {
   // Line of the statement being evaluated; the warnings carry it.
   std::atomic<int32_t> currentLine{0};
 
-  // Copies of options. Written by the option load while no calculation runs;
-  // read by every calculating thread, hence atomic. They start with the
-  // settings record's construction values.
-  std::atomic<int32_t> DigitCapacity{kDigitCapacity10};  // option TypeNumber
-  std::atomic<int32_t> mantissaType{__mantissaNone};
-  std::atomic<int32_t> DivExact{0};
-  std::atomic<int32_t> RadExact{0};
-  std::atomic<int32_t> LogExact{0};
-  std::atomic<int32_t> DelMoreExist{0};  // non-zero: results are cut to their precision
-  std::atomic<int32_t> DelMoreMuch{0};
-  std::atomic<int32_t> DelMoreStep{0};
-  std::atomic<int32_t> SummExact{0};
-  std::atomic<int32_t> SubtractExact{0};
+  // The digit base of the run's numbers (option TypeNumber): the base in which
+  // the shared constants, pi, e and the digit products were made. Written by
+  // the start-up and at the start of a run, while no calculation runs; read
+  // by every calculating thread through its operation context.
+  std::atomic<int32_t> DigitCapacity{kDigitCapacity10};
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
-  std::atomic<int32_t> DegreezType{1};
-  std::atomic<uint8_t> ShowvarQuote{0};
-  // Worker pool: whether workers are used, how many, and per kind of job how
-  // many with which stack size (a memory-size index).
-  std::atomic<uint8_t> UsingThreads{0};
-  std::atomic<int32_t> AllThreadsCount{0};
-  std::atomic<uint8_t> IsStepThreads{0};
-  std::atomic<uint8_t> IsRadicalThreads{0};
-  std::atomic<uint8_t> IsLogarifmThreads{0};
-  std::atomic<int32_t> IsFuncThreads{0};
-  std::atomic<int32_t> StepThreads{0};
-  std::atomic<int32_t> RadicalThreads{0};
-  std::atomic<int32_t> LogarifmThreads{0};
-  std::atomic<int32_t> FuncThreads{0};
-  std::atomic<int32_t> StepThreadsMemoryIndex{0};
-  std::atomic<int32_t> RadicalThreadsMemoryIndex{0};
-  std::atomic<int32_t> LogarifmThreadsMemoryIndex{0};
-  std::atomic<int32_t> FuncThreadsMemoryIndex{0};
 
   // ---- Operation stacks (operation_stack.h) ----
   // Raw frames of the calling thread; a thread the store does not know records
@@ -656,7 +626,7 @@ class XFuncLib : public LangWindow {
 
   // ---- Stack monitor, calculation workers, root cache (library_threads.cpp) ----
   // Starts the stack monitor (parked) and the workers (parked) for the given
-  // option copies, with the three global locks and the stack store sized for
+  // thread options, with the three global locks and the stack store sized for
   // them; the calling thread becomes slot 0. Threads of an earlier start are
   // stopped and joined first. False when the monitor could not start.
   bool StartThreads(const WorkerThreadOptions& options);

@@ -13,6 +13,7 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "funclib/long_operation_seam.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/integer_values.h"
 #include "number/number_internal.h"
@@ -70,14 +71,14 @@ constexpr int32_t kIntOverflowInDoubles = 0;
 constexpr int32_t kIntOverflowInExtreme = 1;
 constexpr int32_t kDoubleOverflowInExtreme = 0;
 
-OverflowSettings ReadSettings() {
+OverflowSettings ReadSettings(const OperationContext& context) {
   const ProgramOptions& options = App().options;
   OverflowSettings settings;
   settings.extremeEnabled = options.EnableExtNumber;
   settings.intIndex = options.overflowIntIndex;
   settings.doubleIndex = options.overflowDoubleIndex;
-  settings.divExact = options.DivExact;
-  settings.logExact = options.LogExact;
+  settings.divExact = context.DivExact;
+  settings.logExact = context.LogExact;
   return settings;
 }
 
@@ -636,6 +637,7 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     throw std::bad_alloc();
   }
   Trace("XNumber: CalculateNumber: init");
+  const OperationScope running;
   resultSlot->kind = left->kind;
   const Operation op = OperationOf(operation);
   try {
@@ -646,7 +648,7 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     }
     Trace("XNumber: CalculateNumber: get values");
     Trace("XNumber: CalculateNumber: start check_overflow");
-    const OverflowSettings settings = ReadSettings();
+    const OverflowSettings settings = ReadSettings(running.context());
     XNumberMathError mathError = kMathErrorNone;
     if (settings.extremeEnabled && !(left->kind == __xnExtNumber && r->kind == __xnExtNumber)) {
       mathError = check_overflow(left, r, DoubleToInt32(operation));

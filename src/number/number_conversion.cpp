@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_context.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
@@ -20,7 +21,6 @@
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
 #include "runtime/run_control.h"
-#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -251,7 +251,7 @@ std::string ScaledNumberText(ExtNumber& number) {
     const int32_t zeros = FuncLib().CountLeadingZeros(&number);
     if (zeros > kMostShownLeadingZeros) ops.SetNormalMantissa(&number, zeros, false);
   }
-  const int32_t digits = App().options.OutputDigitExact.get();
+  const int32_t digits = OperationScope()->OutputDigitExact;
   ops.TruncateFraction(&number, static_cast<uint64_t>(std::max(digits, 0)));
   return ops.ToText(&number, false);
 }
@@ -314,7 +314,7 @@ void XNumber::ToExtNumber(ExtNumber& number) const {
   const ExtNumberOperation& ops = Ops();
   // The point goes behind the first digit; the exponent keeps the value.
   const int64_t shift = 1 - static_cast<int64_t>(number.leftL);
-  switch (FuncLib().mantissaType.load()) {
+  switch (OperationScope()->mantissaType) {
     case __mantissaNormal:
       ops.MoveMantissa(&number, static_cast<int32_t>(shift), true);
       break;

@@ -10,8 +10,8 @@ namespace orbenta {
 // options while the script thread, the calculation workers and the plotting threads read them
 // without a lock. Each value is therefore a relaxed atomic: a reader sees either the old or the new
 // value, never a torn one. Options are independent of each other, so no reader needs several of
-// them to change together; the library takes its own copy of the ones it needs at the start of
-// every run, which is the snapshot a run computes with.
+// them to change together; each calculation reads the ones it needs once, when it starts (the
+// operation context of the number core), so a change never reaches a calculation under way.
 //
 // A Setting reads and writes like the plain value it holds (`options.DivExact = 50;`,
 // `int digits = options.DivExact;`), so the record keeps its plain field-by-name use.

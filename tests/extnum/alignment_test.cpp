@@ -125,8 +125,8 @@ TEST_F(Alignment, SetNormalMantissaKeepsTheValueInTheNumbersOwnExponent) {
 }
 
 TEST_F(Alignment, SumsAndDifferencesEndWithOneExponent) {
-  library_.SummExact = 100;
-  library_.SubtractExact = 100;
+  App().options.SummExact = 100;
+  App().options.SubtractExact = 100;
   struct Case {
     const char* a;
     const char* b;
@@ -166,14 +166,14 @@ TEST_F(Alignment, SumsAndDifferencesEndWithOneExponent) {
 }
 
 TEST_F(Alignment, TheNegligibleLimitFollowsTheOperationsPrecision) {
-  library_.SummExact = 300;
+  App().options.SummExact = 300;
   auto a = Num("1^200");
   auto b = Num("3");
   ops().ChangeMantissas(a.get(), b.get(), kChangeForSummation);
   EXPECT_EQ(Layout(a), "1" + std::string(200, '0'));
   EXPECT_EQ(Layout(b), "3");
   // The smaller operand's integer digits count: 1234 reaches 3 places further.
-  library_.SummExact = 198;
+  App().options.SummExact = 198;
   a = Num("1^200");
   b = Num("1234");
   ops().ChangeMantissas(a.get(), b.get(), kChangeForSummation);
@@ -186,7 +186,7 @@ TEST_F(Alignment, TheNegligibleLimitFollowsTheOperationsPrecision) {
 }
 
 TEST_F(Alignment, SumAlignmentKeepsBothValues) {
-  library_.SummExact = 0;
+  App().options.SummExact = 0;
   const char* numbers[] = {"12.5^3", "-7.25^-2", ".0034^^5", "99", "1^^-1", "-40.5^1", "~"};
   for (const char* x : numbers) {
     for (const char* y : numbers) {
@@ -258,11 +258,11 @@ TEST_F(Alignment, PowersAndRootsFoldTheSecondOperandsExponent) {
 }
 
 TEST_F(Alignment, EachOperationCutsToItsOwnPrecisionSetting) {
-  library_.SummExact = 1;
-  library_.SubtractExact = 2;
-  library_.DelMoreMuch = 3;
-  library_.DivExact = 4;
-  library_.DelMoreStep = 5;
+  App().options.SummExact = 1;
+  App().options.SubtractExact = 2;
+  App().options.DelMoreMuch = 3;
+  App().options.DivExact = 4;
+  App().options.DelMoreStep = 5;
   struct Case {
     int32_t code;
     uint64_t digitsA;
@@ -278,7 +278,7 @@ TEST_F(Alignment, EachOperationCutsToItsOwnPrecisionSetting) {
     EXPECT_EQ(a->rightL, c.digitsA);
     EXPECT_EQ(b->rightL, c.digitsB);
   }
-  library_.DelMoreMuch = 1;
+  App().options.DelMoreMuch = 1;
   auto a = Num("123^5");
   auto b = Num("45^7");
   ops().ChangeMantissas(a.get(), b.get(), kChangeForMultiplication);

@@ -122,7 +122,7 @@ TEST_F(DigitArrays, PowerOfBaseNumbers) {
   EXPECT_EQ(hex->DigitCapacity, kDigitCapacity16);
   EXPECT_EQ(Layout(ops().BasePower(3, kDigitCapacity10, 2)), "100^0");
   EXPECT_EQ(Layout(ops().BasePower(2, kDigitCapacity10, 3)), "10^^~");
-  library_.mantissaType = __mantissaNormal;
+  App().options.mantissaType = __mantissaNormal;
   EXPECT_EQ(Layout(ops().BasePower(2, kDigitCapacity10, 0)), "10^0");
   EXPECT_THROW(ops().BasePower(2, kDigitCapacity10, 7), std::invalid_argument);
 

@@ -25,6 +25,7 @@
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
+#include "settings/app_context.h"
 
 namespace orbenta::test {
 
@@ -137,11 +138,19 @@ inline std::string Layout(const std::unique_ptr<ExtNumber>& number) {
   return number ? Layout(*number) : std::string("null");
 }
 
-// Publishes a fresh library object for the duration of a test.
+// Publishes a fresh library object for the duration of a test, with the
+// settings record at its construction values; the settings are put back
+// afterwards.
 class LibraryTest : public ::testing::Test {
  protected:
-  LibraryTest() : previous_(FuncLibInstance()) { SetFuncLibInstance(&library_); }
-  ~LibraryTest() override { SetFuncLibInstance(previous_); }
+  LibraryTest() : previous_(FuncLibInstance()), savedOptions_(App().options) {
+    App().options = ProgramOptions();
+    SetFuncLibInstance(&library_);
+  }
+  ~LibraryTest() override {
+    SetFuncLibInstance(previous_);
+    App().options = savedOptions_;
+  }
 
   const ExtNumberOperation& ops() const { return *library_.numberOps; }
 
@@ -149,6 +158,7 @@ class LibraryTest : public ::testing::Test {
 
  private:
   XFuncLib* previous_;
+  ProgramOptions savedOptions_;
 };
 
 }  // namespace orbenta::test

@@ -48,14 +48,15 @@ TEST_F(Operators, IntOperandsAreNumbersOfTheLibrarysBase) {
   EXPECT_EQ(Layout(*(*hex + 4)), "10");
 }
 
-TEST_F(Operators, QuotientsTakeTheSettingsPrecisionAndIntDivisorsTheLibrarys) {
+// Both quotients read the one division precision of the settings.
+TEST_F(Operators, QuotientsTakeTheSettingsPrecision) {
   const int32_t savedPrecision = App().options.DivExact;
   App().options.DivExact = 5;
-  library_.DivExact = 3;
   auto a = Num("1");
   ExtNumber* quotient = *a / *Num("3");
   ASSERT_EQ(quotient, a->result.get());
   EXPECT_EQ(Layout(*quotient), ".33333");
+  App().options.DivExact = 3;
   EXPECT_EQ(Layout(*(*a / 3)), ".333");
   EXPECT_EQ(Layout(*(*Num("-7") / -2)), "3.5");
   *a /= *Num("8");

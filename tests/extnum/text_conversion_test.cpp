@@ -77,19 +77,19 @@ TEST_F(TextConversion, ReadsDecimalTextsInEachExponentMode) {
       {"--5", "~", "~", "~"},
   };
   for (const ReadCase& c : cases) {
-    library_.mantissaType = __mantissaNone;
+    App().options.mantissaType = __mantissaNone;
     EXPECT_EQ(Read(c.text), c.applied) << c.text;
-    library_.mantissaType = __mantissaNormal;
+    App().options.mantissaType = __mantissaNormal;
     if (*c.kept != '\0') {
       EXPECT_EQ(Read(c.text), c.kept) << c.text;
     }
-    library_.mantissaType = __mantissaExtreme;
+    App().options.mantissaType = __mantissaExtreme;
     EXPECT_EQ(Read(c.text), c.extreme) << c.text;
   }
 }
 
 TEST_F(TextConversion, ExtremeExponentIsKeptInTheLibrarysBase) {
-  library_.mantissaType = __mantissaExtreme;
+  App().options.mantissaType = __mantissaExtreme;
   library_.DigitCapacity = kDigitCapacity16;
   const auto number = ops().FromText("3e300", kDigitCapacity10);
   ASSERT_TRUE(number->mantissaExt);
@@ -99,7 +99,7 @@ TEST_F(TextConversion, ExtremeExponentIsKeptInTheLibrarysBase) {
 }
 
 TEST_F(TextConversion, ExponentsThatWouldMakeHugeNumbersAreRefused) {
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   // A limit of 500000 digits: exactly at it is fine, one past is refused.
   const auto atLimit = ops().FromText("1e499999", kDigitCapacity10);
   EXPECT_EQ(atLimit->leftL, 500000u);
@@ -111,7 +111,7 @@ TEST_F(TextConversion, ExponentsThatWouldMakeHugeNumbersAreRefused) {
   // Digits written out in the text are not what the limit guards.
   EXPECT_EQ(ops().FromText(std::string(600000, '7'), kDigitCapacity10)->leftL, 600000u);
 
-  library_.mantissaType = __mantissaNormal;
+  App().options.mantissaType = __mantissaNormal;
   EXPECT_EQ(Read("1e-2147483648"), "1^-2147483648");
   EXPECT_THROW(ops().FromText("1e2147483648", kDigitCapacity10), NumberTextError);
   EXPECT_THROW(ops().FromText("1e-99999999999999", kDigitCapacity10), NumberTextError);
@@ -133,7 +133,7 @@ TEST_F(TextConversion, ConvertsIntoOtherBasesExactly) {
   for (const IntoBaseCase& c : cases) {
     App().options.DigitRightTransform = c.fractionDigits;
     for (int32_t mode : {1, 2, 3}) {
-      library_.mantissaType = mode;
+      App().options.mantissaType = mode;
       EXPECT_EQ(Read(c.text, c.baseCode), c.digits) << c.text << " base code " << c.baseCode;
     }
   }
@@ -142,7 +142,7 @@ TEST_F(TextConversion, ConvertsIntoOtherBasesExactly) {
 TEST_F(TextConversion, ADecimalExponentCountsPowersOfTenInEveryBase) {
   // The exponent is applied to the decimal value: 1e2 is 100 (hex 64), not 16^2.
   for (int32_t mode : {1, 2, 3}) {
-    library_.mantissaType = mode;
+    App().options.mantissaType = mode;
     EXPECT_EQ(Read("1e2", kDigitCapacity16), "64");
     EXPECT_EQ(Read("1e2", kDigitCapacity256), "[100]");
     EXPECT_EQ(ops().ToText(ops().FromText("1e150", kDigitCapacity16).get()), "1" + std::string(150, '0'));
@@ -242,7 +242,7 @@ TEST_F(TextConversion, TextsSurviveARoundTrip) {
   std::uniform_int_distribution<int> length(0, 30);
   std::uniform_int_distribution<int> digit(0, 9);
   std::uniform_int_distribution<int> leadingZeros(0, 7);
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   for (int i = 0; i < 1000; ++i) {
     std::string integer;
     const int integerLength = length(random);
@@ -267,7 +267,7 @@ TEST_F(TextConversion, TextsSurviveARoundTrip) {
 
 TEST_F(TextConversion, DoublesBecomeTheirFortyDigitText) {
   // Goldens: Python's decimal, Decimal(x) rounded to 40 significant digits.
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   EXPECT_EQ(Layout(ops().FromDouble(-1.5)), "-1.5");
   EXPECT_EQ(Layout(ops().FromDouble(0.1)), ".1000000000000000055511151231257827021182");
   EXPECT_EQ(Layout(ops().FromDouble(0.0)), "~");
@@ -275,9 +275,9 @@ TEST_F(TextConversion, DoublesBecomeTheirFortyDigitText) {
   const std::string e300 = "1000000000000000052504760255204420248704" + std::string(261, '0');
   EXPECT_EQ(Layout(ops().FromDouble(1e300)), e300);
   EXPECT_EQ(Layout(ops().FromDouble(1e-5)), ".00001000000000000000081803053914031309545862");
-  library_.mantissaType = __mantissaNormal;
+  App().options.mantissaType = __mantissaNormal;
   EXPECT_EQ(Layout(ops().FromDouble(1e300)), "1.000000000000000052504760255204420248704^300");
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   library_.DigitCapacity = kDigitCapacity16;
   EXPECT_EQ(Layout(ops().FromDouble(255.5)), "FF.8000");
   EXPECT_THROW(ops().FromDouble(std::numeric_limits<double>::infinity()), std::domain_error);
@@ -285,7 +285,7 @@ TEST_F(TextConversion, DoublesBecomeTheirFortyDigitText) {
 }
 
 TEST_F(TextConversion, NumbersBecomeTheNearestDouble) {
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   EXPECT_EQ(ops().ToDouble(Num("1.5").get()), 1.5);
   EXPECT_EQ(ops().ToDouble(Num(".1").get()), 0.1);
   EXPECT_EQ(ops().ToDouble(Num("-7^-3").get()), -0.007);
@@ -312,7 +312,7 @@ TEST_F(TextConversion, ConversionsIgnoreTheCLocale) {
     }
   }
   if (!switched) GTEST_SKIP() << "no German locale installed";
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   EXPECT_EQ(Layout(ops().FromDouble(2.5)), "2.5");
   EXPECT_EQ(ops().ToDouble(Num("2.5").get()), 2.5);
   EXPECT_EQ(ops().ToText(ops().FromText("1.25e1", kDigitCapacity10).get()), "12.5");

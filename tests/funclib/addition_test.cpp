@@ -71,8 +71,8 @@ TEST_F(Addition, ExponentsAreAlignedAndKept) {
 }
 
 TEST_F(Addition, ThePrecisionCutTruncatesAndWarns) {
-  library_.DelMoreExist = 1;
-  library_.SummExact = 5;
+  App().options.DelMoreExist = 1;
+  App().options.SummExact = 5;
   auto a = Num(".000000001");
   auto sum = library_.Summation(a.get(), a.get(), 0);
   EXPECT_EQ(Layout(sum), ".00000");
@@ -93,14 +93,14 @@ TEST_F(Addition, ThePrecisionCutTruncatesAndWarns) {
   EXPECT_EQ(warnings[0].line, 42);
 
   // Without DelMoreExist nothing is cut and nothing is said.
-  library_.DelMoreExist = 0;
+  App().options.DelMoreExist = 0;
   EXPECT_EQ(Layout(library_.Summation(a.get(), a.get(), 0)), ".000000002");
   EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(Addition, PrecisionZeroKeepsEverythingButStillWarnsForLeadingZeros) {
-  library_.DelMoreExist = 1;
-  library_.SummExact = 0;
+  App().options.DelMoreExist = 1;
+  App().options.SummExact = 0;
   EXPECT_EQ(Layout(library_.Summation(Num(".01").get(), Num(".01").get(), 0)), ".02");
   auto warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u);

@@ -16,7 +16,7 @@ namespace {
 
 class Division : public ArithmeticTest {
  protected:
-  Division() { library_.DivExact = 20; }
+  Division() { App().options.DivExact = 20; }
 
   std::unique_ptr<ExtNumber> Divide(const char* a, const char* b, int32_t precision, int32_t mode = 0,
                                     int32_t baseCode = kDigitCapacity10) {

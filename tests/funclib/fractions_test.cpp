@@ -10,7 +10,7 @@ namespace {
 
 class ExactFractions : public ArithmeticTest {
  protected:
-  ExactFractions() { library_.DivExact = 5; }
+  ExactFractions() { App().options.DivExact = 5; }
 
   // "[-]whole n/d" or "[-]n/d" or "[-]whole": a number carrying an exact fraction.
   static std::unique_ptr<ExtNumber> Frac(const std::string& text) {
@@ -168,7 +168,7 @@ TEST_F(ExactFractions, DecimalValueAtTheDivisionPrecision) {
   EXPECT_EQ(Layout(library_.FractionToDecimal(Frac("2 1/3").get())), "2.33333");
   EXPECT_EQ(Layout(library_.FractionToDecimal(Frac("5/8").get())), ".625");
   EXPECT_EQ(Layout(library_.FractionToDecimal(Frac("-2 3/4").get())), "2.75");  // the magnitude
-  library_.DivExact = 12;
+  App().options.DivExact = 12;
   EXPECT_EQ(Layout(library_.FractionToDecimal(Frac("2 1/7").get())), "2.142857142857");
   EXPECT_EQ(Layout(library_.FractionToDecimal(Num("-1.5").get())), "-1.5");  // no exact fraction: a copy
 }

@@ -205,7 +205,7 @@ TEST_F(KernelDifferential, GcdFactorialsAndRadixDigits) {
 }
 
 TEST_F(KernelDifferential, DecimalTextsConvertToEveryBase) {
-  library_.DivExact = 30;
+  App().options.DivExact = 30;
   RandomOperands random(28'600, kDigitCapacity10);
   OperandShape integers;
   integers.maxDigits = 400;

@@ -118,11 +118,11 @@ class Logarithm : public ArithmeticTest {
   // Roots, products, powers and quotients keep `precision` digits and ten more.
   void UseWorkingDigits(int32_t precision) {
     const int32_t digits = precision + 10;
-    library_.RadExact = digits;
-    library_.DivExact = digits;
-    library_.DelMoreExist = 1;
-    library_.DelMoreMuch = digits;
-    library_.DelMoreStep = digits;
+    App().options.RadExact = digits;
+    App().options.DivExact = digits;
+    App().options.DelMoreExist = 1;
+    App().options.DelMoreMuch = digits;
+    App().options.DelMoreStep = digits;
   }
 
   std::unique_ptr<ExtNumber> Log(const char* number, const char* base, int32_t precision,
@@ -189,16 +189,16 @@ TEST_F(Logarithm, LogarithmsAtTheSettingsPrecisionKeepTheirLastDigits) {
   for (const GoldenLog& c : kSettingsLogs) {
     if (c.precision > kSettingsLogDigits) continue;
     SCOPED_TRACE(std::string("log of ") + c.number + " to " + c.base + " at " + std::to_string(c.precision));
-    library_.RadExact = c.precision;
-    library_.DivExact = c.precision;
-    library_.DelMoreExist = 0;
+    App().options.RadExact = c.precision;
+    App().options.DivExact = c.precision;
+    App().options.DelMoreExist = 0;
     const std::unique_ptr<ExtNumber> x = Num(c.number, c.baseCode);
     const std::unique_ptr<ExtNumber> b = Num(c.base, c.baseCode);
     const std::string smallest = "0." + std::string(static_cast<size_t>(c.precision) - 1, '0') + "1";
     ASSERT_TRUE(library_.Exponent(b.get(), Num(smallest.c_str(), c.baseCode).get()));
     const std::unique_ptr<ExtNumber> log = library_.Logarifm(x.get(), b.get(), c.precision, 0, OpFlagNone);
     EXPECT_EQ(Value(log), c.log);
-    EXPECT_EQ(library_.RadExact.load(), c.precision);
+    EXPECT_EQ(App().options.RadExact.get(), c.precision);
   }
 }
 
@@ -299,7 +299,6 @@ TEST_F(Logarithm, NumbersAndBasesBetweenZeroAndOneGiveNegativeLogarithms) {
 
 TEST_F(Logarithm, OperandsWithExponentsGoThroughTheDigitBase) {
   App().options.LogExact = 12;
-  library_.LogExact = 12;
   // 5E3 to the base 1E1: (log 5 + 3) / 1.
   EXPECT_EQ(Value(Log("5^3", "1^1", 0)), "3.698970004336");
   // 1E2 to the base 10: exactly 2.
@@ -313,7 +312,7 @@ TEST_F(Logarithm, TheOperandsAreNotChanged) {
                                      std::pair{"0.3", "0.5"}}) {
     const std::unique_ptr<ExtNumber> x = Num(number);
     const std::unique_ptr<ExtNumber> b = Num(base);
-    library_.DelMoreStep = 2;  // the alignment of two exponents cuts to this
+    App().options.DelMoreStep = 2;  // the alignment of two exponents cuts to this
     ASSERT_TRUE(library_.Logarifm(x.get(), b.get(), 3, 0, OpFlagNone));
     EXPECT_EQ(Layout(x), number);
     EXPECT_EQ(Layout(b), base);
@@ -330,7 +329,7 @@ TEST_F(Logarithm, StopsAndDifferentDigitBasesGiveNoAnswer) {
   int products = 0;
   SpyLibrary spy;
   ScopedLibrary published(spy);
-  spy.RadExact = 20;
+  App().options.RadExact = 20;
   spy.beforeMultiplication = [&] {
     if (++products == 5) script_.stop = 1;
   };
@@ -347,7 +346,7 @@ class LogarithmOnWorkers : public Logarithm {
     threads.allThreadsCount = 6;
     threads.monitorPeriod = 20ms;
     library_.StartThreads(threads);
-    library_.UsingThreads = 1;
+    App().options.UsingThreads = 1;
   }
   ~LogarithmOnWorkers() override { library_.StopThreads(); }
 };
@@ -366,15 +365,15 @@ TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {
       {"[1][1]", "[2]", 2, kDigitCapacity256},
   };
   for (const Case& c : cases) {
-    library_.IsLogarifmThreads = 0;
+    App().options.IsLogarifmThreads = 0;
     const std::string direct = Layout(Log(c.number, c.base, c.precision, c.baseCode));
-    library_.IsLogarifmThreads = 1;
+    App().options.IsLogarifmThreads = 1;
     for (int32_t method : {0, 1}) {
       for (int32_t workers : {1, 2, 4}) {
         SCOPED_TRACE(std::string("log of ") + c.number + " by method " + std::to_string(method) + " on " +
                      std::to_string(workers) + " workers");
         App().options.LogarifmThreadMethodType = method;
-        library_.LogarifmThreads = workers;
+        App().options.LogarifmThreads = workers;
         EXPECT_EQ(Layout(Log(c.number, c.base, c.precision, c.baseCode)), direct);
         EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
       }
@@ -383,8 +382,8 @@ TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {
 }
 
 TEST_F(LogarithmOnWorkers, MoreLogarithmWorkersThanThePoolHasStillEnd) {
-  library_.IsLogarifmThreads = 1;
-  library_.LogarifmThreads = 50;
+  App().options.IsLogarifmThreads = 1;
+  App().options.LogarifmThreads = 50;
   EXPECT_EQ(Value(Log("2", "10", 6)), ".301029");
   WorkerBatch busy(library_.Workers(), 6, 6);
   ASSERT_EQ(busy.size(), 6);

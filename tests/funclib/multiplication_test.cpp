@@ -12,8 +12,8 @@ namespace {
 class Multiplication : public ArithmeticTest {};
 
 TEST_F(Multiplication, ShortCutsNeitherWarnNorCut) {
-  library_.DelMoreExist = 1;
-  library_.DelMoreMuch = 2;
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 2;
   struct Case {
     const char* a;
     const char* b;
@@ -31,8 +31,8 @@ TEST_F(Multiplication, ShortCutsNeitherWarnNorCut) {
 }
 
 TEST_F(Multiplication, ThePrecisionCutTruncatesAndWarns) {
-  library_.DelMoreExist = 1;
-  library_.DelMoreMuch = 2;
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 2;
   auto product = library_.Multiplication(Num(".001").get(), Num(".5").get(), 0);
   EXPECT_EQ(Layout(product), "~");  // cut to .00, then the normal form
   EXPECT_TRUE(product->left.empty());
@@ -63,7 +63,7 @@ TEST_F(Multiplication, OperandsOfDifferentBasesGiveNoResult) {
 TEST_F(Multiplication, ExponentsAreKeptWhateverTheExponentSetting) {
   for (int32_t setting : {__mantissaNone, __mantissaNormal, __mantissaExtreme}) {
     SCOPED_TRACE(setting);
-    library_.mantissaType = setting;
+    App().options.mantissaType = setting;
     EXPECT_EQ(Layout(library_.Multiplication(Num("12^3").get(), Num("5").get(), 0)), "60^3");
     EXPECT_EQ(Layout(library_.Multiplication(Num("5").get(), Num("12^^-3").get(), 0)), "60^^-3");
     EXPECT_EQ(Layout(library_.Multiplication(Num("2^2147483647").get(), Num("3^1").get(), 0)),
@@ -73,7 +73,7 @@ TEST_F(Multiplication, ExponentsAreKeptWhateverTheExponentSetting) {
 
 // Operands that both carry an exponent are aligned on copies.
 TEST_F(Multiplication, OperandsAreNotChanged) {
-  library_.DelMoreMuch = 1;
+  App().options.DelMoreMuch = 1;
   auto a = Num("123^5");
   auto b = Num("45.67^7");
   auto product = library_.Multiplication(a.get(), b.get(), 0);

@@ -16,8 +16,8 @@ namespace {
 class FractionalPower : public ArithmeticTest {
  protected:
   FractionalPower() {
-    library_.DivExact = 20;
-    library_.RadExact = 20;
+    App().options.DivExact = 20;
+    App().options.RadExact = 20;
   }
 
   void SetUp() override {
@@ -54,7 +54,7 @@ const FractionCase kFractionCases[] = {
 TEST_F(FractionalPower, PowersAreProductsOfRootsToTheRootPrecision) {
   for (const FractionCase& c : kFractionCases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent + " at " + std::to_string(c.radExact) + " digits");
-    library_.RadExact = c.radExact;
+    App().options.RadExact = c.radExact;
     const auto exponent = Num(c.exponent);
     EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), exponent.get())), c.expected);
     EXPECT_EQ(Layout(exponent), c.exponent);
@@ -74,7 +74,7 @@ TEST_F(FractionalPower, TheRootsOfABaseAreCachedAndUsedAgain) {
 }
 
 TEST_F(FractionalPower, ANegativeFractionalExponentGivesTheReciprocal) {
-  library_.DivExact = 10;
+  App().options.DivExact = 10;
   // 4^-0.5 is 1 / 4^0.5, never 4^0.5.
   const auto power = Pow("4", "-.5");
   const auto inverse = library_.Divide(Num("1").get(), Pow("4", ".5").get(), 10, 0, kDivideQuotient);

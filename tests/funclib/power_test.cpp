@@ -43,8 +43,8 @@ class UncutProducts : public XFuncLib {
 class Power : public ArithmeticTest {
  protected:
   Power() {
-    library_.DivExact = 20;
-    library_.RadExact = 20;
+    App().options.DivExact = 20;
+    App().options.RadExact = 20;
   }
 
   std::unique_ptr<ExtNumber> Pow(const char* base, const char* exponent, int32_t baseCode = kDigitCapacity10) {
@@ -90,9 +90,9 @@ TEST_F(Power, PowersMatchDecimal) {
     App().options.QuickDegree = c.method == 1;
     App().options.QuickCalc = c.method == 2;
     App().options.QuickCalcDegree = c.method == 2;
-    library_.DelMoreExist = c.cut;
-    library_.DelMoreMuch = c.much;
-    library_.DelMoreStep = c.step;
+    App().options.DelMoreExist = c.cut;
+    App().options.DelMoreMuch = c.much;
+    App().options.DelMoreStep = c.step;
     const auto base = Num(c.base, c.baseCode);
     const auto exponent = Num(c.exponent, c.baseCode);
     const auto power = library_.Exponent(base.get(), exponent.get());
@@ -118,7 +118,7 @@ const NegativeCase kNegativeCases[] = {
 TEST_F(Power, NegativeExponentsGiveTheReciprocalToTheDivisionPrecision) {
   for (const NegativeCase& c : kNegativeCases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
-    library_.DivExact = c.divExact;
+    App().options.DivExact = c.divExact;
     const auto exponent = Num(c.exponent);
     EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), exponent.get())), c.expected);
     EXPECT_EQ(Layout(exponent), c.exponent);
@@ -190,9 +190,9 @@ TEST_F(Power, AnExponentTooLargeToComputeIsRefused) {
 TEST_F(Power, APowerCutToZeroEndsEarly) {
   // A million steps would not end in a test's time; the cut product is zero
   // after a few dozen.
-  library_.DelMoreExist = 1;
-  library_.DelMoreMuch = 10;
-  library_.DelMoreStep = 10;
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 10;
+  App().options.DelMoreStep = 10;
   EXPECT_EQ(Layout(Pow(".5", "1000000")), "~");
   App().options.QuickDegree = true;
   EXPECT_EQ(Layout(Pow(".5", "1000000")), "~");
@@ -202,11 +202,11 @@ TEST_F(Power, APowerCutToZeroEndsEarly) {
 TEST_F(Power, TheCallersOperandsKeepEveryDigit) {
   // Both operands with exponent parts are aligned and cut for the power;
   // the caller's numbers are not.
-  library_.DelMoreMuch = 2;
-  library_.DelMoreStep = 1;
+  App().options.DelMoreMuch = 2;
+  App().options.DelMoreStep = 1;
   const auto base = Num("123.456789^0");
   const auto exponent = Num("3^0");
-  library_.DelMoreExist = 1;
+  App().options.DelMoreExist = 1;
   library_.Exponent(base.get(), exponent.get());
   EXPECT_EQ(Layout(base), "123.456789^0");
   EXPECT_EQ(Layout(exponent), "3^0");
@@ -297,9 +297,9 @@ TEST_F(Power, RepeatedMultiplicationWarnsAndCutsEveryStep) {
   // Products that keep their digits, so that the step's own cut shows.
   UncutProducts library;
   ScopedLibrary published(library);
-  library.DelMoreExist = 1;
-  library.DelMoreMuch = 3;
-  library.DelMoreStep = 8;
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 3;
+  App().options.DelMoreStep = 8;
   const auto tenth = Num(".1");
   EXPECT_EQ(Layout(library.StepExponent(tenth.get(), Num("5").get(), 0)), ".00001");
   auto warnings = Warnings();
@@ -309,7 +309,7 @@ TEST_F(Power, RepeatedMultiplicationWarnsAndCutsEveryStep) {
   EXPECT_EQ(warnings[0].number, ".00001");
 
   // Cut to three digits the product is 0.000 after the fourth step and stays 0.
-  library.DelMoreStep = 3;
+  App().options.DelMoreStep = 3;
   EXPECT_EQ(Layout(library.StepExponent(tenth.get(), Num("5").get(), 0)), "~");
   EXPECT_EQ(Layout(library.StepExponent(tenth.get(), Num("4").get(), 0)), ".000");
   Warnings();

@@ -22,16 +22,16 @@ class PowerOnWorkers : public ArithmeticTest {
     threads.allThreadsCount = 8;
     threads.monitorPeriod = 20ms;
     library_.StartThreads(threads);
-    library_.UsingThreads = 1;
-    library_.IsStepThreads = 1;
+    App().options.UsingThreads = 1;
+    App().options.IsStepThreads = 1;
   }
   ~PowerOnWorkers() override { library_.StopThreads(); }
 
   // The power on one thread, by repeated multiplication.
   std::string Sequential(const char* base, const char* exponent) {
-    library_.IsStepThreads = 0;
+    App().options.IsStepThreads = 0;
     const std::string power = Layout(library_.Exponent(Num(base).get(), Num(exponent).get()));
-    library_.IsStepThreads = 1;
+    App().options.IsStepThreads = 1;
     return power;
   }
 
@@ -52,7 +52,6 @@ TEST_F(PowerOnWorkers, EveryWayOfSharingGivesTheSequentialPower) {
                      std::to_string(threads) + " threads");
         App().options.ExponentThreadMethodType = method;
         App().options.StepThreads = threads;
-        library_.StepThreads = threads;
         EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), Num(c.exponent).get())), expected);
         EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
       }
@@ -65,7 +64,7 @@ TEST_F(PowerOnWorkers, TicketsNeverMakeAnExtraProduct) {
   // Eight workers racing for the last tickets, many times over: one product
   // too many would show in the power.
   App().options.ExponentThreadMethodType = 0;
-  library_.StepThreads = 8;
+  App().options.StepThreads = 8;
   const std::string expected = Sequential("3", "97");
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -76,14 +75,13 @@ TEST_F(PowerOnWorkers, TicketsNeverMakeAnExtraProduct) {
 TEST_F(PowerOnWorkers, TooFewIdleWorkersLeaveThePowerToTheCaller) {
   // More threads asked than the pool has: the power is computed here.
   App().options.ExponentThreadMethodType = 0;
-  library_.StepThreads = 9;
+  App().options.StepThreads = 9;
   EXPECT_EQ(Layout(library_.Exponent(Num("3").get(), Num("40").get())), Sequential("3", "40"));
 }
 
 TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
   App().options.ExponentThreadMethodType = 1;
   App().options.StepThreads = 4;
-  library_.StepThreads = 4;
   SpyLibrary spy;
   ScopedLibrary published(spy);
   WorkerThreadOptions threads;
@@ -91,9 +89,9 @@ TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
   threads.allThreadsCount = 4;
   threads.monitorPeriod = 20ms;
   spy.StartThreads(threads);
-  spy.UsingThreads = 1;
-  spy.IsStepThreads = 1;
-  spy.StepThreads = 4;
+  App().options.UsingThreads = 1;
+  App().options.IsStepThreads = 1;
+  App().options.StepThreads = 4;
   std::atomic<int> products{0};
   spy.beforeMultiplication = [&] {
     if (products.fetch_add(1) == 50) script_.stop = 1;

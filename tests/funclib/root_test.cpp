@@ -93,8 +93,8 @@ TEST(RootDigitSearch, AWorkerSearchesOnlyItsRange) {
 class Root : public ArithmeticTest {
  protected:
   Root() : saved_(App().options) {
-    library_.DivExact = 20;
-    library_.RadExact = 20;
+    App().options.DivExact = 20;
+    App().options.RadExact = 20;
     ProgramOptions& o = App().options;
     o.QuickRadical = false;
     o.QuickCalc = false;
@@ -212,7 +212,7 @@ TEST_F(Root, NegativeNumbersHaveOddRootsOnly) {
 }
 
 TEST_F(Root, TheCallersNumbersAreNotChanged) {
-  library_.DelMoreStep = 3;
+  App().options.DelMoreStep = 3;
   const std::unique_ptr<ExtNumber> number = Num("2.123456^0");
   const std::unique_ptr<ExtNumber> degree = Num("2^0");
   const std::string before = Layout(number) + " " + Layout(degree);
@@ -244,8 +244,8 @@ TEST_F(Root, AFractionalDegreeIsAPower) {
 }
 
 TEST_F(Root, FewSignificantDigitsWarn) {
-  library_.DelMoreMuch = 0;
-  library_.LogExact = 0;
+  App().options.DelMoreMuch = 0;
+  App().options.LogExact = 0;
   App().options.OutputDigitExact = 12;
   EXPECT_EQ(Layout(Rad("2", "2", 2)), "1.41");
   const std::vector<SeenRecord> warnings = Warnings();
@@ -265,7 +265,7 @@ TEST_F(Root, AStoppedRootAnswersNothing) {
 
   SpyLibrary spy;
   ScopedLibrary published(spy);
-  spy.RadExact = 20;
+  App().options.RadExact = 20;
   int products = 0;
   spy.beforeMultiplication = [&] {
     if (++products == 40) script_.stop = 1;
@@ -302,22 +302,22 @@ TEST_F(Root, TheDriverTakesTheChosenMethod) {
   EXPECT_EQ(Layout(Rad("4.41", "2", 2)), "2.10");
   App().options.AlternateRootIndex = kAlternateRootNewton;
   App().options.FastRootIndex = 3;
-  library_.RadExact = 10;
-  library_.DivExact = 10;
+  App().options.RadExact = 10;
+  App().options.DivExact = 10;
   EXPECT_EQ(Layout(Rad("2", "2")), "1.4142156862");
 }
 
 TEST_F(Root, NewtonIteratesAFixedNumberOfTimesUnlessSettled) {
-  library_.RadExact = 10;
-  library_.DivExact = 10;
+  App().options.RadExact = 10;
+  App().options.DivExact = 10;
   EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 3)), "1.4142156862");
   EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 1)), "1.5");
 
   // 8 with degree 3 starts at 2 and stays there: the second iteration ends it.
   SpyLibrary spy;
   ScopedLibrary published(spy);
-  spy.RadExact = 10;
-  spy.DivExact = 10;
+  App().options.RadExact = 10;
+  App().options.DivExact = 10;
   int products = 0;
   spy.beforeMultiplication = [&] { ++products; };
   EXPECT_EQ(Layout(spy.FastRadical(Num("8").get(), Num("3").get(), 100000)), "2");
@@ -348,7 +348,7 @@ class RootOnWorkers : public Root {
     threads.allThreadsCount = 8;
     threads.monitorPeriod = 20ms;
     library_.StartThreads(threads);
-    library_.UsingThreads = 1;
+    App().options.UsingThreads = 1;
   }
   ~RootOnWorkers() override { library_.StopThreads(); }
 };
@@ -367,18 +367,18 @@ TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {
       {"0.5", "2", 8, kDigitCapacity10},
   };
   for (const Case& c : cases) {
-    library_.IsRadicalThreads = 0;
+    App().options.IsRadicalThreads = 0;
     std::unique_ptr<ExtNumber> degree =
         c.baseCode == kDigitCapacity10 ? Num(c.degree) : DecimalToRecord(c.degree, c.baseCode);
     const std::string expected =
         Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone));
-    library_.IsRadicalThreads = 1;
+    App().options.IsRadicalThreads = 1;
     for (int32_t method : {0, 1}) {
       for (int32_t workers : {1, 2, 3, 8}) {
         SCOPED_TRACE(std::string(c.number) + " by method " + std::to_string(method) + " on " +
                      std::to_string(workers) + " workers");
         App().options.RadicalThreadMethodType = method;
-        library_.RadicalThreads = workers;
+        App().options.RadicalThreads = workers;
         EXPECT_EQ(Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone)),
                   expected);
         EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
@@ -423,8 +423,8 @@ TEST_F(RootOnWorkers, TheBracketSearchNarrowsEveryPass) {
 }
 
 TEST_F(RootOnWorkers, MoreRootWorkersThanThePoolHasStillEnd) {
-  library_.IsRadicalThreads = 1;
-  library_.RadicalThreads = 50;
+  App().options.IsRadicalThreads = 1;
+  App().options.RadicalThreads = 50;
   EXPECT_EQ(Layout(Rad("2", "2", 10)), "1.4142135623");
   // Every worker busy elsewhere: the root is found on the calling thread.
   WorkerBatch busy(library_.Workers(), 8, 8);

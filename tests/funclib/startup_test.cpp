@@ -1,5 +1,5 @@
 // The library's start-up: pi and e from the data files, the missing-file stop,
-// a second start, the option copies, a base change at the start of a run, the
+// a second start, the options an operation reads, a base change at the start of a run, the
 // settings' access to pi and e, and the library's texts.
 
 #include <gtest/gtest.h>
@@ -178,7 +178,9 @@ TEST_F(LibraryStartup, ASecondStartReplacesWithoutDuplicating) {
   EXPECT_EQ(library->poolStarted, 1);
 }
 
-TEST_F(LibraryStartup, OptionsAreCopiedIntoTheLibrary) {
+// The run's digit base comes from the settings at the start of a run; every
+// other option is read by an operation when it starts, and kept by it.
+TEST_F(LibraryStartup, OperationsTakeTheOptionsWhenTheyStart) {
   ProgramOptions& o = App().options;
   const ProgramOptions saved = o;
   o.TypeNumber = kDigitCapacity16;
@@ -188,22 +190,20 @@ TEST_F(LibraryStartup, OptionsAreCopiedIntoTheLibrary) {
   o.DelMoreExist = 1;
   o.DelMoreMuch = 8;
   o.mantissaType = 3;
-  o.AllThreadsCount = 3;
   o.StepThreads = 2;
-  o.FuncThreadsMemoryIndex = 4;
   XFuncLib library;
   library.LoadOptions();
+  const OperationScope operation(library);
   o = saved;
   EXPECT_EQ(library.DigitCapacity, kDigitCapacity16);
-  EXPECT_EQ(library.DivExact, 17);
-  EXPECT_EQ(library.SummExact, 5);
-  EXPECT_EQ(library.SubtractExact, 6);
-  EXPECT_EQ(library.DelMoreExist, 1);
-  EXPECT_EQ(library.DelMoreMuch, 8);
-  EXPECT_EQ(library.mantissaType, 3);
-  EXPECT_EQ(library.AllThreadsCount, 3);
-  EXPECT_EQ(library.StepThreads, 2);
-  EXPECT_EQ(library.FuncThreadsMemoryIndex, 4);
+  EXPECT_EQ(operation->DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(operation->DivExact, 17);
+  EXPECT_EQ(operation->SummExact, 5);
+  EXPECT_EQ(operation->SubtractExact, 6);
+  EXPECT_EQ(operation->DelMoreExist, 1);
+  EXPECT_EQ(operation->DelMoreMuch, 8);
+  EXPECT_EQ(operation->mantissaType, 3);
+  EXPECT_EQ(operation->StepThreads, 2);
 }
 
 // A run that starts with another digit base rebuilds the constants in it, so
@@ -280,9 +280,11 @@ TEST_F(LibraryStartup, TextsComeFromTheLanguageFiles) {
   // A precision warning carries the operation's text.
   ScopedLibrary published(library);
   ApplicationErrorReporter().ClearErrorRecords();
-  library.DelMoreExist = 1;
-  library.SubtractExact = 2;
+  const ProgramOptions savedOptions = App().options;
+  App().options.DelMoreExist = 1;
+  App().options.SubtractExact = 2;
   library.Subtraction(Num("1").get(), Num(".9999").get());
+  App().options = savedOptions;
   std::string text;
   ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) { text = record.text.value_or(""); });
   ApplicationErrorReporter().ClearErrorRecords();

@@ -42,8 +42,8 @@ TEST_F(Subtraction, ExponentsAreAlignedAndKept) {
 }
 
 TEST_F(Subtraction, ThePrecisionCutTruncatesAndWarns) {
-  library_.DelMoreExist = 1;
-  library_.SubtractExact = 3;
+  App().options.DelMoreExist = 1;
+  App().options.SubtractExact = 3;
   auto difference = library_.Subtraction(Num("1").get(), Num(".99999").get());
   EXPECT_EQ(Layout(difference), ".000");  // cut after the normal form: zeros with sign 1
   EXPECT_TRUE(ops().IsZero(difference.get()));

@@ -22,6 +22,7 @@
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"
 #include "script/interp/script_library.h"
+#include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -106,6 +107,14 @@ std::atomic<int> gNestedClaims{-1};
 int32_t NestedPostJob(WorkerJobContext& context) {
   WorkerBatch nested(context.library.Workers(), 1, 1);
   gNestedClaims.store(nested.size());
+  return kJobNone;
+}
+
+// Records the division precision of the operation the job runs under.
+std::atomic<int32_t> gJobDivExact{-1};
+int32_t ContextJob(WorkerJobContext& /*context*/) {
+  const OperationContext* running = RunningOperationContext();
+  gJobDivExact.store(running ? running->DivExact : -1);
   return kJobNone;
 }
 
@@ -407,6 +416,33 @@ TEST_F(WorkerThreadsTest, AJobRunsOnceAndEndsWithItsValueInPlace) {
   std::unique_ptr<ExtNumber> value = TakeWorkerResult(record);
   ASSERT_TRUE(value);
   EXPECT_EQ(Value(library_, value.get()), 42);
+}
+
+// A job computes with the settings its posting operation started with, not
+// with the settings of the moment.
+TEST_F(WorkerThreadsTest, AJobRunsUnderTheContextOfThePostingOperation) {
+  std::shared_ptr<WorkerThreads> pool = StartPool(2);
+  pool->SetJobBody(kJobFormulaValue, &ContextJob);
+  const ProgramOptions saved = App().options;
+  auto post = [&] {
+    gJobDivExact = -1;
+    WorkerBatch batch(pool, 1, 1);
+    ASSERT_FALSE(batch.empty());
+    batch.Prepare(0, kJobFormulaValue);
+    batch.Start();
+    ASSERT_TRUE(batch.Wait());
+  };
+  App().options.DivExact = 7;
+  {
+    const OperationScope operation(library_);
+    App().options.DivExact = 9;
+    post();
+    EXPECT_EQ(gJobDivExact.load(), 7);
+  }
+  // Posted outside any operation: the settings as the post starts.
+  post();
+  EXPECT_EQ(gJobDivExact.load(), 9);
+  App().options = saved;
 }
 
 TEST_F(WorkerThreadsTest, CodesThatAreNoJobEndAtOnce) {

@@ -272,12 +272,12 @@ TEST_F(Dispatch, AnOperandMarkedExtremeOnOverflowMakesEveryErrorADoubleOverflow)
 
 TEST_F(Dispatch, ExponentsAreFoldedIntoDigitsWhenAnOperandIsMarked) {
   // 1e308 + 1e308 recomputed on numbers whose exponents are kept apart.
-  FuncLib().mantissaType = __mantissaNormal;
+  App().options.mantissaType = __mantissaNormal;
   XNumber a = DoubleOf(1e308);
   XNumber b = DoubleOf(1e308);
   a.extremeOnOverflow = 1;
   const auto sum = Calculate(a, b, kAdd);
-  FuncLib().mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   ASSERT_EQ(sum->kind, __xnExtNumber);
   EXPECT_EQ(sum->xtNumber->mantissaType, __mantissaNone);
   EXPECT_EQ(Describe(*sum), "ext:2000000000000000021958127258880910834810" + std::string(269, '0'));

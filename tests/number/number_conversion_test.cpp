@@ -323,13 +323,13 @@ TEST_F(NumberConversion, ToExtNumberAppliesTheMantissaSetting) {
   ExtNumber target;
   number.ToExtNumber(target);
   EXPECT_EQ(Layout(target), "12345");
-  library_.mantissaType = __mantissaNormal;
+  App().options.mantissaType = __mantissaNormal;
   number.ToExtNumber(target);
   EXPECT_EQ(Layout(target), "1.2345^4");
-  library_.mantissaType = __mantissaExtreme;  // the move through a number of places
+  App().options.mantissaType = __mantissaExtreme;  // the move through a number of places
   number.ToExtNumber(target);
   EXPECT_EQ(Layout(target), "1.2345^4");
-  library_.mantissaType = __mantissaNone;
+  App().options.mantissaType = __mantissaNone;
   library_.DigitCapacity = kDigitCapacity16;
   IntegerOf(kIntTypeUInt64, 255).ToExtNumber(target);
   EXPECT_EQ(Layout(target), "FF");
@@ -345,7 +345,7 @@ TEST_F(NumberConversion, AFractionBecomesAnExtremeNumberThatKeepsItExact) {
   EXPECT_EQ(target.fraction->denominator, "3");
 
   // The long operations take it by its value.
-  library_.DivExact = 5;
+  App().options.DivExact = 5;
   const auto sum = library_.NumberSummation(FractionOf(0, 1, 4, 1), ExtremeOf("1"));
   ASSERT_NE(sum->xtNumber, nullptr);
   EXPECT_EQ(Layout(*sum->xtNumber), "1.25");
@@ -456,7 +456,7 @@ TEST_F(NumberText, FractionsAreShownByTheirValueWrittenOut) {
   EXPECT_EQ(ValueText(FractionOf(0, 1, 16, 1)), "0.0625");  // "6.25e-02" written out
   EXPECT_EQ(ValueText(FractionOf(0, 1, 3, 1)), "0.3333333333333333148296162562473909929395");
   EXPECT_EQ(ValueText(FractionOf(0, 0, 0, 0)), "0");
-  library_.mantissaType = __mantissaNormal;  // the written-out value does not depend on it
+  App().options.mantissaType = __mantissaNormal;  // the written-out value does not depend on it
   EXPECT_EQ(ValueText(FractionOf(0, 1, 16, 1)), "0.0625");
 }
 

@@ -117,7 +117,7 @@ TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
   XFuncLib& library = FuncLib();
   const int32_t saved = App().options.LogExact;
   App().options.LogExact = 3;
-  library.LoadOptions();  // the option copies, as at the start of a run
+  library.LoadOptions();  // as at the start of a run
   EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("1000"), IntegerOf(kIntTypeInt, 2), 0)), "ext:9.965");
   EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-0.301");
   // The number model's logarithm operator hands extreme operands over as well.
@@ -161,10 +161,10 @@ TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {
 TEST_F(NumberOperations, FractionalPowersAreRightToTheRootPrecision) {
   XFuncLib& library = FuncLib();
   ASSERT_EQ(App().options.RadExact, 20);
-  const int32_t savedRadical = library.RadExact.load();
-  const int32_t savedDivision = library.DivExact.load();
-  library.RadExact = 20;
-  library.DivExact = 20;  // the reciprocal of a negative power
+  const int32_t savedRadical = App().options.RadExact.get();
+  const int32_t savedDivision = App().options.DivExact.get();
+  App().options.RadExact = 20;
+  App().options.DivExact = 20;  // the reciprocal of a negative power
   struct Case {
     const char* base;
     const char* exponent;  // in the notation of the extreme-number tests
@@ -183,9 +183,9 @@ TEST_F(NumberOperations, FractionalPowersAreRightToTheRootPrecision) {
     EXPECT_EQ(described.substr(0, expected.size()), expected) << described;
   }
   // The raised precision lasts only while the power runs.
-  EXPECT_EQ(library.RadExact.load(), 20);
-  library.RadExact = savedRadical;
-  library.DivExact = savedDivision;
+  EXPECT_EQ(App().options.RadExact.get(), 20);
+  App().options.RadExact = savedRadical;
+  App().options.DivExact = savedDivision;
 }
 
 }  // namespace

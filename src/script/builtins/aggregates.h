@@ -4,7 +4,7 @@
 // summation, multiplying), the median of a triangle, and the factorial ratio of
 // a list. Each answers a new number that the caller owns and leaves its
 // arguments as they are; a null item raises std::bad_alloc. While the
-// library's UsingThreads and IsFuncThreads are on, sums and products run in
+// settings UsingThreads and IsFuncThreads are on, sums and products run in
 // rounds on up to FuncThreads borrowed calculation workers
 // (parallel_reductions.cpp), on the calling thread otherwise or when no
 // worker could be borrowed.

@@ -6,6 +6,7 @@
 
 #include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
+#include "funclib/operation_context.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/orbcoverflow_error.h"
@@ -40,6 +41,9 @@ void RunBuiltin(BuiltinCall& call, BuiltinResult& result) {
     return;
   }
   if (row->branch == nullptr) throw BuiltinNotAvailable(call.Name());
+  // A built-in is one operation: every calculation of it reads the settings
+  // as they were when it started.
+  const OperationScope operation;
   row->branch(call, result);
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/report_output.h"
 #include "runtime/run_control.h"
 #include "runtime/variable_rows.h"
+#include "settings/app_context.h"
 #include "script/builtins/argument_values.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -113,7 +114,7 @@ void PrintFormatted(BuiltinCall& call) {
 int ShowVarValue(const XVariable& value, std::string_view name, std::string_view indexText) {
   std::string text;
   const bool hasText = value.GetValue(text);
-  if (hasText && value.kind == kValueText && FuncLib().ShowvarQuote.load() != 0) text = "\"" + text + "\"";
+  if (hasText && value.kind == kValueText && App().options.ShowvarQuote) text = "\"" + text + "\"";
   std::string rowName(name);
   rowName += indexText;
   return ShowVariableRow(rowName, hasText ? text : std::string());

@@ -29,7 +29,7 @@ void SleepBranch(BuiltinCall& call, BuiltinResult& result);
 // appended as "[i][j]"), a formula not at all.
 void ShowVarArray(const VariableItem& item, std::string_view name, std::string_view indexText);
 // Shows one value as the row name + indexText. A text value is put in double
-// quotes when the library's ShowvarQuote is set; a value without a text of
+// quotes when the setting ShowvarQuote is on; a value without a text of
 // its own (a reference, a number value holding no number) shows an empty
 // value. Answers the list's answer.
 int ShowVarValue(const XVariable& value, std::string_view name, std::string_view indexText);

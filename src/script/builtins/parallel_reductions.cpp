@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "funclib/operation_context.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
@@ -153,7 +154,7 @@ std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& n
   RegisterReductionJobs();
   // Fewer idle workers than wanted: the rounds use those there are. A worker
   // that reduces (a formula value that sums a list) computes on its own thread.
-  WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
+  WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return nullptr;
   const ReductionFields fields(batch);
   const int32_t pairJob = product ? kJobMultiplyPair : kJobAddPair;
@@ -222,7 +223,8 @@ NextOperand ArrayOperands(const VariableArray& array) {
 }  // namespace
 
 bool ReductionsOnWorkers(const XFuncLib& library) {
-  return library.UsingThreads.load() != 0 && library.IsFuncThreads.load() != 0;
+  const OperationScope operation(library);
+  return operation->UsingThreads && operation->IsFuncThreads != 0;
 }
 
 std::unique_ptr<XNumber> SumAllOnWorkers(XFuncLib& library, const NumberList& list) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "funclib/operation_context.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
@@ -140,7 +141,7 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
   // Fewer idle workers than wanted: the batches use those there are. A
   // worker that tabulates computes on its own thread.
   RegisterTabulationJob();
-  WorkerBatch batch(library.Workers(), library.FuncThreads.load(), 1);
+  WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return false;
   const int workers = batch.size();
   TabulationJobs jobs(batch);
@@ -214,7 +215,8 @@ std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& f
 
   // Each x is the previous one plus the step, not from + j * step.
   XNumber x(start);
-  const bool workers = library.UsingThreads.load() != 0 && library.IsFuncThreads.load() != 0 &&
+  const OperationScope operation(library);
+  const bool workers = operation->UsingThreads && operation->IsFuncThreads != 0 &&
                        !(formula.elements && CallsUserFunctions(*formula.elements));
   if (workers && TabulateOnWorkers(library, formula, x, stride, name, count, *table)) {
     return table;

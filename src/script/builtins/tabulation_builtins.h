@@ -24,7 +24,7 @@ class VariableItem;
 // the previous one plus the step. A one-dimensional array of count points
 // (GraphPoint: x, and the number of the value there), in x order; computed on
 // the calling thread, or in batches on up to FuncThreads borrowed workers of
-// the library while its UsingThreads and IsFuncThreads are on and the formula
+// the library while the settings UsingThreads and IsFuncThreads are on and the formula
 // calls no user function. A range that gives no count (a negative one, too
 // many for the memory) stops the run and answers null.
 std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& formula, const XNumber& from,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/lexical.h"
@@ -196,7 +197,8 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       result->Copy(*element->value);
       // Long literals take the exponent form of the mantissa setting.
       const XFuncLib* library = FuncLibInstance();
-      if (library != nullptr && library->mantissaType.load() != __mantissaNone && IsPlainNumber(*result) &&
+      const OperationScope operation;
+      if (library != nullptr && operation->mantissaType != __mantissaNone && IsPlainNumber(*result) &&
           result->value->number->kind == __xnExtNumber) {
         ExtNumber extreme;
         result->value->number->ToExtNumber(extreme);

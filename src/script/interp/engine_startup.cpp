@@ -74,7 +74,7 @@ bool InitCalculationEngine() {
   InstallFunctionDispatcher();
   InstallCalculationErrorSink(&ApplicationErrorReporter());
 
-  // The library's own start-up: option copies, worker pool and lock slots, trace buffers, shared
+  // The library's own start-up: the run's digit base, worker pool and lock slots, trace buffers, shared
   // constants, tables, pi and e, digit products.
   return app.library->Init(false);
 }

@@ -331,7 +331,7 @@ TEST_F(DispatcherTest, ExtremeNumberPaths) {
   App().options.DelMoreMuch = 70;
   App().options.DelMoreStep = 70;
   App().options.ProgramMemorySizeIndex64 = 34;
-  library_.LoadOptions();  // the option copies, as at the start of a run
+  library_.LoadOptions();  // as at the start of a run
   library_.SetConstantFromText(LibraryConstants::kE, kEDigits);
   for (const ExtremeCase& c : kExtremeCases) {
     SCOPED_TRACE(c.name);

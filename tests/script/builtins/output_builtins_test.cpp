@@ -56,26 +56,26 @@ TEST_F(OutputBuiltins, PrintFormattedFillsThePlaceholdersInOrder) {
 }
 
 TEST_F(OutputBuiltins, ShowvarRowsQuoteTextsAndUpdateTheirRow) {
-  const uint8_t previous = library_.ShowvarQuote.load();
-  library_.ShowvarQuote = 1;
+  const uint8_t previous = App().options.ShowvarQuote.get();
+  App().options.ShowvarQuote = 1;
   RunAll({"x = \"abc\"", "n = 12", "showvar(x)", "showvar(n)"});
-  library_.ShowvarQuote = 0;
+  App().options.ShowvarQuote = 0;
   RunAll({"showvar(x)", "x = 2.5", "showvar(x)"});
-  library_.ShowvarQuote = previous;
+  App().options.ShowvarQuote = previous;
   EXPECT_EQ(ShownRows(), (Rows{{"x", "2.5"}, {"n", "12"}}));
   EXPECT_EQ(rows_->FindVariableRow("n"), 1);
   EXPECT_EQ(rows_->FindVariableRow("y"), -1);
 }
 
 TEST_F(OutputBuiltins, ShowvarQuotesOnlyWhenTheOptionIsSet) {
-  const uint8_t previous = library_.ShowvarQuote.load();
-  library_.ShowvarQuote = 1;
+  const uint8_t previous = App().options.ShowvarQuote.get();
+  App().options.ShowvarQuote = 1;
   RunAll({"q = \"it\"", "showvar(q)"});
   EXPECT_EQ(ShownRows(), (Rows{{"q", "\"it\""}}));
-  library_.ShowvarQuote = 0;
+  App().options.ShowvarQuote = 0;
   RunAll({"showvar(q)"});
   EXPECT_EQ(ShownRows(), (Rows{{"q", "it"}}));
-  library_.ShowvarQuote = previous;
+  App().options.ShowvarQuote = previous;
 }
 
 TEST_F(OutputBuiltins, ShowvarOfAnExpressionUsesTheUnknownRow) {

@@ -47,9 +47,9 @@ class ReductionsOnWorkers : public ArithmeticTest {
   ~ReductionsOnWorkers() override { library_.StopThreads(); }
 
   void UseWorkers(int32_t workers) {
-    library_.UsingThreads = workers > 0 ? 1 : 0;
-    library_.IsFuncThreads = workers > 0 ? 1 : 0;
-    library_.FuncThreads = workers;
+    App().options.UsingThreads = workers > 0 ? 1 : 0;
+    App().options.IsFuncThreads = workers > 0 ? 1 : 0;
+    App().options.FuncThreads = workers;
   }
 
   // The four totals of the texts: list sum, list product, array sum, array product.

@@ -65,11 +65,11 @@ class TabulationTest : public OperationTest {
     threads.allThreadsCount = pool;
     threads.monitorPeriod = 20ms;
     library_.StartThreads(threads);
-    library_.UsingThreads = 1;
+    App().options.UsingThreads = 1;
   }
   void UseFunctionThreads(int32_t workers) {
-    library_.IsFuncThreads = workers > 0 ? 1 : 0;
-    library_.FuncThreads = workers;
+    App().options.IsFuncThreads = workers > 0 ? 1 : 0;
+    App().options.FuncThreads = workers;
   }
 
   // A global variable holding the formula of the text.

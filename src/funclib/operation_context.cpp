@@ -1,0 +1,106 @@
+#include "funclib/operation_context.h"
+
+#include <algorithm>
+
+#include "extnum/ext_number.h"
+#include "funclib/xfunclib.h"
+#include "settings/app_context.h"
+
+namespace orbenta {
+
+namespace {
+
+// The context of the operation running on this thread; scopes nest on the stack.
+thread_local const OperationContext* tRunning = nullptr;
+
+}  // namespace
+
+OperationContext OperationContext::FromSettings(const ProgramOptions& o, int32_t digitCapacity) {
+  OperationContext c;
+  c.DigitCapacity = digitCapacity;
+  c.mantissaType = o.mantissaType;
+  c.DivExact = o.DivExact;
+  c.RadExact = o.RadExact;
+  c.LogExact = o.LogExact;
+  c.SummExact = o.SummExact;
+  c.SubtractExact = o.SubtractExact;
+  c.DelMoreExist = o.DelMoreExist;
+  c.DelMoreMuch = o.DelMoreMuch;
+  c.DelMoreStep = o.DelMoreStep;
+  c.TrigonometricExact = o.TrigonometricExact;
+  c.OutputDigitExact = o.OutputDigitExact;
+  c.DigitRightTransform = o.DigitRightTransform;
+  c.TransformAsOptionExact = o.TransformAsOptionExact;
+  c.ExtremeTrigonometric = o.ExtremeTrigonometric;
+  c.QuickCalc = o.QuickCalc;
+  c.QuickCalcRadical = o.QuickCalcRadical;
+  c.QuickCalcDegree = o.QuickCalcDegree;
+  c.QuickRadical = o.QuickRadical;
+  c.QuickDegree = o.QuickDegree;
+  c.AlternateRootIndex = o.AlternateRootIndex;
+  c.FastRootIndex = o.FastRootIndex;
+  c.UsingThreads = o.UsingThreads;
+  c.IsStepThreads = o.IsStepThreads;
+  c.IsRadicalThreads = o.IsRadicalThreads;
+  c.IsLogarifmThreads = o.IsLogarifmThreads;
+  c.IsFuncThreads = o.IsFuncThreads;
+  c.StepThreads = o.StepThreads;
+  c.RadicalThreads = o.RadicalThreads;
+  c.LogarifmThreads = o.LogarifmThreads;
+  c.FuncThreads = o.FuncThreads;
+  c.ExponentThreadMethodType = o.ExponentThreadMethodType;
+  c.RadicalThreadMethodType = o.RadicalThreadMethodType;
+  c.LogarifmThreadMethodType = o.LogarifmThreadMethodType;
+  return c;
+}
+
+OperationContext OperationContext::WithRootDigits(int32_t digits) const {
+  OperationContext raised = *this;
+  raised.RadExact = std::max(RadExact, digits);
+  if (DelMoreExist != 0) {
+    raised.DelMoreMuch = std::max(DelMoreMuch, digits);
+    raised.DelMoreStep = std::max(DelMoreStep, digits);
+  }
+  return raised;
+}
+
+OperationScope::OperationScope(const XFuncLib& library) {
+  Enter(tRunning, tRunning ? 0 : library.DigitCapacity.load(std::memory_order_relaxed));
+}
+
+OperationScope::OperationScope() {
+  if (tRunning) {
+    Enter(tRunning, 0);
+    return;
+  }
+  const XFuncLib* library = FuncLibInstance();
+  Enter(nullptr, library ? library->DigitCapacity.load(std::memory_order_relaxed) : kDigitCapacity10);
+}
+
+OperationScope::OperationScope(const OperationContext& context) : own_(context) {
+  previous_ = tRunning;
+  current_ = &*own_;
+  tRunning = current_;
+}
+
+void OperationScope::Enter(const OperationContext* joined, int32_t digitCapacity) {
+  previous_ = tRunning;
+  if (joined) {
+    current_ = joined;
+    return;
+  }
+  own_ = OperationContext::FromSettings(App().options, digitCapacity);
+  current_ = &*own_;
+  tRunning = current_;
+}
+
+OperationScope::~OperationScope() { tRunning = previous_; }
+
+const OperationContext* RunningOperationContext() noexcept { return tRunning; }
+
+int32_t RunningDigitCapacity() {
+  if (tRunning) return tRunning->DigitCapacity;
+  return FuncLib().DigitCapacity.load(std::memory_order_relaxed);
+}
+
+}  // namespace orbenta
