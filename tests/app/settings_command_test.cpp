@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/orbenta_app.h"
 #include "app_test_support.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "options/options_dialog.h"
 #include "options/precision_page.h"
@@ -50,7 +51,7 @@ TEST_F(SettingsCommandTest, OkStoresTheSettingsWritesTheFileAndTheLibraryTakesTh
     ASSERT_EQ(dialogs_->ModalDialogs().size(), command == kCmdSettings ? 1u : 2u);
     EXPECT_EQ(dialogs_->ModalDialogs().back(), QStringLiteral("orbenta::options::OptionsDlg"));
     EXPECT_EQ(App().options.DivExact, precision);
-    EXPECT_EQ(FuncLib().DivExact.load(), precision);
+    EXPECT_EQ(OperationScope(FuncLib())->DivExact, precision);
     ProgramOptions reread;
     reread.Load(false);
     EXPECT_EQ(reread.DivExact, precision);
