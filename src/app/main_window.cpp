@@ -7,13 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/dialog_pages.h"
 #include "app/graph_page.h"
 #include "app/main_menu.h"
 #include "app/scripts_page.h"
@@ -25,8 +24,6 @@
 
 namespace orbenta::app {
 namespace {
-
-constexpr unsigned kOpenTitleText = 6;
 
 // The pictures of one strip, key colour turned transparent, each with its disabled form.
 std::vector<QIcon> StripIcons(const QString& resource, int size, const QColor& shadow) {
@@ -65,16 +62,8 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   caption_ = windowTitle();
 
   SetCommandHandler(kCmdExit, [this] { close(); });
-  SetCommandHandler(kCmdNew, [this] { OnMenuNew(); });
-  SetCommandHandler(kCmdToolbarNew, [this] { OnMenuNew(); });
-  SetCommandHandler(kCmdOpen, [this] { OnMenuOpen(); });
-  SetCommandHandler(kCmdToolbarOpen, [this] { OnMenuOpen(); });
-  const auto save = [this] {
-    const int current = scriptsPage_->CurrentScript();
-    if (current >= 0) scriptsPage_->SaveDocument(current);
-  };
-  SetCommandHandler(kCmdSave, save);
-  SetCommandHandler(kCmdToolbarSave, save);
+  SetFileCommandHandlers();
+  LoadRecentFiles();
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -92,8 +81,10 @@ void COrbentaDlg::BuildMenu() {
         recentMenu_ = menu->addMenu(ui::ToQString(entry.templateText));
         QAction* placeholder = recentMenu_->addAction(ui::ToQString(u"Пусто"));
         placeholder->setEnabled(false);
+        placeholder->setData(kCmdRecentFirst);
         menuActions_[kCmdRecentFirst] = placeholder;
-        connect(placeholder, &QAction::triggered, this, [this] { RunCommand(kCmdRecentFirst); });
+        // Every item of the submenu carries its command number.
+        connect(recentMenu_, &QMenu::triggered, this, [this](QAction* item) { RunCommand(item->data().toInt()); });
         break;
       }
       case MenuEntryKind::Command: {
@@ -173,14 +164,14 @@ void COrbentaDlg::BuildPages() {
   connect(scripts, &QPushButton::clicked, this, &COrbentaDlg::ShowScriptsPage);
   connect(graph, &QPushButton::clicked, this, &COrbentaDlg::ShowGraphPage);
 
-  pages_ = new QStackedWidget(central);
+  pages_ = new DialogPages(central);
   scriptsPage_ = new CMainTab1(pages_);
   graphPage_ = new CMainTab2(pages_);
-  pages_->addWidget(scriptsPage_);
-  pages_->addWidget(graphPage_);
+  pages_->AddPage(scriptsPage_);
+  pages_->AddPage(graphPage_);
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
-  connect(scriptsPage_, &CMainTab1::scriptsChanged, this, &COrbentaDlg::EnableSaveItems);
+  connect(scriptsPage_, &CMainTab1::commandRequested, this, &COrbentaDlg::RunCommand);
   ShowScriptsPage();
   Trace("Init MainDlg: Loading pages");
 }
@@ -208,7 +199,10 @@ void COrbentaDlg::LoadLanguage() {
       MenuAction(entry.command)->setText(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
     }
   }
-  menuActions_[kCmdRecentFirst]->setText(ui::LangText(*this, kRecentPlaceholderTextIndex, menuEntry));
+  // The placeholder's text while it stands for no file.
+  if (recentFiles_.Entries().isEmpty()) {
+    menuActions_[kCmdRecentFirst]->setText(ui::LangText(*this, kRecentPlaceholderTextIndex, menuEntry));
+  }
   Trace("MainDlg: LoadLanguage: Load menus");
 
   const int toolbarEntry = LoadWindow(u"main", u"toolbar", caption);
@@ -295,46 +289,21 @@ void COrbentaDlg::DisableSaveItems() {
 }
 
 void COrbentaDlg::ShowScriptsPage() {
-  pages_->setCurrentIndex(kScriptsPage);
+  pages_->ShowPage(kScriptsPage);
   scriptsButton_->setChecked(true);
   graphButton_->setChecked(false);
 }
 
 void COrbentaDlg::ShowGraphPage() {
-  pages_->setCurrentIndex(kGraphPage);
+  pages_->ShowPage(kGraphPage);
   scriptsButton_->setChecked(false);
   graphButton_->setChecked(true);
 }
 
-int COrbentaDlg::CurrentPage() const { return pages_->currentIndex(); }
+int COrbentaDlg::CurrentPage() const { return pages_->GetCurrentPage(); }
 
 QAbstractButton& COrbentaDlg::PageButton(int page) const {
   return page == kGraphPage ? *graphButton_ : *scriptsButton_;
-}
-
-bool COrbentaDlg::OpenScriptFile(const QString& path) {
-  Trace("MainDlg: OnMenuOpen: open file");
-  if (path.isEmpty()) return false;
-  if (!scriptsPage_->OpenScript(std::filesystem::path(ui::ToU16(path)))) return false;
-  const QString name = ui::Utf8ToQString(std::filesystem::path(ui::ToU16(path)).filename().string());
-  setWindowTitle(name + QStringLiteral(" - ") + caption_);
-  ShowScriptsPage();
-  if (QWidget* editor = scriptsPage_->ScriptEditor(scriptsPage_->CurrentScript())) editor->setFocus();
-  EnableSaveItems();
-  return true;
-}
-
-void COrbentaDlg::OnMenuOpen() {
-  Trace("MainDlg: OnMenuOpen: init");
-  const QString path = ui::OpenFileName(QString(), {ui::ScriptFileFilter()}, this,
-                                        ui::LangText(*this, kOpenTitleText, GetID()));
-  OpenScriptFile(path);
-}
-
-void COrbentaDlg::OnMenuNew() {
-  scriptsPage_->NewScript();
-  ShowScriptsPage();
-  EnableSaveItems();
 }
 
 void COrbentaDlg::closeEvent(QCloseEvent* event) {

@@ -17,12 +17,13 @@
 #include <memory>
 
 #include "app/command_ids.h"
+#include "app/recent_files.h"
+#include "app/script_documents.h"
 #include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
 
 class QAbstractButton;
 class QMenu;
-class QStackedWidget;
 class QToolBar;
 
 namespace orbenta {
@@ -31,9 +32,10 @@ class AppContext;
 
 namespace orbenta::app {
 
+class CListOpenFilesDlg;
 class CMainTab1;
 class CMainTab2;
-class ScriptDocuments;
+class DialogPages;
 
 enum MainWindowControl : int { kScriptsPageButton = 1000, kGraphPageButton = 1001 };
 
@@ -42,7 +44,15 @@ enum MainPage : int { kScriptsPage = 0, kGraphPage = 1 };
 // The window's title as the program starts.
 inline constexpr const char* kMainWindowCaption = "Orbenta 1.4";
 
-class COrbentaDlg : public QMainWindow, public LangWindow {
+// Texts of the "window" "main" section of the file commands.
+inline constexpr unsigned kOpenTitleText = 6;
+inline constexpr unsigned kSaveFailedText = 7;     // "%1" the path, "%2" the reason
+inline constexpr unsigned kFileErrorCaptionText = 8;
+inline constexpr unsigned kSaveTitleText = 9;
+inline constexpr unsigned kReadFailedText = 10;    // "%1" the path, "%2" the reason
+inline constexpr unsigned kRecentsFailedText = 11;  // "%1" the path, "%2" the reason
+
+class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocuments {
   Q_OBJECT
 
  public:
@@ -90,9 +100,33 @@ class COrbentaDlg : public QMainWindow, public LangWindow {
   // The caption the window had at the end of its initialisation.
   const QString& Caption() const { return caption_; }
 
-  // Opens a script file in a new tab (the command line, a recent file, the Open command); false
-  // when no file exists there.
+  // --- the file commands
+  // Opens a script file in a new tab (the command line, a recent file, the Open command) and adds
+  // it to the recent files; false when no file exists there or it cannot be read (which is told).
   bool OpenScriptFile(const QString& path);
+  void OnMenuNew();
+  void OnMenuOpen();
+  void OnMenuSave();
+  void OnMenuSaveAs();
+  void OnMenuSaveAll();
+  void OnMenuClose();
+  void OnMenuCloseAll();
+  void OpenRecentFile(int index);
+  // Saves script `index` to its file, through Save as when it has none (never saved) or its file
+  // is gone; false when it was not saved (cancelled, or the write failed, which is told).
+  bool SaveScript(int index);
+  // Asks for a file and saves script `index` there; false when it was not saved.
+  bool SaveScriptAs(int index);
+  // Closes the current script, asking first when it has unsaved changes; false when it stays.
+  bool CloseCurrentScript();
+  CListOpenFilesDlg& OpenFiles() const;
+  RecentFilesList& RecentFiles() { return recentFiles_; }
+
+  // The open scripts, for the shutdown routine.
+  int DocumentCount() const override;
+  bool IsModified(int index) const override;
+  QString DocumentName(int index) const override;
+  bool SaveDocument(int index) override { return SaveScript(index); }
 
   void SetCloseGuard(CloseGuard guard) { closeGuard_ = std::move(guard); }
 
@@ -113,8 +147,11 @@ class COrbentaDlg : public QMainWindow, public LangWindow {
   void BuildPages();
   void BuildImages();
   void AddToolbarTooltip(int i, const QString& text, int command);
-  void OnMenuOpen();
-  void OnMenuNew();
+  void SetFileCommandHandlers();
+  void LoadRecentFiles();
+  // A file error in a box: text `text` with the path and the reason.
+  void ShowFileError(unsigned text, const QString& path, const QString& reason);
+  void FocusCurrentEditor();
 
   AppContext& app_;
   std::map<int, std::function<void()>> handlers_;
@@ -125,12 +162,15 @@ class COrbentaDlg : public QMainWindow, public LangWindow {
   QToolBar* toolbar_ = nullptr;
   QAbstractButton* scriptsButton_ = nullptr;
   QAbstractButton* graphButton_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
+  DialogPages* pages_ = nullptr;
   CMainTab1* scriptsPage_ = nullptr;
   CMainTab2* graphPage_ = nullptr;
   ui::ControlTexts controls_;
   QString caption_;
   CloseGuard closeGuard_;
+  RecentFilesList recentFiles_;
+  // When set, the open routine takes this path instead of asking (a recent file).
+  QString pathToOpen_;
   int toolTipButton_ = 0;  // the toolbar item the next tool tip goes to
 };
 

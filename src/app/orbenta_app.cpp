@@ -9,6 +9,7 @@
 #include "app/language_dialog.h"
 #include "app/main_window.h"
 #include "app/output_pane.h"
+#include "app/qt_variable_rows.h"
 #include "app/screenshot_tour.h"
 #include "app/scripts_page.h"
 #include "app/ui/common_dialogs.h"
@@ -46,6 +47,8 @@ bool COrbentaApp::StartUp() {
   previousBoxes_ = platform::InstallMessageBoxHandler(boxes_);
   report_ = std::make_shared<QtReportOutput>();
   previousReport_ = InstallReportOutput(report_);
+  variableRows_ = std::make_shared<QtVariableRows>();
+  previousVariableRows_ = InstallVariableRows(variableRows_);
   released_ = false;
   context.alive.store(true);
   return StartEngine(context) == EngineStart::kStarted;
@@ -57,6 +60,10 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   scriptsPage = &window_->ScriptsPage();
   boxes_->SetOwner(mainDialog);
   report_->SetPane(&scriptsPage->Report());
+  variableRows_->SetPage(scriptsPage);
+  // The call-stack and threads views follow the library's operations while a run is under way.
+  connect(&scriptThread, &ScriptRunController::started, scriptsPage, &CMainTab1::OnRunStarted);
+  connect(&scriptThread, &ScriptRunController::finished, scriptsPage, &CMainTab1::OnRunFinished);
 
   mainDialog->SetCommandHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
   mainDialog->SetCommandHandler(kCmdHelp, [this] { OnMenuHelp(); });
@@ -86,7 +93,7 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
 bool COrbentaApp::CloseMainWindow() {
   // A window closed once stays closed; the routine does not run twice.
   if (shutdown.ThreadsStopped()) return true;
-  if (!shutdown.Run(*scriptsPage, mainDialog, *mainDialog, mainDialog->GetID())) return false;
+  if (!shutdown.Run(*mainDialog, mainDialog, *mainDialog, mainDialog->GetID())) return false;
   PopAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
   return true;
 }
@@ -99,6 +106,7 @@ void COrbentaApp::ExitInstance() {
   SetAllocMode(AllocRegistry(), kAllocModeOneForAll);
   PushAllocStrategy(AllocRegistry(), platform::CurrentThreadId(), kStrategyRuntimeHeap);
   if (report_) report_->SetPane(nullptr);
+  if (variableRows_) variableRows_->SetPage(nullptr);
   if (boxes_) boxes_->SetOwner(nullptr);
   window_.reset();
   mainDialog = nullptr;
@@ -110,6 +118,7 @@ void COrbentaApp::ExitInstance() {
     GlobalTraceLog().Write(std::string("Exit App: release failed: ") + error.what());
   }
   if (report_) InstallReportOutput(std::move(previousReport_));
+  if (variableRows_) InstallVariableRows(std::move(previousVariableRows_));
   if (boxes_) platform::InstallMessageBoxHandler(std::move(previousBoxes_));
   if (restartRequested) {
     ui::Dialogs().StartProgram(ui::Utf8ToQString(context.modulePath.string()), {});

@@ -14,6 +14,7 @@
 #include "app/shutdown.h"
 #include "platform/message_box.h"
 #include "runtime/report_output.h"
+#include "runtime/variable_rows.h"
 
 namespace orbenta {
 class AppContext;
@@ -28,6 +29,7 @@ namespace orbenta::app {
 class CMainTab1;
 class COrbentaDlg;
 class QtReportOutput;
+class QtVariableRows;
 
 // Exit statuses of the program.
 enum AppExitStatus : int { kExitNormal = 0, kExitStartUpFailed = 1 };
@@ -79,6 +81,8 @@ class COrbentaApp : public QObject {
   std::shared_ptr<QtReportOutput> report_;
   std::shared_ptr<platform::MessageBoxHandler> previousBoxes_;
   std::shared_ptr<ReportOutput> previousReport_;
+  std::shared_ptr<QtVariableRows> variableRows_;
+  std::shared_ptr<VariableRows> previousVariableRows_;
   std::unique_ptr<COrbentaDlg> window_;
   bool released_ = false;
 };

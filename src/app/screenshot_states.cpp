@@ -1,9 +1,11 @@
 #include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -11,6 +13,9 @@
 #include "app/language_dialog.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/orbenta_app.h"
+#include "app/output_pane.h"
 #include "app/screenshot_tour.h"
 #include "app/scripts_page.h"
 #include "app/ui/qt_text.h"
@@ -58,11 +63,7 @@ editor::ExtEdit* ShowScriptEditor(AppContext& app, COrbentaDlg& window) {
     edit->SetColourNamesText(WordListText(app.library->ColorNames()));
   }
   edit->SetSyntaxMode(kSyntaxScript);
-  const CMainTab1& scripts = window.ScriptsPage();
-  QString text;
-  if (const QPlainTextEdit* plain = scripts.ScriptEditor(scripts.CurrentScript())) text = plain->toPlainText();
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  edit->SetText(ui::ToU16(text));
+  if (const editor::ExtEdit* current = window.OpenFiles().CurrentEditor()) edit->SetText(current->GetText());
   edit->setWindowTitle(QStringLiteral("Orbenta"));
   edit->resize(720, 460);
   edit->show();
@@ -93,12 +94,48 @@ ScreenshotState OptionsState(AppContext& app, const QString& name, int page) {
   });
 }
 
+// The example beside the first open script opened in a second tab and run to its end, with the
+// call-stack and threads views followed during the run.
+void RunSecondExample(COrbentaDlg& window) {
+  COrbentaApp* app = COrbentaApp::Instance();
+  CListOpenFilesDlg& files = window.OpenFiles();
+  if (app == nullptr || files.GetTabCount() == 0) return;
+  const QFileInfo first(files.File(0).path);
+  if (files.GetTabCount() == 1) window.OpenScriptFile(first.dir().filePath(QStringLiteral("showvar.orbscr")));
+  editor::ExtEdit* edit = files.CurrentEditor();
+  if (edit == nullptr) return;
+  window.ScriptsPage().ShowView(kThreadsView);
+  window.ScriptsPage().Report().clear();
+  QEventLoop wait;
+  QObject::connect(&app->scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
+  QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+  const QString path = files.File(files.CurrentIndex()).path;
+  if (app->scriptThread.Start(edit->GetText(), QFileInfo(path).dir().path().toStdString()) &&
+      app->scriptThread.Running()) {
+    wait.exec();
+  }
+}
+
+ScreenshotState ScriptsView(const QString& name, int view, bool run) {
+  return {name,
+          [view, run](COrbentaDlg& window) {
+            window.ShowScriptsPage();
+            if (run) RunSecondExample(window);
+            window.ScriptsPage().ShowView(view);
+          },
+          [](COrbentaDlg& window) { window.ScriptsPage().ShowView(kReportView); }};
+}
+
 }  // namespace
 
 std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
   auto languages = std::make_shared<QPointer<CLanguageDlg>>();
   std::vector<ScreenshotState> states = {
       {QStringLiteral("main-window"), [](COrbentaDlg& window) { window.ShowScriptsPage(); }, nullptr},
+      // Two scripts open, the second run to its end: its report, variables and threads.
+      ScriptsView(QStringLiteral("scripts-run-report"), kReportView, true),
+      ScriptsView(QStringLiteral("scripts-run-variables"), kVariablesView, false),
+      ScriptsView(QStringLiteral("scripts-run-threads"), kThreadsView, false),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
       MenuState(QStringLiteral("menu-file"), kPopupFile),

@@ -2,26 +2,25 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFontDatabase>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <string>
 
+#include "app/command_ids.h"
+#include "app/open_files.h"
 #include "app/output_pane.h"
-#include "app/ui/common_dialogs.h"
 #include "app/ui/qt_text.h"
-#include "platform/message_box.h"
-#include "runtime/file_helpers.h"
+#include "funclib/worker_threads.h"
+#include "funclib/xfunclib.h"
+#include "runtime/lock_object.h"
 
 namespace orbenta::app {
 namespace {
@@ -31,7 +30,21 @@ constexpr unsigned kToggleTexts[CMainTab1::kViewCount] = {2, 3, 28, 29};
 constexpr unsigned kVariablesColumns[] = {4, 5};
 constexpr unsigned kStackColumns[] = {16, 17, 34, 35};
 constexpr unsigned kThreadsColumns[] = {30, 31, 32};
-constexpr unsigned kSaveTitleText = 9;
+
+// First heights of the two parts of the page, in pixels.
+constexpr int kScriptsAreaHeight = 400;
+constexpr int kOutputAreaHeight = 230;
+
+struct VariablesMenuItem {
+  int command;
+  unsigned text;
+  const char16_t* templateText;
+};
+constexpr VariablesMenuItem kVariablesMenuItems[] = {
+    {kCmdCopyVariableName, 25, u"Копировать переменную"},
+    {kCmdCopyVariableValue, 26, u"Копировать значение"},
+    {kCmdCopyVariableBlock, 27, u"Копировать блоком Переменная=Значение"},
+};
 
 QTreeWidget* MakeList(QWidget* parent, int columns) {
   auto* list = new QTreeWidget(parent);
@@ -39,6 +52,7 @@ QTreeWidget* MakeList(QWidget* parent, int columns) {
   list->setColumnCount(columns);
   list->setAlternatingRowColors(true);
   list->setUniformRowHeights(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->header()->setStretchLastSection(true);
   return list;
 }
@@ -51,6 +65,14 @@ void SetColumns(QTreeWidget& list, const LangWindow& texts, int entry, const uns
   for (int column = 0; column + 1 < list.columnCount(); ++column) list.setColumnWidth(column, 180);
 }
 
+// The workers the library has started; 0 before its threads are up.
+int32_t StartedWorkerCount() {
+  const XFuncLib* library = FuncLibInstance();
+  if (library == nullptr || library->poolStarted.load(std::memory_order_acquire) == 0) return 0;
+  const std::shared_ptr<WorkerThreads> workers = library->Workers();
+  return workers ? static_cast<int32_t>(workers->Count()) : 0;
+}
+
 }  // namespace
 
 CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
@@ -59,10 +81,8 @@ CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
   splitter_ = new QSplitter(Qt::Vertical, this);
   layout->addWidget(splitter_);
 
-  files_ = new QTabWidget(splitter_);
-  files_->setDocumentMode(true);
-  files_->setMovable(false);
-  splitter_->addWidget(files_);
+  openFiles_ = new CListOpenFilesDlg(splitter_);
+  splitter_->addWidget(openFiles_);
 
   auto* lower = new QWidget(splitter_);
   auto* lowerLayout = new QVBoxLayout(lower);
@@ -92,6 +112,8 @@ CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
   report_ = new OutputPane(views_);
   views_->addWidget(report_);
   variables_ = MakeList(views_, 2);
+  variables_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(variables_, &QWidget::customContextMenuRequested, this, &CMainTab1::ShowVariablesMenu);
   views_->addWidget(variables_);
   auto* stackView = new QWidget(views_);
   auto* stackLayout = new QVBoxLayout(stackView);
@@ -110,16 +132,36 @@ CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
   views_->addWidget(threads_);
   lowerLayout->addWidget(views_, 1);
   splitter_->addWidget(lower);
-  splitter_->setStretchFactor(0, 3);
-  splitter_->setStretchFactor(1, 2);
+  // The output views keep their height; the scripts take the rest of the page (the user can move
+  // the boundary).
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 0);
+  splitter_->setSizes({kScriptsAreaHeight, kOutputAreaHeight});
+  // Another thread chosen during a run shows its stack at once, not a second later.
+  connect(threadSelector_, &QComboBox::currentIndexChanged, this, [this] {
+    if (refreshTimer_.isActive()) RefreshNow();
+  });
+
+  variablesMenu_ = new QMenu(this);
+  for (const VariablesMenuItem& item : kVariablesMenuItems) {
+    QAction* action = variablesMenu_->addAction(ui::ToQString(item.templateText));
+    const int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] { Q_EMIT commandRequested(command); });
+  }
+
+  refreshTimer_.setInterval(kRefreshPeriodMs);
+  connect(&refreshTimer_, &QTimer::timeout, this, &CMainTab1::RefreshNow);
 
   controls_.Add(kReportPane, report_);
   controls_.Add(kVariablesList, variables_);
   controls_.Add(kStackList, stack_);
   controls_.Add(kThreadsList, threads_);
   controls_.Add(kThreadSelector, threadSelector_);
-  ShowView(0);
+  ShowView(kReportView);
+  BuildThreadRows(StartedWorkerCount());
 }
+
+CMainTab1::~CMainTab1() = default;
 
 void CMainTab1::LoadLanguage() {
   std::u16string caption;
@@ -131,6 +173,11 @@ void CMainTab1::LoadLanguage() {
   SetColumns(*variables_, *this, GetID(), kVariablesColumns);
   SetColumns(*stack_, *this, GetID(), kStackColumns);
   SetColumns(*threads_, *this, GetID(), kThreadsColumns);
+  const QList<QAction*> items = variablesMenu_->actions();
+  for (size_t i = 0; i < std::size(kVariablesMenuItems) && i < static_cast<size_t>(items.size()); ++i) {
+    items[static_cast<qsizetype>(i)]->setText(ui::LangText(*this, kVariablesMenuItems[i].text, GetID()));
+  }
+  BuildThreadRows(StartedWorkerCount());
 }
 
 void CMainTab1::ShowView(int view) {
@@ -145,95 +192,125 @@ void CMainTab1::ShowView(int view) {
   }
   views_->setVisible(known);
   if (known) views_->setCurrentIndex(view);
+  UpdateRefreshTimer();
 }
 
-void CMainTab1::AddScriptTab(const QString& caption, const QString& text, const std::filesystem::path& path) {
-  auto* editor = new QPlainTextEdit(files_);
-  editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-  editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  editor->setPlainText(text);
-  editor->document()->setModified(false);
-  paths_.push_back(path);
-  const int index = files_->addTab(editor, caption);
-  files_->setCurrentIndex(index);
-  connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor](bool modified) {
-    const int tab = files_->indexOf(editor);
-    if (tab < 0) return;
-    QString caption = files_->tabText(tab);
-    if (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
-    files_->setTabText(tab, modified ? caption + QLatin1Char('*') : caption);
-  });
-  Q_EMIT scriptsChanged();
-}
+// ---- variables
 
-void CMainTab1::NewScript() {
-  AddScriptTab(QStringLiteral("file%1.orbscr").arg(files_->count()), QString(), std::filesystem::path());
-}
-
-bool CMainTab1::OpenScript(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  // The read routine shows its own box when the file cannot be read.
-  const std::optional<std::string> bytes = ReadWholeFile(path.string());
-  if (!bytes) return false;
-  std::string_view text(*bytes);
-  text = text.substr(0, text.find('\0'));
-  QString wide = ui::AnsiToQString(text);
-  wide.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  AddScriptTab(ui::Utf8ToQString(path.filename().string()), wide, path);
-  return true;
-}
-
-int CMainTab1::CurrentScript() const { return files_->currentIndex(); }
-
-QPlainTextEdit* CMainTab1::ScriptEditor(int index) const {
-  return qobject_cast<QPlainTextEdit*>(files_->widget(index));
-}
-
-std::filesystem::path CMainTab1::ScriptPath(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < paths_.size() ? paths_[static_cast<size_t>(index)]
-                                                                   : std::filesystem::path();
-}
-
-int CMainTab1::DocumentCount() const { return files_->count(); }
-
-bool CMainTab1::IsModified(int index) const {
-  const QPlainTextEdit* editor = ScriptEditor(index);
-  return editor != nullptr && editor->document()->isModified();
-}
-
-QString CMainTab1::DocumentName(int index) const {
-  QString caption = files_->tabText(index);
-  if (caption.endsWith(QLatin1Char('*'))) caption.chop(1);
-  return caption;
-}
-
-bool CMainTab1::SaveDocument(int index) {
-  QPlainTextEdit* editor = ScriptEditor(index);
-  if (editor == nullptr) return false;
-  std::filesystem::path path = ScriptPath(index);
-  if (path.empty()) {
-    const QString chosen =
-        ui::SaveFileName(QString(), {ui::ScriptFileFilter()}, window(), ui::LangText(*this, kSaveTitleText, GetID()));
-    if (chosen.isEmpty()) return false;
-    path = ui::ToU16(chosen);
+int CMainTab1::FindVariableRow(const QString& name) const {
+  for (int row = 0; row < variables_->topLevelItemCount(); ++row) {
+    if (variables_->topLevelItem(row)->text(0) == name) return row;
   }
-  QString text = editor->toPlainText();
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  const std::string bytes = ui::QStringToAnsi(text);
-  // The old file stays whole until the new one is complete.
-  QSaveFile file(QString::fromStdString(path.string()));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                                              static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    platform::ShowMessageBox("Error Opening file " + path.string() + ": " + file.errorString().toStdString(),
-                             "Orbenta", platform::MessageButtons::Ok, platform::MessageIcon::Error);
-    return false;
+  return -1;
+}
+
+void CMainTab1::ShowVariable(const QString& name, const QString& value) {
+  const int row = FindVariableRow(name);
+  QTreeWidgetItem* item = row < 0 ? new QTreeWidgetItem(variables_) : variables_->topLevelItem(row);
+  item->setText(0, name);
+  item->setText(1, value);
+}
+
+void CMainTab1::ShowVariablesMenu(const QPoint& position) {
+  // A request that arrives once the cursor has left the list shows nothing.
+  const QRect list(variables_->mapToGlobal(QPoint(0, 0)), variables_->size());
+  const QPoint cursor = QCursor::pos();
+  if (!list.contains(cursor) && !list.contains(variables_->viewport()->mapToGlobal(position))) return;
+  variablesMenu_->popup(variables_->viewport()->mapToGlobal(position));
+}
+
+// ---- thread rows and the refresh
+
+void CMainTab1::BuildThreadRows(int32_t workerCount) {
+  threadRows_ = ThreadRows(workerCount);
+  threads_->clear();
+  const QSignalBlocker quiet(threadSelector_);
+  const int32_t selected = SelectedSlot();
+  threadSelector_->clear();
+  for (const ThreadRow& row : threadRows_) {
+    QString name = ui::LangText(*this, row.textIndex, GetID());
+    if (row.worker >= 0) name += QLatin1Char(' ') + QString::number(row.worker);
+    auto* item = new QTreeWidgetItem(threads_);
+    item->setText(kThreadNameColumn, name);
+    item->setText(kThreadSlotColumn, QString::number(row.slot));
+    threadSelector_->addItem(name, row.slot);
   }
-  paths_[static_cast<size_t>(index)] = path;
-  files_->setTabText(index, ui::Utf8ToQString(path.filename().string()));
-  editor->document()->setModified(false);
-  return true;
+  const int keep = threadSelector_->findData(selected);
+  threadSelector_->setCurrentIndex(keep >= 0 ? keep : threadSelector_->findData(kSlotScriptThread));
+}
+
+int32_t CMainTab1::SelectedSlot() const {
+  const QVariant slot = threadSelector_->currentData();
+  return slot.isValid() ? slot.toInt() : -1;
+}
+
+void CMainTab1::OnRunStarted() {
+  runActive_ = true;
+  const int32_t workers = StartedWorkerCount();
+  // The options can restart the library's workers between runs.
+  if (static_cast<size_t>(workers) + 4 != threadRows_.size()) BuildThreadRows(workers);
+  UpdateRefreshTimer();
+}
+
+void CMainTab1::OnRunFinished() {
+  runActive_ = false;
+  UpdateRefreshTimer();
+  for (size_t row = 0; row < threadRows_.size(); ++row) {
+    if (threadRows_[row].slot == kSlotScriptThread) {
+      threads_->topLevelItem(static_cast<int>(row))->setText(kThreadOperationColumn, QString());
+    }
+  }
+}
+
+void CMainTab1::UpdateRefreshTimer() {
+  const bool wanted = runActive_ && (viewIndex_ == kStackView || viewIndex_ == kThreadsView);
+  if (wanted && !refreshTimer_.isActive()) refreshTimer_.start();
+  if (!wanted && refreshTimer_.isActive()) refreshTimer_.stop();
+}
+
+QString CMainTab1::OperationName(int32_t operation) const {
+  const unsigned text = OperationTextIndex(operation);
+  return text == 0 ? QString() : ui::LangText(*this, text, GetID());
+}
+
+void CMainTab1::RefreshNow() {
+  const XFuncLib* library = FuncLibInstance();
+  if (library == nullptr) return;
+  if (viewIndex_ == kStackView) {
+    // A copy that cannot be had now, without waiting, is taken at the next refresh.
+    if (const auto frames = CopySlotFrames(library->stackStore, SelectedSlot())) ShowStackFrames(*frames);
+  } else if (viewIndex_ == kThreadsView) {
+    std::vector<int32_t> slots;
+    for (const ThreadRow& row : threadRows_) slots.push_back(row.slot);
+    if (const auto operations = CurrentSlotOperations(library->stackStore, slots)) ShowThreadOperations(*operations);
+  }
+}
+
+void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
+  const int n = static_cast<int>(frames.size());
+  for (int row = stackRowCount_; row < n; ++row) {
+    auto* item = new QTreeWidgetItem(stack_);
+    item->setText(kStackRowColumn, QString::number(row));
+  }
+  for (int i = 0; i < n; ++i) {
+    const StackFrame& frame = frames[static_cast<size_t>(i)];
+    if (frame.total <= 0) continue;
+    QTreeWidgetItem* item = stack_->topLevelItem(i);
+    item->setText(kStackRowColumn, QString::number(i));
+    item->setText(kStackOperationColumn, OperationName(frame.op));
+    item->setText(kStackPercentColumn, ProgressPercentText(frame.progress, frame.total));
+    item->setText(kStackProgressColumn, QString::number(frame.progress));
+  }
+  while (stack_->topLevelItemCount() > n) delete stack_->takeTopLevelItem(stack_->topLevelItemCount() - 1);
+  stackRowCount_ = n;
+}
+
+void CMainTab1::ShowThreadOperations(const std::vector<int32_t>& operations) {
+  for (size_t row = 0; row < operations.size() && row < threadRows_.size(); ++row) {
+    // The main window, the monitor and the plotting thread are not followed here.
+    if (threadRows_[row].slot < kSlotScriptThread || operations[row] < 0) continue;
+    threads_->topLevelItem(static_cast<int>(row))->setText(kThreadOperationColumn, OperationName(operations[row]));
+  }
 }
 
 }  // namespace orbenta::app

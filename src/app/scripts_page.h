@@ -1,33 +1,34 @@
 #pragma once
 
-// The scripts page: the open scripts above, and below them the four views chosen by their toggle
-// buttons: the report, the variables, the call stack and the threads.
+// The scripts page: the open scripts above (tab strip and editors), and below them the four views
+// chosen by their toggle buttons: the report, the variables, the call stack of one thread (the
+// library operations it is running, with their progress) and the program's threads.
 //
-// The open scripts are shown in plain text tabs until the code editor and the open-files strip
-// take their place; the views other than the report are laid out with their columns and are
-// filled by the run-control side of the main window.
+// While a run is under way and the call-stack or threads view is shown, the page copies the
+// library's operation stacks once a second; it never waits for a calculation to do so.
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
-#include <filesystem>
 #include <vector>
 
-#include "app/script_documents.h"
+#include "app/thread_views.h"
 #include "app/ui/control_texts.h"
+#include "funclib/operation_stack.h"
 #include "settings/lang_window.h"
 
 class QAbstractButton;
 class QComboBox;
-class QPlainTextEdit;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
-class QTabWidget;
 class QTreeWidget;
 
 namespace orbenta::app {
 
+class CListOpenFilesDlg;
 class OutputPane;
 
 // Control numbers of the page.
@@ -43,58 +44,95 @@ enum ScriptsPageControl : int {
   kThreadSelector = 1145,
 };
 
-class CMainTab1 : public QWidget, public LangWindow, public ScriptDocuments {
+// The views of the output area.
+enum ScriptsPageView : int { kReportView = 0, kVariablesView = 1, kStackView = 2, kThreadsView = 3 };
+
+// Columns of the call-stack list and the threads list.
+enum StackColumn : int { kStackRowColumn = 0, kStackOperationColumn, kStackPercentColumn, kStackProgressColumn };
+enum ThreadColumn : int { kThreadNameColumn = 0, kThreadSlotColumn, kThreadOperationColumn };
+
+class CMainTab1 : public QWidget, public LangWindow {
   Q_OBJECT
 
  public:
   static constexpr int kViewCount = 4;
+  static constexpr int kRefreshPeriodMs = 1000;
 
   explicit CMainTab1(QWidget* parent = nullptr);
+  ~CMainTab1() override;
 
-  // Registers the page's language section and sets its texts.
+  // Registers the page's language section and sets its texts and the thread rows.
   void LoadLanguage();
 
-  // Shows view 0 to 3 (report, variables, call stack, threads); other values show none.
+  // Shows view 0 to 3 (report, variables, call stack, threads); another value shows none.
   void ShowView(int view);
   int ViewIndex() const { return viewIndex_; }
 
+  CListOpenFilesDlg& OpenFiles() const { return *openFiles_; }
   OutputPane& Report() const { return *report_; }
   QTreeWidget& VariablesList() const { return *variables_; }
   QTreeWidget& StackList() const { return *stack_; }
   QTreeWidget& ThreadsList() const { return *threads_; }
+  QComboBox& ThreadSelector() const { return *threadSelector_; }
   QAbstractButton& ViewToggle(int view) const { return *toggles_[static_cast<size_t>(view)]; }
 
-  // The open scripts.
-  void NewScript();
-  // Opens the file in a new tab; false when no file exists there or it cannot be read.
-  bool OpenScript(const std::filesystem::path& path);
-  int CurrentScript() const;
-  QPlainTextEdit* ScriptEditor(int index) const;
-  std::filesystem::path ScriptPath(int index) const;
+  // --- variables (the show-variable built-in's rows)
+  // The first row whose name is exactly `name` (case-sensitive); -1 when none.
+  int FindVariableRow(const QString& name) const;
+  // Sets the value of the row of that name, appending the row when there is none.
+  void ShowVariable(const QString& name, const QString& value);
+  // The variables list's context menu; its items ask the main window for their commands.
+  QMenu& VariablesMenu() const { return *variablesMenu_; }
 
-  int DocumentCount() const override;
-  bool IsModified(int index) const override;
-  QString DocumentName(int index) const override;
-  bool SaveDocument(int index) override;
+  // --- runs and the refresh of the call-stack and threads views
+  // A run has started: the thread rows follow the workers there are now, and the refresh runs
+  // while the call-stack or threads view is shown.
+  void OnRunStarted();
+  // The run has ended: the refresh stops and the script thread's operation is cleared.
+  void OnRunFinished();
+  bool RunActive() const { return runActive_; }
+  bool RefreshTimerActive() const { return refreshTimer_.isActive(); }
+  // One refresh of the shown view, as the timer makes it.
+  void RefreshNow();
+  // The call-stack list for these frames, bottom first: a row per frame; a frame with a total of
+  // 0 or less keeps its row as it was.
+  void ShowStackFrames(const std::vector<StackFrame>& frames);
+  // The threads list's operation column for the current operation of each row's thread (-1: the
+  // row keeps its text).
+  void ShowThreadOperations(const std::vector<int32_t>& operations);
+
+  // The rows of the threads list and of the thread selector: the fixed threads and `workerCount`
+  // workers.
+  void BuildThreadRows(int32_t workerCount);
+  const std::vector<ThreadRow>& ThreadRowTable() const { return threadRows_; }
+  // The slot of the thread chosen in the selector; -1 when none is chosen.
+  int32_t SelectedSlot() const;
 
  Q_SIGNALS:
-  void scriptsChanged();
+  // The variables menu's item for that command was chosen.
+  void commandRequested(int command);
 
  private:
-  void AddScriptTab(const QString& caption, const QString& text, const std::filesystem::path& path);
+  void UpdateRefreshTimer();
+  void ShowVariablesMenu(const QPoint& position);
+  QString OperationName(int32_t operation) const;
 
   QSplitter* splitter_ = nullptr;
-  QTabWidget* files_ = nullptr;
-  std::vector<std::filesystem::path> paths_;  // one per tab, empty for a script never saved
+  CListOpenFilesDlg* openFiles_ = nullptr;
   std::array<QAbstractButton*, kViewCount> toggles_{};
   QStackedWidget* views_ = nullptr;
   OutputPane* report_ = nullptr;
   QTreeWidget* variables_ = nullptr;
+  QMenu* variablesMenu_ = nullptr;
   QComboBox* threadSelector_ = nullptr;
   QTreeWidget* stack_ = nullptr;
   QTreeWidget* threads_ = nullptr;
   ui::ControlTexts controls_;
-  int viewIndex_ = 0;
+  QTimer refreshTimer_;
+  std::vector<ThreadRow> threadRows_;
+  int viewIndex_ = kReportView;
+  int stackRowCount_ = 0;
+  bool runActive_ = false;
 };
 
 }  // namespace orbenta::app

@@ -16,25 +16,28 @@ ShutdownRoutine::ShutdownRoutine(AppContext& app, ScriptRunController& runs) : a
 
 void ShutdownRoutine::AddThreadStopper(std::function<void()> stop) { stoppers_.push_back(std::move(stop)); }
 
+bool AskToSaveDocument(ScriptDocuments& documents, int index, QWidget* owner, const LangWindow& texts, int entry) {
+  if (!documents.IsModified(index)) return true;
+  QString question = ui::LangText(texts, kUnsavedQuestionText, entry);
+  question.replace(QStringLiteral("%1"), documents.DocumentName(index));
+  platform::MessageBoxRequest box;
+  box.text = question.toStdString();
+  box.caption = ui::LangText(texts, kUnsavedCaptionText, entry).toStdString();
+  box.buttons = platform::MessageButtons::YesNoCancel;
+  box.icon = platform::MessageIcon::Warning;
+  switch (ui::Dialogs().MessageBox(owner, box)) {
+    case platform::MessageAnswer::Yes:
+      // A script that is not saved after all stays, so its text is not lost.
+      return documents.SaveDocument(index);
+    case platform::MessageAnswer::No: return true;
+    default: return false;
+  }
+}
+
 bool ShutdownRoutine::AskAboutUnsaved(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts,
                                       int entry) {
   for (int index = 0; index < documents.DocumentCount(); ++index) {
-    if (!documents.IsModified(index)) continue;
-    QString question = ui::LangText(texts, kUnsavedQuestionText, entry);
-    question.replace(QStringLiteral("%1"), documents.DocumentName(index));
-    platform::MessageBoxRequest box;
-    box.text = question.toStdString();
-    box.caption = ui::LangText(texts, kUnsavedCaptionText, entry).toStdString();
-    box.buttons = platform::MessageButtons::YesNoCancel;
-    box.icon = platform::MessageIcon::Warning;
-    switch (ui::Dialogs().MessageBox(owner, box)) {
-      case platform::MessageAnswer::Yes:
-        // A script that is not saved after all keeps the program open, so its text is not lost.
-        if (!documents.SaveDocument(index)) return false;
-        break;
-      case platform::MessageAnswer::No: break;
-      default: return false;
-    }
+    if (!AskToSaveDocument(documents, index, owner, texts, entry)) return false;
   }
   return true;
 }

@@ -28,6 +28,11 @@ class ScriptRunController;
 inline constexpr unsigned kUnsavedQuestionText = 55;
 inline constexpr unsigned kUnsavedCaptionText = 56;
 
+// Asks about script `index` when it has unsaved changes: Yes saves it, No lets it go, Cancel keeps
+// it. True when the caller may go on (saved, discarded or unchanged); false when the user cancelled
+// or a save chosen here did not happen.
+bool AskToSaveDocument(ScriptDocuments& documents, int index, QWidget* owner, const LangWindow& texts, int entry);
+
 class ShutdownRoutine {
  public:
   ShutdownRoutine(AppContext& app, ScriptRunController& runs);

@@ -47,6 +47,12 @@ void OwnerLock::Lock(uint32_t self) {
   if (depth_++ == 0) owner_.store(self, std::memory_order_relaxed);
 }
 
+bool OwnerLock::TryLock(uint32_t self) {
+  if (pthread_mutex_trylock(&mutex_) != 0) return false;
+  if (depth_++ == 0) owner_.store(self, std::memory_order_relaxed);
+  return true;
+}
+
 void OwnerLock::Unlock(uint32_t self) {
   // Only the owner ever stores its own id here, so another thread cannot see it.
   if (owner_.load(std::memory_order_relaxed) != self) return;
@@ -189,6 +195,15 @@ void LockObject::Lock(LockMode mode, uint32_t threadId) {
     default:
       break;
   }
+}
+
+bool LockObject::TryLock(LockMode mode) {
+  const SlotTable* table = ActiveTable();
+  if (table == nullptr) return true;
+  if (mode != kLockMutex && mode != kLockSlots && mode != kLockSlotsAlt) return false;
+  if (!exclusive_.TryLock(platform::CurrentThreadId())) return false;
+  entryCount_.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
 
 void LockObject::Unlock(LockMode mode, uint32_t threadId) {

@@ -37,6 +37,8 @@ class OwnerLock {
   bool Create();
   void Destroy();
   void Lock(uint32_t self);
+  // Takes the lock only when that needs no wait; true when it was taken.
+  bool TryLock(uint32_t self);
   void Unlock(uint32_t self);
   uint32_t Owner() const { return owner_.load(std::memory_order_relaxed); }
 
@@ -90,6 +92,10 @@ class LockObject {
   void Init(int32_t n);
 
   void Lock(LockMode mode, uint32_t threadId = 0);
+  // As Lock in modes 0, 2 and 4, but only when the lock is free or already the caller's: true when
+  // the caller now holds it (and owes an Unlock), false when another thread holds it. A caller that
+  // must never wait (the user interface) uses it. Other modes answer false; an inactive lock true.
+  bool TryLock(LockMode mode);
   void Unlock(LockMode mode, uint32_t threadId = 0);
 
   // Registers a thread in a slot; answers the slot, or -1 when it is not below n.

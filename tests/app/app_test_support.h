@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
+#include "app/ui/qt_text.h"
+#include "editor/widget/ext_edit.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "qt_support/fake_dialog_service.h"
@@ -55,5 +59,11 @@ class ScopedRegistry {
  private:
   TempDir folder_{"orbenta-machine-registry"};
 };
+
+// Types text into a script editor at its caret as one edit; "\n" stands for a line break (CR LF).
+inline void TypeText(editor::ExtEdit& edit, QString text) {
+  text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  edit.ReplaceSelection(ui::ToU16(text));
+}
 
 }  // namespace orbenta::test

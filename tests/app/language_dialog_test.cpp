@@ -11,6 +11,7 @@
 
 #include "app/language_dialog.h"
 #include "app/main_window.h"
+#include "app/open_files.h"
 #include "app/orbenta_app.h"
 #include "app/scripts_page.h"
 #include "app/ui/qt_message_boxes.h"
@@ -154,7 +155,7 @@ TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownR
     COrbentaDlg& window = app.CreateMainWindow(QString());
     window.show();
     window.RunCommand(kCmdNew);
-    window.ScriptsPage().ScriptEditor(0)->insertPlainText(QStringLiteral("x = 1;"));
+    test::TypeText(*window.OpenFiles().Editor(0), QStringLiteral("x = 1;"));
 
     dialogs->QueueModal([](QDialog& dialog) {
       auto& languages = static_cast<CLanguageDlg&>(dialog);

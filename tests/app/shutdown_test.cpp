@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <chrono>
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/open_files.h"
 #include "app/orbenta_app.h"
 #include "app/output_pane.h"
 #include "app/scripts_page.h"
@@ -28,8 +28,10 @@ class ShutdownTest : public ::testing::Test {
 
   void TypeIntoNewScript(const QString& text) {
     window_->RunCommand(kCmdNew);
-    const int index = window_->ScriptsPage().DocumentCount() - 1;
-    window_->ScriptsPage().ScriptEditor(index)->insertPlainText(text);
+    const int index = window_->DocumentCount() - 1;
+    // The script holds exactly this text, changed since it was made.
+    QString crLf = text;
+    window_->OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), index);
   }
 
   test::ScopedRegistry registry_;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPlainTextEdit>
 #include <QStackedWidget>
 
 #include <fstream>
@@ -9,7 +8,9 @@
 #include <string>
 
 #include "app/graph_page.h"
+#include "app/dialog_pages.h"
 #include "app/main_window.h"
+#include "app/open_files.h"
 #include "app/orbenta_app.h"
 #include "app/scripts_page.h"
 #include "app_test_support.h"
@@ -121,15 +122,15 @@ TEST_F(StartUpTest, TheWindowOpensWithItsTwoPagesAndTheScriptOfTheCommandLine) {
   EXPECT_EQ(COrbentaApp::Instance(), &app);
   EXPECT_EQ(app.mainDialog, &window);
   EXPECT_EQ(app.scriptsPage, &window.ScriptsPage());
-  EXPECT_EQ(window.centralWidget()->findChild<QStackedWidget*>()->count(), 2);
+  EXPECT_EQ(window.centralWidget()->findChild<DialogPages*>()->PageCount(), 2);
   EXPECT_EQ(window.CurrentPage(), kScriptsPage);
   EXPECT_TRUE(window.PageButton(kScriptsPage).isChecked());
   EXPECT_FALSE(window.PageButton(kGraphPage).isChecked());
   EXPECT_EQ(window.PageButton(kScriptsPage).text(), QStringLiteral("Scripts"));
   EXPECT_EQ(window.PageButton(kGraphPage).text(), QStringLiteral("Graph"));
 
-  ASSERT_EQ(window.ScriptsPage().DocumentCount(), 1);
-  EXPECT_EQ(window.ScriptsPage().ScriptEditor(0)->toPlainText(), QStringLiteral("a = 1;\nprint(a);\n"));
+  ASSERT_EQ(window.DocumentCount(), 1);
+  EXPECT_EQ(window.OpenFiles().Editor(0)->GetText(), u"a = 1;\r\nprint(a);\r\n");
   EXPECT_EQ(window.windowTitle(), QStringLiteral("first.orbscr - Orbenta 1.4"));
 
   window.ShowGraphPage();
@@ -144,7 +145,7 @@ TEST_F(StartUpTest, ACommandLineThatNamesNoFileOpensNothing) {
   COrbentaApp app(App());
   ASSERT_TRUE(app.StartUp());
   COrbentaDlg& window = app.CreateMainWindow(QStringLiteral("\"/no/such/script.orbscr\""));
-  EXPECT_EQ(window.ScriptsPage().DocumentCount(), 0);
+  EXPECT_EQ(window.DocumentCount(), 0);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Orbenta 1.4"));
   EXPECT_TRUE(dialogs_->Boxes().empty());
   app.ExitInstance();

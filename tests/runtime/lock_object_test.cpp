@@ -134,6 +134,28 @@ TEST(LockObject, ModesZeroAndTwoAreOneLockThatNestsOnItsThread) {
   EXPECT_EQ(lock.EntryCount(), 1);
 }
 
+TEST(LockObject, TryLockNeverWaitsAndTakesOnlyAFreeOrOwnLock) {
+  LockObject lock;
+  EXPECT_TRUE(lock.TryLock(kLockSlots)) << "an inactive lock is free";
+  lock.Init(5);
+  {
+    Contender holder(lock, kLockMutex);
+    ASSERT_TRUE(holder.EntersWithin(2s));
+    EXPECT_FALSE(lock.TryLock(kLockSlots)) << "held by another thread";
+    EXPECT_EQ(lock.EntryCount(), 1);
+  }
+  ASSERT_TRUE(lock.TryLock(kLockSlots));
+  ASSERT_TRUE(lock.TryLock(kLockMutex)) << "the owner's own lock nests";
+  EXPECT_FALSE(lock.TryLock(kLockSemaphore)) << "only the exclusive modes";
+  EXPECT_EQ(lock.EntryCount(), 2);
+  Contender other(lock, kLockSlots);
+  lock.Unlock(kLockMutex);
+  std::this_thread::sleep_for(kSettle);
+  EXPECT_FALSE(other.Inside());
+  lock.Unlock(kLockSlots);
+  EXPECT_TRUE(other.EntersWithin(2s));
+}
+
 TEST(LockObject, ThreadWithoutASlotIsExcludedToo) {
   LockObject lock;
   lock.Init(5);

@@ -1,0 +1,202 @@
+// The main window's file commands: New, Open, Save, Save as, Save all, Close, Close all, and the
+// opening of recent files and of the command line's script.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/script_file.h"
+#include "app/scripts_page.h"
+#include "app/shutdown.h"
+#include "app/ui/common_dialogs.h"
+#include "app/ui/dialog_service.h"
+#include "app/ui/qt_text.h"
+#include "editor/widget/ext_edit.h"
+#include "platform/folders.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::app {
+namespace {
+
+void Trace(const char* text) { GlobalTraceLog().Write(text); }
+
+// The folder a never-saved script is first offered to be saved in.
+QString DocumentsFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+}  // namespace
+
+void COrbentaDlg::SetFileCommandHandlers() {
+  SetCommandHandler(kCmdNew, [this] { OnMenuNew(); });
+  SetCommandHandler(kCmdToolbarNew, [this] { OnMenuNew(); });
+  SetCommandHandler(kCmdOpen, [this] { OnMenuOpen(); });
+  SetCommandHandler(kCmdToolbarOpen, [this] { OnMenuOpen(); });
+  SetCommandHandler(kCmdSave, [this] { OnMenuSave(); });
+  SetCommandHandler(kCmdToolbarSave, [this] { OnMenuSave(); });
+  SetCommandHandler(kCmdSaveAs, [this] { OnMenuSaveAs(); });
+  SetCommandHandler(kCmdSaveAll, [this] { OnMenuSaveAll(); });
+  SetCommandHandler(kCmdClose, [this] { OnMenuClose(); });
+  SetCommandHandler(kCmdCloseAll, [this] { OnMenuCloseAll(); });
+  for (int i = 0; i < kRecentFileCommands; ++i) {
+    SetCommandHandler(kCmdRecentFirst + i, [this, i] { OpenRecentFile(i); });
+  }
+}
+
+void COrbentaDlg::LoadRecentFiles() {
+  recentFiles_.SetPath(ui::Utf8ToQString((platform::DataFolder() / RecentFilesList::kFileName).string()));
+  recentFiles_.SetSaveFailure(
+      [this](const QString& path, const QString& reason) { ShowFileError(kRecentsFailedText, path, reason); });
+  recentFiles_.Load();
+  recentFiles_.FillMenu(*recentMenu_);
+}
+
+CListOpenFilesDlg& COrbentaDlg::OpenFiles() const { return scriptsPage_->OpenFiles(); }
+
+void COrbentaDlg::ShowFileError(unsigned text, const QString& path, const QString& reason) {
+  QString message = ui::LangText(*this, text, GetID());
+  message.replace(QStringLiteral("%1"), QDir::toNativeSeparators(path)).replace(QStringLiteral("%2"), reason);
+  platform::MessageBoxRequest box;
+  box.text = message.toStdString();
+  box.caption = ui::LangText(*this, kFileErrorCaptionText, GetID()).toStdString();
+  box.icon = platform::MessageIcon::Error;
+  ui::Dialogs().MessageBox(this, box);
+}
+
+void COrbentaDlg::FocusCurrentEditor() {
+  if (editor::ExtEdit* edit = OpenFiles().CurrentEditor()) edit->Refresh();
+}
+
+void COrbentaDlg::OnMenuNew() {
+  CListOpenFilesDlg& files = OpenFiles();
+  // The name counts the tabs open before it; the script gets a file only through Save as.
+  const QString name = QStringLiteral("file%1.orbscr").arg(files.GetTabCount());
+  files.AddFile(name, ScriptFileRecord{}, std::u16string_view());
+  ShowScriptsPage();
+  FocusCurrentEditor();
+  EnableSaveItems();
+}
+
+void COrbentaDlg::OnMenuOpen() {
+  Trace("MainDlg: OnMenuOpen: init");
+  QString path = pathToOpen_;
+  if (path.isEmpty()) {
+    path = ui::OpenFileName(QString(), {ui::ScriptFileFilter()}, this, ui::LangText(*this, kOpenTitleText, GetID()));
+    Trace("MainDlg: OnMenuOpen: fileopen");
+  }
+  OpenScriptFile(path);
+}
+
+bool COrbentaDlg::OpenScriptFile(const QString& path) {
+  Trace("MainDlg: OnMenuOpen: open file");
+  // A path that names no file (a deleted recent file, a wrong command line) opens nothing, silently.
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  QString reason;
+  const std::optional<std::string> bytes = ReadFileBytes(path, &reason);
+  if (!bytes) {
+    ShowFileError(kReadFailedText, path, reason);
+    return false;
+  }
+  Trace("MainDlg: OnMenuOpen: read file");
+  ScriptText script = ScriptTextOfBytes(*bytes);
+  const QString name = FileNameOf(path);
+  OpenFiles().AddFile(name, ScriptFileRecord{path, script.lineEnds}, script.text);
+  Trace("MainDlg: OnMenuOpen: load file");
+  recentFiles_.Add(path, *recentMenu_);
+  Trace("MainDlg: OnMenuOpen: add recent");
+  setWindowTitle(name + QStringLiteral(" - ") + caption_);
+  ShowScriptsPage();
+  FocusCurrentEditor();
+  Trace("MainDlg: OnMenuOpen: set focus");
+  EnableSaveItems();
+  Trace("MainDlg: OnMenuOpen: enable save");
+  return true;
+}
+
+void COrbentaDlg::OpenRecentFile(int index) {
+  if (index < 0 || index >= recentFiles_.Entries().size()) return;
+  pathToOpen_ = recentFiles_.Entries()[index];
+  OnMenuOpen();
+  pathToOpen_.clear();
+}
+
+bool COrbentaDlg::SaveScript(int index) {
+  CListOpenFilesDlg& files = OpenFiles();
+  if (index < 0 || index >= files.GetTabCount()) return false;
+  const ScriptFileRecord& file = files.File(index);
+  // A script that never had a file, or whose file is gone, is saved where the user says: Save
+  // never writes to a file the user did not choose.
+  if (file.path.isEmpty() || !QFileInfo(file.path).isFile()) return SaveScriptAs(index);
+  const QString path = file.path;
+  QString reason;
+  if (!WriteFileAtomically(path, ScriptFileBytes(files.Editor(index)->GetText(), file.lineEnds), &reason)) {
+    // The text stays in its editor, still marked as changed.
+    ShowFileError(kSaveFailedText, path, reason);
+    return false;
+  }
+  files.MarkSaved(index, path);
+  if (index == files.CurrentIndex()) FocusCurrentEditor();
+  return true;
+}
+
+bool COrbentaDlg::SaveScriptAs(int index) {
+  CListOpenFilesDlg& files = OpenFiles();
+  if (index < 0 || index >= files.GetTabCount()) return false;
+  // The user sees which script the dialog is for.
+  if (index != files.CurrentIndex()) files.ShowTab(index);
+  const ScriptFileRecord& file = files.File(index);
+  const QString proposed = file.path.isEmpty() ? DocumentsFolder() + QLatin1Char('/') + files.FileName(index) : file.path;
+  const QString path =
+      ui::SaveFileName(proposed, {ui::ScriptFileFilter()}, this, ui::LangText(*this, kSaveTitleText, GetID()));
+  if (path.isEmpty()) return false;
+  QString reason;
+  if (!WriteFileAtomically(path, ScriptFileBytes(files.Editor(index)->GetText(), file.lineEnds), &reason)) {
+    ShowFileError(kSaveFailedText, path, reason);
+    return false;
+  }
+  files.MarkSaved(index, path);
+  setWindowTitle(FileNameOf(path) + QStringLiteral(" - ") + caption_);
+  FocusCurrentEditor();
+  return true;
+}
+
+void COrbentaDlg::OnMenuSave() { SaveScript(OpenFiles().CurrentIndex()); }
+
+void COrbentaDlg::OnMenuSaveAs() { SaveScriptAs(OpenFiles().CurrentIndex()); }
+
+void COrbentaDlg::OnMenuSaveAll() {
+  for (int index = 0; index < OpenFiles().GetTabCount(); ++index) SaveScript(index);
+}
+
+bool COrbentaDlg::CloseCurrentScript() {
+  CListOpenFilesDlg& files = OpenFiles();
+  const int index = files.CurrentIndex();
+  if (index < 0) return false;
+  if (!AskToSaveDocument(*this, index, this, *this, GetID())) return false;
+  files.CloseCurrentFile();
+  FocusCurrentEditor();
+  return true;
+}
+
+void COrbentaDlg::OnMenuClose() { CloseCurrentScript(); }
+
+void COrbentaDlg::OnMenuCloseAll() {
+  CListOpenFilesDlg& files = OpenFiles();
+  const int count = files.GetTabCount();
+  for (int i = 0; i < count; ++i) {
+    files.ShowTab(0);
+    // A script the user keeps stops the closing; those after it stay open too.
+    if (!CloseCurrentScript()) return;
+  }
+}
+
+int COrbentaDlg::DocumentCount() const { return OpenFiles().GetTabCount(); }
+
+bool COrbentaDlg::IsModified(int index) const { return OpenFiles().IsModified(index); }
+
+QString COrbentaDlg::DocumentName(int index) const { return OpenFiles().FileName(index); }
+
+}  // namespace orbenta::app

@@ -1,0 +1,341 @@
+#include "app/open_files.h"
+
+#include <QEnterEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/ui/qt_text.h"
+#include "editor/model/syntax_colouring.h"
+#include "editor/widget/ext_edit.h"
+#include "funclib/xfunclib.h"
+
+namespace orbenta::app {
+namespace {
+
+QColor Lightened(const QColor& colour, int amount) {
+  return QColor(std::min(colour.red() + amount, 255), std::min(colour.green() + amount, 255),
+                std::min(colour.blue() + amount, 255));
+}
+
+// Captions are drawn white on dark tabs and black on light ones.
+QColor CaptionColour(const QColor& background) {
+  const int luminance = (background.red() * 299 + background.green() * 587 + background.blue() * 114) / 1000;
+  return luminance < 140 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+}  // namespace
+
+// ---- ShadeTabButton
+
+ShadeTabButton::ShadeTabButton(const QString& caption, int id, QWidget* parent)
+    : QAbstractButton(parent), id_(id), colour_(BSTTabs::kOtherTabColour) {
+  setText(caption);
+  setCheckable(true);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_Hover);
+}
+
+void ShadeTabButton::SetShadeColour(const QColor& colour) {
+  if (colour_ == colour) return;
+  colour_ = colour;
+  update();
+}
+
+QSize ShadeTabButton::sizeHint() const { return size(); }
+
+void ShadeTabButton::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void ShadeTabButton::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void ShadeTabButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = rect();
+  const QColor base = hovered_ ? Lightened(colour_, kHoverLightening) : colour_;
+  QLinearGradient shade(area.topLeft(), area.bottomLeft());
+  shade.setColorAt(0.0, Lightened(base, 70));
+  shade.setColorAt(0.5, base);
+  shade.setColorAt(1.0, base.darker(130));
+  painter.fillRect(area, shade);
+  if (isChecked()) {
+    // The current tab lies flat and pressed in.
+    painter.setPen(base.darker(200));
+    painter.drawRect(area.adjusted(0, 0, -1, -1));
+  } else {
+    painter.setPen(Lightened(base, 90));
+    painter.drawLine(area.topLeft(), area.topRight());
+    painter.drawLine(area.topLeft(), area.bottomLeft());
+    painter.setPen(base.darker(180));
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    painter.drawLine(area.topRight(), area.bottomRight());
+  }
+  painter.setPen(CaptionColour(base));
+  painter.drawText(area.adjusted(isChecked() ? 1 : 0, isChecked() ? 1 : 0, 0, 0), Qt::AlignCenter, text());
+}
+
+// ---- BSTTabs
+
+const QColor BSTTabs::kCurrentTabColour(55, 55, 255);
+const QColor BSTTabs::kOtherTabColour(155, 155, 55);
+
+BSTTabs::BSTTabs(QWidget* parent) : QWidget(parent) { resize(0, kStripHeight); }
+
+QSize BSTTabs::TabSize(const QString& caption) const {
+  const QFontMetrics metrics(font());
+  return QSize(metrics.horizontalAdvance(caption) + kTabExtraWidth, metrics.height() + kTabExtraHeight);
+}
+
+void BSTTabs::AddTab(const QString& caption) {
+  auto* button = new ShadeTabButton(caption, nextTabId_++, this);
+  button->resize(TabSize(caption));
+  for (ShadeTabButton* other : buttons_) other->SetShadeColour(kOtherTabColour);
+  button->SetShadeColour(kCurrentTabColour);
+  connect(button, &QAbstractButton::pressed, this, [this, button] {
+    const auto found = std::find(buttons_.begin(), buttons_.end(), button);
+    if (found == buttons_.end()) return;
+    currentTab_ = static_cast<int>(found - buttons_.begin());
+    Q_EMIT tabPressed();
+  });
+  // A click toggles a check box; the strip alone decides which tab is checked.
+  connect(button, &QAbstractButton::clicked, this, [this] { SelectTab(currentTab_); });
+  button->show();
+  buttons_.push_back(button);
+  previousTab_ = currentTab_;
+  currentTab_ = GetTabCount() - 1;
+}
+
+void BSTTabs::SelectTab(int index) {
+  if (index < 0 || index >= GetTabCount()) return;
+  previousTab_ = currentTab_;
+  currentTab_ = index;
+  for (int k = 0; k < GetTabCount(); ++k) {
+    ShadeTabButton& button = TabButton(k);
+    button.setChecked(k == index);
+    button.SetShadeColour(k == index ? kCurrentTabColour : kOtherTabColour);
+  }
+}
+
+void BSTTabs::RecalcLayout() {
+  if (buttons_.empty()) return;
+  int x = 0;
+  int width = 0;
+  for (ShadeTabButton* button : buttons_) {
+    button->move(x, 0);
+    x += button->width() + kTabSpacing;
+    width += button->width() + 20;
+  }
+  resize(width, kStripHeight);
+  setMinimumSize(width, kStripHeight);
+}
+
+void BSTTabs::CloseCurrentTab() {
+  if (buttons_.empty()) return;
+  const auto index = static_cast<size_t>(std::clamp(currentTab_, 0, GetTabCount() - 1));
+  ShadeTabButton* button = buttons_[index];
+  buttons_.erase(buttons_.begin() + static_cast<std::ptrdiff_t>(index));
+  delete button;
+  if (currentTab_ > 0) --currentTab_;
+  RecalcLayout();
+}
+
+void BSTTabs::SetTabText(int index, const QString& caption) {
+  if (index < 0 || index >= GetTabCount()) return;
+  ShadeTabButton& button = TabButton(index);
+  button.setText(caption);
+  // The tab grows and shrinks with its caption, so a longer name or the mark of unsaved changes
+  // is never cut off.
+  button.resize(TabSize(caption));
+}
+
+// ---- CMainTextDlg
+
+CMainTextDlg::CMainTextDlg(QWidget* parent) : QWidget(parent) {}
+
+editor::ExtEdit& CMainTextDlg::AddEditor() {
+  auto* edit = new editor::ExtEdit(this);
+  edit->hide();
+  edit->setGeometry(rect());
+  if (const XFuncLib* library = FuncLibInstance()) {
+    edit->SetBuiltinNamesText(WordListText(library->FunctionNames()));
+    edit->SetColourNamesText(WordListText(library->ColorNames()));
+  }
+  edit->SetSyntaxMode(kSyntaxScript);
+  editors_.push_back({edit, nextEditorId_++});
+  return *edit;
+}
+
+editor::ExtEdit* CMainTextDlg::Editor(int index) const {
+  return index >= 0 && index < EditorCount() ? editors_[static_cast<size_t>(index)].editor : nullptr;
+}
+
+int CMainTextDlg::EditorId(int index) const {
+  return index >= 0 && index < EditorCount() ? editors_[static_cast<size_t>(index)].id : 0;
+}
+
+void CMainTextDlg::ShowEditor(int index) {
+  previousEditor_ = currentEditor_;
+  currentEditor_ = index;
+  for (int k = 0; k < EditorCount(); ++k) {
+    editor::ExtEdit* edit = editors_[static_cast<size_t>(k)].editor;
+    if (k == index) {
+      edit->setGeometry(rect());
+      edit->show();
+    } else {
+      edit->hide();
+    }
+  }
+}
+
+void CMainTextDlg::SetEditorText(std::u16string_view text, int index) {
+  editor::ExtEdit* edit = Editor(index);
+  if (edit == nullptr) return;
+  currentEditor_ = index;
+  edit->SetText(text);
+}
+
+void CMainTextDlg::CloseCurrentEditor() {
+  if (editors_.empty()) return;
+  const int index = std::clamp(currentEditor_, 0, EditorCount() - 1);
+  editor::ExtEdit* edit = editors_[static_cast<size_t>(index)].editor;
+  editors_.erase(editors_.begin() + index);
+  delete edit;
+  currentEditor_ = std::max(index - 1, 0);
+  ShowEditor(currentEditor_);
+}
+
+void CMainTextDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (editor::ExtEdit* edit = Editor(currentEditor_)) edit->setGeometry(rect());
+}
+
+// ---- CListOpenFilesDlg
+
+CListOpenFilesDlg::CListOpenFilesDlg(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  stripArea_ = new QScrollArea(this);
+  stripArea_->setFrameShape(QFrame::NoFrame);
+  stripArea_->setWidgetResizable(false);
+  stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  stripArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  tabs_ = new BSTTabs;
+  stripArea_->setWidget(tabs_);
+  stripArea_->setFixedHeight(BSTTabs::kStripHeight);
+  layout->addWidget(stripArea_);
+  host_ = new CMainTextDlg(this);
+  layout->addWidget(host_, 1);
+  connect(tabs_, &BSTTabs::tabPressed, this, [this] { OnTabSelected(); });
+}
+
+void CListOpenFilesDlg::FitStrip() {
+  tabs_->RecalcLayout();
+  // The strip scrolls sideways when its tabs are wider than the dialog; the bar then lies below them.
+  const bool scrolls = tabs_->width() > stripArea_->width();
+  stripArea_->setFixedHeight(BSTTabs::kStripHeight +
+                             (scrolls ? stripArea_->horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+int CListOpenFilesDlg::CurrentIndex() const { return GetTabCount() == 0 ? -1 : tabs_->GetCurrentTab(); }
+
+int CListOpenFilesDlg::AddFile(const QString& name, ScriptFileRecord file, std::u16string_view text) {
+  tabs_->AddTab(name);
+  editor::ExtEdit& edit = host_->AddEditor();
+  files_.push_back({std::move(file), name, {}, 0});
+  const int index = GetTabCount() - 1;
+  host_->SetEditorText(text, index);
+  OpenFile& added = files_.back();
+  added.savedText = edit.GetText();
+  added.savedRevision = edit.Model().Revision();
+  connect(&edit, &editor::ExtEdit::editRecorded, this, [this, &edit] { UpdateCaption(IndexOfEditor(&edit)); });
+  OnTabSelected();
+  FitStrip();
+  Q_EMIT filesChanged();
+  return index;
+}
+
+void CListOpenFilesDlg::SetEditorText(std::u16string_view text, int index) {
+  host_->SetEditorText(text, index);
+  UpdateCaption(index);
+}
+
+void CListOpenFilesDlg::ShowTab(int index) {
+  tabs_->SelectTab(index);
+  host_->ShowEditor(index);
+  if (index >= 0 && index < GetTabCount()) stripArea_->ensureWidgetVisible(&tabs_->TabButton(index), 0, 0);
+}
+
+int CListOpenFilesDlg::OnTabSelected() {
+  ShowTab(tabs_->GetCurrentTab());
+  if (editor::ExtEdit* edit = CurrentEditor()) edit->Refresh();
+  return 1;
+}
+
+void CListOpenFilesDlg::CloseCurrentFile() {
+  const int index = CurrentIndex();
+  if (index < 0) return;
+  files_.erase(files_.begin() + index);
+  tabs_->CloseCurrentTab();
+  host_->CloseCurrentEditor();
+  // The strip keeps its colours until told; the tab that is now current is drawn current.
+  if (GetTabCount() > 0) ShowTab(tabs_->GetCurrentTab());
+  FitStrip();
+  Q_EMIT filesChanged();
+}
+
+void CListOpenFilesDlg::MarkSaved(int index, const QString& path) {
+  if (index < 0 || index >= GetTabCount()) return;
+  OpenFile& file = files_[static_cast<size_t>(index)];
+  file.record.path = path;
+  file.name = FileNameOf(path);
+  const editor::ExtEdit* edit = Editor(index);
+  file.savedText = edit->GetText();
+  file.savedRevision = edit->Model().Revision();
+  UpdateCaption(index);
+  FitStrip();
+}
+
+bool CListOpenFilesDlg::IsModified(int index) const {
+  const editor::ExtEdit* edit = Editor(index);
+  if (edit == nullptr) return false;
+  const OpenFile& file = files_[static_cast<size_t>(index)];
+  // Undoing every change gives the saved text back: the script is then unchanged again.
+  return edit->Model().Revision() != file.savedRevision && edit->Model().GetBuffer() != file.savedText;
+}
+
+void CListOpenFilesDlg::UpdateCaption(int index) {
+  if (index < 0 || index >= GetTabCount()) return;
+  const OpenFile& file = files_[static_cast<size_t>(index)];
+  const QString caption = IsModified(index) ? file.name + QLatin1String(kModifiedMark) : file.name;
+  if (tabs_->TabButton(index).text() == caption) return;
+  tabs_->SetTabText(index, caption);
+  FitStrip();
+}
+
+int CListOpenFilesDlg::IndexOfEditor(const QObject* editor) const {
+  for (int index = 0; index < host_->EditorCount(); ++index) {
+    if (host_->Editor(index) == editor) return index;
+  }
+  return -1;
+}
+
+void CListOpenFilesDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitStrip();
+}
+
+}  // namespace orbenta::app
