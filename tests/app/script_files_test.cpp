@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/orbenta_app.h"
+#include "app/script_file.h"
+#include "app_test_support.h"
+#include "editor/widget/ext_edit.h"
+
+namespace orbenta::app {
+namespace {
+
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+TEST(ScriptFileFormat, ReadingKeepsTheTextUpToTheFirstZeroByteWithCrLfLines) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string text;
+    LineEnds lineEnds;
+  };
+  const Case cases[] = {
+      {"CR LF lines", "a = 1;\r\nprint(a);\r\n", u"a = 1;\r\nprint(a);\r\n", LineEnds::kCrLf},
+      {"LF lines", "a = 1;\nprint(a);\n", u"a = 1;\r\nprint(a);\r\n", LineEnds::kLf},
+      {"mixed lines", "a;\r\nb;\nc;", u"a;\r\nb;\r\nc;", LineEnds::kCrLf},
+      {"a lone CR stays", "a;\rb;", u"a;\rb;", LineEnds::kCrLf},
+      {"a zero byte ends the text", std::string("a = 1;\r\n\0b = 2;", 15), u"a = 1;\r\n", LineEnds::kCrLf},
+      {"a byte-order mark is an ordinary character", "\xEF\xBB\xBF" "a;", u"\xFEFF" "a;", LineEnds::kCrLf},
+      {"empty", "", u"", LineEnds::kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScriptText text = ScriptTextOfBytes(c.bytes);
+    EXPECT_EQ(text.text, c.text);
+    EXPECT_EQ(text.lineEnds, c.lineEnds);
+  }
+}
+
+TEST(ScriptFileFormat, AFileThatWasNotChangedIsWrittenBackByteForByte) {
+  for (const std::string bytes : {"a = 1;\r\nprint(a);\r\n", "a = 1;\nprint(a);", "\n\nx;\n", "x;\ry;\r\n", "\xC3\xA9t\xC3\xA9;"}) {
+    const ScriptText text = ScriptTextOfBytes(bytes);
+    EXPECT_EQ(ScriptFileBytes(text.text, text.lineEnds), bytes);
+  }
+  // No byte-order mark, no terminating zero: exactly the text's bytes.
+  EXPECT_EQ(ScriptFileBytes(u"\u00e9\r\n", LineEnds::kCrLf), "\xC3\xA9\r\n");
+}
+
+TEST(ScriptFileFormat, AFailedAtomicWriteLeavesTheOldFileWhole) {
+  test::TempDir folder;
+  const std::filesystem::path kept = folder.path() / "kept.orbscr";
+  WriteBytes(kept, "old");
+  QString reason;
+  ASSERT_TRUE(WriteFileAtomically(Q(kept), "new text", &reason));
+  EXPECT_EQ(Bytes(kept), "new text");
+  // A folder that is a file cannot hold the new one.
+  EXPECT_FALSE(WriteFileAtomically(Q(kept / "inside.orbscr"), "x", &reason));
+  EXPECT_FALSE(reason.isEmpty());
+  EXPECT_EQ(Bytes(kept), "new text");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file left";
+}
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  FileCommandsTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+    std::filesystem::remove(RecentsFile());
+  }
+  ~FileCommandsTest() override {
+    // Nothing asks at the end of a test.
+    for (int i = 0; i < window_->DocumentCount(); ++i) window_->OpenFiles().MarkSaved(i, window_->OpenFiles().File(i).path);
+    app_.ExitInstance();
+    std::filesystem::remove(RecentsFile());
+  }
+
+  static std::filesystem::path RecentsFile() { return platform::DataFolder() / "recents.lst"; }
+  CListOpenFilesDlg& Files() { return window_->OpenFiles(); }
+  std::u16string TextOf(int index) { return Files().Editor(index)->GetText(); }
+  // Opens a file through the Open command's dialog.
+  void OpenThroughDialog(const std::filesystem::path& file) {
+    dialogs_->QueueFile(Q(file));
+    window_->RunCommand(kCmdOpen);
+  }
+  void Type(int index, const QString& text) {
+    Files().ShowTab(index);
+    test::TypeText(*Files().Editor(index), text);
+  }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  test::TempDir folder_;
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+TEST_F(FileCommandsTest, NewScriptsAreNamedByTheTabsOpenBeforeThem) {
+  window_->RunCommand(kCmdNew);
+  window_->RunCommand(kCmdToolbarNew);
+  ASSERT_EQ(window_->DocumentCount(), 2);
+  EXPECT_EQ(Files().FileName(0), QStringLiteral("file0.orbscr"));
+  EXPECT_EQ(Files().FileName(1), QStringLiteral("file1.orbscr"));
+  EXPECT_EQ(TextOf(1), u"\r\n");
+  EXPECT_TRUE(Files().File(1).path.isEmpty()) << "no file before it is saved";
+  EXPECT_FALSE(window_->IsModified(1));
+  // Named by the count, even when a tab of that name is open.
+  Files().ShowTab(0);
+  window_->RunCommand(kCmdClose);
+  window_->RunCommand(kCmdNew);
+  EXPECT_EQ(Files().FileName(1), QStringLiteral("file1.orbscr"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+  EXPECT_TRUE(window_->MenuAction(kCmdSave)->isEnabled());
+}
+
+TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
+  window_->RunCommand(kCmdNew);
+  Type(0, QStringLiteral("a = 1;\nprint(a);"));
+  // Save of a script without a file asks where, starting in the documents folder.
+  window_->RunCommand(kCmdSave);
+  ASSERT_EQ(dialogs_->FileRequests().size(), 1u);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  EXPECT_EQ(dialogs_->FileRequests()[0].folder, (documents.isEmpty() ? QDir::homePath() : documents) +
+                                                    QStringLiteral("/file0.orbscr"));
+  EXPECT_EQ(dialogs_->FileRequests()[0].title, QStringLiteral("Save script as"));
+  EXPECT_TRUE(window_->IsModified(0)) << "cancelled: nothing written";
+  EXPECT_TRUE(Files().File(0).path.isEmpty());
+
+  const std::filesystem::path chosen = folder_.path() / "first";
+  dialogs_->QueueFile(Q(chosen));
+  window_->RunCommand(kCmdSave);
+  const std::filesystem::path file = folder_.path() / "first.orbscr";
+  EXPECT_EQ(Bytes(file), "a = 1;\r\nprint(a);\r\n");
+  EXPECT_EQ(Files().File(0).path, Q(file));
+  EXPECT_EQ(Files().Tabs().TabButton(0).text(), QStringLiteral("first.orbscr"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("first.orbscr - Orbenta 1.4"));
+  EXPECT_FALSE(window_->IsModified(0));
+
+  // From now on Save writes to that file without asking.
+  Type(0, QStringLiteral("b = 2;\n"));
+  window_->RunCommand(kCmdToolbarSave);
+  EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
+  EXPECT_EQ(Bytes(file), "b = 2;\r\na = 1;\r\nprint(a);\r\n");
+  // Save as does not make the file a recent one.
+  EXPECT_FALSE(std::filesystem::exists(RecentsFile()));
+}
+
+TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
+  const std::filesystem::path lf = folder_.path() / "lf.orbscr";
+  const std::filesystem::path crlf = folder_.path() / "crlf.orbscr";
+  const std::filesystem::path zero = folder_.path() / "zero.orbscr";
+  WriteBytes(lf, "a = 1;\nprint(a);\n");
+  WriteBytes(crlf, "a = 1;\r\nprint(a);");
+  WriteBytes(zero, std::string("a = 1;\0garbage", 14));
+  OpenThroughDialog(lf);
+  OpenThroughDialog(crlf);
+  OpenThroughDialog(zero);
+  ASSERT_EQ(window_->DocumentCount(), 3);
+  EXPECT_EQ(dialogs_->FileRequests()[0].title, QStringLiteral("Open script"));
+  EXPECT_EQ(TextOf(0), u"a = 1;\r\nprint(a);\r\n");
+  EXPECT_EQ(Files().Editor(0)->Model().LineCount(), 2) << "LF ends lines as CR LF does";
+  EXPECT_EQ(TextOf(1), u"a = 1;\r\nprint(a);");
+  EXPECT_EQ(TextOf(2), u"a = 1;");
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("zero.orbscr - Orbenta 1.4"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window_->IsModified(i)) << i;
+
+  Type(0, QStringLiteral("b = 2;\n"));
+  Type(1, QStringLiteral("b = 2;\n"));
+  window_->RunCommand(kCmdSaveAll);
+  EXPECT_EQ(Bytes(lf), "b = 2;\na = 1;\nprint(a);\n");
+  EXPECT_EQ(Bytes(crlf), "b = 2;\r\na = 1;\r\nprint(a);");
+  // The whole text of the editor is written: what followed the zero byte is gone.
+  EXPECT_EQ(Bytes(zero), "a = 1;");
+  EXPECT_TRUE(dialogs_->FileRequests().size() == 3u) << "every tab had its file";
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(FileCommandsTest, APathThatNamesNoFileOpensNothingSilently) {
+  OpenThroughDialog(folder_.path() / "missing.orbscr");
+  OpenThroughDialog(folder_.path());
+  window_->RunCommand(kCmdOpen);  // cancelled
+  EXPECT_EQ(window_->DocumentCount(), 0);
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  EXPECT_FALSE(window_->MenuAction(kCmdSave)->isEnabled());
+}
+
+TEST_F(FileCommandsTest, SaveAllWritesEveryTabAndAsksForTheNewOnes) {
+  const std::filesystem::path one = folder_.path() / "one.orbscr";
+  const std::filesystem::path two = folder_.path() / "two.orbscr";
+  WriteBytes(one, "1;");
+  WriteBytes(two, "2;");
+  OpenThroughDialog(one);
+  window_->RunCommand(kCmdNew);
+  OpenThroughDialog(two);
+  Type(1, QStringLiteral("3;"));
+  dialogs_->QueueFile(Q(folder_.path() / "three.orbscr"));
+  window_->RunCommand(kCmdSaveAll);
+  EXPECT_EQ(Bytes(one), "1;");
+  EXPECT_EQ(Bytes(folder_.path() / "three.orbscr"), "3;\r\n");
+  EXPECT_EQ(Bytes(two), "2;");
+  EXPECT_EQ(Files().FileName(1), QStringLiteral("three.orbscr"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(window_->IsModified(i)) << i;
+}
+
+TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
+  window_->RunCommand(kCmdNew);
+  Type(0, QStringLiteral("keep me;"));
+  const std::filesystem::path blocker = folder_.path() / "not-a-folder";
+  WriteBytes(blocker, "");
+  dialogs_->QueueFile(Q(blocker / "script.orbscr"));
+  window_->RunCommand(kCmdSaveAs);
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  const platform::MessageBoxRequest& box = dialogs_->Boxes()[0].request;
+  EXPECT_NE(box.text.find((blocker / "script.orbscr").string()), std::string::npos) << box.text;
+  EXPECT_EQ(box.caption, "File error");
+  EXPECT_EQ(box.icon, platform::MessageIcon::Error);
+  EXPECT_EQ(TextOf(0), u"keep me;\r\n");
+  EXPECT_TRUE(window_->IsModified(0));
+  EXPECT_TRUE(Files().File(0).path.isEmpty());
+  EXPECT_EQ(Files().FileName(0), QStringLiteral("file0.orbscr"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+}
+
+TEST_F(FileCommandsTest, SavingAFileThatWasDeletedAsksWhereToSave) {
+  const std::filesystem::path file = folder_.path() / "gone.orbscr";
+  WriteBytes(file, "x;");
+  OpenThroughDialog(file);
+  std::filesystem::remove(file);
+  window_->RunCommand(kCmdSave);
+  EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
+  EXPECT_EQ(dialogs_->FileRequests()[1].folder, Q(file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(FileCommandsTest, TheSameFileOpenedTwiceIsTwoTabsOfOneFile) {
+  const std::filesystem::path file = folder_.path() / "twice.orbscr";
+  WriteBytes(file, "x;");
+  OpenThroughDialog(file);
+  OpenThroughDialog(file);
+  ASSERT_EQ(window_->DocumentCount(), 2);
+  Type(0, QStringLiteral("first "));
+  window_->RunCommand(kCmdSave);
+  EXPECT_EQ(Bytes(file), "first x;");
+  EXPECT_EQ(TextOf(1), u"x;");
+}
+
+TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
+  const std::filesystem::path file = folder_.path() / "asked.orbscr";
+  WriteBytes(file, "x;");
+  OpenThroughDialog(file);
+  window_->RunCommand(kCmdNew);
+  Type(0, QStringLiteral("y;"));
+
+  // Cancel keeps it; the question names the script.
+  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
+  window_->RunCommand(kCmdClose);
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_NE(dialogs_->Boxes()[0].request.text.find("asked.orbscr"), std::string::npos);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.buttons, platform::MessageButtons::YesNoCancel);
+  EXPECT_EQ(window_->DocumentCount(), 2);
+
+  // Yes saves it first, then closes it.
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  window_->RunCommand(kCmdClose);
+  EXPECT_EQ(Bytes(file), "y;x;");
+  ASSERT_EQ(window_->DocumentCount(), 1);
+  EXPECT_EQ(Files().FileName(0), QStringLiteral("file1.orbscr"));
+
+  // An unchanged script closes without a question; the last close leaves Save enabled, doing nothing.
+  window_->RunCommand(kCmdClose);
+  EXPECT_EQ(dialogs_->Boxes().size(), 2u);
+  EXPECT_EQ(window_->DocumentCount(), 0);
+  EXPECT_TRUE(window_->MenuAction(kCmdSave)->isEnabled());
+  window_->RunCommand(kCmdSave);
+  window_->RunCommand(kCmdSaveAs);
+  window_->RunCommand(kCmdClose);
+  EXPECT_EQ(dialogs_->FileRequests().size(), 1u);
+}
+
+TEST_F(FileCommandsTest, CloseAllAsksForEachChangedScriptAndStopsWhereTheUserKeepsOne) {
+  for (int i = 0; i < 3; ++i) window_->RunCommand(kCmdNew);
+  Type(1, QStringLiteral("keep;"));
+  Type(2, QStringLiteral("drop;"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
+  window_->RunCommand(kCmdCloseAll);
+  // The first closed without a question; the second was kept, and the third with it.
+  ASSERT_EQ(window_->DocumentCount(), 2);
+  EXPECT_EQ(Files().FileName(0), QStringLiteral("file1.orbscr"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);
+  window_->RunCommand(kCmdCloseAll);
+  EXPECT_EQ(window_->DocumentCount(), 0);
+  EXPECT_EQ(dialogs_->Boxes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace orbenta::app
