@@ -22,6 +22,7 @@
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
 #include "editor/widget/find_dialogs.h"
+#include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "options/options_dialog.h"
 #include "settings/app_context.h"
@@ -52,25 +53,34 @@ void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::No
   QApplication::sendEvent(&widget, &release);
 }
 
-// The script editor in a window of its own over the main window, with the
-// current script in the script language's colours.
-editor::ExtEdit* ShowScriptEditor(AppContext& app, COrbentaDlg& window) {
-  auto* edit = new editor::ExtEdit(&window);
-  edit->setWindowFlag(Qt::Window);
-  edit->setAttribute(Qt::WA_DeleteOnClose);
-  if (app.library) {
-    edit->SetBuiltinNamesText(WordListText(app.library->FunctionNames()));
-    edit->SetColourNamesText(WordListText(app.library->ColorNames()));
-  }
-  edit->SetSyntaxMode(kSyntaxScript);
-  if (const editor::ExtEdit* current = window.OpenFiles().CurrentEditor()) edit->SetText(current->GetText());
-  edit->setWindowTitle(QStringLiteral("Orbenta"));
-  edit->resize(720, 460);
-  edit->show();
-  edit->move(window.geometry().center() - edit->rect().center());
-  edit->activateWindow();
-  edit->setFocus();
+// The first open script's editor in the main window, with the keyboard focus.
+editor::ExtEdit* FirstScriptEditor(COrbentaDlg& window) {
+  window.ShowScriptsPage();
+  CListOpenFilesDlg& files = window.OpenFiles();
+  if (files.GetTabCount() == 0) return nullptr;
+  files.ShowTab(0);
+  editor::ExtEdit* edit = files.CurrentEditor();
+  window.activateWindow();
+  edit->Refresh();
   return edit;
+}
+
+// A state of the first script's editor; leaving it undoes what the state typed, so the script is
+// unchanged again and the program ends without a question.
+ScreenshotState EditorState(const QString& name, std::function<void(editor::ExtEdit&)> enter) {
+  return {name,
+          [enter](COrbentaDlg& window) {
+            if (editor::ExtEdit* edit = FirstScriptEditor(window)) enter(*edit);
+          },
+          [](COrbentaDlg& window) {
+            editor::ExtEdit* edit = window.OpenFiles().Editor(0);
+            if (edit == nullptr) return;
+            PressKey(*edit, Qt::Key_Escape);
+            while (edit->UndoEdit()) {
+            }
+            edit->Model().ClearSelection();
+            edit->Refresh();
+          }};
 }
 
 template <typename Window>
@@ -104,6 +114,14 @@ void RunSecondExample(COrbentaDlg& window) {
   if (files.GetTabCount() == 1) window.OpenScriptFile(first.dir().filePath(QStringLiteral("showvar.orbscr")));
   editor::ExtEdit* edit = files.CurrentEditor();
   if (edit == nullptr) return;
+  // The threads view lists calculation workers: four are started, as the threads options would.
+  if (XFuncLib* library = FuncLibInstance()) {
+    WorkerThreadOptions options;
+    options.usingThreads = true;
+    options.allThreadsCount = 4;
+    options.kinds[0] = WorkerKind{4, app->context.options.StepThreadsMemoryIndex};
+    library->StartThreads(options);
+  }
   window.ScriptsPage().ShowView(kThreadsView);
   window.ScriptsPage().Report().clear();
   QEventLoop wait;
@@ -155,32 +173,28 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
          if (!languages->isNull()) (*languages)->close();
        }},
       // The script editor with a selection over several lines.
-      WindowState<editor::ExtEdit>(QStringLiteral("editor"),
-                                   [&app](COrbentaDlg& window) {
-                                     editor::ExtEdit* edit = ShowScriptEditor(app, window);
-                                     edit->Model().SetSelection(3, 4, 6, 10);
-                                     edit->Model().SetCaretLine(6);
-                                     edit->Model().SetCaretColumn(10);
-                                     edit->Refresh();
-                                     return edit;
-                                   }),
+      EditorState(QStringLiteral("editor"),
+                  [](editor::ExtEdit& edit) {
+                    edit.Model().SetSelection(3, 4, 6, 10);
+                    edit.Model().SetCaretLine(6);
+                    edit.Model().SetCaretColumn(10);
+                    edit.Refresh();
+                  }),
       // A new line begun with "wh" and the completion list asked for with Ctrl+Space.
-      WindowState<editor::ExtEdit>(QStringLiteral("editor-completion"),
-                                   [&app](COrbentaDlg& window) {
-                                     editor::ExtEdit* edit = ShowScriptEditor(app, window);
-                                     edit->Model().SetCaretLine(2);
-                                     edit->Refresh();
-                                     PressKey(*edit, Qt::Key_End);
-                                     PressKey(*edit, Qt::Key_Return);
-                                     PressKey(*edit, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
-                                     PressKey(*edit, Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
-                                     QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-                                     QApplication::sendEvent(edit, &ctrl);
-                                     PressKey(*edit, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
-                                     QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-                                     QApplication::sendEvent(edit, &ctrlUp);
-                                     return edit;
-                                   }),
+      EditorState(QStringLiteral("editor-completion"),
+                  [](editor::ExtEdit& edit) {
+                    edit.Model().SetCaretLine(2);
+                    edit.Refresh();
+                    PressKey(edit, Qt::Key_End);
+                    PressKey(edit, Qt::Key_Return);
+                    PressKey(edit, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+                    PressKey(edit, Qt::Key_H, Qt::NoModifier, QStringLiteral("h"));
+                    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+                    QApplication::sendEvent(&edit, &ctrl);
+                    PressKey(edit, Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+                    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+                    QApplication::sendEvent(&edit, &ctrlUp);
+                  }),
       WindowState<editor::CFindDlg>(QStringLiteral("find"),
                                     [](COrbentaDlg& window) {
                                       auto* dialog = new editor::CFindDlg(&window);
