@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,18 @@ class ScopedRegistry {
  private:
   TempDir folder_{"orbenta-machine-registry"};
 };
+
+// The bytes of a file, and a file of given bytes.
+inline std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+inline QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
 // Types text into a script editor at its caret as one edit; "\n" stands for a line break (CR LF).
 inline void TypeText(editor::ExtEdit& edit, QString text) {

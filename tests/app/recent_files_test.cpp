@@ -17,12 +17,9 @@
 namespace orbenta::app {
 namespace {
 
-std::string Bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using test::FileBytes;
+using test::PathText;
+using test::WriteFileBytes;
 
 // The submenu as the main window makes it: one disabled placeholder with the first command number.
 class RecentMenu {
@@ -69,11 +66,11 @@ TEST(RecentFilesList, EntriesAreSavedWithCrLfBetweenThemAndNoneAfter) {
   EXPECT_EQ(RecentFilesList::EntriesBytes({QStringLiteral("a"), QStringLiteral("b")}), "a\r\nb");
   test::TempDir folder;
   RecentFilesList list;
-  list.SetPath(Q(folder.path() / "recents.lst"));
+  list.SetPath(PathText(folder.path() / "recents.lst"));
   RecentMenu menu;
   list.Add(QStringLiteral("a"), menu.menu);
   list.Add(QStringLiteral("b"), menu.menu);
-  EXPECT_EQ(Bytes(folder.path() / "recents.lst"), "a\r\nb");
+  EXPECT_EQ(FileBytes(folder.path() / "recents.lst"), "a\r\nb");
   EXPECT_EQ(list.ShownCount(), 2);
 
   RecentFilesList again;
@@ -85,7 +82,7 @@ TEST(RecentFilesList, EntriesAreSavedWithCrLfBetweenThemAndNoneAfter) {
 TEST(RecentFilesList, AMissingOrEmptyFileLeavesTheListAndTheEmptyItem) {
   test::TempDir folder;
   RecentFilesList list;
-  list.SetPath(Q(folder.path() / "recents.lst"));
+  list.SetPath(PathText(folder.path() / "recents.lst"));
   EXPECT_FALSE(list.Load());
   std::ofstream(folder.path() / "recents.lst").close();
   EXPECT_FALSE(list.Load());
@@ -101,7 +98,7 @@ TEST(RecentFilesList, AMissingOrEmptyFileLeavesTheListAndTheEmptyItem) {
 TEST(RecentFilesList, AddingShowsEachNewPathOnceAndCaseCounts) {
   test::TempDir folder;
   RecentFilesList list;
-  list.SetPath(Q(folder.path() / "recents.lst"));
+  list.SetPath(PathText(folder.path() / "recents.lst"));
   RecentMenu menu;
   EXPECT_TRUE(list.Add(QStringLiteral("/s/A.orbscr"), menu.menu));
   // The first entry takes the place of the empty item, with its command number.
@@ -129,7 +126,7 @@ TEST(RecentFilesList, AddingShowsEachNewPathOnceAndCaseCounts) {
 TEST(RecentFilesList, AFullListGivesUpItsOldestEntry) {
   test::TempDir folder;
   RecentFilesList list;
-  list.SetPath(Q(folder.path() / "recents.lst"));
+  list.SetPath(PathText(folder.path() / "recents.lst"));
   QStringList full;
   for (int i = 0; i < RecentFilesList::kMaxEntries; ++i) full.append(QStringLiteral("/s/%1").arg(i));
   std::ofstream(folder.path() / "recents.lst", std::ios::binary) << RecentFilesList::EntriesBytes(full);
@@ -148,7 +145,7 @@ TEST(RecentFilesList, AFailedSaveIsToldOnceAndTheEntryStays) {
   test::TempDir folder;
   std::ofstream(folder.path() / "file").close();
   RecentFilesList list;
-  list.SetPath(Q(folder.path() / "file" / "recents.lst"));
+  list.SetPath(PathText(folder.path() / "file" / "recents.lst"));
   int told = 0;
   list.SetSaveFailure([&told](const QString&, const QString& reason) {
     EXPECT_FALSE(reason.isEmpty());
@@ -180,28 +177,28 @@ TEST_F(RecentFilesMenuTest, OpenedFilesAreRememberedAcrossRunsAndOpenFromTheSubm
   {
     COrbentaApp app(App());
     ASSERT_TRUE(app.StartUp());
-    COrbentaDlg& window = app.CreateMainWindow(Q(first));
+    COrbentaDlg& window = app.CreateMainWindow(PathText(first));
     // The placeholder was "empty"; the first file took it over.
     ASSERT_EQ(window.RecentFilesMenu().actions().size(), 1);
-    EXPECT_EQ(window.RecentFilesMenu().actions()[0]->text(), Q(first));
+    EXPECT_EQ(window.RecentFilesMenu().actions()[0]->text(), PathText(first));
     EXPECT_TRUE(window.RecentFilesMenu().actions()[0]->isEnabled());
-    dialogs_->QueueFile(Q(second));
+    dialogs_->QueueFile(PathText(second));
     window.RunCommand(kCmdOpen);
-    dialogs_->QueueFile(Q(first));
+    dialogs_->QueueFile(PathText(first));
     window.RunCommand(kCmdOpen);
-    EXPECT_EQ(window.RecentFiles().Entries(), (QStringList{Q(first), Q(second)}));
+    EXPECT_EQ(window.RecentFiles().Entries(), (QStringList{PathText(first), PathText(second)}));
     app.ExitInstance();
   }
-  EXPECT_EQ(Bytes(RecentsFile()), first.string() + "\r\n" + second.string());
+  EXPECT_EQ(FileBytes(RecentsFile()), first.string() + "\r\n" + second.string());
 
   COrbentaApp app(App());
   ASSERT_TRUE(app.StartUp());
   COrbentaDlg& window = app.CreateMainWindow(QString());
   ASSERT_EQ(window.RecentFilesMenu().actions().size(), 2);
-  EXPECT_EQ(window.RecentFilesMenu().actions()[1]->text(), Q(second));
+  EXPECT_EQ(window.RecentFilesMenu().actions()[1]->text(), PathText(second));
   window.RecentFilesMenu().actions()[1]->trigger();
   ASSERT_EQ(window.DocumentCount(), 1);
-  EXPECT_EQ(window.OpenFiles().File(0).path, Q(second));
+  EXPECT_EQ(window.OpenFiles().File(0).path, PathText(second));
   EXPECT_EQ(window.windowTitle(), QStringLiteral("second.orbscr - Orbenta 1.4"));
   // A remembered file that is gone opens nothing and says nothing.
   std::filesystem::remove(first);

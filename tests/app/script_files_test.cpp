@@ -18,16 +18,9 @@
 namespace orbenta::app {
 namespace {
 
-std::string Bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+using test::FileBytes;
+using test::PathText;
+using test::WriteFileBytes;
 
 TEST(ScriptFileFormat, ReadingKeepsTheTextUpToTheFirstZeroByteWithCrLfLines) {
   struct Case {
@@ -65,14 +58,14 @@ TEST(ScriptFileFormat, AFileThatWasNotChangedIsWrittenBackByteForByte) {
 TEST(ScriptFileFormat, AFailedAtomicWriteLeavesTheOldFileWhole) {
   test::TempDir folder;
   const std::filesystem::path kept = folder.path() / "kept.orbscr";
-  WriteBytes(kept, "old");
+  WriteFileBytes(kept, "old");
   QString reason;
-  ASSERT_TRUE(WriteFileAtomically(Q(kept), "new text", &reason));
-  EXPECT_EQ(Bytes(kept), "new text");
+  ASSERT_TRUE(WriteFileAtomically(PathText(kept), "new text", &reason));
+  EXPECT_EQ(FileBytes(kept), "new text");
   // A folder that is a file cannot hold the new one.
-  EXPECT_FALSE(WriteFileAtomically(Q(kept / "inside.orbscr"), "x", &reason));
+  EXPECT_FALSE(WriteFileAtomically(PathText(kept / "inside.orbscr"), "x", &reason));
   EXPECT_FALSE(reason.isEmpty());
-  EXPECT_EQ(Bytes(kept), "new text");
+  EXPECT_EQ(FileBytes(kept), "new text");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file left";
 }
 
@@ -96,7 +89,7 @@ class FileCommandsTest : public ::testing::Test {
   std::u16string TextOf(int index) { return Files().Editor(index)->GetText(); }
   // Opens a file through the Open command's dialog.
   void OpenThroughDialog(const std::filesystem::path& file) {
-    dialogs_->QueueFile(Q(file));
+    dialogs_->QueueFile(PathText(file));
     window_->RunCommand(kCmdOpen);
   }
   void Type(int index, const QString& text) {
@@ -143,11 +136,11 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
   EXPECT_TRUE(Files().File(0).path.isEmpty());
 
   const std::filesystem::path chosen = folder_.path() / "first";
-  dialogs_->QueueFile(Q(chosen));
+  dialogs_->QueueFile(PathText(chosen));
   window_->RunCommand(kCmdSave);
   const std::filesystem::path file = folder_.path() / "first.orbscr";
-  EXPECT_EQ(Bytes(file), "a = 1;\r\nprint(a);\r\n");
-  EXPECT_EQ(Files().File(0).path, Q(file));
+  EXPECT_EQ(FileBytes(file), "a = 1;\r\nprint(a);\r\n");
+  EXPECT_EQ(Files().File(0).path, PathText(file));
   EXPECT_EQ(Files().Tabs().TabButton(0).text(), QStringLiteral("first.orbscr"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("first.orbscr - Orbenta 1.4"));
   EXPECT_FALSE(window_->IsModified(0));
@@ -156,7 +149,7 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
   Type(0, QStringLiteral("b = 2;\n"));
   window_->RunCommand(kCmdToolbarSave);
   EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
-  EXPECT_EQ(Bytes(file), "b = 2;\r\na = 1;\r\nprint(a);\r\n");
+  EXPECT_EQ(FileBytes(file), "b = 2;\r\na = 1;\r\nprint(a);\r\n");
   // Save as does not make the file a recent one.
   EXPECT_FALSE(std::filesystem::exists(RecentsFile()));
 }
@@ -165,9 +158,9 @@ TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
   const std::filesystem::path lf = folder_.path() / "lf.orbscr";
   const std::filesystem::path crlf = folder_.path() / "crlf.orbscr";
   const std::filesystem::path zero = folder_.path() / "zero.orbscr";
-  WriteBytes(lf, "a = 1;\nprint(a);\n");
-  WriteBytes(crlf, "a = 1;\r\nprint(a);");
-  WriteBytes(zero, std::string("a = 1;\0garbage", 14));
+  WriteFileBytes(lf, "a = 1;\nprint(a);\n");
+  WriteFileBytes(crlf, "a = 1;\r\nprint(a);");
+  WriteFileBytes(zero, std::string("a = 1;\0garbage", 14));
   OpenThroughDialog(lf);
   OpenThroughDialog(crlf);
   OpenThroughDialog(zero);
@@ -183,10 +176,10 @@ TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
   Type(0, QStringLiteral("b = 2;\n"));
   Type(1, QStringLiteral("b = 2;\n"));
   window_->RunCommand(kCmdSaveAll);
-  EXPECT_EQ(Bytes(lf), "b = 2;\na = 1;\nprint(a);\n");
-  EXPECT_EQ(Bytes(crlf), "b = 2;\r\na = 1;\r\nprint(a);");
+  EXPECT_EQ(FileBytes(lf), "b = 2;\na = 1;\nprint(a);\n");
+  EXPECT_EQ(FileBytes(crlf), "b = 2;\r\na = 1;\r\nprint(a);");
   // The whole text of the editor is written: what followed the zero byte is gone.
-  EXPECT_EQ(Bytes(zero), "a = 1;");
+  EXPECT_EQ(FileBytes(zero), "a = 1;");
   EXPECT_TRUE(dialogs_->FileRequests().size() == 3u) << "every tab had its file";
   EXPECT_TRUE(dialogs_->Boxes().empty());
 }
@@ -203,17 +196,17 @@ TEST_F(FileCommandsTest, APathThatNamesNoFileOpensNothingSilently) {
 TEST_F(FileCommandsTest, SaveAllWritesEveryTabAndAsksForTheNewOnes) {
   const std::filesystem::path one = folder_.path() / "one.orbscr";
   const std::filesystem::path two = folder_.path() / "two.orbscr";
-  WriteBytes(one, "1;");
-  WriteBytes(two, "2;");
+  WriteFileBytes(one, "1;");
+  WriteFileBytes(two, "2;");
   OpenThroughDialog(one);
   window_->RunCommand(kCmdNew);
   OpenThroughDialog(two);
   Type(1, QStringLiteral("3;"));
-  dialogs_->QueueFile(Q(folder_.path() / "three.orbscr"));
+  dialogs_->QueueFile(PathText(folder_.path() / "three.orbscr"));
   window_->RunCommand(kCmdSaveAll);
-  EXPECT_EQ(Bytes(one), "1;");
-  EXPECT_EQ(Bytes(folder_.path() / "three.orbscr"), "3;\r\n");
-  EXPECT_EQ(Bytes(two), "2;");
+  EXPECT_EQ(FileBytes(one), "1;");
+  EXPECT_EQ(FileBytes(folder_.path() / "three.orbscr"), "3;\r\n");
+  EXPECT_EQ(FileBytes(two), "2;");
   EXPECT_EQ(Files().FileName(1), QStringLiteral("three.orbscr"));
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(window_->IsModified(i)) << i;
 }
@@ -222,8 +215,8 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
   window_->RunCommand(kCmdNew);
   Type(0, QStringLiteral("keep me;"));
   const std::filesystem::path blocker = folder_.path() / "not-a-folder";
-  WriteBytes(blocker, "");
-  dialogs_->QueueFile(Q(blocker / "script.orbscr"));
+  WriteFileBytes(blocker, "");
+  dialogs_->QueueFile(PathText(blocker / "script.orbscr"));
   window_->RunCommand(kCmdSaveAs);
   ASSERT_EQ(dialogs_->Boxes().size(), 1u);
   const platform::MessageBoxRequest& box = dialogs_->Boxes()[0].request;
@@ -239,30 +232,30 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
 
 TEST_F(FileCommandsTest, SavingAFileThatWasDeletedAsksWhereToSave) {
   const std::filesystem::path file = folder_.path() / "gone.orbscr";
-  WriteBytes(file, "x;");
+  WriteFileBytes(file, "x;");
   OpenThroughDialog(file);
   std::filesystem::remove(file);
   window_->RunCommand(kCmdSave);
   EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
-  EXPECT_EQ(dialogs_->FileRequests()[1].folder, Q(file));
+  EXPECT_EQ(dialogs_->FileRequests()[1].folder, PathText(file));
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(FileCommandsTest, TheSameFileOpenedTwiceIsTwoTabsOfOneFile) {
   const std::filesystem::path file = folder_.path() / "twice.orbscr";
-  WriteBytes(file, "x;");
+  WriteFileBytes(file, "x;");
   OpenThroughDialog(file);
   OpenThroughDialog(file);
   ASSERT_EQ(window_->DocumentCount(), 2);
   Type(0, QStringLiteral("first "));
   window_->RunCommand(kCmdSave);
-  EXPECT_EQ(Bytes(file), "first x;");
+  EXPECT_EQ(FileBytes(file), "first x;");
   EXPECT_EQ(TextOf(1), u"x;");
 }
 
 TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
   const std::filesystem::path file = folder_.path() / "asked.orbscr";
-  WriteBytes(file, "x;");
+  WriteFileBytes(file, "x;");
   OpenThroughDialog(file);
   window_->RunCommand(kCmdNew);
   Type(0, QStringLiteral("y;"));
@@ -278,7 +271,7 @@ TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
   // Yes saves it first, then closes it.
   dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
   window_->RunCommand(kCmdClose);
-  EXPECT_EQ(Bytes(file), "y;x;");
+  EXPECT_EQ(FileBytes(file), "y;x;");
   ASSERT_EQ(window_->DocumentCount(), 1);
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file1.orbscr"));
 
