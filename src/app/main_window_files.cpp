@@ -90,10 +90,13 @@ void COrbentaDlg::OnMenuOpen() {
   OpenScriptFile(path);
 }
 
-bool COrbentaDlg::OpenScriptFile(const QString& path) {
+bool COrbentaDlg::OpenScriptFile(const QString& given) {
   Trace("MainDlg: OnMenuOpen: open file");
   // A path that names no file (a deleted recent file, a wrong command line) opens nothing, silently.
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  if (given.isEmpty() || !QFileInfo(given).isFile()) return false;
+  // The tab and the recent files keep the full path: a relative one from the command line would
+  // name another file once the working folder changes.
+  const QString path = QFileInfo(given).absoluteFilePath();
   QString reason;
   const std::optional<std::string> bytes = ReadFileBytes(path, &reason);
   if (!bytes) {

@@ -157,6 +157,21 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
       MenuState(QStringLiteral("menu-file"), kPopupFile),
+      // The recent files: the two scripts opened before.
+      {QStringLiteral("menu-recent-files"),
+       [](COrbentaDlg& window) {
+         QMenu& file = window.Popup(kPopupFile);
+         window.menuBar()->setActiveAction(file.menuAction());
+         file.popup(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(file.menuAction()).bottomLeft()));
+         file.setActiveAction(window.RecentFilesMenu().menuAction());
+         QMenu& recent = window.RecentFilesMenu();
+         recent.popup(file.mapToGlobal(file.actionGeometry(recent.menuAction()).topRight()));
+       },
+       [](COrbentaDlg& window) {
+         window.RecentFilesMenu().hide();
+         window.Popup(kPopupFile).hide();
+         window.menuBar()->setActiveAction(nullptr);
+       }},
       MenuState(QStringLiteral("menu-edit"), kPopupEdit),
       MenuState(QStringLiteral("menu-view"), kPopupView),
       MenuState(QStringLiteral("menu-service"), kPopupService),

@@ -193,6 +193,17 @@ TEST_F(FileCommandsTest, APathThatNamesNoFileOpensNothingSilently) {
   EXPECT_FALSE(window_->MenuAction(kCmdSave)->isEnabled());
 }
 
+TEST_F(FileCommandsTest, ARelativePathIsKeptAsTheFullPath) {
+  WriteFileBytes(folder_.path() / "here.orbscr", "x;");
+  const QString working = QDir::currentPath();
+  QDir::setCurrent(PathText(folder_.path()));
+  const bool opened = window_->OpenScriptFile(QStringLiteral("here.orbscr"));
+  QDir::setCurrent(working);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Files().File(0).path, PathText(folder_.path() / "here.orbscr"));
+  EXPECT_EQ(window_->RecentFiles().Entries(), QStringList{PathText(folder_.path() / "here.orbscr")});
+}
+
 TEST_F(FileCommandsTest, SaveAllWritesEveryTabAndAsksForTheNewOnes) {
   const std::filesystem::path one = folder_.path() / "one.orbscr";
   const std::filesystem::path two = folder_.path() / "two.orbscr";
