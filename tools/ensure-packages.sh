@@ -13,6 +13,8 @@ PACKAGES=(
   pari-gp
   # The desktop program, its offscreen tests and the screenshots of the real window.
   qt6-base-dev fonts-dejavu-core xvfb xauth
+  # pdftotext and pdftoppm: the printing tests read their PDF files back, the screenshots show a print.
+  poppler-utils
 )
 
 missing=()

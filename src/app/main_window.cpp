@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolBar>
@@ -15,10 +16,14 @@
 #include "app/dialog_pages.h"
 #include "app/graph_page.h"
 #include "app/main_menu.h"
+#include "app/open_files.h"
+#include "app/printer.h"
 #include "app/scripts_page.h"
 #include "app/toolbar_images.h"
 #include "app/ui/common_dialogs.h"
+#include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
+#include "editor/widget/ext_edit.h"
 #include "settings/app_context.h"
 #include "runtime/trace_log.h"
 
@@ -64,6 +69,7 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   SetCommandHandler(kCmdExit, [this] { close(); });
   SetFileCommandHandlers();
   LoadRecentFiles();
+  SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -304,6 +310,16 @@ int COrbentaDlg::CurrentPage() const { return pages_->GetCurrentPage(); }
 
 QAbstractButton& COrbentaDlg::PageButton(int page) const {
   return page == kGraphPage ? *graphButton_ : *scriptsButton_;
+}
+
+void COrbentaDlg::OnMenuPrint() {
+  const editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer_->setCopyCount(1);
+  if (!ui::Dialogs().PrintDialog(this, *printer_)) return;
+  // A printer that cannot start the job prints nothing.
+  PrintScriptText(*printer_, ui::ToQString(edit->GetText()), PrintFont(app_.options.CustomPrintFont));
 }
 
 void COrbentaDlg::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,7 @@
 
 class QAbstractButton;
 class QMenu;
+class QPrinter;
 class QToolBar;
 
 namespace orbenta {
@@ -130,6 +131,9 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
 
   void SetCloseGuard(CloseGuard guard) { closeGuard_ = std::move(guard); }
 
+  // Prints the current script on the printer the print dialog gives.
+  void OnMenuPrint();
+
   // The language texts: page buttons, menu captions and items, tool tips.
   void LoadLanguage();
 
@@ -172,6 +176,8 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   // When set, the open routine takes this path instead of asking (a recent file).
   QString pathToOpen_;
   int toolTipButton_ = 0;  // the toolbar item the next tool tip goes to
+  // The printer of the last print, so the print dialog offers the last choice again.
+  std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace orbenta::app

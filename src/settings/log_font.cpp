@@ -6,7 +6,6 @@ namespace orbenta {
 
 namespace {
 
-constexpr int32_t kReferencePixelsPerInch = 96;
 constexpr int32_t kDefaultPrintPoints = 12;
 constexpr uint8_t kDefaultCharSet = 1;  // "default character set" of the font record
 
@@ -76,7 +75,7 @@ void LogFont::SetFaceName(std::u16string_view name) {
 LogFont DefaultPrintFont() {
   LogFont font;
   // A point size becomes a negative pixel height on the reference device (72 points per inch).
-  font.height = -(kDefaultPrintPoints * kReferencePixelsPerInch / 72);
+  font.height = -(kDefaultPrintPoints * LogFont::kReferencePixelsPerInch / 72);
   font.charSet = kDefaultCharSet;
   font.SetFaceName(u"Times New Roman");
   return font;

@@ -14,6 +14,8 @@ namespace orbenta {
 struct LogFont {
   static constexpr std::size_t kByteSize = 92;
   static constexpr std::size_t kFaceNameLength = 32;  // UTF-16 code units, zero-padded
+  // The reference device whose pixels `height` and `width` count.
+  static constexpr int32_t kReferencePixelsPerInch = 96;
 
   int32_t height = 0;  // negative: character height in pixels of the reference device
   int32_t width = 0;

@@ -38,6 +38,14 @@ std::optional<QFont> FakeDialogService::ChooseFont(QWidget*, const QFont&) {
   return font;
 }
 
+bool FakeDialogService::PrintDialog(QWidget*, QPrinter& printer) {
+  ++printDialogs_;
+  if (prints_.empty()) return false;
+  const PrintHand hand = std::move(prints_.front());
+  prints_.pop_front();
+  return hand(printer);
+}
+
 int FakeDialogService::RunModal(QDialog& dialog) {
   modalDialogs_.push_back(QString::fromLatin1(dialog.metaObject()->className()));
   if (modals_.empty()) return QDialog::Rejected;

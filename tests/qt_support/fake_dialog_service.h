@@ -26,26 +26,32 @@ class FakeDialogService : public ui::DialogService {
   };
   // How a modal run of a dialog goes: the test's hand on the dialog; its answer is the result.
   using ModalHand = std::function<int(QDialog&)>;
+  // How the print dialog goes: the test's hand sets the printer up; true means "print".
+  using PrintHand = std::function<bool(QPrinter&)>;
 
   // Replies, used in order; without one a box answers its default button, a file dialog is
-  // cancelled, a colour or font dialog is cancelled and a modal dialog is rejected.
+  // cancelled, a colour or font dialog is cancelled, a modal dialog is rejected and the print dialog
+  // is cancelled.
   void QueueAnswer(platform::MessageAnswer answer) { answers_.push_back(answer); }
   void QueueFile(QString path, int filterIndex = 0) { files_.push_back({std::move(path), filterIndex}); }
   void QueueColour(QColor colour) { colours_.push_back(colour); }
   void QueueFont(QFont font) { fonts_.push_back(std::move(font)); }
   void QueueModal(ModalHand hand) { modals_.push_back(std::move(hand)); }
+  void QueuePrint(PrintHand hand) { prints_.push_back(std::move(hand)); }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<ui::FileDialogRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<QString>& ModalDialogs() const { return modalDialogs_; }  // class names
   const std::vector<QUrl>& OpenedUrls() const { return urls_; }
   const std::vector<QString>& StartedPrograms() const { return programs_; }
+  int PrintDialogs() const { return printDialogs_; }
 
   platform::MessageAnswer MessageBox(QWidget* owner, const platform::MessageBoxRequest& request) override;
   ui::FileDialogAnswer OpenFile(const ui::FileDialogRequest& request) override;
   ui::FileDialogAnswer SaveFile(const ui::FileDialogRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
+  bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   int RunModal(QDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
@@ -58,6 +64,8 @@ class FakeDialogService : public ui::DialogService {
   std::deque<QColor> colours_;
   std::deque<QFont> fonts_;
   std::deque<ModalHand> modals_;
+  std::deque<PrintHand> prints_;
+  int printDialogs_ = 0;
   std::vector<Box> boxes_;
   std::vector<ui::FileDialogRequest> fileRequests_;
   std::vector<QString> modalDialogs_;

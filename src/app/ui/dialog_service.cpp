@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 
@@ -116,6 +118,16 @@ std::optional<QFont> QtDialogService::ChooseFont(QWidget* owner, const QFont& in
   const QFont font = QFontDialog::getFont(&chosen, initial, owner);
   if (!chosen) return std::nullopt;
   return font;
+}
+
+bool QtDialogService::PrintDialog(QWidget* owner, QPrinter& printer) {
+  QPrintDialog dialog(&printer, owner);
+  // The whole text is printed: no page ranges, no current page, no selection to offer.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 int QtDialogService::RunModal(QDialog& dialog) { return dialog.exec(); }

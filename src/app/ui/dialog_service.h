@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace orbenta::ui {
@@ -52,6 +53,9 @@ class DialogService {
 
   // A font chosen from `initial`; none when the user cancelled.
   virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) = 0;
+  // The print dialog for `printer`: true when the user chose to print, the printer then set up as
+  // chosen (device or file, copies); false when the user cancelled.
+  virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
 
   // Runs one of the program's own dialogs modally and answers its result (QDialog::Accepted or
   // QDialog::Rejected). The dialog has been built and filled by the caller.
@@ -72,6 +76,7 @@ class QtDialogService : public DialogService {
   FileDialogAnswer SaveFile(const FileDialogRequest& request) override;
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
+  bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   int RunModal(QDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
