@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws Orbenta's toolbar strips and icons and writes them as PNG files under res/.
 
-    tools/make_icons.py [OUT_DIR]      (default: res/ beside tools/)
+    tools/make_icons.py [OUT_DIR]                     (default: res/ beside tools/)
+    tools/make_icons.py --about-picture [OUT_FILE]    (default: Data/Images/MainIcon.gif)
 
 Every picture is drawn here from simple shapes (our own originals), at four times its size and
 averaged down, so edges are smooth. Toolbar strips use the classic key colour RGB(192, 192, 192) as
@@ -12,6 +13,9 @@ Files written:
   menu_images.png   the menu images, 16 x 16 each, in the order of the menu-image command list
   orbenta.png       the program icon, 64 x 64
   graph_tools.png   the graph page's 5 mouse-tool icons, 32 x 32 each
+
+and, with --about-picture, the About box's picture Data/Images/MainIcon.gif (the program icon at
+128 x 128; its soft edges are blended into the dialog's grey and the rest is transparent).
 """
 
 import math
@@ -269,6 +273,19 @@ MENU_IMAGES = [icon_new, icon_open, icon_save, icon_undo, icon_redo, icon_cut, i
                icon_run, icon_pause, icon_stop, icon_settings, icon_replace, icon_settings]
 
 
+class Scaled:
+    """A canvas seen through a scale: coordinates and widths are multiplied by k."""
+
+    def __init__(self, canvas, k):
+        self.c, self.k = canvas, k
+
+    def circle(self, cx, cy, r, colour):
+        self.c.circle(cx * self.k, cy * self.k, r * self.k, colour)
+
+    def line(self, x1, y1, x2, y2, width, colour):
+        self.c.line(x1 * self.k, y1 * self.k, x2 * self.k, y2 * self.k, width * self.k, colour)
+
+
 def program_icon(c):
     c.circle(32, 32, 30, (30, 60, 120))
     c.circle(32, 32, 27.5, (52, 100, 190))
@@ -347,8 +364,97 @@ def write_png(path, rows):
                 chunk(b"IEND", b""))
 
 
+def gif_palette(pixels, background):
+    """Index 0 is transparent; the other colours are the picture's, with fewer bits until they fit."""
+    def blend(p):
+        a = p[3] / 255.0
+        return tuple(int(round(p[k] * a + background[k] * (1 - a))) for k in range(3))
+    for drop in range(0, 8):
+        mask = 0xFF & ~((1 << drop) - 1)
+        colours = sorted({tuple(v & mask for v in blend(p)) for p in pixels if p[3] >= 128})
+        if len(colours) <= 255:
+            index = {c: i + 1 for i, c in enumerate(colours)}
+            indices = [index[tuple(v & mask for v in blend(p))] if p[3] >= 128 else 0 for p in pixels]
+            return [(0, 0, 0)] + colours, indices
+    raise ValueError("too many colours")
+
+
+def lzw(indices, min_code_size):
+    """The GIF variant of LZW: variable code width up to 12 bits, clear code when the table is full."""
+    clear, end = 1 << min_code_size, (1 << min_code_size) + 1
+    out, bits, nbits = bytearray(), 0, 0
+
+    def emit(code, width):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += width
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+
+    width = min_code_size + 1
+    table = {(i,): i for i in range(clear)}
+    next_code = end + 1
+    emit(clear, width)
+    run = ()
+    for i in indices:
+        grown = run + (i,)
+        if grown in table:
+            run = grown
+            continue
+        emit(table[run], width)
+        if next_code < 4096:
+            table[grown] = next_code
+            if next_code == (1 << width) and width < 12:
+                width += 1
+            next_code += 1
+        else:
+            emit(clear, width)
+            table = {(k,): k for k in range(clear)}
+            next_code, width = end + 1, min_code_size + 1
+        run = (i,)
+    if run:
+        emit(table[run], width)
+    emit(end, width)
+    if nbits:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def write_gif(path, size, pixels, background):
+    palette, indices = gif_palette(pixels, background)
+    depth = max(1, (len(palette) - 1).bit_length())
+    palette += [(0, 0, 0)] * ((1 << depth) - len(palette))
+    min_code_size = max(2, depth)
+    data = lzw(indices, min_code_size)
+    blocks = b"".join(bytes([len(data[i:i + 255])]) + data[i:i + 255] for i in range(0, len(data), 255))
+    with open(path, "wb") as f:
+        f.write(b"GIF89a" + struct.pack("<HHBBB", size, size, 0x80 | ((depth - 1) << 4) | (depth - 1), 0, 0))
+        f.write(bytes(v for c in palette for v in c))
+        f.write(b"\x21\xf9\x04\x01\x00\x00\x00\x00")  # graphic control: index 0 is transparent
+        f.write(b"\x2c" + struct.pack("<HHHHB", 0, 0, size, size, 0))
+        f.write(bytes([min_code_size]) + blocks + b"\x00\x3b")
+
+
+# The dialog face the About picture's soft edges are blended into.
+DIALOG_FACE = (239, 239, 239)
+
+
+def write_about_picture(path):
+    c = Canvas(128, 128)
+    program_icon(Scaled(c, 2))
+    write_gif(path, 128, c.pixels(), DIALOG_FACE)
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "res")
+    here = os.path.dirname(os.path.abspath(__file__))
+    if len(sys.argv) > 1 and sys.argv[1] == "--about-picture":
+        out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "Data", "Images", "MainIcon.gif")
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        write_about_picture(out)
+        return
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "res")
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "toolbar.png"), strip(TOOLBAR, 16, KEY))
     write_png(os.path.join(out, "menu_images.png"), strip(MENU_IMAGES, 16, KEY))

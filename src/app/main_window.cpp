@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/about_dialog.h"
 #include "app/dialog_pages.h"
 #include "app/graph_page.h"
 #include "app/main_menu.h"
@@ -70,6 +71,7 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   SetFileCommandHandlers();
   LoadRecentFiles();
   SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
+  SetCommandHandler(kCmdAbout, [this] { OnMenuAbout(); });
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -320,6 +322,12 @@ void COrbentaDlg::OnMenuPrint() {
   if (!ui::Dialogs().PrintDialog(this, *printer_)) return;
   // A printer that cannot start the job prints nothing.
   PrintScriptText(*printer_, ui::ToQString(edit->GetText()), PrintFont(app_.options.CustomPrintFont));
+}
+
+void COrbentaDlg::OnMenuAbout() {
+  CAboutDlg dialog(app_, this);
+  ui::Dialogs().RunModal(dialog);
+  FocusCurrentEditor();
 }
 
 void COrbentaDlg::closeEvent(QCloseEvent* event) {

@@ -131,8 +131,9 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
 
   void SetCloseGuard(CloseGuard guard) { closeGuard_ = std::move(guard); }
 
-  // Prints the current script on the printer the print dialog gives.
+  // Commands that open the program's own dialogs or print.
   void OnMenuPrint();
+  void OnMenuAbout();
 
   // The language texts: page buttons, menu captions and items, tool tips.
   void LoadLanguage();
