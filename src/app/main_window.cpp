@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_dialog.h"
+#include "app/calculator_dialog.h"
 #include "app/dialog_pages.h"
 #include "app/graph_page.h"
 #include "app/main_menu.h"
@@ -72,6 +73,7 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   LoadRecentFiles();
   SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
   SetCommandHandler(kCmdAbout, [this] { OnMenuAbout(); });
+  SetCommandHandler(kCmdCalculator, [this] { OnMenuCalculator(); });
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -314,6 +316,12 @@ QAbstractButton& COrbentaDlg::PageButton(int page) const {
   return page == kGraphPage ? *graphButton_ : *scriptsButton_;
 }
 
+void COrbentaDlg::SetScriptRunning(bool running) {
+  scriptRunning_ = running;
+  SetCommandEnabled(kCmdCalculator, !running);
+  Q_EMIT scriptRunningChanged(running);
+}
+
 void COrbentaDlg::OnMenuPrint() {
   const editor::ExtEdit* edit = OpenFiles().CurrentEditor();
   if (edit == nullptr) return;
@@ -326,6 +334,15 @@ void COrbentaDlg::OnMenuPrint() {
 
 void COrbentaDlg::OnMenuAbout() {
   CAboutDlg dialog(app_, this);
+  ui::Dialogs().RunModal(dialog);
+  FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnMenuCalculator() {
+  if (scriptRunning_) return;
+  CFuncLibTesterDlg dialog(app_, this);
+  dialog.SetScriptRunning(scriptRunning_);
+  connect(this, &COrbentaDlg::scriptRunningChanged, &dialog, &CFuncLibTesterDlg::SetScriptRunning);
   ui::Dialogs().RunModal(dialog);
   FocusCurrentEditor();
 }

@@ -131,9 +131,16 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
 
   void SetCloseGuard(CloseGuard guard) { closeGuard_ = std::move(guard); }
 
+  // Whether a script runs, as the run controller tells the window: what must not run beside a
+  // script (the calculator, which uses the same library) is disabled meanwhile, and the window's
+  // dialogs hear of it through scriptRunningChanged.
+  void SetScriptRunning(bool running);
+  bool ScriptRunning() const { return scriptRunning_; }
+
   // Commands that open the program's own dialogs or print.
   void OnMenuPrint();
   void OnMenuAbout();
+  void OnMenuCalculator();
 
   // The language texts: page buttons, menu captions and items, tool tips.
   void LoadLanguage();
@@ -141,6 +148,7 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
  Q_SIGNALS:
   // The window has agreed to close and is about to.
   void closing();
+  void scriptRunningChanged(bool running);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -177,6 +185,7 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   // When set, the open routine takes this path instead of asking (a recent file).
   QString pathToOpen_;
   int toolTipButton_ = 0;  // the toolbar item the next tool tip goes to
+  bool scriptRunning_ = false;
   // The printer of the last print, so the print dialog offers the last choice again.
   std::unique_ptr<QPrinter> printer_;
 };

@@ -78,6 +78,9 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
     mainDialog->SetCommandEnabled(kCmdSettings, true);
     mainDialog->SetCommandEnabled(kCmdToolbarSettings, true);
   });
+  // The window hears whether a script runs (the calculator waits meanwhile).
+  connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] { mainDialog->SetScriptRunning(true); });
+  connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] { mainDialog->SetScriptRunning(false); });
   mainDialog->SetCloseGuard([this] { return CloseMainWindow(); });
 
   // The command line's first argument is a script to open; nothing happens when no file is there.

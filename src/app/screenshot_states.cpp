@@ -1,15 +1,23 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "app/about_dialog.h"
+#include "app/calculator_dialog.h"
 #include "app/language_dialog.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -18,6 +26,7 @@
 #include "app/output_pane.h"
 #include "app/screenshot_tour.h"
 #include "app/scripts_page.h"
+#include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
@@ -144,6 +153,41 @@ ScreenshotState ScriptsView(const QString& name, int view, bool run) {
           [](COrbentaDlg& window) { window.ScriptsPage().ShowView(kReportView); }};
 }
 
+// Shows a dialog over the middle of the main window.
+template <typename Dialog>
+Dialog* ShowOver(Dialog* dialog, COrbentaDlg& window) {
+  dialog->show();
+  dialog->move(window.geometry().center() - dialog->rect().center());
+  return dialog;
+}
+
+// Waits in an event loop of its own until `sender` signals `ended` or `bound` milliseconds have passed.
+template <typename Sender, typename Signal>
+void WaitFor(Sender* sender, Signal ended, int bound) {
+  QEventLoop wait;
+  QObject::connect(sender, ended, &wait, &QEventLoop::quit);
+  QTimer::singleShot(bound, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+
+// The print dialog answered with a PDF file, so the Print command prints the script there.
+class PrintToFile : public ui::QtDialogService {
+ public:
+  explicit PrintToFile(QString path) : path_(std::move(path)) {}
+  bool PrintDialog(QWidget*, QPrinter& printer) override {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path_);
+    return true;
+  }
+
+ private:
+  QString path_;
+};
+
+// Digits of the root the calculator is shown with.
+constexpr int32_t kCalculatorRootDigits = 1000;
+constexpr int kCalculatorWaitMs = 60000;
+
 }  // namespace
 
 std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
@@ -231,6 +275,46 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       OptionsState(app, QStringLiteral("options-calculations"), 4),
       OptionsState(app, QStringLiteral("options-other"), 5),
       OptionsState(app, QStringLiteral("options-threads"), 6),
+      // The About box once its update check has ended.
+      WindowState<CAboutDlg>(QStringLiteral("about"),
+                             [&app](COrbentaDlg& window) {
+                               CAboutDlg* dialog = ShowOver(new CAboutDlg(app, &window), window);
+                               if (dialog->UpdateCheckRunning()) {
+                                 WaitFor(dialog, &CAboutDlg::updateCheckEnded, UpdateCheck::kDefaultTimeoutMs);
+                               }
+                               return dialog;
+                             }),
+      // The calculator after the square root of 2 to a thousand digits.
+      WindowState<CFuncLibTesterDlg>(QStringLiteral("calculator"),
+                                     [&app](COrbentaDlg& window) {
+                                       auto* dialog = new CFuncLibTesterDlg(app, &window);
+                                       dialog->resize(640, 520);
+                                       ShowOver(dialog, window);
+                                       dialog->FirstOperand().setText(QStringLiteral("2"));
+                                       dialog->SecondOperand().setText(QStringLiteral("2"));
+                                       dialog->Operation().setCurrentIndex(kCalcRadical);
+                                       // The precision is read at the click.
+                                       const int32_t digits = app.options.RadExact;
+                                       app.options.RadExact = kCalculatorRootDigits;
+                                       dialog->CalculateButton().click();
+                                       app.options.RadExact = digits;
+                                       if (dialog->Calculating()) {
+                                         WaitFor(dialog, &CFuncLibTesterDlg::calculationEnded, kCalculatorWaitMs);
+                                       }
+                                       return dialog;
+                                     }),
+      // The script of the main window printed into a PDF file beside the pictures.
+      {QStringLiteral("print"),
+       [](COrbentaDlg& window) {
+         const QString path = QDir(qEnvironmentVariable("ORBENTA_SCREENSHOTS"))
+                                  .filePath(qEnvironmentVariable("ORBENTA_SCREENSHOT_PREFIX") +
+                                            QStringLiteral("print.pdf"));
+         const ui::ScopedDialogService printToFile(std::make_shared<PrintToFile>(path));
+         window.RunCommand(kCmdPrint);
+         std::printf("screenshots: %s\n", qPrintable(path));
+         std::fflush(stdout);
+       },
+       nullptr, false},
   };
   return states;
 }

@@ -57,6 +57,10 @@ void ScreenshotTour::Next() {
 
 void ScreenshotTour::Capture() {
   const ScreenshotState& state = states_[index_];
+  if (!state.picture) {
+    Leave();
+    return;
+  }
   const QImage picture = GrabVisibleWindows();
   const QString path = folder_.filePath(prefix_ + state.name + QStringLiteral(".png"));
   if (picture.isNull() || !picture.save(path)) {
@@ -66,7 +70,11 @@ void ScreenshotTour::Capture() {
     std::printf("screenshots: %s\n", qPrintable(path));
     std::fflush(stdout);
   }
-  if (state.leave) state.leave(window_);
+  Leave();
+}
+
+void ScreenshotTour::Leave() {
+  if (states_[index_].leave) states_[index_].leave(window_);
   ++index_;
   QTimer::singleShot(100, this, &ScreenshotTour::Next);
 }

@@ -34,6 +34,8 @@ struct ScreenshotState {
   std::function<void(COrbentaDlg&)> enter;
   // Leaves the state, so the next one starts from the main window alone.
   std::function<void(COrbentaDlg&)> leave;
+  // False for a state that writes a file of its own (a print) instead of a picture.
+  bool picture = true;
 };
 
 // Every state, in tour order.
@@ -60,6 +62,7 @@ class ScreenshotTour : public QObject {
  private:
   void Next();
   void Capture();
+  void Leave();
 
   COrbentaDlg& window_;
   std::vector<ScreenshotState> states_;
