@@ -1,17 +1,15 @@
 #include "app/calculator_operation.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 
 #include <exception>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <utility>
 
+#include "app/ui/event_wait.h"
 #include "app/ui/qt_text.h"
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
@@ -30,8 +28,6 @@ using namespace std::chrono_literals;
 
 // How long one wait for the workers of a stopped operation lasts before the next.
 constexpr auto kWorkerParkStep = 50ms;
-// How long one round of serving events lasts while the GUI waits for the calculation's thread.
-constexpr int kWaitStepMs = 10;
 
 int32_t DigitCount(uint64_t count) {
   return static_cast<int32_t>(std::min<uint64_t>(count, std::numeric_limits<int32_t>::max()));
@@ -210,12 +206,7 @@ void CalculatorRun::Stop() {
 void CalculatorRun::StopAndWait() {
   if (!thread_.Joinable()) return;
   Stop();
-  const bool onGuiThread =
-      QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
-  while (shared_ && !shared_->done.load()) {
-    if (onGuiThread) QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitStepMs);
-    std::this_thread::sleep_for(1ms);
-  }
+  ui::WaitServingEvents([shared = shared_] { return !shared || shared->done.load(); });
   thread_.Join();
   ClearEndedStop();
   // The end of this calculation is not delivered any more.

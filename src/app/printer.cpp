@@ -162,7 +162,8 @@ void CPrinter::TextOut(int32_t x, int32_t y, const QString& text) {
 QFont PrintFont(const LogFont& record) {
   QFont font = ui::FontFromLogFont(record);
   if (record.height != 0) {
-    font.setPointSizeF(std::abs(static_cast<double>(record.height)) * kPointsPerInch / LogFont::kReferencePixelsPerInch);
+    const double pixels = std::abs(static_cast<double>(record.height));
+    font.setPointSizeF(pixels * kPointsPerInch / LogFont::kReferencePixelsPerInch);
   }
   return font;
 }

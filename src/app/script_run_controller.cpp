@@ -1,25 +1,17 @@
 #include "app/script_run_controller.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
+#include "app/ui/event_wait.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
 
 namespace orbenta::app {
-namespace {
-
-// How long one round of serving events lasts while the GUI waits for the script thread.
-constexpr int kWaitStepMs = 10;
-
-}  // namespace
 
 ScriptRunController::ScriptRunController(QObject* parent) : QObject(parent) {}
 
@@ -80,16 +72,11 @@ void ScriptRunController::Stop() {
 void ScriptRunController::StopAndWait() {
   if (!thread_.Joinable()) return;
   if (threadDone_ && !threadDone_->load()) Stop();
-  const bool onGuiThread =
-      QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
-  while (threadDone_ && !threadDone_->load()) {
-    if (onGuiThread) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, kWaitStepMs);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ui::WaitServingEvents([this] { return !threadDone_ || threadDone_->load(); });
   JoinEndedThread();
   // The queued end of the run is handled now, so nobody waits for it later.
+  const bool onGuiThread =
+      QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
   if (onGuiThread) QCoreApplication::sendPostedEvents();
   running_.store(false);
 }

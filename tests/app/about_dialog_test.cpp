@@ -269,11 +269,10 @@ int CountPixels(const QImage& image, QRgb colour) {
 }
 
 TEST(ImageLoadPicTest, PaintsThePictureAtItsOwnSizeOrNoImage) {
+  const std::filesystem::path data = test::ShippedLanguage("english.xml").parent_path().parent_path();
   ImageLoadPic picture;
   picture.resize(200, 160);
-  picture.imagePath = QString::fromStdString((test::ShippedLanguage("x").parent_path().parent_path() / "Images" /
-                                              "MainIcon.gif")
-                                                 .string());
+  picture.imagePath = QString::fromStdString((data / "Images" / "MainIcon.gif").string());
   const QImage shown = Painted(picture);
   // The program's picture, 128 pixels square, from the top left corner; the rest as it was.
   EXPECT_EQ(shown.pixel(199, 159), QColor(Qt::gray).rgb());
@@ -281,20 +280,21 @@ TEST(ImageLoadPicTest, PaintsThePictureAtItsOwnSizeOrNoImage) {
   EXPECT_NE(shown.pixel(64, 64), QColor(Qt::gray).rgb());
   EXPECT_EQ(CountPixels(shown, qRgb(255, 0, 0)), 0);
 
-  for (const QString& path : {QStringLiteral("/nonexistent/MainIcon.gif"), QString::fromStdString(
-                                                                               test::ShippedLanguage("english.xml").string())}) {
-    picture.imagePath = path;
+  // A missing file, and a file that is no picture.
+  for (const std::filesystem::path& path : {std::filesystem::path("/nonexistent/MainIcon.gif"),
+                                            data / "Languages" / "english.xml"}) {
+    picture.imagePath = QString::fromStdString(path.string());
     const QImage missing = Painted(picture);
-    EXPECT_EQ(missing.pixel(199, 159), qRgb(255, 255, 255)) << path.toStdString();
-    EXPECT_GT(CountPixels(missing, qRgb(255, 0, 0)), 20) << path.toStdString();
+    EXPECT_EQ(missing.pixel(199, 159), qRgb(255, 255, 255)) << path;
+    EXPECT_GT(CountPixels(missing, qRgb(255, 0, 0)), 20) << path;
     // "NO IMAGE" starts at the top left corner.
-    int reddest = 1000;
+    int nearestRed = 1000;
     for (int x = 0; x < missing.width(); ++x) {
       for (int y = 0; y < missing.height(); ++y) {
-        if (missing.pixel(x, y) == qRgb(255, 0, 0)) reddest = std::min(reddest, x + y);
+        if (missing.pixel(x, y) == qRgb(255, 0, 0)) nearestRed = std::min(nearestRed, x + y);
       }
     }
-    EXPECT_LT(reddest, 40);
+    EXPECT_LT(nearestRed, 40);
   }
 }
 

@@ -85,14 +85,21 @@ QStringList Body(const QString& page) {
   return lines.mid(!lines.isEmpty() && lines[0] == PrintApplicationName() ? 2 : 1);
 }
 
-// The width in device units of `text` printed on a page like the test pages.
-int Width(const QString& text) {
-  PdfPrinter measure(QSizeF(595, 842), "measure.pdf");
-  CPrinter printer(measure.Printer());
-  printer.font = TestFont();
-  EXPECT_TRUE(printer.StartDocument());
-  return printer.Extent(text);
-}
+// A printer started on a page like the test pages, to measure with.
+struct Measure {
+  Measure() {
+    printer.font = TestFont();
+    EXPECT_TRUE(printer.StartDocument());
+  }
+  PdfPrinter pdf{QSizeF(595, 842), "measure.pdf"};
+  CPrinter printer{pdf.Printer()};
+};
+
+// The width in device units of `text`.
+int Width(const QString& text) { return Measure().printer.Extent(text); }
+
+// The height of a line.
+int LineHeight() { return Measure().printer.lineHeight; }
 
 TEST(PrintedLines, EmptyLinesAreLeftOut) {
   struct Case {
@@ -101,7 +108,8 @@ TEST(PrintedLines, EmptyLinesAreLeftOut) {
   };
   const std::vector<Case> cases = {
       {QStringLiteral("a = 1;\r\n\r\n\r\nb = 2;\r\n"), {QStringLiteral("a = 1;"), QStringLiteral("b = 2;")}},
-      {QStringLiteral("a\rb\nc\n\r\nd"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
+      {QStringLiteral("a\rb\nc\n\r\nd"),
+       {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}},
       {QStringLiteral("\r\n\n\r"), {}},
       {QStringLiteral("   \n x"), {QStringLiteral("   "), QStringLiteral(" x")}},
       {QStringLiteral("\tif(a){\n\t\tb;"), {QStringLiteral("\tif(a){"), QStringLiteral("\t\tb;")}},
@@ -259,12 +267,7 @@ TEST(CPrinterTest, AWordWiderThanThePageIsCutBetweenCharacters) {
 
 TEST(CPrinterTest, ALineStartingBelowTheLastPlaceGoesOnANewPageWithItsHeader) {
   // Two lines fit above the bottom margin; the third starts below it.
-  PdfPrinter probe(QSizeF(300, 400), "probe.pdf");
-  CPrinter measure(probe.Printer());
-  measure.font = TestFont();
-  ASSERT_TRUE(measure.StartDocument());
-  const int h = measure.lineHeight;
-  measure.EndDocument();
+  const int h = LineHeight();
 
   PdfPrinter pdf(QSizeF(300, 2 * kMargin + h + 1));
   CPrinter printer(pdf.Printer());
@@ -287,13 +290,8 @@ TEST(CPrinterTest, ALineStartingBelowTheLastPlaceGoesOnANewPageWithItsHeader) {
 }
 
 TEST(CPrinterTest, ALongWrappedLineGoesOnOnTheNextPageInsteadOfPastThePaper) {
-  PdfPrinter probe(QSizeF(300, 400), "probe.pdf");
-  CPrinter measure(probe.Printer());
-  measure.font = TestFont();
-  ASSERT_TRUE(measure.StartDocument());
-  const int h = measure.lineHeight;
-  const int piece = measure.Extent(QStringLiteral("w00 "));
-  measure.EndDocument();
+  const int h = LineHeight();
+  const int piece = Width(QStringLiteral("w00 "));
 
   // Room for three lines a page; a line of ten words, one a piece.
   PdfPrinter pdf(QSizeF(piece + 2 + 2 * kMargin, 2 * kMargin + 2 * h + 1));
@@ -335,11 +333,7 @@ TEST(PrintScript, ALongScriptFillsPagesEachWithItsHeaderAndLeavesBlankLinesOut) 
   for (int i = 1; i <= 150; ++i) EXPECT_EQ(printed[i - 1], QStringLiteral("x%1 = %1;").arg(i));
 
   // Every page but the last is full: as many lines as fit between the margins.
-  PdfPrinter probe(QSizeF(400, 300), "probe.pdf");
-  CPrinter measure(probe.Printer());
-  measure.font = TestFont();
-  ASSERT_TRUE(measure.StartDocument());
-  const int perPage = (300 - 2 * kMargin) / measure.lineHeight + 1;
+  const int perPage = (300 - 2 * kMargin) / LineHeight() + 1;
   EXPECT_EQ(pages.size(), (150 + perPage - 1) / perPage);
   EXPECT_EQ(Lines(pages[0]).size(), 1 + perPage);
 }
