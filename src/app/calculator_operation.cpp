@@ -14,6 +14,7 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/alloc_strategy.h"
@@ -97,8 +98,10 @@ CalculatorResult Calculate(const CalculatorRequest& request) {
   XFuncLib& library = FuncLib();
   const size_t recordsBefore = ApplicationErrorReporter().ErrorRecordCount();
   try {
-    // The library takes the settings in force now, as a run does at its start.
+    // The digit base follows the settings, as at the start of a run; then the whole click is one
+    // operation: operands, operation and result text compute with the settings of this moment.
     library.BuildDigitProductTable();
+    const OperationScope operation(library);
     const ExtNumberOperation& ops = *library.numberOps;
     const std::unique_ptr<ExtNumber> a = ops.FromText(request.first, kDigitCapacityLibrary);
     const std::unique_ptr<ExtNumber> b = ops.FromText(request.second, kDigitCapacityLibrary);
