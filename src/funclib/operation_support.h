@@ -22,15 +22,16 @@
 namespace orbenta::funclib_detail {
 
 // The run flags as one operation polls them: the run control installed when
-// the operation started. Without one no flag is ever set.
+// the operation started, and the stop of the calling thread's owner (the only
+// flag there is without a run control).
 class RunPoll {
  public:
   RunPoll() : run_(InstalledRunControl()) {}
-  // Parks while the run is paused (and not stopped); true when the run is to
-  // stop. Polled at every digit step, so the common case of no flag set stays
+  // Parks while the run is paused (and not stopped); true when the run, or
+  // the thread's owner, asks to stop. Polled at every digit step, so the common case of no flag set stays
   // inline.
   bool StopRequested() const {
-    if (run_ == nullptr) return false;
+    if (run_ == nullptr) return ThreadStopRequested();
     if (!run_->PauseRequested() && !run_->StopRequested()) return false;
     return run_->ParkWhilePaused();
   }

@@ -2,6 +2,10 @@
 
 namespace orbenta {
 
+namespace run_detail {
+constinit thread_local const std::atomic<bool>* tThreadStop = nullptr;
+}  // namespace run_detail
+
 namespace {
 std::atomic<RunControl*> gInstalled{nullptr};
 }  // namespace
@@ -50,7 +54,7 @@ RunControl* InstalledRunControl() noexcept { return gInstalled.load(std::memory_
 
 bool RunStopRequested() noexcept {
   const RunControl* control = InstalledRunControl();
-  return control != nullptr && control->StopRequested();
+  return control != nullptr ? control->StopRequested() : ThreadStopRequested();
 }
 
 void RequestRunStop() noexcept {

@@ -10,6 +10,11 @@
 // wake it. The flags are public atomics: a flag stored without a wake is seen
 // at the next recheck, at most kRecheck later, so no wait depends on being
 // woken and none lasts beyond its bound.
+//
+// A thread that computes for an owner of its own (a graph window's plotting
+// thread) carries that owner's stop flag besides the run's (ScopedThreadStop):
+// every stop poll on that thread answers to both, so the owner ends a
+// computation between its steps without stopping the script.
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +24,31 @@
 #include <mutex>
 
 namespace orbenta {
+
+namespace run_detail {
+extern constinit thread_local const std::atomic<bool>* tThreadStop;
+}  // namespace run_detail
+
+// True when the calling thread carries a stop flag of its owner and it is set.
+inline bool ThreadStopRequested() noexcept {
+  const std::atomic<bool>* flag = run_detail::tThreadStop;
+  return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
+
+// Gives the calling thread `flag` as its owner's stop flag for the life of the
+// object; the flag must outlive it. Scopes nest: the previous flag returns.
+class ScopedThreadStop {
+ public:
+  explicit ScopedThreadStop(const std::atomic<bool>& flag) noexcept : previous_(run_detail::tThreadStop) {
+    run_detail::tThreadStop = &flag;
+  }
+  ~ScopedThreadStop() { run_detail::tThreadStop = previous_; }
+  ScopedThreadStop(const ScopedThreadStop&) = delete;
+  ScopedThreadStop& operator=(const ScopedThreadStop&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
 
 class RunControl {
  public:
@@ -35,7 +65,8 @@ class RunControl {
   void Pause() noexcept;
   void Resume() noexcept;
 
-  bool StopRequested() const noexcept { return stop.load(std::memory_order_relaxed) != 0; }
+  // The run's stop, or the stop of the calling thread's own owner.
+  bool StopRequested() const noexcept { return stop.load(std::memory_order_relaxed) != 0 || ThreadStopRequested(); }
   bool PauseRequested() const noexcept { return paused.load(std::memory_order_relaxed) != 0; }
 
   // Parks the calling thread while the run is paused and not stopped. True
@@ -85,7 +116,8 @@ RunControl::WaitEnd RunControl::WaitUntil(Ready ready, std::chrono::milliseconds
 void InstallRunControl(RunControl* control) noexcept;
 RunControl* InstalledRunControl() noexcept;
 
-// The installed run control's stop flag; false while none is installed.
+// The installed run control's stop flag, or the calling thread's owner's
+// (ThreadStopRequested) while none is installed.
 bool RunStopRequested() noexcept;
 // Sets the installed run control's stop flag: a calculation error, or a
 // failed worker, ends the run.

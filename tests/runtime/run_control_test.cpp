@@ -115,5 +115,46 @@ TEST_F(RunControlTest, AWaitEndsWhenItsConditionHoldsWhenTheRunStopsOrAtItsBound
   EXPECT_EQ(run_.WaitUntil([] { return true; }, kNeverReached), RunControl::WaitEnd::kReady);
 }
 
+TEST(ThreadStop, AnOwnersFlagStopsOnlyTheThreadThatCarriesIt) {
+  std::atomic<bool> outer{false};
+  std::atomic<bool> inner{true};
+  EXPECT_FALSE(ThreadStopRequested()) << "a thread without a flag is never stopped by one";
+  {
+    const ScopedThreadStop outerScope(outer);
+    EXPECT_FALSE(ThreadStopRequested());
+    {
+      const ScopedThreadStop innerScope(inner);
+      EXPECT_TRUE(ThreadStopRequested());
+      bool elsewhere = true;
+      std::thread other([&] { elsewhere = ThreadStopRequested(); });
+      other.join();
+      EXPECT_FALSE(elsewhere);
+    }
+    EXPECT_FALSE(ThreadStopRequested()) << "the outer flag is back";
+    outer.store(true);
+    EXPECT_TRUE(ThreadStopRequested());
+  }
+  EXPECT_FALSE(ThreadStopRequested());
+}
+
+TEST_F(RunControlTest, AThreadsOwnerStopsItsPollsButNotTheRun) {
+  std::atomic<bool> owner{false};
+  bool stoppedThere = false;
+  bool parkEnded = false;
+  run_.Pause();
+  std::thread plotting([&] {
+    const ScopedThreadStop scope(owner);
+    parkEnded = run_.ParkWhilePaused();  // the owner's stop ends the park
+    stoppedThere = RunStopRequested();
+  });
+  std::this_thread::sleep_for(kStillWaiting);
+  owner.store(true);
+  plotting.join();
+  EXPECT_TRUE(parkEnded);
+  EXPECT_TRUE(stoppedThere);
+  EXPECT_FALSE(RunStopRequested()) << "this thread carries no owner's flag";
+  EXPECT_EQ(run_.stop.load(), 0);
+}
+
 }  // namespace
 }  // namespace orbenta

@@ -64,7 +64,7 @@ class BodyRun {
  private:
   enum class Step { kNext, kLeave, kEnter, kReturnTrue, kReturnFalse };
 
-  bool Stopped() const { return library_.stop.load(std::memory_order_relaxed) != 0; }
+  bool Stopped() const { return library_.StopRequested(); }
   std::vector<std::unique_ptr<ScriptItem>>& ListOf(const BlockFrame& frame) {
     return frame.item == nullptr ? body_ : frame.item->children;
   }

@@ -152,6 +152,10 @@ std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& e
 std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
+  // The turn comes before the lookup: the functions of an ending run are not
+  // freed while a turn is held.
+  const ScriptLibrary::UserCallTurn turn = interpreter->WaitUserCallTurn();
+  if (!turn) return nullptr;
   ScriptFunction* function = interpreter->FindFunction(call.Name());
   if (function == nullptr) return nullptr;
   return CallScriptFunction(*interpreter, *function, call);

@@ -56,7 +56,8 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
 
  protected:
   // The function of the call's name in the published interpreter; null (the
-  // empty number value) when there is none.
+  // empty number value) when there is none, or when a stop came while another
+  // thread ran user functions.
   std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) override;
 };
 

@@ -1,6 +1,7 @@
 #include "script/interp/script_library.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -19,6 +20,10 @@ namespace orbenta {
 
 namespace {
 std::atomic<ScriptLibrary*> instance{nullptr};
+
+// How often a thread waiting for its turn to run user functions looks at the
+// stop flags.
+constexpr std::chrono::milliseconds kUserCallRecheck{20};
 
 // The file an include names: a relative name beside the including script
 // first, then in the working folder. Empty when no regular file is there.
@@ -149,8 +154,36 @@ ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> funct
 }
 
 void ScriptLibrary::ClearFunctions() {
+  const UserCallTurn turn = TakeUserCallTurn(false);
   std::lock_guard lock(tablesMutex_);
   functions_.clear();
+}
+
+ScriptLibrary::UserCallTurn ScriptLibrary::WaitUserCallTurn() { return TakeUserCallTurn(true); }
+
+ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop) {
+  const std::thread::id self = std::this_thread::get_id();
+  std::unique_lock lock(turnMutex_);
+  if (turnDepth_ > 0 && turnHolder_ == self) {
+    ++turnDepth_;
+    return UserCallTurn(this);
+  }
+  while (turnDepth_ > 0) {
+    if (honourStop && StopRequested()) return {};
+    turnFree_.wait_for(lock, kUserCallRecheck);
+  }
+  turnHolder_ = self;
+  turnDepth_ = 1;
+  return UserCallTurn(this);
+}
+
+void ScriptLibrary::EndUserCallTurn() {
+  {
+    std::lock_guard lock(turnMutex_);
+    if (--turnDepth_ > 0) return;
+    turnHolder_ = std::thread::id();
+  }
+  turnFree_.notify_all();
 }
 
 ScriptInclude* ScriptLibrary::FindInclude(std::string_view fileName) const {
@@ -183,6 +216,8 @@ std::vector<ScriptFunction*> ScriptLibrary::CallStack() const {
 }
 
 void ScriptLibrary::ClearRun() {
+  // Another thread inside a user function ends its call before the functions go.
+  const UserCallTurn turn = TakeUserCallTurn(false);
   std::vector<std::unique_ptr<ScriptFunction>> functions;
   std::vector<std::unique_ptr<ScriptInclude>> includes;
   {

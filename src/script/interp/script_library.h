@@ -9,18 +9,24 @@
 // written by the user interface (RunControl). The script thread fills
 // and clears the tables; the function and include tables and the call stack
 // are guarded by one mutex because the graph constructor's parser and the
-// scripts page look at them from the UI thread while a script runs.
+// scripts page look at them from the UI thread while a script runs. A user
+// function keeps the bindings of its running call in its own record, so only
+// one thread at a time runs user functions: the script thread, or a plotting
+// thread whose graph formula calls one (WaitUserCallTurn).
 //
 // Parser: script_parser.cpp (scanner), script_linker.cpp (blocks),
 // script_includes.cpp. Executor: script_executor.cpp.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -88,13 +94,35 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // Appends a function to the include's table, or to the script's own table
   // when no include is given; returns it.
   ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include = nullptr);
-  // Deletes every function of the script's own table.
+  // Deletes every function of the script's own table; waits until no other
+  // thread runs a user function.
   void ClearFunctions();
 
   // The first include record of that file name; null when none.
   ScriptInclude* FindInclude(std::string_view fileName) const;
   // Appends an include record; returns it.
   ScriptInclude* AddInclude(std::unique_ptr<ScriptInclude> include);
+
+  // The right to run user functions, held by one thread at a time for the
+  // length of its outermost call; the calls it makes inside pass through.
+  // Given back when the object goes.
+  class UserCallTurn {
+   public:
+    UserCallTurn() = default;
+    explicit UserCallTurn(ScriptLibrary* holder) : holder_(holder) {}
+    UserCallTurn(UserCallTurn&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)) {}
+    UserCallTurn& operator=(UserCallTurn&&) = delete;
+    ~UserCallTurn() {
+      if (holder_ != nullptr) holder_->EndUserCallTurn();
+    }
+    explicit operator bool() const { return holder_ != nullptr; }
+
+   private:
+    ScriptLibrary* holder_ = nullptr;
+  };
+  // Waits until no other thread runs a user function. Gives no turn when the
+  // run, or the calling thread's own owner, asks to stop while it waits.
+  UserCallTurn WaitUserCallTurn();
 
   // The user functions being executed, innermost last. The built-in
   // dispatcher pushes a function before it runs it and pops it afterwards.
@@ -103,7 +131,8 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   std::vector<ScriptFunction*> CallStack() const;
 
   // After a run: empties main's body, the function and include tables, the
-  // call stack and the globals. The flags stay as they are.
+  // call stack and the globals. The flags stay as they are. Waits until no
+  // other thread runs a user function.
   void ClearRun();
   // The end of a run, whatever ended it: ClearRun, then stop and paused are
   // cleared, so the next run is neither stopped nor paused at once.
@@ -114,6 +143,17 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   ScriptFunction main;
 
  private:
+  // Takes the turn, waiting while another thread holds it; with `honourStop`
+  // it gives up when a stop is asked for.
+  UserCallTurn TakeUserCallTurn(bool honourStop);
+  void EndUserCallTurn();
+
+  // Guards turnHolder_ and turnDepth_; never held while user functions run,
+  // and taken before tablesMutex_ where both are held.
+  std::mutex turnMutex_;
+  std::condition_variable turnFree_;
+  std::thread::id turnHolder_;  // the thread running user functions; none while turnDepth_ is 0
+  int32_t turnDepth_ = 0;
   mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
   std::vector<std::unique_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;

@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "number/number_record.h"
 #include "platform/thread.h"
+#include "runtime/run_control.h"
+#include "runtime/variable_rows.h"
+#include "script/expr/equation_item.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/values/xvariable.h"
@@ -191,6 +203,129 @@ TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
   std::string text;
   EXPECT_TRUE(a == nullptr || !a->GetValue(text)) << text;
   EXPECT_EQ(f->result, nullptr);
+}
+
+// Variable rows that let a test hold a thread inside a user function: each row
+// is remembered, and whoever shows a row may wait for rows of other threads.
+class MeetingRows : public VariableRows {
+ public:
+  int ShowRow(std::string_view, std::string_view valueText) override {
+    std::function<void()> hold;
+    {
+      std::lock_guard lock(mutex_);
+      values_.emplace_back(valueText);
+      const auto found = holds_.find(std::string(valueText));
+      if (found != holds_.end()) hold = found->second;
+    }
+    changed_.notify_all();
+    if (hold) hold();
+    return 1;
+  }
+  // What a row with this value text does before it returns.
+  void HoldOn(const std::string& valueText, std::function<void()> hold) {
+    std::lock_guard lock(mutex_);
+    holds_[valueText] = std::move(hold);
+  }
+  // Waits until a row with this value text was shown, at most `bound`.
+  bool WaitForRow(const std::string& valueText, std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return std::find(values_.begin(), values_.end(), valueText) != values_.end(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> values_;
+  std::map<std::string, std::function<void()>> holds_;
+};
+
+// A graph formula evaluated on another thread while the script runs.
+std::unique_ptr<VariableItem> EvaluateAt(const std::string& text, int32_t x) {
+  EquationItem formula;
+  formula.SetEquation(text);
+  XNumber number;
+  number = x;
+  return formula.CalcValue("x", number);
+}
+
+std::string ValueText(const VariableItem* item) {
+  std::string text = "<empty>";
+  if (item != nullptr && item->value) item->value->GetValue(text);
+  return text;
+}
+
+TEST_F(UserFunctionCalls, AnotherThreadsCallWaitsUntilTheScriptLeavesItsFunctions) {
+  // f's parameter belongs to the call that runs: a second thread's call in the
+  // middle would hand the script its own argument.
+  auto rows = std::make_shared<MeetingRows>();
+  const ScopedVariableRows rowsScope(rows);
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open("function f(number a) { showvar(a); return a * 10; }\nr = f(3);"));
+  // The script, inside f, gives the other thread time to come in; the other
+  // thread, once inside, stays until the script's statement is done.
+  rows->HoldOn("3", [&] { rows->WaitForRow("5", std::chrono::milliseconds(300)); });
+  rows->HoldOn("5", [&] {
+    for (int i = 0; i < 200 && Global("r") == "<none>"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  std::thread scriptThread([this] { script_.Start(nullptr); });
+  ASSERT_TRUE(rows->WaitForRow("3", std::chrono::seconds(10)));
+  std::unique_ptr<VariableItem> other;
+  std::thread plotting([&] { other = EvaluateAt("f(x)", 5); });
+  scriptThread.join();
+  plotting.join();
+  EXPECT_EQ(Global("r"), "30");
+  EXPECT_EQ(ValueText(other.get()), "50");
+  EXPECT_TRUE(script_.CallStack().empty());
+}
+
+TEST_F(UserFunctionCalls, AWaitingThreadGivesUpWhenItsOwnerStopsIt) {
+  auto rows = std::make_shared<MeetingRows>();
+  const ScopedVariableRows rowsScope(rows);
+  std::atomic<bool> release{false};
+  rows->HoldOn("3", [&] {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  script_.EndRun();
+  ASSERT_TRUE(script_.Open("function f(number a) { showvar(a); return a * 10; }\nr = f(3);"));
+  std::thread scriptThread([this] { script_.Start(nullptr); });
+  ASSERT_TRUE(rows->WaitForRow("3", std::chrono::seconds(10)));
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> returned{false};
+  std::unique_ptr<VariableItem> other;
+  std::thread plotting([&] {
+    const ScopedThreadStop ownStop(stop);
+    other = EvaluateAt("f(x) + 1", 5);
+    returned.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(returned.load()) << "the call waits while the script is inside f";
+  stop.store(true);
+  plotting.join();
+  EXPECT_TRUE(returned.load());
+  EXPECT_EQ(script_.stop.load(), 0) << "the script's run goes on";
+  release.store(true);
+  scriptThread.join();
+  EXPECT_EQ(Global("r"), "30");
+}
+
+TEST_F(UserFunctionCalls, AThreadsOwnStopEndsAFunctionItRuns) {
+  // An endless loop in a function that a plotting thread runs ends with the
+  // thread's owner, not with the script.
+  Run("function spin(number a) { while (1) { a = a + 1; } return a; }\ndone = 1;");
+  std::atomic<bool> stop{false};
+  std::atomic<bool> returned{false};
+  std::thread plotting([&] {
+    const ScopedThreadStop ownStop(stop);
+    EvaluateAt("spin(x)", 1);
+    returned.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(returned.load());
+  stop.store(true);
+  plotting.join();
+  EXPECT_EQ(script_.stop.load(), 0);
+  EXPECT_TRUE(script_.CallStack().empty());
 }
 
 }  // namespace
