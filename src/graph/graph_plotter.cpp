@@ -1,0 +1,323 @@
+#include "graph/graph_plotter.h"
+
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "graph/plane_painter.h"
+#include "funclib/operation_context.h"
+#include "funclib/xfunclib.h"
+#include "platform/thread_id.h"
+#include "runtime/alloc_strategy.h"
+#include "runtime/double_to_int.h"
+#include "runtime/lock_object.h"
+#include "runtime/run_control.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::graph {
+namespace {
+
+// The plotting thread's own stack; a graph formula may call user functions.
+constexpr size_t kPlottingStackBytes = 8 * 1024 * 1024;
+// A point plotted in the smoothed mode is a circle in a box this many pixels wide.
+constexpr double kPlotCircleSize = 3.0;
+
+void Trace(std::string_view text) {
+  TraceLog& trace = GlobalTraceLog();
+  if (trace.Enabled()) trace.WriteConcat("MainTab2: >>UpdateGraphic: ", text);
+}
+
+int64_t PackSize(int32_t width, int32_t height) {
+  return (static_cast<int64_t>(static_cast<uint32_t>(width)) << 32) | static_cast<uint32_t>(height);
+}
+
+// Registers the calling thread as the plotting thread in the lock tables and
+// the library's stack store (the most recent plotting thread holds the slot).
+void RegisterPlottingThread(uint32_t self) {
+  GeneralLock().SetThreadSlot(kSlotPlotting, self);
+  SecondLock().SetThreadSlot(kSlotPlotting, self);
+  WorkerLock().SetThreadSlot(kSlotPlotting, self);
+  if (XFuncLib* library = FuncLibInstance()) library->stackStore.SetThreadIndex(self, kSlotPlotting);
+}
+
+void UnregisterPlottingThread(uint32_t self) {
+  for (LockObject* lock : {&GeneralLock(), &SecondLock(), &WorkerLock()}) {
+    if (lock->SlotCount() > kSlotPlotting && lock->GetThreadSlot(kSlotPlotting) == self) {
+      lock->SetThreadSlot(kSlotPlotting, 0);
+    }
+  }
+  if (XFuncLib* library = FuncLibInstance()) library->stackStore.RemoveThread(self);
+}
+
+}  // namespace
+
+GraphPlotter::GraphPlotter(std::shared_ptr<LockedGraphList> graphs)
+    : graphs_(graphs ? std::move(graphs) : std::make_shared<LockedGraphList>()) {}
+
+GraphPlotter::~GraphPlotter() {
+  StopUpdateThread();
+  SetEvents(nullptr);
+}
+
+void GraphPlotter::SetEvents(GraphPlotterEvents* events) {
+  std::lock_guard lock(eventsMutex_);
+  events_ = events;
+}
+
+// ---- The plotting thread -----------------------------------------------------------------------
+
+bool GraphPlotter::StartUpdateThread() {
+  std::lock_guard lock(workerMutex_);
+  if (worker_) return true;
+  auto worker = std::make_unique<platform::Thread>();
+  stop_.store(false);
+  stopped_.store(false);
+  if (!worker->Start([this] { UpdateGraphic(); }, kPlottingStackBytes)) {
+    startError_ = worker->StartError();
+    stopped_.store(true);
+    return false;
+  }
+  worker_ = std::move(worker);
+  return true;
+}
+
+void GraphPlotter::StopUpdateThread() {
+  std::lock_guard lock(workerMutex_);
+  stop_.store(true);
+  queue_.Wake();
+  if (worker_) {
+    worker_->Join();
+    worker_.reset();
+  }
+  queue_.Purge();
+}
+
+bool GraphPlotter::RestartUpdateThread() {
+  StopUpdateThread();
+  return StartUpdateThread();
+}
+
+void GraphPlotter::SetReady(bool ready) {
+  ready_.store(ready);
+  queue_.Wake();
+}
+
+void GraphPlotter::UpdateGraphic() {
+  running_.store(true);
+  stopped_.store(false);
+  Trace("init");
+  const uint32_t self = platform::CurrentThreadId();
+  RegisterPlottingThread(self);
+  {
+    // Every long calculation on this thread answers the window's stop.
+    const ScopedThreadStop ownStop(stop_);
+    while (!stop_.load()) {
+      Trace("wait event");
+      const std::optional<GraphRequest> request = queue_.TakeNext(stop_, ready_);
+      if (!request) break;
+      Trace("get values");
+      try {
+        Serve(*request);
+      } catch (const std::exception& error) {
+        ReportFailure(error.what());
+      } catch (...) {
+        ReportFailure("The drawing failed for an unknown reason");
+      }
+      queue_.Finished();
+    }
+  }
+  UnregisterPlottingThread(self);
+  stopped_.store(true);
+  running_.store(false);
+}
+
+void GraphPlotter::Serve(const GraphRequest& request) {
+  const int32_t mode = mode_.load();  // one mode for the whole request
+  switch (request.code) {
+    case kGraphDrawAll: {
+      drawingGraphs_.store(true);
+      planeRequested_.store(true);
+      const ScopedAllocStrategy strategy(kStrategyProcessHeap);
+      // Every point of one drawing is computed with the settings it started
+      // with, whatever the options dialog stores meanwhile.
+      const OperationScope operation;
+      const std::optional<PlaneLayout> plane = DrawCoordinatePlane(mode);
+      GraphDrawing drawing;
+      if (plane) {
+        drawing.picture = BackBuffer();
+        drawing.mapping = plane->Mapping();
+      }
+      drawing.mode = mode;
+      drawing.spacing = spacing_.load();
+      drawing.graphs = graphs_->Snapshot();
+      DrawGraphs(drawing);
+      Trace("draw graphs");
+      break;
+    }
+    case kGraphDeleteScriptGraphs:
+      graphs_->RemoveScriptGraphs(request.lastAdded);
+      Trace("del graphs");
+      break;
+    case kGraphDrawPlane:
+      planeRequested_.store(true);
+      DrawCoordinatePlane(mode);
+      Trace("update graphs");
+      break;
+    case kGraphPlotPoint:
+      PlotPoint(request, mode);
+      Trace("set pixel");
+      break;
+    default:
+      break;
+  }
+}
+
+void GraphPlotter::DrawGraphs(GraphDrawing& drawing) {
+  // A client without size draws nothing, and the flag stays set.
+  if (drawing.picture.isNull()) return;
+  drawingGraphs_.store(false);
+}
+
+std::optional<PlaneLayout> GraphPlotter::DrawCoordinatePlane(int32_t mode) {
+  const int32_t width = ClientWidth();
+  const int32_t height = ClientHeight();
+  // Without a size the request stays open for the next drawing.
+  if (width <= 0 || height <= 0) return std::nullopt;
+  if (!planeRequested_.load()) return std::nullopt;
+  PlaneLayout layout;
+  {
+    std::lock_guard lock(viewMutex_);
+    layout = LayOutPlane(view_, width, height);
+    view_ = layout.view;
+  }
+  QImage picture = NewPlanePicture(width, height);
+  PaintPlane(picture, layout, mode);
+  PublishPicture(std::move(picture));
+  planeRequested_.store(false);
+  return layout;
+}
+
+void GraphPlotter::PlotPoint(const GraphRequest& request, int32_t mode) {
+  const int32_t width = ClientWidth();
+  const int32_t height = ClientHeight();
+  const int32_t x = DoubleToInt32(request.plotX);
+  const int32_t y = DoubleToInt32(request.plotY);
+  {
+    std::lock_guard lock(pictureMutex_);
+    // Before any plane the point goes on a blank picture of the client's size.
+    if (backBuffer_.isNull()) backBuffer_ = NewPlanePicture(width, height);
+    if (backBuffer_.isNull()) return;
+    if (mode == kDrawingModeGdi) {
+      if (backBuffer_.valid(x, y)) backBuffer_.setPixel(x, y, ColourFromWord(request.plotColour).rgb());
+    } else if (x != INT32_MIN && y != INT32_MIN) {
+      QPainter painter(&backBuffer_);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.translate(0.5, 0.5);
+      QPen pen(ColourFromWord(request.plotColour));
+      pen.setWidthF(1.0);
+      painter.setPen(pen);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QRectF(x, y, kPlotCircleSize, kPlotCircleSize));
+    }
+  }
+  std::lock_guard lock(eventsMutex_);
+  if (events_ != nullptr) events_->PictureChanged();
+}
+
+void GraphPlotter::ReportFailure(const std::string& text) {
+  std::lock_guard lock(eventsMutex_);
+  if (events_ != nullptr) events_->DrawingFailed(text, kDrawingErrorCaption);
+}
+
+// ---- Requests ------------------------------------------------------------------------------------
+
+void GraphPlotter::QueueGraphCommand(int32_t code) {
+  GraphRequest request{code};
+  if (code == kGraphDeleteScriptGraphs) request.lastAdded = graphs_->LastAdded();
+  queue_.Queue(request);
+}
+
+void GraphPlotter::DeleteScriptGraphs() {
+  if (graphs_->Count() == 0) return;
+  QueueGraphCommand(kGraphDeleteScriptGraphs);
+}
+
+void GraphPlotter::QueuePlotPoint(const GraphPoint& point, uint32_t colour) {
+  if (!point.x || !point.y) return;
+  const GraphMapping mapping = Mapping();
+  queue_.QueuePoint(mapping.XToPixel(*point.x), mapping.YToPixel(*point.y), colour);
+}
+
+void GraphPlotter::DrawPlaneNow() {
+  planeRequested_.store(true);
+  DrawCoordinatePlane(mode_.load());
+}
+
+bool GraphPlotter::WaitUntilIdle(std::chrono::milliseconds bound) const {
+  return queue_.WaitUntilIdle(ready_, bound);
+}
+
+// ---- Shared state ----------------------------------------------------------------------------------
+
+void GraphPlotter::SetClientSize(int32_t width, int32_t height) {
+  clientSize_.store(PackSize(std::max(width, 0), std::max(height, 0)));
+}
+
+int32_t GraphPlotter::ClientWidth() const { return static_cast<int32_t>(clientSize_.load() >> 32); }
+
+int32_t GraphPlotter::ClientHeight() const {
+  return static_cast<int32_t>(static_cast<uint32_t>(clientSize_.load() & 0xFFFFFFFF));
+}
+
+GraphView GraphPlotter::View() const {
+  std::lock_guard lock(viewMutex_);
+  return view_;
+}
+
+void GraphPlotter::SetView(const GraphView& view) {
+  std::lock_guard lock(viewMutex_);
+  view_ = view;
+}
+
+void GraphPlotter::SetRanges(double xMin, double xMax, double yMin, double yMax) {
+  std::lock_guard lock(viewMutex_);
+  view_.xMin = xMin;
+  view_.xMax = xMax;
+  view_.yMin = yMin;
+  view_.yMax = yMax;
+}
+
+GraphMapping GraphPlotter::Mapping() const {
+  const int64_t size = clientSize_.load();
+  return GraphMapping(View(), static_cast<int32_t>(size >> 32),
+                      static_cast<int32_t>(static_cast<uint32_t>(size & 0xFFFFFFFF)));
+}
+
+// ---- Back buffer --------------------------------------------------------------------------------------
+
+void GraphPlotter::PaintBackBuffer(QPainter& painter, int32_t width, int32_t height) const {
+  std::lock_guard lock(pictureMutex_);
+  if (backBuffer_.isNull()) return;
+  painter.drawImage(QPoint(0, 0), backBuffer_, QRect(0, 0, width, height));
+}
+
+QImage GraphPlotter::BackBuffer() const {
+  std::lock_guard lock(pictureMutex_);
+  return backBuffer_;
+}
+
+void GraphPlotter::CreateMemoryDC() {
+  std::lock_guard lock(pictureMutex_);
+  backBuffer_ = QImage();
+}
+
+void GraphPlotter::PublishPicture(QImage picture) {
+  {
+    std::lock_guard lock(pictureMutex_);
+    backBuffer_.swap(picture);
+  }
+  std::lock_guard lock(eventsMutex_);
+  if (events_ != nullptr) events_->PictureChanged();
+}
+
+}  // namespace orbenta::graph

@@ -1,0 +1,175 @@
+#pragma once
+
+// The drawing side of a graph window, without the window: its graph list,
+// view, request queue, back buffer and plotting thread. The plotting thread
+// serves the queue and draws into pictures of its own; it never touches a
+// widget, and it tells its window about new pictures and failures through
+// GraphPlotterEvents, which the window delivers to the GUI thread.
+
+#include <QImage>
+#include <QPainter>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graph/graph_request_queue.h"
+#include "graph/graph_view.h"
+#include "graph/plane_layout.h"
+#include "platform/thread.h"
+#include "script/builtins/graph_list.h"
+
+namespace orbenta::graph {
+
+class GraphPlotterEvents {
+ public:
+  virtual ~GraphPlotterEvents() = default;
+  // The back buffer holds a new picture. Called on the drawing thread.
+  virtual void PictureChanged() = 0;
+  // A drawing failed; the texts of the box that says so. Called on the
+  // drawing thread, which goes on serving.
+  virtual void DrawingFailed(const std::string& text, const std::string& caption) = 0;
+};
+
+// What one request with code 1 draws the graphs on: the plane just drawn, the
+// view it was drawn for and the graphs as they were when it started.
+struct GraphDrawing {
+  QImage picture;
+  GraphMapping mapping;
+  int32_t mode = 0;
+  double spacing = 0.0;
+  std::vector<std::shared_ptr<GraphRecord>> graphs;
+};
+
+// The caption of the box of a failed drawing.
+inline constexpr const char* kDrawingErrorCaption = "Orbenta Error";
+
+class GraphPlotter {
+ public:
+  // A plotter with its own empty graph list, or with `graphs`. Its plotting
+  // thread is not started yet.
+  explicit GraphPlotter(std::shared_ptr<LockedGraphList> graphs = nullptr);
+  // Stops the plotting thread and drops the waiting requests.
+  ~GraphPlotter();
+  GraphPlotter(const GraphPlotter&) = delete;
+  GraphPlotter& operator=(const GraphPlotter&) = delete;
+
+  // Who hears of new pictures and failures; null: nobody. The events object
+  // outlives every call it gets: changing it waits for a call in progress.
+  void SetEvents(GraphPlotterEvents* events);
+
+  // ---- The plotting thread
+
+  // Starts the plotting thread unless one runs (clearing the stop flag);
+  // false, with the reason in StartError, when the system gave none.
+  bool StartUpdateThread();
+  // Sets the stop flag and waits for the thread: a drawing in progress ends
+  // at its next step. The requests still waiting are dropped (no thread
+  // would serve them).
+  void StopUpdateThread();
+  // Stops the thread and starts a new one, which serves only what is queued
+  // from then on.
+  bool RestartUpdateThread();
+  const std::string& StartError() const { return startError_; }
+
+  bool Running() const { return running_.load(); }
+  bool Stopped() const { return stopped_.load(); }
+  // Requests are served only while the window is ready to be drawn.
+  void SetReady(bool ready);
+  bool Ready() const { return ready_.load(); }
+  bool DrawingGraphs() const { return drawingGraphs_.load(); }
+
+  // ---- Requests
+
+  void QueueGraphCommand(int32_t code);
+  // Queues the deletion of the graphs scripts made so far; nothing when the
+  // list is empty. Graphs added after this call stay.
+  void DeleteScriptGraphs();
+  // Converts the point to pixels at the current view and queues it as the
+  // one pending point.
+  void QueuePlotPoint(const GraphPoint& point, uint32_t colour);
+  // Draws the plane at once on the calling thread, without the queue.
+  void DrawPlaneNow();
+  std::vector<int32_t> PendingCodes() const { return queue_.Codes(); }
+  // Waits until the thread serves nothing and nothing servable waits, at most `bound`.
+  bool WaitUntilIdle(std::chrono::milliseconds bound) const;
+
+  // ---- State shared with the window and the built-ins
+
+  LockedGraphList& Graphs() const { return *graphs_; }
+  const std::shared_ptr<LockedGraphList>& GraphsShared() const { return graphs_; }
+
+  void SetClientSize(int32_t width, int32_t height);
+  int32_t ClientWidth() const;
+  int32_t ClientHeight() const;
+
+  GraphView View() const;
+  void SetView(const GraphView& view);
+  // Sets the visible rectangle (the plane drawing then derives the y range
+  // from the x range and the client's aspect).
+  void SetRanges(double xMin, double xMax, double yMin, double yMax);
+  // The current view at the current client size.
+  GraphMapping Mapping() const;
+
+  void SetMode(int32_t mode) { mode_.store(mode); }
+  int32_t Mode() const { return mode_.load(); }
+  void SetSpacing(double spacing) { spacing_.store(spacing); }
+  double Spacing() const { return spacing_.load(); }
+
+  // ---- Back buffer
+
+  // Paints the back buffer's width by height pixels at (0, 0); nothing while
+  // there is no picture.
+  void PaintBackBuffer(QPainter& painter, int32_t width, int32_t height) const;
+  // A copy of the back buffer (null before the first drawing).
+  QImage BackBuffer() const;
+  // Drops the back buffer: the next drawing starts a new one.
+  void CreateMemoryDC();
+
+ private:
+  // Draws the active graphs over the plane of a request with code 1 and
+  // clears the drawing-graphs flag when done. Without curves the plane stands
+  // alone.
+  void DrawGraphs(GraphDrawing& drawing);
+  // Makes `picture` the back buffer and tells the window.
+  void PublishPicture(QImage picture);
+  void UpdateGraphic();
+  void Serve(const GraphRequest& request);
+  // Draws the plane while a plane is asked for and the client has a size;
+  // answers the layout drawn.
+  std::optional<PlaneLayout> DrawCoordinatePlane(int32_t mode);
+  void PlotPoint(const GraphRequest& request, int32_t mode);
+  void ReportFailure(const std::string& text);
+
+  std::shared_ptr<LockedGraphList> graphs_;
+  GraphRequestQueue queue_;
+
+  std::mutex workerMutex_;  // guards worker_ and startError_; held while the thread starts or stops
+  std::unique_ptr<platform::Thread> worker_;
+  std::string startError_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> stopped_{false};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> ready_{false};
+  std::atomic<bool> drawingGraphs_{false};
+  std::atomic<bool> planeRequested_{false};
+  std::atomic<int32_t> mode_{1};
+  std::atomic<double> spacing_{1.0};
+  std::atomic<int64_t> clientSize_{0};  // width in the high half, height in the low half
+
+  mutable std::mutex viewMutex_;  // guards view_
+  GraphView view_;
+
+  mutable std::mutex pictureMutex_;  // guards backBuffer_
+  QImage backBuffer_;
+
+  std::mutex eventsMutex_;  // guards events_ and is held while an event is delivered
+  GraphPlotterEvents* events_ = nullptr;
+};
+
+}  // namespace orbenta::graph

@@ -1,0 +1,78 @@
+#include "graph/graph_view.h"
+
+#include <cmath>
+#include <memory>
+
+#include "number/number_record.h"
+#include "script/values/graph_point.h"
+
+namespace orbenta::graph {
+namespace {
+
+// A number whose value a double cannot hold exactly enough for a difference.
+bool NeedsExactDifference(const XNumber& number) {
+  return number.kind == __xnIntFraction || number.kind == __xnExtNumber;
+}
+
+// number - edge as a double, the difference formed in the number's own kind
+// first when that kind is exact.
+double DifferenceTo(const XNumber& number, double edge) {
+  double value = 0.0;
+  if (!NeedsExactDifference(number)) {
+    number.ToDouble(value);
+    return value - edge;
+  }
+  XNumber operand(number);
+  XNumber* difference = operand - edge;
+  if (difference != nullptr) difference->ToDouble(value);
+  operand.FreeResult();
+  return value;
+}
+
+}  // namespace
+
+double GraphMapping::PixelStep(double factor) const {
+  return (view_.xMax - view_.xMin) / static_cast<double>(width_) * factor;
+}
+
+double GraphMapping::PixelStepY(double factor) const {
+  return (view_.yMax - view_.yMin) / static_cast<double>(height_) * factor;
+}
+
+double GraphMapping::PixelToX(double px) const { return view_.xMin + PixelStep(px); }
+
+double GraphMapping::PixelToY(double py) const { return view_.yMax - PixelStepY(py); }
+
+double GraphMapping::XToPixel(double x) const {
+  return (x - view_.xMin) / ((view_.xMax - view_.xMin) / static_cast<double>(width_));
+}
+
+double GraphMapping::YToPixel(double y) const {
+  const double range = view_.yMax - view_.yMin;
+  return (range - (y - view_.yMin)) / (range / static_cast<double>(height_));
+}
+
+double GraphMapping::XToPixel(const XNumber& x) const {
+  return DifferenceTo(x, view_.xMin) / ((view_.xMax - view_.xMin) / static_cast<double>(width_));
+}
+
+double GraphMapping::YToPixel(const XNumber& y) const {
+  const double range = view_.yMax - view_.yMin;
+  return (range - DifferenceTo(y, view_.yMin)) / (range / static_cast<double>(height_));
+}
+
+double GraphMapping::PixelDistance(const GraphPoint& a, const GraphPoint& b) const {
+  if (!a.x || !a.y || !b.x || !b.y) return 0.0;
+  const double dx = XToPixel(*a.x) - XToPixel(*b.x);
+  const double dy = YToPixel(*a.y) - YToPixel(*b.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool GraphMapping::IsInView(const GraphPoint* point) const {
+  if (point == nullptr || !point->x || !point->y) return false;
+  const XNumber& x = *point->x;
+  const XNumber& y = *point->y;
+  return !(x > view_.xMax || x < view_.xMin || y > view_.yMax || y < view_.yMin);
+}
+
+}  // namespace orbenta::graph

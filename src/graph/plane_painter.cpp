@@ -1,0 +1,151 @@
+#include "graph/plane_painter.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <cmath>
+
+#include "runtime/double_to_int.h"
+
+namespace orbenta::graph {
+namespace {
+
+constexpr int kDotsPerMeterAt96Dpi = 3780;
+constexpr const char* kLabelFamily = "Times New Roman";
+constexpr int kGdiLabelHeight = 8;
+constexpr double kGdiLabelAverageWidth = 8.0;
+constexpr double kGdiPlusLabelPoints = 8.0;
+
+QPen LinePen(QRgb colour, double width) {
+  QPen pen{QColor::fromRgb(colour)};
+  pen.setWidthF(width);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setStyle(Qt::SolidLine);
+  return pen;
+}
+
+bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+// Draws lines in the manner of one mode: whole pixels (coordinates cut
+// toward zero) and no smoothing, or smoothed lines at the exact positions.
+class ModePainter {
+ public:
+  ModePainter(QPainter& painter, bool smooth) : painter_(painter), smooth_(smooth) {}
+
+  void Line(double x1, double y1, double x2, double y2) {
+    if (!Finite(x1, y1) || !Finite(x2, y2)) return;
+    if (smooth_) {
+      painter_.drawLine(QLineF(x1, y1, x2, y2));
+    } else {
+      painter_.drawLine(DoubleToInt32(x1), DoubleToInt32(y1), DoubleToInt32(x2), DoubleToInt32(y2));
+    }
+  }
+
+ private:
+  QPainter& painter_;
+  bool smooth_;
+};
+
+// Puts the painter into one mode: smoothing on, and pixel centres at whole
+// coordinates, for "GDI+".
+void EnterMode(QPainter& painter, bool smooth) {
+  painter.resetTransform();
+  painter.setRenderHint(QPainter::Antialiasing, smooth);
+  painter.setRenderHint(QPainter::TextAntialiasing, smooth);
+  if (smooth) painter.translate(0.5, 0.5);
+}
+
+void DrawLabels(QPainter& painter, const PlaneLayout& layout, int32_t mode) {
+  const bool gdi = mode == kDrawingModeGdi;
+  const QFont font = PlaneLabelFont(mode);
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgb(kAxisColour));
+  const QFontMetricsF metrics(font, painter.device());
+  for (const std::vector<PlaneLabel>* labels : {&layout.horizontalLabels, &layout.verticalLabels}) {
+    for (const PlaneLabel& label : *labels) {
+      if (!Finite(label.x, label.y)) continue;
+      const QString text = QString::fromStdU16String(label.text);
+      if (gdi) {
+        // Text drawn at whole pixels on an opaque white box.
+        const QRectF box(DoubleToInt32(label.x), DoubleToInt32(label.y), metrics.horizontalAdvance(text),
+                         metrics.height());
+        painter.fillRect(box, QColor::fromRgb(kPlaneBackground));
+        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+      } else {
+        painter.drawText(QPointF(label.x, label.y + metrics.ascent()), text);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+QImage NewPlanePicture(int32_t width, int32_t height) {
+  QImage picture(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  picture.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+  picture.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+  picture.fill(kPlaneBackground);
+  return picture;
+}
+
+QFont PlaneLabelFont(int32_t mode) {
+  QFont font(QString::fromLatin1(kLabelFamily));
+  font.setStyleHint(QFont::Serif);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  if (mode != kDrawingModeGdi) {
+    font.setPointSizeF(kGdiPlusLabelPoints);
+    return font;
+  }
+  font.setPixelSize(kGdiLabelHeight);
+  // The cell keeps its height and the characters are widened to the asked width.
+  const double natural = QFontMetricsF(font).averageCharWidth();
+  if (natural > 0.0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * kGdiLabelAverageWidth / natural)), 1, 4000));
+  return font;
+}
+
+QColor ColourFromWord(uint32_t colour) {
+  return QColor(static_cast<int>(colour & 0xFFU), static_cast<int>((colour >> 8) & 0xFFU),
+                static_cast<int>((colour >> 16) & 0xFFU));
+}
+
+void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode) {
+  if (!layout.drawn || picture.isNull()) return;
+  const bool gdi = mode == kDrawingModeGdi;
+  const double w = layout.width;
+  const double h = layout.height;
+  QPainter painter(&picture);
+  painter.fillRect(QRect(0, 0, layout.width, layout.height), QColor::fromRgb(kPlaneBackground));
+  EnterMode(painter, !gdi);
+  ModePainter lines(painter, !gdi);
+
+  const QPen axisPen = LinePen(kAxisColour, kAxisWidth);
+  const QPen gridPen = LinePen(gdi ? kGdiGridColour : kGdiPlusGridColour, kGridWidth);
+
+  painter.setPen(axisPen);
+  lines.Line(0.0, layout.axisY, w, layout.axisY);
+
+  painter.setPen(gridPen);
+  for (const double px : layout.verticalLines) lines.Line(px, 0.0, px, h);
+
+  // The vertical axis is drawn smoothed in both modes.
+  EnterMode(painter, true);
+  painter.setPen(axisPen);
+  ModePainter(painter, true).Line(layout.axisX, 0.0, layout.axisX, h);
+  EnterMode(painter, !gdi);
+
+  painter.setPen(gridPen);
+  for (const double py : layout.horizontalLines) lines.Line(0.0, py, w, py);
+
+  painter.setPen(axisPen);
+  const double half = kTickLength / 2.0;
+  for (const double px : layout.verticalLines) lines.Line(px, layout.axisY - half, px, layout.axisY + half);
+  for (const double py : layout.horizontalLines) lines.Line(layout.axisX - half, py, layout.axisX + half, py);
+
+  DrawLabels(painter, layout, mode);
+}
+
+}  // namespace orbenta::graph

@@ -1,0 +1,103 @@
+#include "graph/plane_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+
+#include "graph/plane_layout.h"
+
+namespace orbenta::graph {
+namespace {
+
+QImage PaintDefaultPlane(int32_t mode) {
+  const PlaneLayout layout = LayOutPlane(GraphView{}, 800, 600);
+  QImage picture = NewPlanePicture(800, 600);
+  PaintPlane(picture, layout, mode);
+  return picture;
+}
+
+QRgb At(const QImage& picture, int x, int y) { return picture.pixel(x, y) | 0xFF000000; }
+
+// The box of the first label right of the vertical axis ("8" at pixel 480, 320).
+QRectF FirstLabelBox(const QImage& picture, int32_t mode) {
+  const QFontMetricsF metrics(PlaneLabelFont(mode), &picture);
+  return QRectF(480.0, 320.0, metrics.horizontalAdvance(QStringLiteral("8")), metrics.height());
+}
+
+class PlanePicture : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(PlanePicture, TheAxesLieOnTheCentreLines) {
+  const QImage picture = PaintDefaultPlane(GetParam());
+  EXPECT_EQ(At(picture, 100, 300), kAxisColour) << "horizontal axis";
+  EXPECT_EQ(At(picture, 700, 300), kAxisColour);
+  EXPECT_EQ(At(picture, 400, 100), kAxisColour) << "vertical axis";
+  EXPECT_EQ(At(picture, 400, 500), kAxisColour);
+  EXPECT_EQ(At(picture, 100, 296), kPlaneBackground) << "the axis is two pixels wide";
+  EXPECT_EQ(At(picture, 396, 100), kPlaneBackground);
+  // A tick crosses the horizontal axis at every grid line, ten pixels each way.
+  EXPECT_EQ(At(picture, 480, 292), kAxisColour);
+  EXPECT_EQ(At(picture, 480, 285), GetParam() == kDrawingModeGdi ? kGdiGridColour : kGdiPlusGridColour);
+}
+
+TEST_P(PlanePicture, GridLinesHaveTheColourOfTheMode) {
+  const QImage picture = PaintDefaultPlane(GetParam());
+  const QRgb grid = GetParam() == kDrawingModeGdi ? kGdiGridColour : kGdiPlusGridColour;
+  for (const int x : {80, 160, 240, 320, 480, 560, 640, 720}) EXPECT_EQ(At(picture, x, 100), grid) << "x " << x;
+  for (const int y : {60, 140, 220, 380, 460, 540}) EXPECT_EQ(At(picture, 100, y), grid) << "y " << y;
+  EXPECT_EQ(At(picture, 520, 100), kPlaneBackground) << "between grid lines";
+}
+
+TEST_P(PlanePicture, LabelsAreDrawnAtTheirPositions) {
+  const QImage picture = PaintDefaultPlane(GetParam());
+  const QRect box = FirstLabelBox(picture, GetParam()).toAlignedRect().adjusted(0, 0, 1, 1);
+  int dark = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 2) << "the glyph of \"8\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, PlanePicture, ::testing::Values(kDrawingModeGdi, kDrawingModeGdiPlus),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return info.param == kDrawingModeGdi ? std::string("Gdi") : std::string("GdiPlus");
+                         });
+
+TEST(PlanePicture, OnlyTheGdiModePutsABoxBehindLabels) {
+  // The vertical grid line at x 480 runs through the label box of "8".
+  for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
+    const QImage picture = PaintDefaultPlane(mode);
+    const QRectF box = FirstLabelBox(picture, mode);
+    const QRgb grid = mode == kDrawingModeGdi ? kGdiGridColour : kGdiPlusGridColour;
+    int gridPixels = 0;
+    for (int y = static_cast<int>(box.top()) + 1; y < static_cast<int>(box.bottom()); ++y) {
+      gridPixels += At(picture, 480, y) == grid ? 1 : 0;
+    }
+    if (mode == kDrawingModeGdi) {
+      EXPECT_EQ(gridPixels, 0) << "the white box covers the grid line";
+    } else {
+      EXPECT_GT(gridPixels, 0) << "the grid line shows around the glyph";
+    }
+  }
+}
+
+TEST(PlanePicture, AnEmptyRangeDrawsOnlyWhatHasAPosition) {
+  GraphView view;
+  view.xMin = 3.0;
+  view.xMax = 3.0;
+  const PlaneLayout layout = LayOutPlane(view, 200, 100);
+  QImage picture = NewPlanePicture(200, 100);
+  picture.fill(Qt::black);
+  PaintPlane(picture, layout, kDrawingModeGdiPlus);
+  EXPECT_EQ(At(picture, 10, 10), kPlaneBackground);
+}
+
+TEST(PlanePicture, ColourWordsHoldRedInTheLowByte) {
+  EXPECT_EQ(ColourFromWord(0xFF0000), QColor(0, 0, 255));
+  EXPECT_EQ(ColourFromWord(0x0000FF), QColor(255, 0, 0));
+  EXPECT_EQ(ColourFromWord(0x123456), QColor(0x56, 0x34, 0x12));
+}
+
+}  // namespace
+}  // namespace orbenta::graph
