@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include "graph/graph_window.h"
 
 namespace orbenta::app {
 namespace {
@@ -49,6 +52,11 @@ CMainTab2::CMainTab2(QWidget* parent) : QWidget(parent) {
   palette.setColor(QPalette::Window, Qt::white);
   graphArea_->setPalette(palette);
   layout->addWidget(graphArea_, 0, 1);
+  auto* area = new QVBoxLayout(graphArea_);
+  area->setContentsMargins(2, 2, 2, 2);
+  graph_ = new graph::GraphWindow(graphArea_);
+  graph_->Create(graphArea_->contentsRect(), graphArea_);
+  area->addWidget(graph_);
 
   strip_ = new QLabel(this);
   strip_->setFrameShape(QFrame::StyledPanel);
@@ -58,6 +66,13 @@ CMainTab2::CMainTab2(QWidget* parent) : QWidget(parent) {
   layout->setRowStretch(0, 1);
   layout->setColumnStretch(1, 1);
   CheckModeButton(kToolSelect);
+}
+
+void CMainTab2::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (graph_->Plotter().Ready()) return;
+  graph_->CreateMemoryDC();
+  graph_->Plotter().SetReady(true);
 }
 
 void CMainTab2::CheckModeButton(int tool) {

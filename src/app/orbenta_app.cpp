@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/graph_page.h"
 #include "app/language_dialog.h"
 #include "app/main_window.h"
 #include "app/output_pane.h"
@@ -17,12 +18,14 @@
 #include "app/ui/qt_message_boxes.h"
 #include "app/ui/qt_text.h"
 #include "funclib/xfunclib.h"
+#include "graph/graph_window.h"
 #include "options/options_dialog.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "settings/app_context.h"
 #include "script/interp/engine_startup.h"
 #include "runtime/trace_log.h"
+#include "script/builtins/graph_list.h"
 
 namespace orbenta::app {
 namespace {
@@ -58,6 +61,13 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   window_ = std::make_unique<COrbentaDlg>(context);
   mainDialog = window_.get();
   scriptsPage = &window_->ScriptsPage();
+  mainGraph = &window_->GraphPage().Graph();
+  mainGraph->Plotter().SetMode(context.options.GraphicDrawMode.get());
+  mainGraph->Plotter().SetSpacing(context.options.DencityGraph.get());
+  InstallMainGraphList(mainGraph->Plotter().GraphsShared());
+  shutdown.AddThreadStopper([this] {
+    if (mainGraph != nullptr) mainGraph->StopUpdateThread();
+  });
   boxes_->SetOwner(mainDialog);
   report_->SetPane(&scriptsPage->Report());
   variableRows_->SetPage(scriptsPage);
@@ -111,9 +121,11 @@ void COrbentaApp::ExitInstance() {
   if (report_) report_->SetPane(nullptr);
   if (variableRows_) variableRows_->SetPage(nullptr);
   if (boxes_) boxes_->SetOwner(nullptr);
+  if (mainGraph != nullptr) InstallMainGraphList(nullptr);
   window_.reset();
   mainDialog = nullptr;
   scriptsPage = nullptr;
+  mainGraph = nullptr;
   try {
     ReleaseCalculationEngine();
   } catch (const std::exception& error) {

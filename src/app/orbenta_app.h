@@ -24,6 +24,10 @@ namespace orbenta::ui {
 class QtMessageBoxes;
 }
 
+namespace orbenta::graph {
+class GraphWindow;
+}
+
 namespace orbenta::app {
 
 class CMainTab1;
@@ -69,6 +73,8 @@ class COrbentaApp : public QObject {
   AppContext& context;
   COrbentaDlg* mainDialog = nullptr;
   CMainTab1* scriptsPage = nullptr;
+  // The graph page's graph window: the built-ins' drawgraph adds to its graphs.
+  graph::GraphWindow* mainGraph = nullptr;
   ScriptRunController scriptThread;
   ShutdownRoutine shutdown;
   // Set when the Languages command has closed the window to start the program again.

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTreeWidget>
+
+#include <chrono>
 
 #include "app/graph_page.h"
 #include "app/output_pane.h"
 #include "app/scripts_page.h"
 #include "app_test_support.h"
+#include "graph/graph_window.h"
 
 namespace orbenta::app {
 namespace {
@@ -55,6 +59,29 @@ TEST(GraphPage, TheToolButtonsChooseOneToolAtATime) {
   // Clicking the chosen tool again keeps it chosen.
   page.ModeButton(kToolPan).click();
   EXPECT_TRUE(page.ModeButton(kToolPan).isChecked());
+}
+
+TEST(GraphPage, ItsGraphDrawsOnlyOnceThePageHasBeenShown) {
+  CMainTab2 page;
+  page.resize(640, 480);
+  graph::GraphWindow& graph = page.Graph();
+  graph.QueueGraphCommand(graph::kGraphDrawPlane);
+  EXPECT_FALSE(graph.Plotter().Ready());
+  EXPECT_EQ(graph.Plotter().PendingCodes().size(), 1u);
+
+  page.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(graph.Plotter().Ready());
+  ASSERT_TRUE(graph.Plotter().WaitUntilIdle(std::chrono::seconds(10)));
+  const QImage first = graph.Plotter().BackBuffer();
+  EXPECT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), graph.size()) << "the graph window fills the frame of the page";
+
+  // A second show keeps the back buffer.
+  page.hide();
+  page.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(graph.Plotter().BackBuffer().isNull());
 }
 
 }  // namespace

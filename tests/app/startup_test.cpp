@@ -14,9 +14,11 @@
 #include "app/orbenta_app.h"
 #include "app/scripts_page.h"
 #include "app_test_support.h"
+#include "graph/graph_window.h"
 #include "platform/folders.h"
 #include "settings/app_context.h"
 #include "runtime/registry_helper.h"
+#include "script/builtins/graph_list.h"
 
 namespace orbenta::app {
 namespace {
@@ -133,11 +135,21 @@ TEST_F(StartUpTest, TheWindowOpensWithItsTwoPagesAndTheScriptOfTheCommandLine) {
   EXPECT_EQ(window.OpenFiles().Editor(0)->GetText(), u"a = 1;\r\nprint(a);\r\n");
   EXPECT_EQ(window.windowTitle(), QStringLiteral("first.orbscr - Orbenta 1.4"));
 
+  // The graph page's window is the main graph: drawgraph's records go to it.
+  ASSERT_EQ(app.mainGraph, &window.GraphPage().Graph());
+  EXPECT_EQ(app.mainGraph->Plotter().Mode(), App().options.GraphicDrawMode.get());
+  EXPECT_EQ(app.mainGraph->Plotter().Spacing(), App().options.DencityGraph.get());
+  auto record = std::make_unique<GraphRecord>();
+  record->scriptCreated = 1;
+  AppendMainGraph(std::move(record));
+  EXPECT_EQ(app.mainGraph->Plotter().Graphs().Count(), 1u);
+
   window.ShowGraphPage();
   EXPECT_EQ(window.CurrentPage(), kGraphPage);
   EXPECT_TRUE(window.PageButton(kGraphPage).isChecked());
   EXPECT_EQ(window.GraphPage().Tool(), kToolSelect);
   app.ExitInstance();
+  EXPECT_EQ(app.mainGraph, nullptr);
   EXPECT_TRUE(dialogs_->Boxes().empty());
 }
 
