@@ -20,3 +20,23 @@ inline constexpr uint64_t kRadixSplitThresholdLimbs = 24;
 inline constexpr uint64_t kProductTreeThreshold = 16;
 
 }  // namespace orbenta::kernel
+
+namespace orbenta::kernel {
+
+// RootCut: roots up to this degree are found on the integer road (an integer
+// root of about degree × digits digits); higher degrees through MPFR, unless
+// the integer road's radicand is shorter than kIntegerRootAnyDegreeBits.
+inline constexpr uint64_t kIntegerRootMaxDegree = 8;
+inline constexpr uint64_t kIntegerRootAnyDegreeBits = 4096;
+
+}  // namespace orbenta::kernel
+
+namespace orbenta::kernel {
+
+// EvaluateStoppable: a call whose numbers reach this many bits (about 10 000
+// decimal digits; a logarithm there takes some 10 ms) runs on a helper thread,
+// so that a stop is answered while it computes; shorter calls run on the
+// caller's thread, where a helper would cost more than the call.
+inline constexpr double kHelperCallMinBits = 32768;
+
+}  // namespace orbenta::kernel
