@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One table per run, side by side, digits checked equal:
 #   1. in process: the number kernels as the number core uses them (digit arrays
-#      to GMP and back) against GMP and MPFR alone (bench_kernel);
+#      to GMP and back) against GMP and MPFR alone (bench_kernel), and the
+#      real-function kernels (certain cut digits) against MPFR alone
+#      (bench_real_functions);
 #   2. whole processes: orbenta-run against bc and gp on the same calculations,
 #      each computed and printed by a script.
 #
@@ -28,10 +30,12 @@ done
 if [ ! -d "$build" ]; then
   tools/build.sh "$build" -DORBENTA_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target orbenta-run bench_kernel >/dev/null
+cmake --build "$build" --target orbenta-run bench_kernel bench_real_functions >/dev/null
 
 if [ "$kernel_table" = 1 ]; then
   "$build/bin/bench_kernel" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Kernel road/,$p'
+  echo
+  "$build/bin/bench_real_functions" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Real-function kernels/,$p'
   echo
 fi
 

@@ -79,16 +79,16 @@ Cut CutOf(const ScaledNumber& x, int64_t fractionDigits);
 // zeros (none for a value below 1), `fraction` exactly `fractionDigits` digits
 // (none when it is 0 or less; a negative count leaves that many zeros at the
 // end of the integer digits).
-template <typename Cell>
-void SplitCutDigits(const Natural& digits, uint64_t base, int64_t fractionDigits, std::vector<Cell>& integer,
-                    std::vector<Cell>& fraction) {
-  std::vector<Cell> all;
+template <typename Cell, typename Allocator>
+void SplitCutDigits(const Natural& digits, uint64_t base, int64_t fractionDigits, std::vector<Cell, Allocator>& integer,
+                    std::vector<Cell, Allocator>& fraction) {
+  std::vector<Cell, Allocator> all;
   AppendDigits(digits, base, all);
   integer.clear();
   fraction.clear();
   if (fractionDigits <= 0) {
     integer = std::move(all);
-    if (!integer.empty()) integer.resize(integer.size() + static_cast<size_t>(-fractionDigits), Cell(0));
+    if (!integer.empty()) integer.insert(integer.end(), static_cast<size_t>(-fractionDigits), Cell(int64_t{0}));
     return;
   }
   const size_t count = static_cast<size_t>(fractionDigits);
@@ -96,7 +96,7 @@ void SplitCutDigits(const Natural& digits, uint64_t base, int64_t fractionDigits
     integer.assign(all.begin(), all.end() - static_cast<std::ptrdiff_t>(count));
     fraction.assign(all.end() - static_cast<std::ptrdiff_t>(count), all.end());
   } else {
-    fraction.assign(count - all.size(), Cell(0));
+    fraction.assign(count - all.size(), Cell(int64_t{0}));
     fraction.insert(fraction.end(), all.begin(), all.end());
   }
 }

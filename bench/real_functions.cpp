@@ -1,0 +1,145 @@
+// The real-function kernels as the number core will use them: the argument's
+// digit cells read into a scaled integer, the value's cut digits certain by
+// Ziv's loop (or the integer root), and written back into digit cells;
+// against MPFR alone computing the same value at as many bits and writing
+// its digits (mpfr_get_str), with no certainty about the last ones. Before
+// the runs the kernel's digits are checked against MPFR's, computed with
+// 64 more bits and cut.
+
+#include <benchmark/benchmark.h>
+
+#include <mpfr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "extnum/ext_number.h"
+#include "kernel/real_functions.h"
+
+namespace {
+
+using orbenta::DigitArray;
+using orbenta::ExtDigit;
+namespace kernel = orbenta::kernel;
+
+constexpr long kDigits[] = {1000, 10000, 100000};
+
+enum Function { kSqrt2, kLn2, kExp1, kSin1 };
+constexpr const char* kNames[] = {"sqrt(2)", "ln(2)", "exp(1)", "sin(1)"};
+
+kernel::RealRequest RequestOf(Function f, long digits) {
+  kernel::RealRequest request;
+  const DigitArray argument{ExtDigit(f == kExp1 || f == kSin1 ? 1 : 2)};
+  request.x = kernel::ScaledFromDigits(std::span<const ExtDigit>(argument), std::span<const ExtDigit>(), 10);
+  request.fractionDigits = digits;
+  switch (f) {
+    case kSqrt2: request.kind = kernel::RealKind::kRoot; request.degree = 2; break;
+    case kLn2: request.kind = kernel::RealKind::kLn; break;
+    case kExp1: request.kind = kernel::RealKind::kExp; break;
+    case kSin1: request.kind = kernel::RealKind::kTrig; request.trig = kernel::TrigFunction::kSin; break;
+  }
+  return request;
+}
+
+// The road: digit cells of the result, integer and fraction digits as one array.
+DigitArray Road(const kernel::RealRequest& request) {
+  DigitArray integer;
+  DigitArray fraction;
+  kernel::SplitCutDigits(kernel::Evaluate(request).digits, 10, request.fractionDigits, integer, fraction);
+  integer.insert(integer.end(), fraction.begin(), fraction.end());
+  return integer;
+}
+
+// MPFR alone: the value at `bits` bits and its `digits` + 1 significant digits.
+std::string MpfrDigits(Function f, long digits, mpfr_prec_t bits) {
+  mpfr_t x;
+  mpfr_t y;
+  mpfr_init2(x, bits);
+  mpfr_init2(y, bits);
+  mpfr_set_ui(x, f == kExp1 || f == kSin1 ? 1 : 2, MPFR_RNDN);
+  switch (f) {
+    case kSqrt2: mpfr_sqrt(y, x, MPFR_RNDN); break;
+    case kLn2: mpfr_log(y, x, MPFR_RNDN); break;
+    case kExp1: mpfr_exp(y, x, MPFR_RNDN); break;
+    case kSin1: mpfr_sin(y, x, MPFR_RNDN); break;
+  }
+  // ln 2 and sin 1 are below 1: their first digit is after the point.
+  const size_t significant = static_cast<size_t>(digits) + (f == kLn2 || f == kSin1 ? 0 : 1);
+  mpfr_exp_t exponent = 0;
+  char* text = mpfr_get_str(nullptr, &exponent, 10, significant, y, MPFR_RNDZ);
+  std::string digitsText(text);
+  mpfr_free_str(text);
+  mpfr_clears(x, y, nullptr);
+  return digitsText;
+}
+
+mpfr_prec_t BitsFor(long digits) { return static_cast<mpfr_prec_t>(static_cast<double>(digits) * 3.3219280948873622) + 2; }
+
+void CheckDigits() {
+  for (Function f : {kSqrt2, kLn2, kExp1, kSin1}) {
+    for (long digits : kDigits) {
+      DigitArray road = Road(RequestOf(f, digits));
+      std::string text;
+      for (const ExtDigit& d : road) text.push_back(static_cast<char>('0' + d.value));
+      if (text != MpfrDigits(f, digits, BitsFor(digits) + 64)) {
+        std::fprintf(stderr, "bench_real_functions: the digits of %s at %ld digits differ from MPFR's\n", kNames[f],
+                     digits);
+        std::exit(2);
+      }
+    }
+  }
+  std::printf("Digits checked equal: every kernel road against MPFR's, cut.\n\n");
+}
+
+void BM_Road(benchmark::State& state) {
+  const kernel::RealRequest request = RequestOf(static_cast<Function>(state.range(0)), state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(Road(request).data());
+}
+
+void BM_Mpfr(benchmark::State& state) {
+  const auto f = static_cast<Function>(state.range(0));
+  const long digits = state.range(1);
+  for (auto _ : state) benchmark::DoNotOptimize(MpfrDigits(f, digits, BitsFor(digits)).data());
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int f = kSqrt2; f <= kSin1; ++f) {
+    for (long digits : kDigits) b->Args({f, digits});
+  }
+}
+
+BENCHMARK(BM_Road)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mpfr)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+void PrintTable(const orbenta::bench::RatioReporter& reporter) {
+  std::printf("\nReal-function kernels (digit cells -> certain cut digits -> digit cells) against MPFR alone\n");
+  std::printf("(the value at as many bits and its digits, last ones uncertain), CPU time per value.\n");
+  std::printf("%-24s %10s %10s %10s\n", "value", "kernel ms", "MPFR ms", "kernel/MPFR");
+  for (int f = kSqrt2; f <= kSin1; ++f) {
+    for (long digits : kDigits) {
+      const std::string args = "/" + std::to_string(f) + "/" + std::to_string(digits);
+      const double road = reporter.Seconds("BM_Road" + args);
+      const double mpfr = reporter.Seconds("BM_Mpfr" + args);
+      const std::string label = std::string(kNames[f]) + ", " + std::to_string(digits) + " digits";
+      std::printf("%-24s %10.3f %10.3f %10.2f\n", label.c_str(), road * 1e3, mpfr * 1e3,
+                  mpfr > 0 ? road / mpfr : 0.0);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> arguments(argv, argv + argc);
+  if (!orbenta::bench::InitializeBenchmarks(arguments)) return 1;
+  CheckDigits();
+  orbenta::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTable(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
