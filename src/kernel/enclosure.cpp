@@ -141,44 +141,39 @@ bool Reciprocal(const Enclosure& x, Enclosure& y) {
   return true;
 }
 
-bool Divide(const Enclosure& a, const Enclosure& b, Enclosure& quotient) {
-  if (!b.ExcludesZero()) return false;
-  // The quotient is monotone in each operand: its extremes are at the corners.
-  Mpfr low(quotient.Precision());
-  Mpfr high(quotient.Precision());
-  Mpfr t(quotient.Precision());
-  bool first = true;
-  for (mpfr_srcptr n : {a.lo.get(), a.hi.get()}) {
-    for (mpfr_srcptr d : {b.lo.get(), b.hi.get()}) {
-      mpfr_div(t.get(), n, d, MPFR_RNDD);
-      if (first || mpfr_less_p(t.get(), low.get())) mpfr_set(low.get(), t.get(), MPFR_RNDN);
-      mpfr_div(t.get(), n, d, MPFR_RNDU);
-      if (first || mpfr_greater_p(t.get(), high.get())) mpfr_set(high.get(), t.get(), MPFR_RNDN);
-      first = false;
-    }
-  }
-  mpfr_swap(quotient.lo.get(), low.get());
-  mpfr_swap(quotient.hi.get(), high.get());
-  return true;
-}
+namespace {
 
-void Multiply(const Enclosure& a, const Enclosure& b, Enclosure& product) {
-  Mpfr low(product.Precision());
-  Mpfr high(product.Precision());
-  Mpfr t(product.Precision());
+using MpfrOperation = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+// a op b over the bounds, for an operation monotone in each operand: its
+// extremes are at the corners.
+void CornerBounds(MpfrOperation op, const Enclosure& a, const Enclosure& b, Enclosure& result) {
+  Mpfr low(result.Precision());
+  Mpfr high(result.Precision());
+  Mpfr t(result.Precision());
   bool first = true;
   for (mpfr_srcptr u : {a.lo.get(), a.hi.get()}) {
     for (mpfr_srcptr v : {b.lo.get(), b.hi.get()}) {
-      mpfr_mul(t.get(), u, v, MPFR_RNDD);
+      op(t.get(), u, v, MPFR_RNDD);
       if (first || mpfr_less_p(t.get(), low.get())) mpfr_set(low.get(), t.get(), MPFR_RNDN);
-      mpfr_mul(t.get(), u, v, MPFR_RNDU);
+      op(t.get(), u, v, MPFR_RNDU);
       if (first || mpfr_greater_p(t.get(), high.get())) mpfr_set(high.get(), t.get(), MPFR_RNDN);
       first = false;
     }
   }
-  mpfr_swap(product.lo.get(), low.get());
-  mpfr_swap(product.hi.get(), high.get());
+  mpfr_swap(result.lo.get(), low.get());
+  mpfr_swap(result.hi.get(), high.get());
 }
+
+}  // namespace
+
+bool Divide(const Enclosure& a, const Enclosure& b, Enclosure& quotient) {
+  if (!b.ExcludesZero()) return false;
+  CornerBounds(mpfr_div, a, b, quotient);
+  return true;
+}
+
+void Multiply(const Enclosure& a, const Enclosure& b, Enclosure& product) { CornerBounds(mpfr_mul, a, b, product); }
 
 void MultiplyByInteger(const Enclosure& a, int64_t k, Enclosure& product) {
   Mpfr low(product.Precision());

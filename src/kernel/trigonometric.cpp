@@ -79,33 +79,35 @@ void AddOne(Enclosure& x) {
   mpfr_add_ui(x.hi.get(), x.hi.get(), 1, MPFR_RNDU);
 }
 
-// cos x − 1 = −2 sin²(x/2).
-void CosMinusOne(const Enclosure& x, Enclosure& y) {
+// −2 f(x/2)², the small part of cos x and (over cosh x) of sech x.
+void MinusTwiceSquareOfHalf(MpfrFunction f, const Enclosure& x, Enclosure& y) {
   Enclosure half(y.Precision());
   mpfr_div_2ui(half.lo.get(), x.lo.get(), 1, MPFR_RNDN);
   mpfr_div_2ui(half.hi.get(), x.hi.get(), 1, MPFR_RNDN);
-  Enclosure sine(y.Precision());
-  ApplyGentle(mpfr_sin, half, sine);
-  Multiply(sine, sine, half);
+  Enclosure value(y.Precision());
+  if (f == mpfr_sin) {
+    ApplyGentle(f, half, value);
+  } else {
+    ApplyIncreasing(f, half, value);
+  }
+  Multiply(value, value, half);
   MultiplyByInteger(half, -2, y);
 }
 
+// cos x − 1 = −2 sin²(x/2).
+void CosMinusOne(const Enclosure& x, Enclosure& y) { MinusTwiceSquareOfHalf(mpfr_sin, x, y); }
+
 // sech x − 1 = −2 sinh²(x/2) / cosh x.
 bool SechMinusOne(const Enclosure& x, Enclosure& y) {
-  Enclosure half(y.Precision());
-  mpfr_div_2ui(half.lo.get(), x.lo.get(), 1, MPFR_RNDN);
-  mpfr_div_2ui(half.hi.get(), x.hi.get(), 1, MPFR_RNDN);
-  Enclosure sinh(y.Precision());
-  ApplyIncreasing(mpfr_sinh, half, sinh);
-  Multiply(sinh, sinh, half);
-  MultiplyByInteger(half, -2, sinh);
+  Enclosure numerator(y.Precision());
+  MinusTwiceSquareOfHalf(mpfr_sinh, x, numerator);
   Enclosure magnitude(y.Precision());
   mpfr_set(magnitude.lo.get(), x.lo.get(), MPFR_RNDN);
   mpfr_set(magnitude.hi.get(), x.hi.get(), MPFR_RNDN);
   Absolute(magnitude);
   Enclosure cosh(y.Precision());
   ApplyIncreasing(mpfr_cosh, magnitude, cosh);
-  return Divide(sinh, cosh, y);
+  return Divide(numerator, cosh, y);
 }
 
 // tanh |x| − 1 = −2 / (e^(2|x|) + 1).
