@@ -34,9 +34,10 @@ inline constexpr uint64_t kIntegerRootAnyDegreeBits = 4096;
 namespace orbenta::kernel {
 
 // EvaluateStoppable: a call whose numbers reach this many bits (about 10 000
-// decimal digits; a logarithm there takes some 10 ms) runs on a helper thread,
-// so that a stop is answered while it computes; shorter calls run on the
-// caller's thread, where a helper would cost more than the call.
+// decimal digits, where a logarithm or a sine takes a few milliseconds and
+// a thread's start is small beside it) runs on a helper thread, so that a
+// stop is answered while it computes; shorter calls run on the caller's
+// thread, where a helper would cost more than the call.
 inline constexpr double kHelperCallMinBits = 32768;
 
 }  // namespace orbenta::kernel
