@@ -28,19 +28,49 @@ namespace kernel = orbenta::kernel;
 
 constexpr long kDigits[] = {1000, 10000, 100000};
 
-enum Function { kSqrt2, kLn2, kExp1, kSin1 };
-constexpr const char* kNames[] = {"sqrt(2)", "ln(2)", "exp(1)", "sin(1)"};
+// The last three take arguments that binary numbers do not hold exactly, as
+// most decimal arguments are: their bounds come from both ends of the
+// argument's own bounds.
+enum Function { kSqrt2, kLn2, kExp1, kSin1, kLnDecimal, kExpDecimal, kPowerDecimal };
+constexpr const char* kNames[] = {"sqrt(2)", "ln(2)", "exp(1)", "sin(1)", "ln(1.2345678)", "exp(12.345)",
+                                  "0.003^0.1234"};
+constexpr Function kLast = kPowerDecimal;
+
+const char* ArgumentText(Function f) {
+  switch (f) {
+    case kLnDecimal: return "1.2345678";
+    case kExpDecimal: return "12.345";
+    case kPowerDecimal: return "0.003";
+    case kExp1: case kSin1: return "1";
+    default: return "2";
+  }
+}
+
+// Digit cells of a decimal text with a point.
+kernel::ScaledNumber ScaledOf(const std::string& text) {
+  DigitArray high;
+  DigitArray low;
+  bool fraction = false;
+  for (char c : text) {
+    if (c == '.') {
+      fraction = true;
+    } else {
+      (fraction ? low : high).push_back(ExtDigit(c - '0'));
+    }
+  }
+  return kernel::ScaledFromDigits(std::span<const ExtDigit>(high), std::span<const ExtDigit>(low), 10);
+}
 
 kernel::RealRequest RequestOf(Function f, long digits) {
   kernel::RealRequest request;
-  const DigitArray argument{ExtDigit(f == kExp1 || f == kSin1 ? 1 : 2)};
-  request.x = kernel::ScaledFromDigits(std::span<const ExtDigit>(argument), std::span<const ExtDigit>(), 10);
+  request.x = ScaledOf(ArgumentText(f));
   request.fractionDigits = digits;
   switch (f) {
     case kSqrt2: request.kind = kernel::RealKind::kRoot; request.degree = 2; break;
-    case kLn2: request.kind = kernel::RealKind::kLn; break;
-    case kExp1: request.kind = kernel::RealKind::kExp; break;
+    case kLn2: case kLnDecimal: request.kind = kernel::RealKind::kLn; break;
+    case kExp1: case kExpDecimal: request.kind = kernel::RealKind::kExp; break;
     case kSin1: request.kind = kernel::RealKind::kTrig; request.trig = kernel::TrigFunction::kSin; break;
+    case kPowerDecimal: request.kind = kernel::RealKind::kPower; request.y = ScaledOf("0.1234"); break;
   }
   return request;
 }
@@ -54,21 +84,27 @@ DigitArray Road(const kernel::RealRequest& request) {
   return integer;
 }
 
-// MPFR alone: the value at `bits` bits and its `digits` + 1 significant digits.
-std::string MpfrDigits(Function f, long digits, mpfr_prec_t bits) {
+// MPFR alone: the value at `bits` bits and its first `significant` digits.
+std::string MpfrDigits(Function f, size_t significant, mpfr_prec_t bits) {
   mpfr_t x;
   mpfr_t y;
   mpfr_init2(x, bits);
   mpfr_init2(y, bits);
-  mpfr_set_ui(x, f == kExp1 || f == kSin1 ? 1 : 2, MPFR_RNDN);
+  mpfr_set_str(x, ArgumentText(f), 10, MPFR_RNDN);
   switch (f) {
     case kSqrt2: mpfr_sqrt(y, x, MPFR_RNDN); break;
-    case kLn2: mpfr_log(y, x, MPFR_RNDN); break;
-    case kExp1: mpfr_exp(y, x, MPFR_RNDN); break;
+    case kLn2: case kLnDecimal: mpfr_log(y, x, MPFR_RNDN); break;
+    case kExp1: case kExpDecimal: mpfr_exp(y, x, MPFR_RNDN); break;
     case kSin1: mpfr_sin(y, x, MPFR_RNDN); break;
+    case kPowerDecimal: {
+      mpfr_t e;
+      mpfr_init2(e, bits);
+      mpfr_set_str(e, "0.1234", 10, MPFR_RNDN);
+      mpfr_pow(y, x, e, MPFR_RNDN);
+      mpfr_clear(e);
+      break;
+    }
   }
-  // ln 2 and sin 1 are below 1: their first digit is after the point.
-  const size_t significant = static_cast<size_t>(digits) + (f == kLn2 || f == kSin1 ? 0 : 1);
   mpfr_exp_t exponent = 0;
   char* text = mpfr_get_str(nullptr, &exponent, 10, significant, y, MPFR_RNDZ);
   std::string digitsText(text);
@@ -79,13 +115,20 @@ std::string MpfrDigits(Function f, long digits, mpfr_prec_t bits) {
 
 mpfr_prec_t BitsFor(long digits) { return static_cast<mpfr_prec_t>(static_cast<double>(digits) * 3.3219280948873622) + 2; }
 
+// Significant digits of a value with `digits` fraction digits and these
+// integer digits; the values here have no zeros after the point when below 1.
+size_t Significant(long digits, size_t integerDigits) { return static_cast<size_t>(digits) + integerDigits; }
+
+size_t IntegerDigits(Function f) { return f == kExpDecimal ? 6 : (f == kLn2 || f == kSin1 || f == kLnDecimal || f == kPowerDecimal ? 0 : 1); }
+
 void CheckDigits() {
-  for (Function f : {kSqrt2, kLn2, kExp1, kSin1}) {
+  for (int g = kSqrt2; g <= kLast; ++g) {
+    const auto f = static_cast<Function>(g);
     for (long digits : kDigits) {
       DigitArray road = Road(RequestOf(f, digits));
       std::string text;
       for (const ExtDigit& d : road) text.push_back(static_cast<char>('0' + d.value));
-      if (text != MpfrDigits(f, digits, BitsFor(digits) + 64)) {
+      if (text != MpfrDigits(f, Significant(digits, IntegerDigits(f)), BitsFor(digits) + 64)) {
         std::fprintf(stderr, "bench_real_functions: the digits of %s at %ld digits differ from MPFR's\n", kNames[f],
                      digits);
         std::exit(2);
@@ -103,11 +146,13 @@ void BM_Road(benchmark::State& state) {
 void BM_Mpfr(benchmark::State& state) {
   const auto f = static_cast<Function>(state.range(0));
   const long digits = state.range(1);
-  for (auto _ : state) benchmark::DoNotOptimize(MpfrDigits(f, digits, BitsFor(digits)).data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MpfrDigits(f, Significant(digits, IntegerDigits(f)), BitsFor(digits)).data());
+  }
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int f = kSqrt2; f <= kSin1; ++f) {
+  for (int f = kSqrt2; f <= kLast; ++f) {
     for (long digits : kDigits) b->Args({f, digits});
   }
 }
@@ -119,7 +164,7 @@ void PrintTable(const orbenta::bench::RatioReporter& reporter) {
   std::printf("\nReal-function kernels (digit cells -> certain cut digits -> digit cells) against MPFR alone\n");
   std::printf("(the value at as many bits and its digits, last ones uncertain), CPU time per value.\n");
   std::printf("%-24s %10s %10s %10s\n", "value", "kernel ms", "MPFR ms", "kernel/MPFR");
-  for (int f = kSqrt2; f <= kSin1; ++f) {
+  for (int f = kSqrt2; f <= kLast; ++f) {
     for (long digits : kDigits) {
       const std::string args = "/" + std::to_string(f) + "/" + std::to_string(digits);
       const double road = reporter.Seconds("BM_Road" + args);

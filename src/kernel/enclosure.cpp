@@ -106,6 +106,59 @@ void ApplyDecreasing(MpfrFunction f, const Enclosure& x, Enclosure& y) {
   f(y.hi.get(), x.lo.get(), MPFR_RNDU);
 }
 
+namespace {
+
+// The argument's width, rounded up; false when it is too wide for the slope
+// rules below (they hold for widths up to 1/2).
+bool NarrowWidth(const Enclosure& x, Mpfr& width) {
+  mpfr_sub(width.get(), x.hi.get(), x.lo.get(), MPFR_RNDU);
+  return mpfr_cmp_d(width.get(), 0.5) <= 0;
+}
+
+// Bounds of f at x's lower bound from one correctly rounded evaluation.
+void BoundAtLow(MpfrFunction f, const Enclosure& x, Enclosure& y) {
+  BoundRoundedValue(f(y.lo.get(), x.lo.get(), MPFR_RNDN), y);
+}
+
+}  // namespace
+
+void ApplyExp(const Enclosure& x, Enclosure& y) {
+  Mpfr width(y.Precision());
+  if (x.IsPoint() || !NarrowWidth(x, width)) {
+    ApplyIncreasing(mpfr_exp, x, y);
+    return;
+  }
+  // e^hi = e^lo · e^w ≤ e^lo · (1 + 2w) for 0 ≤ w ≤ 1/2.
+  BoundAtLow(mpfr_exp, x, y);
+  mpfr_mul_2ui(width.get(), width.get(), 1, MPFR_RNDU);
+  mpfr_add_ui(width.get(), width.get(), 1, MPFR_RNDU);
+  mpfr_mul(y.hi.get(), y.hi.get(), width.get(), MPFR_RNDU);
+}
+
+void ApplyLog(const Enclosure& x, Enclosure& y) {
+  Mpfr width(y.Precision());
+  if (x.IsPoint() || mpfr_sgn(x.lo.get()) <= 0 || !NarrowWidth(x, width)) {
+    ApplyIncreasing(mpfr_log, x, y);
+    return;
+  }
+  // ln hi ≤ ln lo + w / lo.
+  BoundAtLow(mpfr_log, x, y);
+  mpfr_div(width.get(), width.get(), x.lo.get(), MPFR_RNDU);
+  mpfr_add(y.hi.get(), y.hi.get(), width.get(), MPFR_RNDU);
+}
+
+void ApplyExpm1(const Enclosure& x, Enclosure& y) {
+  Mpfr width(y.Precision());
+  if (x.IsPoint() || mpfr_cmp_ui(x.hi.get(), 1) > 0 || !NarrowWidth(x, width)) {
+    ApplyIncreasing(mpfr_expm1, x, y);
+    return;
+  }
+  // The slope e^t stays below 3 for t ≤ 1.
+  BoundAtLow(mpfr_expm1, x, y);
+  mpfr_mul_ui(width.get(), width.get(), 3, MPFR_RNDU);
+  mpfr_add(y.hi.get(), y.hi.get(), width.get(), MPFR_RNDU);
+}
+
 void ApplyGentle(MpfrFunction f, const Enclosure& x, Enclosure& y) {
   if (x.IsPoint()) {
     BoundRoundedValue(f(y.lo.get(), x.lo.get(), MPFR_RNDN), y);

@@ -60,6 +60,12 @@ void BoundRoundedValue(int ternary, Enclosure& y);
 // y = f(x) for f increasing or decreasing over x's bounds.
 void ApplyIncreasing(MpfrFunction f, const Enclosure& x, Enclosure& y);
 void ApplyDecreasing(MpfrFunction f, const Enclosure& x, Enclosure& y);
+// e^x, ln x (x > 0) and e^x − 1 with one evaluation at x's lower bound, the
+// upper bound from the slope: an argument that binary numbers do not hold
+// (most decimal ones) then costs one evaluation, not two.
+void ApplyExp(const Enclosure& x, Enclosure& y);
+void ApplyLog(const Enclosure& x, Enclosure& y);
+void ApplyExpm1(const Enclosure& x, Enclosure& y);
 // y = f(x) for f whose slope never exceeds 1 in size (sine, cosine).
 void ApplyGentle(MpfrFunction f, const Enclosure& x, Enclosure& y);
 

@@ -66,7 +66,7 @@ void EncloseLn(const ScaledNumber& x, Enclosure& y) {
   if (std::fabs(log2) <= kDirectLogBits) {
     Enclosure argument(y.Precision());
     Enclose(x, argument);
-    ApplyIncreasing(mpfr_log, argument, y);
+    ApplyLog(argument, y);
     return;
   }
   const auto k = static_cast<int64_t>(std::floor(log2 / std::log2(static_cast<double>(x.base))));
@@ -74,7 +74,7 @@ void EncloseLn(const ScaledNumber& x, Enclosure& y) {
   if (__builtin_sub_overflow(x.exponent, k, &m.exponent)) throw KernelSizeError();
   Enclosure mArgument(y.Precision());
   Enclose(m, mArgument);
-  ApplyIncreasing(mpfr_log, mArgument, y);
+  ApplyLog(mArgument, y);
   Enclosure base(y.Precision());
   mpfr_set_ui(base.lo.get(), static_cast<unsigned long>(x.base), MPFR_RNDD);
   mpfr_set_ui(base.hi.get(), static_cast<unsigned long>(x.base), MPFR_RNDU);
@@ -134,24 +134,18 @@ bool TakesExactIntegerRoad(const BasePrimeForm& form, uint64_t m, bool mNegative
   return endsWithinDigits || cost <= 4 * outputBits + 65536;
 }
 
-// Bounds of |x|^y at the corners of the arguments' bounds: the power is
-// monotone in each of them.
-void EnclosePowerCorners(const Enclosure& x, const Enclosure& y, Enclosure& result) {
+// Bounds of |x|^y: MPFR's correctly rounded power when both are exact,
+// else e^(y ln |x|) over the bounds (two evaluations, where the power at the
+// bounds' corners would take eight).
+void EnclosePower(const Enclosure& x, const Enclosure& y, Enclosure& result) {
   if (x.IsPoint() && y.IsPoint()) {
     BoundRoundedValue(mpfr_pow(result.lo.get(), x.lo.get(), y.lo.get(), MPFR_RNDN), result);
     return;
   }
-  Mpfr t(result.Precision());
-  bool first = true;
-  for (mpfr_srcptr base : {x.lo.get(), x.hi.get()}) {
-    for (mpfr_srcptr exponent : {y.lo.get(), y.hi.get()}) {
-      mpfr_pow(t.get(), base, exponent, MPFR_RNDD);
-      if (first || mpfr_less_p(t.get(), result.lo.get())) mpfr_set(result.lo.get(), t.get(), MPFR_RNDN);
-      mpfr_pow(t.get(), base, exponent, MPFR_RNDU);
-      if (first || mpfr_greater_p(t.get(), result.hi.get())) mpfr_set(result.hi.get(), t.get(), MPFR_RNDN);
-      first = false;
-    }
-  }
+  Enclosure exponent(result.Precision());
+  ApplyLog(x, exponent);
+  Multiply(exponent, y, exponent);
+  ApplyExp(exponent, result);
 }
 
 }  // namespace
@@ -229,7 +223,11 @@ Cut ExpCut(const ScaledNumber& x, int64_t fractionDigits, const AbandonFlag* aba
       [&](Enclosure& y) {
         Enclosure argument(y.Precision());
         Enclose(x, argument);
-        ApplyIncreasing(plan.aroundOne ? mpfr_expm1 : mpfr_exp, argument, y);
+        if (plan.aroundOne) {
+          ApplyExpm1(argument, y);
+        } else {
+          ApplyExp(argument, y);
+        }
         return true;
       },
       plan, abandon);
@@ -359,12 +357,12 @@ Cut PowerCut(const ScaledNumber& x, const ScaledNumber& y, int64_t fractionDigit
         Enclose(y, power);
         if (plan.aroundOne) {
           Enclosure lnBase(result.Precision());
-          ApplyIncreasing(mpfr_log, base, lnBase);
+          ApplyLog(base, lnBase);
           Multiply(lnBase, power, base);
-          ApplyIncreasing(mpfr_expm1, base, result);
+          ApplyExpm1(base, result);
           return true;
         }
-        EnclosePowerCorners(base, power, result);
+        EnclosePower(base, power, result);
         if (negative) Negate(result);
         return true;
       },
