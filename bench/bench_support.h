@@ -109,4 +109,14 @@ inline bool InitializeBenchmarks(std::vector<char*> arguments, bool throttled = 
   return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
 }
 
+// Runs the benchmarks the arguments chose, then prints the program's table of
+// their times; the program's exit status.
+inline int RunAndPrintTable(void (*printTable)(const RatioReporter&)) {
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printTable(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace orbenta::bench

@@ -298,9 +298,5 @@ int main(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
   if (!orbenta::bench::InitializeBenchmarks(arguments)) return 1;
   CheckDigits();
-  orbenta::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTable(reporter);
-  benchmark::Shutdown();
-  return 0;
+  return orbenta::bench::RunAndPrintTable(PrintTable);
 }
