@@ -163,15 +163,18 @@ BENCHMARK(BM_Mpfr)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 void PrintTable(const orbenta::bench::RatioReporter& reporter) {
   std::printf("\nReal-function kernels (digit cells -> certain cut digits -> digit cells) against MPFR alone\n");
   std::printf("(the value at as many bits and its digits, last ones uncertain), CPU time per value.\n");
-  std::printf("%-24s %10s %10s %10s\n", "value", "kernel ms", "MPFR ms", "kernel/MPFR");
+  std::printf("%-30s %10s %10s %11s\n", "value", "kernel ms", "MPFR ms", "kernel/MPFR");
   for (int f = kSqrt2; f <= kLast; ++f) {
     for (long digits : kDigits) {
       const std::string args = "/" + std::to_string(f) + "/" + std::to_string(digits);
       const double road = reporter.Seconds("BM_Road" + args);
       const double mpfr = reporter.Seconds("BM_Mpfr" + args);
       const std::string label = std::string(kNames[f]) + ", " + std::to_string(digits) + " digits";
-      std::printf("%-24s %10.3f %10.3f %10.2f\n", label.c_str(), road * 1e3, mpfr * 1e3,
-                  mpfr > 0 ? road / mpfr : 0.0);
+      if (road <= 0 || mpfr <= 0) {
+        std::printf("%-30s %10s %10s %11s\n", label.c_str(), "-", "-", "-");
+      } else {
+        std::printf("%-30s %10.3f %10.3f %11.2f\n", label.c_str(), road * 1e3, mpfr * 1e3, road / mpfr);
+      }
     }
   }
 }
