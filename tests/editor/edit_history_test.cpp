@@ -76,6 +76,42 @@ TEST(UndoRedoData, EveryRecordCanBeUndoneAndRedone) {
   EXPECT_EQ(history.GetCurrentRecord().text, u"c");
 }
 
+TEST(UndoRedoData, RecordsOfAGroupAreOneStep) {
+  UndoRedoData history;
+  history.Add({0, u"a", EditRecord::kInsertion});
+  {
+    const EditGroup outer(history);
+    history.Add({1, u"b", EditRecord::kInsertion});
+    {
+      const EditGroup inner(history);  // a nested group belongs to the outer one
+      history.Add({2, u"c", EditRecord::kInsertion});
+    }
+    history.Add({3, u"d", EditRecord::kInsertion});
+  }
+  history.Add({4, u"e", EditRecord::kInsertion});
+  std::vector<bool> joined;
+  while (history.CanUndo()) {
+    joined.insert(joined.begin(), history.GetCurrentRecord().joined);
+    history.Undo();
+  }
+  // Only the group's records after its first are joined to the one before them.
+  EXPECT_EQ(joined, (std::vector<bool>{false, false, true, true, false}));
+  EXPECT_FALSE(history.NextIsJoined());
+  history.Redo();
+  EXPECT_FALSE(history.NextIsJoined());  // "b" begins the group
+  history.Redo();
+  EXPECT_TRUE(history.NextIsJoined());
+  // A group that adds nothing changes nothing; an emptied history starts no group half-way.
+  history.BeginGroup();
+  history.Clear();
+  history.Add({0, u"x", EditRecord::kInsertion});
+  history.EndGroup();
+  EXPECT_FALSE(history.GetCurrentRecord().joined);
+  history.EndGroup();  // unmatched: harmless
+  history.Add({1, u"y", EditRecord::kInsertion});
+  EXPECT_FALSE(history.GetCurrentRecord().joined);
+}
+
 // Each sequence of edits is undone step by step back to the original text and
 // redone to the final text; no step may leave a text that was never there.
 TEST(EditHistory, EditSequencesUndoToTheOriginalAndRedoToTheFinalText) {

@@ -6,8 +6,18 @@ namespace orbenta {
 
 void UndoRedoData::Add(EditRecord record) {
   history_.resize(static_cast<size_t>(current_));
+  record.joined = groupDepth_ > 0 && groupRecords_ > 0;
+  if (groupDepth_ > 0) ++groupRecords_;
   history_.push_back(std::move(record));
   current_ = static_cast<int>(history_.size());
+}
+
+void UndoRedoData::BeginGroup() {
+  if (groupDepth_++ == 0) groupRecords_ = 0;
+}
+
+void UndoRedoData::EndGroup() {
+  if (groupDepth_ > 0) --groupDepth_;
 }
 
 bool UndoRedoData::Undo() {
@@ -25,6 +35,7 @@ bool UndoRedoData::Redo() {
 void UndoRedoData::Clear() {
   history_.clear();
   current_ = 0;
+  groupRecords_ = 0;
 }
 
 void ApplyEditRecord(TextModel& text, const EditRecord& record, bool backwards) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The undo history of a script editor: one record per caret move or change of
-// the text, oldest first, and how far the records are in effect.
+// the text, oldest first, and how far the records are in effect. Records made
+// inside a group (a replace all) are one step: undone and redone together.
 
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct EditRecord {
   int position = 0;
   std::u16string text;
   int kind = kCaretMove;
+  // Undone and redone together with the record before it (same group).
+  bool joined = false;
 
   int textLength() const { return static_cast<int>(text.size()); }
   bool operator==(const EditRecord&) const = default;
@@ -27,8 +30,13 @@ struct EditRecord {
 class UndoRedoData {
  public:
   // Drops every record that was undone (it can no longer be redone) and
-  // appends the record, which is then in effect.
+  // appends the record, which is then in effect. Inside a group every record
+  // but the group's first is joined to the one before it.
   void Add(EditRecord record);
+  // Records added from BeginGroup to the matching EndGroup make one step.
+  // Groups nest; the outermost one counts.
+  void BeginGroup();
+  void EndGroup();
   // Every record in effect can be undone, the oldest included.
   bool CanUndo() const { return current_ > 0; }
   bool CanRedo() const { return current_ < static_cast<int>(history_.size()); }
@@ -39,6 +47,9 @@ class UndoRedoData {
   // The newest record in effect: the one Undo steps back over, or after a
   // successful Redo the one it stepped forward over. Only while CanUndo holds.
   const EditRecord& GetCurrentRecord() const { return history_[static_cast<size_t>(current_ - 1)]; }
+  // Whether the record Redo would step forward over belongs to the step of
+  // the record before it.
+  bool NextIsJoined() const { return CanRedo() && history_[static_cast<size_t>(current_)].joined; }
 
   // The number of records in effect, and of all records.
   int Current() const { return current_; }
@@ -48,6 +59,20 @@ class UndoRedoData {
  private:
   std::vector<EditRecord> history_;
   int current_ = 0;
+  int groupDepth_ = 0;
+  int groupRecords_ = 0;  // records added in the open group
+};
+
+// One group of the history for a scope.
+class EditGroup {
+ public:
+  explicit EditGroup(UndoRedoData& history) : history_(history) { history_.BeginGroup(); }
+  ~EditGroup() { history_.EndGroup(); }
+  EditGroup(const EditGroup&) = delete;
+  EditGroup& operator=(const EditGroup&) = delete;
+
+ private:
+  UndoRedoData& history_;
 };
 
 // Replays one record on the text: backwards undoes it, forwards redoes it.

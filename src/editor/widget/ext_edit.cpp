@@ -53,9 +53,13 @@ void ExtEdit::ApplyEditRecord(const EditRecord& record, bool backwards) {
 bool ExtEdit::UndoEdit() {
   RequireOwnThread();
   if (!history_.CanUndo()) return false;
-  const EditRecord record = history_.GetCurrentRecord();
-  history_.Undo();
-  ApplyEditRecord(record, true);
+  // A step is a record and the records joined to it before it.
+  for (;;) {
+    const EditRecord record = history_.GetCurrentRecord();
+    history_.Undo();
+    ApplyEditRecord(record, true);
+    if (!record.joined || !history_.CanUndo()) break;
+  }
   Q_EMIT editRecorded();
   return true;
 }
@@ -64,6 +68,10 @@ bool ExtEdit::RedoEdit() {
   RequireOwnThread();
   if (!history_.Redo()) return false;
   ApplyEditRecord(history_.GetCurrentRecord(), false);
+  while (history_.NextIsJoined()) {
+    history_.Redo();
+    ApplyEditRecord(history_.GetCurrentRecord(), false);
+  }
   Q_EMIT editRecorded();
   return true;
 }

@@ -33,8 +33,9 @@ class ExtEdit : public CQuillexWnd, public LangWindow {
 
   // Replays one record without recording it, then scrolls to the caret.
   void ApplyEditRecord(const EditRecord& record, bool backwards);
-  // The Undo and Redo commands: one record back or forward; false when there
-  // is none. The history's state changes are told by editRecorded as well.
+  // The Undo and Redo commands: one step back or forward (a record, or a
+  // group of records made as one edit); false when there is none. The
+  // history's state changes are told by editRecorded as well.
   bool UndoEdit();
   bool RedoEdit();
 
