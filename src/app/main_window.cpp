@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
+#include <QLabel>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,6 +24,7 @@
 #include "app/printer.h"
 #include "app/scripts_page.h"
 #include "app/toolbar_images.h"
+#include "app/open_files.h"
 #include "app/ui/common_dialogs.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
@@ -68,8 +71,16 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   Trace("Init MainDlg: Enable Start & Disable Save");
   caption_ = windowTitle();
 
+  runStatus_ = new QLabel(this);
+  statusBar()->addWidget(runStatus_, 1);
+  statusBar()->setSizeGripEnabled(false);
+
   SetCommandHandler(kCmdExit, [this] { close(); });
+  SetCommandHandler(kCmdFont, [this] { OnMenuFont(); });
   SetFileCommandHandlers();
+  SetRunCommandHandlers();
+  SetEditCommandHandlers();
+  BuildFindDialogs();
   LoadRecentFiles();
   SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
   SetCommandHandler(kCmdAbout, [this] { OnMenuAbout(); });
@@ -345,6 +356,17 @@ void COrbentaDlg::OnMenuCalculator() {
   connect(this, &COrbentaDlg::scriptRunningChanged, &dialog, &CFuncLibTesterDlg::SetScriptRunning);
   ui::Dialogs().RunModal(dialog);
   FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnMenuFont() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  // The font of this editor only; the settings keep theirs.
+  if (const std::optional<QFont> font = ui::Dialogs().ChooseFont(this, edit->GetEditorFont())) {
+    edit->SetEditorFont(*font);
+    edit->viewport()->update();
+  }
+  edit->Refresh();
 }
 
 void COrbentaDlg::closeEvent(QCloseEvent* event) {

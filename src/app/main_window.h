@@ -23,6 +23,7 @@
 #include "settings/lang_window.h"
 
 class QAbstractButton;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QToolBar;
@@ -31,12 +32,21 @@ namespace orbenta {
 class AppContext;
 }
 
+namespace orbenta::editor {
+class CFindDlg;
+class CReplaceDlg;
+class ExtEdit;
+struct FindRequest;
+struct ReplaceRequest;
+}  // namespace orbenta::editor
+
 namespace orbenta::app {
 
 class CListOpenFilesDlg;
 class CMainTab1;
 class CMainTab2;
 class DialogPages;
+class ScriptRunController;
 
 enum MainWindowControl : int { kScriptsPageButton = 1000, kGraphPageButton = 1001 };
 
@@ -52,6 +62,26 @@ inline constexpr unsigned kFileErrorCaptionText = 8;
 inline constexpr unsigned kSaveTitleText = 9;
 inline constexpr unsigned kReadFailedText = 10;    // "%1" the path, "%2" the reason
 inline constexpr unsigned kRecentsFailedText = 11;  // "%1" the path, "%2" the reason
+// Texts of the find and replace commands.
+inline constexpr unsigned kReplacedCaptionText = 12;
+inline constexpr unsigned kTextNotFoundText = 13;
+inline constexpr unsigned kNoFurtherMatchText = 14;
+inline constexpr unsigned kReplacedCountText = 54;  // "%" the count
+// The news document, a path below the program folder.
+inline constexpr unsigned kNewsFileText = 15;
+// The end of a run: the box of the collected warnings ("%" their count) and its caption.
+inline constexpr unsigned kWarningsText = 40;
+inline constexpr unsigned kWarningsCaptionText = 41;
+// The run's state in the status bar; "%1" errors, "%2" warnings of the run.
+inline constexpr unsigned kRunningStatusText = 42;
+inline constexpr unsigned kPausedStatusText = 43;
+inline constexpr unsigned kStoppingStatusText = 44;
+inline constexpr unsigned kFinishedStatusText = 45;
+inline constexpr unsigned kStoppedStatusText = 46;
+// The script thread could not be started; "%1" the system's reason.
+inline constexpr unsigned kRunNotStartedText = 47;
+// Caption of the message boxes of the find and replace commands.
+inline constexpr const char* kSearchBoxCaption = "Orbenta";
 
 class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocuments {
   Q_OBJECT
@@ -142,6 +172,56 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void OnMenuAbout();
   void OnMenuCalculator();
 
+  // --- run control (main_window_run.cpp)
+  // The script thread the run commands drive; set once by the application.
+  void AttachRunController(ScriptRunController* runs);
+  // Work to do before every new run's thread starts (the graph page's plotting thread and the
+  // previous run's graphs); none by default.
+  void SetNewRunHook(std::function<void()> hook) { newRunHook_ = std::move(hook); }
+  // Run: starts a run of the current script, or resumes a paused one; nothing while a run is
+  // under way (or from another tab than the run's).
+  void OnMenuStart();
+  void OnMenuPause();
+  // Asks the run to stop; the states change when the run has ended.
+  void OnMenuStop();
+  // The end of a run, delivered on the GUI thread: idle state, the status line, the box of the
+  // collected warnings and their report lines.
+  void OnScriptFinished();
+  // The tab the current or last run was started from; -1 before the first run.
+  int RunTab() const { return runTab_; }
+  // The variables list's copy commands: the marked row's name, value, or "name=value".
+  void OnCopyVariableName();
+  void OnCopyVariableValue();
+  void OnCopyVariableBlock();
+  void CopyTextToClipboard(const QString& text);
+  QLabel& RunStatus() const { return *runStatus_; }
+
+  // --- edit, find and replace (main_window_edit.cpp)
+  void OnMenuUndo();
+  void OnMenuRedo();
+  void OnMenuCut();
+  void OnMenuCopy();
+  void OnMenuPaste();
+  void OnMenuDelete();
+  void OnMenuFind();
+  void OnMenuReplace();
+  // The Undo and Redo items follow the current script's history.
+  void OnUpdateUndoRedo();
+  // The requests of the find and replace dialogs.
+  void OnFindData(const editor::FindRequest& request);
+  void OnFindClosed();
+  void OnRPFindData(const editor::ReplaceRequest& request);
+  void OnRPReplaceData(const editor::ReplaceRequest& request);
+  void OnReplaceClosed();
+  editor::CFindDlg& FindDialog() const { return *findDialog_; }
+  editor::CReplaceDlg& ReplaceDialog() const { return *replaceDialog_; }
+
+  // --- other commands
+  // Gives the keyboard focus back to the current script's editor, when a script is open.
+  void FocusCurrentEditor();
+  // The font of the current script's editor; nothing without an open script.
+  void OnMenuFont();
+
   // The language texts: page buttons, menu captions and items, tool tips.
   void LoadLanguage();
 
@@ -164,7 +244,14 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void LoadRecentFiles();
   // A file error in a box: text `text` with the path and the reason.
   void ShowFileError(unsigned text, const QString& path, const QString& reason);
-  void FocusCurrentEditor();
+  void SetRunCommandHandlers();
+  void SetEditCommandHandlers();
+  void BuildFindDialogs();
+  // Connects the Undo and Redo states to the history of every open script.
+  void FollowEditors();
+  // An information box of the find and replace commands.
+  void ShowSearchBox(const QString& text, const QString& caption);
+  void ShowRunStatus(unsigned text, int errors = 0, int warnings = 0);
 
   AppContext& app_;
   std::map<int, std::function<void()>> handlers_;
@@ -188,6 +275,15 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   bool scriptRunning_ = false;
   // The printer of the last print, so the print dialog offers the last choice again.
   std::unique_ptr<QPrinter> printer_;
+
+  ScriptRunController* runs_ = nullptr;
+  std::function<void()> newRunHook_;
+  int runTab_ = -1;
+  bool stopAsked_ = false;         // Stop was pressed during the current run
+  QLabel* runStatus_ = nullptr;
+
+  editor::CFindDlg* findDialog_ = nullptr;
+  editor::CReplaceDlg* replaceDialog_ = nullptr;
 };
 
 }  // namespace orbenta::app

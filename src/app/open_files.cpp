@@ -277,6 +277,7 @@ void CListOpenFilesDlg::ShowTab(int index) {
   tabs_->SelectTab(index);
   host_->ShowEditor(index);
   if (index >= 0 && index < GetTabCount()) stripArea_->ensureWidgetVisible(&tabs_->TabButton(index), 0, 0);
+  Q_EMIT currentChanged();
 }
 
 int CListOpenFilesDlg::OnTabSelected() {
@@ -292,7 +293,11 @@ void CListOpenFilesDlg::CloseCurrentFile() {
   tabs_->CloseCurrentTab();
   host_->CloseCurrentEditor();
   // The strip keeps its colours until told; the tab that is now current is drawn current.
-  if (GetTabCount() > 0) ShowTab(tabs_->GetCurrentTab());
+  if (GetTabCount() > 0) {
+    ShowTab(tabs_->GetCurrentTab());
+  } else {
+    Q_EMIT currentChanged();
+  }
   FitStrip();
   Q_EMIT filesChanged();
 }

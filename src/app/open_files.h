@@ -190,6 +190,8 @@ class CListOpenFilesDlg : public QWidget {
  Q_SIGNALS:
   // A tab was added or removed.
   void filesChanged();
+  // Another script is shown (or none is left).
+  void currentChanged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

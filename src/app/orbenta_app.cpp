@@ -8,12 +8,15 @@
 
 #include "app/graph_page.h"
 #include "app/language_dialog.h"
+#include "app/local_documents.h"
 #include "app/main_window.h"
 #include "app/output_pane.h"
+#include "app/qt_script_windows.h"
 #include "app/qt_variable_rows.h"
 #include "app/screenshot_tour.h"
 #include "app/scripts_page.h"
 #include "app/ui/common_dialogs.h"
+#include "app/ui/control_texts.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_message_boxes.h"
 #include "app/ui/qt_text.h"
@@ -52,6 +55,8 @@ bool COrbentaApp::StartUp() {
   previousReport_ = InstallReportOutput(report_);
   variableRows_ = std::make_shared<QtVariableRows>();
   previousVariableRows_ = InstallVariableRows(variableRows_);
+  scriptWindows_ = std::make_shared<QtScriptWindows>();
+  previousScriptWindows_ = InstallScriptWindows(scriptWindows_);
   released_ = false;
   context.alive.store(true);
   return StartEngine(context) == EngineStart::kStarted;
@@ -74,9 +79,11 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   // The call-stack and threads views follow the library's operations while a run is under way.
   connect(&scriptThread, &ScriptRunController::started, scriptsPage, &CMainTab1::OnRunStarted);
   connect(&scriptThread, &ScriptRunController::finished, scriptsPage, &CMainTab1::OnRunFinished);
+  mainDialog->AttachRunController(&scriptThread);
 
   mainDialog->SetCommandHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
   mainDialog->SetCommandHandler(kCmdHelp, [this] { OnMenuHelp(); });
+  mainDialog->SetCommandHandler(kCmdNews, [this] { OnMenuNews(); });
   mainDialog->SetCommandHandler(kCmdSettings, [this] { OnMenuSettings(); });
   mainDialog->SetCommandHandler(kCmdToolbarSettings, [this] { OnMenuSettings(); });
   // The settings stay closed while a script runs.
@@ -122,6 +129,8 @@ void COrbentaApp::ExitInstance() {
   if (variableRows_) variableRows_->SetPage(nullptr);
   if (boxes_) boxes_->SetOwner(nullptr);
   if (mainGraph != nullptr) InstallMainGraphList(nullptr);
+  // Windows that scripts left open end with the program.
+  if (scriptWindows_) scriptWindows_->CloseAll();
   window_.reset();
   mainDialog = nullptr;
   scriptsPage = nullptr;
@@ -134,6 +143,7 @@ void COrbentaApp::ExitInstance() {
   }
   if (report_) InstallReportOutput(std::move(previousReport_));
   if (variableRows_) InstallVariableRows(std::move(previousVariableRows_));
+  if (scriptWindows_) InstallScriptWindows(std::move(previousScriptWindows_));
   if (boxes_) platform::InstallMessageBoxHandler(std::move(previousBoxes_));
   if (restartRequested) {
     ui::Dialogs().StartProgram(ui::Utf8ToQString(context.modulePath.string()), {});
@@ -162,6 +172,8 @@ void COrbentaApp::OnMenuLanguages() {
 
 void COrbentaApp::OnMenuSettings() {
   if (scriptThread.Running()) return;
+  // The dialog allocates from the run-time heap, as long as it is open.
+  const ScopedAllocStrategy strategy(kStrategyRuntimeHeap);
   options::OptionsDlg dialog(context.options, options::OptionsEnvironment::FromSystem(), mainDialog);
   options::LibraryActions library;
   library.reinitialise = [] {
@@ -172,23 +184,32 @@ void COrbentaApp::OnMenuSettings() {
     if (XFuncLib* functions = FuncLibInstance()) functions->BuildDigitProductTable();
   };
   options::RunOptionsDialog(dialog, library);
+  mainDialog->FocusCurrentEditor();
 }
 
 void COrbentaApp::OnMenuHelp() {
-  const std::filesystem::path path =
-      context.language && !context.language->helpfile.empty()
-          ? context.programFolder / std::filesystem::path(context.language->helpfile)
-          : std::filesystem::path();
-  std::error_code error;
-  if (!path.empty() && std::filesystem::is_regular_file(path, error)) {
-    ui::OpenWithShell(ui::Utf8ToQString(path.string()));
-    return;
+  const std::optional<std::filesystem::path> help =
+      context.language ? LocalDocument(context.programFolder, std::filesystem::path(context.language->helpfile))
+                       : std::nullopt;
+  if (help) {
+    ui::OpenWithShell(ui::Utf8ToQString(help->string()));
+  } else {
+    platform::MessageBoxRequest box;
+    box.text = "File of help not found: discovery can not help! \n\rФайл справки не найден: открытие справки невозможно!";
+    box.caption = "File of help not found, Файл справки не найден!";
+    box.icon = platform::MessageIcon::Warning;
+    ui::Dialogs().MessageBox(mainDialog, box);
   }
-  platform::MessageBoxRequest box;
-  box.text = "File of help not found: discovery can not help! \n\rФайл справки не найден: открытие справки невозможно!";
-  box.caption = "File of help not found, Файл справки не найден!";
-  box.icon = platform::MessageIcon::Warning;
-  ui::Dialogs().MessageBox(mainDialog, box);
+  mainDialog->FocusCurrentEditor();
+}
+
+void COrbentaApp::OnMenuNews() {
+  // The news are offered, not asked for: a missing document is not told.
+  const QString name = ui::LangText(*mainDialog, kNewsFileText, mainDialog->GetID());
+  if (const std::optional<std::filesystem::path> news =
+          LocalDocument(context.programFolder, std::filesystem::path(name.toStdString()))) {
+    ui::OpenWithShell(ui::Utf8ToQString(news->string()));
+  }
 }
 
 }  // namespace orbenta::app

@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "runtime/report_output.h"
 #include "runtime/variable_rows.h"
+#include "script/builtins/script_windows.h"
 
 namespace orbenta {
 class AppContext;
@@ -33,6 +34,7 @@ namespace orbenta::app {
 class CMainTab1;
 class COrbentaDlg;
 class QtReportOutput;
+class QtScriptWindows;
 class QtVariableRows;
 
 // Exit statuses of the program.
@@ -66,7 +68,10 @@ class COrbentaApp : public QObject {
 
   // Commands of the main window that need the application.
   void OnMenuLanguages();
+  // The help document of the language; a box when there is none.
   void OnMenuHelp();
+  // The news document that main-window text 15 names.
+  void OnMenuNews();
   // The options dialog; nothing while a script runs (the library must not change under it).
   void OnMenuSettings();
 
@@ -76,6 +81,8 @@ class COrbentaApp : public QObject {
   // The graph page's graph window: the built-ins' drawgraph adds to its graphs.
   graph::GraphWindow* mainGraph = nullptr;
   ScriptRunController scriptThread;
+  // The windows scripts make; from StartUp to ExitInstance.
+  QtScriptWindows* ScriptMadeWindows() const { return scriptWindows_.get(); }
   ShutdownRoutine shutdown;
   // Set when the Languages command has closed the window to start the program again.
   bool restartRequested = false;
@@ -89,6 +96,8 @@ class COrbentaApp : public QObject {
   std::shared_ptr<ReportOutput> previousReport_;
   std::shared_ptr<QtVariableRows> variableRows_;
   std::shared_ptr<VariableRows> previousVariableRows_;
+  std::shared_ptr<QtScriptWindows> scriptWindows_;
+  std::shared_ptr<ScriptWindows> previousScriptWindows_;
   std::unique_ptr<COrbentaDlg> window_;
   bool released_ = false;
 };

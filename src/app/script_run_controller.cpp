@@ -10,6 +10,7 @@
 #include "app/ui/event_wait.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
+#include "script/values/script_error_reporter.h"
 
 namespace orbenta::app {
 
@@ -23,6 +24,15 @@ void ScriptRunController::JoinEndedThread() {
 }
 
 bool ScriptRunController::Start(std::u16string text, std::filesystem::path folder, std::string* error) {
+  return StartRecord(std::move(text), std::move(folder), {}, error);
+}
+
+bool ScriptRunController::StartFile(std::u16string text, const std::filesystem::path& file, std::string* error) {
+  return StartRecord(std::move(text), file.parent_path(), file, error);
+}
+
+bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path folder, std::filesystem::path file,
+                                      std::string* error) {
   if (running_.load()) {
     if (error) *error = "a run is under way";
     return false;
@@ -33,12 +43,18 @@ bool ScriptRunController::Start(std::u16string text, std::filesystem::path folde
   }
   // The previous run's thread has told its end; joining it cannot wait on the GUI.
   JoinEndedThread();
+  // A Stop or Pause that came after the last run had cleared its flags, but before its end was
+  // delivered here, belongs to no run: the new one starts neither stopped nor paused.
+  ScriptLibrary* script = ScriptLibraryInstance();
+  script->stop.store(0);
+  script->paused.store(0);
 
   auto done = std::make_shared<std::atomic<bool>>(false);
   threadDone_ = done;
   auto record = std::make_unique<ScriptRunRecord>();
   record->text = std::move(text);
   record->folder = std::move(folder);
+  record->file = std::move(file);
   QPointer<ScriptRunController> self(this);
   record->window = [self, done] {
     // Queued: the script thread goes on at once and the GUI handles the end when it comes to it.
@@ -53,6 +69,7 @@ bool ScriptRunController::Start(std::u16string text, std::filesystem::path folde
     done->store(true);
   };
   running_.store(true);
+  errorLinesAtStart_ = ApplicationErrorReporter().ScriptErrorLines();
   if (!StartScriptThread(thread_, std::move(record), error)) {
     running_.store(false);
     threadDone_.reset();

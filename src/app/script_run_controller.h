@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,12 +22,22 @@ class ScriptRunController : public QObject {
   explicit ScriptRunController(QObject* parent = nullptr);
   ~ScriptRunController() override;  // StopAndWait
 
-  // Starts a run of `text`; false (with the reason in `error`) when a run is under way, there is no
-  // engine, or the system refused the thread.
+  // Starts a run of `text`, whose includes are looked for in `folder` first; false (with the
+  // reason in `error`) when a run is under way, there is no engine, or the system refused the
+  // thread.
   bool Start(std::u16string text, std::filesystem::path folder, std::string* error = nullptr);
+  // The same for the text of script file `file` (empty for a script never saved): its includes
+  // are looked for beside it, and none may lead back to it.
+  bool StartFile(std::u16string text, const std::filesystem::path& file, std::string* error = nullptr);
 
   // True from Start until the run's end has been delivered.
   bool Running() const { return running_.load(); }
+  // True once the last run's thread has made its last call (the end of the run, queued to the GUI);
+  // it may not have been delivered yet.
+  bool ThreadEnded() const { return threadDone_ != nullptr && threadDone_->load(); }
+  // The script-error lines the error reporter had written when the last run started; the run's
+  // own are those written since.
+  uint64_t ErrorLinesAtStart() const { return errorLinesAtStart_; }
 
   // Asks the run to stop at its next check (also when paused).
   void Stop();
@@ -43,11 +54,14 @@ class ScriptRunController : public QObject {
 
  private:
   void JoinEndedThread();
+  bool StartRecord(std::u16string text, std::filesystem::path folder, std::filesystem::path file,
+                   std::string* error);
 
   platform::Thread thread_;
   std::atomic<bool> running_{false};
   // Set by the script thread as the last thing it does for a run; from then on it calls nothing.
   std::shared_ptr<std::atomic<bool>> threadDone_;
+  uint64_t errorLinesAtStart_ = 0;
 };
 
 }  // namespace orbenta::app

@@ -1,0 +1,245 @@
+// The main window's editing commands on the current script's editor: Undo and Redo over its
+// history (whose states the Undo and Redo items follow), Cut, Copy, Paste and Delete, and the
+// searches and replacements that the find and replace dialogs ask for. The dialogs only collect
+// what the user typed; the search, the selection of a hit and the replacement are done here.
+
+#include <algorithm>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/scripts_page.h"
+#include "app/text_search.h"
+#include "app/ui/control_texts.h"
+#include "app/ui/dialog_service.h"
+#include "editor/widget/ext_edit.h"
+#include "editor/widget/find_dialogs.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::app {
+namespace {
+
+void Trace(const char* text) { GlobalTraceLog().Write(text); }
+
+int Length(const std::u16string& text) { return static_cast<int>(text.size()); }
+
+// Selects the hit and puts the caret at its end, in view, with the keyboard focus.
+void SelectHit(editor::ExtEdit& edit, int position, int length) {
+  edit.Model().MoveCaretToOffset(position + length);
+  edit.Model().SelectRange(position, position + length);
+  edit.Refresh();
+}
+
+// Whether a hit of the request is taken: with "whole word" only between two blanks. Letter case
+// has been decided by the search itself.
+bool Accepted(const std::u16string& text, int position, int length, int wholeWord) {
+  return wholeWord == 0 || IsWholeWordHit(text, position, length);
+}
+
+}  // namespace
+
+void COrbentaDlg::SetEditCommandHandlers() {
+  SetCommandHandler(kCmdUndo, [this] { OnMenuUndo(); });
+  SetCommandHandler(kCmdRedo, [this] { OnMenuRedo(); });
+  SetCommandHandler(kCmdCut, [this] { OnMenuCut(); });
+  SetCommandHandler(kCmdCopy, [this] { OnMenuCopy(); });
+  SetCommandHandler(kCmdPaste, [this] { OnMenuPaste(); });
+  SetCommandHandler(kCmdDelete, [this] { OnMenuDelete(); });
+  SetCommandHandler(kCmdFind, [this] { OnMenuFind(); });
+  SetCommandHandler(kCmdToolbarFind, [this] { OnMenuFind(); });
+  SetCommandHandler(kCmdReplace, [this] { OnMenuReplace(); });
+  SetCommandHandler(kCmdToolbarReplace, [this] { OnMenuReplace(); });
+  // Undo and Redo follow the shown script's history.
+  CListOpenFilesDlg& files = OpenFiles();
+  connect(&files, &CListOpenFilesDlg::filesChanged, this, &COrbentaDlg::FollowEditors);
+  connect(&files, &CListOpenFilesDlg::currentChanged, this, &COrbentaDlg::OnUpdateUndoRedo);
+  OnUpdateUndoRedo();
+}
+
+void COrbentaDlg::BuildFindDialogs() {
+  findDialog_ = new editor::CFindDlg(this);
+  replaceDialog_ = new editor::CReplaceDlg(this);
+  // The dialogs' requests are handled after their buttons have returned, as posted messages are.
+  connect(findDialog_, &editor::CFindDlg::findRequested, this, &COrbentaDlg::OnFindData, Qt::QueuedConnection);
+  connect(findDialog_, &editor::CFindDlg::closeRequested, this, &COrbentaDlg::OnFindClosed, Qt::QueuedConnection);
+  connect(replaceDialog_, &editor::CReplaceDlg::findRequested, this, &COrbentaDlg::OnRPFindData,
+          Qt::QueuedConnection);
+  connect(replaceDialog_, &editor::CReplaceDlg::replaceRequested, this, &COrbentaDlg::OnRPReplaceData,
+          Qt::QueuedConnection);
+  connect(replaceDialog_, &editor::CReplaceDlg::cancelRequested, this, &COrbentaDlg::OnReplaceClosed,
+          Qt::QueuedConnection);
+}
+
+void COrbentaDlg::FollowEditors() {
+  CListOpenFilesDlg& files = OpenFiles();
+  for (int index = 0; index < files.GetTabCount(); ++index) {
+    if (editor::ExtEdit* edit = files.Editor(index)) {
+      connect(edit, &editor::ExtEdit::editRecorded, this, &COrbentaDlg::OnUpdateUndoRedo, Qt::UniqueConnection);
+    }
+  }
+  OnUpdateUndoRedo();
+}
+
+void COrbentaDlg::OnUpdateUndoRedo() {
+  const editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  SetCommandEnabled(kCmdUndo, edit != nullptr && edit->History().CanUndo());
+  SetCommandEnabled(kCmdRedo, edit != nullptr && edit->History().CanRedo());
+}
+
+void COrbentaDlg::OnMenuUndo() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  edit->UndoEdit();
+  edit->Refresh();
+  OnUpdateUndoRedo();
+}
+
+void COrbentaDlg::OnMenuRedo() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  edit->RedoEdit();
+  edit->Refresh();
+  OnUpdateUndoRedo();
+}
+
+void COrbentaDlg::OnMenuCut() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  edit->CopySelection();
+  edit->DeleteSelection();
+  edit->Refresh();
+}
+
+void COrbentaDlg::OnMenuCopy() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  edit->CopySelection();
+  edit->Refresh();
+}
+
+void COrbentaDlg::OnMenuPaste() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  {
+    // A paste over a selection is one step of the history.
+    const EditGroup group(edit->History());
+    edit->Paste();
+  }
+  edit->Refresh();
+}
+
+void COrbentaDlg::OnMenuDelete() {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  edit->DeleteSelection();
+  edit->Refresh();
+}
+
+void COrbentaDlg::OnMenuFind() {
+  if (findDialog_->isVisible()) {
+    findDialog_->raise();
+    findDialog_->activateWindow();
+    return;
+  }
+  findDialog_->show();
+  FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnMenuReplace() {
+  if (replaceDialog_->isVisible()) {
+    replaceDialog_->raise();
+    replaceDialog_->activateWindow();
+    return;
+  }
+  replaceDialog_->show();
+  FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnFindClosed() { findDialog_->hide(); }
+
+void COrbentaDlg::OnReplaceClosed() { replaceDialog_->hide(); }
+
+void COrbentaDlg::ShowSearchBox(const QString& text, const QString& caption) {
+  platform::MessageBoxRequest box;
+  box.text = text.toStdString();
+  box.caption = caption.toStdString();
+  box.icon = platform::MessageIcon::Information;
+  ui::Dialogs().MessageBox(this, box);
+}
+
+void COrbentaDlg::OnFindData(const editor::FindRequest& request) {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  Trace("MainDlg: OnFindData: preload");
+  const std::u16string text = edit->GetText();
+  const int length = Length(request.findText);
+  const int hit = FindInText(text, request.findText, findDialog_->searchStart, request.matchCase != 0);
+  Trace("MainDlg: OnFindData: find");
+  if (hit < 0) {
+    // The start stays: later searches find nothing either until a hit lies behind it again.
+    ShowSearchBox(ui::LangText(*this, kTextNotFoundText, GetID()), QString::fromLatin1(kSearchBoxCaption));
+    return;
+  }
+  // A rejected hit selects nothing and keeps the start: the next Find meets it again.
+  if (!Accepted(text, hit, length, request.wholeWord)) return;
+  SelectHit(*edit, hit, length);
+  findDialog_->searchStart = hit + length;
+  Trace("MainDlg: OnFindData: found");
+}
+
+void COrbentaDlg::OnRPFindData(const editor::ReplaceRequest& request) {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  Trace("MainDlg: OnRPFindData: init");
+  const std::u16string text = edit->GetText();
+  const int length = Length(request.findText);
+  // The replace dialog's Find always starts at the beginning of the text.
+  const int hit = FindInText(text, request.findText, 0, request.matchCase != 0);
+  Trace("MainDlg: OnRPFindData: find");
+  if (hit >= 0 && Accepted(text, hit, length, request.wholeWord)) {
+    SelectHit(*edit, hit, length);
+    replaceDialog_->searchStart = hit + length;
+    Trace("MainDlg: OnRPFindData: found");
+  }
+  edit->Refresh();
+}
+
+void COrbentaDlg::OnRPReplaceData(const editor::ReplaceRequest& request) {
+  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
+  if (edit == nullptr) return;
+  // Replace all with nothing to search for would replace at one place for ever.
+  if (request.replaceAll != 0 && request.findText.empty()) return;
+  const int length = Length(request.findText);
+  int count = 0;
+  int start = replaceDialog_->searchStart;
+  {
+    // Every replacement of one command is one step of the history.
+    const EditGroup group(edit->History());
+    for (;;) {
+      const std::u16string text = edit->GetText();
+      const int hit = FindInText(text, request.findText, start, request.matchCase != 0);
+      if (hit < 0) {
+        ShowSearchBox(ui::LangText(*this, kNoFurtherMatchText, GetID()), QString::fromLatin1(kSearchBoxCaption));
+        break;
+      }
+      if (!Accepted(text, hit, length, request.wholeWord)) {
+        // An empty search text matches everywhere; each rejected place is passed by one unit.
+        start = hit + std::max(length, 1);
+        continue;
+      }
+      SelectHit(*edit, hit, length);
+      edit->ReplaceSelection(request.replaceText);
+      ++count;
+      if (request.replaceAll == 0) break;
+      // The search goes on behind the inserted text, so what it brought is never searched again.
+      start = hit + Length(request.replaceText);
+      replaceDialog_->searchStart = start;
+    }
+  }
+  edit->Refresh();
+  QString message = ui::LangText(*this, kReplacedCountText, GetID());
+  message.replace(QLatin1Char('%'), QString::number(count));
+  ShowSearchBox(message, ui::LangText(*this, kReplacedCaptionText, GetID()));
+}
+
+}  // namespace orbenta::app

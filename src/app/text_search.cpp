@@ -1,0 +1,21 @@
+#include "app/text_search.h"
+
+#include <QStringView>
+
+namespace orbenta::app {
+
+int FindInText(std::u16string_view text, std::u16string_view find, int start, bool matchCase) {
+  if (start < 0 || static_cast<std::size_t>(start) > text.size()) return -1;
+  const QStringView haystack(text.data(), static_cast<qsizetype>(text.size()));
+  const QStringView needle(find.data(), static_cast<qsizetype>(find.size()));
+  return static_cast<int>(haystack.indexOf(needle, start, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive));
+}
+
+bool IsWholeWordHit(std::u16string_view text, int position, int length) {
+  const auto blankAt = [&text](long long index) {
+    return index >= 0 && static_cast<std::size_t>(index) < text.size() && text[static_cast<std::size_t>(index)] == u' ';
+  };
+  return blankAt(static_cast<long long>(position) - 1) && blankAt(static_cast<long long>(position) + length);
+}
+
+}  // namespace orbenta::app

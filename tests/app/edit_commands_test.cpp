@@ -1,0 +1,310 @@
+// The main window's editing commands on the current script: Undo and Redo with their states, the
+// clipboard commands, and the searches and replacements of the find and replace dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/orbenta_app.h"
+#include "app/text_search.h"
+#include "app_test_support.h"
+#include "editor/widget/ext_edit.h"
+#include "editor/widget/find_dialogs.h"
+
+namespace orbenta::app {
+namespace {
+
+TEST(TextSearch, FindsForwardFromTheStartWithOrWithoutCase) {
+  struct Case {
+    std::u16string_view text, find;
+    int start;
+    bool matchCase;
+    int expected;
+  };
+  const Case cases[] = {
+      {u"ab ab", u"ab", 0, true, 0},   {u"ab ab", u"ab", 1, true, 3},  {u"ab ab", u"ab", 4, true, -1},
+      {u"ab ab", u"ab", 5, true, -1},  {u"ab ab", u"ab", 6, true, -1},  // a start beyond the text finds nothing
+      {u"xAB", u"ab", 0, true, -1},    {u"xAB", u"ab", 0, false, 1},   {u"ПРИВЕТ", u"привет", 0, false, 0},
+      {u"abc", u"", 2, true, 2},       {u"abc", u"", 4, true, -1},     {u"abc", u"abcd", 0, true, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindInText(c.text, c.find, c.start, c.matchCase), c.expected)
+        << std::string(c.text.begin(), c.text.end()) << " from " << c.start;
+  }
+}
+
+TEST(TextSearch, AWholeWordHasABlankOnEachSide) {
+  struct Case {
+    std::u16string_view text;
+    int position, length;
+    bool whole;
+  };
+  const Case cases[] = {
+      {u"x ab y", 2, 2, true},          // inside a line between blanks
+      {u"ab y", 0, 2, false},           // at the start of the text
+      {u"x ab", 2, 2, false},           // at the very end
+      {u"x\r\nab y", 3, 2, false},      // at the start of a line
+      {u"x\tab y", 2, 2, false},        // a tab is no blank
+      {u"x ab\r\ny", 2, 2, false},      // before a line break
+      {u"x abc y", 2, 2, false},        // part of a longer word
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsWholeWordHit(c.text, c.position, c.length), c.whole) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+class EditCommandsTest : public ::testing::Test {
+ protected:
+  EditCommandsTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~EditCommandsTest() override { app_.ExitInstance(); }
+
+  // A new script holding `text` exactly (no line end added); its editor.
+  editor::ExtEdit& NewScript(std::u16string_view text) {
+    window_->RunCommand(kCmdNew);
+    editor::ExtEdit& edit = *window_->OpenFiles().CurrentEditor();
+    edit.SetText(text);
+    return edit;
+  }
+
+  static std::u16string Text(const editor::ExtEdit& edit) { return edit.GetText(); }
+  static std::pair<int, int> Selection(const editor::ExtEdit& edit) {
+    int start = -1, end = -1;
+    edit.Model().GetSelectionOffsets(start, end);
+    return {start, end};
+  }
+
+  editor::FindRequest Find(std::u16string text, int wholeWord = 0, int matchCase = 1) {
+    return editor::FindRequest{std::move(text), matchCase, wholeWord};
+  }
+  editor::ReplaceRequest Replace(std::u16string find, std::u16string by, int all, int wholeWord = 0) {
+    editor::ReplaceRequest request;
+    request.findText = std::move(find);
+    request.replaceText = std::move(by);
+    request.replaceAll = all;
+    request.wholeWord = wholeWord;
+    request.matchCase = 1;
+    return request;
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs_->Boxes()) texts.push_back(box.request.caption + ": " + box.request.text);
+    return texts;
+  }
+
+  bool UndoEnabled() const { return window_->MenuAction(kCmdUndo)->isEnabled(); }
+  bool RedoEnabled() const { return window_->MenuAction(kCmdRedo)->isEnabled(); }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+TEST_F(EditCommandsTest, FindSelectsEachHitInTurnAndThenReportsNoHitForEver) {
+  editor::ExtEdit& edit = NewScript(u"ab ab");
+  window_->FindDialog().searchStart = 0;
+  window_->OnFindData(Find(u"ab"));
+  EXPECT_EQ(Selection(edit), std::make_pair(0, 2));
+  EXPECT_EQ(window_->FindDialog().searchStart, 2);
+  window_->OnFindData(Find(u"ab"));
+  EXPECT_EQ(Selection(edit), std::make_pair(3, 5));
+  EXPECT_EQ(window_->FindDialog().searchStart, 5);
+  EXPECT_EQ(edit.Model().CaretOffset(), 5);
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  window_->OnFindData(Find(u"ab"));
+  window_->OnFindData(Find(u"ab"));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: The text was not found.", "Orbenta: The text was not found."}));
+  EXPECT_EQ(window_->FindDialog().searchStart, 5);
+  EXPECT_EQ(dialogs_->Boxes().front().request.icon, platform::MessageIcon::Information);
+}
+
+TEST_F(EditCommandsTest, WholeWordTakesOnlyHitsBetweenBlanksAndARejectedHitIsMetAgain) {
+  editor::ExtEdit& edit = NewScript(u"ab x ab y\r\nab");
+  window_->FindDialog().searchStart = 0;
+  // The hit at the start of the text is rejected: nothing selected, the start stays on it.
+  window_->OnFindData(Find(u"ab", 1));
+  EXPECT_EQ(Selection(edit), std::make_pair(-1, -1));
+  EXPECT_EQ(window_->FindDialog().searchStart, 0);
+  window_->FindDialog().searchStart = 1;
+  window_->OnFindData(Find(u"ab", 1));
+  EXPECT_EQ(Selection(edit), std::make_pair(5, 7));
+  // At a line start and at the end of the text: rejected.
+  window_->OnFindData(Find(u"ab", 1));
+  EXPECT_EQ(window_->FindDialog().searchStart, 7);
+  EXPECT_EQ(Selection(edit), std::make_pair(5, 7));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(EditCommandsTest, MatchCaseOffFindsEitherCase) {
+  editor::ExtEdit& edit = NewScript(u"x = ABS(y);");
+  window_->OnFindData(Find(u"abs", 0, 0));
+  EXPECT_EQ(Selection(edit), std::make_pair(4, 7));
+  window_->FindDialog().searchStart = 0;
+  window_->OnFindData(Find(u"abs", 0, 1));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: The text was not found."}));
+}
+
+TEST_F(EditCommandsTest, ReplaceAllGoesOnBehindEachReplacementAndIsOneUndoStep) {
+  editor::ExtEdit& edit = NewScript(u"a a");
+  window_->ReplaceDialog().searchStart = 0;
+  window_->OnRPReplaceData(Replace(u"a", u"aa", 1));
+  EXPECT_EQ(Text(edit), u"aa aa");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: No further match was found.", "Replace: Replaced 2 times."}));
+  EXPECT_EQ(window_->ReplaceDialog().searchStart, 5);
+  EXPECT_TRUE(UndoEnabled());
+
+  window_->RunCommand(kCmdUndo);
+  EXPECT_EQ(Text(edit), u"a a");
+  EXPECT_TRUE(RedoEnabled());
+  window_->RunCommand(kCmdRedo);
+  EXPECT_EQ(Text(edit), u"aa aa");
+  window_->RunCommand(kCmdUndo);
+  EXPECT_FALSE(UndoEnabled()) << "the whole replacement was one step";
+}
+
+TEST_F(EditCommandsTest, ReplaceTakesTheFirstAcceptableHitAfterTheKeptStart) {
+  editor::ExtEdit& edit = NewScript(u"ab x ab ab y");
+  // The replace dialog's Find starts at the beginning and keeps the place behind its hit.
+  window_->ReplaceDialog().searchStart = 9;
+  window_->OnRPFindData(Replace(u"ab", u"", 0));
+  EXPECT_EQ(Selection(edit), std::make_pair(0, 2));
+  EXPECT_EQ(window_->ReplaceDialog().searchStart, 2);
+  // Whole word: the hits at 5 and 8 lie between blanks; the first of them is replaced.
+  window_->OnRPReplaceData(Replace(u"ab", u"cd", 0, 1));
+  EXPECT_EQ(Text(edit), u"ab x cd ab y");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace: Replaced 1 times."}));
+  EXPECT_EQ(window_->ReplaceDialog().searchStart, 2) << "Replace keeps the start";
+  window_->RunCommand(kCmdUndo);
+  EXPECT_EQ(Text(edit), u"ab x ab ab y");
+
+  // Nothing acceptable after the kept start: the no-hit box, then the count 0.
+  window_->ReplaceDialog().searchStart = 11;
+  window_->OnRPReplaceData(Replace(u"ab", u"cd", 0));
+  EXPECT_EQ(BoxTexts().at(1), "Orbenta: No further match was found.");
+  EXPECT_EQ(BoxTexts().at(2), "Replace: Replaced 0 times.");
+  EXPECT_EQ(Text(edit), u"ab x ab ab y");
+}
+
+TEST_F(EditCommandsTest, ReplaceAllWithAnEmptySearchTextIsRefused) {
+  editor::ExtEdit& edit = NewScript(u"abc");
+  window_->OnRPReplaceData(Replace(u"", u"x", 1));
+  EXPECT_EQ(Text(edit), u"abc");
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  // A single Replace of nothing with whole word passes each rejected place and ends.
+  window_->OnRPReplaceData(Replace(u"", u"x", 0, 1));
+  EXPECT_EQ(Text(edit), u"abc");
+  EXPECT_EQ(BoxTexts().back(), "Replace: Replaced 0 times.");
+}
+
+TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
+  editor::ExtEdit& edit = NewScript(u"one two one");
+  window_->RunCommand(kCmdFind);
+  editor::CFindDlg& find = window_->FindDialog();
+  ASSERT_TRUE(find.isVisible());
+  find.FindTextEdit().setText(QStringLiteral("one"));
+  find.FindButton().click();
+  EXPECT_EQ(Selection(edit), std::make_pair(-1, -1)) << "the request is handled after the button returns";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Selection(edit), std::make_pair(0, 3));
+  find.CloseButton().click();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(find.isVisible());
+  // Opened again: empty fields, the same start.
+  window_->RunCommand(kCmdToolbarFind);
+  EXPECT_TRUE(find.isVisible());
+  EXPECT_TRUE(find.FindTextEdit().text().isEmpty());
+  EXPECT_EQ(find.searchStart, 3);
+  find.FindTextEdit().setText(QStringLiteral("one"));
+  find.FindButton().click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Selection(edit), std::make_pair(8, 11));
+
+  window_->RunCommand(kCmdReplace);
+  editor::CReplaceDlg& replace = window_->ReplaceDialog();
+  ASSERT_TRUE(replace.isVisible());
+  replace.FindTextEdit().setText(QStringLiteral("one"));
+  replace.ReplaceTextEdit().setText(QStringLiteral("1"));
+  replace.ReplaceAllButton().click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Text(edit), u"1 two 1");
+  replace.CancelButton().click();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(replace.isVisible());
+}
+
+TEST_F(EditCommandsTest, CutPasteAndDeleteAreUndoneAndTheItemsFollowTheHistory) {
+  EXPECT_FALSE(UndoEnabled());  // no script open
+  editor::ExtEdit& edit = NewScript(u"alpha beta");
+  EXPECT_FALSE(UndoEnabled());
+  EXPECT_FALSE(RedoEnabled());
+
+  edit.Model().SelectRange(0, 6);
+  window_->RunCommand(kCmdCut);
+  EXPECT_EQ(Text(edit), u"beta");
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha "));
+  EXPECT_TRUE(UndoEnabled());
+  window_->RunCommand(kCmdUndo);
+  EXPECT_EQ(Text(edit), u"alpha beta");
+  EXPECT_FALSE(UndoEnabled());
+  EXPECT_TRUE(RedoEnabled());
+
+  // Paste over a selection is one step.
+  edit.Model().SelectRange(6, 10);
+  window_->RunCommand(kCmdCopy);
+  edit.Model().SelectRange(0, 5);
+  window_->RunCommand(kCmdPaste);
+  EXPECT_EQ(Text(edit), u"beta beta");
+  EXPECT_FALSE(RedoEnabled());
+  window_->RunCommand(kCmdUndo);
+  EXPECT_EQ(Text(edit), u"alpha beta");
+
+  // The toolbar's Delete removes the selection.
+  edit.Model().SelectRange(5, 10);
+  window_->ToolbarAction(kCmdDelete)->trigger();
+  EXPECT_EQ(Text(edit), u"alpha");
+  window_->RunCommand(kCmdUndo);
+  EXPECT_EQ(Text(edit), u"alpha beta");
+
+  // Another script has its own history; the items follow the one shown.
+  NewScript(u"x");
+  EXPECT_FALSE(UndoEnabled());
+  window_->OpenFiles().ShowTab(0);
+  EXPECT_TRUE(RedoEnabled());
+  for (int i = 0; i < 2; ++i) {
+    dialogs_->QueueAnswer(platform::MessageAnswer::No);  // the changes are not kept
+    window_->RunCommand(kCmdClose);
+  }
+  ASSERT_EQ(window_->OpenFiles().GetTabCount(), 0);
+  EXPECT_FALSE(UndoEnabled());
+  EXPECT_FALSE(RedoEnabled());
+}
+
+TEST_F(EditCommandsTest, WithoutAnOpenScriptTheCommandsDoNothing) {
+  for (int command : {kCmdUndo, kCmdRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete}) {
+    window_->RunCommand(command);
+  }
+  window_->OnFindData(Find(u"x"));
+  window_->OnRPFindData(Replace(u"x", u"y", 0));
+  window_->OnRPReplaceData(Replace(u"x", u"y", 1));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  EXPECT_EQ(window_->OpenFiles().GetTabCount(), 0);
+}
+
+}  // namespace
+}  // namespace orbenta::app

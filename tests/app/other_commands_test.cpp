@@ -1,0 +1,178 @@
+// The main window's other commands: the Settings loop with Defaults, Font, Help and What's new with
+// the documents they may open, and the restart of Languages during a run.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QFont>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+
+#include "app/language_dialog.h"
+#include "app/local_documents.h"
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/orbenta_app.h"
+#include "app_test_support.h"
+#include "editor/widget/ext_edit.h"
+#include "funclib/xfunclib.h"
+#include "options/options_dialog.h"
+#include "platform/thread_id.h"
+#include "runtime/alloc_strategy.h"
+#include "script/interp/script_library.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::app {
+namespace {
+
+class OtherCommandsTest : public ::testing::Test {
+ protected:
+  OtherCommandsTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~OtherCommandsTest() override { app_.ExitInstance(); }
+
+  static options::OptionsDlg& Options(QDialog& dialog) { return static_cast<options::OptionsDlg&>(dialog); }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+TEST_F(OtherCommandsTest, DefaultsTwiceStartsTheLibraryTwiceAndShowsTheDialogThreeTimes) {
+  const AllocStrategy before = GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
+  // Each start of the library reads pi again with the count in force then; the count is changed
+  // before each Defaults, so each start shows in the digits it read.
+  const int32_t savedPiCount = App().options.PiCount;
+  std::vector<uint32_t> piDigitsSeen;
+  for (const int32_t count : {5, 7}) {
+    dialogs_->QueueModal([this, count, &piDigitsSeen](QDialog& dialog) {
+      piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
+      // While the dialog is open the GUI thread allocates from the run-time heap.
+      EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), kStrategyRuntimeHeap);
+      App().options.PiCount = count;
+      dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+      Options(dialog).DefaultsButton().click();
+      return dialog.result();
+    });
+  }
+  dialogs_->QueueModal([&piDigitsSeen](QDialog& dialog) {
+    piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
+    Options(dialog).OkButton().click();
+    return dialog.result();
+  });
+  window_->RunCommand(kCmdSettings);
+  App().options.PiCount = savedPiCount;
+
+  EXPECT_EQ(dialogs_->ModalDialogs().size(), 3u);
+  ASSERT_EQ(piDigitsSeen.size(), 3u);
+  // pi with 5 and then 7 digits, one fewer as an extreme number: the library started twice.
+  EXPECT_EQ(piDigitsSeen[1], 4u);
+  EXPECT_EQ(piDigitsSeen[2], 6u);
+  EXPECT_NE(before, kStrategyRuntimeHeap);
+  EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), before);
+}
+
+TEST_F(OtherCommandsTest, FontChangesTheCurrentScriptOnlyAndDoesNothingWithoutOne) {
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"), 15);
+  dialogs_->QueueFont(chosen);
+  // No script: no dialog, so the prepared answer is still there afterwards.
+  window_->RunCommand(kCmdFont);
+  window_->RunCommand(kCmdNew);
+  editor::ExtEdit& first = *window_->OpenFiles().CurrentEditor();
+  const QFont original = first.GetEditorFont();
+  window_->RunCommand(kCmdNew);
+  editor::ExtEdit& second = *window_->OpenFiles().CurrentEditor();
+  window_->RunCommand(kCmdFont);
+  EXPECT_EQ(second.GetEditorFont().pointSize(), 15);
+  EXPECT_EQ(second.GetEditorFont().family(), chosen.family());
+  EXPECT_EQ(first.GetEditorFont(), original);
+  // Cancelled: nothing changes.
+  window_->RunCommand(kCmdFont);
+  EXPECT_EQ(second.GetEditorFont().pointSize(), 15);
+}
+
+TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
+  window_->RunCommand(kCmdHelp);
+  window_->RunCommand(kCmdNews);
+  ASSERT_EQ(dialogs_->OpenedUrls().size(), 2u);
+  const std::filesystem::path help = dialogs_->OpenedUrls()[0].toLocalFile().toStdString();
+  const std::filesystem::path news = dialogs_->OpenedUrls()[1].toLocalFile().toStdString();
+  EXPECT_EQ(help.filename(), "english.html");
+  EXPECT_EQ(news.filename(), "news-english.html");
+  EXPECT_TRUE(std::filesystem::is_regular_file(help));
+  EXPECT_TRUE(std::filesystem::is_regular_file(news));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+
+  // A language whose help names nothing that may be opened: the bilingual box, nothing opened.
+  const std::u16string saved = App().language->helpfile;
+  App().language->helpfile = u"../../etc/passwd";
+  window_->RunCommand(kCmdHelp);
+  App().language->helpfile = saved;
+  EXPECT_EQ(dialogs_->OpenedUrls().size(), 2u);
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.caption, "File of help not found, Файл справки не найден!");
+  EXPECT_EQ(dialogs_->Boxes()[0].request.icon, platform::MessageIcon::Warning);
+}
+
+TEST(LocalDocuments, OnlyDocumentsBelowTheProgramFolder) {
+  test::TempDir root("orbenta-local-documents");
+  const std::filesystem::path program = root.path() / "program";
+  std::filesystem::create_directories(program / "Data" / "Help");
+  for (const char* name : {"Data/Help/help.html", "Data/Help/HELP.HTM", "Data/Help/notes.txt", "Data/Help/run.sh",
+                           "Data/Help/tool.desktop"}) {
+    test::WriteFileBytes(program / name, "x");
+  }
+  test::WriteFileBytes(root.path() / "outside.html", "x");
+  std::filesystem::create_symlink(root.path() / "outside.html", program / "Data" / "Help" / "link.html");
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case c : {Case{"Data/Help/help.html", true}, Case{"Data/Help/HELP.HTM", true},
+                       Case{"Data/Help/notes.txt", true}, Case{"Data/Help/./help.html", true},
+                       Case{"Data/Help/run.sh", false},          // a program, not a document
+                       Case{"Data/Help/tool.desktop", false},    // a launcher
+                       Case{"Data/Help/missing.html", false},    // no such file
+                       Case{"../outside.html", false},           // out of the folder
+                       Case{"Data/Help/link.html", false},       // a link that leads out of it
+                       Case{"Data/Help", false},                 // a folder
+                       Case{"", false}}) {
+    const std::optional<std::filesystem::path> document = LocalDocument(program, c.name);
+    EXPECT_EQ(document.has_value(), c.opens) << c.name;
+  }
+  EXPECT_FALSE(LocalDocument(program, program / "Data/Help/help.html").has_value()) << "an absolute name";
+}
+
+TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownRoutine) {
+  window_->RunCommand(kCmdNew);
+  window_->OpenFiles().SetEditorText(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", 0);
+  window_->RunCommand(kCmdRun);
+  ASSERT_TRUE(QTest::qWaitFor([] { return ScriptLibraryInstance()->running.load() == 1; }));
+  dialogs_->QueueModal([](QDialog& dialog) {
+    // Another language chosen and confirmed.
+    auto& languages = static_cast<CLanguageDlg&>(dialog);
+    languages.noNewLanguage = 0;
+    languages.accept();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  dialogs_->QueueAnswer(platform::MessageAnswer::No);  // the unsaved script is let go
+  window_->RunCommand(kCmdLanguages);
+  EXPECT_TRUE(app_.restartRequested);
+  EXPECT_TRUE(app_.shutdown.ThreadsStopped());
+  EXPECT_FALSE(app_.scriptThread.Running());
+  EXPECT_EQ(ScriptLibraryInstance()->running.load(), 0);
+  EXPECT_FALSE(window_->isVisible());
+  app_.ExitInstance();
+  EXPECT_EQ(dialogs_->StartedPrograms().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orbenta::app

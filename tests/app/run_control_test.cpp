@@ -1,0 +1,372 @@
+// The Run, Pause and Stop commands end to end: real runs of scripts opened in the main window, their
+// report, variables, error counts and warnings, and the states of the three commands.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/open_files.h"
+#include "app/orbenta_app.h"
+#include "app/output_pane.h"
+#include "app/scripts_page.h"
+#include "app_test_support.h"
+#include "editor/widget/ext_edit.h"
+#include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/program_options.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for a short run to end.
+constexpr int kRunTimeoutMs = 30000;
+
+struct CommandStates {
+  bool run, pause, stop;
+  bool operator==(const CommandStates&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandStates& s) {
+  return out << "Run " << s.run << ", Pause " << s.pause << ", Stop " << s.stop;
+}
+
+constexpr CommandStates kIdle{true, false, false};
+constexpr CommandStates kRunning{false, true, true};
+constexpr CommandStates kPaused{true, false, true};
+
+class RunControlTest : public ::testing::Test {
+ protected:
+  RunControlTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~RunControlTest() override {
+    app_.scriptThread.StopAndWait();
+    app_.ExitInstance();
+  }
+
+  // The states of Run, Pause and Stop; the menu items and the toolbar buttons must agree.
+  CommandStates States() const {
+    const CommandStates menu{window_->MenuAction(kCmdRun)->isEnabled(), window_->MenuAction(kCmdPause)->isEnabled(),
+                             window_->MenuAction(kCmdStop)->isEnabled()};
+    const CommandStates toolbar{window_->ToolbarAction(kCmdRun)->isEnabled(),
+                                window_->ToolbarAction(kCmdPause)->isEnabled(),
+                                window_->ToolbarAction(kCmdStop)->isEnabled()};
+    EXPECT_EQ(menu, toolbar);
+    return menu;
+  }
+
+  // A new script holding `text` (lines joined with CR LF); its tab index.
+  int NewScript(const QString& text) {
+    window_->RunCommand(kCmdNew);
+    const int index = window_->OpenFiles().CurrentIndex();
+    QString crLf = text;
+    window_->OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), index);
+    return index;
+  }
+
+  // A script file of the test's folder, opened in a new tab.
+  void OpenScript(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path file = folder_.path() / name;
+    test::WriteFileBytes(file, bytes);
+    ASSERT_TRUE(window_->OpenScriptFile(test::PathText(file)));
+  }
+
+  // Waits for the script thread's last call without serving the GUI's events; false after 30 s.
+  bool WaitWithoutServingTheGui() {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!app_.scriptThread.ThreadEnded()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  bool WaitForRunEnd() {
+    return QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }, kRunTimeoutMs);
+  }
+
+  // Runs the current script to its end (through the toolbar's Run button) and lets the queued
+  // report lines arrive.
+  void RunToEnd() {
+    window_->ToolbarAction(kCmdRun)->trigger();
+    ASSERT_TRUE(WaitForRunEnd());
+    QCoreApplication::processEvents();
+  }
+
+  QString Report() const { return window_->ScriptsPage().Report().toPlainText(); }
+
+  std::vector<QStringList> VariableRows() const {
+    const QTreeWidget& list = window_->ScriptsPage().VariablesList();
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+      rows.push_back({list.topLevelItem(row)->text(0), list.topLevelItem(row)->text(1)});
+    }
+    return rows;
+  }
+
+  std::string Status() const { return window_->RunStatus().text().toStdString(); }
+
+  // The boxes shown with the given caption.
+  std::vector<std::string> BoxesCaptioned(const std::string& caption) const {
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs_->Boxes()) {
+      if (box.request.caption == caption) texts.push_back(box.request.text);
+    }
+    return texts;
+  }
+
+  ScriptLibrary& Script() { return *ScriptLibraryInstance(); }
+
+  test::ScopedRegistry registry_;
+  test::ScopedFakeDialogs dialogs_;
+  test::TempDir folder_{"orbenta-run-control"};
+  COrbentaApp app_{App()};
+  COrbentaDlg* window_ = nullptr;
+};
+
+// An endless loop that a test stops.
+const QString kEndless = QStringLiteral("i = 0;\nwhile (1) {\n  i = i + 1;\n}\n");
+
+TEST_F(RunControlTest, AnExampleRunShowsItsReportAndVariablesAndTheCommandsFollowTheRun) {
+  ASSERT_TRUE(window_->OpenScriptFile(QStringLiteral(ORBENTA_EXAMPLES_DIR "/showvar.orbscr")));
+  EXPECT_EQ(States(), kIdle);
+  window_->ScriptsPage().Report().appendPlainText(QStringLiteral("left from before"));
+
+  window_->RunCommand(kCmdRun);
+  EXPECT_EQ(States(), kRunning);  // until the run's end has arrived
+  EXPECT_EQ(Status(), std::string("Running..."));
+  EXPECT_FALSE(window_->MenuAction(kCmdSettings)->isEnabled());
+  ASSERT_TRUE(WaitForRunEnd());
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(States(), kIdle);
+  EXPECT_TRUE(window_->MenuAction(kCmdSettings)->isEnabled());
+  EXPECT_EQ(Report(), QStringLiteral("the variables list follows the report "));
+  EXPECT_EQ(VariableRows(), (std::vector<QStringList>{
+                                {QStringLiteral("x"), QStringLiteral("43")},
+                                {QStringLiteral("greeting"), QStringLiteral("hello")},
+                                {QStringLiteral("third"),
+                                 QStringLiteral("0.33333333333333333333333333333333333333333333333333")},
+                                {QStringLiteral("v[0]"), QStringLiteral("10")},
+                                {QStringLiteral("v[1]"), QStringLiteral("20")},
+                            }));
+  EXPECT_EQ(Status(), std::string("The run has ended: 0 errors, 0 warnings."));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  EXPECT_EQ(window_->RunTab(), 0);
+}
+
+TEST_F(RunControlTest, ErrorsAreCountedAndCalculationErrorsShownInTheBoxAndTheReport) {
+  // A script error: the report says where; no box, as for every script error.
+  NewScript(QStringLiteral("x = 2;\nz = undefinedfunc(3);\n"));
+  RunToEnd();
+  EXPECT_TRUE(Report().contains(QStringLiteral("Error in line 2 of the script"))) << Report().toStdString();
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+
+  // A calculation error: counted, told in the box, then listed in the report.
+  NewScript(QStringLiteral("x = \"a\" * 2;\nprint(\"after\");\n"));
+  RunToEnd();
+  EXPECT_EQ(BoxesCaptioned("Calculation errors and warnings"),
+            (std::vector<std::string>{"The run ended with 1 calculation errors or warnings; they are listed in the report."}));
+  EXPECT_EQ(dialogs_->Boxes().back().request.icon, platform::MessageIcon::Warning);
+  EXPECT_EQ(dialogs_->Boxes().back().owner, window_);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); }));
+  EXPECT_TRUE(Report().startsWith(QStringLiteral("after"))) << Report().toStdString();
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+  EXPECT_FALSE(Report().contains(QStringLiteral("Error in line 2")));  // the report was cleared at Run
+}
+
+TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
+  NewScript(QStringLiteral("x = \"a\" * 2;\n"));
+  App().options.NoShowWarningMessage = true;
+  RunToEnd();
+  App().options.NoShowWarningMessage = false;
+  // No box, but the lines all the same.
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); }));
+
+  // A run whose parse fails does not tell the last run's warnings again.
+  NewScript(QStringLiteral("y = foo(;\n"));
+  RunToEnd();
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+  QTest::qWait(50);
+  EXPECT_FALSE(Report().contains(QStringLiteral("does not apply"))) << Report().toStdString();
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+}
+
+TEST_F(RunControlTest, PauseThenRunResumesAndPauseThenStopEndsTheRun) {
+  NewScript(kEndless);
+  window_->RunCommand(kCmdRun);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Script().running.load() == 1; }));
+
+  window_->RunCommand(kCmdPause);
+  EXPECT_EQ(States(), kPaused);
+  EXPECT_EQ(Status(), std::string("Paused"));
+  EXPECT_EQ(Script().paused.load(), 1);
+  // Run on a paused run resumes it and starts nothing new.
+  window_->RunCommand(kCmdRun);
+  EXPECT_EQ(States(), kRunning);
+  EXPECT_EQ(Script().paused.load(), 0);
+  EXPECT_TRUE(app_.scriptThread.Running());
+
+  window_->RunCommand(kCmdPause);
+  window_->RunCommand(kCmdStop);
+  EXPECT_EQ(States(), kPaused) << "the states change when the run has ended";
+  EXPECT_EQ(Status(), std::string("Stopping..."));
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(States(), kIdle);
+  EXPECT_EQ(Status(), std::string("The run was stopped: 0 errors, 0 warnings."));
+  EXPECT_EQ(Script().paused.load(), 0);
+  EXPECT_EQ(Script().stop.load(), 0);
+}
+
+TEST_F(RunControlTest, RunDuringARunStartsNothingAndAnotherTabCannotResume) {
+  const int first = NewScript(kEndless);
+  window_->RunCommand(kCmdRun);
+  ASSERT_TRUE(app_.scriptThread.Running());
+  int started = 0;
+  QObject::connect(&app_.scriptThread, &ScriptRunController::started, window_, [&started] { ++started; });
+  window_->RunCommand(kCmdRun);
+  window_->RunCommand(kCmdRun);
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(States(), kRunning);
+
+  // From another tab Run does nothing at all, not even resume the paused run.
+  window_->RunCommand(kCmdPause);
+  NewScript(QStringLiteral("x = 1;\n"));
+  window_->RunCommand(kCmdRun);
+  EXPECT_EQ(States(), kPaused);
+  EXPECT_EQ(Script().paused.load(), 1);
+  EXPECT_EQ(started, 0);
+  EXPECT_EQ(window_->RunTab(), first);
+
+  window_->RunCommand(kCmdStop);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(States(), kIdle);
+}
+
+TEST_F(RunControlTest, StopDuringALongRootEndsTheRunWithinASecond) {
+  const int32_t saved = App().options.RadExact;
+  App().options.RadExact = 300000;
+  NewScript(QStringLiteral("x = rad(toextnumber(2), 2);\nprint(\"never\");\n"));
+  window_->RunCommand(kCmdRun);
+  // Well inside the root's digit loop.
+  QTest::qWait(300);
+  ASSERT_TRUE(app_.scriptThread.Running()) << "the root ended before it could be stopped";
+  const auto stop = std::chrono::steady_clock::now();
+  window_->RunCommand(kCmdStop);
+  const bool ended = QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }, 1000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stop);
+  App().options.RadExact = saved;
+  ASSERT_TRUE(ended) << "still running " << took.count() << " ms after Stop";
+  EXPECT_EQ(States(), kIdle);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Report().contains(QStringLiteral("never")));
+}
+
+TEST_F(RunControlTest, TwoRunsInARowEachStartFromAClearReportAndVariablesList) {
+  NewScript(QStringLiteral("a = 1;\nshowvar(a);\nprint(\"one\");\n"));
+  RunToEnd();
+  EXPECT_EQ(Report(), QStringLiteral("one "));
+  EXPECT_EQ(VariableRows(), (std::vector<QStringList>{{QStringLiteral("a"), QStringLiteral("1")}}));
+
+  window_->OpenFiles().SetEditorText(u"b = 2;\r\nshowvar(b);\r\nprint(\"two\");\r\n", 0);
+  RunToEnd();
+  EXPECT_EQ(Report(), QStringLiteral("two "));
+  EXPECT_EQ(VariableRows(), (std::vector<QStringList>{{QStringLiteral("b"), QStringLiteral("2")}}));
+  EXPECT_EQ(States(), kIdle);
+}
+
+TEST_F(RunControlTest, TheEndOfARunIsQueuedSoTheScriptThreadNeverWaitsForTheGui) {
+  NewScript(QStringLiteral("x = 5;\nshowvar(x);\n"));
+  window_->RunCommand(kCmdRun);
+  // The thread finishes its run while the GUI serves nothing: it waits for no handler.
+  ASSERT_TRUE(WaitWithoutServingTheGui());
+  EXPECT_EQ(Script().running.load(), 0);
+  EXPECT_EQ(States(), kRunning) << "the end is handled only when the GUI comes to it";
+  EXPECT_TRUE(VariableRows().empty());
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(States(), kIdle);
+  EXPECT_EQ(VariableRows(), (std::vector<QStringList>{{QStringLiteral("x"), QStringLiteral("5")}}));
+}
+
+TEST_F(RunControlTest, AStopThatComesAfterTheRunHasEndedDoesNotStopTheNextRun) {
+  NewScript(QStringLiteral("x = 5;\n"));
+  window_->RunCommand(kCmdRun);
+  ASSERT_TRUE(WaitWithoutServingTheGui());
+  // The thread is done, its end not yet handled: Stop and Pause are still offered.
+  window_->RunCommand(kCmdPause);
+  window_->RunCommand(kCmdStop);
+  ASSERT_TRUE(WaitForRunEnd());
+
+  window_->OpenFiles().SetEditorText(u"y = 6;\r\nshowvar(y);\r\nprint(\"ran\");\r\n", 0);
+  RunToEnd();
+  EXPECT_EQ(Report(), QStringLiteral("ran "));
+  EXPECT_EQ(VariableRows(), (std::vector<QStringList>{{QStringLiteral("y"), QStringLiteral("6")}}));
+}
+
+TEST_F(RunControlTest, IncludesAreFoundBesideTheScriptFileAndMayNotLeadBackToIt) {
+  test::WriteFileBytes(folder_.path() / "part.orbscr", "function twice(number n) { return n * 2; }\r\n");
+  OpenScript("main.orbscr", "include \"part.orbscr\";\r\nprint(twice(21));\r\n");
+  RunToEnd();
+  EXPECT_EQ(Report(), QStringLiteral("42 "));
+
+  OpenScript("self.orbscr", "include \"self.orbscr\";\r\nprint(1);\r\n");
+  RunToEnd();
+  EXPECT_TRUE(Report().contains(QStringLiteral("self.orbscr"))) << Report().toStdString();
+  EXPECT_FALSE(Report().startsWith(QStringLiteral("1 ")));
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings.")) << Report().toStdString();
+}
+
+TEST_F(RunControlTest, RunWithoutAScriptDoesNothing) {
+  window_->RunCommand(kCmdRun);
+  EXPECT_FALSE(app_.scriptThread.Running());
+  EXPECT_EQ(States(), kIdle);
+  EXPECT_EQ(window_->RunTab(), -1);
+  // Pause and Stop without a run do nothing either.
+  window_->RunCommand(kCmdPause);
+  window_->RunCommand(kCmdStop);
+  EXPECT_EQ(States(), kIdle);
+  EXPECT_EQ(Script().paused.load(), 0);
+  EXPECT_EQ(Script().stop.load(), 0);
+}
+
+TEST_F(RunControlTest, TheCopyCommandsTakeTheMarkedRowOfTheVariablesList) {
+  CMainTab1& page = window_->ScriptsPage();
+  page.ShowVariable(QStringLiteral("x"), QStringLiteral("43"));
+  page.ShowVariable(QStringLiteral("name"), QStringLiteral("Orbenta"));
+  QClipboard& clipboard = *QGuiApplication::clipboard();
+  // No marked row: empty texts.
+  window_->RunCommand(kCmdCopyVariableBlock);
+  EXPECT_EQ(clipboard.text(), QStringLiteral("="));
+  page.VariablesList().setCurrentItem(page.VariablesList().topLevelItem(1));
+  struct Case {
+    int command;
+    const char* text;
+  };
+  for (const Case c : {Case{kCmdCopyVariableName, "name"}, Case{kCmdCopyVariableValue, "Orbenta"},
+                       Case{kCmdCopyVariableBlock, "name=Orbenta"}}) {
+    page.VariablesMenu().actions().at(c.command - kCmdCopyVariableName)->trigger();
+    EXPECT_EQ(clipboard.text(), QString::fromLatin1(c.text)) << c.command;
+  }
+}
+
+}  // namespace
+}  // namespace orbenta::app
