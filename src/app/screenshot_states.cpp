@@ -113,6 +113,15 @@ ScreenshotState OptionsState(AppContext& app, const QString& name, int page) {
   });
 }
 
+// Serves the GUI until the run started by `start` has ended (at most 30 s).
+void WaitForRunEnd(COrbentaApp& app, const std::function<void()>& start) {
+  QEventLoop wait;
+  QObject::connect(&app.scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
+  QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+  start();
+  if (app.scriptThread.Running()) wait.exec();
+}
+
 // The example beside the first open script opened in a second tab and run to its end, with the
 // call-stack and threads views followed during the run.
 void RunSecondExample(COrbentaDlg& window) {
@@ -121,8 +130,7 @@ void RunSecondExample(COrbentaDlg& window) {
   if (app == nullptr || files.GetTabCount() == 0) return;
   const QFileInfo first(files.File(0).path);
   if (files.GetTabCount() == 1) window.OpenScriptFile(first.dir().filePath(QStringLiteral("showvar.orbscr")));
-  editor::ExtEdit* edit = files.CurrentEditor();
-  if (edit == nullptr) return;
+  if (files.CurrentEditor() == nullptr) return;
   // The threads view lists calculation workers: four are started, as the threads options would.
   if (XFuncLib* library = FuncLibInstance()) {
     WorkerThreadOptions options;
@@ -132,15 +140,75 @@ void RunSecondExample(COrbentaDlg& window) {
     library->StartThreads(options);
   }
   window.ScriptsPage().ShowView(kThreadsView);
-  window.ScriptsPage().Report().clear();
+  WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+}
+
+// Serves the GUI for a while.
+void Pause(int ms) {
   QEventLoop wait;
-  QObject::connect(&app->scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
-  QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-  const QString path = files.File(files.CurrentIndex()).path;
-  if (app->scriptThread.Start(edit->GetText(), QFileInfo(path).dir().path().toStdString()) &&
-      app->scriptThread.Running()) {
-    wait.exec();
-  }
+  QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+  wait.exec();
+}
+
+// A state with a script of its own in a new tab; leaving it stops the run, empties the script
+// again (so it has no changes to ask about) and closes its tab.
+ScreenshotState ScriptState(const QString& name, const QString& text, std::function<void(COrbentaDlg&)> enter,
+                            std::function<void()> restore) {
+  return {name,
+          [text, enter](COrbentaDlg& window) {
+            window.ShowScriptsPage();
+            window.RunCommand(kCmdNew);
+            QString crLf = text;
+            window.OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
+                                             window.OpenFiles().CurrentIndex());
+            enter(window);
+          },
+          [restore](COrbentaDlg& window) {
+            if (COrbentaApp* app = COrbentaApp::Instance(); app != nullptr && app->scriptThread.Running()) {
+              WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdStop); });
+            }
+            if (restore) restore();
+            window.OpenFiles().SetEditorText(std::u16string_view(), window.OpenFiles().CurrentIndex());
+            window.RunCommand(kCmdClose);
+            window.ScriptsPage().ShowView(kReportView);
+          }};
+}
+
+// A square root to 2 000 digits, stopped when the picture has been taken: the call stack shows
+// the root's progress, Stop is open.
+ScreenshotState RunInProgressState(AppContext& app) {
+  auto saved = std::make_shared<int32_t>(app.options.RadExact);
+  return ScriptState(
+      QStringLiteral("run-in-progress"),
+      QStringLiteral("// The square root of 2 to 2 000 digits: Stop (F6) ends it.\nx = rad(toextnumber(2), 2);\n"
+                     "print(\"done\");\n"),
+      [&app, saved](COrbentaDlg& window) {
+        *saved = app.options.RadExact;
+        app.options.RadExact = 2000;
+        window.ScriptsPage().ShowView(kStackView);
+        window.RunCommand(kCmdRun);
+        // The stack monitor copies the operation stacks every 2.5 s; the page shows them each second.
+        Pause(3200);
+      },
+      [&app, saved] { app.options.RadExact = *saved; });
+}
+
+// A run with mistakes in the script: the report names their lines, the status line counts them.
+ScreenshotState RunWithErrorsState(AppContext& app) {
+  auto saved = std::make_shared<bool>(false);
+  return ScriptState(
+      QStringLiteral("run-script-error"),
+      QStringLiteral("// Two mistakes: a text times a number, and a test of two values at once.\n"
+                     "for (i = 1; i <= 3; i++) {\n  print(i, \"squared is\", i ^ 2);\n}\n"
+                     "t = \"three\" * 3;\nr = ismatrix(t, 2);\nprint(\"done\");\n"),
+      [&app, saved](COrbentaDlg& window) {
+        // The warnings are listed in the report; their box would wait for a click.
+        *saved = app.options.NoShowWarningMessage;
+        app.options.NoShowWarningMessage = true;
+        COrbentaApp* orbenta = COrbentaApp::Instance();
+        if (orbenta != nullptr) WaitForRunEnd(*orbenta, [&window] { window.RunCommand(kCmdRun); });
+      },
+      [&app, saved] { app.options.NoShowWarningMessage = *saved; });
 }
 
 ScreenshotState ScriptsView(const QString& name, int view, bool run) {
@@ -198,6 +266,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       ScriptsView(QStringLiteral("scripts-run-report"), kReportView, true),
       ScriptsView(QStringLiteral("scripts-run-variables"), kVariablesView, false),
       ScriptsView(QStringLiteral("scripts-run-threads"), kThreadsView, false),
+      RunInProgressState(app),
+      RunWithErrorsState(app),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
       MenuState(QStringLiteral("menu-file"), kPopupFile),
