@@ -23,6 +23,7 @@
 #include "settings/lang_window.h"
 
 class QAbstractButton;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -247,6 +248,8 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void SetRunCommandHandlers();
   void SetEditCommandHandlers();
   void BuildFindDialogs();
+  // Shows the find or the replace dialog, or brings it to the front.
+  void OpenSearchDialog(QDialog& dialog);
   // Connects the Undo and Redo states to the history of every open script.
   void FollowEditors();
   // An information box of the find and replace commands.

@@ -4,6 +4,7 @@
 // what the user typed; the search, the selection of a hit and the replacement are done here.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/main_window.h"
@@ -34,6 +35,15 @@ void SelectHit(editor::ExtEdit& edit, int position, int length) {
 // has been decided by the search itself.
 bool Accepted(const std::u16string& text, int position, int length, int wholeWord) {
   return wholeWord == 0 || IsWholeWordHit(text, position, length);
+}
+
+// A command on the current script's editor, which then has the keyboard focus; nothing while no
+// script is open.
+void EditCurrentScript(const CListOpenFilesDlg& files, const std::function<void(editor::ExtEdit&)>& command) {
+  editor::ExtEdit* edit = files.CurrentEditor();
+  if (edit == nullptr) return;
+  command(*edit);
+  edit->Refresh();
 }
 
 }  // namespace
@@ -87,71 +97,50 @@ void COrbentaDlg::OnUpdateUndoRedo() {
 }
 
 void COrbentaDlg::OnMenuUndo() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  edit->UndoEdit();
-  edit->Refresh();
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.UndoEdit(); });
   OnUpdateUndoRedo();
 }
 
 void COrbentaDlg::OnMenuRedo() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  edit->RedoEdit();
-  edit->Refresh();
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.RedoEdit(); });
   OnUpdateUndoRedo();
 }
 
 void COrbentaDlg::OnMenuCut() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  edit->CopySelection();
-  edit->DeleteSelection();
-  edit->Refresh();
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) {
+    edit.CopySelection();
+    edit.DeleteSelection();
+  });
 }
 
 void COrbentaDlg::OnMenuCopy() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  edit->CopySelection();
-  edit->Refresh();
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.CopySelection(); });
 }
 
 void COrbentaDlg::OnMenuPaste() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  {
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) {
     // A paste over a selection is one step of the history.
-    const EditGroup group(edit->History());
-    edit->Paste();
-  }
-  edit->Refresh();
+    const EditGroup group(edit.History());
+    edit.Paste();
+  });
 }
 
 void COrbentaDlg::OnMenuDelete() {
-  editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  if (edit == nullptr) return;
-  edit->DeleteSelection();
-  edit->Refresh();
+  EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.DeleteSelection(); });
 }
 
-void COrbentaDlg::OnMenuFind() {
-  if (findDialog_->isVisible()) {
-    findDialog_->raise();
-    findDialog_->activateWindow();
-    return;
-  }
-  findDialog_->show();
-  FocusCurrentEditor();
-}
+void COrbentaDlg::OnMenuFind() { OpenSearchDialog(*findDialog_); }
 
-void COrbentaDlg::OnMenuReplace() {
-  if (replaceDialog_->isVisible()) {
-    replaceDialog_->raise();
-    replaceDialog_->activateWindow();
+void COrbentaDlg::OnMenuReplace() { OpenSearchDialog(*replaceDialog_); }
+
+void COrbentaDlg::OpenSearchDialog(QDialog& dialog) {
+  // An open dialog only comes to the front; opening it anew empties its fields.
+  if (dialog.isVisible()) {
+    dialog.raise();
+    dialog.activateWindow();
     return;
   }
-  replaceDialog_->show();
+  dialog.show();
   FocusCurrentEditor();
 }
 

@@ -12,6 +12,10 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/orbenta_app.h"
 #include "app/ui/qt_text.h"
 #include "editor/widget/ext_edit.h"
 #include "platform/folders.h"
@@ -72,6 +76,23 @@ inline void WriteFileBytes(const std::filesystem::path& file, const std::string&
 }
 
 inline QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The program started, with its main window shown, for one test: a registry of its own, the fake
+// dialogs, and the engine released again at the end.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    EXPECT_TRUE(app_.StartUp());
+    window_ = &app_.CreateMainWindow(QString());
+    window_->show();
+  }
+  ~ProgramTest() override { app_.ExitInstance(); }
+
+  ScopedRegistry registry_;
+  ScopedFakeDialogs dialogs_;
+  app::COrbentaApp app_{App()};
+  app::COrbentaDlg* window_ = nullptr;
+};
 
 // Types text into a script editor at its caret as one edit; "\n" stands for a line break (CR LF).
 inline void TypeText(editor::ExtEdit& edit, QString text) {

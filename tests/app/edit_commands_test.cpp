@@ -64,15 +64,8 @@ TEST(TextSearch, AWholeWordHasABlankOnEachSide) {
   }
 }
 
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public test::ProgramTest {
  protected:
-  EditCommandsTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~EditCommandsTest() override { app_.ExitInstance(); }
-
   // A new script holding `text` exactly (no line end added); its editor.
   editor::ExtEdit& NewScript(std::u16string_view text) {
     window_->RunCommand(kCmdNew);
@@ -110,10 +103,6 @@ class EditCommandsTest : public ::testing::Test {
   bool UndoEnabled() const { return window_->MenuAction(kCmdUndo)->isEnabled(); }
   bool RedoEnabled() const { return window_->MenuAction(kCmdRedo)->isEnabled(); }
 
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
 };
 
 TEST_F(EditCommandsTest, FindSelectsEachHitInTurnAndThenReportsNoHitForEver) {

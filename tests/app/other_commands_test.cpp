@@ -1,12 +1,11 @@
-// The main window's other commands: the Settings loop with Defaults, Font, Help and What's new with
-// the documents they may open, and the restart of Languages during a run.
+// The main window's other commands: Font, Help and What's new with the documents they may open, and
+// the restart of Languages during a run.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
 #include <QFont>
-#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -19,66 +18,13 @@
 #include "app/orbenta_app.h"
 #include "app_test_support.h"
 #include "editor/widget/ext_edit.h"
-#include "funclib/xfunclib.h"
-#include "options/options_dialog.h"
-#include "platform/thread_id.h"
-#include "runtime/alloc_strategy.h"
 #include "script/interp/script_library.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::app {
 namespace {
 
-class OtherCommandsTest : public ::testing::Test {
- protected:
-  OtherCommandsTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~OtherCommandsTest() override { app_.ExitInstance(); }
-
-  static options::OptionsDlg& Options(QDialog& dialog) { return static_cast<options::OptionsDlg&>(dialog); }
-
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
-};
-
-TEST_F(OtherCommandsTest, DefaultsTwiceStartsTheLibraryTwiceAndShowsTheDialogThreeTimes) {
-  const AllocStrategy before = GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
-  // Each start of the library reads pi again with the count in force then; the count is changed
-  // before each Defaults, so each start shows in the digits it read.
-  const int32_t savedPiCount = App().options.PiCount;
-  std::vector<uint32_t> piDigitsSeen;
-  for (const int32_t count : {5, 7}) {
-    dialogs_->QueueModal([this, count, &piDigitsSeen](QDialog& dialog) {
-      piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
-      // While the dialog is open the GUI thread allocates from the run-time heap.
-      EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), kStrategyRuntimeHeap);
-      App().options.PiCount = count;
-      dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
-      Options(dialog).DefaultsButton().click();
-      return dialog.result();
-    });
-  }
-  dialogs_->QueueModal([&piDigitsSeen](QDialog& dialog) {
-    piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
-    Options(dialog).OkButton().click();
-    return dialog.result();
-  });
-  window_->RunCommand(kCmdSettings);
-  App().options.PiCount = savedPiCount;
-
-  EXPECT_EQ(dialogs_->ModalDialogs().size(), 3u);
-  ASSERT_EQ(piDigitsSeen.size(), 3u);
-  // pi with 5 and then 7 digits, one fewer as an extreme number: the library started twice.
-  EXPECT_EQ(piDigitsSeen[1], 4u);
-  EXPECT_EQ(piDigitsSeen[2], 6u);
-  EXPECT_NE(before, kStrategyRuntimeHeap);
-  EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), before);
-}
+class OtherCommandsTest : public test::ProgramTest {};
 
 TEST_F(OtherCommandsTest, FontChangesTheCurrentScriptOnlyAndDoesNothingWithoutOne) {
   QFont chosen(QStringLiteral("DejaVu Sans Mono"), 15);

@@ -49,18 +49,8 @@ constexpr CommandStates kIdle{true, false, false};
 constexpr CommandStates kRunning{false, true, true};
 constexpr CommandStates kPaused{true, false, true};
 
-class RunControlTest : public ::testing::Test {
+class RunControlTest : public test::ProgramTest {
  protected:
-  RunControlTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~RunControlTest() override {
-    app_.scriptThread.StopAndWait();
-    app_.ExitInstance();
-  }
-
   // The states of Run, Pause and Stop; the menu items and the toolbar buttons must agree.
   CommandStates States() const {
     const CommandStates menu{window_->MenuAction(kCmdRun)->isEnabled(), window_->MenuAction(kCmdPause)->isEnabled(),
@@ -134,11 +124,7 @@ class RunControlTest : public ::testing::Test {
 
   ScriptLibrary& Script() { return *ScriptLibraryInstance(); }
 
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
   test::TempDir folder_{"orbenta-run-control"};
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
 };
 
 // An endless loop that a test stops.

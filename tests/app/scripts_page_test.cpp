@@ -74,15 +74,8 @@ TEST(ThreadViews, EveryRowNamesItsThreadSlot) {
   EXPECT_EQ(ThreadRows(0).size(), 4u);
 }
 
-class ScriptsPageTest : public ::testing::Test {
+class ScriptsPageTest : public test::ProgramTest {
  protected:
-  ScriptsPageTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~ScriptsPageTest() override { app_.ExitInstance(); }
-
   CMainTab1& Page() { return window_->ScriptsPage(); }
   ThreadStackStore& Store() { return FuncLibInstance()->stackStore; }
   QStringList Row(const QTreeWidget& list, int row) { return Rows(list).at(static_cast<size_t>(row)); }
@@ -96,10 +89,6 @@ class ScriptsPageTest : public ::testing::Test {
     ASSERT_TRUE(FuncLibInstance()->StartThreads(options));
   }
 
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
 };
 
 TEST_F(ScriptsPageTest, TheCallStackListHasOneRowPerFrame) {

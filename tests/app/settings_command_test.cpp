@@ -16,26 +16,16 @@
 #include "options/precision_page.h"
 #include "options/up_down_edit.h"
 #include "platform/folders.h"
+#include "platform/thread_id.h"
+#include "runtime/alloc_strategy.h"
 #include "settings/program_options.h"
 
 namespace orbenta::app {
 namespace {
 
-class SettingsCommandTest : public ::testing::Test {
+class SettingsCommandTest : public test::ProgramTest {
  protected:
-  SettingsCommandTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~SettingsCommandTest() override { app_.ExitInstance(); }
-
   static options::OptionsDlg& Options(QDialog& dialog) { return static_cast<options::OptionsDlg&>(dialog); }
-
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
 };
 
 TEST_F(SettingsCommandTest, OkStoresTheSettingsWritesTheFileAndTheLibraryTakesThem) {
@@ -81,6 +71,40 @@ TEST_F(SettingsCommandTest, DefaultsReinitialisesTheLibraryAndReopensTheDialogOn
   ASSERT_NE(FuncLib().PiExtreme(), nullptr);
   EXPECT_EQ(FuncLib().PiExtreme()->rightL, 4u);  // pi read again with 5 digits, one fewer as extreme
   EXPECT_EQ(App().options.PiCount, 5);            // Defaults resets no setting
+}
+
+TEST_F(SettingsCommandTest, DefaultsTwiceStartsTheLibraryTwiceAndShowsTheDialogThreeTimes) {
+  const AllocStrategy before = GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
+  // Each start of the library reads pi again with the count in force then; the count is changed
+  // before each Defaults, so each start shows in the digits it read.
+  const int32_t savedPiCount = App().options.PiCount;
+  std::vector<uint32_t> piDigitsSeen;
+  for (const int32_t count : {5, 7}) {
+    dialogs_->QueueModal([this, count, &piDigitsSeen](QDialog& dialog) {
+      piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
+      // While the dialog is open the GUI thread allocates from the run-time heap.
+      EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), kStrategyRuntimeHeap);
+      App().options.PiCount = count;
+      dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+      Options(dialog).DefaultsButton().click();
+      return dialog.result();
+    });
+  }
+  dialogs_->QueueModal([&piDigitsSeen](QDialog& dialog) {
+    piDigitsSeen.push_back(FuncLib().PiExtreme()->rightL);
+    Options(dialog).OkButton().click();
+    return dialog.result();
+  });
+  window_->RunCommand(kCmdSettings);
+  App().options.PiCount = savedPiCount;
+
+  EXPECT_EQ(dialogs_->ModalDialogs().size(), 3u);
+  ASSERT_EQ(piDigitsSeen.size(), 3u);
+  // pi with 5 and then 7 digits, one fewer as an extreme number: the library started twice.
+  EXPECT_EQ(piDigitsSeen[1], 4u);
+  EXPECT_EQ(piDigitsSeen[2], 6u);
+  EXPECT_NE(before, kStrategyRuntimeHeap);
+  EXPECT_EQ(GetAllocStrategy(AllocRegistry(), platform::CurrentThreadId()), before);
 }
 
 TEST_F(SettingsCommandTest, TheSettingsCommandIsClosedWhileAScriptRuns) {

@@ -17,15 +17,8 @@
 namespace orbenta::app {
 namespace {
 
-class ShutdownTest : public ::testing::Test {
+class ShutdownTest : public test::ProgramTest {
  protected:
-  ShutdownTest() {
-    EXPECT_TRUE(app_.StartUp());
-    window_ = &app_.CreateMainWindow(QString());
-    window_->show();
-  }
-  ~ShutdownTest() override { app_.ExitInstance(); }
-
   void TypeIntoNewScript(const QString& text) {
     window_->RunCommand(kCmdNew);
     const int index = window_->DocumentCount() - 1;
@@ -34,10 +27,6 @@ class ShutdownTest : public ::testing::Test {
     window_->OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), index);
   }
 
-  test::ScopedRegistry registry_;
-  test::ScopedFakeDialogs dialogs_;
-  COrbentaApp app_{App()};
-  COrbentaDlg* window_ = nullptr;
 };
 
 TEST_F(ShutdownTest, ClosingWithAModifiedScriptAsksAndCancelKeepsTheWindow) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "extnum/ext_number_operation.h"
@@ -110,6 +112,38 @@ TEST_F(ErrorReporterTest, WarningLinesFrameTheRecord) {
   reporter_.ClearErrorRecords();
   EXPECT_EQ(reporter_.FlushErrorRecords(), 0u);
   EXPECT_TRUE(output_.Lines().empty());
+}
+
+TEST_F(ErrorReporterTest, RecordsFromManyThreadsAreAllKeptInEachThreadsOrderWhileTheListIsRead) {
+  constexpr int kThreads = 8;
+  constexpr int kRecordsEach = 400;
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t, &go] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kRecordsEach; ++i) {
+        reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, std::to_string(t).c_str(), i, nullptr, t);
+      }
+    });
+  }
+  go.store(true);
+  // The reader (the main window at the end of a run) counts and walks the list meanwhile.
+  std::size_t seen = 0;
+  while (seen < static_cast<std::size_t>(kThreads * kRecordsEach)) {
+    seen = reporter_.ErrorRecordCount();
+    std::size_t visited = 0;
+    reporter_.VisitErrorRecords([&visited](const ErrorRecord&) { ++visited; });
+    EXPECT_GE(visited, seen);
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<int32_t> next(kThreads, 0);
+  reporter_.VisitErrorRecords([&next](const ErrorRecord& record) {
+    ASSERT_TRUE(record.text.has_value());
+    EXPECT_EQ(*record.text, std::to_string(record.value));
+    EXPECT_EQ(record.line, next[static_cast<size_t>(record.value)]++);
+  });
+  EXPECT_EQ(next, std::vector<int32_t>(kThreads, kRecordsEach));
 }
 
 TEST_F(ErrorReporterTest, AWarningsNumberIsNeverCut) {
