@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
-#include <QLabel>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
@@ -24,7 +24,6 @@
 #include "app/printer.h"
 #include "app/scripts_page.h"
 #include "app/toolbar_images.h"
-#include "app/open_files.h"
 #include "app/ui/common_dialogs.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"

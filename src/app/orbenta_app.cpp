@@ -35,6 +35,26 @@ namespace {
 
 COrbentaApp* instance = nullptr;
 
+// Graph windows inside the windows scripts make: drawn as the settings say, ready at once.
+QtScriptWindows::GraphHooks ScriptGraphHooks(const ProgramOptions& options) {
+  QtScriptWindows::GraphHooks hooks;
+  hooks.create = [&options](QWidget* parent, const QRect& frame) -> QWidget* {
+    auto* graph = new graph::GraphWindow(parent);
+    graph->Plotter().SetMode(options.GraphicDrawMode.get());
+    graph->Plotter().SetSpacing(options.DencityGraph.get());
+    graph->CreateWithOwnClass(frame, parent);
+    graph->Plotter().SetReady(true);
+    return graph;
+  };
+  hooks.plotPoint = [](QWidget* graph, double x, double y, uint32_t colour) {
+    static_cast<graph::GraphWindow*>(graph)->PlotPoint(x, y, colour);
+  };
+  hooks.setScale = [](QWidget* graph, double xFrom, double xTo, double yFrom, double yTo) {
+    static_cast<graph::GraphWindow*>(graph)->SetGraphScale(xFrom, xTo, yFrom, yTo);
+  };
+  return hooks;
+}
+
 }  // namespace
 
 COrbentaApp::COrbentaApp(AppContext& context) : context(context), shutdown(context, scriptThread) {
@@ -73,6 +93,14 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   shutdown.AddThreadStopper([this] {
     if (mainGraph != nullptr) mainGraph->StopUpdateThread();
   });
+  // Every new run has a plotting thread of its own, and the graphs the last run's script drew go.
+  mainDialog->SetNewRunHook([this] {
+    if (!mainGraph->RestartUpdateThread()) {
+      GlobalTraceLog().Write("MainDlg: OnMenuStart: plotting thread not started: " + mainGraph->Plotter().StartError());
+    }
+    mainGraph->DeleteScriptGraphs();
+  });
+  scriptWindows_->SetGraphHooks(ScriptGraphHooks(context.options));
   boxes_->SetOwner(mainDialog);
   report_->SetPane(&scriptsPage->Report());
   variableRows_->SetPage(scriptsPage);

@@ -23,6 +23,7 @@
 #include "app/scripts_page.h"
 #include "app_test_support.h"
 #include "editor/widget/ext_edit.h"
+#include "graph/graph_window.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/program_options.h"
@@ -278,6 +279,19 @@ TEST_F(RunControlTest, TwoRunsInARowEachStartFromAClearReportAndVariablesList) {
   EXPECT_EQ(Report(), QStringLiteral("two "));
   EXPECT_EQ(VariableRows(), (std::vector<QStringList>{{QStringLiteral("b"), QStringLiteral("2")}}));
   EXPECT_EQ(States(), kIdle);
+}
+
+TEST_F(RunControlTest, TheGraphsTheLastRunDrewGoWhenTheNextRunStarts) {
+  window_->ShowGraphPage();  // the main graph serves its requests once its page has been shown
+  window_->ShowScriptsPage();
+  graph::GraphPlotter& plotter = app_.mainGraph->Plotter();
+  NewScript(QStringLiteral("f = 0;\nsetformula(f, x ^ 2);\ndrawgraph(f, \"x\", color_Red);\n"));
+  RunToEnd();
+  EXPECT_EQ(plotter.GraphsShared()->Count(), 1u);
+  window_->OpenFiles().SetEditorText(u"y = 1;\r\n", 0);
+  RunToEnd();
+  EXPECT_TRUE(QTest::qWaitFor([&plotter] { return plotter.GraphsShared()->Count() == 0; }));
+  EXPECT_TRUE(plotter.Running()) << "the plotting thread was started again";
 }
 
 TEST_F(RunControlTest, TheEndOfARunIsQueuedSoTheScriptThreadNeverWaitsForTheGui) {

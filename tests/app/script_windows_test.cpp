@@ -18,6 +18,8 @@
 
 #include "app/qt_script_windows.h"
 #include "app/run_dialog.h"
+#include "app_test_support.h"
+#include "graph/graph_window.h"
 #include "runtime/run_control.h"
 #include "script/values/xvariable.h"
 
@@ -230,6 +232,31 @@ TEST_F(ScriptWindowsTest, ClosingAllAtTheEndLeavesNoWindowAndMakesNoMore) {
   std::optional<uint64_t> late{1};
   OnScriptThread([&] { late = windows_.CreateScriptWindow(0, 0, 10, 10); });
   EXPECT_FALSE(late.has_value());
+}
+
+// The program installs its windows into the engine, with graph windows that plot.
+class ProgramScriptWindowsTest : public test::ProgramTest {};
+
+TEST_F(ProgramScriptWindowsTest, TheProgramsScriptWindowsHoldGraphWindowsThatPlot) {
+  std::shared_ptr<ScriptWindows> windows = CurrentScriptWindows();
+  ASSERT_EQ(windows.get(), app_.ScriptMadeWindows());
+  std::optional<uint64_t> parent;
+  std::optional<uint64_t> graph;
+  OnScriptThread([&] {
+    parent = windows->CreateScriptWindow(20, 20, 300, 200);
+    if (parent) windows->ShowWindow(*parent);
+    if (parent) graph = windows->CreateGraphWindow(kRefScriptWindow, *parent, 10, 10, 200, 150);
+    if (graph) windows->SetGraphScale(*graph, -1, 1, -1, 1);
+  });
+  ASSERT_TRUE(graph.has_value());
+  auto* plot = qobject_cast<graph::GraphWindow*>(app_.ScriptMadeWindows()->Window(*graph));
+  ASSERT_NE(plot, nullptr);
+  EXPECT_TRUE(plot->Plotter().Ready());
+  EXPECT_EQ(plot->GetXMin(), -1);
+  EXPECT_EQ(plot->GetXMax(), 1);
+  // The windows end with the program.
+  app_.ExitInstance();
+  EXPECT_FALSE(windows->IsWindow(*parent));
 }
 
 }  // namespace
