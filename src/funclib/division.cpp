@@ -14,7 +14,10 @@
 
 #include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
+#include "kernel/division.h"
+#include "kernel/multiplication.h"
 #include "funclib/division_internal.h"
+#include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/quotient_digit_search.h"
 #include "funclib/xfunclib.h"
@@ -67,6 +70,7 @@ class DivideSteps {
     if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
   }
   void Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
+  OperationFrame& Frame() { return frame_; }
 
  private:
   OperationFrame frame_;
@@ -183,6 +187,170 @@ std::unique_ptr<ExtNumber> WithExponentFolded(const ExtNumberOperation& ops, con
   ops.MoveMantissa(folded.get(), *places, true);
   ClearExponent(*folded);
   return folded;
+}
+
+// What the plain case gives: the quotient's integer digits, in mode 0 its
+// fraction digits and their count P' (0 when the division ended exact after
+// the integer phase), in the other modes the remainder.
+struct PlainQuotient {
+  DigitArray integer;
+  DigitArray fraction;
+  int64_t fractionDigits = 0;
+  std::unique_ptr<ExtNumber> remainder;
+};
+
+// The same as the kernels' work hands it over (plain digits, no records).
+struct KernelQuotientDigits {
+  DigitArray integer;
+  DigitArray fraction;
+  int64_t fractionDigits = 0;
+  DigitArray remainder;
+};
+
+// The plain case by the digit loops: each quotient digit found by a search
+// over the multiples of the divisor, the running remainder lowered by one long
+// subtraction. nullopt when the run was stopped.
+std::optional<PlainQuotient> LoopQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& dividend,
+                                          const ExtNumber& divisor, int32_t baseCode, int32_t mode,
+                                          int32_t working, uint64_t dividendLength, int64_t total) {
+  const RunPoll run;
+  const ExtNumberOperation& ops = *library.numberOps;
+  const int64_t base = DigitBase(baseCode);
+  MultiplesTable multiples(library, divisor, baseCode);
+  if (!multiples.FillByAddition()) return std::nullopt;
+  PlainQuotient plain;
+  DigitArray& integerDigits = plain.integer;
+  auto remainder = NewNumber(1, baseCode);
+  steps.Total(total);
+  Trace("XFuncLib: Divide: init values");
+  steps.Stage("Divide: calc left");
+
+  // Integer phase: every integer digit of n is brought down, also after the
+  // remainder has become zero.
+  const uint64_t integerCount = dividend.leftL;
+  if (integerCount > 0) {
+    uint64_t used = 0;
+    while (used < integerCount) {
+      BringDown(*remainder, dividend.left[used++].value, baseCode);
+      if (run.StopRequested()) return std::nullopt;
+      if (ops.Compare(remainder.get(), &divisor) != kExtLess) break;
+    }
+    Trace("XFuncLib: Divide: get first dividend");
+    while (true) {
+      library.DelNulls(remainder.get());
+      const auto digit = QuotientDigit(library, multiples, *remainder, base);
+      if (!digit) return std::nullopt;
+      Trace("XFuncLib: Divide: search digit");
+      remainder = library.Subtraction(remainder.get(), multiples.At(*digit));
+      if (!remainder) return std::nullopt;
+      Trace("XFuncLib: Divide: calc mod");
+      integerDigits.push_back(*digit);
+      steps.Progress(static_cast<int64_t>(used));
+      if (used == integerCount) break;
+      const int64_t next = dividend.left[used++].value;
+      BringDown(*remainder, next, baseCode);
+      if (TraceOn()) {
+        GlobalTraceLog().WriteFormatted("XFuncLib: Divide: add new digit: [%], digits: {%}",
+                                        std::to_string(next), std::to_string(remainder->leftL));
+      }
+      if (run.StopRequested()) return std::nullopt;
+    }
+  }
+
+  if (mode != kDivideQuotient) {
+    plain.remainder = std::move(remainder);
+    return plain;
+  }
+
+  // Fraction phase: the quotient keeps P + rightL(n) (+ the digits by which d
+  // is longer than n) fraction digits, so a long dividend is never cut short.
+  const bool dividendHasFraction = dividend.rightL > 0;
+  int64_t& fractionDigits = plain.fractionDigits;
+  if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
+    fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(dividend.rightL) +
+                     std::max<int64_t>(0, static_cast<int64_t>(divisor.leftL) -
+                                              static_cast<int64_t>(dividend.leftL));
+    steps.Stage("Divide: calc right");
+    Trace("XFuncLib: Divide: start calculation fraction part");
+    DigitArray fraction;
+    for (int64_t i = 0; i < fractionDigits; ++i) {
+      const int64_t next =
+          static_cast<uint64_t>(i) < dividend.rightL ? dividend.right[static_cast<size_t>(i)].value : 0;
+      if (ops.IsZeroDigits(remainder.get())) MakeZero(*remainder);
+      BringDown(*remainder, next, baseCode);
+      if (next == 0 && remainder->leftL == 1) MakeZero(*remainder);
+      const auto digit = QuotientDigit(library, multiples, *remainder, base);
+      if (!digit) return std::nullopt;
+      Trace("XFuncLib: Divide: search digit");
+      remainder = library.Subtraction(remainder.get(), multiples.At(*digit));
+      if (!remainder) return std::nullopt;
+      fraction.push_back(*digit);
+      if (ops.IsZero(remainder.get()) && !dividendHasFraction) break;
+      Trace("XFuncLib: Divide: calc mod");
+      steps.Progress(static_cast<int64_t>(dividendLength) + i);
+    }
+    plain.fraction = std::move(fraction);
+  }
+  return plain;
+}
+
+// The plain case on the number kernels: the digits the long division writes,
+// exactly (the integer quotient and remainder are unique, and the fraction
+// digits are those of the quotient truncated at P' places). nullopt when the
+// run was stopped.
+std::optional<PlainQuotient> KernelQuotient(DivideSteps& steps, const ExtNumber& dividend, const ExtNumber& divisor,
+                                            int32_t baseCode, int32_t mode, int32_t working, int64_t total) {
+  steps.Total(total);
+  Trace("XFuncLib: Divide: init values");
+  steps.Stage("Divide: calc left");
+  const uint64_t digits = dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, working));
+  const bool helper = digits >= kKernelHelperDigits;
+  if (helper) steps.Total(2);  // the integer phase, then the fraction digits
+  // The work reads its own copies: a stopped division does not wait for it.
+  auto work = [integer = DigitArray(dividend.left.begin(), dividend.left.begin() + static_cast<std::ptrdiff_t>(dividend.leftL)),
+               fraction = DigitArray(dividend.right.begin(), dividend.right.begin() + static_cast<std::ptrdiff_t>(dividend.rightL)),
+               by = DigitArray(divisor.left.begin(), divisor.left.begin() + static_cast<std::ptrdiff_t>(divisor.leftL)),
+               baseCode, mode, working](KernelSteps& done) {
+    const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
+    const kernel::Natural d = NaturalOfDigits(by, baseCode);
+    kernel::QuotientRemainder whole = kernel::DivideWithRemainder(NaturalOfDigits(integer, baseCode), d);
+    done.Done(1);
+    KernelQuotientDigits out;
+    out.integer = DigitsOfNatural(whole.quotient, baseCode);
+    if (mode != kDivideQuotient) {
+      out.remainder = DigitsOfNatural(whole.remainder, baseCode);
+      return out;
+    }
+    if (whole.remainder.IsZero() && fraction.empty()) return out;
+    // P' digits: the fraction digits of n (as many as fit), then zeros
+    // brought down after the remainder of the integer phase.
+    out.fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(fraction.size()) +
+                         std::max<int64_t>(0, static_cast<int64_t>(by.size()) - static_cast<int64_t>(integer.size()));
+    if (out.fractionDigits <= 0) return out;
+    const uint64_t places = static_cast<uint64_t>(out.fractionDigits);
+    const uint64_t taken = std::min<uint64_t>(places, fraction.size());
+    kernel::Natural top = kernel::MultiplyByBasePower(whole.remainder, base, places);
+    const kernel::Natural brought = kernel::MultiplyByBasePower(
+        NaturalOfDigits(std::span<const ExtDigit>(fraction.data(), taken), baseCode), base, places - taken);
+    mpz_add(top.get(), top.get(), brought.get());
+    const DigitArray significant = DigitsOfNatural(kernel::Quotient(top, d), baseCode);
+    out.fraction.assign(places - significant.size(), ExtDigit());
+    out.fraction.insert(out.fraction.end(), significant.begin(), significant.end());
+    done.Done(2);
+    return out;
+  };
+  std::optional<KernelQuotientDigits> found = RunKernelWork(helper ? &steps.Frame() : nullptr, digits, std::move(work));
+  if (!found) return std::nullopt;
+  PlainQuotient plain;
+  plain.integer = std::move(found->integer);
+  plain.fraction = std::move(found->fraction);
+  plain.fractionDigits = found->fractionDigits;
+  if (mode != kDivideQuotient) {
+    plain.remainder = NewNumber(1, baseCode);
+    plain.remainder->left = std::move(found->remainder);
+    plain.remainder->leftL = plain.remainder->left.size();
+  }
+  return plain;
 }
 
 }  // namespace
@@ -319,7 +487,6 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   steps.Stage("Divide: precalc");
   steps.Stage("Divide: checks");
   const int32_t baseCode = x.DigitCapacity;
-  const int64_t base = DigitBase(baseCode);
   std::unique_ptr<ExtNumber> divisor;
   std::unique_ptr<ExtNumber> dividend;
   uint64_t trailingZeros = 0;  // divisor zeros dropped for the quotient (restored at the end)
@@ -346,49 +513,16 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   DelNulls(divisor.get());
   dividend->sign = 1;
 
-  MultiplesTable multiples(*this, *divisor, baseCode);
-  if (!multiples.FillByAddition()) return nullptr;
-  DigitArray integerDigits;
-  auto remainder = NewNumber(1, baseCode);
-  steps.Total(static_cast<int64_t>(x.leftL) + precision);
-  Trace("XFuncLib: Divide: init values");
-  steps.Stage("Divide: calc left");
-
-  // Integer phase: every integer digit of n is brought down, also after the
-  // remainder has become zero.
-  const uint64_t integerCount = dividend->leftL;
-  if (integerCount > 0) {
-    uint64_t used = 0;
-    while (used < integerCount) {
-      BringDown(*remainder, dividend->left[used++].value, baseCode);
-      if (run.StopRequested()) return nullptr;
-      if (ops.Compare(remainder.get(), divisor.get()) != kExtLess) break;
-    }
-    Trace("XFuncLib: Divide: get first dividend");
-    while (true) {
-      DelNulls(remainder.get());
-      const auto digit = QuotientDigit(*this, multiples, *remainder, base);
-      if (!digit) return nullptr;
-      Trace("XFuncLib: Divide: search digit");
-      remainder = Subtraction(remainder.get(), multiples.At(*digit));
-      if (!remainder) return nullptr;
-      Trace("XFuncLib: Divide: calc mod");
-      integerDigits.push_back(*digit);
-      steps.Progress(static_cast<int64_t>(used));
-      if (used == integerCount) break;
-      const int64_t next = dividend->left[used++].value;
-      BringDown(*remainder, next, baseCode);
-      if (TraceOn()) {
-        GlobalTraceLog().WriteFormatted("XFuncLib: Divide: add new digit: [%], digits: {%}",
-                                        std::to_string(next), std::to_string(remainder->leftL));
-      }
-      if (run.StopRequested()) return nullptr;
-    }
-  }
-
+  const int64_t total = static_cast<int64_t>(x.leftL) + precision;
+  std::optional<PlainQuotient> plain =
+      KernelRoadOn() && divisor->rightL == 0
+          ? KernelQuotient(steps, *dividend, *divisor, baseCode, mode, working, total)
+          : LoopQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
+  if (!plain) return nullptr;
+  std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);
-  quotient->leftL = integerDigits.size();
-  quotient->left = std::move(integerDigits);
+  quotient->leftL = plain->integer.size();
+  quotient->left = std::move(plain->integer);
 
   if (mode != kDivideQuotient) {
     DelNulls(quotient.get());
@@ -411,35 +545,10 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     return quotient;
   }
 
-  // Fraction phase: the quotient keeps P + rightL(n) (+ the digits by which d
-  // is longer than n) fraction digits, so a long dividend is never cut short.
-  const bool dividendHasFraction = dividend->rightL > 0;
-  int64_t fractionDigits = 0;
-  if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
-    fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(dividend->rightL) +
-                     std::max<int64_t>(0, static_cast<int64_t>(divisor->leftL) -
-                                              static_cast<int64_t>(dividend->leftL));
-    steps.Stage("Divide: calc right");
-    Trace("XFuncLib: Divide: start calculation fraction part");
-    DigitArray fraction;
-    for (int64_t i = 0; i < fractionDigits; ++i) {
-      const int64_t next =
-          static_cast<uint64_t>(i) < dividend->rightL ? dividend->right[static_cast<size_t>(i)].value : 0;
-      if (ops.IsZeroDigits(remainder.get())) MakeZero(*remainder);
-      BringDown(*remainder, next, baseCode);
-      if (next == 0 && remainder->leftL == 1) MakeZero(*remainder);
-      const auto digit = QuotientDigit(*this, multiples, *remainder, base);
-      if (!digit) return nullptr;
-      Trace("XFuncLib: Divide: search digit");
-      remainder = Subtraction(remainder.get(), multiples.At(*digit));
-      if (!remainder) return nullptr;
-      fraction.push_back(*digit);
-      if (ops.IsZero(remainder.get()) && !dividendHasFraction) break;
-      Trace("XFuncLib: Divide: calc mod");
-      steps.Progress(static_cast<int64_t>(x.leftL) + i);
-    }
-    quotient->rightL = fraction.size();
-    quotient->right = std::move(fraction);
+  const int64_t fractionDigits = plain->fractionDigits;
+  if (!plain->fraction.empty()) {
+    quotient->rightL = plain->fraction.size();
+    quotient->right = std::move(plain->fraction);
   }
   steps.Stage("Divide: to del");
   steps.Stage("Divide: move digits");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "extnum/exponent_value.h"
+#include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
@@ -101,6 +102,125 @@ void SetProductExponent(ExtNumber& result, const ExtNumber& a, const ExtNumber& 
   result.mantissaExt = exponent.ToNumber(baseCode);
 }
 
+// The product of the digit strings X and Y by the digit loops: one partial
+// product per distinct digit value of Y, looked up in the digit products,
+// cached, and added up with the library's addition. Null when the run was
+// stopped (or, for a Y without a non-zero digit, when there is nothing to add).
+std::unique_ptr<ExtNumber> LoopProduct(XFuncLib& library, OperationFrame& frame, RefreshCounter& counter,
+                                       int64_t threshold, const DigitArray& X, const DigitArray& Y,
+                                       int32_t baseCode, bool& stopped) {
+  const RunPoll run;
+  stopped = true;
+  const int64_t base = DigitBase(baseCode);
+  const std::shared_ptr<const DigitProductTable> table = library.DigitProducts();
+  const bool useTable = table && table->baseCode() == baseCode;
+
+  // X × d, most significant digit first; false when the run was stopped.
+  auto multiplyByDigit = [&](int64_t d, DigitArray& out) {
+    out.assign(X.size() + 1, ExtDigit());
+    int64_t carry = 0;
+    for (size_t i = X.size(); i-- > 0;) {
+      ThrottleCpu(true);
+      if (run.StopRequested()) return false;
+      const int64_t product = useTable ? table->Product(d, X[i].value) : d * X[i].value;
+      const int64_t s = product + carry;
+      out[i + 1] = s % base;
+      carry = s / base;
+    }
+    if (carry != 0) {
+      out[0] = carry;
+    } else {
+      out.erase(out.begin());
+    }
+    return true;
+  };
+
+  // Partial products: one per distinct digit value of Y, from its least
+  // significant digit on; 0 contributes nothing and 1 is X itself.
+  const bool cachePartials = base <= kLargestCachedBase;
+  std::vector<DigitArray> cache(cachePartials ? static_cast<size_t>(base) : 0);
+  std::vector<bool> cached(cache.size(), false);
+  for (size_t position = 0; position < Y.size(); ++position) {
+    if (run.StopRequested()) return nullptr;
+    const int64_t d = Y[Y.size() - 1 - position].value;
+    if (cachePartials && d >= 2 && !cached[static_cast<size_t>(d)]) {
+      if (!multiplyByDigit(d, cache[static_cast<size_t>(d)])) return nullptr;
+      cached[static_cast<size_t>(d)] = true;
+    }
+    if (counter.Step(threshold)) frame.SetProgress(ClampToInt32(position + 1));
+    TraceConcat("XFuncLib: Multiplication: calculation, iteration ", static_cast<int64_t>(position + 1));
+  }
+
+  // Accumulation from Y's most significant digit: the partial product of
+  // position k followed by one zero per less significant position.
+  if (counter.Step(threshold)) frame.SetStage("Multiply: summation");
+  std::unique_ptr<ExtNumber> product;
+  DigitArray scratch;
+  for (size_t k = 0; k < Y.size(); ++k) {
+    const int64_t d = Y[k].value;
+    if (d != 0) {
+      const DigitArray* partial = &X;
+      if (d >= 2) {
+        if (cachePartials) {
+          partial = &cache[static_cast<size_t>(d)];
+        } else {
+          if (!multiplyByDigit(d, scratch)) return nullptr;
+          partial = &scratch;
+        }
+      }
+      auto term = NewResult(baseCode);
+      const size_t zeros = Y.size() - k - 1;
+      DigitArray digits;
+      digits.reserve(partial->size() + zeros);
+      digits.assign(partial->begin(), partial->end());
+      digits.resize(partial->size() + zeros);
+      term->leftL = digits.size();
+      term->left = std::move(digits);
+      if (!product) {
+        product = std::move(term);
+      } else {
+        const int32_t additionFlags = counter.Step(kPlainAdditionEvery) ? OpFlagNone : OpFlagNoStageText;
+        product = (library.*library.sumOperation)(product.get(), term.get(), additionFlags);
+        if (!product) return nullptr;
+        if (run.StopRequested()) return nullptr;
+      }
+    }
+    ThrottleCpu(true);
+    if (counter.Step(threshold)) frame.SetProgress(ClampToInt32(k));
+  }
+  stopped = false;
+  return product;
+}
+
+// The same product on the number kernels; null when the run was stopped.
+std::unique_ptr<ExtNumber> KernelProduct(OperationFrame& frame, const DigitArray& X, const DigitArray& Y,
+                                         int32_t baseCode, bool& stopped) {
+  // The helper (for long operands) reads its own copies: a stopped operation
+  // does not wait for it.
+  const uint64_t digits = X.size() + Y.size();
+  const bool helper = digits >= kKernelHelperDigits;
+  if (helper) frame.SetTotal(1);
+  std::optional<DigitArray> digitsOfProduct =
+      helper
+          ? RunKernelWork(&frame, digits,
+                          [x = X, y = Y, baseCode](KernelSteps& steps) {
+                            DigitArray p = DigitProduct(x, y, baseCode);
+                            steps.Done(1);
+                            return p;
+                          })
+          : RunKernelWork(&frame, digits, [&X, &Y, baseCode](KernelSteps& steps) {
+              DigitArray p = DigitProduct(X, Y, baseCode);
+              steps.Done(1);
+              return p;
+            });
+  stopped = !digitsOfProduct;
+  if (stopped || digitsOfProduct->empty()) return nullptr;
+  auto product = NewResult(baseCode);
+  product->left = std::move(*digitsOfProduct);
+  product->leftL = product->left.size();
+  return product;
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
@@ -192,85 +312,13 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   if (counter.Step(threshold)) frame.SetTotal(ClampToInt32(Y.size()));
   Trace("XFuncLib: Multiplication: init values1");
   const int32_t baseCode = x.DigitCapacity;
-  const int64_t base = DigitBase(baseCode);
-  const std::shared_ptr<const DigitProductTable> table = DigitProducts();
-  const bool useTable = table && table->baseCode() == baseCode;
   Trace("XFuncLib: Multiplication: init values2");
   if (counter.Step(threshold)) frame.SetStage("Multiply: calc");
-
-  // X × d, most significant digit first; false when the run was stopped.
-  auto multiplyByDigit = [&](int64_t d, DigitArray& out) {
-    out.assign(X.size() + 1, ExtDigit());
-    int64_t carry = 0;
-    for (size_t i = X.size(); i-- > 0;) {
-      ThrottleCpu(true);
-      if (run.StopRequested()) return false;
-      const int64_t product = useTable ? table->Product(d, X[i].value) : d * X[i].value;
-      const int64_t s = product + carry;
-      out[i + 1] = s % base;
-      carry = s / base;
-    }
-    if (carry != 0) {
-      out[0] = carry;
-    } else {
-      out.erase(out.begin());
-    }
-    return true;
-  };
-
-  // Partial products: one per distinct digit value of Y, from its least
-  // significant digit on; 0 contributes nothing and 1 is X itself.
-  const bool cachePartials = base <= kLargestCachedBase;
-  std::vector<DigitArray> cache(cachePartials ? static_cast<size_t>(base) : 0);
-  std::vector<bool> cached(cache.size(), false);
-  for (size_t position = 0; position < Y.size(); ++position) {
-    if (run.StopRequested()) return nullptr;
-    const int64_t d = Y[Y.size() - 1 - position].value;
-    if (cachePartials && d >= 2 && !cached[static_cast<size_t>(d)]) {
-      if (!multiplyByDigit(d, cache[static_cast<size_t>(d)])) return nullptr;
-      cached[static_cast<size_t>(d)] = true;
-    }
-    if (counter.Step(threshold)) frame.SetProgress(ClampToInt32(position + 1));
-    TraceConcat("XFuncLib: Multiplication: calculation, iteration ", static_cast<int64_t>(position + 1));
-  }
-
-  // Accumulation from Y's most significant digit: the partial product of
-  // position k followed by one zero per less significant position.
-  if (counter.Step(threshold)) frame.SetStage("Multiply: summation");
-  std::unique_ptr<ExtNumber> product;
-  DigitArray scratch;
-  for (size_t k = 0; k < Y.size(); ++k) {
-    const int64_t d = Y[k].value;
-    if (d != 0) {
-      const DigitArray* partial = &X;
-      if (d >= 2) {
-        if (cachePartials) {
-          partial = &cache[static_cast<size_t>(d)];
-        } else {
-          if (!multiplyByDigit(d, scratch)) return nullptr;
-          partial = &scratch;
-        }
-      }
-      auto term = NewResult(baseCode);
-      const size_t zeros = Y.size() - k - 1;
-      DigitArray digits;
-      digits.reserve(partial->size() + zeros);
-      digits.assign(partial->begin(), partial->end());
-      digits.resize(partial->size() + zeros);
-      term->leftL = digits.size();
-      term->left = std::move(digits);
-      if (!product) {
-        product = std::move(term);
-      } else {
-        const int32_t additionFlags = counter.Step(kPlainAdditionEvery) ? OpFlagNone : OpFlagNoStageText;
-        product = (this->*sumOperation)(product.get(), term.get(), additionFlags);
-        if (!product) return nullptr;
-        if (run.StopRequested()) return nullptr;
-      }
-    }
-    ThrottleCpu(true);
-    if (counter.Step(threshold)) frame.SetProgress(ClampToInt32(k));
-  }
+  bool stopped = false;
+  std::unique_ptr<ExtNumber> product = KernelRoadOn() ? KernelProduct(frame, X, Y, baseCode, stopped)
+                                                       : LoopProduct(*this, frame, counter, threshold, X, Y,
+                                                                     baseCode, stopped);
+  if (stopped) return nullptr;
   if (counter.Step(threshold)) frame.SetStage("Multiply: to del");
   Trace("XFuncLib: Multiplication: delete variables");
 

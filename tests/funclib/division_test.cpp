@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/quotient_digit_search.h"
 #include "runtime/system_info.h"
 
@@ -212,6 +213,8 @@ TEST_F(Division, OtherBasesDivideInTheirOwnDigits) {
 }
 
 TEST_F(Division, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   int products = 0;
@@ -227,6 +230,8 @@ TEST_F(Division, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
 }
 
 TEST_F(Division, BaseTwoHundredFiftySixMakesOnlyTheMultiplesItsSearchesTouch) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   int products = 0;
@@ -295,6 +300,8 @@ TEST_F(Division, EachThreadKeepsItsOwnRemainder) {
 }
 
 TEST_F(Division, AStoppedRunGivesNoResult) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Divide("7", "2", 5), nullptr);
   EXPECT_EQ(library_.Mod(Num("7").get(), Num("2").get(), 0), nullptr);
@@ -316,6 +323,8 @@ TEST_F(Division, AStoppedRunGivesNoResult) {
 }
 
 TEST_F(Division, TheRefreshThresholdWrapsInThirtyTwoBits) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   const int32_t processors = LogicalProcessorCount();
   struct Case {
     int32_t clockMhz;

@@ -1,0 +1,158 @@
+#include "funclib/kernel_road.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "kernel/decimal.h"
+#include "kernel/digit_conversion.h"
+#include "kernel/multiplication.h"
+#include "platform/memory_status.h"
+#include "platform/thread.h"
+#include "runtime/run_control.h"
+#include "runtime/trace_log.h"
+
+namespace orbenta::funclib_detail {
+
+namespace {
+
+std::atomic<bool> kernelRoad{true};
+
+// How often an operation that waits for a helper looks at the stop flag and
+// shows the helper's steps.
+constexpr std::chrono::milliseconds kHelperTick{10};
+
+// A helper's stack: GMP takes its scratch space from the heap beyond small
+// sizes, so an ordinary stack is plenty.
+constexpr size_t kHelperStackBytes = 8 * 1024 * 1024;
+
+// Bytes a result needs per decimal digit while it is made: its digit cell,
+// the binary value and the conversion's scratch.
+constexpr uint64_t kBytesPerResultDigit = 10;
+
+// Helpers still running, abandoned or not: the process waits for them (for a
+// while) before its objects go at exit.
+std::atomic<int32_t> runningHelpers{0};
+constexpr std::chrono::milliseconds kExitWaitForHelpers{2000};
+
+void WaitForHelpersAtExit() {
+  const auto deadline = std::chrono::steady_clock::now() + kExitWaitForHelpers;
+  while (runningHelpers.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+uint64_t BaseOf(int32_t baseCode) { return static_cast<uint64_t>(DigitBase(baseCode)); }
+
+}  // namespace
+
+bool KernelRoadOn() noexcept { return kernelRoad.load(std::memory_order_relaxed); }
+void SetKernelRoad(bool on) noexcept { kernelRoad.store(on, std::memory_order_relaxed); }
+
+kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const ExtDigit> low, int32_t baseCode) {
+  return kernel::NaturalFromDigits(high, low, BaseOf(baseCode));
+}
+
+kernel::Natural IntegerNatural(const ExtNumber& number) {
+  return NaturalOfDigits(std::span<const ExtDigit>(number.left.data(), number.leftL), number.DigitCapacity);
+}
+
+DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode) {
+  DigitArray digits;
+  kernel::AppendDigits(n, BaseOf(baseCode), digits);
+  return digits;
+}
+
+DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y, int32_t baseCode) {
+  DigitArray digits;
+  if (baseCode == kDigitCapacity10) {
+    const kernel::DecimalLimbs a = kernel::DecimalFromDigits(x);
+    if (x.data() == y.data() && x.size() == y.size()) {
+      kernel::AppendDecimalDigits(kernel::MultiplyDecimal(a, a), digits);
+    } else {
+      kernel::AppendDecimalDigits(kernel::MultiplyDecimal(a, kernel::DecimalFromDigits(y)), digits);
+    }
+    return digits;
+  }
+  const uint64_t base = BaseOf(baseCode);
+  kernel::AppendDigits(kernel::Multiply(kernel::NaturalFromDigits(x, base), kernel::NaturalFromDigits(y, base)), base,
+                       digits);
+  return digits;
+}
+
+std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode) {
+  auto number = std::make_unique<ExtNumber>();
+  number->DigitCapacity = baseCode;
+  number->left = DigitsOfNatural(n, baseCode);
+  number->leftL = number->left.size();
+  number->sign = number->leftL > 0 ? 1 : 0;
+  return number;
+}
+
+uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept {
+  const double digits = std::ceil(static_cast<double>(bits) / std::log2(static_cast<double>(DigitBase(baseCode))));
+  return digits >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(digits);
+}
+
+bool DigitsFitInMemory(uint64_t digits) noexcept {
+  const platform::MemoryStatus status = platform::QueryMemoryStatus();
+  const uint64_t memory = status.totalPageFile != 0 ? status.totalPageFile : status.totalPhysical;
+  if (memory == 0) return true;  // nothing known: let the allocation decide
+  return digits <= memory / kBytesPerResultDigit;
+}
+
+namespace kernel_road_detail {
+
+bool StartHelper(const std::shared_ptr<JobState>& job) {
+  static const bool exitWaitRegistered = std::atexit(&WaitForHelpersAtExit) == 0;
+  (void)exitWaitRegistered;
+  platform::Thread helper;
+  runningHelpers.fetch_add(1);
+  const bool started = helper.Start(
+      [job] {
+        try {
+          job->Run();
+        } catch (const KernelWorkAbandoned&) {
+          // Nobody waits for the result.
+        } catch (...) {
+          job->error = std::current_exception();
+        }
+        {
+          const std::lock_guard<std::mutex> lock(job->mutex);
+          job->done = true;
+        }
+        job->finished.notify_all();
+        runningHelpers.fetch_sub(1);
+      },
+      kHelperStackBytes);
+  if (!started) {
+    runningHelpers.fetch_sub(1);
+    GlobalTraceLog().Write("XFuncLib: kernel helper: " + helper.StartError());
+    return false;
+  }
+  helper.Detach();
+  return true;
+}
+
+bool AwaitHelper(JobState& job, OperationFrame* frame) {
+  const RunControl* run = InstalledRunControl();
+  std::unique_lock<std::mutex> lock(job.mutex);
+  while (!job.finished.wait_for(lock, kHelperTick, [&] { return job.done; })) {
+    lock.unlock();
+    if (frame != nullptr) frame->SetProgress(job.steps.Done());
+    // A paused run parks here while the helper goes on.
+    const bool stop = run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
+    if (stop) {
+      job.steps.Abandon();
+      return false;
+    }
+    lock.lock();
+  }
+  if (frame != nullptr) frame->SetProgress(job.steps.Done());
+  return true;
+}
+
+}  // namespace kernel_road_detail
+
+}  // namespace orbenta::funclib_detail

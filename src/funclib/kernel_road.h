@@ -1,0 +1,155 @@
+#pragma once
+
+// The road from the library's long operations to the number kernels: the
+// switch between the kernels (the default) and the digit loops, the digits of
+// an extreme number as a natural and back, and the way kernel work is run so
+// that a stop is answered at once whatever its size. Not part of the library's
+// interface.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+#include "extnum/ext_number.h"
+#include "funclib/operation_frame.h"
+#include "kernel/natural.h"
+
+namespace orbenta::funclib_detail {
+
+// Whether the long operations compute on the kernels (true, the default) or
+// on the digit loops, which stay as the second implementation that the tests
+// compare with. Process-wide; the tests set it.
+bool KernelRoadOn() noexcept;
+void SetKernelRoad(bool on) noexcept;
+
+// The road for a scope.
+class ScopedKernelRoad {
+ public:
+  explicit ScopedKernelRoad(bool on) : previous_(KernelRoadOn()) { SetKernelRoad(on); }
+  ~ScopedKernelRoad() { SetKernelRoad(previous_); }
+  ScopedKernelRoad(const ScopedKernelRoad&) = delete;
+  ScopedKernelRoad& operator=(const ScopedKernelRoad&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// The natural whose digits in the base of `baseCode` are `high` followed by
+// `low`.
+kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const ExtDigit> low, int32_t baseCode);
+inline kernel::Natural NaturalOfDigits(std::span<const ExtDigit> digits, int32_t baseCode) {
+  return NaturalOfDigits(digits, {}, baseCode);
+}
+// The integer digits of a number (its fraction and sign not looked at).
+kernel::Natural IntegerNatural(const ExtNumber& number);
+
+// The digits of n in the base of `baseCode`, most significant first, without
+// leading zeros (none for zero).
+DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode);
+
+// The digits of the product of two digit strings (most significant first) in
+// the base of `baseCode`, without leading zeros. Decimal digits are
+// multiplied without a radix conversion.
+DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y, int32_t baseCode);
+
+// A new integer number of sign 1 (0 for n = 0) whose digits are those of n.
+std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode);
+
+// Decimal digits a result of `bits` bits has, and whether a result of that
+// many digits fits in what the machine has: the digit cells of a number take
+// eight bytes each, and the kernels need the binary value beside them.
+uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept;
+bool DigitsFitInMemory(uint64_t digits) noexcept;
+
+// The steps of kernel work, written by the work and read by the operation
+// that waits for it (its frame shows them as progress).
+class KernelSteps {
+ public:
+  void Done(int32_t steps) noexcept { done_.store(steps, std::memory_order_relaxed); }
+  int32_t Done() const noexcept { return done_.load(std::memory_order_relaxed); }
+  // Set once the operation has stopped waiting: the work may end early, nobody
+  // reads its result.
+  bool Abandoned() const noexcept { return abandoned_.load(std::memory_order_relaxed); }
+  void Abandon() noexcept { abandoned_.store(true, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int32_t> done_{0};
+  std::atomic<bool> abandoned_{false};
+};
+
+// Raised inside abandoned work to end it early; never seen by an operation.
+struct KernelWorkAbandoned {};
+
+// Kernel work that touches more digits than this runs on a helper thread, so
+// that the operation can answer a stop while it runs; shorter work (a few
+// milliseconds at most) runs on the calling thread.
+inline constexpr uint64_t kKernelHelperDigits = 100'000;
+
+namespace kernel_road_detail {
+
+// The state a helper thread shares with the operation that waits for it; the
+// helper keeps it alive until it ends, so an operation that stops waiting
+// leaves nothing behind it.
+struct JobState {
+  virtual ~JobState() = default;
+  virtual void Run() = 0;
+  KernelSteps steps;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::exception_ptr error;
+};
+
+template <typename Work>
+struct Job : JobState {
+  using Result = std::invoke_result_t<Work&, KernelSteps&>;
+  explicit Job(Work w) : work(std::move(w)) {}
+  void Run() override { result.emplace(work(steps)); }
+  Work work;
+  std::optional<Result> result;
+};
+
+// Starts the job on a helper thread; false when no thread could be started.
+bool StartHelper(const std::shared_ptr<JobState>& job);
+// Waits for a started job while showing its steps on the frame; false when
+// the run was stopped first (the job is then abandoned).
+bool AwaitHelper(JobState& job, OperationFrame* frame);
+
+}  // namespace kernel_road_detail
+
+// Runs `work` (a callable taking KernelSteps& and returning the result) and
+// returns its result, or nothing when the run was stopped before it ended.
+// While a helper runs, the frame (if any) shows the steps the work has done.
+// Work over `digits` digits or more runs on a helper thread: it must own what
+// it reads (capture by value), since a stopped operation returns at once and
+// leaves the helper to finish alone. Exceptions of the work reach the caller.
+template <typename Work>
+auto RunKernelWork(OperationFrame* frame, uint64_t digits, Work work)
+    -> std::optional<std::invoke_result_t<Work&, KernelSteps&>> {
+  using namespace kernel_road_detail;
+  if (digits >= kKernelHelperDigits) {
+    auto job = std::make_shared<Job<Work>>(std::move(work));
+    if (StartHelper(job)) {
+      if (!AwaitHelper(*job, frame)) return std::nullopt;
+      if (job->error) std::rethrow_exception(job->error);
+      return std::move(job->result);
+    }
+    // No helper: the work runs here after all.
+    KernelSteps steps;
+    auto result = job->work(steps);
+    if (frame != nullptr) frame->SetProgress(steps.Done());
+    return result;
+  }
+  // Short work: no frame update, it is over before the monitor would look.
+  KernelSteps steps;
+  return work(steps);
+}
+
+}  // namespace orbenta::funclib_detail
