@@ -18,6 +18,10 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/kernel_road.h"
+#include "kernel/digit_conversion.h"
+#include "kernel/division.h"
+#include "kernel/multiplication.h"
 #include "runtime/number_text.h"
 
 namespace orbenta {
@@ -169,6 +173,11 @@ std::vector<uint64_t> GroupDigits(std::span<const ExtDigit> digits, uint64_t bas
 // The integer with the given digits in base `from`, written in base `to`:
 // most significant digit first, no leading zeros (no digits for zero).
 DigitArray ConvertInteger(std::span<const ExtDigit> digits, uint64_t from, uint64_t to) {
+  if (funclib_detail::KernelRoadOn()) {
+    DigitArray converted;
+    kernel::AppendDigits(kernel::NaturalFromDigits(digits, from), to, converted);
+    return converted;
+  }
   const DigitGroup in = GroupOf(from);
   const DigitGroup out = GroupOf(to);
   std::vector<uint64_t> words = GroupDigits(digits, from, in, false);
@@ -197,6 +206,23 @@ DigitArray ConvertFraction(std::span<const ExtDigit> digits, uint64_t from, uint
                            bool stopAtZero) {
   const DigitGroup in = GroupOf(from);
   const DigitGroup out = GroupOf(to);
+  if (funclib_detail::KernelRoadOn()) {
+    // The digits come a group at a time; the loop below looks for a zero rest
+    // after whole groups only.
+    const uint64_t made = (count + out.digits - 1) / out.digits * out.digits;
+    const kernel::Natural fraction = kernel::NaturalFromDigits(digits, from);
+    const kernel::QuotientRemainder scaled = kernel::DivideWithRemainder(
+        kernel::MultiplyByBasePower(fraction, to, made), kernel::BasePower(from, digits.size()));
+    DigitArray significant;
+    kernel::AppendDigits(scaled.quotient, to, significant);
+    DigitArray result(made - significant.size(), ExtDigit());
+    result.insert(result.end(), significant.begin(), significant.end());
+    result.resize(count);
+    if (stopAtZero && scaled.remainder.IsZero()) {
+      while (!result.empty() && result.back().value == 0) result.pop_back();
+    }
+    return result;
+  }
   std::vector<uint64_t> words = GroupDigits(digits, from, in, true);
   DigitArray result;
   result.reserve(count);

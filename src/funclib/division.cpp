@@ -70,7 +70,6 @@ class DivideSteps {
     if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
   }
   void Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
-  OperationFrame& Frame() { return frame_; }
 
  private:
   OperationFrame frame_;
@@ -298,7 +297,7 @@ std::optional<PlainQuotient> LoopQuotient(XFuncLib& library, DivideSteps& steps,
 // exactly (the integer quotient and remainder are unique, and the fraction
 // digits are those of the quotient truncated at P' places). nullopt when the
 // run was stopped.
-std::optional<PlainQuotient> KernelQuotient(DivideSteps& steps, const ExtNumber& dividend, const ExtNumber& divisor,
+std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& dividend, const ExtNumber& divisor,
                                             int32_t baseCode, int32_t mode, int32_t working, int64_t total) {
   steps.Total(total);
   Trace("XFuncLib: Divide: init values");
@@ -339,7 +338,7 @@ std::optional<PlainQuotient> KernelQuotient(DivideSteps& steps, const ExtNumber&
     done.Done(2);
     return out;
   };
-  std::optional<KernelQuotientDigits> found = RunKernelWork(helper ? &steps.Frame() : nullptr, digits, std::move(work));
+  std::optional<KernelQuotientDigits> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
   if (!found) return std::nullopt;
   PlainQuotient plain;
   plain.integer = std::move(found->integer);
@@ -516,7 +515,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   const int64_t total = static_cast<int64_t>(x.leftL) + precision;
   std::optional<PlainQuotient> plain =
       KernelRoadOn() && divisor->rightL == 0
-          ? KernelQuotient(steps, *dividend, *divisor, baseCode, mode, working, total)
+          ? KernelQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, total)
           : LoopQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);

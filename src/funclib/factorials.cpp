@@ -4,14 +4,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
+#include "funclib/kernel_road.h"
+#include "funclib/operation_context.h"
 #include "funclib/number_results.h"
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "kernel/division.h"
+#include "kernel/factorial.h"
+#include "kernel/multiplication.h"
 #include "runtime/run_control.h"
 
 namespace orbenta {
@@ -22,12 +31,154 @@ namespace {
 // product per term, and the values outgrow any memory long before.
 constexpr int64_t kMaxFactorialLevels = 1 << 20;
 
+using funclib_detail::KernelRoadOn;
+
+// ---- The rest of a product loop on the kernels ------------------------------------
+//
+// Once a loop's product is an extreme whole number, each of its further steps
+// multiplies it by a whole number exactly; the kernels give all of them at
+// once. The same products, so the same digits.
+
+// The base code integers take when they become extreme numbers.
+int32_t ConvertedBaseCode() { return RunningDigitCapacity(); }
+
+// A positive extreme whole number without exponent part or exact fraction, in
+// the base that converted integers take: the loop's products with it stay
+// whole and exact.
+bool ExactExtremeWhole(const XNumber& number) {
+  if (number.kind != __xnExtNumber || !number.xtNumber) return false;
+  const ExtNumber& x = *number.xtNumber;
+  if (x.sign <= 0 || x.leftL == 0 || x.mantissaType != __mantissaNone || x.ownsFraction != 0) return false;
+  for (uint64_t i = 0; i < x.rightL; ++i) {
+    if (x.right[i].value != 0) return false;
+  }
+  return x.DigitCapacity == ConvertedBaseCode();
+}
+
+// Integers become extreme numbers without an exponent part unless the
+// exponent setting asks for one (which cuts the products' digits).
+bool IntegersConvertWithoutExponent() {
+  const int32_t setting = OperationScope()->mantissaType;
+  return setting != __mantissaNormal && setting != __mantissaExtreme;
+}
+
+// The value of a whole int, or of an extreme whole number, of at most 64 bits.
+std::optional<uint64_t> WholeOf(const XNumber& number) {
+  if (number.kind == __xnIntNumber) {
+    const __int128 value = number.IntegerValue();
+    if (value < 0 || value > static_cast<__int128>(std::numeric_limits<uint64_t>::max())) return std::nullopt;
+    return static_cast<uint64_t>(value);
+  }
+  if (number.kind == __xnExtNumber && number.xtNumber) return funclib_detail::WholeValue(*number.xtNumber);
+  return std::nullopt;
+}
+
+std::string ApproximateCount(uint64_t count) {
+  if (count < 1'000'000) return std::to_string(count);
+  const int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(count))));
+  const double mantissa = static_cast<double>(count) / std::pow(10.0, exponent);
+  return std::to_string(static_cast<int>(mantissa * 10) / 10) + "." + std::to_string(static_cast<int>(mantissa * 10) % 10) +
+         "e" + std::to_string(exponent);
+}
+
+// Bits enough for the digits of a whole number.
+uint64_t WholeBits(const ExtNumber& x) {
+  return x.leftL * static_cast<uint64_t>(std::ceil(std::log2(static_cast<double>(DigitBase(x.DigitCapacity)))));
+}
+
+// Refuses a result of about `bits` bits that the memory could not hold.
+void RefuseBeyondMemory(const char* what, uint64_t bits) {
+  const uint64_t digits = funclib_detail::DigitsForBits(bits, ConvertedBaseCode());
+  if (bits <= kernel::kMaxBits && digits != UINT64_MAX && funclib_detail::DigitsFitInMemory(digits)) return;
+  throw CalculationRefused(std::string(what) + " would have about " + ApproximateCount(digits) +
+                           " digits, more than the memory can hold");
+}
+
+// product × rest, through the number model's product as the loop's steps.
+// False when the run was stopped before rest was ready.
+template <typename Rest>
+bool MultiplyByKernelRest(XNumber& product, uint64_t resultDigits, Rest rest) {
+  const int32_t baseCode = ConvertedBaseCode();
+  std::optional<DigitArray> digits =
+      funclib_detail::RunKernelWork(resultDigits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr,
+                                    resultDigits, [rest = std::move(rest), baseCode](funclib_detail::KernelSteps& steps) {
+                                      const kernel::Natural value = rest(steps);
+                                      return funclib_detail::DigitsOfNatural(value, baseCode);
+                                    });
+  if (!digits) return false;
+  XNumber factor;
+  std::unique_ptr<ExtNumber> number = funclib_detail::ScaledNumber(std::move(*digits), 0, 1, baseCode);
+  XNumber::AssignNumber(&factor, number.get(), kArgExtNumber, false);
+  product *= factor;
+  return true;
+}
+
+// The factorial loop once its product P is an extreme whole number and its
+// counter is c: the rest multiplies P by c + 1, ..., N, N being the first
+// integer above c that is not below x; that is P × N! / c!. False when the
+// loop is to go on by itself.
+bool FactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNumber& x) {
+  if (!ExactExtremeWhole(product) || !IntegersConvertWithoutExponent() || counter.kind != __xnIntNumber) return false;
+  const std::optional<uint64_t> c = WholeOf(counter);
+  if (!c || !(counter < x)) return false;
+  double last = 0.0;
+  x.ToDouble(last);
+  last = std::ceil(last);
+  if (!(last < static_cast<double>(std::numeric_limits<int32_t>::max()))) {
+    // Far beyond what any memory holds; the estimate need not be exact.
+    const long double n = std::isfinite(last) ? static_cast<long double>(last) : 1e300L;
+    const long double bits = n * (std::log2(n) - 1.4426950408889634L);
+    RefuseBeyondMemory("The factorial", bits >= 1.8e19L ? UINT64_MAX : static_cast<uint64_t>(bits));
+    return false;  // memory beyond 2^31! exists: the loop goes on
+  }
+  // The first counter value the loop ends at, found with the loop's own test.
+  uint64_t n = std::max<uint64_t>(*c + 1, static_cast<uint64_t>(std::max(0.0, last)));
+  while (n > *c + 1 && !(*NewIntNumber(static_cast<int32_t>(n - 1)) < x)) --n;
+  while (*NewIntNumber(static_cast<int32_t>(n)) < x) ++n;
+  if (RunStopRequested()) return true;
+  const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(n);
+  RefuseBeyondMemory("The factorial", bits);
+  if (!KernelRoadOn()) return false;
+  MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
+                       [n, c = *c](funclib_detail::KernelSteps& steps) {
+                         kernel::Natural rest = kernel::ExactQuotient(kernel::Factorial(n), kernel::Factorial(c));
+                         steps.Done(1);
+                         return rest;
+                       });
+  return true;
+}
+
+// The descending loop once its product P is an extreme whole number and its
+// next term is the whole number t: the rest multiplies P by t, t − s, t − 2s,
+// … down to the last term above 1 (a term 1 adds nothing). False when the
+// loop is to go on by itself.
+bool DescendingRestOnKernels(XNumber& product, const XNumber& term, const XNumber& step) {
+  if (!ExactExtremeWhole(product)) return false;
+  if (term.kind == __xnIntNumber ? !IntegersConvertWithoutExponent() : !ExactExtremeWhole(term)) return false;
+  const std::optional<uint64_t> t = WholeOf(term);
+  const std::optional<uint64_t> s = WholeOf(step);
+  if (!t || !s || *t < 2 || *s < 1 || (step.kind == __xnIntNumber && !IntegersConvertWithoutExponent())) {
+    return false;
+  }
+  const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(*t) / *s + 66;
+  RefuseBeyondMemory("The multifactorial", bits);
+  if (!KernelRoadOn()) return false;
+  MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
+                       [t = *t, s = *s](funclib_detail::KernelSteps& steps) {
+                         kernel::Natural rest = kernel::MultiFactorial(t, s);
+                         steps.Done(1);
+                         return rest;
+                       });
+  return true;
+}
+
 // x · (x − step) · (x − 2·step) · … while the next term is above 1, at least
 // one term. A term that the step does not lower would repeat for ever.
 std::unique_ptr<XNumber> DescendingProduct(const XNumber& x, XNumber& step) {
   auto product = NewIntNumber(1);
   XNumber term(x);
   for (;;) {
+    if (DescendingRestOnKernels(*product, term, step)) break;
     *product *= term;
     const XNumber previous(term);
     term -= step;
@@ -50,6 +201,7 @@ std::unique_ptr<XNumber> XFuncLib::Factorial(const XNumber& x) {
   do {
     XNumber::Step(counter, 1);
     *product *= counter;
+    if (FactorialRestOnKernels(*product, counter, x)) break;
   } while (counter < x);
   return product;
 }
@@ -67,6 +219,29 @@ double XFuncLib::FactorialDouble(double x) {
 std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
   std::unique_ptr<ExtNumber> product = numberOps->Copy(&ExtOne());
   if (numberOps->IsZero(&x)) return product;
+  // A whole x of 3 or more: x!, the product the loop makes, in the counter's
+  // base (below 3 the loop hands out a copy of the counter itself).
+  const std::optional<uint64_t> whole = funclib_detail::WholeValue(x);
+  if (whole && *whole >= 3) {
+    const uint64_t bits = kernel::FactorialBitsBound(*whole);
+    const int32_t baseCode = ExtZero().DigitCapacity;
+    const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
+    if (bits > kernel::kMaxBits || digits == UINT64_MAX || !funclib_detail::DigitsFitInMemory(digits)) {
+      throw CalculationRefused("The factorial would have about " + ApproximateCount(digits) +
+                               " digits, more than the memory can hold");
+    }
+    if (KernelRoadOn()) {
+      std::optional<DigitArray> factorial = funclib_detail::RunKernelWork(
+          digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
+          [n = *whole, baseCode](funclib_detail::KernelSteps& steps) {
+            const kernel::Natural value = kernel::Factorial(n);
+            steps.Done(1);
+            return funclib_detail::DigitsOfNatural(value, baseCode);
+          });
+      if (!factorial) return product;  // the run was stopped: the product so far
+      return funclib_detail::ScaledNumber(std::move(*factorial), 0, 1, baseCode);
+    }
+  }
   std::unique_ptr<ExtNumber> counter = numberOps->Copy(&ExtZero());
   do {
     numberOps->Increment(counter.get());

@@ -2,15 +2,19 @@
 // multiplying, a worker's share of a threaded power, the digits of an integer
 // in another radix, and the tower of powers of script numbers.
 
+#include <bit>
 #include <cstdio>
 #include <exception>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
+#include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"
+#include "kernel/digit_conversion.h"
+#include "kernel/power.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
 #include "runtime/memory_pointer.h"
@@ -50,6 +54,50 @@ class DisplayFrame {
 
 }  // namespace
 
+namespace power_detail {
+
+bool KernelPowerExact(const ExtNumber& b, bool cuts, bool atLeastOne) {
+  if (b.mantissaType != __mantissaNone || MarkedExactFraction(b) || b.sign == 0) return false;
+  const DigitView view = NormalDigits(b);
+  if (view.integer.empty() && view.fraction.empty()) return false;
+  if (view.fraction.empty() && view.integer.size() == 1 && view.integer[0].value == 1) return false;
+  if (atLeastOne && view.integer.empty()) return false;
+  return view.fraction.empty() || !cuts;
+}
+
+std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const ExtNumber& b, uint64_t e) {
+  if (e == 0) return UnitIn(library, b.DigitCapacity);
+  const int32_t baseCode = b.DigitCapacity;
+  const DigitView view = NormalDigits(b);
+  kernel::Natural digits = NaturalOfDigits(view.integer, view.fraction, baseCode);
+  const uint64_t fractionDigits = view.fraction.size() * e;
+  const int32_t sign = b.sign < 0 && e % 2 == 1 ? -1 : 1;
+  const uint64_t resultDigits = DigitsForBits(kernel::PowerBitsBound(digits, e), baseCode);
+  if (resultDigits == UINT64_MAX || !DigitsFitInMemory(resultDigits)) {
+    throw std::length_error("The power would have more digits than the memory can hold");
+  }
+  const bool helper = resultDigits >= kKernelHelperDigits;
+  if (helper) library.SetStackFrameField(kFrameTotal, std::bit_width(e));
+  std::optional<DigitArray> power =
+      RunKernelWork(helper ? &library : nullptr, resultDigits,
+                    [digits = std::move(digits), e, baseCode](KernelSteps& steps) {
+                      const kernel::Natural p =
+                          kernel::PowerInSteps(digits, e, [&steps](uint64_t done, uint64_t) {
+                            steps.Done(static_cast<int32_t>(done));
+                            if (steps.Abandoned()) throw KernelWorkAbandoned();
+                          });
+                      DigitArray out = DigitsOfNatural(p, baseCode);
+                      steps.Done(std::bit_width(e));
+                      return out;
+                    });
+  if (!power) return std::nullopt;
+  std::unique_ptr<ExtNumber> result = ScaledNumber(std::move(*power), fractionDigits, sign, baseCode);
+  library.DelNulls(result.get());
+  return result;
+}
+
+}  // namespace power_detail
+
 std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const ExtNumber* exponent, int32_t flags) {
   const OperationScope operation(*this);
   const ExtNumber& b = RequireOperand(base);
@@ -57,6 +105,15 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
   const ExtNumberOperation& ops = *numberOps;
   const RunPoll run;
   try {
+    // The exact power, when no step of the loop would cut or warn (below 2
+    // the loop hands out a copy of b, which keeps b's own fields).
+    const bool cuts = operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0;
+    const std::optional<uint64_t> count = WholeValue(e);
+    if (KernelRoadOn() && count && *count >= 2 && power_detail::KernelPowerExact(b, cuts, false)) {
+      if (run.StopRequested()) return nullptr;
+      std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, b, *count);
+      return power ? std::move(*power) : nullptr;
+    }
     std::unique_ptr<ExtNumber> power = power_detail::UnitIn(*this, b.DigitCapacity);
     std::unique_ptr<ExtNumber> counter = power_detail::ZeroIn(*this, e.DigitCapacity);
     int32_t step = 0;
@@ -101,6 +158,18 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
   const ExtNumberOperation& ops = *numberOps;
+
+  // The exact power, when no product of the loop would be cut and no pass
+  // could warn.
+  const std::optional<uint64_t> count = WholeValue(e);
+  if (KernelRoadOn() && count && *count >= 2 &&
+      power_detail::KernelPowerExact(b, operation->DelMoreExist != 0, true)) {
+    if (RunPoll().StopRequested()) return nullptr;
+    std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, b, *count);
+    if (!power) return nullptr;
+    Trace("XFuncLib: Quick Exponent: finish");
+    return std::move(*power);
+  }
 
   std::unique_ptr<ExtNumber> rest = ops.Copy(&e);
   std::unique_ptr<ExtNumber> power = power_detail::UnitIn(*this, b.DigitCapacity);
@@ -160,6 +229,37 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
   }
   digits.clear();
   std::unique_ptr<ExtNumber> divisions = ops.Copy(&ExtZero());
+  if (KernelRoadOn() && rest->DigitCapacity == r->DigitCapacity && rest->sign > 0 &&
+      rest->mantissaType == __mantissaNone && r->mantissaType == __mantissaNone && !MarkedExactFraction(*rest) &&
+      !MarkedExactFraction(*r) && ops.Compare(rest.get(), r.get()) != kExtLess) {
+    // The digits of the integer part by the kernels' radix split, as the
+    // repeated division would leave them.
+    const int32_t baseCode = rest->DigitCapacity;
+    const uint64_t length = rest->leftL;
+    std::optional<std::vector<DigitArray>> split = RunKernelWork(
+        length >= kKernelHelperDigits ? this : nullptr, length,
+        [n = IntegerNatural(*rest), radix = IntegerNatural(*r), baseCode](KernelSteps& steps) {
+          const std::vector<kernel::Natural> values = kernel::RadixDigits(n, radix);
+          steps.Done(1);
+          std::vector<DigitArray> out;
+          out.reserve(values.size());
+          for (const kernel::Natural& value : values) out.push_back(DigitsOfNatural(value, baseCode));
+          return out;
+        });
+    if (!split) return nullptr;
+    for (DigitArray& value : *split) {
+      auto digit = std::make_unique<ExtNumber>();
+      digit->DigitCapacity = baseCode;
+      digit->sign = value.empty() ? 0 : 1;
+      digit->left = std::move(value);
+      digit->leftL = digit->left.size();
+      digits.push_back(std::move(digit));
+    }
+    divisions->left = DigitsOfNatural(kernel::Natural(digits.size() - 1), divisions->DigitCapacity);
+    divisions->leftL = divisions->left.size();
+    divisions->sign = 1;
+    return divisions;
+  }
   while (ops.Compare(rest.get(), r.get()) != kExtLess) {
     std::unique_ptr<ExtNumber> quotient = Divide(rest.get(), r.get(), 0, OpFlagNone, kDivideKeepRemainder);
     if (!quotient) return nullptr;

@@ -90,6 +90,41 @@ std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseC
   return number;
 }
 
+std::unique_ptr<ExtNumber> ScaledNumber(DigitArray digits, uint64_t fractionDigits, int32_t sign, int32_t baseCode) {
+  auto number = std::make_unique<ExtNumber>();
+  number->DigitCapacity = baseCode;
+  if (digits.empty()) return number;
+  number->sign = sign;
+  if (fractionDigits >= digits.size()) {
+    number->right.assign(fractionDigits - digits.size(), ExtDigit());
+    number->right.insert(number->right.end(), digits.begin(), digits.end());
+  } else {
+    const auto point = digits.end() - static_cast<std::ptrdiff_t>(fractionDigits);
+    number->right.assign(point, digits.end());
+    digits.erase(point, digits.end());
+    number->left = std::move(digits);
+  }
+  number->leftL = number->left.size();
+  number->rightL = number->right.size();
+  return number;
+}
+
+std::optional<uint64_t> WholeValue(const ExtNumber& number) {
+  if (number.mantissaType != __mantissaNone || number.ownsFraction != 0 || number.sign < 0) return std::nullopt;
+  for (uint64_t i = 0; i < number.rightL; ++i) {
+    if (number.right[i].value != 0) return std::nullopt;
+  }
+  const uint64_t base = BaseOf(number.DigitCapacity);
+  uint64_t value = 0;
+  for (uint64_t i = 0; i < number.leftL; ++i) {
+    const uint64_t digit = static_cast<uint64_t>(number.left[i].value);
+    if (__builtin_mul_overflow(value, base, &value) || __builtin_add_overflow(value, digit, &value)) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
 uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept {
   const double digits = std::ceil(static_cast<double>(bits) / std::log2(static_cast<double>(DigitBase(baseCode))));
   return digits >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(digits);
@@ -135,12 +170,12 @@ bool StartHelper(const std::shared_ptr<JobState>& job) {
   return true;
 }
 
-bool AwaitHelper(JobState& job, OperationFrame* frame) {
+bool AwaitHelper(JobState& job, XFuncLib* library) {
   const RunControl* run = InstalledRunControl();
   std::unique_lock<std::mutex> lock(job.mutex);
   while (!job.finished.wait_for(lock, kHelperTick, [&] { return job.done; })) {
     lock.unlock();
-    if (frame != nullptr) frame->SetProgress(job.steps.Done());
+    if (library != nullptr) library->SetStackFrameField(kFrameProgress, job.steps.Done());
     // A paused run parks here while the helper goes on.
     const bool stop = run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
     if (stop) {
@@ -149,7 +184,7 @@ bool AwaitHelper(JobState& job, OperationFrame* frame) {
     }
     lock.lock();
   }
-  if (frame != nullptr) frame->SetProgress(job.steps.Done());
+  if (library != nullptr) library->SetStackFrameField(kFrameProgress, job.steps.Done());
   return true;
 }
 

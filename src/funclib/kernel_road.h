@@ -18,7 +18,8 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_frame.h"
+#include "funclib/operation_stack.h"
+#include "funclib/xfunclib.h"
 #include "kernel/natural.h"
 
 namespace orbenta::funclib_detail {
@@ -61,6 +62,15 @@ DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y
 
 // A new integer number of sign 1 (0 for n = 0) whose digits are those of n.
 std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode);
+
+// A new number of the given sign whose digits are `digits` with the point
+// `fractionDigits` places from their end (zeros fill in when there are fewer
+// digits); zero, of sign 0, without digits. Not brought to normal form.
+std::unique_ptr<ExtNumber> ScaledNumber(DigitArray digits, uint64_t fractionDigits, int32_t sign, int32_t baseCode);
+
+// The value of a whole number of at most 64 bits: no exponent, no exact
+// fraction, not negative, no non-zero fraction digit. None otherwise.
+std::optional<uint64_t> WholeValue(const ExtNumber& number);
 
 // Decimal digits a result of `bits` bits has, and whether a result of that
 // many digits fits in what the machine has: the digit cells of a number take
@@ -118,33 +128,35 @@ struct Job : JobState {
 
 // Starts the job on a helper thread; false when no thread could be started.
 bool StartHelper(const std::shared_ptr<JobState>& job);
-// Waits for a started job while showing its steps on the frame; false when
-// the run was stopped first (the job is then abandoned).
-bool AwaitHelper(JobState& job, OperationFrame* frame);
+// Waits for a started job while showing its steps as the progress of the
+// calling thread's top frame; false when the run was stopped first (the job
+// is then abandoned).
+bool AwaitHelper(JobState& job, XFuncLib* library);
 
 }  // namespace kernel_road_detail
 
 // Runs `work` (a callable taking KernelSteps& and returning the result) and
 // returns its result, or nothing when the run was stopped before it ended.
-// While a helper runs, the frame (if any) shows the steps the work has done.
+// While a helper runs, the top frame of the calling thread (the operation's
+// own, when `library` is given) shows the steps the work has done.
 // Work over `digits` digits or more runs on a helper thread: it must own what
 // it reads (capture by value), since a stopped operation returns at once and
 // leaves the helper to finish alone. Exceptions of the work reach the caller.
 template <typename Work>
-auto RunKernelWork(OperationFrame* frame, uint64_t digits, Work work)
+auto RunKernelWork(XFuncLib* library, uint64_t digits, Work work)
     -> std::optional<std::invoke_result_t<Work&, KernelSteps&>> {
   using namespace kernel_road_detail;
   if (digits >= kKernelHelperDigits) {
     auto job = std::make_shared<Job<Work>>(std::move(work));
     if (StartHelper(job)) {
-      if (!AwaitHelper(*job, frame)) return std::nullopt;
+      if (!AwaitHelper(*job, library)) return std::nullopt;
       if (job->error) std::rethrow_exception(job->error);
       return std::move(job->result);
     }
     // No helper: the work runs here after all.
     KernelSteps steps;
     auto result = job->work(steps);
-    if (frame != nullptr) frame->SetProgress(steps.Done());
+    if (library != nullptr) library->SetStackFrameField(kFrameProgress, steps.Done());
     return result;
   }
   // Short work: no frame update, it is over before the monitor would look.

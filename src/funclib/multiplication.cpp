@@ -193,7 +193,7 @@ std::unique_ptr<ExtNumber> LoopProduct(XFuncLib& library, OperationFrame& frame,
 }
 
 // The same product on the number kernels; null when the run was stopped.
-std::unique_ptr<ExtNumber> KernelProduct(OperationFrame& frame, const DigitArray& X, const DigitArray& Y,
+std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& frame, const DigitArray& X, const DigitArray& Y,
                                          int32_t baseCode, bool& stopped) {
   // The helper (for long operands) reads its own copies: a stopped operation
   // does not wait for it.
@@ -202,13 +202,13 @@ std::unique_ptr<ExtNumber> KernelProduct(OperationFrame& frame, const DigitArray
   if (helper) frame.SetTotal(1);
   std::optional<DigitArray> digitsOfProduct =
       helper
-          ? RunKernelWork(&frame, digits,
+          ? RunKernelWork(&library, digits,
                           [x = X, y = Y, baseCode](KernelSteps& steps) {
                             DigitArray p = DigitProduct(x, y, baseCode);
                             steps.Done(1);
                             return p;
                           })
-          : RunKernelWork(&frame, digits, [&X, &Y, baseCode](KernelSteps& steps) {
+          : RunKernelWork(nullptr, digits, [&X, &Y, baseCode](KernelSteps& steps) {
               DigitArray p = DigitProduct(X, Y, baseCode);
               steps.Done(1);
               return p;
@@ -315,7 +315,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   Trace("XFuncLib: Multiplication: init values2");
   if (counter.Step(threshold)) frame.SetStage("Multiply: calc");
   bool stopped = false;
-  std::unique_ptr<ExtNumber> product = KernelRoadOn() ? KernelProduct(frame, X, Y, baseCode, stopped)
+  std::unique_ptr<ExtNumber> product = KernelRoadOn() ? KernelProduct(*this, frame, X, Y, baseCode, stopped)
                                                        : LoopProduct(*this, frame, counter, threshold, X, Y,
                                                                      baseCode, stopped);
   if (stopped) return nullptr;

@@ -18,6 +18,7 @@
 
 #include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
+#include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"
@@ -486,6 +487,21 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   Trace("XFuncLib: Exponent: calculation of fractional power");
   const std::optional<int32_t> count = IntegerValueOf(ops, *e);
   if (!count || PowerTooLarge(*this, *b, *count, flags)) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+
+  // Every road below gives the exact power here; the kernels give it at once,
+  // whatever the thread options say (one power by squaring on one thread
+  // needs fewer and no larger products than any split among workers).
+  if (KernelRoadOn() && *count >= 2 &&
+      power_detail::KernelPowerExact(*b, operation->DelMoreExist != 0, true)) {
+    Trace("XFuncLib: Exponent: init values");
+    frame.SetStage("Exponent: calculation");
+    std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, *b, static_cast<uint64_t>(*count));
+    if (!power || !*power) return nullptr;
+    Trace("XFuncLib: Exponent: Dell nulls");
+    frame.SetStage("Exponent: finish");
+    Trace("XFuncLib: Exponent: Finish");
+    return std::move(*power);
+  }
 
   const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e->DigitCapacity);
   if (operation->QuickCalc && operation->QuickCalcDegree && ops.Compare(e.get(), radix.get()) == kExtGreater &&

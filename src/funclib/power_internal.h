@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "extnum/ext_number.h"
 #include "funclib/operation_frame.h"
@@ -40,5 +41,17 @@ std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const
 // Otherwise null only when the run was stopped or a worker failed.
 std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& base, const ExtNumber& exponent,
                                           int32_t n, bool& posted);
+
+// Whether the power of b to a whole exponent is the exact power on every
+// road of the digit loops, so that the kernels may give it instead: b has no
+// exponent part or exact fraction, is neither 0 nor ±1, and either it is
+// whole or its products are not cut (`cuts`). With `atLeastOne`, b must also
+// not lie between -1 and 1 (squaring warns about such powers).
+bool KernelPowerExact(const ExtNumber& b, bool cuts, bool atLeastOne);
+
+// b^e on the kernels, in the normal form the loops leave; b as
+// KernelPowerExact allows. None when the run was stopped. A power that memory
+// cannot hold raises std::length_error before it is begun.
+std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const ExtNumber& b, uint64_t e);
 
 }  // namespace orbenta::power_detail

@@ -29,4 +29,24 @@ Natural Power(const Natural& b, uint64_t e) {
   return power;
 }
 
+Natural PowerInSteps(const Natural& b, uint64_t e, const PowerStep& afterStep) {
+  if (e == 0) return Natural(1);
+  if (b.IsZero()) return Natural();
+  RequireBits(PowerBitsBound(b, e));
+  const mp_bitcnt_t twos = mpz_scan1(b.get(), 0);
+  Natural odd;
+  mpz_tdiv_q_2exp(odd.get(), b.get(), twos);
+  Natural power(odd);
+  if (mpz_cmp_ui(odd.get(), 1) != 0) {
+    const int top = std::bit_width(e) - 1;
+    for (int bit = top - 1; bit >= 0; --bit) {
+      mpz_mul(power.get(), power.get(), power.get());
+      if (((e >> bit) & 1) != 0) mpz_mul(power.get(), power.get(), odd.get());
+      afterStep(static_cast<uint64_t>(top - bit), static_cast<uint64_t>(top));
+    }
+  }
+  if (twos != 0) mpz_mul_2exp(power.get(), power.get(), twos * e);
+  return power;
+}
+
 }  // namespace orbenta::kernel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
 #include "number/number_record.h"
 #include "platform/folders.h"
@@ -324,6 +325,8 @@ TEST_F(Power, RepeatedMultiplicationWarnsAndCutsEveryStep) {
 class PowerMethods : public Power {};
 
 TEST_F(PowerMethods, SquaringMultipliesTheResultByTheSquaresOfTheOneBits) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   ProductLog library;
   ScopedLibrary published(library);
   // 13 = 1101 in binary: the result takes b, b^4 and b^8; no square is made
@@ -334,6 +337,8 @@ TEST_F(PowerMethods, SquaringMultipliesTheResultByTheSquaresOfTheOneBits) {
 }
 
 TEST_F(PowerMethods, TheBase100DigitMethodRaisesDigitByDigit) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   ProductLog library;
   ScopedLibrary published(library);
   App().options.QuickCalc = true;
@@ -460,6 +465,8 @@ TEST_F(Power, AnExactFractionIsRaisedByItsValue) {
 }
 
 TEST_F(Power, AStoppedRunGivesNoPower) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Pow("3", "7"), nullptr);
   EXPECT_EQ(library_.StepExponent(Num("3").get(), Num("7").get(), 0), nullptr);
@@ -481,6 +488,8 @@ TEST_F(Power, AStoppedRunGivesNoPower) {
 }
 
 TEST_F(Power, AWorkersShareShowsAFrameOfThePower) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   RecordFramesOfThisThread(spy);

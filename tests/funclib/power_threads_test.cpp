@@ -7,6 +7,7 @@
 #include <string>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
 
 namespace orbenta::test {
@@ -80,6 +81,8 @@ TEST_F(PowerOnWorkers, TooFewIdleWorkersLeaveThePowerToTheCaller) {
 }
 
 TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   App().options.ExponentThreadMethodType = 1;
   App().options.StepThreads = 4;
   SpyLibrary spy;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/root_digits.h"
 #include "runtime/worker_pool.h"
 
@@ -259,6 +260,8 @@ TEST_F(Root, FewSignificantDigitsWarn) {
 }
 
 TEST_F(Root, AStoppedRootAnswersNothing) {
+  // The digit loops' own steps are watched: they run instead of the kernels.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Rad("2", "2"), nullptr);
   script_.stop = 0;
