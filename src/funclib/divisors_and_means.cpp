@@ -6,15 +6,11 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
-#include <span>
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/kernel_road.h"
 #include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
-#include "kernel/gcd.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/orbcoverflow_error.h"
@@ -29,17 +25,6 @@ namespace {
 void MakeMagnitude(XNumber& x) {
   if (!(x < 0)) return;
   x *= *NewIntNumber(-1);
-}
-
-// The digits of an extreme whole number (no exponent part, exact fraction or
-// non-zero fraction digit) as a natural.
-std::optional<kernel::Natural> WholeNaturalOf(const ExtNumber& number) {
-  if (number.mantissaType != __mantissaNone || number.ownsFraction != 0) return std::nullopt;
-  for (uint64_t i = 0; i < number.rightL; ++i) {
-    if (number.right[i].value != 0) return std::nullopt;
-  }
-  return funclib_detail::NaturalOfDigits(std::span<const ExtDigit>(number.left.data(), number.leftL),
-                                         number.DigitCapacity);
 }
 
 bool IsFinite(const XNumber& x) {
@@ -69,38 +54,6 @@ std::unique_ptr<XNumber> XFuncLib::Gcd(const XNumber& a, const XNumber& b) {
   XNumber y(b);
   MakeMagnitude(x);
   MakeMagnitude(y);
-  // Two extreme whole numbers: the gcd from the kernels, and the one remainder
-  // that Euclid's loop ends with (the other number divided by the gcd).
-  if (funclib_detail::KernelRoadOn() && x.kind == __xnExtNumber && y.kind == __xnExtNumber && x.xtNumber &&
-      y.xtNumber && x.xtNumber->DigitCapacity == y.xtNumber->DigitCapacity && x > 0 && y > 0) {
-    const std::optional<kernel::Natural> nx = WholeNaturalOf(*x.xtNumber);
-    const std::optional<kernel::Natural> ny = WholeNaturalOf(*y.xtNumber);
-    if (nx && ny) {
-      const uint64_t digits = x.xtNumber->leftL + y.xtNumber->leftL;
-      const std::optional<kernel::Natural> gcd = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
-          [p = *nx, q = *ny](funclib_detail::KernelSteps& steps) {
-            kernel::Natural g = kernel::Gcd(p, q);
-            steps.Done(1);
-            return g;
-          });
-      if (!gcd) return std::make_unique<XNumber>(x);
-      if (*gcd == *nx) {
-        y %= x;  // x divides y: the loop's one step
-      } else if (*gcd == *ny) {
-        x %= y;
-      } else {
-        XNumber remainder;
-        remainder.kind = __xnExtNumber;
-        remainder.xtNumber = funclib_detail::IntegerNumber(*gcd, x.xtNumber->DigitCapacity);
-        XNumber::AssignNumber(&x, &remainder, kArgXNumber, true);
-        y %= x;
-      }
-      auto result = std::make_unique<XNumber>(x);
-      *result += y;
-      return result;
-    }
-  }
   while (x > 0 && y > 0) {
     // A remainder that is not below its divisor means the operation failed
     // (the number model has reported why); going on would repeat for ever.

@@ -107,7 +107,9 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
   try {
     // The exact power, when no step of the loop would cut or warn (below 2
     // the loop hands out a copy of b, which keeps b's own fields).
-    const bool cuts = operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0;
+    // The product of two negative numbers is made with flags 0: it is cut
+    // even when the flags say otherwise.
+    const bool cuts = operation->DelMoreExist != 0 && ((flags & OpFlagNoCut) == 0 || b.sign < 0);
     const std::optional<uint64_t> count = WholeValue(e);
     if (KernelRoadOn() && count && *count >= 2 && power_detail::KernelPowerExact(b, cuts, false)) {
       if (run.StopRequested()) return nullptr;

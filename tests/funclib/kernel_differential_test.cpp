@@ -1,4 +1,5 @@
-// The library's digit loops against the number kernels on random operands:
+// The library's digit loops (the road the kernels replace) against the number
+// kernels on random operands:
 // products, the integer and fractional quotients, remainders, integer powers,
 // gcd, factorials, radix digits and base conversions must agree digit for
 // digit with the exact values the kernels compute. Every case has a fixed
@@ -11,6 +12,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_differential_support.h"
+#include "funclib/kernel_road.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
 #include "kernel/factorial.h"
@@ -54,6 +56,9 @@ Natural ShiftedQuotient(const Natural& a, const Natural& b, int64_t shift, uint6
 
 class KernelDifferential : public ArithmeticTest {
  protected:
+  // The digit loops, checked against the kernels' own arithmetic.
+  const funclib_detail::ScopedKernelRoad digitLoops_{false};
+
   void ExpectValue(const std::unique_ptr<ExtNumber>& loop, const ExactValue& expected, uint64_t base,
                    const std::string& what) {
     ASSERT_TRUE(loop) << what;

@@ -1,0 +1,404 @@
+// The long operations on the number kernels against the same operations on
+// the digit loops: random operands through both roads must give the same
+// record (digits, sign, exponent, base, precisions), the same warnings and
+// errors, and leave the run stopped or not alike. Every case has a fixed
+// seed, printed with any failure. Operands too long for the digit loops are
+// checked against the exact values instead.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "funclib/calculation_refused.h"
+#include "funclib/funclib_test_support.h"
+#include "funclib/kernel_differential_support.h"
+#include "funclib/kernel_road.h"
+#include "funclib/number_results.h"
+#include "funclib/power_test_support.h"
+#include "kernel/division.h"
+#include "kernel/factorial.h"
+#include "kernel/multiplication.h"
+#include "kernel/power.h"
+#include "number/number_record.h"
+#include "support/recording_message_boxes.h"
+
+namespace orbenta::test {
+namespace {
+
+using funclib_detail::ScopedKernelRoad;
+using kernel::Natural;
+
+constexpr int32_t kBaseCodes[] = {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536};
+
+// Everything a number record says: its digits, sign and exponent, its base
+// and its own precisions.
+std::string Record(const ExtNumber* number) {
+  if (number == nullptr) return "null";
+  std::ostringstream text;
+  text << Layout(*number) << " base " << number->DigitCapacity << " precisions " << number->divPrecision << "/"
+       << number->rootPrecision << "/" << number->logPrecision << " fixed " << number->fixedDigits;
+  if (number->source) {
+    text << " source";
+    for (int32_t code : number->source->codes) text << " " << code;
+  }
+  return text.str();
+}
+
+std::string Record(const XNumber& number) {
+  std::ostringstream text;
+  text << "kind " << number.kind << ": ";
+  switch (number.kind) {
+    case __xnIntNumber:
+      text << static_cast<long long>(number.IntegerValue()) << " width " << number.intType;
+      break;
+    case __xnDoubleNumber:
+      text.precision(17);
+      text << number.fNumber;
+      break;
+    case __xnExtNumber:
+      text << Record(number.xtNumber.get());
+      break;
+    default:
+      text << "other";
+      break;
+  }
+  return text.str();
+}
+
+// What one road made of one operation.
+struct Outcome {
+  std::string result;
+  std::vector<std::string> records;
+  bool stopped = false;
+  std::string error;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  out << outcome.result << (outcome.stopped ? " (stopped)" : "");
+  if (!outcome.error.empty()) out << " error: " << outcome.error;
+  for (const std::string& record : outcome.records) out << "\n    record: " << record;
+  return out;
+}
+
+class KernelRoad : public ArithmeticTest {
+ protected:
+  // Runs `operation` on one road; it answers the record's text.
+  Outcome RunOn(bool kernels, const std::function<std::string()>& operation) {
+    const ScopedKernelRoad road(kernels);
+    Outcome outcome;
+    try {
+      outcome.result = operation();
+    } catch (const std::exception& error) {
+      outcome.error = error.what();
+    }
+    for (const SeenRecord& seen : Warnings()) {
+      outcome.records.push_back(std::to_string(seen.type) + " " + seen.text + " line " + std::to_string(seen.line) +
+                                " " + seen.number + " value " + std::to_string(seen.value));
+    }
+    outcome.stopped = script_.stop != 0;
+    script_.stop = 0;
+    return outcome;
+  }
+
+  void ExpectSameOnBothRoads(const std::function<std::string()>& operation, const std::string& what) {
+    const Outcome loops = RunOn(false, operation);
+    const Outcome kernels = RunOn(true, operation);
+    EXPECT_EQ(loops, kernels) << what << "\n  digit loops: " << loops << "\n  kernels:     " << kernels;
+  }
+
+  static std::unique_ptr<ExtNumber> Copy(const ExtNumber& number) { return std::make_unique<ExtNumber>(number); }
+
+  PowerOptions powerOptions_;
+};
+
+TEST_F(KernelRoad, ProductsAreAlike) {
+  for (int32_t baseCode : kBaseCodes) {
+    RandomOperands random(28'700 + static_cast<uint64_t>(baseCode), baseCode);
+    OperandShape shape;
+    shape.maxDigits = baseCode <= kDigitCapacity16 ? 300 : 40;
+    shape.exponent = true;
+    const int rounds = baseCode <= kDigitCapacity16 ? 150 : 40;
+    for (int round = 0; round < rounds; ++round) {
+      const auto a = random.Next(shape);
+      const auto b = random.Next(shape);
+      // Cuts and their warnings: off, or to a few digits.
+      App().options.DelMoreExist = static_cast<int32_t>(random.Below(2));
+      App().options.DelMoreMuch = static_cast<int32_t>(random.Below(3) * 4);
+      const int32_t flags = random.Below(4) == 0 ? OpFlagNoCut : OpFlagNone;
+      ExpectSameOnBothRoads(
+          [&] { return Record(library_.Multiplication(Copy(*a).get(), Copy(*b).get(), flags).get()); },
+          "round " + std::to_string(round) + ": " + Layout(*a) + " * " + Layout(*b) + " cut " +
+              std::to_string(App().options.DelMoreExist.get()) + "/" + std::to_string(App().options.DelMoreMuch.get()));
+    }
+  }
+}
+
+TEST_F(KernelRoad, QuotientsAndRemaindersOfEveryModeAreAlike) {
+  App().options.DivExact = 25;
+  for (int32_t baseCode : kBaseCodes) {
+    RandomOperands random(28'710 + static_cast<uint64_t>(baseCode), baseCode);
+    OperandShape shape;
+    shape.maxDigits = baseCode <= kDigitCapacity16 ? 120 : 20;
+    shape.exponent = true;
+    const int rounds = baseCode <= kDigitCapacity16 ? 120 : 30;
+    for (int round = 0; round < rounds; ++round) {
+      const auto a = random.Next(shape);
+      const auto b = random.Next(shape);  // now and then zero: the division by zero
+      const auto mode = static_cast<int32_t>(random.Below(4));
+      const auto precision = static_cast<int32_t>(random.Below(40));
+      if (random.Below(6) == 0) b->divPrecision = static_cast<int32_t>(random.Below(30));
+      ExpectSameOnBothRoads(
+          [&] {
+            auto quotient = library_.Divide(Copy(*a).get(), Copy(*b).get(), precision, 0, mode);
+            std::string text = Record(quotient.get());
+            if (mode == kDivideKeepRemainder) text += " rest " + Record(library_.lastRemainder().get());
+            return text;
+          },
+          "round " + std::to_string(round) + ": " + Layout(*a) + " / " + Layout(*b) + " mode " + std::to_string(mode) +
+              " precision " + std::to_string(precision));
+    }
+  }
+  // Quotients that come out exact, and the remainder of Mod.
+  for (const auto& [a, b] : {std::pair{"144", "12"}, {"1", "8"}, {"22.5", "0.05"}, {"1000000", "1000"}, {"7", "7"}}) {
+    ExpectSameOnBothRoads([&] { return Record(library_.Divide(Num(a).get(), Num(b).get(), 10, 0, 0).get()); },
+                          std::string(a) + " / " + b);
+    ExpectSameOnBothRoads([&] { return Record(library_.Mod(Num(a).get(), Num(b).get(), 0).get()); },
+                          std::string(a) + " mod " + b);
+  }
+}
+
+TEST_F(KernelRoad, IntegerPowersAreAlikeOnEveryMethod) {
+  ScopedRecordingMessageBoxes boxes;
+  for (int32_t baseCode : {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256}) {
+    RandomOperands random(28'720 + static_cast<uint64_t>(baseCode), baseCode);
+    OperandShape shape;
+    shape.maxDigits = baseCode <= kDigitCapacity16 ? 12 : 4;
+    shape.exponent = true;
+    for (int round = 0; round < 80; ++round) {
+      const auto b = random.Next(shape);
+      const int64_t e = static_cast<int64_t>(random.Below(45)) - (random.Below(5) == 0 ? 60 : 0);
+      const auto exponent = ops().FromInt64(e, baseCode);
+      App().options.DelMoreExist = static_cast<int32_t>(random.Below(2));
+      App().options.DelMoreMuch = static_cast<int32_t>(2 + random.Below(10));
+      App().options.DelMoreStep = static_cast<int32_t>(2 + random.Below(10));
+      App().options.DivExact = 20;
+      App().options.QuickDegree = random.Below(2) == 0;
+      const std::string what = "round " + std::to_string(round) + ": " + Layout(*b) + " ^ " + std::to_string(e) +
+                               (App().options.QuickDegree ? " squaring" : " steps") + " cut " +
+                               std::to_string(App().options.DelMoreExist.get());
+      ExpectSameOnBothRoads([&] { return Record(library_.Exponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
+                            what + " (power)");
+      if (e < 0) continue;
+      const int32_t flags = random.Below(3) == 0 ? OpFlagNoCut : OpFlagNone;
+      ExpectSameOnBothRoads(
+          [&] { return Record(library_.StepExponent(Copy(*b).get(), Copy(*exponent).get(), flags).get()); },
+          what + " (steps)");
+      ExpectSameOnBothRoads([&] { return Record(library_.QuickExponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
+                            what + " (squaring)");
+    }
+  }
+  // The base-100 digit method for large exponents.
+  App().options.QuickCalc = true;
+  App().options.QuickCalcDegree = true;
+  App().options.DelMoreExist = 0;
+  for (const char* base : {"3", "12.5", "-7"}) {
+    for (const char* e : {"123", "1000", "2023"}) {
+      ExpectSameOnBothRoads([&] { return Record(library_.Exponent(Num(base).get(), Num(e).get()).get()); },
+                            std::string(base) + " ^ " + e + " by base-100 digits");
+    }
+  }
+}
+
+TEST_F(KernelRoad, GcdsAreAlike) {
+  RandomOperands random(28'730, kDigitCapacity10);
+  OperandShape integers;
+  integers.maxDigits = 60;
+  integers.fractions = false;
+  for (int round = 0; round < 60; ++round) {
+    const auto common = random.Next(integers);
+    auto a = library_.Multiplication(common.get(), random.Next(integers).get(), 0);
+    auto b = library_.Multiplication(common.get(), random.Next(integers).get(), 0);
+    // Now and then one divides the other, or they are equal.
+    if (round % 5 == 1) b = library_.Multiplication(a.get(), random.Next(integers).get(), 0);
+    if (round % 5 == 2) a = Copy(*b);
+    if (round % 7 == 3) a->divPrecision = 12;
+    ExpectSameOnBothRoads([&] { return Record(library_.ExtGcd(a.get(), b.get()).get()); },
+                          "round " + std::to_string(round) + ": gcd(" + Layout(*a) + ", " + Layout(*b) + ")");
+    XNumber x;
+    XNumber y;
+    x = *a;
+    y = *b;
+    ExpectSameOnBothRoads([&] { return Record(*library_.Gcd(x, y)); },
+                          "round " + std::to_string(round) + ": nod(" + Layout(*a) + ", " + Layout(*b) + ")");
+  }
+}
+
+TEST_F(KernelRoad, RadixDigitsAreAlike) {
+  RandomOperands random(28'740, kDigitCapacity10);
+  OperandShape integers;
+  integers.maxDigits = 80;
+  for (uint64_t radix : {2, 7, 100, 1000, 65537}) {
+    for (int round = 0; round < 10; ++round) {
+      const auto number = random.Next(integers);
+      const auto r = ops().FromUInt64(radix, kDigitCapacity10);
+      ExpectSameOnBothRoads(
+          [&] {
+            std::vector<std::unique_ptr<ExtNumber>> digits;
+            std::string text = Record(library_.ToRadixDigits(number.get(), r.get(), digits).get()) + ":";
+            for (const auto& digit : digits) text += " " + Record(digit.get());
+            return text;
+          },
+          Layout(*number) + " in radix " + std::to_string(radix));
+    }
+  }
+}
+
+TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
+  ProgramOptions& options = App().options;
+  const int32_t savedOverflow = options.overflowIntIndex;
+  const bool savedExtreme = options.EnableExtNumber;
+  options.EnableExtNumber = true;
+  App().options.DivExact = 30;
+  auto number = [](int32_t value) { return NewIntNumber(value); };
+  for (int32_t overflow : {0, 1}) {
+    options.overflowIntIndex = overflow;
+    for (int32_t n : {0, 1, 5, 20, 21, 25, 100, 171, 300}) {
+      const std::string what = std::to_string(n) + " with overflow setting " + std::to_string(overflow);
+      ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(*number(n))); }, "factorial " + what);
+      ExpectSameOnBothRoads([&] { return Record(*library_.DoubleFactorial(*number(n))); }, "double factorial " + what);
+      ExpectSameOnBothRoads([&] { return Record(*library_.MultiFactorial(*number(n), *number(3))); },
+                            "multifactorial " + what);
+      ExpectSameOnBothRoads([&] { return Record(*library_.CountCombinations(*number(n), *number(n / 3))); },
+                            "combinations " + what);
+      ExpectSameOnBothRoads([&] { return Record(*library_.Arrangements(*number(n), *number(n / 2))); },
+                            "arrangements " + what);
+      NumberList parts;
+      parts.push_back(number(n));
+      parts.push_back(number(n / 2));
+      parts.push_back(number(n - n / 2));
+      ExpectSameOnBothRoads([&] { return Record(*library_.Multinomial(parts)); }, "multinomial " + what);
+    }
+  }
+  // An extreme argument, and a fractional one.
+  options.overflowIntIndex = 1;
+  XNumber extreme;
+  extreme = *Num("150");
+  ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(extreme)); }, "factorial of an extreme 150");
+  ExpectSameOnBothRoads([&] { return Record(*library_.DoubleFactorial(extreme)); }, "double factorial of 150");
+  XNumber fractional;
+  fractional = 40.5;
+  ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(fractional)); }, "factorial of 40.5");
+  for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
+    ExpectSameOnBothRoads([&] { return Record(library_.ExtFactorial(*Num(x)).get()); }, std::string("ExtFactorial ") + x);
+  }
+  options.overflowIntIndex = savedOverflow;
+  options.EnableExtNumber = savedExtreme;
+}
+
+TEST_F(KernelRoad, TextsInOtherBasesAreAlike) {
+  ProgramOptions& options = App().options;
+  const bool savedExact = options.TransformAsOptionExact;
+  const int32_t savedRight = options.DigitRightTransform;
+  const int32_t savedDivExact = options.DivExact;
+  RandomOperands random(28'750, kDigitCapacity10);
+  OperandShape shape;
+  shape.maxDigits = 90;
+  for (int32_t baseCode : {kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536}) {
+    RandomOperands other(28'760 + static_cast<uint64_t>(baseCode), baseCode);
+    for (int round = 0; round < 30; ++round) {
+      options.TransformAsOptionExact = random.Below(2) == 0;
+      options.DigitRightTransform = static_cast<int32_t>(random.Below(30));
+      options.DivExact = static_cast<int32_t>(random.Below(40));
+      const auto decimal = random.Next(shape);
+      const std::string text = ops().ToText(decimal.get());
+      ExpectSameOnBothRoads([&] { return Record(ops().FromText(text, baseCode).get()); },
+                            text + " into base code " + std::to_string(baseCode));
+      const auto number = other.Next(shape);
+      ExpectSameOnBothRoads([&] { return ops().ToText(number.get()); }, "the text of " + Layout(*number));
+    }
+  }
+  options.TransformAsOptionExact = savedExact;
+  options.DigitRightTransform = savedRight;
+  options.DivExact = savedDivExact;
+}
+
+// ---- Operands beyond the digit loops' reach, against the exact values --------------------
+
+class KernelRoadLong : public KernelRoad {};
+
+std::unique_ptr<ExtNumber> RandomInteger(RandomOperands& random, uint64_t digits) {
+  OperandShape shape;
+  shape.maxDigits = 1;
+  auto number = random.Next(shape);
+  number->left.resize(digits);
+  for (auto& d : number->left) d = static_cast<int64_t>(random.Below(10));
+  number->left[0] = 1 + static_cast<int64_t>(random.Below(9));
+  number->leftL = digits;
+  number->right.clear();
+  number->rightL = 0;
+  number->sign = 1;
+  number->mantissaType = __mantissaNone;
+  return number;
+}
+
+TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
+  // Long enough for the kernels' helper thread; the digit loops would take minutes.
+  RandomOperands random(28'770, kDigitCapacity10);
+  const auto a = RandomInteger(random, 70'000);
+  const auto b = RandomInteger(random, 65'000);
+  b->right.assign(b->left.end() - 100, b->left.end());  // 100 fraction digits
+  b->left.resize(b->leftL - 100);
+  b->leftL -= 100;
+  b->rightL = 100;
+  const ExactValue x = ValueOf(*a);
+  const ExactValue y = ValueOf(*b);
+  EXPECT_TRUE(ValueOf(*library_.Multiplication(a.get(), b.get(), 0)) ==
+              Normalized(1, kernel::Multiply(x.digits, y.digits), x.scale + y.scale, 10));
+  const auto square = library_.Multiplication(a.get(), a.get(), 0);
+  EXPECT_TRUE(ValueOf(*square) == Normalized(1, kernel::Square(x.digits), 2 * x.scale, 10));
+  // A quotient to 60 000 digits, and the remainder of a long division.
+  const auto quotient = library_.Divide(square.get(), b.get(), 60'000, 0, 0);
+  ASSERT_TRUE(quotient);
+  const ExactValue q = ValueOf(*quotient);
+  EXPECT_TRUE(q == Normalized(1, kernel::Quotient(kernel::MultiplyByBasePower(kernel::Square(x.digits), 10, 60'100), y.digits),
+                              -60'000, 10));
+  const auto remainder = library_.Mod(square.get(), a.get(), 0);
+  EXPECT_EQ(Layout(remainder), "~");
+  // 7^150000 and 40000!.
+  const auto power = library_.Exponent(Num("7").get(), Num("150000").get());
+  ASSERT_TRUE(power);
+  EXPECT_TRUE(ValueOf(*power) == Normalized(1, kernel::Power(Natural(7), 150'000), 0, 10));
+  const auto factorial = library_.ExtFactorial(*Num("40000"));
+  EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
+}
+
+// ---- Sizes beyond memory ----------------------------------------------------------------------
+
+TEST_F(KernelRoad, FactorialsBeyondMemoryAreRefusedAtOnce) {
+  ProgramOptions& options = App().options;
+  const int32_t savedOverflow = options.overflowIntIndex;
+  const bool savedExtreme = options.EnableExtNumber;
+  options.EnableExtNumber = true;
+  for (int32_t overflow : {0, 1}) {
+    options.overflowIntIndex = overflow;
+    for (bool kernels : {false, true}) {
+      const ScopedKernelRoad road(kernels);
+      EXPECT_THROW(library_.Factorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
+      EXPECT_THROW(library_.DoubleFactorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
+      XNumber huge;
+      huge = 1e300;
+      EXPECT_THROW(library_.Factorial(huge), CalculationRefused);
+    }
+  }
+  EXPECT_THROW(library_.ExtFactorial(*Num("3000000000")), CalculationRefused);
+  options.overflowIntIndex = savedOverflow;
+  options.EnableExtNumber = savedExtreme;
+}
+
+}  // namespace
+}  // namespace orbenta::test
