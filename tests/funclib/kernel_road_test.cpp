@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "funclib/calculation_refused.h"
@@ -17,12 +21,14 @@
 #include "funclib/kernel_differential_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/number_results.h"
+#include "funclib/operation_frame.h"
 #include "funclib/power_test_support.h"
 #include "kernel/division.h"
 #include "kernel/factorial.h"
 #include "kernel/multiplication.h"
 #include "kernel/power.h"
 #include "number/number_record.h"
+#include "platform/thread_id.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -375,6 +381,50 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   EXPECT_TRUE(ValueOf(*power) == Normalized(1, kernel::Power(Natural(7), 150'000), 0, 10));
   const auto factorial = library_.ExtFactorial(*Num("40000"));
   EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
+}
+
+// ---- Stops -------------------------------------------------------------------------------------
+
+// Long kernel work runs on a helper: the operation shows the helper's steps
+// on its frame, and a stop ends its wait at once, before the work is over.
+TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
+  RecordFramesOfThisThread(library_);
+  const uint32_t self = platform::CurrentThreadId();
+  std::atomic<bool> ended{false};
+  std::optional<int> answer = 0;
+  std::thread watcher([&] {
+    // The stop comes once the frame shows the work's first step.
+    for (;;) {
+      const std::vector<RawStackFrame> frames = library_.stackStore.CopyRawStack(self);
+      if (!frames.empty() && frames.back().progress == 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    script_.stop = 1;
+  });
+  {
+    OperationFrame frame(library_, kOperationMultiplication);
+    answer = funclib_detail::RunKernelWork(&library_, funclib_detail::kKernelHelperDigits,
+                                           [&ended](funclib_detail::KernelSteps& steps) {
+                                             steps.Done(1);
+                                             // Works until the operation no longer waits.
+                                             while (!steps.Abandoned()) std::this_thread::yield();
+                                             ended = true;
+                                             return 7;
+                                           });
+  }
+  watcher.join();
+  EXPECT_FALSE(answer.has_value());
+  EXPECT_EQ(library_.stackStore.RawDepth(self), 0);
+  while (!ended) std::this_thread::yield();
+  script_.stop = 0;
+
+  // Short work runs on the calling thread; an error of the work reaches the caller.
+  EXPECT_EQ(funclib_detail::RunKernelWork(nullptr, 10, [](funclib_detail::KernelSteps&) { return 3; }), 3);
+  EXPECT_THROW(funclib_detail::RunKernelWork(nullptr, funclib_detail::kKernelHelperDigits,
+                                             [](funclib_detail::KernelSteps&) -> int {
+                                               throw std::length_error("too long");
+                                             }),
+               std::length_error);
 }
 
 // ---- Sizes beyond memory ----------------------------------------------------------------------

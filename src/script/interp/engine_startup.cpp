@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "funclib/xfunclib.h"
+#include "kernel/memory.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
@@ -49,6 +50,9 @@ bool LoadLanguage(AppContext& app, const std::string& fileName, std::unique_ptr<
   return holder->Load(app.programFolder / "Data" / "Languages" / AnsiToUtf8(fileName)) != 0;
 }
 
+// The number kernels' answer to a request that memory cannot serve.
+[[noreturn]] void ThrowOutOfMemory(std::size_t /*bytes*/) { throw badmemory_alloc(); }
+
 }  // namespace
 
 bool InitCalculationEngine() {
@@ -73,6 +77,9 @@ bool InitCalculationEngine() {
   // calculation errors and warnings of the number core go to the reporter.
   InstallFunctionDispatcher();
   InstallCalculationErrorSink(&ApplicationErrorReporter());
+  // A number kernel that runs out of memory ends the calculation as every
+  // other allocation does.
+  kernel::InstallMemoryFunctions(&ThrowOutOfMemory);
 
   // The library's own start-up: the run's digit base, worker pool and lock slots, trace buffers, shared
   // constants, tables, pi and e, digit products.

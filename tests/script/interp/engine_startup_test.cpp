@@ -7,8 +7,11 @@
 #include <string>
 
 #include "funclib/xfunclib.h"
+#include "kernel/memory.h"
+#include "kernel/power.h"
 #include "platform/folders.h"
 #include "runtime/alloc_strategy.h"
+#include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
@@ -67,6 +70,16 @@ TEST_F(EngineStartup, TheEngineObjectsArePublished) {
   ReleaseCalculationEngine();
   EXPECT_EQ(FuncLibInstance(), nullptr);
   EXPECT_EQ(ScriptLibraryInstance(), interpreter);
+}
+
+// GMP's allocation failure is the engine's out-of-memory exception: it ends
+// one calculation, not the process.
+TEST_F(EngineStartup, TheNumberKernelsRunOutOfMemoryAsTheEngineDoes) {
+  ASSERT_TRUE(InitCalculationEngine());
+  kernel::SetAllocationRefusalAbove(1 << 20);
+  EXPECT_THROW(kernel::Power(kernel::Natural(3), 10'000'000), badmemory_alloc);
+  kernel::SetAllocationRefusalAbove(0);
+  EXPECT_EQ(kernel::Power(kernel::Natural(3), 4).ToUInt64(), 81u);
 }
 
 TEST_F(EngineStartup, AMissingSimpleNumberFileEndsTheStartUp) {
