@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One table per run, side by side, digits checked equal:
-#   1. in process: the number kernels as the number core uses them (digit arrays
-#      to GMP and back) against GMP and MPFR alone (bench_kernel), and the
-#      real-function kernels (certain cut digits) against MPFR alone
-#      (bench_real_functions);
+#   1. in process: the library's operations on the number kernels, conversions
+#      included, against GMP and MPFR alone; the two roads of a decimal product;
+#      how soon a stop ends a long operation; the worker options on the
+#      integer power (bench_kernel); and the real-function kernels (certain cut
+#      digits) against MPFR alone (bench_real_functions);
 #   2. whole processes: orbenta-run against bc and gp on the same calculations,
 #      each computed and printed by a script.
 #
@@ -33,7 +34,8 @@ fi
 cmake --build "$build" --target orbenta-run bench_kernel bench_real_functions >/dev/null
 
 if [ "$kernel_table" = 1 ]; then
-  "$build/bin/bench_kernel" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Kernel road/,$p'
+  "$build/bin/bench_kernel" --benchmark_min_time=0.2 --stops --threads 2>/dev/null |
+    sed -n '/^Digits checked/p; /^The library/,$p'
   echo
   "$build/bin/bench_real_functions" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Real-function kernels/,$p'
   echo

@@ -1,27 +1,40 @@
-// The number kernels as the number core uses them: digit arrays (one decimal
-// digit per cell) converted to GMP, the operation, and the result converted
-// back into a digit array; against GMP alone on integers already in GMP's
-// form (mpz_mul, mpz_tdiv_q, mpz_pow_ui and mpz_fac_ui with mpz_get_str) and
-// MPFR at the same precision. Before the runs every pair's digits are checked
-// equal; after them the kernel road's time is printed as a ratio to GMP's.
+// The library's long operations on the number kernels, as a script reaches
+// them (long ones run on a helper thread, so CPU time is the process's): extreme numbers of decimal digit cells in, the operation (with its
+// conversions), extreme numbers out; against GMP alone on integers already in
+// its binary form (mpz_mul, mpz_tdiv_q, mpz_pow_ui and mpz_fac_ui with
+// mpz_get_str) and MPFR at the same precision. Before the runs every pair's
+// digits are checked equal; after them the table gives the ratios, then the
+// two roads of a decimal product (Kronecker substitution in base 10^19 limbs,
+// and radix conversion) side by side, and how long a stop takes to be
+// answered in the middle of long operations.
 
 #include <benchmark/benchmark.h>
 
 #include <gmp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
 #include "extnum/ext_number.h"
+#include "funclib/kernel_road.h"
+#include "funclib/worker_threads.h"
+#include "funclib/xfunclib.h"
+#include "kernel/decimal.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
-#include "kernel/factorial.h"
 #include "kernel/multiplication.h"
-#include "kernel/power.h"
+#include "runtime/run_control.h"
+#include "settings/app_context.h"
 
 #ifdef ORBENTA_HAVE_MPFR
 #include <mpfr.h>
@@ -31,13 +44,20 @@ namespace {
 
 using orbenta::DigitArray;
 using orbenta::ExtDigit;
+using orbenta::ExtNumber;
 namespace kernel = orbenta::kernel;
 
 constexpr long kSizes[] = {1000, 10000, 100000};
+constexpr long kRoadSizes[] = {20, 200, 1000, 10000, 100000};
 constexpr unsigned long kPowerExponent = 1'000'000;  // 2 ^ 1 000 000
 constexpr unsigned long kFactorial = 100'000;        // 100 000!
 
 using orbenta::bench::RandomDigits;
+
+orbenta::XFuncLib& Library() {
+  static orbenta::XFuncLib& library = orbenta::bench::NewPublishedLibrary();
+  return library;
+}
 
 // A text from mpz_get_str, released by GMP's own release function.
 std::string TakeGmpText(char* text) {
@@ -48,54 +68,66 @@ std::string TakeGmpText(char* text) {
   return copy;
 }
 
-DigitArray ToCells(const std::string& digits) {
+std::string GmpText(const mpz_t value, int base = 10) { return TakeGmpText(mpz_get_str(nullptr, base, value)); }
+
+DigitArray ToCells(const std::string& digits, int base = 10) {
   DigitArray cells;
   cells.reserve(digits.size());
-  for (char c : digits) cells.push_back(c - '0');
+  for (char c : digits) cells.push_back(c <= '9' ? c - '0' : c - 'a' + 10);
   return cells;
 }
 
-std::string FromCells(const DigitArray& cells) {
+std::string FromCells(std::span<const ExtDigit> cells) {
   std::string text;
   text.reserve(cells.size());
-  for (const ExtDigit& d : cells) text.push_back(static_cast<char>('0' + d.value));
+  for (const ExtDigit& d : cells) text.push_back(static_cast<char>(d.value < 10 ? '0' + d.value : 'a' + d.value - 10));
   return text.empty() ? "0" : text;
 }
 
-// The same integer as hexadecimal digit cells (base 16 numbers).
-DigitArray ToHexCells(const std::string& decimal) {
-  mpz_t value;
-  mpz_init_set_str(value, decimal.c_str(), 10);
-  const std::string text = TakeGmpText(mpz_get_str(nullptr, 16, value));
-  DigitArray cells;
-  for (char c : text) cells.push_back(c <= '9' ? c - '0' : c - 'a' + 10);
-  mpz_clear(value);
-  return cells;
+// An integer extreme number of base 10 (or 16) with the digits of `decimal`.
+std::unique_ptr<ExtNumber> Number(const std::string& decimal, int32_t baseCode = orbenta::kDigitCapacity10) {
+  auto number = std::make_unique<ExtNumber>();
+  if (baseCode == orbenta::kDigitCapacity10) {
+    number->left = ToCells(decimal);
+  } else {
+    mpz_t value;
+    mpz_init_set_str(value, decimal.c_str(), 10);
+    number->left = ToCells(GmpText(value, 16));
+    mpz_clear(value);
+  }
+  number->leftL = number->left.size();
+  number->sign = 1;
+  number->DigitCapacity = baseCode;
+  return number;
 }
 
-kernel::Natural Read(const DigitArray& cells, uint64_t base = 10) {
-  return kernel::NaturalFromDigits(std::span<const ExtDigit>(cells), base);
+std::string Digits(const std::unique_ptr<ExtNumber>& number) {
+  if (!number) return "null";
+  return FromCells(std::span<const ExtDigit>(number->left.data(), number->leftL));
 }
 
-DigitArray Write(const kernel::Natural& n, uint64_t base = 10) {
-  DigitArray cells;
-  kernel::AppendDigits(n, base, cells);
-  return cells;
+// The library's roads.
+std::unique_ptr<ExtNumber> LibraryProduct(const ExtNumber& a, const ExtNumber& b) {
+  return Library().Multiplication(&a, &b, orbenta::OpFlagNone);
+}
+std::unique_ptr<ExtNumber> LibraryQuotient(const ExtNumber& n, const ExtNumber& d) {
+  return Library().Divide(&n, &d, 0, orbenta::OpFlagNone, orbenta::kDivideIntegerQuotient);
+}
+std::unique_ptr<ExtNumber> LibraryPower() {
+  return Library().Exponent(Number("2").get(), Number(std::to_string(kPowerExponent)).get());
+}
+std::unique_ptr<ExtNumber> LibraryFactorial() { return Library().ExtFactorial(*Number(std::to_string(kFactorial))); }
+
+// A decimal product by radix conversion: the other road of DigitProduct.
+DigitArray ConversionProduct(const DigitArray& a, const DigitArray& b) {
+  DigitArray out;
+  kernel::AppendDigits(kernel::Multiply(kernel::NaturalFromDigits(std::span<const ExtDigit>(a), 10),
+                                        kernel::NaturalFromDigits(std::span<const ExtDigit>(b), 10)),
+                       10, out);
+  return out;
 }
 
-// The kernel roads: digit arrays in, digit array out.
-DigitArray RoadMultiply(const DigitArray& a, const DigitArray& b, uint64_t base = 10) {
-  return Write(kernel::Multiply(Read(a, base), Read(b, base)), base);
-}
-DigitArray RoadDivide(const DigitArray& n, const DigitArray& d, uint64_t base = 10) {
-  return Write(kernel::Quotient(Read(n, base), Read(d, base)), base);
-}
-DigitArray RoadPower() { return Write(kernel::Power(kernel::Natural(2), kPowerExponent)); }
-DigitArray RoadFactorial() { return Write(kernel::Factorial(kFactorial)); }
-
-std::string GmpText(const mpz_t value) { return TakeGmpText(mpz_get_str(nullptr, 10, value)); }
-
-// Every kernel road gives GMP's digits; the process ends otherwise.
+// Every road gives GMP's digits; the process ends otherwise.
 void CheckDigits() {
   auto require = [](bool equal, const std::string& what) {
     if (!equal) {
@@ -110,53 +142,63 @@ void CheckDigits() {
     mpz_init_set_str(n, RandomDigits(2 * size, 3).c_str(), 10);
     mpz_init(result);
     mpz_mul(result, a, b);
-    require(FromCells(RoadMultiply(ToCells(RandomDigits(size, 1)), ToCells(RandomDigits(size, 2)))) == GmpText(result),
+    const std::string product = GmpText(result);
+    require(Digits(LibraryProduct(*Number(RandomDigits(size, 1)), *Number(RandomDigits(size, 2)))) == product,
             "a product of " + std::to_string(size) + " digits");
-    require(RoadMultiply(ToHexCells(RandomDigits(size, 1)), ToHexCells(RandomDigits(size, 2)), 16) ==
-                ToHexCells(GmpText(result)),
+    require(Digits(LibraryProduct(*Number(RandomDigits(size, 1), 1), *Number(RandomDigits(size, 2), 1))) ==
+                GmpText(result, 16),
             "a base 16 product of " + std::to_string(size) + " digits");
+    require(FromCells(ConversionProduct(ToCells(RandomDigits(size, 1)), ToCells(RandomDigits(size, 2)))) == product,
+            "a product of " + std::to_string(size) + " digits by conversion");
     mpz_tdiv_q(result, n, a);
-    require(RoadDivide(ToHexCells(RandomDigits(2 * size, 3)), ToHexCells(RandomDigits(size, 1)), 16) ==
-                ToHexCells(GmpText(result)),
-            "a base 16 quotient of " + std::to_string(2 * size) + " by " + std::to_string(size) + " digits");
-    require(FromCells(RoadDivide(ToCells(RandomDigits(2 * size, 3)), ToCells(RandomDigits(size, 1)))) == GmpText(result),
+    require(Digits(LibraryQuotient(*Number(RandomDigits(2 * size, 3)), *Number(RandomDigits(size, 1)))) ==
+                GmpText(result),
             "a quotient of " + std::to_string(2 * size) + " by " + std::to_string(size) + " digits");
+    require(Digits(LibraryQuotient(*Number(RandomDigits(2 * size, 3), 1), *Number(RandomDigits(size, 1), 1))) ==
+                GmpText(result, 16),
+            "a base 16 quotient of " + std::to_string(2 * size) + " by " + std::to_string(size) + " digits");
     mpz_clears(a, b, n, result, nullptr);
   }
   mpz_t power;
   mpz_init(power);
   mpz_ui_pow_ui(power, 2, kPowerExponent);
-  require(FromCells(RoadPower()) == GmpText(power), "2 ^ 1000000");
+  require(Digits(LibraryPower()) == GmpText(power), "2 ^ 1000000");
   mpz_fac_ui(power, kFactorial);
-  require(FromCells(RoadFactorial()) == GmpText(power), "100000!");
+  require(Digits(LibraryFactorial()) == GmpText(power), "100000!");
   mpz_clear(power);
-  std::printf("Digits checked equal: every kernel road against GMP.\n\n");
+  std::printf("Digits checked equal: every road against GMP.\n\n");
 }
 
-void BM_KernelMul(benchmark::State& state) {
-  const DigitArray a = ToCells(RandomDigits(state.range(0), 1));
-  const DigitArray b = ToCells(RandomDigits(state.range(0), 2));
-  for (auto _ : state) benchmark::DoNotOptimize(RoadMultiply(a, b).data());
+// ---- The library -----------------------------------------------------------------------------
+
+void BM_LibraryMul(benchmark::State& state, int32_t baseCode) {
+  const auto a = Number(RandomDigits(state.range(0), 1), baseCode);
+  const auto b = Number(RandomDigits(state.range(0), 2), baseCode);
+  for (auto _ : state) benchmark::DoNotOptimize(LibraryProduct(*a, *b).get());
 }
 
-void BM_KernelDiv(benchmark::State& state) {
-  const DigitArray n = ToCells(RandomDigits(2 * state.range(0), 3));
-  const DigitArray d = ToCells(RandomDigits(state.range(0), 1));
-  for (auto _ : state) benchmark::DoNotOptimize(RoadDivide(n, d).data());
+void BM_LibraryDiv(benchmark::State& state, int32_t baseCode) {
+  const auto n = Number(RandomDigits(2 * state.range(0), 3), baseCode);
+  const auto d = Number(RandomDigits(state.range(0), 1), baseCode);
+  for (auto _ : state) benchmark::DoNotOptimize(LibraryQuotient(*n, *d).get());
 }
 
-// Base 16 numbers of the same values: the conversions are bit packing.
-void BM_KernelMulHex(benchmark::State& state) {
-  const DigitArray a = ToHexCells(RandomDigits(state.range(0), 1));
-  const DigitArray b = ToHexCells(RandomDigits(state.range(0), 2));
-  for (auto _ : state) benchmark::DoNotOptimize(RoadMultiply(a, b, 16).data());
+void BM_LibraryPower(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(LibraryPower().get());
 }
 
-void BM_KernelDivHex(benchmark::State& state) {
-  const DigitArray n = ToHexCells(RandomDigits(2 * state.range(0), 3));
-  const DigitArray d = ToHexCells(RandomDigits(state.range(0), 1));
-  for (auto _ : state) benchmark::DoNotOptimize(RoadDivide(n, d, 16).data());
+void BM_LibraryFactorial(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(LibraryFactorial().get());
 }
+
+BENCHMARK_CAPTURE(BM_LibraryMul, Dec, orbenta::kDigitCapacity10)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_LibraryMul, Hex, orbenta::kDigitCapacity16)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_LibraryDiv, Dec, orbenta::kDigitCapacity10)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_LibraryDiv, Hex, orbenta::kDigitCapacity16)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LibraryPower)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LibraryFactorial)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// ---- GMP and MPFR ------------------------------------------------------------------------------
 
 // GMP alone on the operands of the product (a × b) or the quotient (n / a).
 void RunGmp(benchmark::State& state, bool divide) {
@@ -179,10 +221,6 @@ void RunGmp(benchmark::State& state, bool divide) {
 void BM_GmpMul(benchmark::State& state) { RunGmp(state, false); }
 void BM_GmpDiv(benchmark::State& state) { RunGmp(state, true); }
 
-void BM_KernelPower(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RoadPower().data());
-}
-
 void BM_GmpPowerText(benchmark::State& state) {
   mpz_t power;
   mpz_init(power);
@@ -191,10 +229,6 @@ void BM_GmpPowerText(benchmark::State& state) {
     benchmark::DoNotOptimize(GmpText(power).data());
   }
   mpz_clear(power);
-}
-
-void BM_KernelFactorial(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RoadFactorial().data());
 }
 
 void BM_GmpFactorialText(benchmark::State& state) {
@@ -207,16 +241,10 @@ void BM_GmpFactorialText(benchmark::State& state) {
   mpz_clear(product);
 }
 
-BENCHMARK(BM_KernelMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KernelMulHex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KernelDivHex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GmpMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KernelDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GmpDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KernelPower)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GmpPowerText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KernelFactorial)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GmpFactorialText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GmpMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GmpDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GmpPowerText)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GmpFactorialText)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 #ifdef ORBENTA_HAVE_MPFR
 
@@ -244,59 +272,231 @@ void RunMpfr(benchmark::State& state, bool divide) {
 void BM_MpfrMul(benchmark::State& state) { RunMpfr(state, false); }
 void BM_MpfrDiv(benchmark::State& state) { RunMpfr(state, true); }
 
-BENCHMARK(BM_MpfrMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MpfrDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MpfrMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MpfrDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 #endif
 
-std::string Ratio(const orbenta::bench::RatioReporter& reporter, const std::string& ours, const std::string& theirs) {
-  const double mine = reporter.Seconds(ours);
-  const double yardstick = reporter.Seconds(theirs);
+// ---- The two roads of a decimal product ---------------------------------------------------------
+
+void BM_RoadKronecker(benchmark::State& state) {
+  const DigitArray a = ToCells(RandomDigits(state.range(0), 1));
+  const DigitArray b = ToCells(RandomDigits(state.range(0), 2));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(orbenta::funclib_detail::DigitProduct(a, b, orbenta::kDigitCapacity10).data());
+  }
+}
+
+void BM_RoadConversion(benchmark::State& state) {
+  const DigitArray a = ToCells(RandomDigits(state.range(0), 1));
+  const DigitArray b = ToCells(RandomDigits(state.range(0), 2));
+  for (auto _ : state) benchmark::DoNotOptimize(ConversionProduct(a, b).data());
+}
+
+// The quotient's road: radix conversion both ways around GMP's division.
+void BM_RoadQuotient(benchmark::State& state) {
+  const DigitArray n = ToCells(RandomDigits(2 * state.range(0), 3));
+  const DigitArray d = ToCells(RandomDigits(state.range(0), 1));
+  for (auto _ : state) {
+    DigitArray out;
+    kernel::AppendDigits(kernel::Quotient(kernel::NaturalFromDigits(std::span<const ExtDigit>(n), 10),
+                                          kernel::NaturalFromDigits(std::span<const ExtDigit>(d), 10)),
+                         10, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK(BM_RoadKronecker)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RoadConversion)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_RoadQuotient)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// ---- The table -------------------------------------------------------------------------------------
+
+// Every run measures the process's CPU time, which its name carries.
+double Seconds(const orbenta::bench::RatioReporter& reporter, const std::string& name) {
+  return reporter.Seconds(name + "/process_time");
+}
+
+std::string Ratio(const orbenta::bench::RatioReporter& reporter, const std::string& ours, const std::string& theirs,
+                  double times = 1.0) {
+  const double mine = Seconds(reporter, ours) * times;
+  const double yardstick = Seconds(reporter, theirs);
   if (mine <= 0 || yardstick <= 0) return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", mine / yardstick);
   return text;
 }
 
-std::string Millis(const orbenta::bench::RatioReporter& reporter, const std::string& name) {
-  const double seconds = reporter.Seconds(name);
+std::string Millis(const orbenta::bench::RatioReporter& reporter, const std::string& name, double times = 1.0) {
+  const double seconds = Seconds(reporter, name) * times;
   if (seconds <= 0) return "-";
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", seconds * 1e3);
   return text;
 }
 
+// How long the library takes to give up a long operation once the run is
+// stopped, in milliseconds: the operation runs on a thread of its own, the
+// stop comes after `delay`.
+template <typename Operation>
+double StopLatency(Operation operation, std::chrono::milliseconds delay) {
+  orbenta::RunControl run;
+  orbenta::InstallRunControl(&run);
+  std::atomic<bool> done{false};
+  std::chrono::steady_clock::time_point returned;
+  std::thread worker([&] {
+    operation();
+    returned = std::chrono::steady_clock::now();
+    done = true;
+  });
+  std::this_thread::sleep_for(delay);
+  const auto stopped = std::chrono::steady_clock::now();
+  const bool finishedFirst = done;
+  run.Stop();
+  worker.join();
+  orbenta::InstallRunControl(nullptr);
+  if (finishedFirst) return -1.0;
+  return std::chrono::duration<double, std::milli>(returned - stopped).count();
+}
+
+void PrintStopLatencies() {
+  const std::string digits = RandomDigits(3'000'000, 5);
+  const auto a = Number(digits);
+  const auto b = Number(RandomDigits(3'000'000, 6));
+  struct Case {
+    const char* label;
+    std::function<void()> operation;
+  };
+  const Case cases[] = {
+      {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }},
+      {"quotient of 3 000 000 by 1 500 000 digits",
+       [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }},
+      {"2 000 000!", [] { Library().ExtFactorial(*Number("2000000")); }},
+  };
+  std::printf("\nA stop in the middle of a long operation (stop after 200 ms; wall time until the operation returns):\n");
+  for (const Case& c : cases) {
+    const double latency = StopLatency(c.operation, std::chrono::milliseconds(200));
+    if (latency < 0) {
+      std::printf("  %-44s finished before the stop\n", c.label);
+    } else {
+      std::printf("  %-44s %8.1f ms\n", c.label, latency);
+    }
+  }
+}
+
+// Wall time of one call in milliseconds, the best of three.
+template <typename Operation>
+double BestWallMillis(Operation operation) {
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    operation();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// The integer power with the worker options off and on, on both roads: the
+// kernels compute an exact power on one thread whatever the options say.
+void PrintThreadOptions() {
+  orbenta::XFuncLib& library = Library();
+  orbenta::ProgramOptions& options = orbenta::App().options;
+  options.ProgramMemorySizeIndex64 = 34;  // no memory question
+  orbenta::WorkerThreadOptions threads;
+  threads.usingThreads = true;
+  threads.allThreadsCount = 8;
+  library.StartThreads(threads);
+  options.UsingThreads = true;
+  options.StepThreads = 4;
+  struct Setting {
+    const char* label;
+    bool workers;
+    int32_t method;
+  };
+  const Setting settings[] = {{"workers off", false, 0}, {"4 workers, method 0", true, 0}, {"4 workers, method 1", true, 1}};
+  std::printf("\nThe worker thread options on the integer power, wall time in ms (best of three):\n");
+  std::printf("%-22s %-22s %14s %14s\n", "power", "setting", "kernels", "digit loops");
+  for (const char* exponent : {"5000", "20000"}) {
+    for (const Setting& setting : settings) {
+      options.IsStepThreads = setting.workers;
+      options.ExponentThreadMethodType = setting.method;
+      auto power = [&] { library.Exponent(Number("7").get(), Number(exponent).get()); };
+      double times[2];
+      for (bool kernels : {true, false}) {
+        const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
+        times[kernels ? 0 : 1] = BestWallMillis(power);
+      }
+      std::printf("%-22s %-22s %14.2f %14.2f\n", (std::string("7^") + exponent).c_str(), setting.label, times[0],
+                  times[1]);
+    }
+  }
+  for (const Setting& setting : settings) {
+    options.IsStepThreads = setting.workers;
+    options.ExponentThreadMethodType = setting.method;
+    const double time = BestWallMillis([&] { library.Exponent(Number("7").get(), Number("500000").get()); });
+    std::printf("%-22s %-22s %14.2f %14s\n", "7^500000", setting.label, time, "-");
+  }
+  options.IsStepThreads = false;
+  library.StopThreads();
+}
+
 void PrintTable(const orbenta::bench::RatioReporter& reporter) {
-  std::printf("\nKernel road (digit arrays -> GMP -> digit arrays) against GMP and MPFR, CPU time per operation.\n");
-  std::printf("Decimal digit arrays; the last column: the same values as base 16 digit arrays.\n");
-  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "operation", "road ms", "GMP ms", "MPFR ms", "road/GMP", "road/MPFR",
-              "hex/GMP");
+  std::printf("\nThe library's operations on decimal extreme numbers (conversions included) against GMP and MPFR\n");
+  std::printf("on binary integers, CPU time per operation; the last column: the same values as base 16 numbers.\n");
+  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "operation", "orbenta ms", "GMP ms", "MPFR ms", "orb/GMP",
+              "orb/MPFR", "hex/GMP");
   for (const char* op : {"Mul", "Div"}) {
     for (long size : kSizes) {
       const std::string arg = "/" + std::to_string(size);
-      const std::string road = std::string("BM_Kernel") + op + arg;
+      const std::string ours = std::string("BM_Library") + op + "/Dec" + arg;
+      const std::string hex = std::string("BM_Library") + op + "/Hex" + arg;
       const std::string gmp = std::string("BM_Gmp") + op + arg;
       const std::string mpfr = std::string("BM_Mpfr") + op + arg;
       const std::string label = std::string(op[0] == 'M' ? "product " : "quotient ") + std::to_string(size) + " digits";
-      const std::string hex = std::string("BM_Kernel") + op + "Hex" + arg;
-      std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", label.c_str(), Millis(reporter, road).c_str(),
-                  Millis(reporter, gmp).c_str(), Millis(reporter, mpfr).c_str(), Ratio(reporter, road, gmp).c_str(),
-                  Ratio(reporter, road, mpfr).c_str(), Ratio(reporter, hex, gmp).c_str());
+      std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", label.c_str(), Millis(reporter, ours).c_str(),
+                  Millis(reporter, gmp).c_str(), Millis(reporter, mpfr).c_str(), Ratio(reporter, ours, gmp).c_str(),
+                  Ratio(reporter, ours, mpfr).c_str(), Ratio(reporter, hex, gmp).c_str());
     }
   }
-  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "2^1000000 with digits", Millis(reporter, "BM_KernelPower").c_str(),
+  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "2^1000000 with digits", Millis(reporter, "BM_LibraryPower").c_str(),
               Millis(reporter, "BM_GmpPowerText").c_str(), "-",
-              Ratio(reporter, "BM_KernelPower", "BM_GmpPowerText").c_str(), "-", "-");
-  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "100000! with digits", Millis(reporter, "BM_KernelFactorial").c_str(),
-              Millis(reporter, "BM_GmpFactorialText").c_str(), "-",
-              Ratio(reporter, "BM_KernelFactorial", "BM_GmpFactorialText").c_str(), "-", "-");
+              Ratio(reporter, "BM_LibraryPower", "BM_GmpPowerText").c_str(), "-", "-");
+  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "100000! with digits",
+              Millis(reporter, "BM_LibraryFactorial").c_str(), Millis(reporter, "BM_GmpFactorialText").c_str(), "-",
+              Ratio(reporter, "BM_LibraryFactorial", "BM_GmpFactorialText").c_str(), "-", "-");
+
+  std::printf("\nDecimal digit cells, product of two numbers of n digits by each road, and the quotient of 2n by n\n");
+  std::printf("digits by radix conversion; a Newton division costs at least three decimal products (reciprocal,\n");
+  std::printf("quotient, check), shown as the last column:\n");
+  std::printf("%-10s %13s %13s %9s %13s %13s\n", "n digits", "Kronecker ms", "convert ms", "conv/Kron", "quotient ms",
+              "3 Kron ms");
+  for (long size : kRoadSizes) {
+    const std::string arg = "/" + std::to_string(size);
+    std::printf("%-10ld %13s %13s %9s %13s %13s\n", size, Millis(reporter, "BM_RoadKronecker" + arg).c_str(),
+                Millis(reporter, "BM_RoadConversion" + arg).c_str(),
+                Ratio(reporter, "BM_RoadConversion" + arg, "BM_RoadKronecker" + arg).c_str(),
+                Millis(reporter, "BM_RoadQuotient" + arg).c_str(), Millis(reporter, "BM_RoadKronecker" + arg, 3.0).c_str());
+  }
+}
+
+// What the arguments ask for beside the table.
+bool printStops = false;
+bool printThreads = false;
+
+void PrintTables(const orbenta::bench::RatioReporter& reporter) {
+  PrintTable(reporter);
+  if (printStops) PrintStopLatencies();
+  if (printThreads) PrintThreadOptions();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
+  printStops = orbenta::bench::TakeFlag(arguments, "--stops");
+  printThreads = orbenta::bench::TakeFlag(arguments, "--threads");
   if (!orbenta::bench::InitializeBenchmarks(arguments)) return 1;
+  Library();
   CheckDigits();
-  return orbenta::bench::RunAndPrintTable(PrintTable);
+  return orbenta::bench::RunAndPrintTable(PrintTables);
 }

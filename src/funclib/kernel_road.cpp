@@ -64,21 +64,32 @@ DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode) {
   return digits;
 }
 
-DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y, int32_t baseCode) {
-  DigitArray digits;
+ProductOperand ProductOperandOf(std::span<const ExtDigit> high, std::span<const ExtDigit> low, int32_t baseCode) {
+  ProductOperand operand;
+  operand.baseCode = baseCode;
   if (baseCode == kDigitCapacity10) {
-    const kernel::DecimalLimbs a = kernel::DecimalFromDigits(x);
-    if (x.data() == y.data() && x.size() == y.size()) {
-      kernel::AppendDecimalDigits(kernel::MultiplyDecimal(a, a), digits);
-    } else {
-      kernel::AppendDecimalDigits(kernel::MultiplyDecimal(a, kernel::DecimalFromDigits(y)), digits);
-    }
-    return digits;
+    operand.decimal = kernel::DecimalFromDigits(high, low);
+  } else {
+    operand.binary = NaturalOfDigits(high, low, baseCode);
   }
-  const uint64_t base = BaseOf(baseCode);
-  kernel::AppendDigits(kernel::Multiply(kernel::NaturalFromDigits(x, base), kernel::NaturalFromDigits(y, base)), base,
-                       digits);
+  return operand;
+}
+
+DigitArray DigitProduct(const ProductOperand& x, const ProductOperand& y) {
+  DigitArray digits;
+  if (x.baseCode == kDigitCapacity10) {
+    kernel::AppendDecimalDigits(kernel::MultiplyDecimal(x.decimal, &x == &y ? x.decimal : y.decimal), digits);
+  } else {
+    kernel::AppendDigits(&x == &y ? kernel::Square(x.binary) : kernel::Multiply(x.binary, y.binary),
+                         BaseOf(x.baseCode), digits);
+  }
   return digits;
+}
+
+DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y, int32_t baseCode) {
+  const ProductOperand a = ProductOperandOf(x, {}, baseCode);
+  if (x.data() == y.data() && x.size() == y.size()) return DigitProduct(a, a);
+  return DigitProduct(a, ProductOperandOf(y, {}, baseCode));
 }
 
 std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode) {

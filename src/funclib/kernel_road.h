@@ -20,6 +20,7 @@
 #include "extnum/ext_number.h"
 #include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
+#include "kernel/decimal.h"
 #include "kernel/natural.h"
 
 namespace orbenta::funclib_detail {
@@ -55,9 +56,21 @@ kernel::Natural IntegerNatural(const ExtNumber& number);
 // leading zeros (none for zero).
 DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode);
 
-// The digits of the product of two digit strings (most significant first) in
-// the base of `baseCode`, without leading zeros. Decimal digits are
-// multiplied without a radix conversion.
+// A digit string (`high` followed by `low`) made ready for products on the
+// kernels: decimal digits as limbs of 19 digits (they are multiplied without
+// a radix conversion), other bases as a natural. Linear in the digits.
+struct ProductOperand {
+  int32_t baseCode = kDigitCapacity10;
+  kernel::DecimalLimbs decimal;
+  kernel::Natural binary;
+};
+ProductOperand ProductOperandOf(std::span<const ExtDigit> high, std::span<const ExtDigit> low, int32_t baseCode);
+
+// The digits of the product of two operands (x and y may be one object),
+// most significant first, without leading zeros.
+DigitArray DigitProduct(const ProductOperand& x, const ProductOperand& y);
+// The same for two digit strings (most significant first) in the base of
+// `baseCode`.
 DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y, int32_t baseCode);
 
 // A new integer number of sign 1 (0 for n = 0) whose digits are those of n.

@@ -31,11 +31,20 @@ int32_t ClampToInt32(uint64_t value) {
 }
 
 // The digits of an operand with the point removed: a pure integer without its
-// trailing zeros, a pure fraction without its leading zeros. The operand is
-// the digit string × base^scale.
+// trailing zeros, a pure fraction without its leading zeros, as views into
+// the operand (integer digits, then fraction digits). The operand is the digit
+// string × base^scale.
 struct DigitString {
-  DigitArray digits;
+  std::span<const ExtDigit> high;
+  std::span<const ExtDigit> low;
   int64_t scale = 0;
+
+  size_t size() const { return high.size() + low.size(); }
+  DigitArray Copy() const {
+    DigitArray digits(high.begin(), high.end());
+    digits.insert(digits.end(), low.begin(), low.end());
+    return digits;
+  }
 };
 
 DigitString MakeDigitString(const DigitView& view) {
@@ -43,16 +52,16 @@ DigitString MakeDigitString(const DigitView& view) {
   if (view.fraction.empty()) {
     size_t count = view.integer.size();
     while (count > 0 && view.integer[count - 1].value == 0) --count;
-    string.digits.assign(view.integer.begin(), view.integer.begin() + static_cast<std::ptrdiff_t>(count));
+    string.high = view.integer.first(count);
     string.scale = static_cast<int64_t>(view.integer.size() - count);
   } else if (view.integer.empty()) {
     size_t first = 0;
     while (first < view.fraction.size() && view.fraction[first].value == 0) ++first;
-    string.digits.assign(view.fraction.begin() + static_cast<std::ptrdiff_t>(first), view.fraction.end());
+    string.low = view.fraction.subspan(first);
     string.scale = -static_cast<int64_t>(view.fraction.size());
   } else {
-    string.digits.assign(view.integer.begin(), view.integer.end());
-    string.digits.insert(string.digits.end(), view.fraction.begin(), view.fraction.end());
+    string.high = view.integer;
+    string.low = view.fraction;
     string.scale = -static_cast<int64_t>(view.fraction.size());
   }
   return string;
@@ -192,33 +201,30 @@ std::unique_ptr<ExtNumber> LoopProduct(XFuncLib& library, OperationFrame& frame,
   return product;
 }
 
-// The same product on the number kernels; null when the run was stopped.
-std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& frame, const DigitArray& X, const DigitArray& Y,
-                                         int32_t baseCode, bool& stopped) {
-  // The helper (for long operands) reads its own copies: a stopped operation
-  // does not wait for it.
+// The same product on the number kernels, with the point already placed
+// `scale` places from the end of its digits (the digit loops' product moved by
+// ShiftPoint); null when the run was stopped.
+std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& frame, const DigitString& X,
+                                         const DigitString& Y, bool square, int64_t scale, int32_t baseCode,
+                                         bool& stopped) {
+  // The operands are made ready here (linear); the helper that long ones get
+  // owns them, so a stopped operation does not wait for it.
   const uint64_t digits = X.size() + Y.size();
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) frame.SetTotal(1);
-  std::optional<DigitArray> digitsOfProduct =
-      helper
-          ? RunKernelWork(&library, digits,
-                          [x = X, y = Y, baseCode](KernelSteps& steps) {
-                            DigitArray p = DigitProduct(x, y, baseCode);
-                            steps.Done(1);
-                            return p;
-                          })
-          : RunKernelWork(nullptr, digits, [&X, &Y, baseCode](KernelSteps& steps) {
-              DigitArray p = DigitProduct(X, Y, baseCode);
-              steps.Done(1);
-              return p;
-            });
-  stopped = !digitsOfProduct;
-  if (stopped || digitsOfProduct->empty()) return nullptr;
-  auto product = NewResult(baseCode);
-  product->left = std::move(*digitsOfProduct);
-  product->leftL = product->left.size();
-  return product;
+  ProductOperand x = ProductOperandOf(X.high, X.low, baseCode);
+  std::optional<ProductOperand> y;
+  if (!square) y = ProductOperandOf(Y.high, Y.low, baseCode);
+  std::optional<DigitArray> product =
+      RunKernelWork(helper ? &library : nullptr, digits, [x = std::move(x), y = std::move(y)](KernelSteps& steps) {
+        DigitArray p = DigitProduct(x, y ? *y : x);
+        steps.Done(1);
+        return p;
+      });
+  stopped = !product;
+  if (stopped || product->empty()) return nullptr;
+  if (scale > 0) product->resize(product->size() + static_cast<uint64_t>(scale));
+  return ScaledNumber(std::move(*product), scale < 0 ? static_cast<uint64_t>(-scale) : 0, 1, baseCode);
 }
 
 }  // namespace
@@ -303,8 +309,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
       viewA.integer.size() + viewA.fraction.size() >= viewB.integer.size() + viewB.fraction.size();
   const DigitString stringA = MakeDigitString(viewA);
   const DigitString stringB = MakeDigitString(viewB);
-  const DigitArray& X = aIsLonger ? stringA.digits : stringB.digits;
-  const DigitArray& Y = aIsLonger ? stringB.digits : stringA.digits;
+  const DigitString& X = aIsLonger ? stringA : stringB;
+  const DigitString& Y = aIsLonger ? stringB : stringA;
   const int64_t scale = stringA.scale + stringB.scale;
   if (scale < std::numeric_limits<int32_t>::min() || scale > std::numeric_limits<int32_t>::max()) {
     throw std::length_error("Multiplication: the point of the product lies beyond 2^31 places");
@@ -315,15 +321,22 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   Trace("XFuncLib: Multiplication: init values2");
   if (counter.Step(threshold)) frame.SetStage("Multiply: calc");
   bool stopped = false;
-  std::unique_ptr<ExtNumber> product = KernelRoadOn() ? KernelProduct(*this, frame, X, Y, baseCode, stopped)
-                                                       : LoopProduct(*this, frame, counter, threshold, X, Y,
-                                                                     baseCode, stopped);
-  if (stopped) return nullptr;
-  if (counter.Step(threshold)) frame.SetStage("Multiply: to del");
-  Trace("XFuncLib: Multiplication: delete variables");
-
-  // The point: the integer product × base^(scale of a + scale of b).
-  auto result = product ? ops.ShiftPoint(product.get(), static_cast<int32_t>(scale)) : ops.Copy(&zero);
+  std::unique_ptr<ExtNumber> result;
+  if (KernelRoadOn()) {
+    result = KernelProduct(*this, frame, X, Y, workX == workY, scale, baseCode, stopped);
+    if (stopped) return nullptr;
+    if (counter.Step(threshold)) frame.SetStage("Multiply: to del");
+    Trace("XFuncLib: Multiplication: delete variables");
+    if (!result) result = ops.Copy(&zero);
+  } else {
+    const std::unique_ptr<ExtNumber> product =
+        LoopProduct(*this, frame, counter, threshold, X.Copy(), Y.Copy(), baseCode, stopped);
+    if (stopped) return nullptr;
+    if (counter.Step(threshold)) frame.SetStage("Multiply: to del");
+    Trace("XFuncLib: Multiplication: delete variables");
+    // The point: the integer product × base^(scale of a + scale of b).
+    result = product ? ops.ShiftPoint(product.get(), static_cast<int32_t>(scale)) : ops.Copy(&zero);
+  }
   Trace("XFuncLib: Multiplication: getting values");
 
   if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {

@@ -54,6 +54,22 @@ void WriteLimb(uint64_t limb, Cell* out) {
 
 }  // namespace decimal_detail
 
+namespace decimal_detail {
+
+// The limb of the digits cells[0..count) (count <= 19), most significant first.
+template <typename Cell>
+uint64_t ReadLimb(const Cell* cells, size_t count) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t digit = static_cast<int64_t>(cells[i]);
+    if (static_cast<uint64_t>(digit) > 9) conversion_detail::ThrowBadDigit(digit, 10);
+    value = value * 10 + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+}  // namespace decimal_detail
+
 // The decimal natural whose digits are `high` followed by `low` (digit values
 // 0..9, most significant first, leading zeros allowed): the integer digits and
 // then the fraction digits of a number read as one integer.
@@ -61,19 +77,23 @@ template <typename Cell>
 DecimalLimbs DecimalFromDigits(std::span<const Cell> high, std::span<const Cell> low) {
   const size_t count = high.size() + low.size();
   DecimalLimbs limbs((count + kDecimalLimbDigits - 1) / kDecimalLimbDigits);
-  // Digit i from the end of high ++ low.
-  auto digit = [&](size_t fromEnd) -> uint64_t {
-    const int64_t value = fromEnd < low.size() ? static_cast<int64_t>(low[low.size() - 1 - fromEnd])
-                                               : static_cast<int64_t>(high[count - 1 - fromEnd]);
-    if (value < 0 || value > 9) conversion_detail::ThrowBadDigit(value, 10);
-    return static_cast<uint64_t>(value);
-  };
-  for (size_t limb = 0; limb < limbs.size(); ++limb) {
-    const size_t first = limb * kDecimalLimbDigits;
-    const size_t last = std::min(count, first + kDecimalLimbDigits);
-    uint64_t value = 0;
-    for (size_t at = last; at-- > first;) value = value * 10 + digit(at);
-    limbs[limb] = value;
+  // Limb k holds the digits [end - 19, end) of high ++ low, end = count - 19 k.
+  size_t end = count;
+  for (uint64_t& limb : limbs) {
+    const size_t first = end >= kDecimalLimbDigits ? end - kDecimalLimbDigits : 0;
+    if (first >= high.size()) {
+      limb = decimal_detail::ReadLimb(low.data() + (first - high.size()), end - first);
+    } else if (end <= high.size()) {
+      limb = decimal_detail::ReadLimb(high.data() + first, end - first);
+    } else {
+      // Across the point: the last digits of high, then the first of low.
+      const size_t lowCount = end - high.size();
+      uint64_t scale = 1;
+      for (size_t i = 0; i < lowCount; ++i) scale *= 10;
+      limb = decimal_detail::ReadLimb(high.data() + first, high.size() - first) * scale +
+             decimal_detail::ReadLimb(low.data(), lowCount);
+    }
+    end = first;
   }
   while (!limbs.empty() && limbs.back() == 0) limbs.pop_back();
   return limbs;
