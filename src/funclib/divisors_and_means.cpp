@@ -6,9 +6,12 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <optional>
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
+#include "funclib/kernel_road.h"
 #include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
@@ -36,6 +39,22 @@ bool IsFinite(const XNumber& x) {
 bool IsWholeNumber(XNumber& x) {
   const XNumber* remainder = x % *NewIntNumber(1);
   return remainder != nullptr && remainder->marked == 0 && *remainder == 0;
+}
+
+// The least common multiple of the items' magnitudes when it is at most the
+// largest int; none when it is larger (or an item is).
+std::optional<int32_t> SmallLeastCommonMultiple(const NumberList& list) {
+  constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
+  uint64_t least = 1;
+  for (const auto& item : list) {
+    double value = 0.0;
+    item->ToDouble(value);
+    value = std::fabs(value);
+    if (!(value >= 1.0 && value <= static_cast<double>(kLargest))) return std::nullopt;
+    least = std::lcm(least, static_cast<uint64_t>(value));
+    if (least > kLargest) return std::nullopt;
+  }
+  return static_cast<int32_t>(least);
 }
 
 }  // namespace
@@ -83,6 +102,17 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
   }
   auto result = NewIntNumber(1);
   XNumber candidate;
+  // The first whole candidate that every item divides is the least common
+  // multiple of their magnitudes: while it lies within the range of the
+  // candidate's int, it is had at once.
+  if (funclib_detail::KernelRoadOn()) {
+    const std::optional<int32_t> least = SmallLeastCommonMultiple(list);
+    if (least) {
+      XNumber::AssignNumber(&candidate, &*least, kArgInt, false);
+      *result = candidate;
+      return result;
+    }
+  }
   while (!RunStopRequested()) {
     XNumber::Step(candidate, 1);
     bool multipleOfAll = true;

@@ -244,6 +244,31 @@ TEST_F(KernelRoad, GcdsAreAlike) {
   }
 }
 
+TEST_F(KernelRoad, LeastCommonMultiplesAreAlike) {
+  const std::vector<std::vector<double>> lists = {
+      {4, 6}, {3, 5, 7}, {5}, {-4, 6}, {12, 18, 30}, {1, 1}, {997, 991}, {64, 48.0, 36}, {2, 3, 4, 5, 6, 7, 8, 9, 10}};
+  for (const auto& values : lists) {
+    NumberList list;
+    std::string what = "noc(";
+    for (double value : values) {
+      list.push_back(std::make_unique<XNumber>());
+      if (value == static_cast<int32_t>(value) && values.size() != 3) {
+        *list.back() = *NewIntNumber(static_cast<int32_t>(value));
+      } else {
+        *list.back() = value;
+      }
+      what += std::to_string(value) + " ";
+    }
+    ExpectSameOnBothRoads([&] { return Record(*library_.Lcm(list)); }, what + ")");
+  }
+  // An extreme item.
+  NumberList list;
+  list.push_back(NewIntNumber(6));
+  list.push_back(std::make_unique<XNumber>());
+  *list.back() = *Num("10");
+  ExpectSameOnBothRoads([&] { return Record(*library_.Lcm(list)); }, "noc(6, extreme 10)");
+}
+
 TEST_F(KernelRoad, RadixDigitsAreAlike) {
   RandomOperands random(28'740, kDigitCapacity10);
   OperandShape integers;
