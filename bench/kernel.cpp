@@ -101,6 +101,15 @@ std::unique_ptr<ExtNumber> Number(const std::string& decimal, int32_t baseCode =
   return number;
 }
 
+// A decimal number with a point ("1.5").
+std::unique_ptr<ExtNumber> Fraction(const std::string& text) {
+  const size_t point = text.find('.');
+  auto number = Number(text.substr(0, point));
+  number->right = ToCells(text.substr(point + 1));
+  number->rightL = number->right.size();
+  return number;
+}
+
 std::string Digits(const std::unique_ptr<ExtNumber>& number) {
   if (!number) return "null";
   return FromCells(std::span<const ExtDigit>(number->left.data(), number->leftL));
@@ -416,6 +425,12 @@ void PrintThreadOptions() {
   const Setting settings[] = {{"workers off", false, 0}, {"4 workers, method 0", true, 0}, {"4 workers, method 1", true, 1}};
   std::printf("\nThe worker thread options on the integer power, wall time in ms (best of three):\n");
   std::printf("%-22s %-22s %14s %14s\n", "power", "setting", "kernels", "digit loops");
+  for (const Setting& setting : settings) {
+    options.IsStepThreads = setting.workers;
+    options.ExponentThreadMethodType = setting.method;
+    const double time = BestWallMillis([&] { library.Exponent(Number("7").get(), Number("500000").get()); });
+    std::printf("%-22s %-22s %14.2f %14s\n", "7^500000", setting.label, time, "-");
+  }
   for (const char* exponent : {"5000", "20000"}) {
     for (const Setting& setting : settings) {
       options.IsStepThreads = setting.workers;
@@ -430,12 +445,23 @@ void PrintThreadOptions() {
                   times[1]);
     }
   }
+  // A base with fraction digits whose products are cut: the power stays on
+  // the methods of the digit loops (their products on the kernels or not).
+  options.DelMoreExist = 1;
+  options.DelMoreMuch = 50;
+  options.DelMoreStep = 50;
   for (const Setting& setting : settings) {
     options.IsStepThreads = setting.workers;
     options.ExponentThreadMethodType = setting.method;
-    const double time = BestWallMillis([&] { library.Exponent(Number("7").get(), Number("500000").get()); });
-    std::printf("%-22s %-22s %14.2f %14s\n", "7^500000", setting.label, time, "-");
+    auto power = [&] { library.Exponent(Fraction("1.5").get(), Number("3000").get()); };
+    double times[2];
+    for (bool kernels : {true, false}) {
+      const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
+      times[kernels ? 0 : 1] = BestWallMillis(power);
+    }
+    std::printf("%-22s %-22s %14.2f %14.2f\n", "1.5^3000, cut to 50", setting.label, times[0], times[1]);
   }
+  options.DelMoreExist = 0;
   options.IsStepThreads = false;
   library.StopThreads();
 }

@@ -119,56 +119,59 @@ class KernelRoad : public ArithmeticTest {
 
   static std::unique_ptr<ExtNumber> Copy(const ExtNumber& number) { return std::make_unique<ExtNumber>(number); }
 
+  // Random operand pairs (with exponents now and then) in every base: longer
+  // ones and more rounds in bases 10 and 16. `body` takes the pair, the round
+  // and the random source.
+  template <typename Body>
+  static void ForRandomPairs(uint64_t seed, uint64_t longDigits, uint64_t shortDigits, int longRounds, int shortRounds,
+                             Body body) {
+    for (int32_t baseCode : kBaseCodes) {
+      RandomOperands random(seed + static_cast<uint64_t>(baseCode), baseCode);
+      OperandShape shape;
+      shape.maxDigits = baseCode <= kDigitCapacity16 ? longDigits : shortDigits;
+      shape.exponent = true;
+      const int rounds = baseCode <= kDigitCapacity16 ? longRounds : shortRounds;
+      for (int round = 0; round < rounds; ++round) {
+        const auto a = random.Next(shape);
+        const auto b = random.Next(shape);
+        body(*a, *b, round, random);
+      }
+    }
+  }
+
   PowerOptions powerOptions_;
 };
 
 TEST_F(KernelRoad, ProductsAreAlike) {
-  for (int32_t baseCode : kBaseCodes) {
-    RandomOperands random(28'700 + static_cast<uint64_t>(baseCode), baseCode);
-    OperandShape shape;
-    shape.maxDigits = baseCode <= kDigitCapacity16 ? 300 : 40;
-    shape.exponent = true;
-    const int rounds = baseCode <= kDigitCapacity16 ? 150 : 40;
-    for (int round = 0; round < rounds; ++round) {
-      const auto a = random.Next(shape);
-      const auto b = random.Next(shape);
-      // Cuts and their warnings: off, or to a few digits.
-      App().options.DelMoreExist = static_cast<int32_t>(random.Below(2));
-      App().options.DelMoreMuch = static_cast<int32_t>(random.Below(3) * 4);
-      const int32_t flags = random.Below(4) == 0 ? OpFlagNoCut : OpFlagNone;
-      ExpectSameOnBothRoads(
-          [&] { return Record(library_.Multiplication(Copy(*a).get(), Copy(*b).get(), flags).get()); },
-          "round " + std::to_string(round) + ": " + Layout(*a) + " * " + Layout(*b) + " cut " +
-              std::to_string(App().options.DelMoreExist.get()) + "/" + std::to_string(App().options.DelMoreMuch.get()));
-    }
-  }
+  ForRandomPairs(28'700, 300, 40, 150, 40, [&](const ExtNumber& a, const ExtNumber& b, int round, RandomOperands& random) {
+    // Cuts and their warnings: off, or to a few digits.
+    App().options.DelMoreExist = static_cast<int32_t>(random.Below(2));
+    App().options.DelMoreMuch = static_cast<int32_t>(random.Below(3) * 4);
+    const int32_t flags = random.Below(4) == 0 ? OpFlagNoCut : OpFlagNone;
+    ExpectSameOnBothRoads(
+        [&] { return Record(library_.Multiplication(Copy(a).get(), Copy(b).get(), flags).get()); },
+        "round " + std::to_string(round) + ": " + Layout(a) + " * " + Layout(b) + " cut " +
+            std::to_string(App().options.DelMoreExist.get()) + "/" + std::to_string(App().options.DelMoreMuch.get()));
+  });
 }
 
 TEST_F(KernelRoad, QuotientsAndRemaindersOfEveryModeAreAlike) {
   App().options.DivExact = 25;
-  for (int32_t baseCode : kBaseCodes) {
-    RandomOperands random(28'710 + static_cast<uint64_t>(baseCode), baseCode);
-    OperandShape shape;
-    shape.maxDigits = baseCode <= kDigitCapacity16 ? 120 : 20;
-    shape.exponent = true;
-    const int rounds = baseCode <= kDigitCapacity16 ? 120 : 30;
-    for (int round = 0; round < rounds; ++round) {
-      const auto a = random.Next(shape);
-      const auto b = random.Next(shape);  // now and then zero: the division by zero
-      const auto mode = static_cast<int32_t>(random.Below(4));
-      const auto precision = static_cast<int32_t>(random.Below(40));
-      if (random.Below(6) == 0) b->divPrecision = static_cast<int32_t>(random.Below(30));
-      ExpectSameOnBothRoads(
-          [&] {
-            auto quotient = library_.Divide(Copy(*a).get(), Copy(*b).get(), precision, 0, mode);
-            std::string text = Record(quotient.get());
-            if (mode == kDivideKeepRemainder) text += " rest " + Record(library_.lastRemainder().get());
-            return text;
-          },
-          "round " + std::to_string(round) + ": " + Layout(*a) + " / " + Layout(*b) + " mode " + std::to_string(mode) +
-              " precision " + std::to_string(precision));
-    }
-  }
+  // Now and then the divisor is zero: the division by zero.
+  ForRandomPairs(28'710, 120, 20, 120, 30, [&](const ExtNumber& a, ExtNumber b, int round, RandomOperands& random) {
+    const auto mode = static_cast<int32_t>(random.Below(4));
+    const auto precision = static_cast<int32_t>(random.Below(40));
+    if (random.Below(6) == 0) b.divPrecision = static_cast<int32_t>(random.Below(30));
+    ExpectSameOnBothRoads(
+        [&] {
+          auto quotient = library_.Divide(Copy(a).get(), Copy(b).get(), precision, 0, mode);
+          std::string text = Record(quotient.get());
+          if (mode == kDivideKeepRemainder) text += " rest " + Record(library_.lastRemainder().get());
+          return text;
+        },
+        "round " + std::to_string(round) + ": " + Layout(a) + " / " + Layout(b) + " mode " + std::to_string(mode) +
+            " precision " + std::to_string(precision));
+  });
   // Quotients that come out exact, and the remainder of Mod.
   for (const auto& [a, b] : {std::pair{"144", "12"}, {"1", "8"}, {"22.5", "0.05"}, {"1000000", "1000"}, {"7", "7"}}) {
     ExpectSameOnBothRoads([&] { return Record(library_.Divide(Num(a).get(), Num(b).get(), 10, 0, 0).get()); },
