@@ -27,14 +27,21 @@ int32_t XFuncLib::IntGcd(int32_t a, int32_t b) {
 
 namespace {
 
-// A whole number (no exponent part, exact fraction or non-zero fraction
-// digit), its digits read as a natural.
-std::optional<kernel::Natural> WholeNatural(const ExtNumber& number) {
+// The digits of a whole number (no exponent part, exact fraction or non-zero
+// fraction digit), without leading zeros.
+std::optional<DigitArray> WholeDigits(const ExtNumber& number) {
   if (number.mantissaType != __mantissaNone || MarkedExactFraction(number)) return std::nullopt;
   const DigitView view = NormalDigits(number);
   if (!view.fraction.empty()) return std::nullopt;
-  return NaturalOfDigits(view.integer, number.DigitCapacity);
+  return DigitArray(view.integer.begin(), view.integer.end());
 }
+
+// What Euclid's loop ends with: the gcd is the first operand, the second, or
+// another number (its digits).
+struct GcdFound {
+  int which = 2;
+  DigitArray digits;
+};
 
 }  // namespace
 
@@ -43,31 +50,39 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcd(const ExtNumber* a, const ExtNumber*
   auto x = ops.Copy(&RequireOperand(a));
   auto y = ops.Copy(&RequireOperand(b));
   if (KernelRoadOn() && x->sign > 0 && y->sign > 0 && x->DigitCapacity == y->DigitCapacity) {
-    std::optional<kernel::Natural> nx = WholeNatural(*x);
-    std::optional<kernel::Natural> ny = WholeNatural(*y);
-    if (nx && ny && !nx->IsZero() && !ny->IsZero()) {
+    std::optional<DigitArray> dx = WholeDigits(*x);
+    std::optional<DigitArray> dy = WholeDigits(*y);
+    if (dx && dy && !dx->empty() && !dy->empty()) {
       // Euclid's loop ends with one of the two zero and the other the gcd: the
       // untouched copy of an operand that divides the other, else a remainder.
       const int32_t baseCode = x->DigitCapacity;
-      const uint64_t digits = x->leftL + y->leftL;
-      std::optional<kernel::Natural> gcd = RunKernelWork(
+      const uint64_t digits = dx->size() + dy->size();
+      std::optional<GcdFound> found = RunKernelWork(
           digits >= kKernelHelperDigits ? this : nullptr, digits,
-          [p = std::move(*nx), q = std::move(*ny)](KernelSteps& steps) {
-            kernel::Natural g = kernel::Gcd(p, q);
+          [p = std::move(*dx), q = std::move(*dy), baseCode](KernelSteps& steps) {
+            const kernel::Natural first = NaturalOfDigits(p, baseCode);
+            const kernel::Natural second = NaturalOfDigits(q, baseCode);
+            const kernel::Natural g = kernel::Gcd(first, second);
             steps.Done(1);
-            return g;
+            GcdFound gcd;
+            if (g == first) {
+              gcd.which = 0;
+            } else if (g == second) {
+              gcd.which = 1;
+            } else {
+              gcd.digits = DigitsOfNatural(g, baseCode);
+            }
+            return gcd;
           });
-      if (!gcd) return nullptr;
+      if (!found) return nullptr;
       auto zero = NewResult(baseCode);
       zero->sign = 0;
-      if (*gcd == *WholeNatural(*x)) return Summation(x.get(), zero.get(), OpFlagNone);
-      if (*gcd == *WholeNatural(*y)) return Summation(zero.get(), y.get(), OpFlagNone);
-      const auto remainder = IntegerNumber(*gcd, baseCode);
+      if (found->which == 0) return Summation(x.get(), zero.get(), OpFlagNone);
+      if (found->which == 1) return Summation(zero.get(), y.get(), OpFlagNone);
+      const auto remainder = ScaledNumber(std::move(found->digits), 0, 1, baseCode);
       return Summation(remainder.get(), zero.get(), OpFlagNone);
     }
   }
-  // Each pass replaces the larger by its remainder by the other (the second
-  // when they are equal), so it ends with one of them zero.
   while (ops.Compare(x.get(), nullptr) == kExtGreater && ops.Compare(y.get(), nullptr) == kExtGreater) {
     if (ops.Compare(x.get(), y.get()) == kExtGreater) {
       x = Mod(x.get(), y.get(), OpFlagNone);

@@ -240,8 +240,11 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
     const uint64_t length = rest->leftL;
     std::optional<std::vector<DigitArray>> split = RunKernelWork(
         length >= kKernelHelperDigits ? this : nullptr, length,
-        [n = IntegerNatural(*rest), radix = IntegerNatural(*r), baseCode](KernelSteps& steps) {
-          const std::vector<kernel::Natural> values = kernel::RadixDigits(n, radix);
+        [n = DigitArray(rest->left.begin(), rest->left.begin() + static_cast<std::ptrdiff_t>(rest->leftL)),
+         radix = DigitArray(r->left.begin(), r->left.begin() + static_cast<std::ptrdiff_t>(r->leftL)),
+         baseCode](KernelSteps& steps) {
+          const std::vector<kernel::Natural> values =
+              kernel::RadixDigits(NaturalOfDigits(n, baseCode), NaturalOfDigits(radix, baseCode));
           steps.Done(1);
           std::vector<DigitArray> out;
           out.reserve(values.size());
