@@ -127,6 +127,13 @@ except ValueError:
 have_gp=0
 command -v gp >/dev/null 2>&1 && have_gp=1
 
+# One untimed run of each program first, so that no row pays for loading a
+# program that has just been built.
+printf 'print(1);\n' > "$work/warm.orbscr"
+XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$build/bin/orbenta-run" "$work/warm.orbscr" >/dev/null 2>&1 || true
+echo 1 | bc -q >/dev/null 2>&1 || true
+[ "$have_gp" = 1 ] && { gp -q -f </dev/null >/dev/null 2>&1 || true; }
+
 echo "Whole processes, wall time in seconds (timeout ${timeout_s} s), on $(nproc) cores:"
 printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
 for case in pow fact mul; do

@@ -382,9 +382,9 @@ void PrintStopLatencies() {
        [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }},
       {"2 000 000!", [] { Library().ExtFactorial(*Number("2000000")); }},
   };
-  std::printf("\nA stop in the middle of a long operation (stop after 200 ms; wall time until the operation returns):\n");
+  std::printf("\nA stop in the middle of a long operation (stop after 50 ms; wall time until the operation returns):\n");
   for (const Case& c : cases) {
-    const double latency = StopLatency(c.operation, std::chrono::milliseconds(200));
+    const double latency = StopLatency(c.operation, std::chrono::milliseconds(50));
     if (latency < 0) {
       std::printf("  %-44s finished before the stop\n", c.label);
     } else {

@@ -297,19 +297,25 @@ std::optional<PlainQuotient> LoopQuotient(XFuncLib& library, DivideSteps& steps,
 // exactly (the integer quotient and remainder are unique, and the fraction
 // digits are those of the quotient truncated at P' places). nullopt when the
 // run was stopped.
-std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& dividend, const ExtNumber& divisor,
-                                            int32_t baseCode, int32_t mode, int32_t working, int64_t total) {
+// The digits in use of one part of a working number, taken out of it.
+DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
+  digits.resize(count);
+  return std::move(digits);
+}
+
+std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, ExtNumber& dividend,
+                                            ExtNumber& divisor, int32_t baseCode, int32_t mode, int32_t working,
+                                            int64_t total) {
   steps.Total(total);
   Trace("XFuncLib: Divide: init values");
   steps.Stage("Divide: calc left");
   const uint64_t digits = dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, working));
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(2);  // the integer phase, then the fraction digits
-  // The work reads its own copies: a stopped division does not wait for it.
-  auto work = [integer = DigitArray(dividend.left.begin(), dividend.left.begin() + static_cast<std::ptrdiff_t>(dividend.leftL)),
-               fraction = DigitArray(dividend.right.begin(), dividend.right.begin() + static_cast<std::ptrdiff_t>(dividend.rightL)),
-               by = DigitArray(divisor.left.begin(), divisor.left.begin() + static_cast<std::ptrdiff_t>(divisor.leftL)),
-               baseCode, mode, working](KernelSteps& done) {
+  // The work takes over the working numbers' digits (nothing reads them
+  // afterwards): a stopped division does not wait for it.
+  auto work = [integer = TakeDigits(dividend.left, dividend.leftL), fraction = TakeDigits(dividend.right, dividend.rightL),
+               by = TakeDigits(divisor.left, divisor.leftL), baseCode, mode, working](KernelSteps& done) {
     const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
     const kernel::Natural d = NaturalOfDigits(by, baseCode);
     kernel::QuotientRemainder whole = kernel::DivideWithRemainder(NaturalOfDigits(integer, baseCode), d);
