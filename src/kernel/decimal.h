@@ -4,10 +4,11 @@
 // limbs of 19 digits (base 10^19) in linear time, and two such naturals are
 // multiplied as polynomials in 10^19 by Kronecker substitution: each
 // coefficient goes into a slot of bits wide enough for the sums of the
-// convolution, one GMP product multiplies the two slot strings, and a carry
-// pass in base 10^19 reads the coefficients of the product back. Only linear
-// passes touch the digits; the product is GMP's, about 2.2 times as long as
-// the binary product of the same values.
+// convolution, GMP multiplies the slot strings, and a carry pass in base 10^19
+// reads the coefficients of the product back. Only linear passes touch the
+// digits; the products are GMP's, of strings about 2.2 times as long as the
+// binary values (one product), or two products of half that length (the
+// polynomials taken at 2^s and -2^s, from kDecimalTwoPointLimbs on).
 
 #include <algorithm>
 #include <cstdint>

@@ -19,6 +19,11 @@ inline constexpr uint64_t kRadixSplitThresholdLimbs = 24;
 // balanced and run on GMP's fast multiplication.
 inline constexpr uint64_t kProductTreeThreshold = 16;
 
+// Decimal products (MultiplyDecimal): when the shorter factor has fewer limbs
+// of 19 digits than this, one product at one point (2^w) is quickest; from
+// here on two products of half the length, at 2^s and -2^s.
+inline constexpr uint64_t kDecimalTwoPointLimbs = 8;
+
 }  // namespace orbenta::kernel
 
 namespace orbenta::kernel {

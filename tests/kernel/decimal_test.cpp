@@ -63,9 +63,10 @@ TEST(KernelDecimal, ProductsEqualTheBinaryProducts) {
   EXPECT_TRUE(MultiplyDecimal({}, Packed({5})).empty());
   EXPECT_EQ(Unpacked(MultiplyDecimal(Packed({1, 2}), Packed({1, 2}))), (Digits{1, 4, 4}));
   test::SeededRandom random(2831);
-  // Lengths around the limb boundaries, all nines (the largest coefficient
-  // sums), and long and unbalanced operands.
-  const size_t lengths[] = {1, 2, 18, 19, 20, 38, 39, 100, 1000, 5000};
+  // Lengths around the limb boundaries and the change to two points (7 and 8
+  // limbs), all nines (the largest coefficient sums), and long and unbalanced
+  // operands.
+  const size_t lengths[] = {1, 2, 18, 19, 20, 38, 39, 100, 133, 152, 1000, 5000};
   for (size_t la : lengths) {
     for (size_t lb : lengths) {
       SCOPED_TRACE(std::to_string(la) + " x " + std::to_string(lb) + " digits");
