@@ -11,6 +11,7 @@
 // polynomials taken at 2^s and -2^s, from kDecimalTwoPointLimbs on).
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,34 +40,73 @@ Natural NaturalFromDecimal(const DecimalLimbs& n);
 
 namespace decimal_detail {
 
+// The two digits of 0..99.
+struct DigitPair {
+  unsigned char tens;
+  unsigned char ones;
+};
+inline constexpr auto kDigitPairs = [] {
+  std::array<DigitPair, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[i] = {static_cast<unsigned char>(i / 10), static_cast<unsigned char>(i % 10)};
+  return pairs;
+}();
+
+// The `count` digits of value (< 10^count), most significant first, into out;
+// two at a time.
+template <typename Cell>
+void WriteDigits(uint32_t value, int count, Cell* out) {
+  int at = count;
+  for (; at >= 2; at -= 2, value /= 100) {
+    const DigitPair pair = kDigitPairs[value % 100];
+    out[at - 2] = Cell(static_cast<int64_t>(pair.tens));
+    out[at - 1] = Cell(static_cast<int64_t>(pair.ones));
+  }
+  if (at == 1) out[0] = Cell(static_cast<int64_t>(value));
+}
+
 // The 19 digits of one limb, most significant first, into out[0..18].
 template <typename Cell>
 void WriteLimb(uint64_t limb, Cell* out) {
-  // Nine digits above 10^10 and two groups of five below; each group is cut
-  // up in 32 bits.
-  uint32_t high = static_cast<uint32_t>(limb / 10'000'000'000u);
+  // Nine digits above 10^10 and two groups of five below, each cut up in 32
+  // bits.
   const uint64_t low = limb % 10'000'000'000u;
-  uint32_t middle = static_cast<uint32_t>(low / 100'000u);
-  uint32_t last = static_cast<uint32_t>(low % 100'000u);
-  for (int i = 8; i >= 0; --i, high /= 10) out[i] = Cell(static_cast<int64_t>(high % 10));
-  for (int i = 13; i >= 9; --i, middle /= 10) out[i] = Cell(static_cast<int64_t>(middle % 10));
-  for (int i = 18; i >= 14; --i, last /= 10) out[i] = Cell(static_cast<int64_t>(last % 10));
+  WriteDigits(static_cast<uint32_t>(limb / 10'000'000'000u), 9, out);
+  WriteDigits(static_cast<uint32_t>(low / 100'000u), 5, out + 9);
+  WriteDigits(static_cast<uint32_t>(low % 100'000u), 5, out + 14);
 }
 
 }  // namespace decimal_detail
 
 namespace decimal_detail {
 
-// The limb of the digits cells[0..count) (count <= 19), most significant first.
+// The value of the digits cells[0..count) (count <= 19), most significant
+// first; a cell that is no decimal digit raises DigitValueError.
 template <typename Cell>
 uint64_t ReadLimb(const Cell* cells, size_t count) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const int64_t digit = static_cast<int64_t>(cells[i]);
-    if (static_cast<uint64_t>(digit) > 9) conversion_detail::ThrowBadDigit(digit, 10);
-    value = value * 10 + static_cast<uint64_t>(digit);
+  // Two halves, so that the two chains of products can overlap.
+  const size_t split = count / 2;
+  uint64_t high = 0;
+  uint64_t low = 0;
+  uint64_t scale = 1;
+  uint64_t bad = 0;
+  for (size_t i = 0; i < split; ++i) {
+    const auto digit = static_cast<uint64_t>(static_cast<int64_t>(cells[i]));
+    bad |= digit > 9;
+    high = high * 10 + digit;
   }
-  return value;
+  for (size_t i = split; i < count; ++i) {
+    const auto digit = static_cast<uint64_t>(static_cast<int64_t>(cells[i]));
+    bad |= digit > 9;
+    low = low * 10 + digit;
+    scale *= 10;
+  }
+  if (bad != 0) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto digit = static_cast<int64_t>(cells[i]);
+      if (digit < 0 || digit > 9) conversion_detail::ThrowBadDigit(digit, 10);
+    }
+  }
+  return high * scale + low;
 }
 
 }  // namespace decimal_detail
