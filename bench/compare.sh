@@ -34,7 +34,7 @@ fi
 cmake --build "$build" --target orbenta-run bench_kernel bench_real_functions >/dev/null
 
 if [ "$kernel_table" = 1 ]; then
-  "$build/bin/bench_kernel" --benchmark_min_time=0.2 --stops --threads 2>/dev/null |
+  "$build/bin/bench_kernel" --benchmark_min_time=0.2 --benchmark_repetitions=3 --stops --threads 2>/dev/null |
     sed -n '/^Digits checked/p; /^The library/,$p'
   echo
   "$build/bin/bench_real_functions" --benchmark_min_time=0.2 2>/dev/null | sed -n '/^Digits checked/p; /^Real-function kernels/,$p'
