@@ -332,7 +332,10 @@ std::unique_ptr<ExtNumber> Convert(std::string_view text, int32_t baseCode, int3
 // ---- Writing texts --------------------------------------------------------------
 
 void AppendDecimalDigits(std::string& text, std::span<const ExtDigit> digits) {
-  for (const ExtDigit& digit : digits) text.push_back(static_cast<char>('0' + digit.value));
+  const size_t at = text.size();
+  text.resize(at + digits.size());
+  char* out = text.data() + at;
+  for (const ExtDigit& digit : digits) *out++ = static_cast<char>('0' + digit.value);
 }
 
 // "E" and the exponent, for a number that has one.
