@@ -84,7 +84,6 @@ std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const E
                       const kernel::Natural p =
                           kernel::PowerInSteps(digits, e, [&steps](uint64_t done, uint64_t) {
                             steps.Done(static_cast<int32_t>(done));
-                            if (steps.Abandoned()) throw KernelWorkAbandoned();
                           });
                       DigitArray out = DigitsOfNatural(p, baseCode);
                       steps.Done(std::bit_width(e));

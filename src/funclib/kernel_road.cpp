@@ -1,17 +1,12 @@
 #include "funclib/kernel_road.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <thread>
 
 #include "kernel/decimal.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/multiplication.h"
 #include "platform/memory_status.h"
-#include "platform/thread.h"
 #include "runtime/run_control.h"
-#include "runtime/trace_log.h"
 
 namespace orbenta::funclib_detail {
 
@@ -19,29 +14,9 @@ namespace {
 
 std::atomic<bool> kernelRoad{true};
 
-// How often an operation that waits for a helper looks at the stop flag and
-// shows the helper's steps.
-constexpr std::chrono::milliseconds kHelperTick{10};
-
-// A helper's stack: GMP takes its scratch space from the heap beyond small
-// sizes, so an ordinary stack is plenty.
-constexpr size_t kHelperStackBytes = 8 * 1024 * 1024;
-
 // Bytes a result needs per decimal digit while it is made: its digit cell,
 // the binary value and the conversion's scratch.
 constexpr uint64_t kBytesPerResultDigit = 10;
-
-// Helpers still running, abandoned or not: the process waits for them (for a
-// while) before its objects go at exit.
-std::atomic<int32_t> runningHelpers{0};
-constexpr std::chrono::milliseconds kExitWaitForHelpers{2000};
-
-void WaitForHelpersAtExit() {
-  const auto deadline = std::chrono::steady_clock::now() + kExitWaitForHelpers;
-  while (runningHelpers.load() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
 
 uint64_t BaseOf(int32_t baseCode) { return static_cast<uint64_t>(DigitBase(baseCode)); }
 
@@ -150,53 +125,10 @@ bool DigitsFitInMemory(uint64_t digits) noexcept {
 
 namespace kernel_road_detail {
 
-bool StartHelper(const std::shared_ptr<JobState>& job) {
-  static const bool exitWaitRegistered = std::atexit(&WaitForHelpersAtExit) == 0;
-  (void)exitWaitRegistered;
-  platform::Thread helper;
-  runningHelpers.fetch_add(1);
-  const bool started = helper.Start(
-      [job] {
-        try {
-          job->Run();
-        } catch (const KernelWorkAbandoned&) {
-          // Nobody waits for the result.
-        } catch (...) {
-          job->error = std::current_exception();
-        }
-        {
-          const std::lock_guard<std::mutex> lock(job->mutex);
-          job->done = true;
-        }
-        job->finished.notify_all();
-        runningHelpers.fetch_sub(1);
-      },
-      kHelperStackBytes);
-  if (!started) {
-    runningHelpers.fetch_sub(1);
-    GlobalTraceLog().Write("XFuncLib: kernel helper: " + helper.StartError());
-    return false;
-  }
-  helper.Detach();
-  return true;
-}
-
-bool AwaitHelper(JobState& job, XFuncLib* library) {
+bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done) {
+  if (library != nullptr) library->SetStackFrameField(kFrameProgress, done.load(std::memory_order_relaxed));
   const RunControl* run = InstalledRunControl();
-  std::unique_lock<std::mutex> lock(job.mutex);
-  while (!job.finished.wait_for(lock, kHelperTick, [&] { return job.done; })) {
-    lock.unlock();
-    if (library != nullptr) library->SetStackFrameField(kFrameProgress, job.steps.Done());
-    // A paused run parks here while the helper goes on.
-    const bool stop = run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
-    if (stop) {
-      job.steps.Abandon();
-      return false;
-    }
-    lock.lock();
-  }
-  if (library != nullptr) library->SetStackFrameField(kFrameProgress, job.steps.Done());
-  return true;
+  return run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
 }
 
 }  // namespace kernel_road_detail

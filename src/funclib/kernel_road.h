@@ -7,11 +7,8 @@
 // interface.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -20,8 +17,10 @@
 #include "extnum/ext_number.h"
 #include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
+#include "kernel/abandon.h"
 #include "kernel/decimal.h"
 #include "kernel/natural.h"
+#include "kernel/stoppable_call.h"
 
 namespace orbenta::funclib_detail {
 
@@ -95,20 +94,20 @@ bool DigitsFitInMemory(uint64_t digits) noexcept;
 // that waits for it (its frame shows them as progress).
 class KernelSteps {
  public:
-  void Done(int32_t steps) noexcept { done_.store(steps, std::memory_order_relaxed); }
-  int32_t Done() const noexcept { return done_.load(std::memory_order_relaxed); }
-  // Set once the operation has stopped waiting: the work may end early, nobody
-  // reads its result.
-  bool Abandoned() const noexcept { return abandoned_.load(std::memory_order_relaxed); }
-  void Abandon() noexcept { abandoned_.store(true, std::memory_order_relaxed); }
+  KernelSteps(std::atomic<int32_t>& done, const kernel::AbandonFlag* abandon) : done_(done), abandon_(abandon) {}
+
+  // Counts `steps` done. Work that nobody waits for any more gives up here
+  // (kernel::KernelCallAbandoned).
+  void Done(int32_t steps) {
+    done_.store(steps, std::memory_order_relaxed);
+    kernel::GiveUpIfAbandoned(abandon_);
+  }
+  bool Abandoned() const noexcept { return abandon_ != nullptr && abandon_->IsSet(); }
 
  private:
-  std::atomic<int32_t> done_{0};
-  std::atomic<bool> abandoned_{false};
+  std::atomic<int32_t>& done_;
+  const kernel::AbandonFlag* abandon_;
 };
-
-// Raised inside abandoned work to end it early; never seen by an operation.
-struct KernelWorkAbandoned {};
 
 // Kernel work that touches more digits than this runs on a helper thread, so
 // that the operation can answer a stop while it runs; shorter work (a few
@@ -117,64 +116,38 @@ inline constexpr uint64_t kKernelHelperDigits = 100'000;
 
 namespace kernel_road_detail {
 
-// The state a helper thread shares with the operation that waits for it; the
-// helper keeps it alive until it ends, so an operation that stops waiting
-// leaves nothing behind it.
-struct JobState {
-  virtual ~JobState() = default;
-  virtual void Run() = 0;
-  KernelSteps steps;
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  std::exception_ptr error;
-};
-
-template <typename Work>
-struct Job : JobState {
-  using Result = std::invoke_result_t<Work&, KernelSteps&>;
-  explicit Job(Work w) : work(std::move(w)) {}
-  void Run() override { result.emplace(work(steps)); }
-  Work work;
-  std::optional<Result> result;
-};
-
-// Starts the job on a helper thread; false when no thread could be started.
-bool StartHelper(const std::shared_ptr<JobState>& job);
-// Waits for a started job while showing its steps as the progress of the
-// calling thread's top frame; false when the run was stopped first (the job
-// is then abandoned).
-bool AwaitHelper(JobState& job, XFuncLib* library);
+// Asked at every look of the waiting operation: shows the work's steps as
+// the progress of the calling thread's top frame (when `library` is given)
+// and tells whether the run is to stop (a paused run parks here meanwhile).
+bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done);
 
 }  // namespace kernel_road_detail
 
 // Runs `work` (a callable taking KernelSteps& and returning the result) and
 // returns its result, or nothing when the run was stopped before it ended.
-// While a helper runs, the top frame of the calling thread (the operation's
-// own, when `library` is given) shows the steps the work has done.
-// Work over `digits` digits or more runs on a helper thread: it must own what
-// it reads (capture by value), since a stopped operation returns at once and
-// leaves the helper to finish alone. Exceptions of the work reach the caller.
+// Work over `digits` digits or more runs on a kernel helper thread
+// (kernel::RunStoppable): it must own what it reads (capture by value), since
+// a stopped operation returns at once and leaves the helper to finish alone;
+// meanwhile the top frame of the calling thread (the operation's own, when
+// `library` is given) shows the steps the work has done. Exceptions of the
+// work reach the caller.
 template <typename Work>
 auto RunKernelWork(XFuncLib* library, uint64_t digits, Work work)
     -> std::optional<std::invoke_result_t<Work&, KernelSteps&>> {
-  using namespace kernel_road_detail;
-  if (digits >= kKernelHelperDigits) {
-    auto job = std::make_shared<Job<Work>>(std::move(work));
-    if (StartHelper(job)) {
-      if (!AwaitHelper(*job, library)) return std::nullopt;
-      if (job->error) std::rethrow_exception(job->error);
-      return std::move(job->result);
-    }
-    // No helper: the work runs here after all.
-    KernelSteps steps;
-    auto result = job->work(steps);
-    if (library != nullptr) library->SetStackFrameField(kFrameProgress, steps.Done());
-    return result;
+  using Result = std::invoke_result_t<Work&, KernelSteps&>;
+  if (digits < kKernelHelperDigits) {
+    // Short work: no frame update, it is over before the monitor would look.
+    std::atomic<int32_t> done{0};
+    KernelSteps steps(done, nullptr);
+    return work(steps);
   }
-  // Short work: no frame update, it is over before the monitor would look.
-  KernelSteps steps;
-  return work(steps);
+  auto done = std::make_shared<std::atomic<int32_t>>(0);
+  return kernel::RunStoppable<Result>(
+      [work = std::move(work), done](const kernel::AbandonFlag& abandon) {
+        KernelSteps steps(*done, &abandon);
+        return work(steps);
+      },
+      [library, done] { return kernel_road_detail::ShowStepsAndAskStop(library, *done); });
 }
 
 }  // namespace orbenta::funclib_detail

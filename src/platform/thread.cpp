@@ -101,14 +101,6 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   return true;
 }
 
-void Thread::Detach() {
-  if (!started_) {
-    return;
-  }
-  ::pthread_detach(handle_);
-  started_ = false;
-}
-
 void Thread::Join() {
   if (!started_) {
     return;

@@ -33,10 +33,6 @@ class Thread {
   // Waits for the thread to end. Harmless when it never started or was joined.
   void Join();
 
-  // Lets the thread run on alone: nobody joins it, and what the system holds
-  // for it goes when it ends. Harmless when it never started or was joined.
-  void Detach();
-
   bool Joinable() const { return started_; }
 
   // Kernel id of the thread (known once Start has returned true), else 0.

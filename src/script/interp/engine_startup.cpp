@@ -1,5 +1,6 @@
 #include "script/interp/engine_startup.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "funclib/xfunclib.h"
 #include "kernel/memory.h"
+#include "kernel/stoppable_call.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
@@ -49,6 +51,10 @@ bool LoadLanguage(AppContext& app, const std::string& fileName, std::unique_ptr<
   holder = std::make_unique<CLanguageItem>();
   return holder->Load(app.programFolder / "Data" / "Languages" / AnsiToUtf8(fileName)) != 0;
 }
+
+// How long the engine's release waits for kernel work still running on a
+// helper thread; one GMP call past this is left to the process's end.
+constexpr std::chrono::milliseconds kHelperCallsEndWithin{2000};
 
 // The number kernels' answer to a request that memory cannot serve.
 [[noreturn]] void ThrowOutOfMemory(std::size_t /*bytes*/) { throw badmemory_alloc(); }
@@ -95,6 +101,9 @@ bool LoadCalculationEngineMessages() {
 
 void ReleaseCalculationEngine() {
   AppContext& app = App();
+  // Kernel work that a stopped operation left behind still computes on its
+  // helper: it ends (or gives up at its next step) before the library goes.
+  kernel::WaitForHelperCalls(kHelperCallsEndWithin);
   SetFuncLibInstance(nullptr);
   app.library.reset();
 }
