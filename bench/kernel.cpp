@@ -450,16 +450,19 @@ void PrintThreadOptions() {
   options.DelMoreExist = 1;
   options.DelMoreMuch = 50;
   options.DelMoreStep = 50;
-  for (const Setting& setting : settings) {
-    options.IsStepThreads = setting.workers;
-    options.ExponentThreadMethodType = setting.method;
-    auto power = [&] { library.Exponent(Fraction("1.5").get(), Number("3000").get()); };
-    double times[2];
-    for (bool kernels : {true, false}) {
-      const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
-      times[kernels ? 0 : 1] = BestWallMillis(power);
+  for (const char* exponent : {"30", "3000"}) {
+    for (const Setting& setting : settings) {
+      options.IsStepThreads = setting.workers;
+      options.ExponentThreadMethodType = setting.method;
+      auto power = [&] { library.Exponent(Fraction("1.5").get(), Number(exponent).get()); };
+      double times[2];
+      for (bool kernels : {true, false}) {
+        const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
+        times[kernels ? 0 : 1] = BestWallMillis(power);
+      }
+      std::printf("%-22s %-22s %14.2f %14.2f\n", (std::string("1.5^") + exponent + ", cut to 50").c_str(),
+                  setting.label, times[0], times[1]);
     }
-    std::printf("%-22s %-22s %14.2f %14.2f\n", "1.5^3000, cut to 50", setting.label, times[0], times[1]);
   }
   options.DelMoreExist = 0;
   options.IsStepThreads = false;
