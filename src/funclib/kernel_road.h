@@ -84,9 +84,10 @@ std::unique_ptr<ExtNumber> ScaledNumber(DigitArray digits, uint64_t fractionDigi
 // fraction, not negative, no non-zero fraction digit. None otherwise.
 std::optional<uint64_t> WholeValue(const ExtNumber& number);
 
-// Decimal digits a result of `bits` bits has, and whether a result of that
-// many digits fits in what the machine has: the digit cells of a number take
-// eight bytes each, and the kernels need the binary value beside them.
+// The digits (in the base of `baseCode`) of a result of `bits` bits, and
+// whether a result of that many digits fits in what the machine has: the
+// digit cells of a number take eight bytes each, and the kernels need the
+// binary value beside them.
 uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept;
 bool DigitsFitInMemory(uint64_t digits) noexcept;
 
