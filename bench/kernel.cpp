@@ -450,7 +450,7 @@ void PrintThreadOptions() {
   options.DelMoreExist = 1;
   options.DelMoreMuch = 50;
   options.DelMoreStep = 50;
-  for (const char* exponent : {"30", "3000"}) {
+  for (const char* exponent : {"30", "3000", "30000"}) {
     for (const Setting& setting : settings) {
       options.IsStepThreads = setting.workers;
       options.ExponentThreadMethodType = setting.method;

@@ -79,6 +79,13 @@ constexpr int32_t kLeastZerosForShortCut = 3;
 constexpr int32_t kQuickCalcRadix = 100;
 constexpr int32_t kQuickCalcDigitsBeyondZeros = 3;
 
+// Integer powers that stay on the digit loops' methods (their steps are cut)
+// go to the workers from this exponent on when the products run on the
+// kernels. Measured (bench_kernel --threads): 1.5^30 cut to 50 digits takes
+// 0.04 ms on one thread and 0.08-0.14 ms on four workers, 1.5^3000 about the
+// same either way, 1.5^30000 241 ms on one thread and 42-49 ms on four.
+constexpr int32_t kLeastExponentForWorkers = 10'000;
+
 // A power whose digits would pass this count is too large to compute: a
 // number of more digits is no plausible record.
 constexpr double kLargestPowerDigits = static_cast<double>(kPlausibleLimit);
@@ -513,7 +520,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   frame.SetStage("Exponent: calculation");
   std::unique_ptr<ExtNumber> power;
   bool posted = false;
-  if (threaded) {
+  // With products on the kernels a short power is over before the workers
+  // would have taken their shares: it stays on this thread.
+  if (threaded && !(KernelRoadOn() && *count < kLeastExponentForWorkers)) {
     Trace("XFuncLib: Exponent: Start Threads");
     frame.SetStage("Exponent: thread exponent");
     power = power_detail::PowerOnWorkers(*this, *b, *e, *count, posted);

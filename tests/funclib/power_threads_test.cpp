@@ -9,6 +9,8 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
+#include "funclib/worker_threads.h"
+#include "runtime/worker_pool.h"
 
 namespace orbenta::test {
 namespace {
@@ -27,6 +29,10 @@ class PowerOnWorkers : public ArithmeticTest {
     App().options.IsStepThreads = 1;
   }
   ~PowerOnWorkers() override { library_.StopThreads(); }
+
+  // The workers' methods are watched: the powers go to them on the digit
+  // loops (on the kernels an exact power never does).
+  funclib_detail::ScopedKernelRoad digitLoops_{false};
 
   // The power on one thread, by repeated multiplication.
   std::string Sequential(const char* base, const char* exponent) {
@@ -78,6 +84,25 @@ TEST_F(PowerOnWorkers, TooFewIdleWorkersLeaveThePowerToTheCaller) {
   App().options.ExponentThreadMethodType = 0;
   App().options.StepThreads = 9;
   EXPECT_EQ(Layout(library_.Exponent(Num("3").get(), Num("40").get())), Sequential("3", "40"));
+}
+
+// With its products on the kernels, a cut power below the workers' least
+// exponent stays on the calling thread: the workers would only slow it down.
+TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
+  const funclib_detail::ScopedKernelRoad kernels(true);
+  App().options.DelMoreExist = 1;
+  App().options.DelMoreMuch = 20;
+  App().options.DelMoreStep = 20;
+  WorkerPool& pool = library_.Workers()->Pool();
+  for (int32_t method : {0, 1}) {
+    App().options.ExponentThreadMethodType = method;
+    const std::string expected = Sequential("1.5", "300");
+    // Job ids come from one sequence: a posted power would take one.
+    const int32_t before = pool.NewJobId();
+    EXPECT_EQ(Layout(library_.Exponent(Num("1.5").get(), Num("300").get())), expected);
+    EXPECT_EQ(pool.NewJobId(), before + 1);
+    EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+  }
 }
 
 TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
