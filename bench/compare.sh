@@ -110,6 +110,29 @@ run_timed() {
   python3 -c "print(f'{$end - $start:.3f}')"
 }
 
+# Runs one program up to three times (once when it takes 5 s or more) and
+# prints the median of the wall times; a single start of a short program
+# measures the machine's load as much as the program.
+run_median() {
+  local first second third
+  first=$(run_timed "$@")
+  if ! python3 -c "import sys; sys.exit(0 if float('$first') < 5 else 1)" 2>/dev/null; then
+    echo "$first"
+    return
+  fi
+  second=$(run_timed "$@")
+  third=$(run_timed "$@")
+  python3 -c "
+times = []
+for t in ('$first', '$second', '$third'):
+    try:
+        times.append(float(t))
+    except ValueError:
+        print(t)
+        raise SystemExit
+print(f'{sorted(times)[1]:.3f}')"
+}
+
 ratio() {  # a / b, or "-" when either is not a time
   python3 -c "
 a, b = '$1', '$2'
@@ -134,7 +157,7 @@ XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$build/bin/orbenta-ru
 echo 1 | bc -q >/dev/null 2>&1 || true
 [ "$have_gp" = 1 ] && { gp -q -f </dev/null >/dev/null 2>&1 || true; }
 
-echo "Whole processes, wall time in seconds (timeout ${timeout_s} s), on $(nproc) cores:"
+echo "Whole processes, wall time in seconds (median of three starts below 5 s; timeout ${timeout_s} s), on $(nproc) cores:"
 printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
 for case in pow fact mul; do
   case $case in
@@ -143,10 +166,10 @@ for case in pow fact mul; do
     mul) label="100000 x 100000 digits, printed" ;;
   esac
   t_orb=$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-          run_timed "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")
-  t_bc=$(BC_LINE_LENGTH=0 run_timed "$work/$case.bc.out" bc -q "$work/$case.bc")
+          run_median "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")
+  t_bc=$(BC_LINE_LENGTH=0 run_median "$work/$case.bc.out" bc -q "$work/$case.bc")
   if [ "$have_gp" = 1 ]; then
-    t_gp=$(run_timed "$work/$case.gp.out" gp -q -s 200000000 -f "$work/$case.gp" </dev/null)
+    t_gp=$(run_median "$work/$case.gp.out" gp -q -s 200000000 -f "$work/$case.gp" </dev/null)
   else
     t_gp="-"
   fi
