@@ -101,9 +101,10 @@ std::unique_ptr<ExtNumber> Number(const std::string& decimal, int32_t baseCode =
   return number;
 }
 
-// A decimal number with a point ("1.5").
+// A decimal number, with a point ("1.5") or without.
 std::unique_ptr<ExtNumber> Fraction(const std::string& text) {
   const size_t point = text.find('.');
+  if (point == std::string::npos) return Number(text);
   auto number = Number(text.substr(0, point));
   number->right = ToCells(text.substr(point + 1));
   number->rightL = number->right.size();
@@ -431,38 +432,28 @@ void PrintThreadOptions() {
     const double time = BestWallMillis([&] { library.Exponent(Number("7").get(), Number("500000").get()); });
     std::printf("%-22s %-22s %14.2f %14s\n", "7^500000", setting.label, time, "-");
   }
-  for (const char* exponent : {"5000", "20000"}) {
+  // base^exponent under every setting, on the kernels and on the digit loops.
+  auto printRows = [&](const std::string& base, const char* exponent, const std::string& label) {
     for (const Setting& setting : settings) {
       options.IsStepThreads = setting.workers;
       options.ExponentThreadMethodType = setting.method;
-      auto power = [&] { library.Exponent(Number("7").get(), Number(exponent).get()); };
+      auto power = [&] { library.Exponent(Fraction(base).get(), Number(exponent).get()); };
       double times[2];
       for (bool kernels : {true, false}) {
         const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
         times[kernels ? 0 : 1] = BestWallMillis(power);
       }
-      std::printf("%-22s %-22s %14.2f %14.2f\n", (std::string("7^") + exponent).c_str(), setting.label, times[0],
-                  times[1]);
+      std::printf("%-22s %-22s %14.2f %14.2f\n", label.c_str(), setting.label, times[0], times[1]);
     }
-  }
+  };
+  for (const char* exponent : {"5000", "20000"}) printRows("7", exponent, std::string("7^") + exponent);
   // A base with fraction digits whose products are cut: the power stays on
   // the methods of the digit loops (their products on the kernels or not).
   options.DelMoreExist = 1;
   options.DelMoreMuch = 50;
   options.DelMoreStep = 50;
   for (const char* exponent : {"30", "3000", "30000"}) {
-    for (const Setting& setting : settings) {
-      options.IsStepThreads = setting.workers;
-      options.ExponentThreadMethodType = setting.method;
-      auto power = [&] { library.Exponent(Fraction("1.5").get(), Number(exponent).get()); };
-      double times[2];
-      for (bool kernels : {true, false}) {
-        const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
-        times[kernels ? 0 : 1] = BestWallMillis(power);
-      }
-      std::printf("%-22s %-22s %14.2f %14.2f\n", (std::string("1.5^") + exponent + ", cut to 50").c_str(),
-                  setting.label, times[0], times[1]);
-    }
+    printRows("1.5", exponent, std::string("1.5^") + exponent + ", cut to 50");
   }
   options.DelMoreExist = 0;
   options.IsStepThreads = false;
