@@ -48,10 +48,13 @@ class CalculationErrorSink {
 void InstallCalculationErrorSink(CalculationErrorSink* sink) noexcept;
 CalculationErrorSink* CalculationErrorSinkInstance() noexcept;
 
-// A record for the installed sink; dropped while none is installed.
+// A record for the installed sink; dropped while none is installed. On a
+// thread with a failure capture in place a calculation error fails the
+// captured computation and a warning is dropped.
 void ReportCalculationRecord(int32_t type, const char* text, int32_t line, std::unique_ptr<ExtNumber> number,
                              int32_t value);
-// The error code for the installed sink; 0.
+// The error code for the installed sink (not on a thread with a failure
+// capture in place); 0.
 int ReportErrorCode(int32_t code) noexcept;
 
 }  // namespace orbenta

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/failure_capture.h"
+
 namespace orbenta::platform {
 namespace {
 
@@ -56,6 +58,13 @@ std::shared_ptr<MessageBoxHandler> InstallMessageBoxHandler(std::shared_ptr<Mess
 }
 
 MessageAnswer ShowMessageBox(const MessageBoxRequest& request) {
+  // A box that only reports a failure of a captured computation is not shown.
+  if (request.buttons == MessageButtons::Ok) {
+    if (FailureCapture* capture = ThreadFailureCapture()) {
+      capture->Fail(request.text);
+      return MessageAnswer::Ok;
+    }
+  }
   std::shared_ptr<MessageBoxHandler> handler;
   {
     std::lock_guard lock(handlerMutex);

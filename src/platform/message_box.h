@@ -46,6 +46,9 @@ MessageAnswer DefaultAnswer(MessageButtons buttons, int defaultButton);
 // handler it started with alive until it returns.
 std::shared_ptr<MessageBoxHandler> InstallMessageBoxHandler(std::shared_ptr<MessageBoxHandler> handler);
 
+// Shows the box through the installed handler. On a thread with a failure
+// capture in place (failure_capture.h) a box with only an OK button is not
+// shown: its text fails the captured computation and the answer is OK.
 MessageAnswer ShowMessageBox(const MessageBoxRequest& request);
 MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption,
                              MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None,

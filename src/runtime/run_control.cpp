@@ -58,6 +58,10 @@ bool RunStopRequested() noexcept {
 }
 
 void RequestRunStop() noexcept {
+  if (platform::FailureCapture* capture = platform::ThreadFailureCapture()) {
+    capture->Fail({});
+    return;
+  }
   if (RunControl* control = InstalledRunControl()) control->Stop();
 }
 

@@ -14,7 +14,11 @@
 // A thread that computes for an owner of its own (a graph window's plotting
 // thread) carries that owner's stop flag besides the run's (ScopedThreadStop):
 // every stop poll on that thread answers to both, so the owner ends a
-// computation between its steps without stopping the script.
+// computation between its steps without stopping the script. Such a thread
+// may also keep the failures of a computation to itself (a failure capture,
+// platform/failure_capture.h): a failed computation then answers its polls as
+// stopped, and a calculation error on it fails that computation instead of
+// stopping the run.
 
 #include <algorithm>
 #include <atomic>
@@ -23,16 +27,21 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/failure_capture.h"
+
 namespace orbenta {
 
 namespace run_detail {
 extern constinit thread_local const std::atomic<bool>* tThreadStop;
 }  // namespace run_detail
 
-// True when the calling thread carries a stop flag of its owner and it is set.
+// True when the calling thread carries a stop flag of its owner and it is
+// set, or when the computation its failure capture covers has failed.
 inline bool ThreadStopRequested() noexcept {
   const std::atomic<bool>* flag = run_detail::tThreadStop;
-  return flag != nullptr && flag->load(std::memory_order_relaxed);
+  if (flag != nullptr && flag->load(std::memory_order_relaxed)) return true;
+  const platform::FailureCapture* capture = platform::ThreadFailureCapture();
+  return capture != nullptr && capture->Failed();
 }
 
 // Gives the calling thread `flag` as its owner's stop flag for the life of the
@@ -120,7 +129,8 @@ RunControl* InstalledRunControl() noexcept;
 // (ThreadStopRequested) while none is installed.
 bool RunStopRequested() noexcept;
 // Sets the installed run control's stop flag: a calculation error, or a
-// failed worker, ends the run.
+// failed worker, ends the run. On a thread with a failure capture in place it
+// fails the captured computation instead, and the run goes on.
 void RequestRunStop() noexcept;
 
 }  // namespace orbenta

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/failure_capture.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::platform {
@@ -87,6 +88,36 @@ TEST(MessageBox, BoxesFromManyThreadsAreAllDelivered) {
     thread.join();
   }
   EXPECT_EQ(boxes->Boxes().size(), 400u);
+}
+
+TEST(MessageBox, ACapturedComputationKeepsItsReportsButAsksItsQuestions) {
+  test::ScopedRecordingMessageBoxes boxes;
+  FailureCapture capture;
+  bool elsewhereShown = false;
+  {
+    const ScopedFailureCapture scope(capture);
+    EXPECT_EQ(ShowMessageBox("first failure", "Orbenta Error", MessageButtons::Ok, MessageIcon::Error),
+              MessageAnswer::Ok);
+    ShowMessageBox("second failure", "Orbenta Error", MessageButtons::Ok, MessageIcon::Error);
+    boxes->QueueAnswer(MessageAnswer::No);
+    EXPECT_EQ(ShowMessageBox("Compute it anyway?", "Very large power", MessageButtons::YesNo, MessageIcon::Question),
+              MessageAnswer::No);
+    // Another thread is not covered by this thread's capture.
+    std::thread other([&] { elsewhereShown = ShowMessageBox("elsewhere", "c") == MessageAnswer::Ok; });
+    other.join();
+  }
+  EXPECT_TRUE(capture.Failed());
+  EXPECT_EQ(capture.Text(), "first failure") << "the first text is kept";
+  ASSERT_EQ(boxes->Boxes().size(), 2u);
+  EXPECT_EQ(boxes->Boxes()[0].text, "Compute it anyway?");
+  EXPECT_EQ(boxes->Boxes()[1].text, "elsewhere");
+  EXPECT_TRUE(elsewhereShown);
+  // Out of the scope boxes show again.
+  ShowMessageBox("after", "c");
+  EXPECT_EQ(boxes->Boxes().size(), 3u);
+  capture.Clear();
+  EXPECT_FALSE(capture.Failed());
+  EXPECT_TRUE(capture.Text().empty());
 }
 
 }  // namespace

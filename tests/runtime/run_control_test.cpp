@@ -7,6 +7,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/failure_capture.h"
+
 namespace orbenta {
 namespace {
 
@@ -154,6 +156,32 @@ TEST_F(RunControlTest, AThreadsOwnerStopsItsPollsButNotTheRun) {
   EXPECT_TRUE(stoppedThere);
   EXPECT_FALSE(RunStopRequested()) << "this thread carries no owner's flag";
   EXPECT_EQ(run_.stop.load(), 0);
+}
+
+TEST_F(RunControlTest, ACalculationErrorOfACapturedComputationEndsOnlyThatComputation) {
+  platform::FailureCapture capture;
+  bool stoppedBefore = true;
+  bool stoppedAfter = false;
+  bool parkEnded = false;
+  run_.Pause();
+  std::thread plotting([&] {
+    const platform::ScopedFailureCapture scope(capture);
+    stoppedBefore = RunStopRequested();
+    RequestRunStop();  // what a division by zero in an extreme number does
+    stoppedAfter = RunStopRequested();
+    parkEnded = run_.ParkWhilePaused();  // a failed computation does not wait for the pause either
+  });
+  plotting.join();
+  run_.Resume();
+  EXPECT_FALSE(stoppedBefore);
+  EXPECT_TRUE(stoppedAfter);
+  EXPECT_TRUE(parkEnded);
+  EXPECT_TRUE(capture.Failed());
+  EXPECT_EQ(run_.stop.load(), 0) << "the script's run goes on";
+  EXPECT_FALSE(RunStopRequested());
+  // Without a capture the error stops the run as before.
+  RequestRunStop();
+  EXPECT_EQ(run_.stop.load(), 1);
 }
 
 }  // namespace

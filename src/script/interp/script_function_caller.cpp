@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "funclib/calculation_refused.h"
+#include "platform/failure_capture.h"
 #include "platform/stack_room.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
@@ -23,6 +24,8 @@ namespace {
 // The stack a call leaves for the body of the innermost function and for
 // showing the error; below it a deeper call would overflow the thread's stack.
 constexpr size_t kStackReserveBytes = 128 * 1024;
+
+constexpr const char* kRecursionTooDeepText = "The user functions are nested too deeply for the stack";
 
 // The parameter and local tables and the result of a function, set aside for
 // the length of one call: the call starts with empty tables and no result,
@@ -118,7 +121,13 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
                                               BuiltinCall& call) {
   if (platform::StackRoomBytes() < kStackReserveBytes) {
-    // Runaway recursion: the run ends here instead of the process.
+    // Runaway recursion: the run ends here instead of the process. A thread
+    // that keeps its failures to itself (a graph's plotting thread) fails its
+    // own computation and leaves the script's run alone.
+    if (platform::FailureCapture* capture = platform::ThreadFailureCapture()) {
+      capture->Fail(kRecursionTooDeepText);
+      throw CalculationRefused(kRecursionTooDeepText);
+    }
     interpreter.Stop();
     throw CalculationRefused(
         "The user functions are nested too deeply for the stack of the script; the run is stopped");

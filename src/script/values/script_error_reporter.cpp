@@ -6,6 +6,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "platform/code_page.h"
+#include "platform/failure_capture.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
 #include "runtime/report_output.h"
@@ -41,6 +42,15 @@ void ReplaceEvery(std::string& text, char mark, std::string_view replacement) {
     }
   }
   text = std::move(result);
+}
+
+// Hands the line to the calling thread's failure capture when one is in
+// place: a captured computation's errors are not the script's.
+bool CapturedLine(std::string_view text) {
+  platform::FailureCapture* capture = platform::ThreadFailureCapture();
+  if (capture == nullptr) return false;
+  capture->Fail(text);
+  return true;
 }
 
 std::string NumberText(const ExtNumber& number) {
@@ -93,6 +103,7 @@ bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, in
   text += " exist errors, Line: ";
   text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
   CutText(text, kLineBufferSize - 1);
+  if (CapturedLine(text)) return true;
   errorLines_.fetch_add(1, std::memory_order_relaxed);
   AppendOutputLine(text);
   if (type > 0) ReportErrorType(type, line);
@@ -139,6 +150,7 @@ void ScriptErrorReporter::WriteErrorLine(int32_t line, std::string_view message)
   text += ' ';
   text += message;
   CutText(text, kLineBufferSize - 1);
+  if (CapturedLine(text)) return;
   errorLines_.fetch_add(1, std::memory_order_relaxed);
   AppendOutputLine(text);
 }
@@ -150,6 +162,10 @@ int ScriptErrorReporter::SetErrorCode(int32_t code) noexcept {
 
 void ScriptErrorReporter::AddErrorRecord(int32_t type, const char* text, int32_t line,
                                          std::unique_ptr<ExtNumber> number, int32_t value) {
+  if (platform::FailureCapture* capture = platform::ThreadFailureCapture()) {
+    if (type == kErrorRecordCalculationError) capture->Fail(IsValidPointer(text) ? text : "");
+    return;
+  }
   ErrorRecord record;
   record.type = type;
   if (IsValidPointer(text)) record.text = std::string(text);

@@ -6,7 +6,9 @@
 // (extnum/calculation_errors.h), which the engine start-up installs. Parse and call errors go to the report pane at
 // once; warnings are kept as records until the main window writes them out
 // after the run. Every text comes from the language section
-// "messages"/"errmsg".
+// "messages"/"errmsg". On a thread with a failure capture in place
+// (platform/failure_capture.h) error lines and calculation errors fail the
+// captured computation instead, and warnings are dropped.
 
 #include <atomic>
 #include <cstddef>

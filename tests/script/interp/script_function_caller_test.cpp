@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "number/number_record.h"
+#include "platform/failure_capture.h"
 #include "platform/thread.h"
 #include "runtime/run_control.h"
 #include "runtime/variable_rows.h"
@@ -325,6 +326,41 @@ TEST_F(UserFunctionCalls, AThreadsOwnStopEndsAFunctionItRuns) {
   stop.store(true);
   plotting.join();
   EXPECT_EQ(script_.stop.load(), 0);
+  EXPECT_TRUE(script_.CallStack().empty());
+}
+
+TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlone) {
+  // The plotting thread evaluates each sample with a failure capture: runaway
+  // recursion, a built-in's failure and a division by zero fail the sample
+  // with their own text, show no box, write no report line and stop no run.
+  Run("function down(number n) { return down(n + 1) + 1; }\ndone = 1;");
+  struct Case {
+    const char* formula;
+    int32_t x;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"down(x)", 1, "The user functions are nested too deeply for the stack"},
+      {"noc(0.3, x)", 2, "The least common multiple needs whole numbers"},
+      {"toextnumber(1) / x", 0, "LANGERROR"},  // the library's text; this test loads no language
+  };
+  for (const Case& c : cases) {
+    platform::FailureCapture capture;
+    std::unique_ptr<VariableItem> value;
+    platform::Thread plotting;
+    ASSERT_TRUE(plotting.Start(
+        [&] {
+          const platform::ScopedFailureCapture scope(capture);
+          value = EvaluateAt(c.formula, c.x);
+        },
+        512 * 1024));
+    plotting.Join();
+    EXPECT_TRUE(capture.Failed()) << c.formula;
+    EXPECT_NE(capture.Text().find(c.text), std::string::npos) << c.formula << ": " << capture.Text();
+    EXPECT_EQ(script_.stop.load(), 0) << c.formula;
+  }
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(output_.Lines().empty());
   EXPECT_TRUE(script_.CallStack().empty());
 }
 

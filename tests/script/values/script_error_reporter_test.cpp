@@ -10,6 +10,7 @@
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
+#include "platform/failure_capture.h"
 #include "platform/folders.h"
 #include "settings/app_context.h"
 #include "support/recording_report_output.h"
@@ -47,6 +48,20 @@ class ErrorReporterTest : public ::testing::Test {
   XFuncLib* previousLibrary_;
   std::unique_ptr<CLanguageItem> previousLanguage_;
   std::unique_ptr<CLanguageItem> previousDefault_;
+};
+
+// Makes the reporter the number core's sink for one test.
+class InstalledSink {
+ public:
+  explicit InstalledSink(CalculationErrorSink& sink) : previous_(CalculationErrorSinkInstance()) {
+    InstallCalculationErrorSink(&sink);
+  }
+  ~InstalledSink() { InstallCalculationErrorSink(previous_); }
+  InstalledSink(const InstalledSink&) = delete;
+  InstalledSink& operator=(const InstalledSink&) = delete;
+
+ private:
+  CalculationErrorSink* previous_;
 };
 
 TEST_F(ErrorReporterTest, ErrorLinesNameTheLineFromOneAndTheTypesText) {
@@ -154,6 +169,43 @@ TEST_F(ErrorReporterTest, AWarningsNumberIsNeverCut) {
   const std::vector<std::string> lines = output_.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(digits), std::string::npos);
+}
+
+TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) {
+  // A graph's sample on the plotting thread: its errors fail the sample and
+  // reach neither the report pane, the error count nor the run's records.
+  const uint64_t linesBefore = reporter_.ScriptErrorLines();
+  const InstalledSink sink(reporter_);
+  platform::FailureCapture capture;
+  {
+    const platform::ScopedFailureCapture scope(capture);
+    reporter_.ReportFunctionError("ln", 4, 8);
+    reporter_.ReportErrorType(2, 0);
+    ReportCalculationRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+    ReportCalculationRecord(kErrorRecordPrecisionWarning, "Division", 0, nullptr, 3);
+    reporter_.AddErrorRecord(kErrorRecordCalculationError, "Logarithm", 0, nullptr, 0);
+  }
+  EXPECT_TRUE(capture.Failed());
+  EXPECT_EQ(capture.Text(), "In function ln exist errors, Line: 5");
+  EXPECT_TRUE(output_.Lines().empty());
+  EXPECT_EQ(reporter_.ScriptErrorLines(), linesBefore);
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 0u);
+
+  // A capture that saw only a calculation error keeps its text.
+  capture.Clear();
+  {
+    const platform::ScopedFailureCapture scope(capture);
+    ReportCalculationRecord(kErrorRecordPrecisionWarning, "Division", 0, nullptr, 3);
+    EXPECT_FALSE(capture.Failed()) << "a warning fails nothing";
+    ReportCalculationRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+  }
+  EXPECT_EQ(capture.Text(), "Division by zero");
+
+  // Without a capture the same reports reach the script as before.
+  reporter_.ReportErrorType(2, 0);
+  ReportCalculationRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+  EXPECT_EQ(output_.Lines().size(), 1u);
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 1u);
 }
 
 TEST(ScriptErrorReporterTexts, WithoutLanguageTextsTheLinesSayTheTextsAreMissing) {
