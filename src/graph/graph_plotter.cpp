@@ -4,6 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "graph/formula_function.h"
+#include "graph/graph_line_painter.h"
+#include "graph/graph_sampler.h"
 #include "graph/plane_painter.h"
 #include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
@@ -13,6 +16,8 @@
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
 
 namespace orbenta::graph {
 namespace {
@@ -21,6 +26,8 @@ namespace {
 constexpr size_t kPlottingStackBytes = 8 * 1024 * 1024;
 // A point plotted in the smoothed mode is a circle in a box this many pixels wide.
 constexpr double kPlotCircleSize = 3.0;
+// The error type whose text says that an operation has no value for its operand.
+constexpr int32_t kErrorTypeNotApplicable = 8;
 
 void Trace(std::string_view text) {
   TraceLog& trace = GlobalTraceLog();
@@ -149,6 +156,8 @@ void GraphPlotter::Serve(const GraphRequest& request) {
       }
       drawing.mode = mode;
       drawing.spacing = spacing_.load();
+      drawing.savePoints = App().options.SaveGraphicalCoordinates.get();
+      drawing.extremeNumbers = App().options.DrawGraphicAsExtNumber.get();
       drawing.graphs = graphs_->Snapshot();
       DrawGraphs(drawing);
       Trace("draw graphs");
@@ -175,7 +184,75 @@ void GraphPlotter::Serve(const GraphRequest& request) {
 void GraphPlotter::DrawGraphs(GraphDrawing& drawing) {
   // A client without size draws nothing, and the flag stays set.
   if (drawing.picture.isNull()) return;
+  bool progressShown = false;
+  for (const std::shared_ptr<GraphRecord>& record : drawing.graphs) {
+    if (stop_.load()) return;
+    if (record && record->active != 0) DrawGraph(drawing, record, progressShown);
+  }
+  if (stop_.load()) return;
   drawingGraphs_.store(false);
+  std::lock_guard lock(eventsMutex_);
+  if (events_ == nullptr) return;
+  if (progressShown) events_->DrawingProgress(0.0);
+  events_->GraphsDrawn();
+}
+
+void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphRecord>& record,
+                             bool& progressShown) {
+  GraphRecord& graph = *record;
+  graph.pixelPoints.clear();
+  // Points saved while saving was on are not walked once it is off: the
+  // graph is computed afresh and keeps nothing.
+  if (!drawing.savePoints) {
+    graph.points.clear();
+    graph.chainPoints.clear();
+  }
+  FormulaFunction function(graph);
+  if (!function.Drawable()) return;
+  SamplingSettings settings;
+  settings.spacing = drawing.spacing;
+  settings.savePoints = drawing.savePoints;
+  settings.extremeNumbers = drawing.extremeNumbers;
+  GraphSampler sampler(drawing.mapping, settings, stop_, graph, function);
+  sampler.SetProgress([this, &progressShown](const XNumber* x, double fraction) {
+    std::string text;
+    if (x != nullptr) x->GetValue(text);
+    progressShown = true;
+    std::lock_guard lock(eventsMutex_);
+    if (events_ == nullptr) return;
+    if (x != nullptr) {
+      events_->SampleProgress(text, fraction);
+    } else {
+      events_->DrawingProgress(fraction);
+    }
+  });
+  try {
+    sampler.Sample();
+  } catch (const std::exception& error) {
+    // The line keeps what was collected before the failure.
+    ReportFailure(error.what(), kPaintingErrorCaption);
+  }
+  if (stop_.load()) {
+    graph.pixelPoints.clear();
+    return;
+  }
+  PaintGraphLine(drawing.picture, graph.pixelPoints, graph.colour, drawing.mode);
+  graph.pixelPoints.clear();
+  PublishPicture(drawing.picture);
+  if (function.Samples() > 0 && function.Valued() == 0) ReportGraphWithoutValue(record, function.FirstError());
+}
+
+void GraphPlotter::ReportGraphWithoutValue(const std::shared_ptr<GraphRecord>& record, const std::string& error) {
+  std::erase_if(reportedWithoutValue_, [](const std::weak_ptr<GraphRecord>& graph) { return graph.expired(); });
+  for (const std::weak_ptr<GraphRecord>& graph : reportedWithoutValue_) {
+    if (graph.lock() == record) return;
+  }
+  reportedWithoutValue_.push_back(record);
+  std::string text = "y = ";
+  text += record->equation ? record->equation->text : std::string();
+  text += "\r\n";
+  text += error.empty() ? ApplicationErrorReporter().ErrorTypeText(kErrorTypeNotApplicable) : error;
+  ReportFailure(text);
 }
 
 std::optional<PlaneLayout> GraphPlotter::DrawCoordinatePlane(int32_t mode) {
@@ -224,9 +301,9 @@ void GraphPlotter::PlotPoint(const GraphRequest& request, int32_t mode) {
   if (events_ != nullptr) events_->PictureChanged();
 }
 
-void GraphPlotter::ReportFailure(const std::string& text) {
+void GraphPlotter::ReportFailure(const std::string& text, const char* caption) {
   std::lock_guard lock(eventsMutex_);
-  if (events_ != nullptr) events_->DrawingFailed(text, kDrawingErrorCaption);
+  if (events_ != nullptr) events_->DrawingFailed(text, caption);
 }
 
 // ---- Requests ------------------------------------------------------------------------------------

@@ -34,6 +34,15 @@ class GraphPlotterEvents {
   // A drawing failed; the texts of the box that says so. Called on the
   // drawing thread, which goes on serving.
   virtual void DrawingFailed(const std::string& text, const std::string& caption) = 0;
+  // Graphs are being computed: the x of the sample being computed (as
+  // scripts write it) and the fraction of the view's x range behind it. At
+  // most every 300 ms, on the drawing thread.
+  virtual void SampleProgress(const std::string& /*xText*/, double /*fraction*/) {}
+  // How far the drawing of graphs is while saved points are walked (at most
+  // every 300 ms); 0 once a drawing that showed progress has ended.
+  virtual void DrawingProgress(double /*fraction*/) {}
+  // A drawing of graphs has ended; the window may show its tool's cursor again.
+  virtual void GraphsDrawn() {}
 };
 
 // What one request with code 1 draws the graphs on: the plane just drawn, the
@@ -43,11 +52,15 @@ struct GraphDrawing {
   GraphMapping mapping;
   int32_t mode = 0;
   double spacing = 0.0;
+  bool savePoints = false;      // computed points stay with their records
+  bool extremeNumbers = false;  // walks over saved points compute in extreme numbers
   std::vector<std::shared_ptr<GraphRecord>> graphs;
 };
 
-// The caption of the box of a failed drawing.
+// The caption of the box of a failed drawing, and of a graph that cannot be drawn.
 inline constexpr const char* kDrawingErrorCaption = "Orbenta Error";
+// The caption of the box of a failure while one graph is sampled.
+inline constexpr const char* kPaintingErrorCaption = "Painting Error";
 
 class GraphPlotter {
  public:
@@ -132,10 +145,15 @@ class GraphPlotter {
   void CreateMemoryDC();
 
  private:
-  // Draws the active graphs over the plane of a request with code 1 and
-  // clears the drawing-graphs flag when done. Without curves the plane stands
-  // alone.
+  // Draws the active graphs over the plane of a request with code 1, in
+  // order, each shown as soon as it is complete, and clears the
+  // drawing-graphs flag when done. A graph whose formula gives no value
+  // anywhere in the view says so once; the others are drawn all the same.
   void DrawGraphs(GraphDrawing& drawing);
+  // Samples and paints one graph into the drawing's picture.
+  void DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphRecord>& record, bool& progressShown);
+  // Reports that a graph gives no value in the view, once per graph.
+  void ReportGraphWithoutValue(const std::shared_ptr<GraphRecord>& record, const std::string& error);
   // Makes `picture` the back buffer and tells the window.
   void PublishPicture(QImage picture);
   void UpdateGraphic();
@@ -144,7 +162,7 @@ class GraphPlotter {
   // answers the layout drawn.
   std::optional<PlaneLayout> DrawCoordinatePlane(int32_t mode);
   void PlotPoint(const GraphRequest& request, int32_t mode);
-  void ReportFailure(const std::string& text);
+  void ReportFailure(const std::string& text, const char* caption = kDrawingErrorCaption);
 
   std::shared_ptr<LockedGraphList> graphs_;
   GraphRequestQueue queue_;
@@ -170,6 +188,9 @@ class GraphPlotter {
 
   std::mutex eventsMutex_;  // guards events_ and is held while an event is delivered
   GraphPlotterEvents* events_ = nullptr;
+
+  // The graphs whose lack of value was reported; plotting thread only.
+  std::vector<std::weak_ptr<GraphRecord>> reportedWithoutValue_;
 };
 
 }  // namespace orbenta::graph

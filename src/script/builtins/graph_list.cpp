@@ -13,6 +13,28 @@ class DroppedGraphList : public GraphList {
   void AppendGraph(std::unique_ptr<GraphRecord>) override {}
 };
 
+enum class Comparison { kLess, kLessOrEqual, kGreater, kGreaterOrEqual };
+
+// a compared with b by the number operators; two doubles as doubles, which
+// gives the same answer faster (a walk over many saved points asks often).
+bool Holds(const XNumber& a, Comparison comparison, const XNumber& b) {
+  if (a.kind == __xnDoubleNumber && b.kind == __xnDoubleNumber) {
+    switch (comparison) {
+      case Comparison::kLess: return a.fNumber < b.fNumber;
+      case Comparison::kLessOrEqual: return a.fNumber <= b.fNumber;
+      case Comparison::kGreater: return a.fNumber > b.fNumber;
+      case Comparison::kGreaterOrEqual: return a.fNumber >= b.fNumber;
+    }
+  }
+  switch (comparison) {
+    case Comparison::kLess: return a < b;
+    case Comparison::kLessOrEqual: return a <= b;
+    case Comparison::kGreater: return a > b;
+    case Comparison::kGreaterOrEqual: return a >= b;
+  }
+  return false;
+}
+
 std::mutex installMutex;  // guards installed; never held while a record is appended
 std::shared_ptr<GraphList> installed;
 
@@ -29,38 +51,39 @@ void GraphRecord::CopyFrom(const GraphRecord& source) {
   reserved = source.reserved;
   variable = source.variable;
   points.clear();
+  chainPoints.clear();
   pixelPoints.clear();
 }
 
 GraphPoint* GraphRecord::FindNearestPoint(const XNumber& x, int32_t relation) const {
-  // Whether a candidate lies on the named side, and whether it replaces the
-  // point found so far (nearer, or for the "at or" sides not farther).
-  bool (*onSide)(const XNumber&, const XNumber&) = nullptr;
-  bool (*replaces)(const XNumber&, const XNumber&) = nullptr;
+  // The side a candidate must lie on, and how it must compare with the point
+  // found so far to replace it (nearer, or for the "at or" sides not farther).
+  Comparison side = Comparison::kLess;
+  Comparison replaces = Comparison::kLess;
   switch (relation) {
     case kNearestBelow:
-      onSide = [](const XNumber& c, const XNumber& a) { return c < a; };
-      replaces = [](const XNumber& c, const XNumber& best) { return c > best; };
+      side = Comparison::kLess;
+      replaces = Comparison::kGreater;
       break;
     case kNearestAtOrBelow:
-      onSide = [](const XNumber& c, const XNumber& a) { return c <= a; };
-      replaces = [](const XNumber& c, const XNumber& best) { return c >= best; };
+      side = Comparison::kLessOrEqual;
+      replaces = Comparison::kGreaterOrEqual;
       break;
     case kNearestAbove:
-      onSide = [](const XNumber& c, const XNumber& a) { return c > a; };
-      replaces = [](const XNumber& c, const XNumber& best) { return c < best; };
+      side = Comparison::kGreater;
+      replaces = Comparison::kLess;
       break;
     case kNearestAtOrAbove:
-      onSide = [](const XNumber& c, const XNumber& a) { return c >= a; };
-      replaces = [](const XNumber& c, const XNumber& best) { return c <= best; };
+      side = Comparison::kGreaterOrEqual;
+      replaces = Comparison::kLessOrEqual;
       break;
     default:
       return nullptr;
   }
   GraphPoint* found = nullptr;
   for (const std::unique_ptr<GraphPoint>& point : points) {
-    if (!point || !point->x || !onSide(*point->x, x)) continue;
-    if (found == nullptr || replaces(*point->x, *found->x)) found = point.get();
+    if (!point || !point->x || !Holds(*point->x, side, x)) continue;
+    if (found == nullptr || Holds(*point->x, replaces, *found->x)) found = point.get();
   }
   return found;
 }

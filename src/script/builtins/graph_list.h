@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "script/expr/equation_item.h"
@@ -39,6 +40,9 @@ struct GraphRecord {
   std::unique_ptr<EquationItem> equation;  // the formula; owned
   // The computed points kept between drawings, in the order they were kept.
   std::vector<std::unique_ptr<GraphPoint>> points;
+  // The other points computed while kept points were being saved: the kept
+  // ones link to them by `next`, so they live as long as the record.
+  std::unordered_map<const GraphPoint*, std::unique_ptr<GraphPoint>> chainPoints;
   uint8_t active = 0;                      // 1: the graph is checked (drawn)
   uint32_t colour = 0;                     // 0x00BBGGRR, red in the low byte
   std::string variable;                    // the name of the formula's free variable

@@ -1,0 +1,106 @@
+#include "graph/graph_line_painter.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPointF>
+#include <QPolygonF>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "graph/graph_sampler.h"
+#include "graph/plane_painter.h"
+
+namespace orbenta::graph {
+namespace {
+
+// Segments are cut to the picture widened by this margin, so a segment to a
+// far-off point (near a pole) keeps its direction and the painter meets only
+// coordinates near the picture.
+constexpr double kClipMargin = 4.0;
+
+struct Segment {
+  QPointF from;
+  QPointF to;
+};
+
+// The part of the segment inside the box (Liang-Barsky); none when it misses.
+std::optional<Segment> ClipToBox(QPointF a, QPointF b, const QRectF& box) {
+  const double dx = b.x() - a.x();
+  const double dy = b.y() - a.y();
+  double enter = 0.0;
+  double leave = 1.0;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return std::nullopt;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (t > leave) return std::nullopt;
+      enter = std::max(enter, t);
+    } else {
+      if (t < enter) return std::nullopt;
+      leave = std::min(leave, t);
+    }
+  }
+  const QPointF from = enter > 0.0 ? QPointF(a.x() + enter * dx, a.y() + enter * dy) : a;
+  const QPointF to = leave < 1.0 ? QPointF(a.x() + leave * dx, a.y() + leave * dy) : b;
+  return Segment{from, to};
+}
+
+}  // namespace
+
+void PaintGraphLine(QImage& picture, const std::vector<PixelPoint>& points, uint32_t colour, int32_t mode) {
+  if (picture.isNull() || points.size() < 2) return;
+  const bool gdi = mode == kDrawingModeGdi;
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing, !gdi);
+  if (!gdi) painter.translate(0.5, 0.5);
+  QPen pen(ColourFromWord(colour));
+  pen.setWidthF(kGraphLineWidth);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+
+  const QRectF box(-kClipMargin, -kClipMargin, picture.width() + 2 * kClipMargin,
+                   picture.height() + 2 * kClipMargin);
+  QPolygonF run;  // "GDI+": the positions joined so far without a cut
+  const auto flush = [&] {
+    if (run.size() >= 2) painter.drawPolyline(run);
+    run.clear();
+  };
+  for (size_t i = 1; i < points.size(); ++i) {
+    const PixelPoint& a = points[i - 1];
+    const PixelPoint& b = points[i];
+    if (IsLineBreak(a) || IsLineBreak(b)) {
+      flush();
+      continue;
+    }
+    const QPointF from(a.x, a.y);
+    const QPointF to(b.x, b.y);
+    const std::optional<Segment> inside = ClipToBox(from, to, box);
+    if (!inside) {
+      flush();
+      continue;
+    }
+    if (gdi) {
+      painter.drawLine(static_cast<int>(std::trunc(inside->from.x())), static_cast<int>(std::trunc(inside->from.y())),
+                       static_cast<int>(std::trunc(inside->to.x())), static_cast<int>(std::trunc(inside->to.y())));
+      continue;
+    }
+    if (run.isEmpty() || inside->from != from || run.last() != from) {
+      flush();
+      run << inside->from;
+    }
+    run << inside->to;
+    if (inside->to != to) flush();
+  }
+  flush();
+}
+
+}  // namespace orbenta::graph

@@ -1,0 +1,471 @@
+#include "graph/graph_sampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "number/number_record.h"
+#include "script/values/graph_point.h"
+
+namespace orbenta::graph {
+namespace {
+
+// Pixel positions are kept within this distance of the picture: a sample far
+// off (near a pole) keeps the direction of its line, and the painter meets
+// no coordinate it cannot hold.
+constexpr double kPixelLimit = 1e9;
+// A step that does not move x is doubled at most this many times before the
+// sampling gives up.
+constexpr int kMaxStepDoublings = 64;
+// The walk over saved points gives up when it stays at one point for more
+// passes than this.
+constexpr int kMaxPassesAtOnePoint = 4;
+
+std::unique_ptr<XNumber> NumberOf(double value) {
+  auto number = std::make_unique<XNumber>();
+  *number = value;
+  return number;
+}
+
+std::unique_ptr<XNumber> CopyOf(const std::unique_ptr<XNumber>& number) {
+  return number ? std::make_unique<XNumber>(*number) : nullptr;
+}
+
+// Fractions and extreme numbers compare and add in their own kind; the other
+// kinds are doubles or integers, which doubles hold for any x of a view.
+bool Exact(const XNumber& number) { return number.kind == __xnIntFraction || number.kind == __xnExtNumber; }
+
+double ValueOf(const XNumber& number) {
+  double value = std::numeric_limits<double>::quiet_NaN();
+  number.ToDouble(value);
+  return value;
+}
+
+bool AtMost(const XNumber& a, const XNumber& b) {
+  if (Exact(a) || Exact(b)) return a <= b;
+  return ValueOf(a) <= ValueOf(b);
+}
+
+bool AtMost(const XNumber& a, double b) {
+  if (Exact(a)) return a <= b;
+  return ValueOf(a) <= b;
+}
+
+bool AtLeast(const XNumber& a, const XNumber& b) {
+  if (Exact(a) || Exact(b)) return a >= b;
+  return ValueOf(a) >= ValueOf(b);
+}
+
+bool AtLeast(const XNumber& a, double b) {
+  if (Exact(a)) return a >= b;
+  return ValueOf(a) >= b;
+}
+
+bool Greater(const XNumber& a, const XNumber& b) {
+  if (Exact(a) || Exact(b)) return a > b;
+  return ValueOf(a) > ValueOf(b);
+}
+
+// x + step in x's own kind.
+std::unique_ptr<XNumber> Sum(const XNumber& x, double step) {
+  if (!Exact(x)) return NumberOf(ValueOf(x) + step);
+  XNumber operand(x);
+  XNumber* sum = operand + step;
+  auto result = std::make_unique<XNumber>(sum != nullptr ? *sum : x);
+  operand.FreeResult();
+  return result;
+}
+
+// The next x after `x`: x + step, with the step doubled while the sum does
+// not move x (a step below the precision of x). Null when nothing moves it.
+std::unique_ptr<XNumber> NextX(const XNumber& x, double& step) {
+  for (int i = 0; i < kMaxStepDoublings && std::isfinite(step) && step > 0.0; ++i) {
+    std::unique_ptr<XNumber> next = Sum(x, step);
+    if (Greater(*next, x)) return next;
+    step *= 2.0;
+  }
+  return nullptr;
+}
+
+// A number value the mapping can place: a double must be finite.
+bool HasValue(const GraphPoint* point) {
+  if (point == nullptr || !point->x || !point->y) return false;
+  return Exact(*point->y) || std::isfinite(ValueOf(*point->y));
+}
+
+struct Pixel {
+  double x = 0.0;
+  double y = -1.0;  // a negative coordinate: no pixel
+  bool Placed() const { return x >= 0.0 && y >= 0.0; }
+};
+
+// The points one computation makes, and where they go when it ends (the
+// storage rule). Saving, a kept point joins the record's list and every other
+// point the record's chains; without saving a point is released as soon as
+// the computation no longer needs it.
+class PointStore {
+ public:
+  PointStore(GraphRecord& record, bool save) : record_(record), save_(save) {}
+  ~PointStore() { Finish(); }
+  PointStore(const PointStore&) = delete;
+  PointStore& operator=(const PointStore&) = delete;
+
+  GraphPoint* Make() {
+    auto point = std::make_unique<GraphPoint>();
+    GraphPoint* made = point.get();
+    made_.emplace(made, std::move(point));
+    return made;
+  }
+
+  // Lists the point in the record's points unless it is listed there.
+  void Keep(GraphPoint* point) {
+    if (!save_ || point == nullptr) return;
+    if (const auto found = made_.find(point); found != made_.end()) {
+      record_.points.push_back(std::move(found->second));
+      made_.erase(found);
+    } else if (const auto chained = record_.chainPoints.find(point); chained != record_.chainPoints.end()) {
+      record_.points.push_back(std::move(chained->second));
+      record_.chainPoints.erase(chained);
+    }
+  }
+
+  // Without saving, a point made here that nothing needs any more goes.
+  void Release(GraphPoint* point) {
+    if (!save_) made_.erase(point);
+  }
+
+  void Finish() {
+    if (save_) {
+      for (auto& [point, owned] : made_) record_.chainPoints.emplace(point, std::move(owned));
+    }
+    made_.clear();
+  }
+
+ private:
+  GraphRecord& record_;
+  bool save_;
+  std::unordered_map<const GraphPoint*, std::unique_ptr<GraphPoint>> made_;
+};
+
+}  // namespace
+
+GraphSampler::GraphSampler(const GraphMapping& mapping, const SamplingSettings& settings,
+                           const std::atomic<bool>& stop, GraphRecord& record, GraphFunction& function)
+    : mapping_(mapping),
+      spacing_(std::isfinite(settings.spacing) && settings.spacing > 0.0 ? settings.spacing : kDefaultSpacing),
+      savePoints_(settings.savePoints),
+      extremeNumbers_(settings.extremeNumbers),
+      stop_(stop),
+      record_(record),
+      function_(function) {
+  if (mapping_.Width() > 0) {
+    baseStep_ = mapping_.PixelStep(kBaseStepPixels);
+    minimumStep_ = mapping_.PixelStep(kMinimumStepPixels);
+  }
+}
+
+void GraphSampler::SetProgress(Progress progress, Clock clock) {
+  progress_ = std::move(progress);
+  clock_ = std::move(clock);
+}
+
+bool GraphSampler::Usable() const {
+  const GraphView& view = mapping_.View();
+  return mapping_.Width() > 0 && mapping_.Height() > 0 && std::isfinite(view.xMin) && std::isfinite(view.xMax) &&
+         view.xMin < view.xMax && std::isfinite(baseStep_) && baseStep_ > 0.0;
+}
+
+std::unique_ptr<XNumber> GraphSampler::Evaluate(const XNumber& x) {
+  std::unique_ptr<XNumber> y = function_.Evaluate(x);
+  if (y && !Exact(*y) && !std::isfinite(ValueOf(*y))) return nullptr;
+  return y;
+}
+
+double GraphSampler::Fraction(const XNumber& x) const {
+  const GraphView& view = mapping_.View();
+  return (ValueOf(x) - view.xMin) / (view.xMax - view.xMin);
+}
+
+void GraphSampler::ReportSample(const XNumber& x, std::chrono::steady_clock::time_point& last) {
+  if (!progress_) return;
+  const auto now = clock_();
+  if (now - last <= kProgressInterval) return;
+  progress_(&x, Fraction(x));
+  last = now;
+}
+
+void GraphSampler::ReportFraction(double fraction, std::chrono::steady_clock::time_point& last) {
+  if (!progress_) return;
+  const auto now = clock_();
+  if (now - last <= kProgressInterval) return;
+  progress_(nullptr, fraction);
+  last = now;
+}
+
+void GraphSampler::AppendPixel(double x, double y) {
+  record_.pixelPoints.push_back(PixelPoint{static_cast<float>(std::clamp(x, -kPixelLimit, kPixelLimit)),
+                                           static_cast<float>(std::clamp(y, -kPixelLimit, kPixelLimit))});
+}
+
+void GraphSampler::BreakLine() {
+  std::vector<PixelPoint>& pixels = record_.pixelPoints;
+  if (pixels.empty() || IsLineBreak(pixels.back())) return;
+  pixels.push_back(PixelPoint{kLineBreak, kLineBreak});
+}
+
+GraphPoint* GraphSampler::NearestSavedRightOf(const XNumber& x) const {
+  return record_.FindNearestPoint(x, kNearestAbove);
+}
+
+void GraphSampler::Sample() {
+  if (!Usable()) return;
+  if (savePoints_ && !record_.points.empty()) {
+    WalkSavedPoints();
+  } else {
+    ComputeGraphPoints(nullptr, nullptr);
+  }
+}
+
+GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end) {
+  if (!Usable()) return nullptr;
+  const GraphView& view = mapping_.View();
+  PointStore store(record_, savePoints_);
+  std::unique_ptr<GraphPoint> ownEnd;
+  GraphPoint* s = start;
+  if (s == nullptr) {
+    s = store.Make();
+    s->x = NumberOf(view.xMin);
+  }
+  GraphPoint* e = end;
+  if (e == nullptr) {
+    ownEnd = std::make_unique<GraphPoint>();
+    ownEnd->x = NumberOf(view.xMax);
+    e = ownEnd.get();
+  }
+  if (!s->x || !e->x) return nullptr;
+  // Nothing lies between a start at or beyond the end and that end.
+  if (start != nullptr && AtLeast(*start->x, *e->x)) return start;
+
+  double step = baseStep_;
+  auto lastProgress = progress_ ? clock_() : std::chrono::steady_clock::time_point();
+
+  // The first working point lies at the start; the start takes its value.
+  GraphPoint* p = store.Make();
+  p->x = CopyOf(s->x);
+  p->y = Evaluate(*p->x);
+  s->next = p;
+  s->y = CopyOf(p->y);
+  store.Keep(s);
+  store.Release(s);
+
+  bool inside = mapping_.IsInView(p);
+  bool entering = false;
+  bool reentering = false;
+  bool restart = !HasValue(p);  // the next sample with a value starts the line again
+  GraphPoint* mark = nullptr;   // the refinement mark
+  Pixel last;                   // the last pixel drawn; none yet
+  GraphPoint* n = p;
+
+  // Refines at a sample farther than the spacing from the working point: the
+  // sample becomes the mark and the step shrinks to give about `spacing`
+  // pixels between points.
+  const auto refine = [&](GraphPoint* sample) {
+    const double distance = mapping_.PixelDistance(*p, *sample);
+    if (!(distance > spacing_)) return false;
+    mark = sample;
+    step = std::max(spacing_ * baseStep_ / distance, minimumStep_);
+    return true;
+  };
+  const auto pixelOf = [&](const GraphPoint& point) {
+    return Pixel{mapping_.XToPixel(*point.x), mapping_.YToPixel(*point.y)};
+  };
+  const auto draw = [&](GraphPoint* sample) {
+    const Pixel pixel = pixelOf(*sample);
+    AppendPixel(pixel.x, pixel.y);
+    store.Keep(sample);
+  };
+
+  for (;;) {
+    if (stop_.load(std::memory_order_relaxed)) break;
+    std::unique_ptr<XNumber> x = NextX(*p->x, step);
+    if (!x) break;
+    n = store.Make();
+    n->x = std::move(x);
+    n->y = Evaluate(*n->x);
+    ReportSample(*n->x, lastProgress);
+    p->next = n;
+    n->index = static_cast<int32_t>(record_.points.size());
+
+    GraphPoint* const previous = p;
+    GraphPoint* const previousMark = mark;
+    if (!HasValue(n)) {
+      // No value here: the line breaks, and the next value starts it again.
+      BreakLine();
+      mark = nullptr;
+      step = baseStep_;
+      inside = entering = reentering = false;
+      last = Pixel{};
+      restart = true;
+      p = n;
+    } else if (restart) {
+      restart = false;
+      inside = mapping_.IsInView(n);
+      entering = reentering = false;
+      p = n;
+    } else if (!mapping_.IsInView(n)) {
+      if (inside && mark == nullptr) {
+        if (!refine(n)) inside = false;
+      } else if (inside) {
+        if (reentering) draw(n);
+        if (AtLeast(*n->x, *mark->x)) {
+          mark = nullptr;
+          step = baseStep_;
+          p = n;
+          store.Keep(n);
+        } else {
+          inside = false;
+        }
+      } else {
+        if (entering) draw(n);
+        // Once past the mark the step of the view returns outside it too.
+        if (mark != nullptr && AtLeast(*n->x, *mark->x)) {
+          mark = nullptr;
+          step = baseStep_;
+        }
+        p = n;
+      }
+    } else if (!inside && !entering) {
+      refine(n);
+      entering = true;
+    } else if (!inside && !reentering) {
+      reentering = true;
+      refine(n);
+    } else {
+      inside = true;
+      entering = false;
+      const Pixel pixel = pixelOf(*n);
+      bool marked = false;
+      if (pixel.Placed() && last.Placed()) {
+        if (mark == nullptr) {
+          marked = refine(n);
+        } else if (AtLeast(*n->x, *mark->x)) {
+          mark = nullptr;
+          step = baseStep_;
+          reentering = false;
+        }
+      }
+      // A sample that became the mark waits until the stretch before it is drawn.
+      if (!marked) {
+        draw(n);
+        p = n;
+        last = pixel;
+      }
+    }
+
+    const bool more = AtMost(*n->x, *e->x);
+    for (GraphPoint* retired : {previous, previousMark}) {
+      if (retired != nullptr && retired != p && retired != mark) store.Release(retired);
+    }
+    if (!more) break;
+    if (n != p && n != mark) store.Release(n);
+  }
+  return savePoints_ ? n : nullptr;
+}
+
+void GraphSampler::WalkSavedPoints() {
+  const GraphView& view = mapping_.View();
+  const double minimumSpacing = spacing_ / kMinimumSpacingDivisor;
+  auto lastProgress = progress_ ? clock_() : std::chrono::steady_clock::time_point();
+  XNumber left;
+  left = view.xMin;
+  GraphPoint* cur = record_.FindNearestPoint(left, kNearestAtOrBelow);
+  if (cur == nullptr) cur = record_.FindNearestPoint(left, kNearestAtOrAbove);
+  if (cur == nullptr || !cur->x) return;
+  if (extremeNumbers_) cur->x->ChangeType(__xnExtNumber);
+
+  const auto pixelOf = [&](const GraphPoint& point) {
+    if (!HasValue(&point)) return Pixel{};
+    return Pixel{mapping_.XToPixel(*point.x), mapping_.YToPixel(*point.y)};
+  };
+
+  GraphPoint* prev = nullptr;
+  bool drawing = false;
+  GraphPoint* nxt = cur;
+  const GraphPoint* seen = nullptr;
+  int passesHere = 0;
+  while (cur != nullptr && cur->x && AtMost(*cur->x, view.xMax)) {
+    if (stop_.load(std::memory_order_relaxed)) return;
+    // Every pass moves on along a chain or computes a gap; one that does
+    // neither would never end.
+    passesHere = cur == seen ? passesHere + 1 : 0;
+    seen = cur;
+    if (passesHere > kMaxPassesAtOnePoint) break;
+    ReportFraction(Fraction(*cur->x), lastProgress);
+
+    if (!mapping_.IsInView(cur)) {
+      if (!HasValue(cur)) BreakLine();
+      if (drawing) {
+        drawing = false;
+      } else {
+        prev = cur;
+        cur = nxt = cur->next;
+        if (cur == nullptr || !cur->x) break;
+      }
+      // The chain ends here: compute on (from its value) to the next saved point.
+      if (nxt->next != nullptr) continue;
+      nxt = ComputeGraphPoints(nxt, NearestSavedRightOf(*cur->x));
+      continue;
+    }
+
+    // Back in view after a gap wider than the spacing: the gap is computed.
+    if (!drawing && prev != nullptr && mapping_.PixelDistance(*prev, *cur) > spacing_) {
+      ComputeGraphPoints(prev, cur);
+    }
+    nxt = cur->next;
+    prev = cur;
+    drawing = true;
+    const Pixel here = pixelOf(*cur);
+    if (here.Placed()) AppendPixel(here.x, here.y);
+    if (nxt == nullptr) {
+      // The chain ends at this point: the line goes on from it, computed up
+      // to the next saved point, and the walk from where that ended.
+      nxt = ComputeGraphPoints(cur, NearestSavedRightOf(*cur->x));
+      if (nxt == nullptr || nxt == cur) break;
+      cur = nxt;
+      continue;
+    }
+
+    const Pixel next = pixelOf(*nxt);
+    if (!next.Placed()) {
+      cur = nxt;
+      continue;
+    }
+    const float dx = static_cast<float>(next.x - here.x);
+    const float dy = static_cast<float>(next.y - here.y);
+    const double apart = std::sqrt(dx * dx + dy * dy);
+    if (apart >= minimumSpacing && apart < spacing_) {
+      cur = nxt;
+      if (AtLeast(*cur->x, view.xMax) && cur->y && AtMost(*cur->y, view.yMax)) break;
+    } else if (apart < minimumSpacing) {
+      // Points closer than the minimum spacing are passed over.
+      double travelled = 0.0;
+      GraphPoint* reached = nxt;
+      while (travelled < minimumSpacing && reached->next != nullptr && HasValue(reached->next)) {
+        travelled += mapping_.PixelDistance(*reached, *reached->next);
+        reached = reached->next;
+      }
+      if (travelled < minimumSpacing && reached->next != nullptr) reached = reached->next;
+      cur = reached;
+      if (AtLeast(*cur->x, view.xMax)) break;
+    } else {
+      nxt = ComputeGraphPoints(cur, nxt);
+      if (nxt == nullptr) break;
+      cur = nxt;
+    }
+  }
+  if (cur != nullptr && cur->x && !stop_.load(std::memory_order_relaxed)) {
+    ComputeGraphPoints(cur, NearestSavedRightOf(*cur->x));
+  }
+}
+
+}  // namespace orbenta::graph

@@ -1,0 +1,237 @@
+// Graphs of real formulas drawn by the plotting thread through the expression
+// engine, in both drawing modes, and what a formula without values does.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "funclib/xfunclib.h"
+#include "graph/graph_plotter.h"
+#include "graph/graph_test_support.h"
+#include "graph/plane_painter.h"
+#include "platform/folders.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/script_function_caller.h"
+#include "script/interp/script_library.h"
+#include "script/values/script_error_reporter.h"
+#include "settings/app_context.h"
+#include "support/recording_message_boxes.h"
+#include "support/recording_report_output.h"
+
+namespace orbenta::graph {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBound = 30s;
+constexpr uint32_t kRed = 0x0000FF;  // colour words are 0x00BBGGRR
+constexpr uint32_t kGreen = 0x00C000;
+constexpr uint32_t kBlue = 0xFF0000;
+
+// The engine as the desktop program starts it: built-in names, the
+// interpreter and its dispatcher, English texts; boxes and the report pane
+// recorded. A plotter drawn on 800 by 600 (x from -40 to 40, y from -30 to 30).
+class FormulaGraphs : public ::testing::Test {
+ protected:
+  FormulaGraphs()
+      : previousLibrary_(FuncLibInstance()),
+        previousScript_(ScriptLibraryInstance()),
+        previousCaller_(FunctionCallerInstance()),
+        previousExtreme_(App().options.EnableExtNumber.get()) {
+    // Logarithms and other built-ins answer in extreme numbers, as with the shipped settings.
+    App().options.EnableExtNumber = true;
+    library_.RegisterFunctionNames();
+    library_.RegisterColorNames();
+    SetFuncLibInstance(&library_);
+    SetScriptLibraryInstance(&script_);
+    InstallFunctionDispatcher();
+    AppContext& app = App();
+    previousLanguage_ = std::move(app.language);
+    previousDefault_ = std::move(app.defaultLanguage);
+    const auto file = platform::ProgramFolder() / "Data" / "Languages" / "english.xml";
+    app.language = std::make_unique<CLanguageItem>();
+    app.defaultLanguage = std::make_unique<CLanguageItem>();
+    EXPECT_EQ(app.language->Load(file), 1);
+    EXPECT_EQ(app.defaultLanguage->Load(file), 1);
+    ApplicationErrorReporter().LoadMessages();
+    library_.LoadMessages();
+    plotter_.SetEvents(&events_);
+    plotter_.SetClientSize(800, 600);
+    plotter_.SetSpacing(1.0);
+    EXPECT_TRUE(plotter_.StartUpdateThread()) << plotter_.StartError();
+    plotter_.SetReady(true);
+  }
+  ~FormulaGraphs() override {
+    plotter_.StopUpdateThread();
+    script_.ClearRun();
+    App().language = std::move(previousLanguage_);
+    App().defaultLanguage = std::move(previousDefault_);
+    SetFunctionCaller(previousCaller_);
+    SetScriptLibraryInstance(previousScript_);
+    SetFuncLibInstance(previousLibrary_);
+    App().options.EnableExtNumber = previousExtreme_;
+  }
+
+  void AddGraph(const std::string& formula, uint32_t colour) {
+    auto record = std::make_unique<GraphRecord>();
+    record->equation = std::make_unique<EquationItem>();
+    record->equation->SetEquation(formula);
+    EXPECT_EQ(record->equation->error, 0) << formula;
+    record->active = 1;
+    record->colour = colour;
+    record->variable = "x";
+    plotter_.Graphs().AppendGraph(std::move(record));
+  }
+
+  QImage Draw(int32_t mode) {
+    plotter_.SetMode(mode);
+    plotter_.QueueGraphCommand(kGraphDrawAll);
+    EXPECT_TRUE(plotter_.WaitUntilIdle(kBound));
+    return plotter_.BackBuffer();
+  }
+
+  // Whether the picture shows the colour within two pixels of world (x, y).
+  static bool ShowsAt(const QImage& picture, double x, double y, uint32_t colour) {
+    const double px = (x + 40.0) * 10.0;
+    const double py = (30.0 - y) * 10.0;
+    const QRect box(static_cast<int>(std::lround(px)) - 2, static_cast<int>(std::lround(py)) - 2, 5, 5);
+    return AnyTinted(picture, box, colour);
+  }
+
+  // Whether a pixel of the box is white tinted at least a quarter of the way
+  // toward the colour (a smoothed line one pixel wide covers a pixel only in
+  // part); the grid's greys, the black axes and the labels are not.
+  static bool AnyTinted(const QImage& picture, const QRect& box, uint32_t colour) {
+    const QColor wanted = ColourFromWord(colour);
+    const int want[3] = {wanted.red(), wanted.green(), wanted.blue()};
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) {
+        if (!picture.valid(x, y)) continue;
+        const QColor pixel = picture.pixelColor(x, y);
+        const int have[3] = {pixel.red(), pixel.green(), pixel.blue()};
+        // Each channel the colour lacks is pulled down, and stays below the
+        // channels the colour has by a fifth of their distance in it.
+        bool tinted = true;
+        for (int low = 0; low < 3; ++low) {
+          if (want[low] >= 128) continue;
+          tinted = tinted && 255 - have[low] >= (255 - want[low]) / 4;
+          for (int high = 0; high < 3; ++high) {
+            if (want[high] >= 128) tinted = tinted && have[high] - have[low] >= (want[high] - want[low]) / 5;
+          }
+        }
+        if (tinted) return true;
+      }
+    }
+    return false;
+  }
+
+  std::vector<std::string> Failures() { return events_.failures; }
+
+  XFuncLib library_;
+  ScriptLibrary script_;
+  orbenta::test::ScopedRecordingMessageBoxes boxes_;
+  orbenta::test::ScopedRecordingReportOutput output_;
+  test::RecordingEvents events_;
+  GraphPlotter plotter_;
+
+ private:
+  XFuncLib* previousLibrary_;
+  ScriptLibrary* previousScript_;
+  FunctionCaller* previousCaller_;
+  bool previousExtreme_;
+  std::unique_ptr<CLanguageItem> previousLanguage_;
+  std::unique_ptr<CLanguageItem> previousDefault_;
+};
+
+TEST_F(FormulaGraphs, RealFormulasAreDrawnThroughTheirPointsInBothModes) {
+  AddGraph("sin(x) * 10", kRed);
+  AddGraph("x^2 - 2", kGreen);
+  AddGraph("1/x", kBlue);
+  const struct {
+    uint32_t colour;
+    std::function<double(double)> f;
+    std::vector<double> xs;
+  } curves[] = {
+      {kRed, [](double x) { return std::sin(x) * 10.0; }, {-35, -20.5, -3, 1.5, 4, 7, 22, 38}},
+      {kGreen, [](double x) { return x * x - 2.0; }, {-5.2, -3, -1, 0, 0.5, 2, 4, 5.4}},
+      {kBlue, [](double x) { return 1.0 / x; }, {-38, -10, -2, -0.5, 0.5, 1, 3, 30}},
+  };
+  for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
+    const QImage picture = Draw(mode);
+    ASSERT_EQ(picture.size(), QSize(800, 600));
+    for (const auto& curve : curves) {
+      for (const double x : curve.xs) {
+        EXPECT_TRUE(ShowsAt(picture, x, curve.f(x), curve.colour))
+            << "mode " << mode << " colour " << std::hex << curve.colour << std::dec << " at x = " << x;
+      }
+    }
+    // Off the curves the plane shows: sin's colour is nowhere near world (0, 20).
+    EXPECT_FALSE(ShowsAt(picture, 0.0, 20.0, kRed));
+    EXPECT_FALSE(plotter_.DrawingGraphs());
+  }
+  EXPECT_TRUE(Failures().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(output_.Lines().empty());
+}
+
+TEST_F(FormulaGraphs, SamplesOutsideTheDomainBreakTheLineWithoutABox) {
+  // A square root has no value left of 0; a built-in that fails there does not
+  // stop the line where it has values either.
+  AddGraph("x^0.5 * 5", kRed);
+  AddGraph("noc(x, 4) + 10 * (x - x)", kBlue);
+  const QImage picture = Draw(kDrawingModeGdiPlus);
+  for (const double x : {0.5, 2.0, 10.0, 35.0}) EXPECT_TRUE(ShowsAt(picture, x, std::sqrt(x) * 5.0, kRed)) << x;
+  EXPECT_FALSE(AnyTinted(picture, QRect(0, 0, 398, 600), kRed)) << "nothing where the root has no value";
+  EXPECT_TRUE(Failures().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(output_.Lines().empty());
+}
+
+TEST_F(FormulaGraphs, AFormulaWithoutAnyValueSaysSoOnceAndTheOthersStillDraw) {
+  AddGraph("noc(0.3, x)", kGreen);  // fails at every x with the built-in's own error
+  AddGraph("1/(x - x)", kBlue);     // a division by zero everywhere
+  AddGraph("x + q", kBlue);         // an unknown name: a formula, no number, no error
+  AddGraph("sin(x) * 10", kRed);
+  const QImage picture = Draw(kDrawingModeGdiPlus);
+  EXPECT_TRUE(ShowsAt(picture, 1.5, std::sin(1.5) * 10.0, kRed)) << "the graph after them is drawn";
+  const std::vector<std::string> failures = Failures();
+  EXPECT_EQ(failures, (std::vector<std::string>{
+                          "Orbenta Error: y = noc(0.3, x)\r\nCalculation error: The least common multiple needs "
+                          "whole numbers",
+                          "Orbenta Error: y = 1/(x - x)\r\nDivision by zero",
+                          "Orbenta Error: y = x + q\r\nthe operation cannot be applied to this value.",
+                      }));
+  // Later drawings say nothing more about the same graphs.
+  Draw(kDrawingModeGdi);
+  EXPECT_EQ(Failures().size(), 3u);
+  // Their errors reached neither the report, the screen nor the run.
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(output_.Lines().empty());
+  EXPECT_EQ(ApplicationErrorReporter().ErrorRecordCount(), 0u);
+  EXPECT_EQ(script_.stop.load(), 0);
+}
+
+TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
+  // A spacing far below a pixel: millions of samples.
+  plotter_.SetSpacing(1e-9);
+  AddGraph("sin(x * 3) * 25", kRed);
+  plotter_.QueueGraphCommand(kGraphDrawAll);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(plotter_.DrawingGraphs()) << "still sampling";
+  const auto start = std::chrono::steady_clock::now();
+  plotter_.StopUpdateThread();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_FALSE(plotter_.Running());
+  EXPECT_TRUE(Failures().empty());
+}
+
+}  // namespace
+}  // namespace orbenta::graph

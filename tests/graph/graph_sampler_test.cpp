@@ -1,0 +1,378 @@
+// Sampling a graph into the pixel positions of its line, with formulas given
+// as plain functions of x.
+
+#include "graph/graph_sampler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "script/values/graph_point.h"
+#include "settings/app_context.h"
+
+namespace orbenta::graph {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// A formula as a function of x in doubles; no value where it gives none (or
+// something that is not finite). Counts its evaluations and the kinds of x
+// it saw.
+class StubFunction : public GraphFunction {
+ public:
+  explicit StubFunction(std::function<std::optional<double>(double)> f) : f_(std::move(f)) {}
+
+  std::unique_ptr<XNumber> Evaluate(const XNumber& x) override {
+    ++evaluations;
+    if (x.kind == __xnExtNumber) ++extremeArguments;
+    if (onEvaluate) onEvaluate();
+    double value = 0.0;
+    x.ToDouble(value);
+    const std::optional<double> y = f_(value);
+    if (!y) return nullptr;
+    auto number = std::make_unique<XNumber>();
+    *number = *y;
+    return number;
+  }
+
+  int evaluations = 0;
+  int extremeArguments = 0;
+  std::function<void()> onEvaluate;
+
+ private:
+  std::function<std::optional<double>(double)> f_;
+};
+
+GraphView ViewOf(double xMin, double xMax, double yMin, double yMax) {
+  GraphView view;
+  view.xMin = xMin;
+  view.xMax = xMax;
+  view.yMin = yMin;
+  view.yMax = yMax;
+  return view;
+}
+
+// The default view of an 800 by 600 window: x from -40 to 40, y from -30 to 30.
+GraphMapping DefaultMapping() { return GraphMapping(ViewOf(-40, 40, -30, 30), 800, 600); }
+
+struct Sampled {
+  std::vector<PixelPoint> pixels;
+  int evaluations = 0;
+};
+
+Sampled SampleOnce(const GraphMapping& mapping, StubFunction& f, double spacing, GraphRecord& record,
+                   bool save = false) {
+  std::atomic<bool> stop{false};
+  SamplingSettings settings;
+  settings.spacing = spacing;
+  settings.savePoints = save;
+  record.pixelPoints.clear();
+  const int before = f.evaluations;
+  GraphSampler sampler(mapping, settings, stop, record, f);
+  sampler.Sample();
+  return Sampled{record.pixelPoints, f.evaluations - before};
+}
+
+Sampled SampleOnce(const GraphMapping& mapping, StubFunction& f, double spacing) {
+  GraphRecord record;
+  return SampleOnce(mapping, f, spacing, record);
+}
+
+size_t Breaks(const std::vector<PixelPoint>& pixels) {
+  size_t breaks = 0;
+  for (const PixelPoint& pixel : pixels) breaks += IsLineBreak(pixel) ? 1 : 0;
+  return breaks;
+}
+
+TEST(GraphSampler, ALineInsideTheViewDrawsEverySampleButTheFirst) {
+  // y = x on a view that holds it whole: x and y from -40 to 40.
+  StubFunction identity([](double x) { return x; });
+  const Sampled line = SampleOnce(GraphMapping(ViewOf(-40, 40, -40, 40), 800, 600), identity, 1.0);
+  // Samples lie 0.3 pixel widths apart, from the first one right of the left
+  // edge (the start point is not drawn) to the last at or left of the right edge.
+  ASSERT_EQ(line.pixels.size(), 2666u);
+  EXPECT_EQ(Breaks(line.pixels), 0u);
+  EXPECT_NEAR(line.pixels.front().x, 0.3, 1e-4);
+  EXPECT_NEAR(line.pixels.front().y, 600 - 0.3 * 600.0 / 800.0, 1e-3);
+  EXPECT_GT(line.pixels.back().x, 799.5);
+  EXPECT_LE(line.pixels.back().x, 800.0);
+  for (size_t i = 1; i < line.pixels.size(); ++i) {
+    ASSERT_NEAR(line.pixels[i].x - line.pixels[i - 1].x, 0.3, 1e-3) << i;
+  }
+  // The start, every drawn sample and the one beyond the right edge.
+  EXPECT_EQ(line.evaluations, 2666 + 2);
+}
+
+TEST(GraphSampler, APoleIsRefinedAndItsTwoBranchesAreJoinedAcrossTheView) {
+  StubFunction reciprocal([](double x) -> std::optional<double> { return 1.0 / x; });
+  const Sampled line = SampleOnce(DefaultMapping(), reciprocal, 1.0);
+  // Near the pole the samples lie far closer than 0.3 pixels.
+  double closest = 1.0;
+  for (size_t i = 1; i < line.pixels.size(); ++i) {
+    if (IsLineBreak(line.pixels[i]) || IsLineBreak(line.pixels[i - 1])) continue;
+    closest = std::min(closest, static_cast<double>(line.pixels[i].x - line.pixels[i - 1].x));
+  }
+  EXPECT_LT(closest, 0.01);
+  // The last point drawn near the lower edge is joined by a straight line to
+  // the first drawn near the upper edge, at the pole.
+  int joins = 0;
+  for (size_t i = 1; i < line.pixels.size(); ++i) {
+    const PixelPoint& a = line.pixels[i - 1];
+    const PixelPoint& b = line.pixels[i];
+    if (a.y > 590 && b.y < 10 && std::abs(a.x - 400) < 2 && std::abs(b.x - 400) < 2) ++joins;
+  }
+  EXPECT_EQ(joins, 1);
+  // Both branches are drawn across the view.
+  EXPECT_LT(line.pixels.front().x, 1.0);
+  EXPECT_GT(line.pixels.back().x, 799.0);
+  // Where the curve is inside the view, consecutive points lie about the
+  // spacing apart (the refined step is fixed by the first distance of a
+  // stretch, so steeper ends of it come out a little longer).
+  int longSteps = 0;
+  for (size_t i = 1; i < line.pixels.size(); ++i) {
+    const PixelPoint& a = line.pixels[i - 1];
+    const PixelPoint& b = line.pixels[i];
+    const bool inView = a.y >= 0 && a.y <= 600 && b.y >= 0 && b.y <= 600;
+    if (inView && std::hypot(b.x - a.x, b.y - a.y) > 2.0) ++longSteps;
+  }
+  EXPECT_EQ(longSteps, 0);
+}
+
+TEST(GraphSampler, ACurveThatLeavesAtTheTopContinuesFromTheLastPointBeforeTheExit) {
+  // y = 50 - x^2 is inside for 4.47 < |x| < 8.94 and above the view between.
+  StubFunction arch([](double x) -> std::optional<double> { return 50.0 - x * x; });
+  const Sampled line = SampleOnce(DefaultMapping(), arch, 1.0);
+  ASSERT_FALSE(line.pixels.empty());
+  EXPECT_EQ(Breaks(line.pixels), 0u);
+  // Samples above the view are drawn only while the curve comes back in; the
+  // line jumps from the exit near x = -4.47 (pixel 355) to the way back in
+  // near x = 4.47 (pixel 445).
+  int jumps = 0;
+  for (size_t i = 1; i < line.pixels.size(); ++i) {
+    const PixelPoint& a = line.pixels[i - 1];
+    const PixelPoint& b = line.pixels[i];
+    if (a.x < 360 && b.x > 440) {
+      ++jumps;
+      EXPECT_NEAR(a.y, 0.0, 2.0);
+      EXPECT_LT(b.y, 2.0);
+    }
+  }
+  EXPECT_EQ(jumps, 1);
+  // Far above the view nothing is drawn: the highest drawn sample is one of
+  // the way back in.
+  for (const PixelPoint& pixel : line.pixels) EXPECT_GT(pixel.y, -200.0);
+}
+
+TEST(GraphSampler, ASampleWithoutAValueBreaksTheLineThere) {
+  // f has no value for 0 <= x < 10 (a domain gap), and not at x = 20 exactly
+  // either; the line is broken over the gap and never joined across it.
+  StubFunction gapped([](double x) -> std::optional<double> {
+    if (x >= 0 && x < 10) return std::nullopt;
+    return x / 4.0;
+  });
+  const Sampled line = SampleOnce(DefaultMapping(), gapped, 1.0);
+  EXPECT_EQ(Breaks(line.pixels), 1u);
+  size_t gap = 0;
+  while (gap < line.pixels.size() && !IsLineBreak(line.pixels[gap])) ++gap;
+  ASSERT_LT(gap + 1, line.pixels.size());
+  EXPECT_LT(line.pixels[gap - 1].x, 400.0);
+  EXPECT_GT(line.pixels[gap + 1].x, 500.0);
+  EXPECT_LT(line.pixels[gap + 1].x, 501.0) << "the line starts again right after the gap";
+
+  // A formula without a value anywhere draws nothing.
+  StubFunction nowhere([](double) -> std::optional<double> { return std::nullopt; });
+  const Sampled none = SampleOnce(DefaultMapping(), nowhere, 1.0);
+  EXPECT_TRUE(none.pixels.empty());
+  // Infinite values are no values either.
+  StubFunction infinite([](double x) -> std::optional<double> { return x < 0 ? -kInfinity : kNaN; });
+  EXPECT_TRUE(SampleOnce(DefaultMapping(), infinite, 1.0).pixels.empty());
+}
+
+TEST(GraphSampler, BadSpacingsRangesAndStepsEndTheSampling) {
+  StubFunction identity([](double x) { return x; });
+  // A spacing that is no positive number falls back to the default one.
+  for (const double spacing : {0.0, -1.0, kNaN, kInfinity}) {
+    GraphRecord record;
+    std::atomic<bool> stop{false};
+    SamplingSettings settings;
+    settings.spacing = spacing;
+    GraphSampler sampler(DefaultMapping(), settings, stop, record, identity);
+    EXPECT_EQ(sampler.Spacing(), kDefaultSpacing) << spacing;
+    sampler.Sample();
+    EXPECT_FALSE(record.pixelPoints.empty()) << spacing;
+  }
+  // An empty or reversed x range, or a window without size, gives nothing and
+  // evaluates nothing.
+  struct Empty {
+    GraphView view;
+    int32_t width;
+    int32_t height;
+  };
+  const Empty empties[] = {{ViewOf(5, 5, -1, 1), 800, 600},     {ViewOf(10, -10, -1, 1), 800, 600},
+                           {ViewOf(-40, 40, -30, 30), 0, 600},  {ViewOf(-40, 40, -30, 30), 800, 0},
+                           {ViewOf(kNaN, 40, -30, 30), 800, 600}, {ViewOf(-40, kInfinity, -30, 30), 800, 600}};
+  for (const Empty& empty : empties) {
+    const Sampled nothing = SampleOnce(GraphMapping(empty.view, empty.width, empty.height), identity, 1.0);
+    EXPECT_TRUE(nothing.pixels.empty());
+    EXPECT_EQ(nothing.evaluations, 0);
+  }
+  // Steps smaller than the precision of x: x + step == x. The step grows until
+  // x moves, and the sampling ends.
+  for (const GraphView& view : {ViewOf(1e20, 1e20 + 1e6, -1, 1), ViewOf(1.0, 1.0 + 1e-14, 0.0, 2.0)}) {
+    StubFunction one([](double) { return 1.0; });
+    const Sampled tiny = SampleOnce(GraphMapping(view, 800, 600), one, 1.0);
+    EXPECT_GT(tiny.evaluations, 1);
+    EXPECT_LT(tiny.evaluations, 20000);
+  }
+}
+
+TEST(GraphSampler, TheStopEndsTheSamplingBetweenTwoSamples) {
+  StubFunction identity([](double x) { return x; });
+  std::atomic<bool> stop{false};
+  identity.onEvaluate = [&] {
+    if (identity.evaluations == 10) stop.store(true);
+  };
+  GraphRecord record;
+  GraphSampler sampler(DefaultMapping(), SamplingSettings{}, stop, record, identity);
+  sampler.Sample();
+  EXPECT_EQ(identity.evaluations, 10);
+}
+
+TEST(GraphSampler, ProgressComesAtMostEvery300MillisecondsWithTheSampleAndTheFraction) {
+  StubFunction identity([](double x) { return x; });
+  std::atomic<bool> stop{false};
+  GraphRecord record;
+  SamplingSettings settings;
+  settings.spacing = 1.0;
+  GraphSampler sampler(GraphMapping(ViewOf(-40, 40, -40, 40), 800, 600), settings, stop, record, identity);
+  // Every reading of the clock is 100 ms after the one before.
+  auto now = std::chrono::steady_clock::time_point();
+  std::vector<double> xs;
+  std::vector<double> fractions;
+  sampler.SetProgress(
+      [&](const XNumber* x, double fraction) {
+        ASSERT_NE(x, nullptr);
+        double value = 0.0;
+        x->ToDouble(value);
+        xs.push_back(value);
+        fractions.push_back(fraction);
+      },
+      [&] { return now += 100ms; });
+  sampler.Sample();
+  // 2667 samples, one report for each fourth reading (400 ms after the last).
+  EXPECT_EQ(xs.size(), 2667u / 4);
+  ASSERT_GE(xs.size(), 2u);
+  EXPECT_NEAR(xs[0], -40 + 4 * 0.03, 1e-9);
+  EXPECT_NEAR(xs[1] - xs[0], 4 * 0.03, 1e-9);
+  for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(fractions[i], (xs[i] + 40) / 80, 1e-12);
+}
+
+TEST(GraphSampler, WithoutSavingNoPointStaysWithTheRecord) {
+  StubFunction identity([](double x) { return x; });
+  GraphRecord record;
+  SampleOnce(DefaultMapping(), identity, 1.0, record, false);
+  EXPECT_TRUE(record.points.empty());
+  EXPECT_TRUE(record.chainPoints.empty());
+}
+
+// The points a record keeps, walked from the first along `next`, in order of x.
+std::vector<const GraphPoint*> Chain(const GraphPoint* first) {
+  std::vector<const GraphPoint*> chain;
+  for (const GraphPoint* point = first; point != nullptr && chain.size() < 100000; point = point->next) {
+    chain.push_back(point);
+  }
+  return chain;
+}
+
+TEST(GraphSampler, SavedPointsAreWalkedAndASecondDrawingComputesNothing) {
+  StubFunction identity([](double x) { return x; });
+  GraphRecord record;
+  const Sampled first = SampleOnce(DefaultMapping(), identity, 1.0, record, true);
+  ASSERT_GT(first.evaluations, 0);
+  // The start and every drawn sample are listed; the chain from the start
+  // runs through them all in order of x (the start and the first working
+  // point share x) on to the sample beyond the right edge.
+  EXPECT_EQ(record.points.size(), first.pixels.size() + 1);
+  const std::vector<const GraphPoint*> chain = Chain(record.points.front().get());
+  for (size_t i = 2; i < chain.size(); ++i) ASSERT_TRUE(*chain[i]->x > *chain[i - 1]->x) << i;
+  EXPECT_TRUE(*chain.back()->x > 40.0);
+  for (const auto& listed : record.points) {
+    EXPECT_NE(std::find(chain.begin(), chain.end(), listed.get()), chain.end());
+  }
+
+  // The same view again: the saved points lie 0.42 pixels apart, between a
+  // fifth of the spacing and the spacing, so the walk draws them as they are.
+  const Sampled second = SampleOnce(DefaultMapping(), identity, 1.0, record, true);
+  EXPECT_EQ(second.evaluations, 0);
+  ASSERT_EQ(second.pixels.size(), first.pixels.size());
+  for (size_t i = 0; i < second.pixels.size(); ++i) {
+    ASSERT_EQ(second.pixels[i].x, first.pixels[i].x) << i;
+    ASSERT_EQ(second.pixels[i].y, first.pixels[i].y) << i;
+  }
+
+  // Zoomed in by ten: the saved points lie 4.2 pixels apart and the gaps
+  // between them are computed; the line, inside for x from -3 to 3, has no
+  // gap wider than the spacing.
+  const Sampled zoomed = SampleOnce(GraphMapping(ViewOf(-4, 4, -3, 3), 800, 600), identity, 1.0, record, true);
+  EXPECT_GT(zoomed.evaluations, 0);
+  for (size_t i = 1; i < zoomed.pixels.size(); ++i) {
+    const PixelPoint& a = zoomed.pixels[i - 1];
+    const PixelPoint& b = zoomed.pixels[i];
+    ASSERT_LT(std::hypot(b.x - a.x, b.y - a.y), 1.0 + 1e-3) << i << " at " << a.x << "," << a.y;
+  }
+  EXPECT_LT(zoomed.pixels.front().x, 101.0);
+  EXPECT_GT(zoomed.pixels.back().x, 699.0);
+}
+
+TEST(GraphSampler, ExtremeNumbersStartWhereAWalkOverSavedPointsStarts) {
+  XFuncLib library;
+  XFuncLib* const previous = FuncLibInstance();
+  SetFuncLibInstance(&library);
+  const bool extremeBefore = App().options.EnableExtNumber.get();
+  App().options.EnableExtNumber = true;  // sums with extreme numbers stay extreme
+  StubFunction identity([](double x) { return x; });
+  GraphRecord record;
+  std::atomic<bool> stop{false};
+  SamplingSettings settings;
+  settings.spacing = 1.0;
+  settings.savePoints = true;
+  settings.extremeNumbers = true;
+  // A first drawing without saved points computes with the doubles of the view.
+  GraphSampler first(DefaultMapping(), settings, stop, record, identity);
+  first.Sample();
+  EXPECT_EQ(identity.extremeArguments, 0);
+  ASSERT_FALSE(record.points.empty());
+  // A record whose one saved point has no point after it: the walk starts
+  // there, its x becomes an extreme number, and the line computed on from it
+  // carries that kind on.
+  GraphRecord saved;
+  auto point = std::make_unique<GraphPoint>();
+  point->x = std::make_unique<XNumber>();
+  *point->x = -40.0;
+  point->y = std::make_unique<XNumber>();
+  *point->y = -40.0;
+  saved.points.push_back(std::move(point));
+  GraphSampler walk(GraphMapping(ViewOf(-40, 40, -40, 40), 800, 600), settings, stop, saved, identity);
+  walk.Sample();
+  EXPECT_EQ(saved.points.front()->x->kind, __xnExtNumber);
+  EXPECT_GT(identity.extremeArguments, 2000);
+  EXPECT_GT(saved.pixelPoints.size(), 2000u);
+  EXPECT_GT(saved.pixelPoints.back().x, 799.0);
+  App().options.EnableExtNumber = extremeBefore;
+  SetFuncLibInstance(previous);
+}
+
+}  // namespace
+}  // namespace orbenta::graph
