@@ -13,6 +13,8 @@ Files written:
   menu_images.png   the menu images, 16 x 16 each, in the order of the menu-image command list
   orbenta.png       the program icon, 64 x 64
   graph_tools.png   the graph page's 5 mouse-tool icons, 32 x 32 each
+  graph_cursors.png the graph window's 5 mouse-tool cursors, 32 x 32 each: the tool icons on a white
+                    rim, so they show on the plane and on the graphs alike
 
 and, with --about-picture, the About box's picture Data/Images/MainIcon.gif (the program icon at
 128 x 128; its soft edges are blended into the dialog's grey and the rest is transparent).
@@ -354,6 +356,37 @@ def strip(drawings, size, key):
     return rows
 
 
+def with_rim(pixels, size):
+    """The picture over a white rim one pixel wide around everything drawn."""
+    out = []
+    for y in range(size):
+        for x in range(size):
+            rim = 0
+            for j in (-1, 0, 1):
+                for i in (-1, 0, 1):
+                    if 0 <= x + i < size and 0 <= y + j < size:
+                        rim = max(rim, pixels[(y + j) * size + x + i][3])
+            p = pixels[y * size + x]
+            a = p[3] / 255.0
+            alpha = a + (rim / 255.0) * (1 - a)
+            if alpha <= 0:
+                out.append((0, 0, 0, 0))
+                continue
+            rgb = tuple(int(round((p[k] * a + 255 * (rim / 255.0) * (1 - a)) / alpha)) for k in range(3))
+            out.append(rgb + (int(round(alpha * 255)),))
+    return out
+
+
+def cursor_strip(drawings, size):
+    rows = [[None] * (size * len(drawings)) for _ in range(size)]
+    for n, draw in enumerate(drawings):
+        c = Canvas(size, size)
+        draw(c)
+        for i, p in enumerate(with_rim(c.pixels(), size)):
+            rows[i // size][n * size + i % size] = p
+    return rows
+
+
 def write_png(path, rows):
     raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in rows)
     def chunk(tag, data):
@@ -460,6 +493,7 @@ def main():
     write_png(os.path.join(out, "menu_images.png"), strip(MENU_IMAGES, 16, KEY))
     write_png(os.path.join(out, "orbenta.png"), strip([program_icon], 64, None))
     write_png(os.path.join(out, "graph_tools.png"), strip(GRAPH_TOOLS, 32, None))
+    write_png(os.path.join(out, "graph_cursors.png"), cursor_strip(GRAPH_TOOLS, 32))
 
 
 if __name__ == "__main__":

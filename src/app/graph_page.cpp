@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
 #include <QShowEvent>
@@ -14,6 +13,8 @@ namespace orbenta::app {
 namespace {
 
 constexpr int kToolIconSize = 32;
+// The strip shows the position line and the first progress lines below it.
+constexpr int kStripHeight = 40;
 // Control numbers of the tool buttons, in tool order.
 constexpr int kToolButtonIds[kToolCount] = {1078, 1079, 1080, 1081, 1082};
 
@@ -34,10 +35,7 @@ CMainTab2::CMainTab2(QWidget* parent) : QWidget(parent) {
     button->setIcon(QIcon(strip.copy(tool * kToolIconSize, 0, kToolIconSize, kToolIconSize)));
     button->setIconSize(QSize(kToolIconSize, kToolIconSize));
     button->setFixedSize(kToolIconSize + 6, kToolIconSize + 6);
-    connect(button, &QToolButton::clicked, this, [this, tool] {
-      CheckModeButton(tool);
-      Q_EMIT toolChanged(tool);
-    });
+    connect(button, &QToolButton::clicked, this, [this, tool] { OnModeButton(tool); });
     column->addWidget(button);
     buttons_[static_cast<size_t>(tool)] = button;
   }
@@ -58,14 +56,20 @@ CMainTab2::CMainTab2(QWidget* parent) : QWidget(parent) {
   graph_->Create(graphArea_->contentsRect(), graphArea_);
   area->addWidget(graph_);
 
-  strip_ = new QLabel(this);
-  strip_->setFrameShape(QFrame::StyledPanel);
-  strip_->setFrameShadow(QFrame::Sunken);
-  strip_->setMinimumHeight(24);
-  layout->addWidget(strip_, 1, 1);
+  // The graph window's own strip, placed below it.
+  graph::CoordInfo& coordinates = graph_->Coordinates();
+  coordinates.Create(QRect(), this);
+  coordinates.setMinimumHeight(kStripHeight);
+  layout->addWidget(&coordinates, 1, 1);
   layout->setRowStretch(0, 1);
   layout->setColumnStretch(1, 1);
-  CheckModeButton(kToolSelect);
+  OnModeButton(kToolSelect);
+}
+
+void CMainTab2::OnModeButton(int tool) {
+  CheckModeButton(tool);
+  graph_->SetTool(tool);
+  Q_EMIT toolChanged(tool);
 }
 
 void CMainTab2::showEvent(QShowEvent* event) {

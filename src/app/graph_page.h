@@ -8,17 +8,23 @@
 
 #include <array>
 
+#include "graph/graph_window.h"
+
 class QAbstractButton;
 class QFrame;
-class QLabel;
 
 namespace orbenta::graph {
-class GraphWindow;
+class CoordInfo;
 }
 
 namespace orbenta::app {
 
-enum GraphTool : int { kToolSelect = 0, kToolZoomOut, kToolZoomIn, kToolPan, kToolCentre, kToolCount };
+using graph::kToolCentre;
+using graph::kToolCount;
+using graph::kToolPan;
+using graph::kToolSelect;
+using graph::kToolZoomIn;
+using graph::kToolZoomOut;
 
 class CMainTab2 : public QWidget {
   Q_OBJECT
@@ -28,13 +34,16 @@ class CMainTab2 : public QWidget {
 
   // Turns on exactly the button of tool t.
   void CheckModeButton(int tool);
+  // A tool button's click: its button alone on, and the graph window's tool.
+  void OnModeButton(int tool);
   int Tool() const { return tool_; }
   QAbstractButton& ModeButton(int tool) const { return *buttons_[static_cast<size_t>(tool)]; }
 
-  // The frame around the graph window, and the main graph window in it.
+  // The frame around the graph window, the main graph window in it, and its
+  // coordinate strip below.
   QFrame& GraphArea() const { return *graphArea_; }
   graph::GraphWindow& Graph() const { return *graph_; }
-  QLabel& CoordinateStrip() const { return *strip_; }
+  graph::CoordInfo& CoordinateStrip() const { return graph_->Coordinates(); }
 
  Q_SIGNALS:
   void toolChanged(int tool);
@@ -47,7 +56,6 @@ class CMainTab2 : public QWidget {
   std::array<QAbstractButton*, kToolCount> buttons_{};
   QFrame* graphArea_ = nullptr;
   graph::GraphWindow* graph_ = nullptr;
-  QLabel* strip_ = nullptr;
   int tool_ = kToolSelect;
 };
 

@@ -90,6 +90,8 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   mainGraph->Plotter().SetMode(context.options.GraphicDrawMode.get());
   mainGraph->Plotter().SetSpacing(context.options.DencityGraph.get());
   InstallMainGraphList(mainGraph->Plotter().GraphsShared());
+  // The position under the mouse over any graph window shows in the graph page's strip.
+  graph::GraphWindow::SetMainGraphWindow(mainGraph);
   shutdown.AddThreadStopper([this] {
     if (mainGraph != nullptr) mainGraph->StopUpdateThread();
   });
@@ -159,6 +161,7 @@ void COrbentaApp::ExitInstance() {
   if (mainGraph != nullptr) InstallMainGraphList(nullptr);
   // Windows that scripts left open end with the program.
   if (scriptWindows_) scriptWindows_->CloseAll();
+  graph::GraphWindow::SetMainGraphWindow(nullptr);
   window_.reset();
   mainDialog = nullptr;
   scriptsPage = nullptr;

@@ -356,6 +356,11 @@ void GraphPlotter::SetView(const GraphView& view) {
   view_ = view;
 }
 
+void GraphPlotter::ChangeView(const std::function<void(GraphView&)>& change) {
+  std::lock_guard lock(viewMutex_);
+  change(view_);
+}
+
 void GraphPlotter::SetRanges(double xMin, double xMax, double yMin, double yMax) {
   std::lock_guard lock(viewMutex_);
   view_.xMin = xMin;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -123,6 +124,8 @@ class GraphPlotter {
 
   GraphView View() const;
   void SetView(const GraphView& view);
+  // Changes the view in one step, so a plane drawn meanwhile is not undone.
+  void ChangeView(const std::function<void(GraphView&)>& change);
   // Sets the visible rectangle (the plane drawing then derives the y range
   // from the x range and the client's aspect).
   void SetRanges(double xMin, double xMax, double yMin, double yMax);

@@ -1,27 +1,65 @@
 #include "graph/graph_window.h"
 
+#include <QEnterEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QString>
 
+#include <array>
+
 #include "graph/plane_painter.h"
 #include "platform/message_box.h"
+#include "runtime/number_text.h"
 
 namespace orbenta::graph {
+namespace {
+
+// The cursors' pictures (one 32-pixel square per tool, in tool order) and
+// the point of each that the click means.
+constexpr int kCursorSize = 32;
+constexpr std::array<QPoint, kToolCount> kCursorHotSpots = {
+    QPoint(9, 4), QPoint(13, 13), QPoint(13, 13), QPoint(16, 16), QPoint(16, 16)};
+
+// The window that shows the position under the mouse, and the text position
+// of every strip (GUI thread only).
+QPointer<GraphWindow> gMainGraphWindow;
+QPoint gStripTextPosition;
+
+QString PositionText(double x, double y) {
+  return QStringLiteral("X = ") + QString::fromStdU16String(DoubleToText(x)) + QStringLiteral(", Y =  ") +
+         QString::fromStdU16String(DoubleToText(y));
+}
+
+}  // namespace
+
+QCursor ToolCursor(int32_t tool) {
+  if (tool < 0 || tool >= kToolCount) return QCursor(Qt::ArrowCursor);
+  static const QPixmap strip(QStringLiteral(":/res/graph_cursors.png"));
+  if (strip.isNull()) return QCursor(Qt::ArrowCursor);
+  const QPoint hotSpot = kCursorHotSpots[static_cast<size_t>(tool)];
+  return QCursor(strip.copy(tool * kCursorSize, 0, kCursorSize, kCursorSize), hotSpot.x(), hotSpot.y());
+}
 
 GraphWindow::GraphWindow(QWidget* parent, std::shared_ptr<LockedGraphList> graphs)
-    : QWidget(parent), plotter_(std::move(graphs)) {
+    : QWidget(parent), plotter_(std::move(graphs)), coordInfo_(new CoordInfo) {
   // The back buffer covers the whole client area.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Moves without a button reach the window too: the strip follows the mouse.
+  setMouseTracking(true);
   plotter_.SetEvents(this);
   plotter_.StartUpdateThread();
+  OnSetCursor();
 }
 
 GraphWindow::~GraphWindow() {
   plotter_.StopUpdateThread();
   plotter_.SetEvents(nullptr);
+  // A strip no window took goes with its graph window.
+  if (coordInfo_ && coordInfo_->parent() == nullptr) delete coordInfo_.data();
 }
 
 bool GraphWindow::Create(const QRect& rect, QWidget* parent) {
@@ -67,6 +105,135 @@ void GraphWindow::SetGraphScale(double a, double b, double c, double d) {
 
 void GraphWindow::paintEvent(QPaintEvent*) { OnPaint(); }
 
+void GraphWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OnLButtonDown(event->position().toPoint());
+  QWidget::mousePressEvent(event);
+}
+
+void GraphWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OnLButtonUp();
+  QWidget::mouseReleaseEvent(event);
+}
+
+void GraphWindow::mouseMoveEvent(QMouseEvent* event) {
+  OnSetCursor();
+  OnMouseMove(event->buttons(), event->position().toPoint());
+  QWidget::mouseMoveEvent(event);
+}
+
+void GraphWindow::enterEvent(QEnterEvent* event) {
+  OnSetCursor();
+  QWidget::enterEvent(event);
+}
+
+// ---- Mouse tools ---------------------------------------------------------------------------------
+
+void GraphWindow::SetTool(int32_t tool) {
+  tool_ = tool;
+  OnSetCursor();
+}
+
+void GraphWindow::OnSetCursor() {
+  if (plotter_.DrawingGraphs()) {
+    unsetCursor();
+  } else {
+    setCursor(ToolCursor(tool_));
+  }
+}
+
+void GraphWindow::OnLButtonDown(const QPoint& point) {
+  switch (tool_) {
+    case kToolZoomOut:
+      plotter_.ChangeView([](GraphView& view) {
+        const double width = view.xMax - view.xMin;
+        view.xMax = view.centreX + width;
+        view.xMin = view.centreX - (view.xMax - view.centreX);
+      });
+      RequestRedraw();
+      break;
+    case kToolZoomIn:
+      plotter_.ChangeView([](GraphView& view) {
+        const double quarter = (view.xMax - view.xMin) / 4.0;
+        view.xMax = view.centreX + quarter;
+        view.xMin = view.centreX - quarter;
+      });
+      RequestRedraw();
+      break;
+    case kToolPan: {
+      const GraphView view = plotter_.View();
+      dragStart_ = point;
+      dragging_ = true;
+      panXMax_ = view.xMax;
+      panXMin_ = view.xMin;
+      panCentreX_ = view.centreX;
+      panCentreY_ = view.centreY;
+      break;
+    }
+    case kToolCentre: {
+      const GraphMapping mapping = plotter_.Mapping();
+      plotter_.ChangeView([&](GraphView& view) {
+        const double left = view.centreX - view.xMin;
+        const double right = view.xMax - view.centreX;
+        view.centreX = mapping.PixelToX(point.x());
+        view.centreY = mapping.PixelToY(point.y());
+        view.xMin = view.centreX - left;
+        view.xMax = view.centreX + right;
+      });
+      RequestRedraw();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void GraphWindow::OnLButtonUp() { dragging_ = false; }
+
+void GraphWindow::OnMouseMove(Qt::MouseButtons buttons, const QPoint& point) {
+  const GraphMapping mapping = plotter_.Mapping();
+  if (tool_ == kToolPan) {
+    if (buttons.testFlag(Qt::LeftButton) && dragging_) {
+      dragCurrent_ = point;
+      const double dx = mapping.PixelToX(dragCurrent_.x()) - mapping.PixelToX(dragStart_.x());
+      const double dy = mapping.PixelToY(dragCurrent_.y()) - mapping.PixelToY(dragStart_.y());
+      plotter_.ChangeView([&](GraphView& view) {
+        view.xMin = panXMin_ + dx;
+        view.xMax = panXMax_ + dx;
+        view.centreX = panCentreX_ + dx;
+        view.centreY = panCentreY_ + dy;
+      });
+      RequestRedraw();
+    } else {
+      dragging_ = false;
+    }
+  }
+  GraphWindow* target = gMainGraphWindow ? gMainGraphWindow.data() : this;
+  target->OnResetTextPosition();
+  target->OnPositionText(PositionText(mapping.PixelToX(point.x()), mapping.PixelToY(point.y())),
+                         kPositionTextPlace.x(), kPositionTextPlace.y());
+}
+
+// ---- The coordinate strip ------------------------------------------------------------------------
+
+void GraphWindow::OnSampleProgress(const QString& xText, double fraction) {
+  coordInfo_->SetProgress(fraction);
+  gStripTextPosition = QPoint(kPositionTextPlace.x(), gStripTextPosition.y() + kProgressLineStep);
+  coordInfo_->SetText(QStringLiteral("X = ") + xText, gStripTextPosition.x(), gStripTextPosition.y());
+}
+
+void GraphWindow::OnPositionText(const QString& text, int x, int y) {
+  gStripTextPosition = QPoint(x, y);
+  coordInfo_->SetText(text, x, y);
+}
+
+void GraphWindow::OnResetTextPosition() { gStripTextPosition = QPoint(0, 0); }
+
+void GraphWindow::OnDrawingProgress(double fraction) { coordInfo_->SetProgress(fraction); }
+
+QPoint GraphWindow::StripTextPosition() { return gStripTextPosition; }
+
+void GraphWindow::SetMainGraphWindow(GraphWindow* window) { gMainGraphWindow = window; }
+
 void GraphWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   UpdateClientRect();
@@ -102,6 +269,20 @@ void GraphWindow::DrawingFailed(const std::string& text, const std::string& capt
         ShowDrawingFailure(text, caption);
       },
       Qt::QueuedConnection);
+}
+
+void GraphWindow::SampleProgress(const std::string& xText, double fraction) {
+  QMetaObject::invokeMethod(
+      this, [this, text = QString::fromStdString(xText), fraction] { OnSampleProgress(text, fraction); },
+      Qt::QueuedConnection);
+}
+
+void GraphWindow::DrawingProgress(double fraction) {
+  QMetaObject::invokeMethod(this, [this, fraction] { OnDrawingProgress(fraction); }, Qt::QueuedConnection);
+}
+
+void GraphWindow::GraphsDrawn() {
+  QMetaObject::invokeMethod(this, [this] { OnSetCursor(); }, Qt::QueuedConnection);
 }
 
 void GraphWindow::ShowDrawingFailure(const QString& text, const QString& caption) {

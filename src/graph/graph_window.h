@@ -5,13 +5,18 @@
 // paints and resizes into requests; everything else is its GraphPlotter's.
 // Its plotting thread starts with the window and ends before it.
 
+#include <QCursor>
+#include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "graph/coord_info.h"
 #include "graph/graph_plotter.h"
 
 namespace orbenta::graph {
@@ -20,6 +25,24 @@ namespace orbenta::graph {
 inline constexpr int kGraphWindowControlId = 1052;
 // The title of a window made for a script.
 inline constexpr const char* kScriptGraphWindowTitle = "GraphWindow";
+
+// The mouse tools of a graph window: what a left click or a drag does.
+enum GraphTool : int32_t {
+  kToolSelect = 0,   // nothing
+  kToolZoomOut = 1,  // a click doubles the x range around the centre
+  kToolZoomIn = 2,   // a click halves it
+  kToolPan = 3,      // a drag moves the view
+  kToolCentre = 4,   // a click puts the centre at the clicked point
+  kToolCount = 5,
+};
+
+// Where the strip shows the position under the mouse.
+inline constexpr QPoint kPositionTextPlace{10, 10};
+// Each progress line starts this much lower than the one before.
+inline constexpr int kProgressLineStep = 10;
+
+// The cursor of a tool (the standard arrow for no tool).
+QCursor ToolCursor(int32_t tool);
 
 class GraphWindow : public QWidget, private GraphPlotterEvents {
   Q_OBJECT
@@ -74,6 +97,41 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   double GetXMax() const { return plotter_.View().xMax; }
   double GetYMax() const { return plotter_.View().yMax; }
 
+  // ---- Mouse tools (GUI thread)
+
+  void SetTool(int32_t tool);
+  int32_t Tool() const { return tool_; }
+  bool Dragging() const { return dragging_; }
+  // A left click at `point`: zooms, centres or starts a pan by the tool.
+  void OnLButtonDown(const QPoint& point);
+  void OnLButtonUp();
+  // A move of the mouse: a pan step while the left button is held with the
+  // pan tool; for every tool the world position goes to the main graph
+  // window's strip.
+  void OnMouseMove(Qt::MouseButtons buttons, const QPoint& point);
+  // The current tool's cursor, or the standard arrow while graphs are drawn.
+  void OnSetCursor();
+
+  // ---- The coordinate strip (GUI thread)
+
+  // The window's own strip; the graph page places the main window's.
+  CoordInfo& Coordinates() { return *coordInfo_; }
+  // A sample being computed at x (its text): "X = " and the text on a line
+  // 10 pixels below the last progress line, and the progress bar.
+  void OnSampleProgress(const QString& xText, double fraction);
+  // The position text, shown at (x, y).
+  void OnPositionText(const QString& text, int x, int y);
+  // Progress lines start at the top again.
+  void OnResetTextPosition();
+  // How far a drawing of graphs is (the bar alone).
+  void OnDrawingProgress(double fraction);
+  // The text position shared by every window's strip.
+  static QPoint StripTextPosition();
+
+  // The window whose strip shows the position under the mouse over any graph
+  // window (the graph page's); without one each window shows its own.
+  static void SetMainGraphWindow(GraphWindow* window);
+
  Q_SIGNALS:
   // A drawing failed; the window has shown the box that says so.
   void drawingFailed(const QString& text);
@@ -81,6 +139,10 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   // The back buffer goes to the screen; a redraw asked for becomes a request.
@@ -91,12 +153,28 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   // Plotting thread to GUI thread, never waiting for the GUI.
   void PictureChanged() override;
   void DrawingFailed(const std::string& text, const std::string& caption) override;
+  void SampleProgress(const std::string& xText, double fraction) override;
+  void DrawingProgress(double fraction) override;
+  void GraphsDrawn() override;
   void ShowDrawingFailure(const QString& text, const QString& caption);
 
   GraphPlotter plotter_;
   bool redrawRequested_ = false;  // GUI thread only
   int32_t lastWidth_ = 0;
   int32_t lastHeight_ = 0;
+
+  // Mouse tools and the pan in progress (GUI thread only).
+  int32_t tool_ = kToolSelect;
+  QPoint dragStart_;
+  QPoint dragCurrent_;
+  bool dragging_ = false;
+  double panXMin_ = 0.0;
+  double panXMax_ = 0.0;
+  double panCentreX_ = 0.0;
+  double panCentreY_ = 0.0;
+
+  // The strip: owned here until a parent takes it.
+  QPointer<CoordInfo> coordInfo_;
 };
 
 }  // namespace orbenta::graph

@@ -10,6 +10,7 @@
 #include "app/output_pane.h"
 #include "app/scripts_page.h"
 #include "app_test_support.h"
+#include "graph/coord_info.h"
 #include "graph/graph_window.h"
 
 namespace orbenta::app {
@@ -59,6 +60,28 @@ TEST(GraphPage, TheToolButtonsChooseOneToolAtATime) {
   // Clicking the chosen tool again keeps it chosen.
   page.ModeButton(kToolPan).click();
   EXPECT_TRUE(page.ModeButton(kToolPan).isChecked());
+}
+
+TEST(GraphPage, TheToolButtonsSetTheGraphWindowsToolAndItsStripLiesBelowIt) {
+  CMainTab2 page;
+  page.resize(640, 480);
+  EXPECT_EQ(page.Graph().Tool(), kToolSelect) << "the select tool from the start";
+  for (int tool : {kToolCentre, kToolZoomOut, kToolPan, kToolZoomIn, kToolSelect}) {
+    page.ModeButton(tool).click();
+    EXPECT_EQ(page.Graph().Tool(), tool);
+  }
+  EXPECT_EQ(page.ModeButton(kToolPan).objectName(), QStringLiteral("graphTool1081"));
+  page.show();
+  QApplication::processEvents();
+  // The strip is the graph window's own, shown in the page below the graph.
+  graph::CoordInfo& strip = page.CoordinateStrip();
+  EXPECT_EQ(&strip, &page.Graph().Coordinates());
+  EXPECT_EQ(strip.parentWidget(), &page);
+  EXPECT_TRUE(strip.isVisible());
+  EXPECT_EQ(strip.objectName(), QStringLiteral("coordInfo1084"));
+  const QRect graphArea = page.GraphArea().geometry();
+  EXPECT_GE(strip.geometry().top(), graphArea.bottom());
+  EXPECT_GE(strip.height(), 40);
 }
 
 TEST(GraphPage, ItsGraphDrawsOnlyOnceThePageHasBeenShown) {
