@@ -18,6 +18,7 @@
 
 #include "app/about_dialog.h"
 #include "app/calculator_dialog.h"
+#include "app/graph_page.h"
 #include "app/language_dialog.h"
 #include "app/main_menu.h"
 #include "app/main_window.h"
@@ -33,6 +34,8 @@
 #include "editor/widget/find_dialogs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
+#include "graph/graph_window.h"
+#include "graph/plane_painter.h"
 #include "options/options_dialog.h"
 #include "settings/app_context.h"
 
@@ -221,6 +224,55 @@ ScreenshotState ScriptsView(const QString& name, int view, bool run) {
           [](COrbentaDlg& window) { window.ScriptsPage().ShowView(kReportView); }};
 }
 
+// Three graphs a script hands to the main graph window: a wave, a parabola and 1/x with its pole.
+constexpr const char16_t* kGraphScript =
+    u"f = 0; setformula(f, sin(x) * 3); drawgraph(f, \"x\", color_Red);\r\n"
+    u"g = 0; setformula(g, x ^ 2 / 4 - 5); drawgraph(g, \"x\", color_DarkPastelGreen);\r\n"
+    u"h = 0; setformula(h, 1 / x); drawgraph(h, \"x\", color_Blue);\r\n";
+// The view of the graph states: x from -10 to 10 around the origin.
+constexpr double kGraphViewHalfWidth = 10.0;
+constexpr int kGraphDrawingWaitMs = 120000;
+
+// The graph page with the script's three graphs drawn in one drawing mode, and the position of a
+// point of the plane under the mouse in the strip below.
+ScreenshotState GraphsState(const QString& name, int32_t mode) {
+  return {name,
+          [mode](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            graph::GraphWindow& graph = *app->mainGraph;
+            if (graph.Plotter().Graphs().Count() == 0) {
+              QEventLoop wait;
+              QObject::connect(&app->scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
+              QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+              if (app->scriptThread.Start(kGraphScript, QDir::currentPath().toStdString()) &&
+                  app->scriptThread.Running()) {
+                wait.exec();
+              }
+            }
+            window.ShowGraphPage();
+            window.GraphPage().OnModeButton(graph::kToolZoomIn);
+            graph.Plotter().SetMode(mode);
+            graph.Plotter().ChangeView([](graph::GraphView& view) {
+              view.centreX = 0.0;
+              view.centreY = 0.0;
+              view.xMin = -kGraphViewHalfWidth;
+              view.xMax = kGraphViewHalfWidth;
+            });
+            graph.RequestRedraw();
+            graph.Plotter().WaitUntilIdle(std::chrono::milliseconds(kGraphDrawingWaitMs));
+            QApplication::processEvents();
+            // The mouse over the wave's crest at x = pi / 2.
+            graph.OnMouseMove(Qt::NoButton, QPoint(graph.width() * 1257 / 2000, graph.height() * 3 / 10));
+          },
+          [](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            app->mainGraph->Plotter().SetMode(app->context.options.GraphicDrawMode.get());
+            window.GraphPage().OnModeButton(graph::kToolSelect);
+          }};
+}
+
 // Shows a dialog over the middle of the main window.
 template <typename Dialog>
 Dialog* ShowOver(Dialog* dialog, COrbentaDlg& window) {
@@ -270,6 +322,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       RunWithErrorsState(app),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
+      GraphsState(QStringLiteral("graph-page-graphs"), graph::kDrawingModeGdiPlus),
+      GraphsState(QStringLiteral("graph-page-graphs-gdi"), graph::kDrawingModeGdi),
       MenuState(QStringLiteral("menu-file"), kPopupFile),
       // The recent files: the two scripts opened before.
       {QStringLiteral("menu-recent-files"),
