@@ -11,8 +11,10 @@
 
 namespace orbenta::graph {
 
-CoordInfo::CoordInfo(QWidget* parent) : QWidget(parent) {
+CoordInfo::CoordInfo(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("coordInfo%1").arg(kCoordInfoControlId));
+  setFrameShape(QFrame::StyledPanel);
+  setFrameShadow(QFrame::Sunken);
 }
 
 void CoordInfo::Create(const QRect& rect, QWidget* parent) {
@@ -53,9 +55,13 @@ void CoordInfo::Paint(QPainter& painter, const QRect& rect) const {
   }
 }
 
-void CoordInfo::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  Paint(painter, rect());
+void CoordInfo::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.setClipRect(contentsRect());
+    Paint(painter, contentsRect());
+  }
+  QFrame::paintEvent(event);
 }
 
 }  // namespace orbenta::graph

@@ -5,9 +5,9 @@
 // computed and a progress bar: a blue bar over the fraction of the strip's
 // width done, and orange status lines from a given position down.
 
+#include <QFrame>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 class QPainter;
 
@@ -22,7 +22,8 @@ inline constexpr QRgb kCoordInfoTextColour = 0xFFFFA500;      // orange
 inline constexpr const char* kCoordInfoFontFamily = "Tahoma";
 inline constexpr int kCoordInfoFontPoints = 10;
 
-class CoordInfo : public QWidget {
+// A sunken frame around the strip's picture, as the window's client edge.
+class CoordInfo : public QFrame {
   Q_OBJECT
 
  public:
@@ -41,7 +42,8 @@ class CoordInfo : public QWidget {
   int TextX() const { return textX_; }
   int TextY() const { return textY_; }
 
-  // Paints the strip over `rect` (the paint event and tests use it).
+  // Paints the strip's picture over `rect` (the paint event, inside the
+  // frame, and tests use it).
   void Paint(QPainter& painter, const QRect& rect) const;
 
  protected:

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QResizeEvent>
 #include <QString>
 
@@ -38,7 +39,12 @@ QString PositionText(double x, double y) {
 
 QCursor ToolCursor(int32_t tool) {
   if (tool < 0 || tool >= kToolCount) return QCursor(Qt::ArrowCursor);
-  static const QPixmap strip(QStringLiteral(":/res/graph_cursors.png"));
+  const QString path = QStringLiteral(":/res/graph_cursors.png");
+  QPixmap strip;
+  if (!QPixmapCache::find(path, &strip)) {
+    strip.load(path);
+    QPixmapCache::insert(path, strip);
+  }
   if (strip.isNull()) return QCursor(Qt::ArrowCursor);
   const QPoint hotSpot = kCursorHotSpots[static_cast<size_t>(tool)];
   return QCursor(strip.copy(tool * kCursorSize, 0, kCursorSize, kCursorSize), hotSpot.x(), hotSpot.y());
@@ -134,7 +140,11 @@ void GraphWindow::SetTool(int32_t tool) {
 }
 
 void GraphWindow::OnSetCursor() {
-  if (plotter_.DrawingGraphs()) {
+  // The cursor is set again only when it changes: this runs at every move.
+  const int32_t shown = plotter_.DrawingGraphs() ? kNoToolCursor : tool_;
+  if (shown == cursorShown_) return;
+  cursorShown_ = shown;
+  if (shown == kNoToolCursor) {
     unsetCursor();
   } else {
     setCursor(ToolCursor(tool_));
@@ -216,6 +226,7 @@ void GraphWindow::OnMouseMove(Qt::MouseButtons buttons, const QPoint& point) {
 // ---- The coordinate strip ------------------------------------------------------------------------
 
 void GraphWindow::OnSampleProgress(const QString& xText, double fraction) {
+  if (!coordInfo_) return;
   coordInfo_->SetProgress(fraction);
   gStripTextPosition = QPoint(kPositionTextPlace.x(), gStripTextPosition.y() + kProgressLineStep);
   coordInfo_->SetText(QStringLiteral("X = ") + xText, gStripTextPosition.x(), gStripTextPosition.y());
@@ -223,12 +234,14 @@ void GraphWindow::OnSampleProgress(const QString& xText, double fraction) {
 
 void GraphWindow::OnPositionText(const QString& text, int x, int y) {
   gStripTextPosition = QPoint(x, y);
-  coordInfo_->SetText(text, x, y);
+  if (coordInfo_) coordInfo_->SetText(text, x, y);
 }
 
 void GraphWindow::OnResetTextPosition() { gStripTextPosition = QPoint(0, 0); }
 
-void GraphWindow::OnDrawingProgress(double fraction) { coordInfo_->SetProgress(fraction); }
+void GraphWindow::OnDrawingProgress(double fraction) {
+  if (coordInfo_) coordInfo_->SetProgress(fraction);
+}
 
 QPoint GraphWindow::StripTextPosition() { return gStripTextPosition; }
 

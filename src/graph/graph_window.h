@@ -173,8 +173,11 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   double panCentreX_ = 0.0;
   double panCentreY_ = 0.0;
 
-  // The strip: owned here until a parent takes it.
+  // The strip: owned here until a parent takes it, which may delete it first.
   QPointer<CoordInfo> coordInfo_;
+  // The tool whose cursor shows, or kNoToolCursor for the standard one.
+  static constexpr int32_t kNoToolCursor = -1000;
+  int32_t cursorShown_ = kNoToolCursor - 1;
 };
 
 }  // namespace orbenta::graph
