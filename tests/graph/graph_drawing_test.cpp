@@ -17,7 +17,6 @@
 #include "graph/graph_plotter.h"
 #include "graph/graph_test_support.h"
 #include "graph/plane_painter.h"
-#include "platform/folders.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"
@@ -25,6 +24,7 @@
 #include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_report_output.h"
+#include "support/scoped_languages.h"
 
 namespace orbenta::graph {
 namespace {
@@ -53,14 +53,6 @@ class FormulaGraphs : public ::testing::Test {
     SetFuncLibInstance(&library_);
     SetScriptLibraryInstance(&script_);
     InstallFunctionDispatcher();
-    AppContext& app = App();
-    previousLanguage_ = std::move(app.language);
-    previousDefault_ = std::move(app.defaultLanguage);
-    const auto file = platform::ProgramFolder() / "Data" / "Languages" / "english.xml";
-    app.language = std::make_unique<CLanguageItem>();
-    app.defaultLanguage = std::make_unique<CLanguageItem>();
-    EXPECT_EQ(app.language->Load(file), 1);
-    EXPECT_EQ(app.defaultLanguage->Load(file), 1);
     ApplicationErrorReporter().LoadMessages();
     library_.LoadMessages();
     plotter_.SetEvents(&events_);
@@ -72,8 +64,6 @@ class FormulaGraphs : public ::testing::Test {
   ~FormulaGraphs() override {
     plotter_.StopUpdateThread();
     script_.ClearRun();
-    App().language = std::move(previousLanguage_);
-    App().defaultLanguage = std::move(previousDefault_);
     SetFunctionCaller(previousCaller_);
     SetScriptLibraryInstance(previousScript_);
     SetFuncLibInstance(previousLibrary_);
@@ -135,6 +125,7 @@ class FormulaGraphs : public ::testing::Test {
 
   std::vector<std::string> Failures() { return events_.failures; }
 
+  orbenta::test::ScopedLanguages languages_{orbenta::test::ShippedLanguage("english.xml")};
   XFuncLib library_;
   ScriptLibrary script_;
   orbenta::test::ScopedRecordingMessageBoxes boxes_;
@@ -147,8 +138,6 @@ class FormulaGraphs : public ::testing::Test {
   ScriptLibrary* previousScript_;
   FunctionCaller* previousCaller_;
   bool previousExtreme_;
-  std::unique_ptr<CLanguageItem> previousLanguage_;
-  std::unique_ptr<CLanguageItem> previousDefault_;
 };
 
 TEST_F(FormulaGraphs, RealFormulasAreDrawnThroughTheirPointsInBothModes) {
