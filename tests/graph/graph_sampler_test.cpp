@@ -175,6 +175,17 @@ TEST(GraphSampler, ACurveThatLeavesAtTheTopContinuesFromTheLastPointBeforeTheExi
   for (const PixelPoint& pixel : line.pixels) EXPECT_GT(pixel.y, -200.0);
 }
 
+TEST(GraphSampler, OutsideTheViewTheStepOfTheViewReturnsOnceTheMarkIsPassed) {
+  // exp(x) leaves at the top near x = 3.4 with a steep last stretch; the rest
+  // of the view lies above it. At the default spacing the refined step of the
+  // exit is far below a pixel; beyond the mark the sampling goes on at 0.3
+  // pixel widths: about 73 000 evaluations instead of more than a million.
+  StubFunction exponential([](double x) { return std::exp(x); });
+  const Sampled line = SampleOnce(DefaultMapping(), exponential, kDefaultSpacing);
+  EXPECT_LT(line.evaluations, 200000);
+  EXPECT_GT(line.pixels.back().x, 430.0);
+}
+
 TEST(GraphSampler, ASampleWithoutAValueBreaksTheLineThere) {
   // f has no value for 0 <= x < 10 (a domain gap), and not at x = 20 exactly
   // either; the line is broken over the gap and never joined across it.
