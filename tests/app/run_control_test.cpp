@@ -199,9 +199,10 @@ TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
 }
 
 TEST_F(RunControlTest, PauseThenRunResumesAndPauseThenStopEndsTheRun) {
-  NewScript(kEndless);
+  // A stop while the script is still being read is an error of its own, so the commands wait for the loop.
+  NewScript(QStringLiteral("print(\"looping\");\n") + kEndless);
   window_->RunCommand(kCmdRun);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Script().running.load() == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("looping")); }, kRunTimeoutMs));
 
   window_->RunCommand(kCmdPause);
   EXPECT_EQ(States(), kPaused);
