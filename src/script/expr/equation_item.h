@@ -149,7 +149,7 @@ class EquationItem : public CXAllocator {
   static bool IsLibraryFunction(std::string_view name);
   static bool IsBuiltinName(std::string_view name) { return IsLibraryFunction(name); }
   // The first user function of the running script with that name; null when none.
-  static FunctionScope* FindUserFunction(std::string_view name);
+  static std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name);
 
   // 0 when b has fewer operator codes than a, 1 when it has more; with as
   // many, 1 when the sum of b's codes is smaller, else 0. A consumed element's

@@ -22,7 +22,7 @@ bool EquationItem::IsLibraryFunction(std::string_view name) {
   return false;
 }
 
-FunctionScope* EquationItem::FindUserFunction(std::string_view name) {
+std::shared_ptr<FunctionScope> EquationItem::FindUserFunction(std::string_view name) {
   const ScriptNames* names = ScriptNamesInstance();
   return names != nullptr ? names->FindUserFunction(name) : nullptr;
 }

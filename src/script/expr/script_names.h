@@ -8,6 +8,7 @@
 // interpreter installs it, so that expressions and built-ins know only this
 // much of the interpreter above them.
 
+#include <memory>
 #include <string_view>
 
 #include "script/values/variable_table.h"
@@ -30,8 +31,9 @@ class ScriptNames {
   ScriptNames(const ScriptNames&) = delete;
   ScriptNames& operator=(const ScriptNames&) = delete;
 
-  // The first user function of that name; null when none has it.
-  virtual FunctionScope* FindUserFunction(std::string_view name) const = 0;
+  // The first user function of that name; null when none has it. Shared:
+  // the function stays alive for the caller while the run's clearing drops it.
+  virtual std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name) const = 0;
 
   // The script's global variables, and the variables that every lookup
   // searches before all others. The tables guard themselves: plotting threads

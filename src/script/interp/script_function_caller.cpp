@@ -55,8 +55,8 @@ class FunctionFrame {
 // The function's entry on the interpreter's call stack for the length of the call.
 class CallStackEntry {
  public:
-  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function) : interpreter_(interpreter) {
-    interpreter_.PushCall(&function);
+  CallStackEntry(ScriptLibrary& interpreter, std::shared_ptr<ScriptFunction> function) : interpreter_(interpreter) {
+    interpreter_.PushCall(std::move(function));
   }
   ~CallStackEntry() { interpreter_.PopCall(); }
   CallStackEntry(const CallStackEntry&) = delete;
@@ -118,8 +118,9 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
   return expression_.FindVariable(name);
 }
 
-std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
-                                              BuiltinCall& call) {
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
+                                              const std::shared_ptr<ScriptFunction>& called, BuiltinCall& call) {
+  ScriptFunction& function = *called;
   if (platform::StackRoomBytes() < kStackReserveBytes) {
     // Runaway recursion: the run ends here instead of the process. A thread
     // that keeps its failures to itself (a graph's plotting thread) fails its
@@ -148,7 +149,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, Script
   }
   arguments.clear();
 
-  const CallStackEntry entry(interpreter, function);
+  const CallStackEntry entry(interpreter, called);
   interpreter.Start(&function);
   return std::move(function.result);
 }
@@ -162,12 +163,12 @@ std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& c
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
   // The turn comes before the lookup: the functions of an ending run are not
-  // freed while a turn is held.
+  // cleared while a turn is held.
   const ScriptLibrary::UserCallTurn turn = interpreter->WaitUserCallTurn();
   if (!turn) return nullptr;
-  ScriptFunction* function = interpreter->FindFunction(call.Name());
+  const std::shared_ptr<ScriptFunction> function = interpreter->FindFunction(call.Name());
   if (function == nullptr) return nullptr;
-  return CallScriptFunction(*interpreter, *function, call);
+  return CallScriptFunction(*interpreter, function, call);
 }
 
 void InstallFunctionDispatcher() { SetFunctionCaller(&gDispatcher); }

@@ -46,8 +46,9 @@ class ExpressionCall : public BuiltinCall {
 // expression's scope is the one it had before. Answers the value of the
 // function's `return`; null when it ran none. A call that would leave too
 // little of the thread's stack stops the run and raises CalculationRefused.
-std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
-                                              BuiltinCall& call);
+// The function is on the interpreter's call stack for the length of the call.
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
+                                              const std::shared_ptr<ScriptFunction>& function, BuiltinCall& call);
 
 // The process's dispatcher.
 class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {

@@ -60,7 +60,7 @@ class ScriptInclude : public CXAllocator {
   ScriptInclude(const ScriptInclude&) = delete;
   ScriptInclude& operator=(const ScriptInclude&) = delete;
 
-  std::vector<std::unique_ptr<ScriptFunction>> functions;  // defined in the file
+  std::vector<std::shared_ptr<ScriptFunction>> functions;  // defined in the file
   std::string fileName;  // exactly as written between the quotes
   uint8_t loaded = 0;    // 1 once the file has been parsed
   ScriptFunction main;   // the file's top-level statements

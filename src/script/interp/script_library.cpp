@@ -133,14 +133,14 @@ std::string ScriptLibrary::IncludeChain(std::string_view fileName) const {
 
 // ---- Tables -------------------------------------------------------------------------------------
 
-ScriptFunction* ScriptLibrary::FindFunction(std::string_view name) const {
+std::shared_ptr<ScriptFunction> ScriptLibrary::FindFunction(std::string_view name) const {
   std::lock_guard lock(tablesMutex_);
-  for (const std::unique_ptr<ScriptFunction>& function : functions_) {
-    if (function && function->name == name) return function.get();
+  for (const std::shared_ptr<ScriptFunction>& function : functions_) {
+    if (function && function->name == name) return function;
   }
   for (const std::unique_ptr<ScriptInclude>& include : includes_) {
-    for (const std::unique_ptr<ScriptFunction>& function : include->functions) {
-      if (function && function->name == name) return function.get();
+    for (const std::shared_ptr<ScriptFunction>& function : include->functions) {
+      if (function && function->name == name) return function;
     }
   }
   return nullptr;
@@ -200,9 +200,9 @@ ScriptInclude* ScriptLibrary::AddInclude(std::unique_ptr<ScriptInclude> include)
   return includes_.back().get();
 }
 
-void ScriptLibrary::PushCall(ScriptFunction* function) {
+void ScriptLibrary::PushCall(std::shared_ptr<ScriptFunction> function) {
   std::lock_guard lock(tablesMutex_);
-  callStack_.push_back(function);
+  callStack_.push_back(std::move(function));
 }
 
 void ScriptLibrary::PopCall() {
@@ -210,7 +210,7 @@ void ScriptLibrary::PopCall() {
   if (!callStack_.empty()) callStack_.pop_back();
 }
 
-std::vector<ScriptFunction*> ScriptLibrary::CallStack() const {
+std::vector<std::shared_ptr<ScriptFunction>> ScriptLibrary::CallStack() const {
   std::lock_guard lock(tablesMutex_);
   return callStack_;
 }
@@ -218,17 +218,20 @@ std::vector<ScriptFunction*> ScriptLibrary::CallStack() const {
 void ScriptLibrary::ClearRun() {
   // Another thread inside a user function ends its call before the functions go.
   const UserCallTurn turn = TakeUserCallTurn(false);
-  std::vector<std::unique_ptr<ScriptFunction>> functions;
+  std::vector<std::shared_ptr<ScriptFunction>> functions;
   std::vector<std::unique_ptr<ScriptInclude>> includes;
+  std::vector<std::shared_ptr<ScriptFunction>> calls;
   {
     std::lock_guard lock(tablesMutex_);
     functions.swap(functions_);
     includes.swap(includes_);
-    callStack_.clear();
+    calls.swap(callStack_);
   }
   reading_.clear();
   readingNames_.clear();
   main.body.clear();
+  // A function another thread still holds goes when that thread lets it go.
+  calls.clear();
   functions.clear();
   includes.clear();
   const ScopedAllocStrategy strategy(kStrategyProcessHeap);

@@ -9,7 +9,9 @@
 // written by the user interface (RunControl). The script thread fills
 // and clears the tables; the function and include tables and the call stack
 // are guarded by one mutex because the graph constructor's parser and the
-// scripts page look at them from the UI thread while a script runs. A user
+// scripts page look at them from the UI thread while a script runs. What they
+// hand out is shared: a function found or on the call stack stays alive for
+// its holder, also when the run's clearing drops it from the tables. A user
 // function keeps the bindings of its running call in its own record, so only
 // one thread at a time runs user functions: the script thread, or a plotting
 // thread whose graph formula calls one (WaitUserCallTurn).
@@ -89,8 +91,10 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // The first user function of that name: the script's own table in
   // definition order, then the tables of the included files in include
   // order. Null when none has it.
-  ScriptFunction* FindFunction(std::string_view name) const;
-  FunctionScope* FindUserFunction(std::string_view name) const override { return FindFunction(name); }
+  std::shared_ptr<ScriptFunction> FindFunction(std::string_view name) const;
+  std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name) const override {
+    return FindFunction(name);
+  }
   // Appends a function to the include's table, or to the script's own table
   // when no include is given; returns it.
   ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include = nullptr);
@@ -126,9 +130,9 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
 
   // The user functions being executed, innermost last. The built-in
   // dispatcher pushes a function before it runs it and pops it afterwards.
-  void PushCall(ScriptFunction* function);
+  void PushCall(std::shared_ptr<ScriptFunction> function);
   void PopCall();
-  std::vector<ScriptFunction*> CallStack() const;
+  std::vector<std::shared_ptr<ScriptFunction>> CallStack() const;
 
   // After a run: empties main's body, the function and include tables, the
   // call stack and the globals. The flags stay as they are. Waits until no
@@ -155,13 +159,13 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   std::thread::id turnHolder_;  // the thread running user functions; none while turnDepth_ is 0
   int32_t turnDepth_ = 0;
   mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
-  std::vector<std::unique_ptr<ScriptFunction>> functions_;
+  std::vector<std::shared_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
   // The included files being read, outermost first, and their names as the
   // scripts wrote them; script thread only.
   std::vector<std::filesystem::path> reading_;
   std::vector<std::string> readingNames_;
-  std::vector<ScriptFunction*> callStack_;
+  std::vector<std::shared_ptr<ScriptFunction>> callStack_;
 };
 
 // The process's interpreter object; null until the engine start-up publishes it.

@@ -182,7 +182,7 @@ bool ScriptLinker::OnKeyword(ParsedItem& parsed) {
   }
   switch (keyword) {
     case kKeywordFunction:
-      function_ = library_.FindFunction(parsed.functionName);
+      function_ = library_.FindFunction(parsed.functionName).get();
       return true;
     case kKeywordDo:
     case kKeywordFor:

@@ -183,9 +183,9 @@ TEST_F(FormulaBuiltins, InsideAFunctionSetformulaWritesTheGlobalAndDrawgraphFind
   EXPECT_EQ(DescribeResult(Run("f", function).get()), "int:5");
 
   Function("draw");
-  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw"));
+  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw").get());
   RunAll({"g = 0", "setformula(g, x * 2)"});
-  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw"));
+  Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw").get());
   EXPECT_EQ(graphs_->Count(), 1u) << "the global formula is found from inside the function";
   EXPECT_EQ(Lines(), (std::vector<std::string>{"In function drawgraph exist errors, Line: 1"}));
 }

@@ -75,12 +75,12 @@ TEST_F(Expression, CopyingAnExpressionWithoutElementsGivesAnEmptyList) {
 
 TEST_F(Expression, DestroyingAStatementLeavesItsFunctionAlone) {
   DefineUserFunction("f");
-  ScriptFunction* function = script_.FindFunction("f");
+  ScriptFunction* function = script_.FindFunction("f").get();
   auto statement = std::make_unique<EquationItem>();
   statement->SetEquation("x = 1");
   statement->scope = function;
   statement.reset();
-  EXPECT_EQ(script_.FindFunction("f"), function);
+  EXPECT_EQ(script_.FindFunction("f").get(), function);
   EXPECT_EQ(function->name, "f");
 }
 

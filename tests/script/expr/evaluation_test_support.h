@@ -102,7 +102,7 @@ class EvaluationTest : public ExpressionTest {
 
   ScriptFunction* Function(std::string name) {
     DefineUserFunction(name);
-    return script_.FindFunction(name);
+    return script_.FindFunction(name).get();
   }
 
   static std::unique_ptr<VariableItem> IntItem(int32_t number) {

@@ -16,10 +16,12 @@
 #include "platform/failure_capture.h"
 #include "platform/thread.h"
 #include "runtime/run_control.h"
+#include "runtime/text_conversion.h"
 #include "runtime/variable_rows.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
+#include "script/interp/script_run_thread.h"
 #include "script/values/xvariable.h"
 
 namespace orbenta {
@@ -195,7 +197,7 @@ TEST_F(UserFunctionCalls, AnErrorInsideAnArgumentIsShownOnce) {
 
 TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
   Run("function f(number a) { t = a; return a; }\nx = f(4);");
-  ScriptFunction* f = script_.FindFunction("f");
+  ScriptFunction* f = script_.FindFunction("f").get();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(Global("x"), "4");
   EXPECT_EQ(f->locals.Count(), 0u);
@@ -362,6 +364,31 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
   EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_TRUE(output_.Lines().empty());
   EXPECT_TRUE(script_.CallStack().empty());
+}
+
+TEST_F(UserFunctionCalls, TheCallStackIsReadFromAnotherThreadWhileTheRunCallsAndClears) {
+  // A window reads the call stack while the run thread calls, returns and at
+  // last frees every function (the address and thread sanitizers watch it).
+  auto record = std::make_unique<ScriptRunRecord>();
+  record->text = AnsiToWide(
+      "function down(number n) { if (n > 0) { down(n - 1); } return n; }\n"
+      "for (i = 0; i < 300; i++) { down(4); }\n");
+  std::atomic<bool> ended{false};
+  record->window = [&ended] { ended.store(true); };
+  platform::Thread run;
+  ASSERT_TRUE(StartScriptThread(run, std::move(record)));
+  size_t deepest = 0;
+  int misnamed = 0;
+  while (!ended.load()) {
+    const std::vector<std::shared_ptr<ScriptFunction>> calls = script_.CallStack();
+    for (const std::shared_ptr<ScriptFunction>& call : calls) misnamed += call->name != "down";
+    deepest = std::max(deepest, calls.size());
+  }
+  run.Join();
+  EXPECT_EQ(misnamed, 0);
+  EXPECT_LE(deepest, 5u);
+  EXPECT_TRUE(script_.CallStack().empty());
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "script/interp/interp_test_support.h"
 #include "script/values/variable_item.h"
@@ -20,7 +22,7 @@ TEST(ScriptLibraryTables, FunctionsAreFoundByNameFirstMatchFirstAndIncludesAfter
   ScriptLibrary library;
   ScriptFunction* first = library.AddFunction(Function("f"));
   library.AddFunction(Function("f"));
-  EXPECT_EQ(library.FindFunction("f"), first);
+  EXPECT_EQ(library.FindFunction("f").get(), first);
   EXPECT_EQ(library.FindFunction("g"), nullptr);
 
   ScriptInclude* include = library.AddInclude(std::make_unique<ScriptInclude>());
@@ -29,8 +31,8 @@ TEST(ScriptLibraryTables, FunctionsAreFoundByNameFirstMatchFirstAndIncludesAfter
   ScriptFunction* shadowed = library.AddFunction(Function("f"), include);
   ASSERT_EQ(include->functions.size(), 2u);
   EXPECT_EQ(include->functions[1].get(), shadowed);
-  EXPECT_EQ(library.FindFunction("g"), g) << "functions of included files are callable";
-  EXPECT_EQ(library.FindFunction("f"), first) << "the script's own table is searched first";
+  EXPECT_EQ(library.FindFunction("g").get(), g) << "functions of included files are callable";
+  EXPECT_EQ(library.FindFunction("f").get(), first) << "the script's own table is searched first";
   EXPECT_EQ(library.FindInclude("lib.orbscr"), include);
   EXPECT_EQ(library.FindInclude("other.orbscr"), nullptr);
 }
@@ -68,6 +70,22 @@ TEST_F(ScriptLibraryClearing, ClearRunEmptiesEveryTableAndTheCallStack) {
   script_.running = 0;
   // A second run of the same text starts from empty tables: no duplicate function.
   EXPECT_TRUE(script_.Open("function f(number a) { return a; }\nx = 1;"));
+}
+
+TEST_F(ScriptLibraryClearing, FunctionsHandedOutOutliveTheClearingOfTheRun) {
+  // A window holds what it read of the tables while the run thread clears them.
+  ASSERT_TRUE(script_.Open("function f(number a) { return a; }\nfunction g() { return 2; }"));
+  const std::shared_ptr<ScriptFunction> found = script_.FindFunction("g");
+  script_.PushCall(script_.FindFunction("f"));
+  const std::vector<std::shared_ptr<ScriptFunction>> calls = script_.CallStack();
+  script_.ClearRun();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, "g");
+  EXPECT_EQ(found->body.size(), 1u);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0]->name, "f");
+  EXPECT_EQ(calls[0]->paramNames, std::vector<std::string>{"a"});
+  EXPECT_EQ(script_.FindFunction("g"), nullptr);
 }
 
 }  // namespace

@@ -113,14 +113,14 @@ TEST_F(ScriptParser, AStringGoesOnOnTheNextLine) {
 
 TEST_F(ScriptParser, FunctionHeadersDeclareTypedParameters) {
   ASSERT_TRUE(script_.Open("function f(number a, string b)\n{\n  return a;\n}\nfunction g() { return 1; }\nx = f(1, \"s\");"));
-  ScriptFunction* f = script_.FindFunction("f");
+  ScriptFunction* f = script_.FindFunction("f").get();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->paramTypes, (std::vector<int32_t>{kParameterNumber, kParameterString}));
   EXPECT_EQ(f->params.Count(), 2u);
   EXPECT_NE(f->params.Find("a"), nullptr);
   EXPECT_NE(f->params.Find("b"), nullptr);
   EXPECT_EQ(Shape(f->body), "return(a)");
-  ScriptFunction* g = script_.FindFunction("g");
+  ScriptFunction* g = script_.FindFunction("g").get();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->params.Count(), 0u);
   EXPECT_EQ(Shape(g->body), "return(1)");
@@ -222,7 +222,7 @@ TEST_F(ScriptIncludes, AnIncludeIsReadOnceBesideTheScriptAndItsFunctionsAreKnown
   ASSERT_NE(include, nullptr);
   EXPECT_EQ(include->loaded, 1);
   EXPECT_EQ(Shape(include->main.body), "loaded=1");
-  EXPECT_EQ(script_.FindFunction("twice"), include->functions.at(0).get());
+  EXPECT_EQ(script_.FindFunction("twice").get(), include->functions.at(0).get());
   EXPECT_EQ(Shape(script_.main.body), "include include y=twice(3)");
   EXPECT_EQ(script_.main.body[0]->include, include);
   EXPECT_EQ(script_.main.body[1]->include, include);

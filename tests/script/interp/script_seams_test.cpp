@@ -30,7 +30,7 @@ TEST(ScriptLibrary, FindsTheFirstFunctionOfAName) {
   auto second = std::make_unique<ScriptFunction>();
   second->name = "f";
   library.AddFunction(std::move(second));
-  EXPECT_EQ(library.FindFunction("f"), added);
+  EXPECT_EQ(library.FindFunction("f").get(), added);
   EXPECT_EQ(library.FindFunction("F"), nullptr);
   library.ClearFunctions();
   EXPECT_EQ(library.FindFunction("f"), nullptr);
