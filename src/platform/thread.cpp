@@ -42,17 +42,24 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
+// What Start hands the new thread. Both hold it: the new thread reports its
+// id through it and may still be notifying when Start has seen the id and
+// returned, so the record goes with the last holder.
 struct Thread::Launch {
   std::function<void()> body;
   std::atomic<uint32_t> id{0};
 };
 
 void* Thread::Run(void* argument) {
-  auto* launch = static_cast<Launch*>(argument);
+  std::shared_ptr<Launch> launch;
+  {
+    std::unique_ptr<std::shared_ptr<Launch>> handed(static_cast<std::shared_ptr<Launch>*>(argument));
+    launch = std::move(*handed);
+  }
   std::function<void()> body = std::move(launch->body);
   launch->id.store(CurrentThreadId());
   launch->id.notify_one();
-  // `launch` belongs to Start from here on and may be gone.
+  launch.reset();
   body();
   return nullptr;
 }
@@ -70,8 +77,8 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   const size_t fallbackFloor = RoundUpToPages(std::max(kMinimumStackBytes, std::min(DefaultStackBytes(), asked)));
   size_t size = RoundUpToPages(std::max(asked, kMinimumStackBytes));
 
-  Launch launch;
-  launch.body = std::move(body);
+  auto launch = std::make_shared<Launch>();
+  launch->body = std::move(body);
   int result = 0;
   for (;;) {
     pthread_attr_t attributes;
@@ -81,7 +88,10 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
     }
     result = ::pthread_attr_setstacksize(&attributes, size);
     if (result == 0) {
-      result = ::pthread_create(&handle_, &attributes, &Thread::Run, &launch);
+      // The new thread takes over this holder; a thread that never started leaves it here.
+      auto handed = std::make_unique<std::shared_ptr<Launch>>(launch);
+      result = ::pthread_create(&handle_, &attributes, &Thread::Run, handed.get());
+      if (result == 0) handed.release();
     }
     ::pthread_attr_destroy(&attributes);
     const bool sizeRefused = result == EINVAL || result == EAGAIN || result == ENOMEM;
@@ -96,8 +106,8 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   }
   started_ = true;
   stackBytes_ = size;
-  launch.id.wait(0);
-  id_ = launch.id.load();
+  launch->id.wait(0);
+  id_ = launch->id.load();
   return true;
 }
 

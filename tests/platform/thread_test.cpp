@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "platform/thread_id.h"
 
@@ -41,6 +43,22 @@ TEST(Thread, RunsTheBodyWithTheAskedStackAndKnowsItsId) {
   EXPECT_EQ(thread.StackBytes(), kStack);
   EXPECT_FALSE(thread.Joinable());
   thread.Join();  // harmless
+}
+
+TEST(Thread, ThreadsStartedBackToBackEachKnowTheirOwnId) {
+  // Start returns as soon as it has the new thread's id, while the new thread
+  // may still be telling it; the next Start reuses the same stack frame at once.
+  constexpr int kThreads = 48;
+  std::vector<std::unique_ptr<Thread>> threads;
+  std::vector<std::atomic<uint32_t>> seen(kThreads);
+  for (int i = 0; i < kThreads; ++i) {
+    threads.push_back(std::make_unique<Thread>());
+    ASSERT_TRUE(threads.back()->Start([&seen, i] { seen[i] = CurrentThreadId(); }, 0));
+  }
+  for (int i = 0; i < kThreads; ++i) {
+    threads[i]->Join();
+    EXPECT_EQ(seen[i].load(), threads[i]->Id()) << i;
+  }
 }
 
 TEST(Thread, SmallStacksAreRaisedToTheMinimum) {
