@@ -12,9 +12,9 @@
 
 #include "funclib/operation_support.h"
 #include "funclib/root_digits.h"
+#include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"
 #include "runtime/arithmetic_helpers.h"
-#include "runtime/worker_pool.h"
 
 namespace orbenta {
 

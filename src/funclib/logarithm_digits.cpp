@@ -222,10 +222,8 @@ std::optional<int64_t> BlockSearch(XFuncLib& library, DigitArgs& args, int64_t b
     std::unique_ptr<ExtNumber> root = ops.Copy(args.root);
     ops.SetDigit(root.get(), args.position, ExtDigit(first), args.fractionPart);
     SetWorkerOperands(record, std::move(root), ops.Copy(args.degree));
-    delete record.number;
-    record.number = ops.Copy(args.number).release();
-    delete record.powerCache;
-    record.powerCache = nullptr;
+    record.number = ops.Copy(args.number);
+    record.powerCache.reset();
     record.position = args.position;
     record.fractionPart = args.fractionPart;
     record.rangeFirst = static_cast<int32_t>(first);
@@ -239,7 +237,7 @@ std::optional<int64_t> BlockSearch(XFuncLib& library, DigitArgs& args, int64_t b
   const bool complete = batch.Wait();
   int64_t digit = 0;
   bool allFound = true;
-  for (int64_t i = 0; i < workers; ++i) {
+  for (int64_t i = 0; complete && i < workers; ++i) {
     const WorkerRecord& record = batch.Worker(static_cast<int>(i));
     allFound = allFound && record.found.load(std::memory_order_acquire);
     for (size_t k = 0; k < record.results.size(); ++k) {

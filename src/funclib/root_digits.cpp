@@ -195,10 +195,8 @@ std::optional<int64_t> RangeDigitSearch(XFuncLib& library, DigitArgs& args, int6
     std::unique_ptr<ExtNumber> root = ops.Copy(args.root);
     ops.SetDigit(root.get(), args.position, ExtDigit(c), args.fractionPart);
     SetWorkerOperands(record, std::move(root), ops.Copy(args.degree));
-    delete record.number;
-    record.number = ops.Copy(args.number).release();
-    delete record.powerCache;
-    record.powerCache = args.powerCache != nullptr ? new ExtNumberTriple(*args.powerCache) : nullptr;
+    record.number = ops.Copy(args.number);
+    record.powerCache = args.powerCache != nullptr ? std::make_unique<ExtNumberTriple>(*args.powerCache) : nullptr;
     record.position = args.position;
     record.fractionPart = args.fractionPart;
     record.rangeFirst = static_cast<int32_t>(c);
@@ -212,7 +210,7 @@ std::optional<int64_t> RangeDigitSearch(XFuncLib& library, DigitArgs& args, int6
   batch.Start();
   const bool complete = batch.Wait();
   std::optional<int64_t> digit;
-  for (int i = 0; i < used; ++i) {
+  for (int i = 0; complete && i < used; ++i) {
     const int64_t found = batch.Worker(i).digit.load(std::memory_order_acquire);
     if (found >= 0 && (!digit || found > *digit)) digit = found;
   }
@@ -252,14 +250,14 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
       auto [base, exponent] = search.operands(candidates[i]);
       SetWorkerOperands(record, std::move(base), std::move(exponent));
       SetWorkerResult(record, nullptr);
-      delete record.powerCache;
-      record.powerCache = search.powerCache != nullptr ? new ExtNumberTriple(*search.powerCache) : nullptr;
+      record.powerCache =
+          search.powerCache != nullptr ? std::make_unique<ExtNumberTriple>(*search.powerCache) : nullptr;
       batch.Prepare(static_cast<int>(i), kJobPower);
     }
     batch.Start();
     const bool complete = batch.Wait();
     std::vector<ExtNumberCompare> answers;
-    for (size_t i = 0; i < candidates.size(); ++i) {
+    for (size_t i = 0; complete && i < candidates.size(); ++i) {
       const std::unique_ptr<ExtNumber> power = TakeWorkerResult(batch.Worker(static_cast<int>(i)));
       answers.push_back(power ? ops.Compare(search.number, power.get()) : kExtLess);
     }
@@ -335,7 +333,7 @@ bool XFuncLib::toRadical(DigitArgs& args) {
 
 int32_t PowerJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
-  const ExtNumberTriple* hint = record.powerCache;
+  const ExtNumberTriple* hint = record.powerCache.get();
   std::unique_ptr<ExtNumber> power;
   if (!context.StopRequested()) {
     power = context.library.Exponent(WorkerOperand(record, 0), WorkerOperand(record, 1),
@@ -349,7 +347,7 @@ DigitArgs WorkerDigitArgs(WorkerRecord& record) {
   DigitArgs args;
   args.root = WorkerOperand(record, 0);
   args.degree = WorkerOperand(record, 1);
-  args.number = record.number;
+  args.number = record.number.get();
   args.results = &record.results;
   args.position = record.position;
   args.fractionPart = record.fractionPart;
@@ -363,7 +361,7 @@ DigitArgs WorkerDigitArgs(WorkerRecord& record) {
 int32_t RootDigitJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
   DigitArgs args = WorkerDigitArgs(record);
-  args.powerCache = record.powerCache;
+  args.powerCache = record.powerCache.get();
   args.digit = ExtDigit(-1);
   const bool found = context.library.toRadical(args);
   record.found.store(found, std::memory_order_release);

@@ -126,40 +126,25 @@ void SetWorkerOperands(WorkerRecord& record, std::unique_ptr<ExtNumber> first, s
 }
 
 ExtNumber* WorkerOperand(const WorkerRecord& record, int i) {
-  if (record.operands == nullptr || i < 0 || static_cast<size_t>(i) >= record.operands->operands.size()) {
-    return nullptr;
-  }
-  return record.operands->operands[i];
+  if (i < 0 || static_cast<size_t>(i) >= record.operands.size()) return nullptr;
+  return record.operands[static_cast<size_t>(i)].get();
 }
 
 void ReplaceWorkerOperand(WorkerRecord& record, int i, std::unique_ptr<ExtNumber> number) {
   if (i < 0) return;
-  if (record.operands == nullptr) record.operands = new WorkerArgs();
-  std::vector<ExtNumber*>& operands = record.operands->operands;
-  if (operands.size() <= static_cast<size_t>(i)) operands.resize(i + 1, nullptr);
-  delete operands[i];
-  operands[i] = number.release();
-  record.operands->count = operands.size();
+  if (record.operands.size() <= static_cast<size_t>(i)) record.operands.resize(static_cast<size_t>(i) + 1);
+  record.operands[static_cast<size_t>(i)] = std::move(number);
 }
 
 std::unique_ptr<ExtNumber> TakeWorkerOperand(WorkerRecord& record, int i) {
   if (WorkerOperand(record, i) == nullptr) return nullptr;
-  std::unique_ptr<ExtNumber> number(record.operands->operands[i]);
-  record.operands->operands[i] = nullptr;
-  return number;
+  return std::move(record.operands[static_cast<size_t>(i)]);
 }
 
 void SetWorkerResult(WorkerRecord& record, std::unique_ptr<ExtNumber> number) {
-  if (record.result == nullptr) record.result = new WorkerResult();
-  delete record.result->number;
-  record.result->number = number.release();
+  record.result.number = std::move(number);
 }
 
-std::unique_ptr<ExtNumber> TakeWorkerResult(WorkerRecord& record) {
-  if (record.result == nullptr) return nullptr;
-  std::unique_ptr<ExtNumber> number(record.result->number);
-  record.result->number = nullptr;
-  return number;
-}
+std::unique_ptr<ExtNumber> TakeWorkerResult(WorkerRecord& record) { return std::move(record.result.number); }
 
 }  // namespace orbenta

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
+#include "funclib/worker_pool.h"
 #include "funclib/worker_threads.h"
-#include "runtime/worker_pool.h"
 
 namespace orbenta {
 

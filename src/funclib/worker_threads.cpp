@@ -83,6 +83,7 @@ WorkerThreads* WorkerThreads::CurrentPool() { return tCurrentPool; }
 int WorkerThreads::CurrentWorkerIndex() { return tCurrentWorker; }
 
 uint64_t WorkerThreads::Start(const WorkerThreadOptions& options) {
+  stopPatience_ = options.stopPatience;
   const uint64_t configured =
       options.usingThreads ? static_cast<uint64_t>(std::max<int32_t>(options.allThreadsCount, 0)) : 0;
   pool_.workers.clear();
@@ -217,13 +218,39 @@ void WorkerThreads::RunPostedJob(int index) {
     }
     if (next != job) stateChanged_.notify_all();
   }
+  bool abandoned = false;
   {
     std::lock_guard hold(stateMutex_);
-    record.job.store(kJobNone, std::memory_order_release);
-    record.finished.store(true, std::memory_order_release);
-    record.pending.store(false, std::memory_order_release);
+    abandoned = workers_[index]->abandoned;
+    if (!abandoned) {
+      record.job.store(kJobNone, std::memory_order_release);
+      record.finished.store(true, std::memory_order_release);
+      record.pending.store(false, std::memory_order_release);
+    }
+  }
+  if (abandoned) {
+    // The poster has gone: the job's data goes before the worker counts as
+    // idle, so a clearing that waits for idle workers finds nothing of it left.
+    record.ReleaseJobData();
+    workers_[index]->batch.reset();
+    workers_[index]->context.reset();
+    {
+      std::lock_guard hold(stateMutex_);
+      workers_[index]->abandoned = false;
+      record.job.store(kJobNone, std::memory_order_release);
+      record.finished.store(true, std::memory_order_release);
+      record.pending.store(false, std::memory_order_release);
+    }
+    pool_.ReleaseWorker(index);
   }
   stateChanged_.notify_all();
+}
+
+void WorkerThreads::ReleaseWorkerJob(int index) {
+  pool_.workers[index]->ReleaseJobData();
+  workers_[index]->batch.reset();
+  workers_[index]->context.reset();
+  pool_.ReleaseWorker(index);
 }
 
 void WorkerThreads::FailJob(WorkerBatchShared* batch, const char* what) {
@@ -352,15 +379,23 @@ WorkerBatch::WorkerBatch(std::shared_ptr<WorkerThreads> threads, int wanted, int
 WorkerBatch::~WorkerBatch() {
   if (empty()) return;
   Wait();
-  WorkerPool& pool = threads_->pool_;
+  Dismiss();
+}
+
+void WorkerBatch::Dismiss() {
   for (int index : indexes_) {
-    WorkerRecord& record = *pool.workers[index];
-    ReleaseJobNumbers(record);
-    threads_->workers_[index]->batch.reset();
-    threads_->workers_[index]->context.reset();
-    pool.ReleaseWorker(index);
+    bool abandoned = false;
+    {
+      std::lock_guard hold(threads_->stateMutex_);
+      abandoned = threads_->workers_[index]->abandoned;
+    }
+    if (!abandoned) threads_->ReleaseWorkerJob(index);
   }
-  if (listed_) pool.RemoveJob(&job_);
+  if (listed_) threads_->pool_.RemoveJob(&job_);
+  listed_ = false;
+  indexes_.clear();
+  prepared_.clear();
+  started_.clear();
 }
 
 WorkerRecord& WorkerBatch::Worker(int i) { return *threads_->pool_.workers[indexes_.at(i)]; }
@@ -392,25 +427,50 @@ void WorkerBatch::Start() {
 bool WorkerBatch::Wait() {
   if (empty()) return true;
   bool complete = true;
-  std::unique_lock hold(threads_->stateMutex_);
-  for (;;) {
-    bool busy = false;
-    complete = true;
-    for (int i = 0; i < size(); ++i) {
-      if (!started_[i]) continue;
-      const WorkerRecord& record = Worker(i);
-      if (!record.pending.load(std::memory_order_acquire)) continue;
-      if (record.exited.load(std::memory_order_acquire)) {
-        complete = false;
-      } else {
-        busy = true;
+  bool gaveUp = false;
+  std::optional<std::chrono::steady_clock::time_point> giveUpAt;
+  {
+    std::unique_lock hold(threads_->stateMutex_);
+    for (;;) {
+      bool busy = false;
+      complete = true;
+      for (int i = 0; i < size(); ++i) {
+        if (!started_[i]) continue;
+        const WorkerRecord& record = Worker(i);
+        if (!record.pending.load(std::memory_order_acquire)) continue;
+        if (record.exited.load(std::memory_order_acquire)) {
+          complete = false;
+        } else {
+          busy = true;
+        }
       }
+      if (!busy) break;
+      const auto now = std::chrono::steady_clock::now();
+      if (RunStopRequested() || threads_->Stopping() || Failed()) {
+        // Workers notice a stop at their next poll; one that does not within
+        // the patience is left to end alone.
+        if (!giveUpAt) {
+          giveUpAt = now + threads_->stopPatience_;
+        } else if (now >= *giveUpAt) {
+          for (int i = 0; i < size(); ++i) {
+            const WorkerRecord& record = Worker(i);
+            if (started_[i] && record.pending.load(std::memory_order_acquire) &&
+                !record.exited.load(std::memory_order_acquire)) {
+              threads_->workers_[indexes_[i]]->abandoned = true;
+            }
+          }
+          gaveUp = true;
+          break;
+        }
+      }
+      threads_->stateChanged_.wait_for(hold, kLookAgain);
     }
-    if (!busy) break;
-    threads_->stateChanged_.wait_for(hold, kLookAgain);
   }
-  hold.unlock();
   for (int i = 0; i < size(); ++i) started_[i] = 0;
+  if (gaveUp) {
+    Dismiss();
+    return false;
+  }
   // Jobs that a shutdown cut short have ended without their outcome.
   return complete && !threads_->Stopping();
 }
@@ -418,26 +478,9 @@ bool WorkerBatch::Wait() {
 void WorkerBatch::NextRound() {
   if (empty()) return;
   Wait();
+  if (empty()) return;
   job_.id = threads_->pool_.NewJobId();
   shared_ = std::make_shared<WorkerBatchShared>();
-}
-
-void ReleaseJobNumbers(WorkerRecord& record) {
-  if (record.operands != nullptr) {
-    for (ExtNumber* number : record.operands->operands) delete number;
-    for (ExtNumber* number : record.operands->secondOperands) delete number;
-    delete record.operands;
-    record.operands = nullptr;
-  }
-  delete record.number;
-  record.number = nullptr;
-  if (record.result != nullptr) {
-    delete record.result->number;
-    delete record.result;
-    record.result = nullptr;
-  }
-  delete record.powerCache;
-  record.powerCache = nullptr;
 }
 
 }  // namespace orbenta

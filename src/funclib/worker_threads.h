@@ -6,7 +6,7 @@
 // condition variable. Nothing is suspended from outside, and no wait is
 // without end: shutdown ends every wait and every job that waits.
 //
-// The records are the run-time WorkerRecord/WorkerPool; this file adds the
+// The records are WorkerRecord/WorkerPool (worker_pool.h); this file adds the
 // threads, the parking and the posting protocol. Job bodies live in
 // worker_jobs.h.
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "funclib/operation_context.h"
+#include "funclib/worker_pool.h"
 #include "platform/thread.h"
-#include "runtime/worker_pool.h"
 
 namespace orbenta {
 
@@ -45,6 +45,8 @@ struct WorkerThreadOptions {
   std::array<WorkerKind, 4> kinds{};
   // The stack monitor's period; tests shorten it.
   std::chrono::milliseconds monitorPeriod{2500};
+  // How long a poster waits for its workers once the run is stopped (WorkerBatch::Wait).
+  std::chrono::milliseconds stopPatience{2000};
 };
 
 // The kind position of worker i among k kinds taken: 0 when k is 0 or 1,
@@ -139,10 +141,15 @@ class WorkerThreads {
     // The context of the posting operation, under which the job runs; written
     // by the poster before pending.
     std::optional<OperationContext> context;
+    // Its poster stopped waiting for it: the worker releases its job and
+    // itself when the job ends. Guarded by stateMutex_.
+    bool abandoned = false;
   };
 
   void WorkerThreadProc(int index);
   void RunPostedJob(int index);
+  // Releases the job data, the posting's state and the claim of a worker whose job has ended.
+  void ReleaseWorkerJob(int index);
   void FailJob(WorkerBatchShared* batch, const char* what);
   void Wake(int index);
   bool Stopping() const { return stopping_.load(std::memory_order_acquire); }
@@ -154,6 +161,7 @@ class WorkerThreads {
   std::vector<std::unique_ptr<Worker>> workers_;
   std::array<WorkerJobBody, kJobTypeCount> bodies_{};  // replaced bodies; null: BuiltInJobBody
   std::atomic<bool> stopping_{false};
+  std::chrono::milliseconds stopPatience_{2000};  // set by Start
 
   // Guards every change of a worker's job code while it runs, the merge
   // pairing, and the end of each job; posters and merging workers wait on
@@ -170,9 +178,14 @@ class WorkerThreads {
 // The poster fills each worker's job fields, calls Prepare for each and then
 // Start, which sets every worker's pending flag only after all job codes are
 // set (so a merging worker never finishes before its partners exist), and
-// Wait. The workers' ExtNumber fields (operand block, number, result block,
-// power hint) belong to the record and are released when the batch ends; a
-// poster that fills other fields releases them itself.
+// Wait. The job data belongs to the record (WorkerRecord::ReleaseJobData) and
+// is released when the batch ends.
+//
+// Wait waits while the workers compute. Once the run is stopped (or a worker
+// failed, or the pool shuts down) it waits at most the pool's stop patience
+// for the workers to notice: a worker still busy after that is left to end
+// its job alone and releases itself, and the batch is empty from then on.
+// After a Wait that answered false the poster reads no record.
 class WorkerBatch {
  public:
   WorkerBatch(std::shared_ptr<WorkerThreads> threads, int wanted, int minimum);
@@ -193,7 +206,8 @@ class WorkerBatch {
   // Starts every prepared worker.
   void Start();
   // Waits until every started worker has ended its job. False when the pool
-  // shut down first.
+  // shut down first, or when the run was stopped and a worker did not end
+  // within the stop patience (the batch is empty then).
   bool Wait();
   // A new job id for the next round (after Wait).
   void NextRound();
@@ -201,6 +215,9 @@ class WorkerBatch {
   bool Failed() const { return shared_->failed.load(std::memory_order_acquire); }
 
  private:
+  // Hands every worker back (those left to end alone release themselves) and empties the batch.
+  void Dismiss();
+
   std::shared_ptr<WorkerThreads> threads_;
   std::vector<int> indexes_;
   std::vector<uint8_t> prepared_;
@@ -209,9 +226,5 @@ class WorkerBatch {
   PoolJob job_;
   bool listed_ = false;
 };
-
-// Frees a record's ExtNumber job fields: the operand block and its numbers,
-// the number, the result block and its number, the power hint.
-void ReleaseJobNumbers(WorkerRecord& record);
 
 }  // namespace orbenta

@@ -6,7 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
-#include "runtime/worker_pool.h"
+#include "runtime/published_worker_pool.h"
 
 namespace orbenta {
 namespace {

@@ -10,7 +10,7 @@
 #include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
 #include "funclib/worker_threads.h"
-#include "runtime/worker_pool.h"
+#include "funclib/worker_pool.h"
 
 namespace orbenta::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/root_digits.h"
-#include "runtime/worker_pool.h"
+#include "funclib/worker_pool.h"
 
 namespace orbenta::test {
 namespace {

@@ -94,6 +94,16 @@ int32_t UntilStoppedJob(WorkerJobContext& context) {
 
 int32_t ThrowingJob(WorkerJobContext&) { throw std::runtime_error("digit array exhausted"); }
 
+// A job that does not poll: it runs until the test lets it go, stop or not.
+std::atomic<bool> gLetGo{false};
+std::atomic<int> gDeafStarted{0};
+int32_t DeafJob(WorkerJobContext& context) {
+  gDeafStarted.fetch_add(1);
+  while (!gLetGo.load()) std::this_thread::sleep_for(1ms);
+  SetWorkerResult(context.record, Make(context.library, 7));
+  return kJobNone;
+}
+
 // Counts its passes; a job that is not ended by its body would run forever.
 std::atomic<int> gOncePasses{0};
 int32_t OnceJob(WorkerJobContext& context) {
@@ -126,11 +136,12 @@ class WorkerThreadsTest : public ::testing::Test {
     SetScriptLibraryInstance(nullptr);
   }
 
-  std::shared_ptr<WorkerThreads> StartPool(int count) {
+  std::shared_ptr<WorkerThreads> StartPool(int count, std::chrono::milliseconds stopPatience = 2000ms) {
     WorkerThreadOptions options;
     options.usingThreads = true;
     options.allThreadsCount = count;
     options.monitorPeriod = 20ms;
+    options.stopPatience = stopPatience;
     EXPECT_TRUE(library_.StartThreads(options));
     std::shared_ptr<WorkerThreads> pool = library_.Workers();
     pool->SetJobBody(kJobPowerPart, &PowerPartJob);
@@ -480,6 +491,51 @@ TEST_F(WorkerThreadsTest, AStopEndsTheJobsAndTheWait) {
   EXPECT_EQ(PowerOnWorkers(2, 30, 2), -2);
   script_.stop = 0;
   EXPECT_EQ(PowerOnWorkers(2, 30, 2), Power(2, 30));
+}
+
+TEST_F(WorkerThreadsTest, AWorkerThatMissesAStopIsLeftToEndAloneAndReleasesItsJobItself) {
+  std::shared_ptr<WorkerThreads> pool = StartPool(2, 50ms);
+  pool->SetJobBody(kJobPower, &DeafJob);
+  gLetGo = false;
+  gDeafStarted = 0;
+  {
+    WorkerBatch batch(pool, 2, 2);
+    ASSERT_FALSE(batch.empty());
+    for (int i = 0; i < 2; ++i) {
+      SetWorkerOperands(batch.Worker(i), Make(library_, 2), Make(library_, 3));
+      batch.Prepare(i, kJobPower);
+    }
+    batch.Start();
+    ASSERT_TRUE(WaitUntil([] { return gDeafStarted.load() == 2; }));
+    std::atomic<bool> waited{false};
+    bool answer = true;
+    std::thread poster([&] {
+      answer = batch.Wait();
+      waited = true;
+    });
+    // Without a stop the poster waits for as long as the job takes.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(waited.load());
+    script_.stop = 1;
+    const bool ended = WaitUntil([&] { return waited.load(); });
+    if (!ended) gLetGo = true;
+    poster.join();
+    EXPECT_TRUE(ended) << "the wait ends after the stop patience";
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(batch.empty()) << "the poster holds no worker any more";
+  }
+  // The workers still compute, on data of their own, and stay claimed.
+  EXPECT_FALSE(library_.WaitForIdleWorkers(0ms));
+  EXPECT_EQ(pool->Pool().FindIdleWorker(), -1);
+  gLetGo = true;
+  EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+  for (const auto& record : pool->Pool().workers) {
+    EXPECT_TRUE(WaitUntil([&] { return record->free.load(); }));
+    EXPECT_EQ(WorkerOperand(*record, 0), nullptr) << "released by the worker";
+    EXPECT_EQ(TakeWorkerResult(*record), nullptr);
+  }
+  script_.stop = 0;
+  EXPECT_EQ(PowerOnWorkers(3, 4, 2), 81);
 }
 
 TEST_F(WorkerThreadsTest, AJobThatThrowsIsReportedStopsTheRunAndLeavesTheWorkerUsable) {

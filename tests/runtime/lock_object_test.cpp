@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "funclib/worker_pool.h"
 #include "platform/thread_id.h"
-#include "runtime/worker_pool.h"
 
 namespace orbenta {
 namespace {

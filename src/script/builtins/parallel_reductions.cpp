@@ -5,6 +5,7 @@
 // total, and the caller carries that total into the next round as an operand.
 // The result equals the sequential loop's up to the order of the operations.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <new>
@@ -22,41 +23,30 @@ namespace orbenta {
 
 namespace {
 
-// The two operand slots of a worker's list block.
-constexpr int kOperandSlots = 2;
+// The pair a worker adds or multiplies (jobs 6 and 8), and its partial
+// result in item 0 while the round's workers combine (jobs 7 and 9).
+class ReductionPair : public WorkerJobPayload {
+ public:
+  std::array<std::unique_ptr<XNumber>, 2> listOperands;
+};
 
 XNumber* Operand(const WorkerRecord& record, int slot) {
-  const WorkerListArgs* block = record.listOperands;
-  return block != nullptr && block->items != nullptr ? block->items[slot] : nullptr;
+  const ReductionPair* pair = PayloadOf<ReductionPair>(record);
+  return pair != nullptr ? pair->listOperands[static_cast<size_t>(slot)].get() : nullptr;
 }
 
 void ReplaceOperand(WorkerRecord& record, int slot, std::unique_ptr<XNumber> number) {
-  delete record.listOperands->items[slot];
-  record.listOperands->items[slot] = number.release();
+  ReductionPair* pair = PayloadOf<ReductionPair>(record);
+  if (pair == nullptr) throw std::bad_alloc();
+  pair->listOperands[static_cast<size_t>(slot)] = std::move(number);
 }
 
-// The worker's list block holding the pair; the record owns the numbers until
-// ReleaseReductionFields.
+// The worker's pair; the record owns the numbers.
 void HandOutPair(WorkerRecord& record, std::unique_ptr<XNumber> first, std::unique_ptr<XNumber> second) {
-  auto block = std::make_unique<WorkerListArgs>();
-  block->items = new XNumber*[kOperandSlots]{first.release(), second.release()};
-  block->count = kOperandSlots;
-  record.listOperands = block.release();
-  delete record.combined;
-  record.combined = nullptr;
-}
-
-void ReleaseReductionFields(WorkerRecord& record) {
-  if (record.listOperands != nullptr) {
-    if (record.listOperands->items != nullptr) {
-      for (int slot = 0; slot < kOperandSlots; ++slot) delete record.listOperands->items[slot];
-      delete[] record.listOperands->items;
-    }
-    delete record.listOperands;
-    record.listOperands = nullptr;
-  }
-  delete record.combined;
-  record.combined = nullptr;
+  auto pair = std::make_unique<ReductionPair>();
+  pair->listOperands = {std::move(first), std::move(second)};
+  record.payload = std::move(pair);
+  record.combined.reset();
 }
 
 std::unique_ptr<XNumber> Combine(XNumber& a, XNumber& b, bool product) {
@@ -93,8 +83,7 @@ void MergePartner(WorkerJobContext& context, WorkerRecord& partner, bool product
 void KeepRoundTotal(WorkerJobContext& context) {
   XNumber* total = Operand(context.record, 0);
   if (total == nullptr) return;
-  delete context.record.combined;
-  context.record.combined = new XNumber(*total);
+  context.record.combined = std::make_unique<XNumber>(*total);
 }
 
 const PairMergeRule kSumRounds{
@@ -134,19 +123,6 @@ void RegisterReductionJobs() {
 // number, or null when none is left.
 using NextOperand = std::function<std::unique_ptr<XNumber>()>;
 
-// Clears the reduction fields of the batch's workers on every way out.
-struct ReductionFields {
-  explicit ReductionFields(WorkerBatch& batch) : batch(batch) {}
-  ~ReductionFields() {
-    // No worker may still read the fields.
-    batch.Wait();
-    for (int i = 0; i < batch.size(); ++i) ReleaseReductionFields(batch.Worker(i));
-  }
-  ReductionFields(const ReductionFields&) = delete;
-  ReductionFields& operator=(const ReductionFields&) = delete;
-  WorkerBatch& batch;
-};
-
 // The reduction on the borrowed workers; null when no worker could be
 // borrowed (the caller then computes on its own thread).
 std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& next, int32_t neutral,
@@ -156,7 +132,6 @@ std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& n
   // that reduces (a formula value that sums a list) computes on its own thread.
   WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return nullptr;
-  const ReductionFields fields(batch);
   const int32_t pairJob = product ? kJobMultiplyPair : kJobAddPair;
   const auto filler = [neutral] {
     auto number = std::make_unique<XNumber>();
@@ -185,9 +160,9 @@ std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& n
     const bool complete = batch.Wait() && !batch.Failed();
     // The round total: the first served worker, in borrowing order, that holds one.
     for (int i = 0; i < served && complete && !running; ++i) {
-      if (const XNumber* total = batch.Worker(i).combined) running = std::make_unique<XNumber>(*total);
+      if (const XNumber* total = batch.Worker(i).combined.get()) running = std::make_unique<XNumber>(*total);
     }
-    for (int i = 0; i < served; ++i) ReleaseReductionFields(batch.Worker(i));
+    for (int i = 0; i < served && complete; ++i) batch.Worker(i).ReleaseJobData();
     // A stopped run or a failed worker leaves no total: the run is ending.
     if (!running) return filler();
     if (item) batch.NextRound();

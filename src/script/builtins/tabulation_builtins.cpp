@@ -18,6 +18,7 @@
 #include "script/builtins/builtin_table.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/script_names.h"
 #include "script/values/graph_point.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -68,29 +69,23 @@ void StorePoint(VariableArray& table, int64_t position, const XNumber& x, const 
   table.SetElementAt(element, position);
 }
 
-// The job fields a tabulation gives a worker; the poster owns what they
-// point to and clears them when its batch ends.
-struct TabulationJobs {
-  explicit TabulationJobs(WorkerBatch& batch) : batch_(batch) {}
-  ~TabulationJobs() {
-    // No worker may still read the fields.
-    batch_.Wait();
-    for (int i = 0; i < batch_.size(); ++i) {
-      WorkerRecord& record = batch_.Worker(i);
-      record.formula = nullptr;
-      record.listOperands = nullptr;
-      delete record.formulaValue;
-      record.formulaValue = nullptr;
-    }
+// What a tabulation gives a worker (job 5): its own copy of the formula,
+// evaluated in the formula's names, the variable name, the x of the round,
+// and the value computed there.
+class FormulaValueJob : public WorkerJobPayload {
+ public:
+  explicit FormulaValueJob(const EquationItem& source) : formula(source) {
+    formula.scope = source.scope;
+    formula.line = source.line;
+    // A function whose locals the formula sees stays alive while the worker evaluates.
+    if (source.scope != nullptr) scopeHolder = source.scope->weak_from_this().lock();
   }
-  TabulationJobs(const TabulationJobs&) = delete;
-  TabulationJobs& operator=(const TabulationJobs&) = delete;
 
-  WorkerBatch& batch_;
-  std::vector<std::unique_ptr<EquationItem>> formulas;
-  std::vector<std::unique_ptr<XNumber>> numbers;
-  std::vector<XNumber*> slots;  // one slot per worker: its list block's item 0
-  std::vector<WorkerListArgs> blocks;
+  EquationItem formula;
+  std::shared_ptr<FunctionScope> scopeHolder;
+  std::string variableName;
+  std::unique_ptr<XNumber> x;
+  std::unique_ptr<VariableItem> formulaValue;
 };
 
 // Whether the elements call a function that is no built-in: a user
@@ -113,24 +108,18 @@ bool CallsUserFunctions(const EquationElementList& list) {
   return false;
 }
 
-// Job 5: one value of a tabulation: the record's formula evaluated with its
-// variable name set to the number in item 0 of its list block; the value goes
-// to formulaValue.
-int32_t FormulaValueJob(WorkerJobContext& context) {
-  WorkerRecord& record = context.record;
-  const WorkerListArgs* block = record.listOperands;
-  if (record.formula == nullptr || block == nullptr || block->items == nullptr || block->items[0] == nullptr) {
-    throw std::bad_alloc();
-  }
+// Job 5: one value of a tabulation: the formula evaluated with its variable
+// name set to x; the value goes to formulaValue.
+int32_t FormulaValueBody(WorkerJobContext& context) {
+  FormulaValueJob* job = PayloadOf<FormulaValueJob>(context.record);
+  if (job == nullptr || !job->x) throw std::bad_alloc();
   if (context.StopRequested()) return kJobNone;
-  std::unique_ptr<VariableItem> value = record.formula->CalcValue(record.variableName, *block->items[0]);
-  delete record.formulaValue;
-  record.formulaValue = value.release();
+  job->formulaValue = job->formula.CalcValue(job->variableName, *job->x);
   return kJobNone;
 }
 
 void RegisterTabulationJob() {
-  static const bool registered = (RegisterJobBody(kJobFormulaValue, &FormulaValueJob), true);
+  static const bool registered = (RegisterJobBody(kJobFormulaValue, &FormulaValueBody), true);
   (void)registered;
 }
 
@@ -144,22 +133,12 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
   WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return false;
   const int workers = batch.size();
-  TabulationJobs jobs(batch);
-  jobs.slots.assign(static_cast<size_t>(workers), nullptr);
-  jobs.blocks.resize(static_cast<size_t>(workers));
-  jobs.numbers.resize(static_cast<size_t>(workers));
+  std::vector<FormulaValueJob*> jobs;
   for (int i = 0; i < workers; ++i) {
-    // Each worker evaluates its own copy, in the names the formula sees.
-    auto copy = std::make_unique<EquationItem>(formula);
-    copy->scope = formula.scope;
-    copy->line = formula.line;
-    jobs.formulas.push_back(std::move(copy));
-    WorkerRecord& record = batch.Worker(i);
-    record.formula = jobs.formulas.back().get();
-    record.variableName.assign(name);
-    jobs.blocks[i].items = &jobs.slots[i];
-    jobs.blocks[i].count = 1;
-    record.listOperands = &jobs.blocks[i];
+    auto job = std::make_unique<FormulaValueJob>(formula);
+    job->variableName.assign(name);
+    jobs.push_back(job.get());
+    batch.Worker(i).payload = std::move(job);
   }
 
   int64_t position = 0;
@@ -170,18 +149,15 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
     remaining -= size;
     xs.clear();
     for (int i = 0; i < size; ++i) {
-      WorkerRecord& record = batch.Worker(i);
-      jobs.numbers[i] = std::make_unique<XNumber>(x);
-      jobs.slots[i] = jobs.numbers[i].get();
-      delete record.formulaValue;
-      record.formulaValue = nullptr;
+      jobs[i]->x = std::make_unique<XNumber>(x);
+      jobs[i]->formulaValue.reset();
       batch.Prepare(i, kJobFormulaValue);
       xs.push_back(std::make_unique<XNumber>(x));
       x += step;
     }
     batch.Start();
     if (!batch.Wait() || batch.Failed() || RunStopRequested()) break;
-    for (int i = 0; i < size; ++i) StorePoint(table, position++, *xs[i], batch.Worker(i).formulaValue);
+    for (int i = 0; i < size; ++i) StorePoint(table, position++, *xs[i], jobs[i]->formulaValue.get());
     if (remaining > 0) batch.NextRound();
   }
   return true;

@@ -15,8 +15,10 @@
 
 namespace orbenta {
 
-// The names of one user function besides the globals.
-class FunctionScope {
+// The names of one user function besides the globals. A function held by
+// shared ownership (the interpreter's tables) lends it to whoever must keep
+// its names alive: weak_from_this().lock().
+class FunctionScope : public std::enable_shared_from_this<FunctionScope> {
  public:
   VariableTable params;  // the parameters, in declaration order
   VariableTable locals;  // the variables the function's statements make

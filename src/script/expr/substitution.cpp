@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "funclib/worker_pool.h"
 #include "number/number_record.h"
 #include "runtime/lexical.h"
-#include "runtime/worker_pool.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/values/variable_item.h"

@@ -23,8 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long one wait for busy workers lasts before the stop flag is looked at again.
-constexpr auto kWorkerParkStep = 50ms;
+// How long the end of a run waits for busy workers. A worker's job holds its
+// own data, so a worker still busy after that cannot be hurt by the clearing;
+// it ends its job alone and parks.
+constexpr auto kWorkerParkLimit = 5s;
 
 // Opens the stack monitor's gate for a scope: the monitor copies the operation
 // stacks only while a script runs, whichever way the run ends.
@@ -87,14 +89,15 @@ void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib&
   script.Start(nullptr);
 }
 
-// A job a worker still has would go on with data that the clearing frees: the
-// stop flag is set and stays set until every worker has parked. Workers poll
-// it in every loop, so the wait ends.
+// Workers still busy are asked to end: the stop flag is set and stays set
+// until every worker has parked or the limit has passed. Workers poll it in
+// every loop.
 void ParkBusyWorkers(XFuncLib& library, ScriptLibrary& script) {
   if (library.WaitForIdleWorkers(0ms)) return;
   script.stop.store(1);
   GlobalTraceLog().Write("MainDlg: >>ExecuteScript: wait for busy workers");
-  while (!library.WaitForIdleWorkers(kWorkerParkStep)) {
+  if (!library.WaitForIdleWorkers(kWorkerParkLimit)) {
+    GlobalTraceLog().Write("MainDlg: >>ExecuteScript: workers still busy, run cleared");
   }
 }
 

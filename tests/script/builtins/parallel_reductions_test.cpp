@@ -134,8 +134,7 @@ TEST_F(ReductionsOnWorkers, ArraysPassOverElementsWithoutNumbers) {
 TEST_F(ReductionsOnWorkers, AResultLeftInAWorkerIsNotTaken) {
   UseWorkers(4);
   for (const auto& record : library_.Workers()->Pool().workers) {
-    delete record->combined;
-    record->combined = NumberOf("1000").release();
+    record->combined = NumberOf("1000");
   }
   for (const auto& record : library_.Workers()->Pool().workers) record->jobId = 0;
   EXPECT_EQ(Totals({"1", "2", "3"})[0], "6");

@@ -169,11 +169,11 @@ TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
   for (int32_t workers : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(std::to_string(workers) + " function workers");
     UseFunctionThreads(workers);
-    for (const auto& record : library_.Workers()->Pool().workers) record->variableName.clear();
+    for (const auto& record : library_.Workers()->Pool().workers) record->jobId = 0;
     EXPECT_EQ(Tabulate(call), sequential);
     EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
     int posted = 0;
-    for (const auto& record : library_.Workers()->Pool().workers) posted += record->variableName == "x";
+    for (const auto& record : library_.Workers()->Pool().workers) posted += record->jobId != 0;
     EXPECT_EQ(posted, std::min(workers, 4)) << "workers that computed values";
   }
   UseFunctionThreads(0);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "evaluation_test_support.h"
+#include "funclib/worker_pool.h"
 #include "number/number_record.h"
-#include "runtime/worker_pool.h"
 #include "script/expr/equation_item.h"
 
 namespace orbenta::test {

@@ -1,5 +1,12 @@
 #pragma once
 
+// The records of the calculation workers: one WorkerRecord per worker, the
+// pool that hands them to posters, and the blocks that operations pass their
+// operands in. A record owns the data of its job (operands, number, result,
+// power hint, and the payload of a job posted from above the number core), so
+// a worker never reaches into its poster's memory and nothing is freed by hand.
+// The threads and the posting protocol are in funclib/worker_threads.h.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -7,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/published_worker_pool.h"
+
 namespace orbenta {
 
 class ExtNumber;
 class XNumber;
-class EquationItem;
-class VariableItem;
 struct ExtNumberTriple;
 namespace platform {
 class Thread;
@@ -34,9 +41,8 @@ enum WorkerJobType : int32_t {
   kJobTypeCount = 12,  // one past the last code
 };
 
-// A worker's operand block: the operands of power and root jobs (entries 0 and 1
-// of the first array), or a list of numbers. Releasing the block releases the
-// arrays, not the numbers in them.
+// A list of numbers handed to an operation (XFuncLib::MultinomialExt); the
+// numbers are borrowed.
 struct WorkerArgs {
   std::vector<ExtNumber*> operands;
   std::vector<ExtNumber*> secondOperands;
@@ -45,18 +51,26 @@ struct WorkerArgs {
   ExtNumber* secondReference = nullptr;
 };
 
-// The operand block of the list jobs (sums, products, formula values).
+// Values handed to a formula's substitution (EquationItem::CalcValues), one
+// number per name; the numbers are borrowed.
 struct WorkerListArgs {
-  XNumber** items = nullptr;  // one number per argument; the list's owner frees it
+  XNumber** items = nullptr;
   XNumber** second = nullptr;
   uint64_t count = 0;
 };
 
-// A worker's result block; the power job leaves its result in number.
+// A worker's result block; the power jobs leave their result in number.
 struct WorkerResult {
-  ExtNumber* number = nullptr;
+  std::unique_ptr<ExtNumber> number;
   int32_t count = 0;
-  void* references[5] = {};
+};
+
+// The data of a job whose work lies above the number core (the formula value
+// of a tabulation, the pair of a list reduction): the layer that posts the
+// job derives its own payload from this and reads it back with PayloadOf.
+class WorkerJobPayload {
+ public:
+  virtual ~WorkerJobPayload() = default;
 };
 
 // One calculation worker. A poster claims a free worker (WorkerPool::FindIdleWorker),
@@ -64,18 +78,25 @@ struct WorkerResult {
 // the worker reads the fields only after it has seen pending (acquire). Fields that
 // the other side polls are atomics.
 struct WorkerRecord {
+  WorkerRecord();
+  ~WorkerRecord();
+  WorkerRecord(const WorkerRecord&) = delete;
+  WorkerRecord& operator=(const WorkerRecord&) = delete;
+
+  // Releases the data of the last job: operands, number, result, combined
+  // value, power hint and payload.
+  void ReleaseJobData();
+
   std::atomic<int32_t> job{kJobNone};       // WorkerJobType; the worker sets 0 when done
-  WorkerArgs* operands = nullptr;
-  ExtNumber* number = nullptr;              // third number of the digit jobs
-  WorkerListArgs* listOperands = nullptr;
-  WorkerResult* result = nullptr;
+  // The job's operands: base and exponent of the power jobs, root (or
+  // exponent) and degree (or base) of the digit jobs, a power part.
+  std::vector<std::unique_ptr<ExtNumber>> operands;
+  std::unique_ptr<ExtNumber> number;        // third number of the digit jobs
+  WorkerResult result;
   std::atomic<uint32_t> threadId{0};        // its lock slot is 4 + index
-  platform::Thread* thread = nullptr;
-  EquationItem* formula = nullptr;          // formula of the formula-value job
-  std::string variableName;                 // variable that job replaces
-  VariableItem* formulaValue = nullptr;     // value computed by that job
-  XNumber* combined = nullptr;              // final sum or product of a list job
-  ExtNumber* argument = nullptr;            // exponent of a power job, argument of list jobs
+  platform::Thread* thread = nullptr;       // the worker's thread, owned by the pool's threads
+  std::unique_ptr<XNumber> combined;        // final sum or product of a list job
+  std::unique_ptr<WorkerJobPayload> payload;
   int32_t jobCounter = 0;                   // cleared by the poster with every job
   bool jobFlag = false;                     // cleared by the poster with every job
 
@@ -99,10 +120,16 @@ struct WorkerRecord {
   int32_t rangeFirst = 0;
   int32_t rangeLast = 0;
   std::vector<uint8_t> results;  // one comparison per candidate
-  ExtNumberTriple* powerCache = nullptr;
+  std::unique_ptr<ExtNumberTriple> powerCache;
 
   std::atomic<int32_t> jobId{0};  // WorkerPool::NewJobId of the job served; 0 none
 };
+
+// The record's payload as the type its poster gave it; null for none or another type.
+template <typename Payload>
+Payload* PayloadOf(const WorkerRecord& record) {
+  return dynamic_cast<Payload*>(record.payload.get());
+}
 
 // One job split over several workers.
 struct PoolJob {
@@ -120,7 +147,8 @@ class WorkerPool {
   // Ids lie in 1..kMaxJobId.
   static constexpr int32_t kMaxJobId = 99'999;
 
-  WorkerPool() = default;
+  WorkerPool();
+  ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -148,7 +176,7 @@ class WorkerPool {
   uint64_t count = 0;  // workers started
   uint64_t slots = 0;  // count + 4: the thread slots of the global locks
   uint8_t flag = 0;
-  std::atomic<ExtNumber*> result{nullptr};  // combined parts of a split integer power
+  std::atomic<ExtNumber*> result{nullptr};  // combined parts of a split integer power; borrowed
   std::atomic<uint32_t> target{0};          // parts a split integer power waits for
   std::atomic<uint32_t> done{0};            // parts delivered
   std::atomic<int32_t> busy{0};             // as SumJobWorkers last computed it
@@ -161,9 +189,5 @@ class WorkerPool {
   std::vector<PoolJob*> jobs_;  // guarded by jobsMutex_
   std::atomic<uint32_t> jobIdSequence_{0};
 };
-
-// The process-wide worker pool: null until the library has started its threads.
-WorkerPool* CurrentWorkerPool();
-void PublishWorkerPool(WorkerPool* pool);
 
 }  // namespace orbenta

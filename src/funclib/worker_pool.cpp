@@ -1,11 +1,27 @@
-#include "runtime/worker_pool.h"
+#include "funclib/worker_pool.h"
 
 #include <algorithm>
 
+#include "extnum/ext_number.h"
+#include "funclib/root_cache.h"
+#include "number/number_record.h"
+
 namespace orbenta {
-namespace {
-constinit std::atomic<WorkerPool*> gWorkerPool{nullptr};
-}  // namespace
+
+WorkerRecord::WorkerRecord() = default;
+WorkerRecord::~WorkerRecord() = default;
+
+void WorkerRecord::ReleaseJobData() {
+  operands.clear();
+  number.reset();
+  result.number.reset();
+  combined.reset();
+  powerCache.reset();
+  payload.reset();
+}
+
+WorkerPool::WorkerPool() = default;
+WorkerPool::~WorkerPool() = default;
 
 uint64_t WorkerPool::StartedWorkers() const { return std::min<uint64_t>(count, workers.size()); }
 
@@ -69,9 +85,5 @@ int32_t WorkerPool::SumJobWorkers() {
   busy.store(sum, std::memory_order_release);
   return sum;
 }
-
-WorkerPool* CurrentWorkerPool() { return gWorkerPool.load(std::memory_order_acquire); }
-
-void PublishWorkerPool(WorkerPool* pool) { gWorkerPool.store(pool, std::memory_order_release); }
 
 }  // namespace orbenta
