@@ -178,6 +178,12 @@ int32_t ExtNumber::GetMantissa() const {
   }
 }
 
+void ExtNumber::ClearExponent() noexcept {
+  mantissaType = __mantissaNone;
+  mantissa = 0;
+  mantissaExt.reset();
+}
+
 void ReleaseExtNumber(std::unique_ptr<ExtNumber>& number) noexcept { number.reset(); }
 
 }  // namespace orbenta

@@ -172,6 +172,9 @@ class ExtNumber : public CXAllocator {
   // The exponent as an int: `mantissa` for kind 2, `mantissaExt` (clamped to
   // 32 bits) for kind 3, else 0.
   int32_t GetMantissa() const;
+  // Drops the exponent: the number is its digits alone (kind none, both
+  // exponent fields empty).
+  void ClearExponent() noexcept;
 
   // ---- Operators (ext_operators.cpp) ------------------------------------------
   //

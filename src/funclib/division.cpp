@@ -83,12 +83,6 @@ std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode) {
   return number;
 }
 
-void ClearExponent(ExtNumber& number) {
-  number.mantissaType = __mantissaNone;
-  number.mantissa = 0;
-  number.mantissaExt.reset();
-}
-
 // R := R × base + digit, in place; R keeps sign 1 and takes the dividend's base.
 void BringDown(ExtNumber& remainder, int64_t digit, int32_t baseCode) {
   remainder.left.resize(remainder.leftL);
@@ -162,7 +156,7 @@ std::optional<int32_t> QuotientDigit(const XFuncLib& library, MultiplesTable& mu
 // The exponent of a quotient of two numbers with exponents: e_a - e_b, kept as
 // an int when both were ints and it fits, else as an extreme number.
 void SetExponent(ExtNumber& number, const ExponentValue& exponent, bool extreme) {
-  ClearExponent(number);
+  number.ClearExponent();
   if (exponent.IsZero()) return;
   const auto small = exponent.ToInt32();
   if (small && !extreme) {
@@ -184,7 +178,7 @@ std::unique_ptr<ExtNumber> WithExponentFolded(const ExtNumberOperation& ops, con
     throw std::length_error("division: an exponent too large to write the number's digits out");
   }
   ops.MoveMantissa(folded.get(), *places, true);
-  ClearExponent(*folded);
+  folded->ClearExponent();
   return folded;
 }
 
@@ -475,8 +469,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     }
     auto digitsX = ops.Copy(&x);
     auto digitsY = ops.Copy(&y);
-    ClearExponent(*digitsX);
-    ClearExponent(*digitsY);
+    digitsX->ClearExponent();
+    digitsY->ClearExponent();
     auto quotient = Divide(digitsX.get(), digitsY.get(), working, OpFlagNone, kDivideQuotient);
     if (!quotient || ops.IsZero(quotient.get())) return quotient;
     // value = quotient × base^(e_a - e_b), written with one integer digit.

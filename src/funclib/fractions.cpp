@@ -29,9 +29,7 @@ struct Ratio {
 std::unique_ptr<ExtNumber> WholeFromText(const ExtNumberOperation& ops, const std::string& text,
                                          int32_t baseCode) {
   auto number = ops.FromText(text.c_str(), baseCode);
-  number->mantissaType = __mantissaNone;
-  number->mantissa = 0;
-  number->mantissaExt.reset();
+  number->ClearExponent();
   return number;
 }
 

@@ -27,6 +27,7 @@ using funclib_detail::SignedFractionDecimal;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
+using funclib_detail::WithoutExponent;
 
 namespace {
 
@@ -107,15 +108,6 @@ uint64_t FirstDigitCount(const ExtNumberOperation& ops, const ExtNumber& x, cons
 std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, const ExtNumber& x, int32_t precision) {
   const std::unique_ptr<ExtNumber> one = library.numberOps->FromInt(1, x.DigitCapacity);
   return library.Divide(one.get(), &x, precision, OpFlagNone, kDivideQuotient);
-}
-
-// A copy of a number with its exponent part removed.
-std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
-  std::unique_ptr<ExtNumber> copy = ops.Copy(&number);
-  copy->mantissaType = __mantissaNone;
-  copy->mantissa = 0;
-  copy->mantissaExt.reset();
-  return copy;
 }
 
 // log_V of an operand: the logarithm of its digits to V plus its exponent.

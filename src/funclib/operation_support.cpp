@@ -146,10 +146,14 @@ std::unique_ptr<ExtNumber> OperationError(XFuncLib& library, const ExtNumber& nu
   return zero;
 }
 
+std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
+  std::unique_ptr<ExtNumber> copy = ops.Copy(&number);
+  copy->ClearExponent();
+  return copy;
+}
+
 void CopyExponent(ExtNumber& target, const ExtNumber& from) {
-  target.mantissaType = __mantissaNone;
-  target.mantissa = 0;
-  target.mantissaExt.reset();
+  target.ClearExponent();
   if (from.mantissaType == __mantissaNormal) {
     target.mantissaType = __mantissaNormal;
     target.mantissa = from.mantissa;

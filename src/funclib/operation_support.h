@@ -132,6 +132,8 @@ std::unique_ptr<ExtNumber> OperationError(XFuncLib& library, const ExtNumber& nu
 
 // Gives `target` the exponent (kind and value) of `from`.
 void CopyExponent(ExtNumber& target, const ExtNumber& from);
+// A copy of a number without its exponent part: its digits alone.
+std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number);
 
 // Exact fractions: a number marked as carrying one, and one whose fraction
 // record is really there.

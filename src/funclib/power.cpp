@@ -126,15 +126,6 @@ std::unique_ptr<ExtNumber> WorkingCopy(XFuncLib& library, const ExtNumber& numbe
   return copy;
 }
 
-// A copy of a number without its exponent part.
-std::unique_ptr<ExtNumber> WithoutExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
-  std::unique_ptr<ExtNumber> copy = ops.Copy(&number);
-  copy->mantissaType = __mantissaNone;
-  copy->mantissa = 0;
-  copy->mantissaExt.reset();
-  return copy;
-}
-
 // Moves a number's exponent into its digits, value kept; the number is left
 // without exponent. An exponent that would make more digits than a number may
 // hold raises std::overflow_error.
@@ -149,9 +140,7 @@ void FoldExponentIntoDigits(XFuncLib& library, ExtNumber& number) {
     const std::unique_ptr<ExtNumber> places = ops.Copy(number.mantissaExt.get());
     ops.MoveMantissaExt(&number, places.get(), true);
   }
-  number.mantissaType = __mantissaNone;
-  number.mantissa = 0;
-  number.mantissaExt.reset();
+  number.ClearExponent();
   library.DelNulls(&number);
 }
 

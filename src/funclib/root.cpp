@@ -48,9 +48,7 @@ std::unique_ptr<ExtNumber> ExponentApplied(const ExtNumberOperation& ops, const 
   std::unique_ptr<ExtNumber> value = ops.Copy(&number);
   if (HasExponent(number)) {
     const int32_t e = number.GetMantissa();
-    value->mantissaType = __mantissaNone;
-    value->mantissa = 0;
-    value->mantissaExt.reset();
+    value->ClearExponent();
     if (e != 0) ops.MoveMantissa(value.get(), e, false);
   }
   return value;
@@ -250,9 +248,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   // A number with an exponent: root its digits and scale.
   if (HasExponent(x) && x.GetMantissa() != 0 && integerDegree && n >= 2) {
     std::unique_ptr<ExtNumber> m = ops.Copy(&x);
-    m->mantissaType = __mantissaNone;
-    m->mantissa = 0;
-    m->mantissaExt.reset();
+    m->ClearExponent();
     std::unique_ptr<ExtNumber> root = ScaledRadical(*this, *m, x.GetMantissa(), *degreeValue, n, p);
     if (!root) return nullptr;
     ops.SetNormalMantissa(root.get(), 1 - static_cast<int32_t>(root->leftL));

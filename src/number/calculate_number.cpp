@@ -494,9 +494,7 @@ void FoldExponent(ExtNumber& number) {
     const auto places = ops.Copy(number.mantissaExt.get());
     ops.MoveMantissaExt(&number, places.get(), true);
   }
-  number.mantissaType = __mantissaNone;
-  number.mantissa = 0;
-  number.mantissaExt.reset();
+  number.ClearExponent();
 }
 
 void RedoInExtreme(XNumber& result, const XNumber& left, const XNumber& right, Operation op,

@@ -205,9 +205,7 @@ std::unique_ptr<ExtNumber> PlainMagnitude(const ExtNumber& number) {
 
 std::unique_ptr<ExtNumber> WholeFromDecimalText(const std::string& text, int32_t baseCode) {
   auto number = Ops().FromText(text.c_str(), baseCode);
-  number->mantissaType = __mantissaNone;
-  number->mantissa = 0;
-  number->mantissaExt.reset();
+  number->ClearExponent();
   return number;
 }
 
