@@ -358,17 +358,7 @@ namespace funclib_detail {
 
 std::unique_ptr<ExtNumber> DivisionByZero(XFuncLib& library, const ExtNumber& dividend,
                                           const ExtNumber& divisor) {
-  RequestRunStop();
-  const ExtNumberOperation& ops = *library.numberOps;
-  const std::string text = FunclibText(library, kMessageDivisionByZero);
-  ReportCalculationRecord(kErrorRecordCalculationError, text.c_str(),
-                          library.currentLine.load(std::memory_order_relaxed), ops.Copy(&dividend), 0);
-  auto zero = NewNumber(0, dividend.DigitCapacity);
-  zero->source = std::make_unique<ExtNumberSource>();
-  zero->source->codes = {kSourceDivision, kSourceFlags};
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&dividend)));
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&divisor)));
-  return zero;
+  return OperationError(library, dividend, divisor, kMessageDivisionByZero, {kSourceDivision, kSourceFlags});
 }
 
 }  // namespace funclib_detail

@@ -103,17 +103,7 @@ bool SetStop() {
 // operands as the answer.
 std::unique_ptr<ExtNumber> PowerError(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
                                       int32_t messageIndex) {
-  SetStop();
-  const ExtNumberOperation& ops = *library.numberOps;
-  const std::string text = FunclibText(library, messageIndex);
-  ReportCalculationRecord(kErrorRecordCalculationError, text.c_str(),
-                          library.currentLine.load(std::memory_order_relaxed), ops.Copy(&b), 0);
-  std::unique_ptr<ExtNumber> zero = ZeroIn(library, b.DigitCapacity);
-  zero->source = std::make_unique<ExtNumberSource>();
-  zero->source->codes = {kSourcePower, kSourceFlags};
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&b)));
-  zero->source->operands.push_back(std::shared_ptr<ExtNumber>(ops.Copy(&e)));
-  return zero;
+  return OperationError(library, b, e, messageIndex, {kSourcePower, kSourceFlags});
 }
 
 // A copy to work on: value, exponent and precisions of the operand; an exact
