@@ -21,81 +21,9 @@ using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 
-// ---- The candidate order ------------------------------------------------------------
-
-LogDigitSearch::LogDigitSearch(int64_t base)
-    : base_(base), candidate_(FirstCandidate(base)), step_(FirstStep(base)), first_(0), last_(base - 1) {}
-
-LogDigitSearch::LogDigitSearch(int64_t base, int64_t first, int64_t last)
-    : base_(base), candidate_(first), step_(last - first), block_(true), first_(first), last_(last) {}
-
-void LogDigitSearch::Finish(int64_t digit) {
-  finished_ = true;
-  digit_ = digit;
-}
-
-void LogDigitSearch::Take(ExtNumberCompare comparison) {
-  if (finished_) return;
-  ++passes_;
-  const ExtNumberCompare previous = current_;
-  current_ = comparison;
-  int64_t d = candidate_;
-  if (comparison == kExtEqual) return Finish(d);
-
-  bool atOnce = false;  // the next pass keeps the step as it is now
-  if (comparison == kExtLess) {
-    // The candidate is too big. Nothing lies below 0.
-    if (d == 0) return Finish(0);
-    if (d - step_ < 0 && step_ > 1) {
-      while (d - step_ < 0 && step_ > 1) step_ /= 2;
-      d -= step_;
-      if (step_ == 1) ++unitPasses_;
-      atOnce = true;
-    } else if (step_ == 1 && unitPasses_ > 0 && previous == kExtGreater) {
-      return Finish(d - 1);
-    } else {
-      d -= step_;
-    }
-  } else {
-    // The candidate's power does not exceed the number: the digit is d or above.
-    if (d + step_ > base_ - 1 && step_ > 1) {
-      step_ /= 2;
-      d = std::min(d + step_, base_ - 1);
-      if (step_ == 1) ++unitPasses_;
-      atOnce = true;
-    } else if (step_ == 1 && unitPasses_ > 0 && previous == kExtLess) {
-      return Finish(d);
-    } else if (step_ == 1 && unitPasses_ > 0 && previous == kExtGreater && d == base_ - 1) {
-      return Finish(base_ - 1);
-    } else {
-      if (d + step_ < base_) d += step_;
-      d = std::min(d, base_ - 1);
-    }
-  }
-  candidate_ = d;
-  if (block_ && (first_ == last_ || d < first_ || d > last_)) {
-    finished_ = true;
-    return;
-  }
-  if (atOnce) return;
-  if (step_ > 1) {
-    step_ /= 2;
-  } else {
-    ++unitPasses_;
-  }
-}
-
 // ---- One digit ------------------------------------------------------------------------
 
 namespace {
-
-void SetStage(XFuncLib& library, const DigitArgs& args, const char* text) {
-  if (!args.fromWorker) library.SetStackFrameField(kFrameStageText, text);
-}
-
-void StoreDigit(const ExtNumberOperation& ops, DigitArgs& args, int64_t digit) {
-  ops.SetDigit(args.root, args.position, ExtDigit(digit), args.fractionPart);
-}
 
 // The fraction digits of r as a number 0.d1 d2 ... dk.
 std::unique_ptr<ExtNumber> FractionOf(const ExtNumberOperation& ops, const ExtNumber& r) {
@@ -132,21 +60,6 @@ void KeepFoundPower(const XFuncLib& library, PowerCarry& carry) {
   carry.previous = carry.ownedPrevious.get();
 }
 
-// The powers computed for one digit, one per candidate tried.
-class CandidatePowers {
- public:
-  const ExtNumber* Find(int64_t candidate) const {
-    for (const auto& [c, power] : powers_) {
-      if (c == candidate) return power.get();
-    }
-    return nullptr;
-  }
-  void Add(int64_t candidate, std::unique_ptr<ExtNumber> power) { powers_.emplace_back(candidate, std::move(power)); }
-
- private:
-  std::vector<std::pair<int64_t, std::unique_ptr<ExtNumber>>> powers_;
-};
-
 // The direct search on the calling thread: the whole base, or a worker's block.
 bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t base) {
   const ExtNumberOperation& ops = *library.numberOps;
@@ -165,7 +78,7 @@ bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t
     if (run.StopRequested()) return false;
     const int64_t d = search.Candidate();
     if (!args.fromWorker) library.SetStackFrameField(kFrameProgress, static_cast<int32_t>(d));
-    SetStage(library, args, "Logarifm: calc digits: calculation");
+    SetDigitStage(library, args, "Logarifm: calc digits: calculation");
     StoreDigit(ops, args, d);
     power.reset();
     if (const ExtNumber* known = powers.Find(d)) {
@@ -184,7 +97,7 @@ bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t
     }
     if (run.StopRequested()) return false;
     if (powers.Find(d) == nullptr) powers.Add(d, ops.Copy(power.get()));
-    SetStage(library, args, "Logarifm: calc digits: check");
+    SetDigitStage(library, args, "Logarifm: calc digits: check");
     const ExtNumberCompare c = ops.Compare(args.number, power.get());
     if (args.fromWorker && args.results != nullptr) {
       const int64_t slot = d - args.rangeFirst;
@@ -218,18 +131,7 @@ std::optional<int64_t> BlockSearch(XFuncLib& library, DigitArgs& args, int64_t b
   int64_t first = 0;
   for (int64_t i = 0; i < workers; ++i) {
     const int64_t size = per + (i < longer ? 1 : 0);
-    WorkerRecord& record = batch.Worker(static_cast<int>(i));
-    std::unique_ptr<ExtNumber> root = ops.Copy(args.root);
-    ops.SetDigit(root.get(), args.position, ExtDigit(first), args.fractionPart);
-    SetWorkerOperands(record, std::move(root), ops.Copy(args.degree));
-    record.number = ops.Copy(args.number);
-    record.powerCache.reset();
-    record.position = args.position;
-    record.fractionPart = args.fractionPart;
-    record.rangeFirst = static_cast<int32_t>(first);
-    record.rangeLast = static_cast<int32_t>(first + size - 1);
-    record.results.assign(static_cast<size_t>(size), kExtLess);
-    record.found.store(false, std::memory_order_relaxed);
+    HandOutDigitRange(ops, batch.Worker(static_cast<int>(i)), args, first, first + size - 1);
     batch.Prepare(static_cast<int>(i), kJobLogarithmDigit);
     first += size;
   }

@@ -20,11 +20,11 @@ using funclib_detail::TraceOperands;
 
 // ---- The candidate order ------------------------------------------------------------
 
-DigitCandidateSearch::DigitCandidateSearch(int64_t base)
-    : base_(base), candidate_(FirstCandidate(base)), step_(FirstStep(base)), first_(0), last_(base - 1) {}
+DigitCandidateSearch::DigitCandidateSearch(int64_t base, Rule rule)
+    : rule_(rule), base_(base), candidate_(FirstCandidate(base)), step_(FirstStep(base)), first_(0), last_(base - 1) {}
 
-DigitCandidateSearch::DigitCandidateSearch(int64_t base, int64_t first, int64_t last)
-    : base_(base), candidate_(first), step_(last - first), range_(true), first_(first), last_(last) {}
+DigitCandidateSearch::DigitCandidateSearch(int64_t base, int64_t first, int64_t last, Rule rule)
+    : rule_(rule), base_(base), candidate_(first), step_(last - first), range_(true), first_(first), last_(last) {}
 
 void DigitCandidateSearch::Finish(std::optional<int64_t> digit) {
   finished_ = true;
@@ -34,6 +34,9 @@ void DigitCandidateSearch::Finish(std::optional<int64_t> digit) {
 void DigitCandidateSearch::Take(ExtNumberCompare comparison) {
   if (finished_) return;
   ++passes_;
+  const bool logarithm = rule_ == Rule::kLogarithm;
+  const ExtNumberCompare previous = logarithm ? lastTaken_ : previous_;
+  lastTaken_ = comparison;
   const int64_t c = candidate_;
   if (comparison != kExtLess && (!largestNotAbove_ || c > *largestNotAbove_)) largestNotAbove_ = c;
   if (comparison == kExtEqual) return Finish(c);
@@ -46,8 +49,9 @@ void DigitCandidateSearch::Take(ExtNumberCompare comparison) {
       // Halve the step until it fits above 0, so that no candidate is negative.
       while (c - step_ < 0 && step_ > 1) step_ /= 2;
       candidate_ = c - step_;
+      if (logarithm && step_ == 1) ++unitPasses_;
       atOnce = true;
-    } else if (step_ == 1 && unitPasses_ > 0 && previous_ == kExtGreater) {
+    } else if (step_ == 1 && unitPasses_ > 0 && previous == kExtGreater) {
       return Finish(c - 1);
     } else {
       candidate_ = c - step_;
@@ -57,9 +61,10 @@ void DigitCandidateSearch::Take(ExtNumberCompare comparison) {
     if (c + step_ > base_ - 1 && step_ > 1) {
       step_ /= 2;
       candidate_ = std::min(c + step_, base_ - 1);
+      if (logarithm && step_ == 1) ++unitPasses_;
       atOnce = true;
     } else if (step_ == 1 && unitPasses_ > 0 &&
-               (previous_ == kExtLess || (previous_ == kExtGreater && c == base_ - 1))) {
+               (previous == kExtLess || (previous == kExtGreater && c == base_ - 1))) {
       return Finish(c);
     } else {
       candidate_ = std::min(c + step_, base_ - 1);
@@ -76,6 +81,14 @@ void DigitCandidateSearch::Take(ExtNumberCompare comparison) {
   previous_ = comparison;
 }
 
+void StoreDigit(const ExtNumberOperation& ops, DigitArgs& args, int64_t digit) {
+  ops.SetDigit(args.root, args.position, ExtDigit(digit), args.fractionPart);
+}
+
+void SetDigitStage(XFuncLib& library, const DigitArgs& args, const char* text) {
+  if (!args.fromWorker) library.SetStackFrameField(kFrameStageText, text);
+}
+
 // ---- Candidate powers -------------------------------------------------------------------
 
 namespace {
@@ -84,29 +97,6 @@ namespace {
 std::unique_ptr<ExtNumber> CandidatePower(XFuncLib& library, const DigitArgs& args) {
   const int16_t useHint = args.powerCache != nullptr ? -1 : 0;
   return library.Exponent(args.root, args.degree, useHint, args.powerCache, args.flags);
-}
-
-// The powers computed for one digit, one per candidate tried.
-class CandidatePowers {
- public:
-  const ExtNumber* Find(int64_t candidate) const {
-    for (const auto& [c, power] : powers_) {
-      if (c == candidate) return power.get();
-    }
-    return nullptr;
-  }
-  void Add(int64_t candidate, std::unique_ptr<ExtNumber> power) { powers_.emplace_back(candidate, std::move(power)); }
-
- private:
-  std::vector<std::pair<int64_t, std::unique_ptr<ExtNumber>>> powers_;
-};
-
-void StoreDigit(const ExtNumberOperation& ops, DigitArgs& args, int64_t digit) {
-  ops.SetDigit(args.root, args.position, ExtDigit(digit), args.fractionPart);
-}
-
-void SetStage(XFuncLib& library, const DigitArgs& args, const char* text) {
-  if (!args.fromWorker) library.SetStackFrameField(kFrameStageText, text);
 }
 
 // The digit candidate search on the calling thread: from the middle of the
@@ -127,7 +117,7 @@ void SequentialDigitSearch(XFuncLib& library, DigitArgs& args, int64_t base) {
       break;
     }
     StoreDigit(ops, args, c);
-    SetStage(library, args, "Radical: calc digits: calculation");
+    SetDigitStage(library, args, "Radical: calc digits: calculation");
     if (TraceOn()) Trace("XFuncLib: toRadical: calculating");
     power.reset();
     if (const ExtNumber* known = powers.Find(c)) {
@@ -144,7 +134,7 @@ void SequentialDigitSearch(XFuncLib& library, DigitArgs& args, int64_t base) {
       stoppedAt = c;
       break;
     }
-    SetStage(library, args, "Radical: calc digits: checks");
+    SetDigitStage(library, args, "Radical: calc digits: checks");
     if (TraceOn()) Trace("XFuncLib: toRadical: end calculating");
     const ExtNumberCompare r = ops.Compare(args.number, power.get());
     if (args.fromWorker && args.results != nullptr) {
@@ -191,19 +181,7 @@ std::optional<int64_t> RangeDigitSearch(XFuncLib& library, DigitArgs& args, int6
   int used = 0;
   for (int64_t c = 0; used < workers && c < base; ++used) {
     const int64_t last = c < per * chunks ? c + per - 1 : c + (base % per) - 1;
-    WorkerRecord& record = batch.Worker(used);
-    std::unique_ptr<ExtNumber> root = ops.Copy(args.root);
-    ops.SetDigit(root.get(), args.position, ExtDigit(c), args.fractionPart);
-    SetWorkerOperands(record, std::move(root), ops.Copy(args.degree));
-    record.number = ops.Copy(args.number);
-    record.powerCache = args.powerCache != nullptr ? std::make_unique<ExtNumberTriple>(*args.powerCache) : nullptr;
-    record.position = args.position;
-    record.fractionPart = args.fractionPart;
-    record.rangeFirst = static_cast<int32_t>(c);
-    record.rangeLast = static_cast<int32_t>(last);
-    record.results.assign(static_cast<size_t>(last - c + 1), 0);
-    record.digit.store(-1, std::memory_order_relaxed);
-    record.found.store(false, std::memory_order_relaxed);
+    HandOutDigitRange(ops, batch.Worker(used), args, c, last);
     batch.Prepare(used, kJobRootDigit);
     c = last + 1;
   }
@@ -341,6 +319,23 @@ int32_t PowerJob(WorkerJobContext& context) {
   }
   SetWorkerResult(record, std::move(power));
   return kJobNone;
+}
+
+void HandOutDigitRange(const ExtNumberOperation& ops, WorkerRecord& record, const DigitArgs& args, int64_t first,
+                       int64_t last) {
+  std::unique_ptr<ExtNumber> root = ops.Copy(args.root);
+  ops.SetDigit(root.get(), args.position, ExtDigit(first), args.fractionPart);
+  SetWorkerOperands(record, std::move(root), ops.Copy(args.degree));
+  record.number = ops.Copy(args.number);
+  record.powerCache = args.powerCache != nullptr ? std::make_unique<ExtNumberTriple>(*args.powerCache) : nullptr;
+  record.position = args.position;
+  record.fractionPart = args.fractionPart;
+  record.rangeFirst = static_cast<int32_t>(first);
+  record.rangeLast = static_cast<int32_t>(last);
+  // A candidate the search does not try reads as one whose power exceeds the number.
+  record.results.assign(static_cast<size_t>(last - first + 1), kExtLess);
+  record.digit.store(-1, std::memory_order_relaxed);
+  record.found.store(false, std::memory_order_relaxed);
 }
 
 DigitArgs WorkerDigitArgs(WorkerRecord& record) {

@@ -69,13 +69,23 @@ inline constexpr int64_t FirstStep(int64_t base) { return base / 2 - 1; }
 // search walks until it meets the bracket. It never leaves 0 .. base - 1: a
 // step larger than the candidate is halved until it fits. In base 10 a digit
 // takes at most 5 passes, in base 16 7, in base 256 15 and in base 65536 31.
+//
+// The roots and the logarithms walk at step 1 by two rules that differ in
+// what ends the walk: the root's rule looks back on the last pass that halved
+// the step in the ordinary way, and counts step-1 passes from the first of
+// them; the logarithm's looks back on the pass just before and counts a step
+// that became 1 by fitting as well (it ends one pass earlier at the ends of
+// the base: 5 1 0 for a 0 in base 10, where the root's rule tries 5 1 0 1).
 class DigitCandidateSearch {
  public:
+  enum class Rule { kRoot, kLogarithm };
+
   // The whole digit range of the base.
-  explicit DigitCandidateSearch(int64_t base);
+  explicit DigitCandidateSearch(int64_t base, Rule rule = Rule::kRoot);
   // A worker's range: the search starts at `first` with the step last - first
-  // and ends once its candidate leaves first .. last.
-  DigitCandidateSearch(int64_t base, int64_t first, int64_t last);
+  // and ends once its candidate leaves first .. last (at once for a range of
+  // one candidate).
+  DigitCandidateSearch(int64_t base, int64_t first, int64_t last, Rule rule = Rule::kRoot);
 
   int64_t Candidate() const { return candidate_; }
   bool Finished() const { return finished_; }
@@ -94,11 +104,13 @@ class DigitCandidateSearch {
   void Finish(std::optional<int64_t> digit);
   bool InRange(int64_t candidate) const { return candidate >= first_ && candidate <= last_; }
 
+  Rule rule_;
   int64_t base_;
   int64_t candidate_;
   int64_t step_;
   int32_t unitPasses_ = 0;  // passes made with step 1
-  ExtNumberCompare previous_ = kExtLess;
+  ExtNumberCompare previous_ = kExtLess;  // the last pass that halved the step (the root's rule)
+  ExtNumberCompare lastTaken_ = kExtLess;  // the pass just before (the logarithm's rule)
   bool range_ = false;
   int64_t first_ = 0;
   int64_t last_ = 0;
@@ -107,6 +119,27 @@ class DigitCandidateSearch {
   std::optional<int64_t> largestNotAbove_;
   int32_t passes_ = 0;
 };
+
+// The powers computed for one digit, one per candidate tried.
+class CandidatePowers {
+ public:
+  const ExtNumber* Find(int64_t candidate) const {
+    for (const auto& [c, power] : powers_) {
+      if (c == candidate) return power.get();
+    }
+    return nullptr;
+  }
+  void Add(int64_t candidate, std::unique_ptr<ExtNumber> power) { powers_.emplace_back(candidate, std::move(power)); }
+
+ private:
+  std::vector<std::pair<int64_t, std::unique_ptr<ExtNumber>>> powers_;
+};
+
+// Stores the digit at the search's position in its root (or logarithm).
+void StoreDigit(const ExtNumberOperation& ops, DigitArgs& args, int64_t digit);
+
+// Names the stage of a digit search in the operation's stack frame; a worker's search has none.
+void SetDigitStage(XFuncLib& library, const DigitArgs& args, const char* text);
 
 // The bracket search over candidates lo .. hi on workers, one candidate per
 // worker and pass: candidate i of a pass is lo + i × per, per = (hi - lo) div W
@@ -137,6 +170,11 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
 // The digit search a worker's record asks for: its operands (root, degree),
 // number, results, position and candidate range, with no flags.
 DigitArgs WorkerDigitArgs(WorkerRecord& record);
+// Gives a worker the digit search over first .. last (jobs 10 and 11): the
+// root with `first` at the digit's position, the degree, the number, the
+// power hint, the position, and one comparison slot per candidate.
+void HandOutDigitRange(const ExtNumberOperation& ops, WorkerRecord& record, const DigitArgs& args, int64_t first,
+                       int64_t last);
 
 int32_t PowerJob(WorkerJobContext& context);
 int32_t RootDigitJob(WorkerJobContext& context);
