@@ -37,22 +37,6 @@ constexpr int64_t kShortNumberExponentLimit = 306;
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The text read as a decimal int the way the C library's atoi reads it
-// (blanks, a sign, digits; it stops at the first other character), clamped to
-// the int range.
-int64_t ReadLeadingInt(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-  }
-  if (negative) return -value;
-  return std::min<int64_t>(value, INT32_MAX);
-}
-
 // The exponent of a number text: when exactly one of "E" and "e" occurs, the
 // magnitude of the int after its first occurrence; otherwise 0.
 int64_t TextExponent(std::string_view text) {
@@ -60,7 +44,7 @@ int64_t TextExponent(std::string_view text) {
   const size_t lower = text.find('e');
   if ((upper == std::string_view::npos) == (lower == std::string_view::npos)) return 0;
   const size_t at = upper != std::string_view::npos ? upper : lower;
-  const int64_t exponent = ReadLeadingInt(text.substr(at + 1));
+  const int64_t exponent = LeadingInt(text.substr(at + 1));
   return exponent < 0 ? -exponent : exponent;
 }
 
@@ -81,7 +65,7 @@ std::optional<double> ReadLeadingDouble(std::string_view text) {
     // Too small for a double reads as zero; too large does not read at all.
     const auto digits = text.substr(i);
     const size_t e = digits.find_first_of("eE");
-    const bool tinyExponent = e != std::string_view::npos && ReadLeadingInt(digits.substr(e + 1)) < 0;
+    const bool tinyExponent = e != std::string_view::npos && LeadingInt(digits.substr(e + 1)) < 0;
     if (!tinyExponent) return std::nullopt;
     value = 0.0;
   } else if (read.ec != std::errc()) {

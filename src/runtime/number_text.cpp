@@ -1,8 +1,10 @@
 #include "runtime/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace orbenta {
@@ -22,28 +24,43 @@ void StripTrailingFractionZeros(std::string& digits) {
   }
 }
 
-// atoi that reports values beyond int32 instead of overflowing.
-std::optional<int64_t> ParseExponentLikeAtoi(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-    ++i;
-  }
+// The sign and the digits of a leading decimal int; the magnitude stops
+// growing once it lies beyond the int range, so it never overflows.
+struct LeadingDigits {
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int64_t value = 0;
+  int64_t magnitude = 0;
+};
+
+constexpr int64_t kMagnitudeCap = int64_t{std::numeric_limits<int32_t>::max()} + 2;
+
+LeadingDigits ReadLeadingDigits(std::string_view text) noexcept {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  LeadingDigits read;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) read.negative = text[i++] == '-';
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > INT32_MAX) {
-      return std::nullopt;
-    }
+    read.magnitude = std::min(read.magnitude * 10 + (text[i] - '0'), kMagnitudeCap);
   }
-  return negative ? -value : value;
+  return read;
 }
 
+int64_t SignedValue(const LeadingDigits& read) noexcept { return read.negative ? -read.magnitude : read.magnitude; }
+
 }  // namespace
+
+int32_t LeadingInt(std::string_view text) noexcept {
+  return static_cast<int32_t>(std::clamp<int64_t>(SignedValue(ReadLeadingDigits(text)),
+                                                  std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+std::optional<int32_t> LeadingIntInRange(std::string_view text) noexcept {
+  const int64_t value = SignedValue(ReadLeadingDigits(text));
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
+}
 
 std::string IntToAnsiText(int32_t value) {
   char buffer[16];
@@ -147,7 +164,7 @@ std::string ExpandExponentText(std::string_view text, std::string* exponentText,
     }
     return mantissa;
   }
-  const std::optional<int64_t> parsed = ParseExponentLikeAtoi(exponentPart);
+  const std::optional<int32_t> parsed = LeadingIntInRange(exponentPart);
   if (!parsed || std::llabs(*parsed) > kMaxExpandedExponent) {
     return std::string(text);  // writing it out would take gigabytes: keep the E-notation
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,15 @@ namespace orbenta {
 // Decimal texts of machine numbers. None depends on the C locale.
 
 std::string IntToAnsiText(int32_t value);
+
+// The decimal int at the start of a text as C's atoi reads it: white space
+// (" \t\n\v\f\r"), one optional sign, then the digits up to the first other
+// character; 0 when no digit comes. A value beyond the int range is held at
+// its nearer end.
+int32_t LeadingInt(std::string_view text) noexcept;
+// The same, or none for a value beyond the int range.
+std::optional<int32_t> LeadingIntInRange(std::string_view text) noexcept;
+
 bool IntToAnsiTextInto(int32_t value, std::string& buffer);
 std::u16string IntToText(int32_t value);
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "runtime/number_text.h"
 #include "runtime/registry_helper.h"
 
 namespace orbenta {
@@ -12,35 +13,13 @@ namespace {
 constexpr std::string_view kCodePageKey = "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage";
 constexpr std::string_view kCodePageValue = "ACP";
 
-// atoi: leading blanks, a sign, then digits up to the first other character.
-int32_t ParseLikeAtoi(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int64_t value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value <= INT32_MAX) {
-    value = value * 10 + (text[i] - '0');
-    ++i;
-  }
-  if (value > INT32_MAX) {
-    return 0;  // no such code page
-  }
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 }  // namespace
 
 int32_t GetAnsiCodePage() {
   static const int32_t codePage = [] {
     RegistryHelper registry;
     if (std::optional<std::string> acp = registry.ReadString(HKEY_LOCAL_MACHINE, kCodePageKey, kCodePageValue)) {
-      const int32_t configured = ParseLikeAtoi(*acp);
+      const int32_t configured = LeadingIntInRange(*acp).value_or(0);
       if (configured > 0 && platform::IsCodePageSupported(configured)) {
         return configured;
       }

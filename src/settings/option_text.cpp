@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "runtime/number_text.h"
+
 namespace orbenta::option_text {
 
 namespace {
@@ -20,28 +22,7 @@ std::string_view SkipBlanks(std::string_view text) {
 
 }  // namespace
 
-int32_t ParseInt(std::string_view text) {
-  text = SkipBlanks(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  // Accumulate as a negative number so INT32_MIN itself fits; clamp instead of overflowing.
-  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 - (c - '0');
-    if (value < kMin) value = kMin - 1;  // saturated; keeps the loop from overflowing
-  }
-  if (!negative) {
-    value = -value;
-    return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                       : static_cast<int32_t>(value);
-  }
-  return value < kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(value);
-}
+int32_t ParseInt(std::string_view text) { return LeadingInt(text); }
 
 double ParseDouble(std::string_view text) {
   text = SkipBlanks(text);

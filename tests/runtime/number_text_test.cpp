@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace orbenta {
 namespace {
@@ -53,6 +54,35 @@ TEST(NumberText, IntegersAreWrittenInDecimal) {
     EXPECT_EQ(buffer, c.text);
   }
   EXPECT_EQ(IntToText(-17), u"-17");
+}
+
+TEST(NumberText, LeadingIntsAreReadAsAtoiReadsThemAndNeverOverflow) {
+  struct Case {
+    const char* text;
+    int32_t held;                   // LeadingInt
+    std::optional<int32_t> exact;   // LeadingIntInRange
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"42", 42, 42},
+      {" \t\n\v\f\r-7x", -7, -7},
+      {"+5", 5, 5},
+      {"--5", 0, 0},
+      {"a1", 0, 0},
+      {"1 2", 1, 1},
+      {"2147483647", INT32_MAX, INT32_MAX},
+      {"2147483648", INT32_MAX, std::nullopt},
+      {"-2147483648", INT32_MIN, INT32_MIN},
+      {"-2147483649", INT32_MIN, std::nullopt},
+      {"000000000000000000012", 12, 12},
+      {"99999999999999999999999999", INT32_MAX, std::nullopt},
+      {"-99999999999999999999999999", INT32_MIN, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LeadingInt(c.text), c.held);
+    EXPECT_EQ(LeadingIntInRange(c.text), c.exact);
+  }
 }
 
 TEST(NumberText, ExponentTextsAreWrittenOutInFull) {

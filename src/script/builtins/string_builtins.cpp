@@ -16,6 +16,7 @@
 #include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/number_text.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
 #include "script/expr/equation_item.h"
@@ -40,24 +41,6 @@ std::unique_ptr<XVariable> TextValue(std::optional<std::string> text) {
 }
 
 void SetFlag(BuiltinResult& result, bool flag) { result.number = NewIntNumber(flag ? 1 : 0); }
-
-// A decimal int at the start of a text as C's atoi reads it: leading white
-// space, an optional sign, the leading digits; 0 without digits. Values
-// beyond the int range stop at its ends.
-int32_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t value = 0;
-  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (text[i] - '0'), kLimit);
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -304,8 +287,8 @@ void SubstrBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!text || !startText) return;
   const std::optional<std::string> lengthText = TextOfItem(call.Evaluate(2).get());
   if (!lengthText) return;
-  const int32_t start = LeadingInteger(*startText);
-  const int32_t length = LeadingInteger(*lengthText);
+  const int32_t start = LeadingInt(*startText);
+  const int32_t length = LeadingInt(*lengthText);
   if (start < 0 || length < 0 || static_cast<size_t>(start) >= text->size()) {
     result.text = std::string();
     return;

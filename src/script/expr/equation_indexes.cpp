@@ -1,27 +1,13 @@
 // The index tuple of an indexed element, for an array-element assignment.
 
-#include <cstdlib>
 #include <string>
 
+#include "runtime/number_text.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/literal_values.h"
 #include "script/values/variable_item.h"
 
 namespace orbenta {
-
-namespace {
-
-// The leading decimal int of a text, as the C library reads it: blanks, a
-// sign, digits; 0 when it starts with none. Values beyond the int range are
-// held at its ends.
-int32_t LeadingInt(const std::string& text) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-}  // namespace
 
 std::vector<int32_t> EquationItem::EvaluateIndexes(const ElementSequence& indexes) {
   std::vector<int32_t> tuple;

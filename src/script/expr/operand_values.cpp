@@ -17,6 +17,7 @@
 #include "number/number_record.h"
 #include "runtime/lexical.h"
 #include "runtime/lock_object.h"
+#include "runtime/number_text.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
@@ -72,13 +73,6 @@ std::unique_ptr<VariableItem> ElementAtTuple(const VariableArray& array, const s
   // An element never set reads as the empty value.
   if (!element || (element->kind == kItemValue && !element->value)) return EmptyItem();
   return element;
-}
-
-// The leading decimal int of a text (blanks, a sign, digits); 0 when it
-// starts with none, the int range's ends beyond it.
-int32_t LeadingInt(const std::string& text) {
-  const long long value = std::strtoll(text.c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 bool HoldsOnlyItems(const EquationElementList& list) {
