@@ -167,11 +167,11 @@ class ExpressionFormulaAlgebra final : public FormulaAlgebra {
   }
   void CombineInPlace(int32_t compoundCode, EquationItem& f, EquationItem& g) override {
     switch (compoundCode) {
-      case kOpAddAssign: f += g; return;
-      case kOpSubtractAssign: f -= g; return;
-      case kOpMultiplyAssign: f *= g; return;
-      case kOpDivideAssign: f /= g; return;
-      case kOpPowerAssign: f ^= g; return;
+      case kOperatorAddAssign: f += g; return;
+      case kOperatorSubtractAssign: f -= g; return;
+      case kOperatorMultiplyAssign: f *= g; return;
+      case kOperatorDivideAssign: f /= g; return;
+      case kOperatorPowerAssign: f ^= g; return;
       default: throw std::invalid_argument("not a compound assignment code");
     }
   }

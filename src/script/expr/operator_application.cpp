@@ -62,7 +62,7 @@ void NegateOperandValue(VariableItem& value) {
     // -(f) as 0 - (f).
     XVariable zero;
     zero = 0;
-    FormulaPtr negated = zero.Compose(kOpSubtract, *formula);
+    FormulaPtr negated = zero.Compose(kOperatorSubtract, *formula);
     value.formula = std::move(negated);
     value.kind = kItemFormula;
     return;

@@ -34,7 +34,7 @@ class FormulaAlgebra {
   virtual EquationItem* Combine(int32_t code, EquationItem& f, EquationItem& g) = 0;
   // f op v, the value as a literal: a new formula that the caller owns.
   virtual EquationItem* CombineWithValue(int32_t code, EquationItem& f, XVariable& v) = 0;
-  // f op= g in place, for the compound codes kOpAddAssign .. kOpPowerAssign.
+  // f op= g in place, for the compound codes kOperatorAddAssign .. kOperatorPowerAssign.
   virtual void CombineInPlace(int32_t compoundCode, EquationItem& f, EquationItem& g) = 0;
   // f++ (step 1) or f-- (step -1): appends "+ 1" or "- 1" to f.
   virtual void Step(EquationItem& f, int32_t step) = 0;

@@ -105,10 +105,10 @@ std::unique_ptr<XNumber> Expand(const std::vector<XNumber*>& cells, int32_t n, b
     CopyNumber(*total, *cells[0]);
     return total;
   }
-  const int32_t combine = alternating ? kOpSubtractAssign : kOpAddAssign;
+  const int32_t combine = alternating ? kOperatorSubtractAssign : kOperatorAddAssign;
   if (n == 2) {
-    CopyNumber(*total, *NumberArithmetic(kOpMultiply, *cells[0], *cells[3]));
-    NumberCompound(combine, *total, *NumberArithmetic(kOpMultiply, *cells[1], *cells[2]));
+    CopyNumber(*total, *NumberArithmetic(kOperatorMultiply, *cells[0], *cells[3]));
+    NumberCompound(combine, *total, *NumberArithmetic(kOperatorMultiply, *cells[1], *cells[2]));
     return total;
   }
   std::vector<XNumber*> minor(static_cast<size_t>(n - 1) * static_cast<size_t>(n - 1));
@@ -120,8 +120,8 @@ std::unique_ptr<XNumber> Expand(const std::vector<XNumber*>& cells, int32_t n, b
       for (int32_t c = 1; c < n; ++c) minor[next++] = cells[static_cast<size_t>(r * n + c)];
     }
     const std::unique_ptr<XNumber> sub = Expand(minor, n - 1, alternating);
-    XNumber* term = NumberArithmetic(kOpMultiply, *cells[static_cast<size_t>(i * n)], *sub);
-    NumberCompound(!alternating || i % 2 == 0 ? kOpAddAssign : kOpSubtractAssign, *total, *term);
+    XNumber* term = NumberArithmetic(kOperatorMultiply, *cells[static_cast<size_t>(i * n)], *sub);
+    NumberCompound(!alternating || i % 2 == 0 ? kOperatorAddAssign : kOperatorSubtractAssign, *total, *term);
   }
   return total;
 }
@@ -143,11 +143,11 @@ std::unique_ptr<VariableArray> VariableArray::Elementwise(const VariableArray& o
 }
 
 std::unique_ptr<VariableArray> VariableArray::ElementwiseSum(const VariableArray& other) const {
-  return Elementwise(other, kOpAdd);
+  return Elementwise(other, kOperatorAdd);
 }
 
 std::unique_ptr<VariableArray> VariableArray::ElementwiseDifference(const VariableArray& other) const {
-  return Elementwise(other, kOpSubtract);
+  return Elementwise(other, kOperatorSubtract);
 }
 
 std::unique_ptr<VariableArray> VariableArray::TimesValue(XVariable& value) const {
@@ -158,7 +158,7 @@ std::unique_ptr<VariableArray> VariableArray::TimesValue(XVariable& value) const
     if (elements_[static_cast<size_t>(offset)]) item.Copy(*elements_[static_cast<size_t>(offset)]);
     const std::unique_ptr<XVariable> operand = OperandAt(*this, offset);
     item.value = std::make_unique<XVariable>();
-    *item.value = *operand->ApplyValueOperator(kOpMultiply, value);
+    *item.value = *operand->ApplyValueOperator(kOperatorMultiply, value);
     item.kind = kItemValue;
     answer->SetElementAt(item, offset);
   }
@@ -182,11 +182,11 @@ std::unique_ptr<VariableArray> VariableArray::Multiply(const VariableArray& othe
       for (int32_t k = 0; k < inner; ++k) {
         const std::unique_ptr<XVariable> a = OperandAt(*this, int64_t{i} * inner + k);
         const std::unique_ptr<XVariable> b = OperandAt(other, int64_t{k} * columns + j);
-        XVariable* product = a->ApplyValueOperator(kOpMultiply, *b);
+        XVariable* product = a->ApplyValueOperator(kOperatorMultiply, *b);
         if (k == 0) {
           sum = *product;
         } else {
-          XVariable* next = sum.ApplyValueOperator(kOpAdd, *product);
+          XVariable* next = sum.ApplyValueOperator(kOperatorAdd, *product);
           sum = *next;
         }
       }

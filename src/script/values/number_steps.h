@@ -24,14 +24,14 @@ namespace orbenta::values_detail {
 // number itself).
 inline XNumber* NumberArithmetic(int32_t code, XNumber& left, XNumber& right) {
   switch (code) {
-    case kOpAdd: return left + right;
-    case kOpSubtract: return left - right;
-    case kOpMultiply: return left * right;
-    case kOpDivide: return left / right;
-    case kOpModulo: return left % right;
-    case kOpPower: return left ^ right;
-    case kOpBitAnd: return &(left & right);
-    case kOpBitOr: return &(left | right);
+    case kOperatorAdd: return left + right;
+    case kOperatorSubtract: return left - right;
+    case kOperatorMultiply: return left * right;
+    case kOperatorDivide: return left / right;
+    case kOperatorRemainder: return left % right;
+    case kOperatorPower: return left ^ right;
+    case kOperatorBitAnd: return &(left & right);
+    case kOperatorBitOr: return &(left | right);
     default: ThrowNoNumberOperator(code);
   }
 }
@@ -39,11 +39,11 @@ inline XNumber* NumberArithmetic(int32_t code, XNumber& left, XNumber& right) {
 // left op= right in place for the compound codes.
 inline void NumberCompound(int32_t code, XNumber& left, XNumber& right) {
   switch (code) {
-    case kOpAddAssign: left += right; return;
-    case kOpSubtractAssign: left -= right; return;
-    case kOpMultiplyAssign: left *= right; return;
-    case kOpDivideAssign: left /= right; return;
-    case kOpPowerAssign: left ^= right; return;
+    case kOperatorAddAssign: left += right; return;
+    case kOperatorSubtractAssign: left -= right; return;
+    case kOperatorMultiplyAssign: left *= right; return;
+    case kOperatorDivideAssign: left /= right; return;
+    case kOperatorPowerAssign: left ^= right; return;
     default: ThrowNoNumberOperator(code);
   }
 }
@@ -51,14 +51,14 @@ inline void NumberCompound(int32_t code, XNumber& left, XNumber& right) {
 // The comparisons and the logical and/or of two numbers.
 inline bool NumberTruth(int32_t code, XNumber& left, XNumber& right) {
   switch (code) {
-    case kOpGreater: return left > right;
-    case kOpLess: return left < right;
-    case kOpGreaterOrEqual: return left >= right;
-    case kOpLessOrEqual: return left <= right;
-    case kOpEqual: return left == right;
-    case kOpNotEqual: return left != right;
-    case kOpLogicalAnd: return left && right;
-    case kOpLogicalOr: return left || right;
+    case kOperatorGreater: return left > right;
+    case kOperatorLess: return left < right;
+    case kOperatorGreaterOrEqual: return left >= right;
+    case kOperatorLessOrEqual: return left <= right;
+    case kOperatorEqual: return left == right;
+    case kOperatorNotEqual: return left != right;
+    case kOperatorAnd: return left && right;
+    case kOperatorOr: return left || right;
     default: ThrowNoNumberOperator(code);
   }
 }
@@ -66,8 +66,8 @@ inline bool NumberTruth(int32_t code, XNumber& left, XNumber& right) {
 // The logical and/or of a number with a text (present when not null).
 inline bool NumberTextTruth(int32_t code, XNumber& number, const char* text) {
   switch (code) {
-    case kOpLogicalAnd: return number && text;
-    case kOpLogicalOr: return number || text;
+    case kOperatorAnd: return number && text;
+    case kOperatorOr: return number || text;
     default: ThrowNoNumberOperator(code);
   }
 }

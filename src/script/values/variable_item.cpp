@@ -126,27 +126,27 @@ VariableItem* VariableItem::ApplyOperator(int32_t code, VariableItem& right) {
   return &out;
 }
 
-VariableItem* VariableItem::operator+(VariableItem& right) { return ApplyOperator(kOpAdd, right); }
-VariableItem* VariableItem::operator-(VariableItem& right) { return ApplyOperator(kOpSubtract, right); }
-VariableItem* VariableItem::operator*(VariableItem& right) { return ApplyOperator(kOpMultiply, right); }
-VariableItem* VariableItem::operator/(VariableItem& right) { return ApplyOperator(kOpDivide, right); }
-VariableItem* VariableItem::operator%(VariableItem& right) { return ApplyOperator(kOpModulo, right); }
-VariableItem* VariableItem::operator^(VariableItem& right) { return ApplyOperator(kOpPower, right); }
-VariableItem* VariableItem::operator>(VariableItem& right) { return ApplyOperator(kOpGreater, right); }
-VariableItem* VariableItem::operator<(VariableItem& right) { return ApplyOperator(kOpLess, right); }
-VariableItem* VariableItem::operator>=(VariableItem& right) { return ApplyOperator(kOpGreaterOrEqual, right); }
-VariableItem* VariableItem::operator<=(VariableItem& right) { return ApplyOperator(kOpLessOrEqual, right); }
-VariableItem* VariableItem::operator==(VariableItem& right) { return ApplyOperator(kOpEqual, right); }
-VariableItem* VariableItem::operator!=(VariableItem& right) { return ApplyOperator(kOpNotEqual, right); }
-VariableItem* VariableItem::operator&&(VariableItem& right) { return ApplyOperator(kOpLogicalAnd, right); }
-VariableItem* VariableItem::operator||(VariableItem& right) { return ApplyOperator(kOpLogicalOr, right); }
-VariableItem* VariableItem::operator&(VariableItem& right) { return ApplyOperator(kOpBitAnd, right); }
-VariableItem* VariableItem::operator|(VariableItem& right) { return ApplyOperator(kOpBitOr, right); }
+VariableItem* VariableItem::operator+(VariableItem& right) { return ApplyOperator(kOperatorAdd, right); }
+VariableItem* VariableItem::operator-(VariableItem& right) { return ApplyOperator(kOperatorSubtract, right); }
+VariableItem* VariableItem::operator*(VariableItem& right) { return ApplyOperator(kOperatorMultiply, right); }
+VariableItem* VariableItem::operator/(VariableItem& right) { return ApplyOperator(kOperatorDivide, right); }
+VariableItem* VariableItem::operator%(VariableItem& right) { return ApplyOperator(kOperatorRemainder, right); }
+VariableItem* VariableItem::operator^(VariableItem& right) { return ApplyOperator(kOperatorPower, right); }
+VariableItem* VariableItem::operator>(VariableItem& right) { return ApplyOperator(kOperatorGreater, right); }
+VariableItem* VariableItem::operator<(VariableItem& right) { return ApplyOperator(kOperatorLess, right); }
+VariableItem* VariableItem::operator>=(VariableItem& right) { return ApplyOperator(kOperatorGreaterOrEqual, right); }
+VariableItem* VariableItem::operator<=(VariableItem& right) { return ApplyOperator(kOperatorLessOrEqual, right); }
+VariableItem* VariableItem::operator==(VariableItem& right) { return ApplyOperator(kOperatorEqual, right); }
+VariableItem* VariableItem::operator!=(VariableItem& right) { return ApplyOperator(kOperatorNotEqual, right); }
+VariableItem* VariableItem::operator&&(VariableItem& right) { return ApplyOperator(kOperatorAnd, right); }
+VariableItem* VariableItem::operator||(VariableItem& right) { return ApplyOperator(kOperatorOr, right); }
+VariableItem* VariableItem::operator&(VariableItem& right) { return ApplyOperator(kOperatorBitAnd, right); }
+VariableItem* VariableItem::operator|(VariableItem& right) { return ApplyOperator(kOperatorBitOr, right); }
 
 bool VariableItem::operator!() {
   if (kind == kItemValue && value) return !*value;
   if (kind == kItemFormula && formula) return RequireFormulaAlgebra().LogicalNot(*formula);
-  ReportOperatorTypeError(OperatorSymbol(kOpNot), DescribeItem(*this));
+  ReportOperatorTypeError(OperatorSymbol(kOperatorNot), DescribeItem(*this));
   return false;
 }
 
@@ -165,12 +165,12 @@ void VariableItem::StepInPlace(int32_t step, int32_t code) {
 }
 
 VariableItem& VariableItem::operator++() {
-  StepInPlace(1, kOpIncrement);
+  StepInPlace(1, kOperatorIncrement);
   return *this;
 }
 
 VariableItem& VariableItem::operator--() {
-  StepInPlace(-1, kOpDecrement);
+  StepInPlace(-1, kOperatorDecrement);
   return *this;
 }
 
@@ -197,11 +197,11 @@ VariableItem& VariableItem::ApplyCompound(int32_t code, VariableItem& right) {
   return *this;
 }
 
-VariableItem& VariableItem::operator+=(VariableItem& right) { return ApplyCompound(kOpAddAssign, right); }
-VariableItem& VariableItem::operator-=(VariableItem& right) { return ApplyCompound(kOpSubtractAssign, right); }
-VariableItem& VariableItem::operator*=(VariableItem& right) { return ApplyCompound(kOpMultiplyAssign, right); }
-VariableItem& VariableItem::operator/=(VariableItem& right) { return ApplyCompound(kOpDivideAssign, right); }
-VariableItem& VariableItem::operator^=(VariableItem& right) { return ApplyCompound(kOpPowerAssign, right); }
+VariableItem& VariableItem::operator+=(VariableItem& right) { return ApplyCompound(kOperatorAddAssign, right); }
+VariableItem& VariableItem::operator-=(VariableItem& right) { return ApplyCompound(kOperatorSubtractAssign, right); }
+VariableItem& VariableItem::operator*=(VariableItem& right) { return ApplyCompound(kOperatorMultiplyAssign, right); }
+VariableItem& VariableItem::operator/=(VariableItem& right) { return ApplyCompound(kOperatorDivideAssign, right); }
+VariableItem& VariableItem::operator^=(VariableItem& right) { return ApplyCompound(kOperatorPowerAssign, right); }
 
 const char* DescribeItem(const VariableItem& item) {
   switch (item.kind) {

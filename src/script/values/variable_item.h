@@ -88,7 +88,7 @@ class VariableItem : public CXAllocator {
   VariableItem& operator*=(VariableItem& right);
   VariableItem& operator/=(VariableItem& right);
   VariableItem& operator^=(VariableItem& right);
-  // The same by code (kOpAddAssign .. kOpPowerAssign).
+  // The same by code (kOperatorAddAssign .. kOperatorPowerAssign).
   VariableItem& ApplyCompound(int32_t code, VariableItem& right);
 
   bool HasValue() const { return value != nullptr; }

@@ -29,7 +29,7 @@ std::optional<std::string> NumberText(const XNumber& number) {
 }
 
 // The truth of a number: non-zero (false while the run is being stopped).
-bool NumberTruthAlone(XNumber& number) { return NumberTextTruth(kOpLogicalAnd, number, ""); }
+bool NumberTruthAlone(XNumber& number) { return NumberTextTruth(kOperatorAnd, number, ""); }
 
 void ReportPair(int32_t code, const XVariable& left, const XVariable& right) {
   ReportOperatorTypeError(OperatorSymbol(code), DescribeValue(left), DescribeValue(right));
@@ -40,22 +40,22 @@ void ReportPair(int32_t code, const XVariable& left, const XVariable& right) {
 // ---- Arithmetic and bitwise ------------------------------------------------------------
 
 XVariable* XVariable::ApplyValueOperator(int32_t code, XVariable& right) {
-  if (code == kOpBitAnd || code == kOpBitOr) return Bitwise(code, right);
-  if (code >= kOpAdd && code <= kOpPower) return Arithmetic(code, right);
+  if (code == kOperatorBitAnd || code == kOperatorBitOr) return Bitwise(code, right);
+  if (code >= kOperatorAdd && code <= kOperatorPower) return Arithmetic(code, right);
   throw std::invalid_argument("not an arithmetic or bitwise operator code");
 }
 
-XVariable* XVariable::operator+(XVariable& right) { return Arithmetic(kOpAdd, right); }
-XVariable* XVariable::operator-(XVariable& right) { return Arithmetic(kOpSubtract, right); }
-XVariable* XVariable::operator/(XVariable& right) { return Arithmetic(kOpDivide, right); }
-XVariable* XVariable::operator%(XVariable& right) { return Arithmetic(kOpModulo, right); }
-XVariable* XVariable::operator^(XVariable& right) { return Arithmetic(kOpPower, right); }
-XVariable* XVariable::operator&(XVariable& right) { return Bitwise(kOpBitAnd, right); }
-XVariable* XVariable::operator|(XVariable& right) { return Bitwise(kOpBitOr, right); }
+XVariable* XVariable::operator+(XVariable& right) { return Arithmetic(kOperatorAdd, right); }
+XVariable* XVariable::operator-(XVariable& right) { return Arithmetic(kOperatorSubtract, right); }
+XVariable* XVariable::operator/(XVariable& right) { return Arithmetic(kOperatorDivide, right); }
+XVariable* XVariable::operator%(XVariable& right) { return Arithmetic(kOperatorRemainder, right); }
+XVariable* XVariable::operator^(XVariable& right) { return Arithmetic(kOperatorPower, right); }
+XVariable* XVariable::operator&(XVariable& right) { return Bitwise(kOperatorBitAnd, right); }
+XVariable* XVariable::operator|(XVariable& right) { return Bitwise(kOperatorBitOr, right); }
 
 XVariable* XVariable::operator*(XVariable& right) {
   GlobalTraceLog().Write("XVariable: operator*(XVariable&) : start");
-  XVariable* answer = Arithmetic(kOpMultiply, right);
+  XVariable* answer = Arithmetic(kOperatorMultiply, right);
   GlobalTraceLog().Write("XVariable: operator*(XVariable&) : finish");
   return answer;
 }
@@ -67,15 +67,15 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
     const bool rightNumber = right.kind == kValueNumber && right.number;
     const bool rightMatrix = right.IsMatrix();
     switch (code) {
-      case kOpAdd:
-      case kOpSubtract:
-      case kOpDivide:
+      case kOperatorAdd:
+      case kOperatorSubtract:
+      case kOperatorDivide:
         if (rightMatrix) return MatrixStep(code, right);
         break;
-      case kOpMultiply:
+      case kOperatorMultiply:
         if (rightMatrix || rightNumber) return MatrixStep(code, right);
         break;
-      case kOpPower:
+      case kOperatorPower:
         if (rightNumber) return MatrixStep(code, right);
         break;
       default:
@@ -91,14 +91,14 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
       answer->number = std::make_unique<XNumber>();
       CopyNumber(*answer->number, *computed);
       applied = true;
-    } else if (kind == kValueText && code == kOpAdd && right.number) {
+    } else if (kind == kValueText && code == kOperatorAdd && right.number) {
       answer->kind = kValueText;
       const std::optional<std::string> numberText = NumberText(*right.number);
       if (text && numberText) answer->text = *text + *numberText;
       applied = true;
     }
   } else if (right.kind == kValueText) {
-    if (code == kOpAdd) {
+    if (code == kOperatorAdd) {
       if (!right.text) throw std::bad_alloc();
       answer->kind = kValueText;
       applied = true;
@@ -125,11 +125,11 @@ XVariable* XVariable::MatrixStep(int32_t code, XVariable& right) {
   const std::shared_ptr<VariableArray> other = right.Matrix();
   std::unique_ptr<VariableArray> computed;
   switch (code) {
-    case kOpAdd: computed = left->ElementwiseSum(*other); break;
-    case kOpSubtract: computed = left->ElementwiseDifference(*other); break;
-    case kOpMultiply: computed = other ? left->Multiply(*other) : left->TimesValue(right); break;
-    case kOpDivide: computed = left->ProductWithTranspose(*other); break;
-    case kOpPower: computed = left->Power(right); break;
+    case kOperatorAdd: computed = left->ElementwiseSum(*other); break;
+    case kOperatorSubtract: computed = left->ElementwiseDifference(*other); break;
+    case kOperatorMultiply: computed = other ? left->Multiply(*other) : left->TimesValue(right); break;
+    case kOperatorDivide: computed = left->ProductWithTranspose(*other); break;
+    case kOperatorPower: computed = left->Power(right); break;
     default: break;
   }
   auto answer = std::make_unique<XVariable>();
@@ -138,7 +138,7 @@ XVariable* XVariable::MatrixStep(int32_t code, XVariable& right) {
   result = std::move(answer);
   if (refused) {
     const std::string what = std::string("operator ") + OperatorSymbol(code) +
-                             (code == kOpPower ? " needs a square matrix and an exponent of at least 0"
+                             (code == kOperatorPower ? " needs a square matrix and an exponent of at least 0"
                                                : " does not apply to matrices of these shapes");
     ReportValueError(what);
   }
@@ -164,24 +164,24 @@ XVariable* XVariable::Bitwise(int32_t code, XVariable& right) {
 // ---- Comparisons and logical operators ------------------------------------------------
 
 bool XVariable::ApplyTruthOperator(int32_t code, XVariable& right) {
-  if (code == kOpLogicalAnd || code == kOpLogicalOr) return Logical(code, right);
-  if ((code >= kOpEqual && code <= kOpGreaterOrEqual) || code == kOpNotEqual) return Compare(code, right);
+  if (code == kOperatorAnd || code == kOperatorOr) return Logical(code, right);
+  if ((code >= kOperatorEqual && code <= kOperatorGreaterOrEqual) || code == kOperatorNotEqual) return Compare(code, right);
   throw std::invalid_argument("not a comparison or logical operator code");
 }
 
 bool XVariable::Compare(int32_t code, XVariable& right) {
   // Texts are never compared: every comparison with one is false, != true.
-  const bool differs = code == kOpNotEqual;
+  const bool differs = code == kOperatorNotEqual;
   if (right.kind != kValueNumber || kind != kValueNumber) return differs;
   if (!number) {
-    if (code != kOpLess) {
+    if (code != kOperatorLess) {
       noNumber = 1;
       return false;
     }
     EnsureNumber();
   }
   if (!right.number) {
-    if (code == kOpGreater) {
+    if (code == kOperatorGreater) {
       noNumber = 1;
       return false;
     }
@@ -190,12 +190,12 @@ bool XVariable::Compare(int32_t code, XVariable& right) {
   return NumberTruth(code, *number, *right.number);
 }
 
-bool XVariable::operator>(XVariable& right) { return Compare(kOpGreater, right); }
-bool XVariable::operator<(XVariable& right) { return Compare(kOpLess, right); }
-bool XVariable::operator>=(XVariable& right) { return Compare(kOpGreaterOrEqual, right); }
-bool XVariable::operator<=(XVariable& right) { return Compare(kOpLessOrEqual, right); }
-bool XVariable::operator==(XVariable& right) { return Compare(kOpEqual, right); }
-bool XVariable::operator!=(XVariable& right) { return Compare(kOpNotEqual, right); }
+bool XVariable::operator>(XVariable& right) { return Compare(kOperatorGreater, right); }
+bool XVariable::operator<(XVariable& right) { return Compare(kOperatorLess, right); }
+bool XVariable::operator>=(XVariable& right) { return Compare(kOperatorGreaterOrEqual, right); }
+bool XVariable::operator<=(XVariable& right) { return Compare(kOperatorLessOrEqual, right); }
+bool XVariable::operator==(XVariable& right) { return Compare(kOperatorEqual, right); }
+bool XVariable::operator!=(XVariable& right) { return Compare(kOperatorNotEqual, right); }
 
 bool XVariable::operator!=(int32_t value) {
   if (kind != kValueNumber) return false;
@@ -207,7 +207,7 @@ bool XVariable::operator!=(int32_t value) {
 }
 
 bool XVariable::Logical(int32_t code, XVariable& right) {
-  const bool isAnd = code == kOpLogicalAnd;
+  const bool isAnd = code == kOperatorAnd;
   if (kind == kValueReference || right.kind == kValueReference) return true;
   if (kind == kValueNumber) {
     if (!number) {
@@ -238,8 +238,8 @@ bool XVariable::Logical(int32_t code, XVariable& right) {
   return false;
 }
 
-bool XVariable::operator&&(XVariable& right) { return Logical(kOpLogicalAnd, right); }
-bool XVariable::operator||(XVariable& right) { return Logical(kOpLogicalOr, right); }
+bool XVariable::operator&&(XVariable& right) { return Logical(kOperatorAnd, right); }
+bool XVariable::operator||(XVariable& right) { return Logical(kOperatorOr, right); }
 
 bool XVariable::operator!() {
   switch (kind) {
@@ -263,7 +263,7 @@ XVariable& XVariable::operator++() {
   if (kind == kValueNumber && number) {
     XNumber::Step(*number, 1);
   } else {
-    ReportOperatorTypeError(OperatorSymbol(kOpIncrement), DescribeValue(*this));
+    ReportOperatorTypeError(OperatorSymbol(kOperatorIncrement), DescribeValue(*this));
   }
   return *this;
 }
@@ -272,7 +272,7 @@ XVariable& XVariable::operator--() {
   if (kind == kValueNumber && number) {
     XNumber::Step(*number, -1);
   } else {
-    ReportOperatorTypeError(OperatorSymbol(kOpDecrement), DescribeValue(*this));
+    ReportOperatorTypeError(OperatorSymbol(kOperatorDecrement), DescribeValue(*this));
   }
   return *this;
 }
@@ -288,13 +288,13 @@ XVariable& XVariable::Compound(int32_t code, XVariable& right) {
       NumberCompound(code, *number, *right.number);
       return *this;
     }
-    if (kind == kValueText && code == kOpAddAssign) {
+    if (kind == kValueText && code == kOperatorAddAssign) {
       if (const std::optional<std::string> numberText = NumberText(*right.number)) {
         text = text.value_or(std::string()) + *numberText;
       }
       return *this;
     }
-  } else if (right.kind == kValueText && code == kOpAddAssign) {
+  } else if (right.kind == kValueText && code == kOperatorAddAssign) {
     if (!right.text) throw std::bad_alloc();
     return *this += right.text->c_str();
   }
@@ -302,11 +302,11 @@ XVariable& XVariable::Compound(int32_t code, XVariable& right) {
   return *this;
 }
 
-XVariable& XVariable::operator+=(XVariable& right) { return Compound(kOpAddAssign, right); }
-XVariable& XVariable::operator-=(XVariable& right) { return Compound(kOpSubtractAssign, right); }
-XVariable& XVariable::operator*=(XVariable& right) { return Compound(kOpMultiplyAssign, right); }
-XVariable& XVariable::operator/=(XVariable& right) { return Compound(kOpDivideAssign, right); }
-XVariable& XVariable::operator^=(XVariable& right) { return Compound(kOpPowerAssign, right); }
+XVariable& XVariable::operator+=(XVariable& right) { return Compound(kOperatorAddAssign, right); }
+XVariable& XVariable::operator-=(XVariable& right) { return Compound(kOperatorSubtractAssign, right); }
+XVariable& XVariable::operator*=(XVariable& right) { return Compound(kOperatorMultiplyAssign, right); }
+XVariable& XVariable::operator/=(XVariable& right) { return Compound(kOperatorDivideAssign, right); }
+XVariable& XVariable::operator^=(XVariable& right) { return Compound(kOperatorPowerAssign, right); }
 
 XVariable& XVariable::operator+=(const char* addition) {
   if (addition == nullptr) throw std::bad_alloc();
@@ -319,7 +319,7 @@ XVariable& XVariable::operator+=(const char* addition) {
   } else if (kind == kValueText) {
     text = text.value_or(std::string()) + addition;
   } else {
-    ReportOperatorTypeError(OperatorSymbol(kOpAddAssign), DescribeValue(*this), "a text");
+    ReportOperatorTypeError(OperatorSymbol(kOperatorAddAssign), DescribeValue(*this), "a text");
     text.reset();
   }
   kind = kValueText;

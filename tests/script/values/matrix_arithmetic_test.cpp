@@ -337,12 +337,12 @@ TEST_F(Matrices, MatrixValuesAddMultiplyAndDivide) {
     Texts elements;
   };
   const Case cases[] = {
-      {kOpAdd, a.get(), {"2", "4", "6", "8"}},
-      {kOpSubtract, a.get(), {"0", "0", "0", "0"}},
-      {kOpMultiply, two.get(), {"2", "4", "6", "8"}},
-      {kOpMultiply, b.get(), {"2", "1", "4", "3"}},
-      {kOpDivide, b.get(), {"2", "1", "4", "3"}},  // A times B transposed; B is symmetric
-      {kOpPower, two.get(), {"7", "10", "15", "22"}},
+      {kOperatorAdd, a.get(), {"2", "4", "6", "8"}},
+      {kOperatorSubtract, a.get(), {"0", "0", "0", "0"}},
+      {kOperatorMultiply, two.get(), {"2", "4", "6", "8"}},
+      {kOperatorMultiply, b.get(), {"2", "1", "4", "3"}},
+      {kOperatorDivide, b.get(), {"2", "1", "4", "3"}},  // A times B transposed; B is symmetric
+      {kOperatorPower, two.get(), {"7", "10", "15", "22"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(OperatorSymbol(c.code));

@@ -87,16 +87,16 @@ TEST_F(ValueOperators, PairsWithoutACaseGiveTheEmptyResultAndATypeError) {
     const char* error;
   };
   const Case cases[] = {
-      {text.get(), kOpSubtract, number.get(), "operator - does not apply to a text and a number"},
-      {text.get(), kOpMultiply, number.get(), "operator * does not apply to a text and a number"},
-      {text.get(), kOpDivide, number.get(), "operator / does not apply to a text and a number"},
-      {text.get(), kOpModulo, number.get(), "operator % does not apply to a text and a number"},
-      {text.get(), kOpPower, number.get(), "operator ^ does not apply to a text and a number"},
-      {number.get(), kOpAdd, &reference, "operator + does not apply to a number and a file"},
-      {&reference, kOpAdd, &reference, "operator + does not apply to a file and a file"},
-      {&empty, kOpAdd, number.get(), "operator + does not apply to a value without a number and a number"},
-      {text.get(), kOpBitAnd, number.get(), "operator & does not apply to a text and a number"},
-      {&reference, kOpAdd, text.get(), "operator + does not apply to a file and a text"},
+      {text.get(), kOperatorSubtract, number.get(), "operator - does not apply to a text and a number"},
+      {text.get(), kOperatorMultiply, number.get(), "operator * does not apply to a text and a number"},
+      {text.get(), kOperatorDivide, number.get(), "operator / does not apply to a text and a number"},
+      {text.get(), kOperatorRemainder, number.get(), "operator % does not apply to a text and a number"},
+      {text.get(), kOperatorPower, number.get(), "operator ^ does not apply to a text and a number"},
+      {number.get(), kOperatorAdd, &reference, "operator + does not apply to a number and a file"},
+      {&reference, kOperatorAdd, &reference, "operator + does not apply to a file and a file"},
+      {&empty, kOperatorAdd, number.get(), "operator + does not apply to a value without a number and a number"},
+      {text.get(), kOperatorBitAnd, number.get(), "operator & does not apply to a text and a number"},
+      {&reference, kOperatorAdd, text.get(), "operator + does not apply to a file and a text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
@@ -313,7 +313,7 @@ TEST_F(ValueOperators, ComposeBuildsValueOperatorBlock) {
   ScopedTextFormulas formulas;
   FormulaPtr formula = formulas.Formula("x + 1");
   {
-    FormulaPtr composed = IntValue(5)->Compose(kOpSubtract, *formula);
+    FormulaPtr composed = IntValue(5)->Compose(kOperatorSubtract, *formula);
     EXPECT_EQ(ScopedTextFormulas::Text(composed.get()), "5 - (x + 1)");
   }
   EXPECT_EQ(ScopedTextFormulas::Text(formula.get()), "x + 1");
