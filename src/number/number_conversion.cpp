@@ -333,6 +333,30 @@ void XNumber::ToInt(int32_t& out) const {
   }
 }
 
+std::optional<int32_t> XNumber::ToFittingInt() const {
+  const auto fitting = [](auto value) -> std::optional<int32_t> {
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<int32_t>(value);
+  };
+  switch (kind) {
+    case __xnIntNumber:
+      if (!IsKnownIntType(intType)) return std::nullopt;
+      return fitting(IntegerValue());
+    case __xnDoubleNumber:
+      if (!std::isfinite(fNumber)) return std::nullopt;
+      return fitting(std::trunc(fNumber));
+    case __xnIntFraction:
+      if (!fraction) throw std::bad_alloc();
+      return fitting(fraction->sign < 0 ? -int64_t{fraction->whole} : int64_t{fraction->whole});
+    case __xnExtNumber:
+      if (!xtNumber) throw std::bad_alloc();
+      return fitting(ExtNumberToInt64(*xtNumber));
+  }
+  return std::nullopt;
+}
+
 void XNumber::ToUInt(uint32_t& out) const {
   if (kind == __xnIntNumber) {
     out = IsKnownIntType(intType) ? static_cast<uint32_t>(static_cast<uint64_t>(IntegerValue())) : 0;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "number/int_fraction.h"
@@ -96,6 +97,11 @@ class XNumber : public CXAllocator {
   // toward zero (INT_MIN when out of range or NaN), a fraction's signed whole
   // part, an extreme number's integer value. Unknown kinds leave `out` as it is.
   void ToInt(int32_t& out) const;
+  // The value used as an index, a size or a count: its whole part (cut toward
+  // zero) when that lies in the int range; none for a value beyond it, a NaN,
+  // an infinity or an unknown kind. Scripts meet an error where ToInt would
+  // have wrapped or clamped.
+  std::optional<int32_t> ToFittingInt() const;
   // The same 32 bits, unsigned: an integer's low 32 bits, other kinds as ToInt.
   void ToUInt(uint32_t& out) const;
   void ToLong(int32_t& out) const;

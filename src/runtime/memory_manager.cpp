@@ -314,6 +314,17 @@ uint64_t GrowthHeapBytes() {
   return memory_detail::gGrowthHeapBytes.load(std::memory_order_relaxed);
 }
 
+bool MemoryAvailableFor(uint64_t bytes) {
+  const AllocAttemptFilter filter = memory_detail::gAttemptFilter.load(std::memory_order_acquire);
+  if (filter != nullptr && filter(0, bytes)) return false;
+  if (bytes < kLargeBlockBytes) return true;
+  const platform::MemoryStatus status = platform::QueryMemoryStatus();
+  // A figure that could not be read limits nothing.
+  if (status.availablePageFile != 0 && bytes > status.availablePageFile) return false;
+  if (status.availableVirtual != 0 && bytes > status.availableVirtual) return false;
+  return true;
+}
+
 void SetAllocAttemptFilter(AllocAttemptFilter filter) {
   memory_detail::gAttemptFilter.store(filter, std::memory_order_release);
 }

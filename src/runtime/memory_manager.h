@@ -72,9 +72,18 @@ uint64_t PrivateHeapBytes();
 uint64_t VirtualMemoryBytes();
 uint64_t GrowthHeapBytes();
 
+// Whether a block of `bytes` may be asked for now. Blocks of kLargeBlockBytes
+// and more must fit the memory the machine has available (physical memory not
+// in use and free swap, within the process's address-space limit): the system
+// grants far more than it has and ends the process once the block is filled,
+// so a request beyond what is there is refused before it is made.
+inline constexpr uint64_t kLargeBlockBytes = 64ull << 20;
+bool MemoryAvailableFor(uint64_t bytes);
+
 // Tests simulate exhausted allocators with a filter that can refuse an attempt:
-// it receives the allocator (1..7 as above) and the requested size and returns
-// true to make the attempt fail. Null removes it.
+// it receives the allocator (1..7 as above; 0 for the question of
+// MemoryAvailableFor) and the requested size and returns true to make the
+// attempt fail. Null removes it.
 using AllocAttemptFilter = bool (*)(int allocator, uint64_t size);
 void SetAllocAttemptFilter(AllocAttemptFilter filter);
 

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <new>
 
 #include "number/number_test_support.h"
@@ -255,6 +256,39 @@ TEST_F(NumberConversion, OtherKindsConvertToMachineIntegers) {
     EXPECT_EQ(asUInt, c.asUInt);
     EXPECT_EQ(asInt64, c.asInt64);
   }
+}
+
+TEST_F(NumberConversion, AnIndexSizeOrCountIsTheWholePartOnlyWhenItFitsAnInt) {
+  struct Case {
+    XNumber number;
+    std::optional<int32_t> fitting;
+  };
+  Case cases[] = {
+      {IntegerOf(kIntTypeInt, -5), -5},
+      {IntegerOf(kIntTypeUInt, 4294967295u), std::nullopt},
+      {IntegerOf(kIntTypeInt64, 2147483647), INT32_MAX},
+      {IntegerOf(kIntTypeInt64, 4294967297), std::nullopt},  // ToInt's low 32 bits: 1
+      {IntegerOf(kIntTypeInt64, INT32_MIN), INT32_MIN},
+      {IntegerOf(kIntTypeUInt64, std::numeric_limits<uint64_t>::max()), std::nullopt},
+      {DoubleOf(-2.7), -2},
+      {DoubleOf(3e9), std::nullopt},
+      {DoubleOf(-2147483648.9), INT32_MIN},
+      {DoubleOf(std::nan("")), std::nullopt},
+      {DoubleOf(std::numeric_limits<double>::infinity()), std::nullopt},
+      {FractionOf(3, 1, 2, -1), -3},
+      {ExtremeOf("-123.9"), -123},
+      {ExtremeOf("2147483647.5"), INT32_MAX},
+      {ExtremeOf("3000000000"), std::nullopt},
+      {ExtremeOf("-99999999999"), std::nullopt},
+      {ExtremeOf("1^^40"), std::nullopt},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(Describe(c.number));
+    EXPECT_EQ(c.number.ToFittingInt(), c.fitting);
+  }
+  XNumber unknown = IntegerOf(kIntTypeInt, 5);
+  unknown.intType = 8;
+  EXPECT_EQ(unknown.ToFittingInt(), std::nullopt);
 }
 
 TEST_F(NumberConversion, ToFractionRefusesIntegersBeyondItsRange) {

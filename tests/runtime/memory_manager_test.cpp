@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -241,6 +242,18 @@ TEST(IsValidPointer, RejectsNullFillPatternsSmallValuesAndUnreadableAddresses) {
   EXPECT_TRUE(IsValidPointer(onHeap.get()));
   // The small-value test looks at the whole 64-bit value, not its lower half.
   EXPECT_TRUE(IsValidPointer(reinterpret_cast<const void*>(0x100000005ull)));
+}
+
+TEST(MemoryAvailable, SmallBlocksAlwaysLargeOnesOnlyWithinWhatTheMachineHas) {
+  EXPECT_TRUE(MemoryAvailableFor(0));
+  EXPECT_TRUE(MemoryAvailableFor(kLargeBlockBytes - 1));
+  // Far beyond any machine's memory and any address space.
+  EXPECT_FALSE(MemoryAvailableFor(std::numeric_limits<uint64_t>::max() / 2));
+  // A test's filter answers the question too (allocator 0).
+  SetAllocAttemptFilter([](int allocator, uint64_t size) { return allocator == 0 && size >= 4096; });
+  EXPECT_TRUE(MemoryAvailableFor(4095));
+  EXPECT_FALSE(MemoryAvailableFor(4096));
+  SetAllocAttemptFilter(nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {
   return std::make_unique<XNumber>(*number);
 }
 
+std::optional<int32_t> BuiltinCall::FittingInt(const XNumber& number) {
+  std::optional<int32_t> value = number.ToFittingInt();
+  if (!value) ReportFunctionError(0);
+  return value;
+}
+
 bool BuiltinCall::EvaluateNumberList(NumberList& list) {
   list.clear();
   const int32_t count = Count();

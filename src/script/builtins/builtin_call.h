@@ -55,6 +55,10 @@ class BuiltinCall {
   // not a numeric argument (an item of kind value holding a number value
   // that holds a number).
   std::unique_ptr<XNumber> NumberArgument(int32_t index);
+  // A number used as an index, a size or a count: its whole part
+  // (XNumber::ToFittingInt). A value beyond the int range is a script error
+  // of this call: its report line, and none.
+  std::optional<int32_t> FittingInt(const XNumber& number);
   // Evaluates every argument once, in order, into `list`. False, with the
   // list cleared, at the first argument that is not a numeric argument; the
   // arguments after it are not evaluated.

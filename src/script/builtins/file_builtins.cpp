@@ -51,12 +51,13 @@ std::optional<std::string> TextOf(const VariableItem* item) {
   return item->value->text;
 }
 
-// A number argument as an int (doubles truncated); 0 when it is no number.
-int32_t IntArgument(BuiltinCall& call, int32_t index) {
+// A number argument used as a count or a position (doubles truncated); 0 when
+// it is no number; none, with the call's report line, when it lies beyond the
+// int range.
+std::optional<int32_t> IntArgument(BuiltinCall& call, int32_t index) {
   const std::unique_ptr<XNumber> number = call.NumberArgument(index);
-  int32_t value = 0;
-  if (number) number->ToInt(value);
-  return value;
+  if (!number) return 0;
+  return call.FittingInt(*number);
 }
 
 // A handle argument: its file when it has a stream; `closed` (with a script
@@ -229,7 +230,9 @@ void ClosefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
 void ReadfileBranch(BuiltinCall& call, BuiltinResult& result) {
   const HandleArgument handle = EvaluateHandle(call, 0);
   if (handle.closed) return;
-  const int32_t count = IntArgument(call, 1);
+  const std::optional<int32_t> fitting = IntArgument(call, 1);
+  if (!fitting) return;
+  const int32_t count = *fitting;
   if (count < 0) {
     ReportFileError(call, kErrorMessageCountRefused);
     return;
@@ -247,7 +250,9 @@ void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   if (handle.closed) return;
   const std::unique_ptr<VariableItem> textItem = call.Evaluate(1);
   const std::optional<std::string> text = TextOf(textItem.get());
-  const int32_t count = IntArgument(call, 2);
+  const std::optional<int32_t> fitting = IntArgument(call, 2);
+  if (!fitting) return;
+  const int32_t count = *fitting;
   if (!handle.file || !text) return;
   if (count < 0 || static_cast<size_t>(count) > text->size() + kZeroBytesAfterText) {
     ReportFileError(call, kErrorMessageCountRefused);
@@ -261,8 +266,8 @@ void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
 void SeekfileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   const HandleArgument handle = EvaluateHandle(call, 0);
   if (handle.closed) return;
-  const int32_t position = IntArgument(call, 1);
-  if (handle.file) handle.file->Seek(position);
+  const std::optional<int32_t> position = IntArgument(call, 1);
+  if (position && handle.file) handle.file->Seek(*position);
 }
 
 }  // namespace orbenta

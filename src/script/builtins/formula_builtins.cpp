@@ -277,10 +277,11 @@ void GetpointBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::shared_ptr<void> shared = pointValue != nullptr ? pointValue->SharedReference(kRefPoint) : nullptr;
   const auto* point = static_cast<const ScriptPoint*>(shared.get());
   const XNumber* indexNumber = NumberOfItem(indexItem.get());
-  const int32_t index = indexNumber != nullptr ? IntOf(*indexNumber) : 0;
+  const std::optional<int32_t> index = indexNumber != nullptr ? call.FittingInt(*indexNumber) : 0;
+  if (!index) return;
   int32_t coordinate = 0;
-  if (point != nullptr && index == 0) coordinate = point->x;
-  if (point != nullptr && index == 1) coordinate = point->y;
+  if (point != nullptr && *index == 0) coordinate = point->x;
+  if (point != nullptr && *index == 1) coordinate = point->y;
   auto number = std::make_unique<XNumber>();
   *number = XLong{coordinate};
   result.number = std::move(number);

@@ -33,12 +33,6 @@ std::unique_ptr<XNumber> Require(std::unique_ptr<XNumber> number) {
   return number;
 }
 
-int32_t IntOf(const XNumber& number) {
-  int32_t value = 0;
-  number.ToInt(value);
-  return value;
-}
-
 // The array of a matrix argument (a value referring to a matrix); null for any
 // other argument.
 std::shared_ptr<VariableArray> MatrixOf(const VariableItem* item) {
@@ -148,7 +142,9 @@ void RoundBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!x) return;
   const std::unique_ptr<XNumber> n = call.NumberArgument(1);
   if (!n) return;
-  result.number = Require(FuncLib().Round(*x, IntOf(*n)));
+  const std::optional<int32_t> digits = call.FittingInt(*n);
+  if (!digits) return;
+  result.number = Require(FuncLib().Round(*x, *digits));
 }
 
 // A list argument that is not a number is a script error of the call: the
@@ -205,7 +201,11 @@ void SetMatrixSizeBranch(BuiltinCall& call, BuiltinResult&) {
   if (!rows) return;
   const std::unique_ptr<XNumber> columns = call.NumberArgument(2);
   if (!columns) return;
-  const std::array<int32_t, 2> sizes = {IntOf(*rows), IntOf(*columns)};
+  const std::optional<int32_t> rowCount = call.FittingInt(*rows);
+  if (!rowCount) return;
+  const std::optional<int32_t> columnCount = call.FittingInt(*columns);
+  if (!columnCount) return;
+  const std::array<int32_t, 2> sizes = {*rowCount, *columnCount};
   if (sizes[0] < 0 || sizes[1] < 0) {
     throw CalculationRefused("setmatrixsize: a matrix cannot have a negative size (" + std::to_string(sizes[0]) +
                              " x " + std::to_string(sizes[1]) + ")");
@@ -245,8 +245,11 @@ void MinorBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!row) return;
   const std::unique_ptr<XNumber> column = call.NumberArgument(2);
   if (!column) return;
-  const std::array<int32_t, 2> index = {IntOf(*row), IntOf(*column)};
-  result.number = matrix->MinorDeterminant(index);
+  const std::optional<int32_t> rowIndex = call.FittingInt(*row);
+  if (!rowIndex) return;
+  const std::optional<int32_t> columnIndex = call.FittingInt(*column);
+  if (!columnIndex) return;
+  result.number = matrix->MinorDeterminant(std::array<int32_t, 2>{*rowIndex, *columnIndex});
 }
 
 void GetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -280,7 +283,9 @@ void EqualBranch(BuiltinCall& call, BuiltinResult& result) {
   }
   const std::unique_ptr<XNumber> n = call.NumberArgument(2);
   if (!n) return;
-  result.number = Code(FuncLib().CompareDigits(*a, *b, IntOf(*n)));
+  const std::optional<int32_t> digits = call.FittingInt(*n);
+  if (!digits) return;
+  result.number = Code(FuncLib().CompareDigits(*a, *b, *digits));
 }
 
 // Without an argument nothing is set: 0.

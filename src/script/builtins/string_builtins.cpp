@@ -214,9 +214,10 @@ void StrposBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<VariableItem> startItem = call.Evaluate(2);
   const XNumber* startNumber = NumberOfValue(PlainValue(startItem.get()));
   uint64_t distance = 0;
+  const std::optional<int32_t> fitting = startNumber != nullptr ? call.FittingInt(*startNumber) : 0;
+  if (!fitting) return;
   if (text && part && startNumber != nullptr) {
-    int32_t start = 0;
-    startNumber->ToInt(start);
+    const int32_t start = *fitting;
     if (start >= 0 && static_cast<size_t>(start) <= text->size()) {
       const size_t found = text->find(*part, static_cast<size_t>(start));
       if (found != std::string::npos) distance = found - static_cast<size_t>(start);
@@ -283,10 +284,17 @@ void StrtokBranch(BuiltinCall& call, BuiltinResult& result) {
 // start or length, or a start past the end, gives an empty text.
 void SubstrBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::optional<std::string> text = TextOfItem(call.Evaluate(0).get());
-  const std::optional<std::string> startText = TextOfItem(call.Evaluate(1).get());
+  const std::unique_ptr<VariableItem> startItem = call.Evaluate(1);
+  const std::optional<std::string> startText = TextOfItem(startItem.get());
   if (!text || !startText) return;
-  const std::optional<std::string> lengthText = TextOfItem(call.Evaluate(2).get());
+  const std::unique_ptr<VariableItem> lengthItem = call.Evaluate(2);
+  const std::optional<std::string> lengthText = TextOfItem(lengthItem.get());
   if (!lengthText) return;
+  // A number beyond the int range would be read from its exponent form ("1E+30" as 1).
+  for (const VariableItem* item : {startItem.get(), lengthItem.get()}) {
+    const XNumber* number = NumberOfItem(item);
+    if (number != nullptr && !call.FittingInt(*number)) return;
+  }
   const int32_t start = LeadingInt(*startText);
   const int32_t length = LeadingInt(*lengthText);
   if (start < 0 || length < 0 || static_cast<size_t>(start) >= text->size()) {

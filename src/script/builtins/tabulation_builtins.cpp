@@ -174,8 +174,8 @@ std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& f
   XNumber stride(step);
   span -= start;
   span /= stride;
-  int32_t count = -1;
-  span.ToInt(count);
+  // A count beyond the int range makes no table, as a negative one.
+  const int32_t count = span.ToFittingInt().value_or(-1);
 
   auto table = std::make_unique<VariableArray>();
   bool shaped = false;

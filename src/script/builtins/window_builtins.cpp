@@ -56,7 +56,9 @@ std::optional<std::array<int32_t, N>> IntArguments(BuiltinCall& call, int32_t fi
   for (size_t i = 0; i < N; ++i) {
     const std::unique_ptr<XNumber> number = call.NumberArgument(first + static_cast<int32_t>(i));
     if (!number) return std::nullopt;
-    number->ToInt(values[i]);
+    const std::optional<int32_t> value = call.FittingInt(*number);
+    if (!value) return std::nullopt;
+    values[i] = *value;
   }
   return values;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "script/expr/function_calls.h"
 #include "script/expr/operator_application.h"
 #include "script/values/graph_point.h"
+#include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -127,18 +129,24 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
       settled.scope = expression.scope;
       value = settled.CalcEquation();
     }
-    int32_t position = 0;
+    std::optional<int32_t> position = 0;
     std::string text;
     if (key != nullptr && !*key && value && IsPlainNumber(*value) && value->value->GetValue(text) &&
         !IsNumberText(text, false)) {
       *key = std::make_unique<XNumber>(*value->value->number);
     } else if (value && IsPlainNumber(*value)) {
-      value->value->number->ToInt(position);
+      position = value->value->number->ToFittingInt();
     } else if (value && value->kind == kItemValue && value->value && value->value->kind == kValueText &&
                value->value->text) {
-      position = LeadingInt(*value->value->text);
+      text = *value->value->text;
+      position = LeadingIntInRange(text);
     }
-    tuple.push_back(position);
+    if (!position) {
+      if (value && value->value && text.empty()) value->value->GetValue(text);
+      ReportValueError("index " + text + " lies beyond the range of array indexes");
+      throw EvaluationAbandoned("array index beyond the int range");
+    }
+    tuple.push_back(*position);
   }
   return true;
 }

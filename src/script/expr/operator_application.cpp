@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,15 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
     matrix->SetElement(value, tuple);
     return;
   }
+  // The sizes that hold the tuple; an index at the int range's end would need
+  // a size beyond it.
+  const auto tooLarge = [&name]() {
+    ReportValueError("array " + name + " cannot have that many elements");
+    return EvaluationAbandoned("array too large");
+  };
+  for (const int32_t index : tuple) {
+    if (index == std::numeric_limits<int32_t>::max()) throw tooLarge();
+  }
   const int32_t dimensions = static_cast<int32_t>(tuple.size());
   if (found && found->kind == kItemArray && found->array && found->array->Dimensions() > 0) {
     VariableArray& array = *found->array;
@@ -184,7 +195,13 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
         grows = true;
       }
     }
-    if (grows) array.ChangeSize(sizes, true);
+    if (grows) {
+      try {
+        array.ChangeSize(sizes, true);
+      } catch (const std::length_error&) {
+        throw tooLarge();
+      }
+    }
     array.SetElement(value, tuple);
     expression.SetVariable(name, *found);
     return;
@@ -195,10 +212,7 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
   item->array = std::make_unique<VariableArray>();
   std::vector<int32_t> sizes(tuple.size());
   std::transform(tuple.begin(), tuple.end(), sizes.begin(), [](int32_t index) { return index + 1; });
-  if (!item->array->SetSizes(sizes)) {
-    ReportValueError("array " + name + " cannot have that many elements");
-    throw EvaluationAbandoned("array too large");
-  }
+  if (!item->array->SetSizes(sizes)) throw tooLarge();
   item->array->SetElement(value, tuple);
   expression.SetVariable(name, *item);
   Trace("set variable array end");

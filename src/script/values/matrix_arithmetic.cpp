@@ -200,8 +200,8 @@ std::unique_ptr<VariableArray> VariableArray::Power(XVariable& exponent) const {
   if (!IsMatrix(*this) || Rows(*this) != Columns(*this) || exponent.kind != kValueNumber || !exponent.number) {
     return std::make_unique<VariableArray>();
   }
-  int32_t n = 0;
-  exponent.number->ToInt(n);
+  // An exponent beyond the int range gives no matrix, as a negative one.
+  const int32_t n = exponent.number->ToFittingInt().value_or(-1);
   if (n < 0) return std::make_unique<VariableArray>();
   const int32_t size = Rows(*this);
 

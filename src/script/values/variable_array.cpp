@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/arithmetic_helpers.h"
+#include "runtime/memory_manager.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -32,6 +33,22 @@ int32_t CheckedCount(std::span<const int32_t> sizes) {
   return static_cast<int32_t>(count);
 }
 
+// An empty element table of `count` entries. A table larger than the memory
+// available now, or one the allocator cannot give, raises std::length_error
+// like a count beyond the int32 range: the script asked for an array it
+// cannot have.
+std::vector<std::unique_ptr<VariableItem>> ElementTable(int32_t count) {
+  // The table is worth making only when the memory holds it and as much
+  // again: each element it is made for takes far more than its entry.
+  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(std::unique_ptr<VariableItem>);
+  if (!MemoryAvailableFor(2 * bytes)) throw std::length_error("an array has more elements than the memory holds");
+  try {
+    return std::vector<std::unique_ptr<VariableItem>>(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    throw std::length_error("an array has more elements than the memory holds");
+  }
+}
+
 int32_t LargestOf(std::span<const int32_t> sizes) {
   int32_t largest = 0;
   for (const int32_t size : sizes) largest = std::max(largest, size);
@@ -46,7 +63,7 @@ VariableArray::~VariableArray() = default;
 bool VariableArray::SetSizes(std::span<const int32_t> newSizes) {
   try {
     const int32_t newCount = CheckedCount(newSizes);
-    std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(newCount));
+    std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
     std::vector<int32_t> sizes(newSizes.begin(), newSizes.end());
     const int32_t kept = std::min(count_, newCount);
     for (int32_t i = 0; i < kept; ++i) table[static_cast<size_t>(i)] = std::move(elements_[static_cast<size_t>(i)]);
@@ -57,7 +74,7 @@ bool VariableArray::SetSizes(std::span<const int32_t> newSizes) {
     largest_ = LargestOf(sizes_);
     return true;
   } catch (const std::bad_alloc&) {
-    throw std::bad_alloc();
+    throw;
   } catch (const std::exception&) {
     return false;
   }
@@ -73,7 +90,7 @@ bool VariableArray::CreateUniform(int32_t m, int32_t n) {
 
 VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool keep) {
   const int32_t newCount = CheckedCount(newSizes);
-  std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(newCount));
+  std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
   const auto newDims = static_cast<int32_t>(newSizes.size());
   if (keep && newCount > 0 && count_ > 0) {
     std::vector<int32_t> tuple(newSizes.size(), 0);

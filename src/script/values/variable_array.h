@@ -41,8 +41,10 @@ class VariableArray : public CXAllocator {
   // Gives the array these sizes. The element table keeps its first entries,
   // up to the smaller count, at the same offsets (so elements move to other
   // tuples when the row length changes); entries beyond the new count are
-  // released. False, with the array unchanged, for a negative size or an
-  // element count beyond the int32 range; std::bad_alloc passes through.
+  // released. False, with the array unchanged, for a negative size, an
+  // element count beyond the int32 range, or an element table that the
+  // memory cannot hold (MemoryAvailableFor, or a failed allocation); any
+  // other std::bad_alloc passes through.
   bool SetSizes(std::span<const int32_t> newSizes);
   // n dimensions of size m each.
   bool CreateUniform(int32_t m, int32_t n);
@@ -51,8 +53,9 @@ class VariableArray : public CXAllocator {
   // of a shape with more dimensions than the old one comes from the old
   // tuple of its first indexes when its further indexes are 0; one of fewer
   // dimensions from the old tuple that continues it with zeros. Without keep
-  // every element is released. A negative size or an element count beyond
-  // the int32 range raises std::length_error and changes nothing.
+  // every element is released. A negative size, an element count beyond the
+  // int32 range or an element table that the memory cannot hold raises
+  // std::length_error and changes nothing.
   VariableArray& ChangeSize(std::span<const int32_t> newSizes, bool keep);
   // differences[i] = newSizes[i] - size i (0 beyond the dimensions); sets
   // `grows` when a difference is positive (never clears it); true when the
@@ -105,8 +108,9 @@ class VariableArray : public CXAllocator {
   std::unique_ptr<VariableArray> TimesValue(XVariable& value) const;
   // The matrix product of two two-dimensional arrays: (R x K) times (K x C).
   std::unique_ptr<VariableArray> Multiply(const VariableArray& other) const;
-  // The square matrix to a power n >= 0 given as a number value (its int
-  // value): the repeated matrix product, the identity for n = 0.
+  // The square matrix to a power n >= 0 given as a number value (its whole
+  // part): the repeated matrix product, the identity for n = 0; an empty
+  // array for an exponent below 0 or beyond the int range.
   std::unique_ptr<VariableArray> Power(XVariable& exponent) const;
   std::unique_ptr<VariableArray> Transpose() const;
   // This array times the transpose of the other.

@@ -156,6 +156,16 @@ TEST_F(TabulationTest, ARangeWithoutCountStopsTheRun) {
   EXPECT_EQ(interpreter_.stop, 0);
 }
 
+TEST_F(TabulationTest, ACountBeyondTheIntRangeStopsTheRunAsANegativeOne) {
+  DefineFormula("f", "x * x");
+  // 10^10 steps: ToInt's low 32 bits would have tabulated 1 410 065 408 of them.
+  Run("t = calcvalues(f, 0, 10000000000, 1, \"x\", 0)");
+  EXPECT_EQ(interpreter_.stop, 1);
+  EXPECT_EQ(Table("t"), nullptr);
+  interpreter_.stop = 0;
+  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
+}
+
 TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
   DefineFormula("f", "x ^ 3 - 2 * x + 1");
   const std::string call = "calcvalues(f, -1, 1.5, 0.25, \"x\", 0)";

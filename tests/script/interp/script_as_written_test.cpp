@@ -332,3 +332,66 @@ TEST_F(ScriptAsWritten, AStopDuringTheReadingOfAScriptEndsTheReadingAtOnce) {
 
 }  // namespace
 }  // namespace orbenta
+
+namespace orbenta {
+namespace {
+
+// What a run reported: its report lines, then its calculation errors as
+// "line N: text" (lines from 1).
+std::vector<std::string> Problems(const std::vector<std::string>& report) {
+  std::vector<std::string> problems = report;
+  ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) {
+    problems.push_back("line " + std::to_string(record.line + 1) + ": " + record.text.value_or(""));
+  });
+  return problems;
+}
+
+// An index, size or count that does not fit an int is a script error on its
+// line; the run goes on with the next statement, and nothing wraps around.
+TEST_F(ScriptAsWritten, AnIndexSizeOrCountBeyondTheIntRangeIsAScriptErrorOnItsLine) {
+  struct Case {
+    const char* script;  // its last statement sets `after`
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"a[2147483647] = 1;\nafter = 1;", {"line 1: array a cannot have that many elements"}},
+      {"a[0] = 1;\na[2147483647] = 2;\nafter = 1;", {"line 2: array a cannot have that many elements"}},
+      {"a[1][1] = 1;\na[2147483647][0] = 1;\nafter = 1;", {"line 2: array a cannot have that many elements"}},
+      {"a[\"99999999999999999999\"] = 1;\nafter = 1;",
+       {"line 1: index 99999999999999999999 lies beyond the range of array indexes"}},
+      // 2^32 + 1 once wrapped round to element 1.
+      {"a[4294967297] = 1;\nafter = 1;", {"line 1: index 4.294967297E+9 lies beyond the range of array indexes"}},
+      {"a[0] = 1;\nx = a[4294967297];\nafter = 1;",
+       {"line 2: index 4.294967297E+9 lies beyond the range of array indexes"}},
+      {"m = creatematrix();\nsetmatrixsize(m, 4294967298, 1);\nafter = 1;",
+       {"In function setmatrixsize exist errors, Line: 2"}},
+      {"m = creatematrix();\nsetmatrixsize(m, 2, 2);\nx = minor(m, 4294967296, 0);\nafter = 1;",
+       {"In function minor exist errors, Line: 3"}},
+      {"x = substr(\"abc\", 10 ^ 30, 1);\nafter = 1;", {"In function substr exist errors, Line: 1"}},
+      {"x = strpos(\"abcb\", \"b\", 4294967298);\nafter = 1;", {"In function strpos exist errors, Line: 1"}},
+      {"x = round(1.5, 4294967297);\nafter = 1;", {"In function round exist errors, Line: 1"}},
+      {"x = equal(1, 1, 4294967297);\nafter = 1;", {"In function equal exist errors, Line: 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    output_.Clear();
+    Run(c.script);
+    EXPECT_EQ(Problems(Report()), c.problems);
+    EXPECT_EQ(Global("after"), "1");
+  }
+}
+
+// Refuses every question about a block of 1 MiB or more, as a machine
+// without that much memory available would answer.
+bool RefuseMebibytes(int allocator, uint64_t size) { return allocator == 0 && size >= (1u << 20); }
+
+TEST_F(ScriptAsWritten, AnArrayTheMemoryCannotHoldIsAScriptErrorOnItsLine) {
+  SetAllocAttemptFilter(RefuseMebibytes);
+  Run("a[0] = 1;\na[10] = 2;\na[1000000] = 3;\nafter = a[10];");
+  SetAllocAttemptFilter(nullptr);
+  EXPECT_EQ(Problems(Report()), std::vector<std::string>{"line 3: array a cannot have that many elements"});
+  EXPECT_EQ(Global("after"), "2") << "the array keeps its elements";
+}
+
+}  // namespace
+}  // namespace orbenta
