@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: tools/build.sh BUILD_DIR [cmake options...]
+# TARGETS="a b" builds only those targets (and what they need).
 set -euo pipefail
 dir=$1; shift
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,4 +15,6 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja -DORBENTA_WERROR="$werror" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$jobs"
+targets=()
+[ -n "${TARGETS:-}" ] && read -r -a targets <<<"--target $TARGETS"
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

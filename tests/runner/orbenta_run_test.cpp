@@ -17,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -226,6 +227,11 @@ TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
       {"open condition", "while (1\n", "Error in line 1 of the script: the brackets do not match.\n", ""},
   };
   for (const Case& c : cases) {
+#if defined(__SANITIZE_THREAD__)
+    // Under the thread sanitizer a recursion down to the stack guard takes
+    // tens of gigabytes of memory; the guard is tested by the other builds.
+    if (std::string_view(c.name) == "runaway recursion") continue;
+#endif
     SCOPED_TRACE(c.name);
     const Outcome outcome = RunProgram({Script("self.orbscr", c.script)});
     EXPECT_EQ(outcome.exitCode, 1);
