@@ -154,15 +154,17 @@ ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> funct
 }
 
 void ScriptLibrary::ClearFunctions() {
-  const UserCallTurn turn = TakeUserCallTurn(false);
+  const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::lock_guard lock(tablesMutex_);
   functions_.clear();
 }
 
 ScriptLibrary::UserCallTurn ScriptLibrary::WaitUserCallTurn() { return TakeUserCallTurn(true); }
 
-ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop) {
+ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
+                                                            std::optional<std::chrono::milliseconds> patience) {
   const std::thread::id self = std::this_thread::get_id();
+  const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));
   std::unique_lock lock(turnMutex_);
   if (turnDepth_ > 0 && turnHolder_ == self) {
     ++turnDepth_;
@@ -170,6 +172,7 @@ ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop) {
   }
   while (turnDepth_ > 0) {
     if (honourStop && StopRequested()) return {};
+    if (patience && std::chrono::steady_clock::now() >= deadline) return {};
     turnFree_.wait_for(lock, kUserCallRecheck);
   }
   turnHolder_ = self;
@@ -216,8 +219,9 @@ std::vector<std::shared_ptr<ScriptFunction>> ScriptLibrary::CallStack() const {
 }
 
 void ScriptLibrary::ClearRun() {
-  // Another thread inside a user function ends its call before the functions go.
-  const UserCallTurn turn = TakeUserCallTurn(false);
+  // Another thread inside a user function ends its call before the tables
+  // are cleared, or keeps its function alive past the patience.
+  const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::vector<std::shared_ptr<ScriptFunction>> functions;
   std::vector<std::unique_ptr<ScriptInclude>> includes;
   std::vector<std::shared_ptr<ScriptFunction>> calls;

@@ -20,11 +20,13 @@
 // script_includes.cpp. Executor: script_executor.cpp.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -136,7 +138,7 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
 
   // After a run: empties main's body, the function and include tables, the
   // call stack and the globals. The flags stay as they are. Waits until no
-  // other thread runs a user function.
+  // other thread runs a user function, at most clearingPatience.
   void ClearRun();
   // The end of a run, whatever ended it: ClearRun, then stop and paused are
   // cleared, so the next run is neither stopped nor paused at once.
@@ -146,10 +148,17 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // are not used.
   ScriptFunction main;
 
+  // How long ClearRun and ClearFunctions wait for another thread to leave its
+  // user function. A call that runs on past it keeps its function alive
+  // (shared ownership) and reads tables that guard themselves, so the
+  // clearing goes on without the turn. Tests shorten it.
+  std::chrono::milliseconds clearingPatience{5000};
+
  private:
   // Takes the turn, waiting while another thread holds it; with `honourStop`
-  // it gives up when a stop is asked for.
-  UserCallTurn TakeUserCallTurn(bool honourStop);
+  // it gives up when a stop is asked for, and in any case once `patience`
+  // has passed (none: no limit).
+  UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
   void EndUserCallTurn();
 
   // Guards turnHolder_ and turnDepth_; never held while user functions run,

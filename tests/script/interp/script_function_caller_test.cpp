@@ -366,6 +366,35 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
   EXPECT_TRUE(script_.CallStack().empty());
 }
 
+TEST_F(UserFunctionCalls, TheClearingOfARunWaitsForAnotherThreadsCallOnlySoLong) {
+  // A plotting thread stays in a function; the end of the run does not wait for
+  // it beyond the patience, and the function it runs lives on until it returns.
+  Run("function spin(number a) { while (1) { a = a + 1; } return a; }\ndone = 1;");
+  std::atomic<bool> stop{false};
+  std::atomic<bool> inside{false};
+  std::thread plotting([&] {
+    const ScopedThreadStop ownStop(stop);
+    inside.store(true);
+    EvaluateAt("spin(x)", 1);
+  });
+  while (!inside.load() || script_.CallStack().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  script_.clearingPatience = std::chrono::milliseconds(50);
+  std::atomic<bool> cleared{false};
+  std::thread clearing([&] {
+    script_.ClearRun();
+    cleared.store(true);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!cleared.load() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(cleared.load());
+  EXPECT_EQ(script_.FindFunction("spin"), nullptr);
+  stop.store(true);
+  plotting.join();
+  clearing.join();
+}
+
 TEST_F(UserFunctionCalls, TheCallStackIsReadFromAnotherThreadWhileTheRunCallsAndClears) {
   // A window reads the call stack while the run thread calls, returns and at
   // last frees every function (the address and thread sanitizers watch it).
