@@ -7,6 +7,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "funclib/kernel_road.h"
+#include "funclib/operation_context.h"
+#include "funclib/operation_stack.h"
+#include "funclib/real_road.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/number_text.h"
@@ -101,10 +105,28 @@ std::unique_ptr<XNumber> SquareRoot(XFuncLib& library, const XNumber& t) {
   return library.NumberRadical(t, Integer(2), 0);
 }
 
+using kernel::TrigFunction;
+
+// An extreme argument on the kernels, every digit right: the functions to the
+// division digits, their inverses to the logarithm digits. The formulas stay
+// the second road, and take the arguments the kernels give no value for
+// (poles, arguments outside the domain), where they give what they give.
+std::optional<std::unique_ptr<XNumber>> OnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
+  if (x.kind != __xnExtNumber || !funclib_detail::KernelRoadOn()) return std::nullopt;
+  const OperationScope operation(library);
+  const bool inverse = f >= TrigFunction::kArcSinh;
+  return funclib_detail::KernelFunction(library, f, x, inverse ? operation->LogExact : operation->DivExact,
+                                        inverse ? kOperationLogarifm : kOperationExponent);
+}
+
 }  // namespace
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicSine(const XNumber* x) {
   TraceScope trace("HyperbolicSine", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kSinh, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   XNumber difference(*(p.a - p.b));
   auto result = Copy(difference / 2);
@@ -114,6 +136,10 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicSine(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicCosine(const XNumber* x) {
   TraceScope trace("HyperbolicCosine", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kCosh, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   XNumber sum(*(p.a + p.b));
   auto result = Copy(sum / 2);
@@ -123,6 +149,10 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicCosine(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicTangent(const XNumber* x) {
   TraceScope trace("HyperbolicTangent", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kTanh, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   XNumber sum(*(p.a + p.b));
   XNumber difference(*(p.a - p.b));
@@ -133,6 +163,10 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicTangent(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicCotangent(const XNumber* x) {
   TraceScope trace("HyperbolicCotangent", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kCoth, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   XNumber sum(*(p.a + p.b));
   XNumber difference(*(p.a - p.b));
@@ -143,6 +177,10 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicCotangent(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicSecant(const XNumber* x) {
   TraceScope trace("HyperbolicSecant", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kSech, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   p.a += p.b;
   XNumber two = Integer(2);
@@ -153,6 +191,10 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicSecant(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::HyperbolicCosecant(const XNumber* x) {
   TraceScope trace("HyperbolicCosecant", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kCosech, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   ExponentPair p = Exponentials(*this, *x);
   p.a -= p.b;
   XNumber two = Integer(2);
@@ -179,6 +221,10 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSine(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosine(const XNumber* x) {
   TraceScope trace("ArcHyperbolicCosine", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kArcCosh, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   XNumber value(*x);
   XNumber t(*(value ^ 2));
   XNumber::Step(t, -1);
@@ -192,6 +238,10 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosine(const XNumber* x) {
 // log_E((1 + x) / (1 - x)) / 2; outside (-1, 1) a NaN.
 std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicTangent(const XNumber* x) {
   TraceScope trace("ArcHyperbolicTangent", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kArcTanh, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   XNumber value(*x);
   XNumber t(*(value + 1));
   XNumber one = Integer(1);
@@ -206,6 +256,10 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicTangent(const XNumber* x) {
 // log_E((x + 1) / (x - 1)) / 2; inside (-1, 1) a NaN.
 std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCotangent(const XNumber* x) {
   TraceScope trace("ArcHyperbolicCotangent", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kArcCoth, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   XNumber value(*x);
   XNumber t(*(value + 1));
   XNumber u(*(value - 1));
@@ -218,6 +272,10 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCotangent(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSecant(const XNumber* x) {
   TraceScope trace("ArcHyperbolicSecant", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kArcSech, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   XNumber value(*x);
   XNumber t(*(value ^ 2));
   t.Negate();
@@ -232,6 +290,10 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSecant(const XNumber* x) {
 
 std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosecant(const XNumber* x) {
   TraceScope trace("ArcHyperbolicCosecant", Checked(x));
+  if (auto kernel = OnKernels(*this, TrigFunction::kArcCosech, *x)) {
+    trace.Finish();
+    return std::move(*kernel);
+  }
   XNumber value(*x);
   XNumber one = Integer(1);
   XNumber u(*(one / value));

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <memory>
 
+#include "funclib/kernel_road.h"
 #include "funclib/logarithm_digits.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
+#include "funclib/real_road.h"
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -127,6 +129,56 @@ std::unique_ptr<ExtNumber> LogarithmToDigitBase(XFuncLib& library, const ExtNumb
   return library.Summation(log.get(), exponent.get(), OpFlagNone);
 }
 
+// The logarithm on the kernels (the natural one for the library's e as the
+// base), every digit right. None when an exponent is beyond the kernels' reach.
+std::optional<std::unique_ptr<ExtNumber>> KernelLogarithm(XFuncLib& library, OperationFrame& frame,
+                                                          const ExtNumber& x, const ExtNumber& b, int32_t precision) {
+  std::optional<kernel::ScaledNumber> value = funclib_detail::ScaledValueOf(x);
+  if (!value) return std::nullopt;
+  kernel::RealRequest request;
+  if (funclib_detail::IsLibraryE(library, b)) {
+    request.kind = kernel::RealKind::kLn;
+  } else {
+    std::optional<kernel::ScaledNumber> base = funclib_detail::ScaledValueOf(b);
+    if (!base) return std::nullopt;
+    request.kind = kernel::RealKind::kLog;
+    request.y = std::move(*base);
+  }
+  request.x = std::move(*value);
+  request.fractionDigits = std::max(funclib_detail::OperandDigits(library, x, &b, 2, precision), 0);
+  frame.SetStage("Logarifm: calc digits");
+  funclib_detail::RealAnswer answer = funclib_detail::EvaluateReal(library, request, x.DigitCapacity, true);
+  switch (answer.outcome) {
+    case funclib_detail::RealOutcome::kStopped: return std::unique_ptr<ExtNumber>();
+    case funclib_detail::RealOutcome::kDomain:
+    case funclib_detail::RealOutcome::kSize: return LogarithmError(library, x, b, kMessageLogarithmBase);
+    case funclib_detail::RealOutcome::kValue: break;
+  }
+  // As the digit method gives them: every fraction digit of the count, and
+  // an integer digit 0 before the point of a logarithm below 1; only a
+  // logarithm that is a power of the digit base comes without fraction.
+  ExtNumber& log = *answer.value;
+  if (HasExponent(x) || HasExponent(b)) {
+    // A quotient of logarithms to the digit base, which drops its trailing zeros.
+    if (answer.exact) library.DelNulls(&log);
+    frame.SetStage("Logarifm: finish");
+    return std::move(answer.value);
+  }
+  if (log.leftL == 0) {
+    log.left.assign(1, ExtDigit(0));
+    log.leftL = 1;
+    if (log.sign == 0) log.sign = 1;
+  }
+  const auto fraction = std::span<const ExtDigit>(log.right.data(), log.rightL);
+  const auto integer = std::span<const ExtDigit>(log.left.data(), log.leftL);
+  const bool basePower = integer[0].value == 1 &&
+                         std::all_of(integer.begin() + 1, integer.end(), [](ExtDigit d) { return d.value == 0; }) &&
+                         std::all_of(fraction.begin(), fraction.end(), [](ExtDigit d) { return d.value == 0; });
+  if (basePower) library.DelNulls(&log);
+  frame.SetStage("Logarifm: finish");
+  return std::move(answer.value);
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const ExtNumber* base, int32_t precision,
@@ -164,6 +216,14 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
     return LogarithmError(*this, *x, *b, kMessageLogarithmBase);
   }
   if (x->sign < 0 || ops.IsZero(x.get())) return LogarithmError(*this, *x, *b, kMessageLogarithmOfZero);
+
+  // On the kernels every digit is right; the digit searches stay the second road.
+  if (funclib_detail::KernelRoadOn()) {
+    if (ops.Compare(x.get(), &ExtOne()) == kExtEqual) return ops.Copy(&ExtZero());
+    if (std::optional<std::unique_ptr<ExtNumber>> log = KernelLogarithm(*this, frame, *x, *b, precision)) {
+      return std::move(*log);
+    }
+  }
 
   if (x->mantissaType != __mantissaNone && b->mantissaType != __mantissaNone) {
     ops.ChangeMantissas(x.get(), b.get(), kChangeForLogarifm);

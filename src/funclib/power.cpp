@@ -21,6 +21,7 @@
 #include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
+#include "funclib/real_road.h"
 #include "funclib/xfunclib.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -261,6 +262,47 @@ std::unique_ptr<ExtNumber> PowerByRadixDigits(XFuncLib& library, OperationFrame&
   return power;
 }
 
+// e^x for the library's e as the base, and x^y for a positive x and a y that
+// is not an integer, on the kernels: every digit right, to the division
+// digits for e^x and negative exponents, to the root digits otherwise. None
+// when the power is not one of these or an exponent is beyond the kernels'
+// reach.
+std::optional<std::unique_ptr<ExtNumber>> KernelRealPower(XFuncLib& library, OperationFrame& frame,
+                                                          const ExtNumber& b, const ExtNumber& e) {
+  const bool exp = IsLibraryE(library, b);
+  if (!exp && b.sign <= 0) return std::nullopt;
+  std::optional<kernel::ScaledNumber> y = ScaledValueOf(e);
+  if (!y || (!exp && y->exponent >= 0)) return std::nullopt;
+  std::optional<kernel::ScaledNumber> x;
+  if (!exp) {
+    x = ScaledValueOf(b);
+    if (!x) return std::nullopt;
+  }
+  const OperationScope operation(library);
+  const bool reciprocal = exp || y->negative;
+  kernel::RealRequest request;
+  request.kind = exp ? kernel::RealKind::kExp : kernel::RealKind::kPower;
+  request.fractionDigits = std::max(reciprocal ? OperandDigits(library, b, &e, 0, operation->DivExact)
+                                               : OperandDigits(library, b, &e, 1, operation->RadExact),
+                                    0);
+  if (exp) {
+    request.x = std::move(*y);
+  } else {
+    request.x = std::move(*x);
+    request.y = std::move(*y);
+  }
+  frame.SetStage("Exponent: calculation");
+  RealAnswer answer = EvaluateReal(library, request, b.DigitCapacity);
+  switch (answer.outcome) {
+    case RealOutcome::kStopped: return std::unique_ptr<ExtNumber>();
+    case RealOutcome::kDomain: return PowerError(library, b, e, kMessageNegativeFractionalPower);
+    case RealOutcome::kSize: return PowerError(library, b, e, kMessagePowerTooLarge);
+    case RealOutcome::kValue: break;
+  }
+  frame.SetStage("Exponent: finish");
+  return std::move(answer.value);
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint,
@@ -312,6 +354,15 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   frame.SetTotal(n);
   DelNulls(b.get());
   DelNulls(e.get());
+
+  // Powers of e and fractional powers on the kernels; the roots and digit
+  // searches behind them stay the second road. The logarithm's digit search
+  // carries its partial powers and keeps its own road.
+  if (KernelRoadOn() && carry == nullptr) {
+    if (std::optional<std::unique_ptr<ExtNumber>> power = KernelRealPower(*this, frame, *b, *e)) {
+      return std::move(*power);
+    }
+  }
 
   const bool integerExponent = e->rightL == 0;
   const bool exponentPositiveInteger = integerExponent && e->sign > 0 && e->leftL > 0;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
+#include "funclib/real_road.h"
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -114,6 +116,43 @@ std::unique_ptr<ExtNumber> ZeroOf(int32_t code) {
   return zero;
 }
 
+// The n-th root on the kernels, to the precision's fraction digits (twice as
+// many for a radicand below 1, as the digit method gives them), every digit
+// right. None when the radicand's exponent is beyond the kernels' reach.
+std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
+                                                        int32_t n, int32_t precision) {
+  const std::optional<kernel::ScaledNumber> value = funclib_detail::ScaledValueOf(x);
+  if (!value) return std::nullopt;
+  OperationFrame frame(library, kOperationRadical);
+  frame.SetStage("Radical: start");
+  const OperationScope operation(library);
+  int64_t p = funclib_detail::OperandDigits(library, x, &d, 1, precision);
+  if (kernel::CompareMagnitudeWithOne(*value) < 0) p *= 2;
+  kernel::RealRequest request;
+  request.kind = kernel::RealKind::kRoot;
+  request.x = *value;
+  request.degree = static_cast<uint64_t>(n);
+  request.fractionDigits = std::max<int64_t>(p, 0);
+  frame.SetStage("Radical: calc digits");
+  funclib_detail::RealAnswer answer = funclib_detail::EvaluateReal(library, request, x.DigitCapacity);
+  switch (answer.outcome) {
+    case funclib_detail::RealOutcome::kStopped: return std::unique_ptr<ExtNumber>();
+    case funclib_detail::RealOutcome::kDomain: return RootError(library, x, d, kMessageEvenRootOfNegative);
+    case funclib_detail::RealOutcome::kSize: return RootError(library, x, d, kMessagePowerTooLarge);
+    case funclib_detail::RealOutcome::kValue: break;
+  }
+  std::unique_ptr<ExtNumber> root = std::move(answer.value);
+  const int32_t z = library.CountLeadingZeros(root.get());
+  if (z + kRootWarningDigits > p) {
+    QueueWarning(library, kMessageRadicalPrecision, *root,
+                 RootWarningValue(z, p, operation->DelMoreMuch, operation->DivExact, operation->LogExact,
+                                  operation->OutputDigitExact));
+  }
+  frame.SetStage("Radical: finish");
+  library.DelNulls(root.get());
+  return root;
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
@@ -169,6 +208,14 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     return funclib_detail::NegatedIf(Radical(magnitude.get(), &d, precision, resume, flags), true);
   }
   if (ops.IsZero(&x)) return ZeroOf(x.DigitCapacity);
+
+  // On the kernels every digit of the root is right, whatever the settings
+  // of the digit methods say; the digit methods stay the second road.
+  if (funclib_detail::KernelRoadOn() && integerDegree && n >= 2) {
+    if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, n, precision)) {
+      return std::move(*root);
+    }
+  }
 
   // Numbers scaled by a power of the base: root the significant digits only.
   if (integerDegree && n >= 2 && !HasExponent(x)) {

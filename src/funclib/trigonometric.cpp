@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "funclib/kernel_road.h"
 #include "funclib/operation_context.h"
+#include "funclib/operation_stack.h"
+#include "funclib/real_road.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
@@ -29,6 +32,19 @@ constexpr int kReductionRounds = 4;
 bool SeriesPath() { return OperationScope()->ExtremeTrigonometric; }
 int32_t SeriesTerms() { return OperationScope()->TrigonometricExact; }
 bool Stopped() { return RunStopRequested(); }
+
+using kernel::TrigFunction;
+
+// With ExtremeTrigonometric on, the value on the kernels to the division
+// digits, every digit right; the series stay the second road, and take the
+// arguments the kernels give no value for (poles, arguments outside the
+// domain), where they give what they give.
+std::optional<std::unique_ptr<XNumber>> SeriesOnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
+  if (!SeriesPath() || !funclib_detail::KernelRoadOn()) return std::nullopt;
+  const bool inverse = f >= TrigFunction::kArcSin;
+  return funclib_detail::KernelFunction(library, f, x, OperationScope()->DivExact,
+                                        inverse ? kOperationLogarifm : kOperationExponent);
+}
 
 std::unique_ptr<XNumber> DoubleResult(double value) {
   auto number = std::make_unique<XNumber>();
@@ -308,6 +324,7 @@ std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
   TraceEntry("Sine", value);
   if (SeriesPath()) {
     Trace("XFuncLib: Sine: ExtremeTrigonometric");
+    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kSin, value)) return std::move(*kernel);
     return SineCosineSeries(*this, value, false);
   }
   Trace("XFuncLib: Sine: calculation");
@@ -320,7 +337,10 @@ std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   TraceEntry("Cosine", value);
-  if (SeriesPath()) return SineCosineSeries(*this, value, true);
+  if (SeriesPath()) {
+    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCos, value)) return std::move(*kernel);
+    return SineCosineSeries(*this, value, true);
+  }
   auto result = DoubleResult(std::cos(AsDouble(value)));
   TraceFinish("Cosine");
   return result;
@@ -329,6 +349,7 @@ std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
 std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
   return Traced("Tangent", Checked(x), [&] {
+    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kTan, *x)) return std::move(*kernel);
     auto sine = Sine(x, unit);
     auto cosine = Cosine(x, unit);
     return Quotient(*sine, *cosine);
@@ -338,6 +359,7 @@ std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
 std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
   return Traced("Cotangent", Checked(x), [&] {
+    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCot, *x)) return std::move(*kernel);
     auto cosine = Cosine(x, unit);
     auto sine = Sine(x, unit);
     return Quotient(*cosine, *sine);
@@ -347,24 +369,38 @@ std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
 std::unique_ptr<XNumber> XFuncLib::Secant(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
   TraceEntry("Secant", Checked(x));
+  if (auto kernel = SeriesOnKernels(*this, TrigFunction::kSec, *x)) return std::move(*kernel);
   return Reciprocal(*Cosine(x, unit));
 }
 
 std::unique_ptr<XNumber> XFuncLib::Cosecant(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
-  return Traced("Cosecant", Checked(x), [&] { return Reciprocal(*Sine(x, unit)); });
+  return Traced("Cosecant", Checked(x), [&] {
+    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCosec, *x)) return std::move(*kernel);
+    return Reciprocal(*Sine(x, unit));
+  });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcSinus(const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(*this);
   const XNumber& value = Checked(x);
-  return SeriesOrDouble("ArcSinus", value, [&] { return ArcSineSeries(value); }, [](double v) { return std::asin(v); });
+  return SeriesOrDouble(
+      "ArcSinus", value,
+      [&] {
+        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcSin, value)) return std::move(*kernel);
+        return ArcSineSeries(value);
+      },
+      [](double v) { return std::asin(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCosinus(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
   return SeriesOrDouble(
-      "ArcCosinus", Checked(x), [&] { return HalfPiMinus(*this, *ArcSinus(x, unit)); },
+      "ArcCosinus", Checked(x),
+      [&] {
+        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcCos, *x)) return std::move(*kernel);
+        return HalfPiMinus(*this, *ArcSinus(x, unit));
+      },
       [](double v) { return std::acos(v); });
 }
 
@@ -372,13 +408,22 @@ std::unique_ptr<XNumber> XFuncLib::ArcTangent(const XNumber* x, int32_t /*unit*/
   const OperationScope operation(*this);
   const XNumber& value = Checked(x);
   return SeriesOrDouble(
-      "ArcTangent", value, [&] { return ArcTangentSeries(value); }, [](double v) { return std::atan(v); });
+      "ArcTangent", value,
+      [&] {
+        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcTan, value)) return std::move(*kernel);
+        return ArcTangentSeries(value);
+      },
+      [](double v) { return std::atan(v); });
 }
 
 std::unique_ptr<XNumber> XFuncLib::ArcCotangent(const XNumber* x, int32_t unit) {
   const OperationScope operation(*this);
   return SeriesOrDouble(
-      "ArcCotangent", Checked(x), [&] { return HalfPiMinus(*this, *ArcTangent(x, unit)); },
+      "ArcCotangent", Checked(x),
+      [&] {
+        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcCot, *x)) return std::move(*kernel);
+        return HalfPiMinus(*this, *ArcTangent(x, unit));
+      },
       [](double v) { return 2 * std::atan(1.0) - std::atan(v); });
 }
 

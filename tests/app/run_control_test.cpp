@@ -23,6 +23,7 @@
 #include "app/scripts_page.h"
 #include "app_test_support.h"
 #include "editor/widget/ext_edit.h"
+#include "funclib/kernel_road.h"
 #include "graph/graph_window.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
@@ -251,6 +252,8 @@ TEST_F(RunControlTest, RunDuringARunStartsNothingAndAnotherTabCannotResume) {
 }
 
 TEST_F(RunControlTest, StopDuringALongRootEndsTheRunWithinASecond) {
+  // The digit loops: on the kernels this root is over in milliseconds.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   const int32_t saved = App().options.RadExact;
   App().options.RadExact = 300000;
   NewScript(QStringLiteral("x = rad(toextnumber(2), 2);\nprint(\"never\");\n"));

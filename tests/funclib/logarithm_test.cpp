@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/logarithm_digits.h"
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
@@ -203,6 +204,7 @@ TEST_F(Logarithm, LogarithmsAtTheSettingsPrecisionKeepTheirLastDigits) {
 }
 
 TEST_F(Logarithm, ExactValuesAndTheDigitCount) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   struct Case {
     const char* number;
     const char* base;
@@ -320,6 +322,7 @@ TEST_F(Logarithm, TheOperandsAreNotChanged) {
 }
 
 TEST_F(Logarithm, StopsAndDifferentDigitBasesGiveNoAnswer) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   EXPECT_EQ(Layout(library_.Logarifm(Num("10").get(), Num("2", kDigitCapacity16).get(), 3, 0, OpFlagNone)),
             "null");
   script_.stop = 1;
@@ -349,6 +352,9 @@ class LogarithmOnWorkers : public Logarithm {
     App().options.UsingThreads = 1;
   }
   ~LogarithmOnWorkers() override { library_.StopThreads(); }
+
+  // The workers serve the digit searches.
+  const funclib_detail::ScopedKernelRoad digitLoops_{false};
 };
 
 TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 
 namespace orbenta::test {
 namespace {
@@ -79,6 +80,7 @@ TEST_F(OperationContextTest, RaisedRootDigitsLastForTheScopeAndStayOnTheirThread
 // A logarithm's roots keep guard digits; a root that another thread (a plot,
 // say) takes meanwhile has the settings' precision all the same.
 TEST_F(OperationContextTest, ALogarithmsGuardDigitsNeverReachAnotherThreadsRoot) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   App().options.RadExact = 5;
@@ -102,6 +104,7 @@ TEST_F(OperationContextTest, ALogarithmsGuardDigitsNeverReachAnotherThreadsRoot)
 
 // Options changed while an operation runs reach the next operation only.
 TEST_F(OperationContextTest, ASettingsChangeDuringAnOperationLeavesItsDigitsAlone) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   App().options.LogExact = 6;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "funclib/long_operation_seam.h"
 #include "funclib/power_test_support.h"
 
@@ -19,6 +20,9 @@ class FractionalPower : public ArithmeticTest {
     App().options.DivExact = 20;
     App().options.RadExact = 20;
   }
+
+  // These powers are the products of roots that the digit loops give.
+  const funclib_detail::ScopedKernelRoad digitLoops_{false};
 
   void SetUp() override {
     // Fractional powers are built from roots.

@@ -159,6 +159,7 @@ TEST_F(Root, RootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, false); }
 TEST_F(Root, LongRootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, true); }
 
 TEST_F(Root, ShortCutsGiveTheirValues) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   // Exact powers end the digit-count search.
   EXPECT_EQ(Layout(Rad("100", "2")), "10");
   EXPECT_EQ(Layout(Rad("1024", "10")), "2");
@@ -222,6 +223,7 @@ TEST_F(Root, TheCallersNumbersAreNotChanged) {
 }
 
 TEST_F(Root, DegreesThatArePowersOfTheBaseUseTheRootCache) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   const std::unique_ptr<ExtNumber> number = Num("5");
   const std::string root10 = Layout(Rad("5", "10"));
   const int32_t index = library_.FindRootCache(number.get(), Num("10").get());
@@ -300,6 +302,7 @@ TEST_F(Root, BinomialRootsGiveTheirDigits) {
 }
 
 TEST_F(Root, TheDriverTakesTheChosenMethod) {
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   App().options.QuickRadical = true;
   App().options.AlternateRootIndex = kAlternateRootBinomial;
   EXPECT_EQ(Layout(Rad("4.41", "2", 2)), "2.10");
@@ -354,6 +357,9 @@ class RootOnWorkers : public Root {
     App().options.UsingThreads = 1;
   }
   ~RootOnWorkers() override { library_.StopThreads(); }
+
+  // The workers serve the digit searches.
+  const funclib_detail::ScopedKernelRoad digitLoops_{false};
 };
 
 TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "funclib/kernel_road.h"
 #include "platform/thread.h"
 #include "runtime/memory_manager.h"
 #include "script/expr/equation_item.h"
@@ -292,6 +293,8 @@ namespace {
 bool RefuseLargeBlocks(int /*allocator*/, uint64_t size) { return size > (16u << 20); }
 
 TEST_F(ScriptAsWritten, MemoryRunningOutInAnOperationEndsTheRunNamingTheOperationAndTheLine) {
+  // The digit loops: they are what runs out of memory here.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   script_.EndRun();
   ASSERT_TRUE(script_.Open(
       "x = 1;\n"

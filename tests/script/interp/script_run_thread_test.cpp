@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "funclib/kernel_road.h"
 #include "funclib/worker_threads.h"
 #include "runtime/alloc_statistics.h"
 #include "runtime/memory_manager.h"
@@ -281,6 +282,8 @@ class ScopedRootOnWorkers {
 };
 
 TEST_F(ScriptRunThread, StopDuringALongRootOnTheWorkers) {
+  // The digit loops: they are what the workers serve.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   const ScopedRootOnWorkers settings;
   WorkerThreadOptions threads;
   threads.usingThreads = true;

@@ -1,0 +1,110 @@
+#include "funclib/real_road.h"
+
+#include <algorithm>
+
+#include "extnum/exponent_value.h"
+#include "funclib/kernel_road.h"
+#include "funclib/operation_frame.h"
+#include "funclib/operation_support.h"
+#include "kernel/natural.h"
+
+namespace orbenta::funclib_detail {
+
+std::optional<kernel::ScaledNumber> ScaledValueOf(const ExtNumber& number) {
+  if (MarkedExactFraction(number)) return std::nullopt;
+  if (number.DigitCapacity < kDigitCapacity10 || number.DigitCapacity > kDigitCapacity65536) return std::nullopt;
+  const std::optional<int64_t> exponent = ExponentValue::ExponentOf(number).ToInt64();
+  // Room for the fraction digits' own shift.
+  if (!exponent || *exponent > INT64_MAX / 4 || *exponent < INT64_MIN / 4) return std::nullopt;
+  const DigitView digits = NormalDigits(number);
+  const kernel::ScaledNumber value =
+      kernel::ScaledFromDigits(digits.integer, digits.fraction, static_cast<uint64_t>(DigitBase(number.DigitCapacity)),
+                               number.sign < 0, *exponent);
+  return kernel::WithoutTrailingZeros(value);
+}
+
+RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, int32_t baseCode, bool keepDigits) {
+  RealAnswer answer;
+  library.SetStackFrameField(kFrameStageText, "kernel");
+  std::optional<kernel::Cut> cut;
+  try {
+    cut = kernel::EvaluateStoppable(request, [&library] {
+      static const std::atomic<int32_t> noSteps{0};
+      return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
+    });
+  } catch (const kernel::KernelDomainError&) {
+    answer.outcome = RealOutcome::kDomain;
+    return answer;
+  } catch (const kernel::KernelSizeError&) {
+    answer.outcome = RealOutcome::kSize;
+    return answer;
+  }
+  if (!cut) return answer;
+  const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
+  if (!DigitsFitInMemory(fractionDigits + DigitsForBits(cut->digits.BitLength(), baseCode))) {
+    answer.outcome = RealOutcome::kSize;
+    return answer;
+  }
+  std::unique_ptr<ExtNumber> value =
+      ScaledNumber(DigitsOfNatural(cut->digits, baseCode), fractionDigits, cut->negative ? -1 : 1, baseCode);
+  if (cut->exact && !keepDigits) library.DelNulls(value.get());
+  answer.outcome = RealOutcome::kValue;
+  answer.exact = cut->exact;
+  answer.value = std::move(value);
+  return answer;
+}
+
+bool IsLibraryE(const XFuncLib& library, const ExtNumber& number) {
+  // Cheap tests first: every power's base passes here.
+  if (number.sign <= 0 || number.leftL != 1 || number.left.empty() || number.left[0].value != 2 ||
+      number.rightL == 0 || number.mantissaType != __mantissaNone || MarkedExactFraction(number)) {
+    return false;
+  }
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (const std::shared_ptr<const XNumber> e = library.ENumber();
+      e && e->kind == __xnExtNumber && e->xtNumber && e->xtNumber->DigitCapacity == number.DigitCapacity &&
+      ops.Compare(&number, e->xtNumber.get()) == kExtEqual) {
+    return true;
+  }
+  const std::shared_ptr<const ExtNumber> extreme = library.EExtreme();
+  return extreme && extreme->DigitCapacity == number.DigitCapacity &&
+         ops.Compare(&number, extreme.get()) == kExtEqual;
+}
+
+std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
+                                                       int32_t digits, int32_t frameOperation) {
+  ExtNumber own;
+  const ExtNumber* form = x.kind == __xnExtNumber ? x.xtNumber.get() : nullptr;
+  if (form == nullptr) {
+    x.ToExtNumber(own);
+    form = &own;
+  }
+  std::optional<kernel::ScaledNumber> value = ScaledValueOf(*form);
+  if (!value) return std::nullopt;
+  const int32_t baseCode = form->DigitCapacity;
+  const OperationFrame frame(library, frameOperation);
+  kernel::RealRequest request;
+  request.kind = kernel::RealKind::kTrig;
+  request.trig = f;
+  request.x = std::move(*value);
+  request.fractionDigits = std::max(digits, 0);
+  RealAnswer answer = EvaluateReal(library, request, baseCode);
+  if (answer.outcome == RealOutcome::kDomain || answer.outcome == RealOutcome::kSize) return std::nullopt;
+  auto result = std::make_unique<XNumber>();
+  if (answer.outcome == RealOutcome::kValue) {
+    result->kind = __xnExtNumber;
+    result->xtNumber = std::move(answer.value);
+  }
+  return result;
+}
+
+int32_t OperandDigits(const XFuncLib& library, const ExtNumber& a, const ExtNumber* b, int32_t kind, int32_t setting) {
+  auto precisionOf = [kind](const ExtNumber& n) {
+    return kind == 0 ? n.divPrecision : kind == 1 ? n.rootPrecision : n.logPrecision;
+  };
+  const ExtNumber& other = b != nullptr ? *b : a;
+  if (precisionOf(a) > 0 || precisionOf(other) > 0) return library.ChooseExactDigits(&a, &other, kind);
+  return setting;
+}
+
+}  // namespace orbenta::funclib_detail
