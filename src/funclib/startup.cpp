@@ -6,8 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "funclib/kernel_road.h"
 #include "funclib/xfunclib.h"
+#include "kernel/constants.h"
+#include "kernel/scaled_number.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
@@ -52,6 +56,24 @@ std::optional<std::string> ReadDataFile(const char* name) {
   const std::filesystem::path path = App().programFolder / "Data" / name;
   std::optional<std::string> text = ReadWholeFile(Utf8ToAnsi(path.string()));
   if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+// The digits of a constant with at least `digits` fraction digits: the file's
+// text when it holds them, else (on the kernels) computed, every digit right.
+std::string ConstantDigits(const std::string& fileText, bool pi, int32_t digits) {
+  if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || !funclib_detail::KernelRoadOn()) {
+    return fileText;
+  }
+  const int64_t count = static_cast<int64_t>(digits) + 1;
+  const kernel::Cut cut = pi ? kernel::PiCut(10, count) : kernel::ECut(10, count);
+  std::vector<int64_t> integer;
+  std::vector<int64_t> fraction;
+  kernel::SplitCutDigits(cut.digits, 10, count, integer, fraction);
+  std::string text;
+  for (const int64_t d : integer) text += static_cast<char>('0' + d);
+  text += '.';
+  for (const int64_t d : fraction) text += static_cast<char>('0' + d);
   return text;
 }
 
@@ -106,8 +128,8 @@ bool XFuncLib::Init(bool /*flag*/) {
   }
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, *piText, app.options.PiCount);
-  BuildConstantFromFileText(e, *eText, app.options.ExpCount);
+  BuildConstantFromFileText(pi, ConstantDigits(*piText, true, app.options.PiCount), app.options.PiCount);
+  BuildConstantFromFileText(e, ConstantDigits(*eText, false, app.options.ExpCount), app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);
     pi_ = std::move(pi);

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/kernel_road.h"
 #include "platform/folders.h"
 #include "settings/language_item.h"
 #include "settings/library_constants.h"
@@ -106,6 +108,8 @@ TEST_F(LibraryStartup, PiAndEKeepTheirCountOfDigits) {
 }
 
 TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
+  // The digit loops: the kernels compute what the file lacks.
+  const funclib_detail::ScopedKernelRoad digitLoops(false);
   WriteData("pi.txt", "3.14");
   WriteData("eln.txt", "2.71828");
   App().options.PiCount = 4;
@@ -161,6 +165,31 @@ TEST_F(LibraryStartup, TheShippedDigitsOfPiAndE) {
   EXPECT_EQ(eNumber.right[998].value, 5);
   EXPECT_EQ(eNumber.right[999].value, 4);
   EXPECT_EQ(e->right[998].value, 5);
+}
+
+// Beyond the files' 20 000 digits pi and e are computed.
+TEST_F(LibraryStartup, MoreDigitsThanTheFilesHoldAreComputed) {
+  App().programFolder = platform::ProgramFolder();
+  App().options.PiCount = 21000;
+  App().options.ExpCount = 20500;
+  auto library = Start();
+  const auto pi = library->PiNumber();
+  const auto e = library->ENumber();
+  ASSERT_TRUE(pi && e && pi->xtNumber && e->xtNumber);
+  const std::string piText = DecimalText(*pi->xtNumber);
+  const std::string eText = DecimalText(*e->xtNumber);
+  ASSERT_EQ(piText.size(), 2u + 21000u);
+  ASSERT_EQ(eText.size(), 2u + 20499u);  // the 20 500th digit is a 0, which the number drops
+  std::ifstream piFile(platform::ProgramFolder() / "Data" / "pi.txt");
+  std::ifstream eFile(platform::ProgramFolder() / "Data" / "eln.txt");
+  const std::string piShipped((std::istreambuf_iterator<char>(piFile)), std::istreambuf_iterator<char>());
+  const std::string eShipped((std::istreambuf_iterator<char>(eFile)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(piText.substr(0, piShipped.size()), piShipped);
+  EXPECT_EQ(eText.substr(0, eShipped.size()), eShipped);
+  // Fraction digits 20 991 to 21 000 of pi and 20 491 to 20 500 of e, from mpmath.
+  EXPECT_EQ(piText.substr(2 + 20990), "9194358912");
+  EXPECT_EQ(eText.substr(2 + 20490), "690001638");
+  EXPECT_EQ(library->PiExtreme()->rightL, 20999u);
 }
 
 TEST_F(LibraryStartup, ASecondStartReplacesWithoutDuplicating) {
