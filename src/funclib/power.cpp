@@ -337,6 +337,15 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   if (baseZero) return ZeroIn(*this, baseCode);
   if (exponentZero) return UnitIn(*this, baseCode);
 
+  // Powers of e and fractional powers on the kernels; the roots and digit
+  // searches behind them stay the second road. The logarithm's digit search
+  // carries its partial powers and keeps its own road.
+  if (KernelRoadOn() && carry == nullptr) {
+    if (std::optional<std::unique_ptr<ExtNumber>> power = KernelRealPower(*this, frame, *b, *e)) {
+      return std::move(*power);
+    }
+  }
+
   // One.
   Trace("XFuncLib: Exponent: check for null");
   if (ops.Compare(b.get(), &ExtOne()) == kExtEqual) return UnitIn(*this, baseCode);
@@ -354,15 +363,6 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   frame.SetTotal(n);
   DelNulls(b.get());
   DelNulls(e.get());
-
-  // Powers of e and fractional powers on the kernels; the roots and digit
-  // searches behind them stay the second road. The logarithm's digit search
-  // carries its partial powers and keeps its own road.
-  if (KernelRoadOn() && carry == nullptr) {
-    if (std::optional<std::unique_ptr<ExtNumber>> power = KernelRealPower(*this, frame, *b, *e)) {
-      return std::move(*power);
-    }
-  }
 
   const bool integerExponent = e->rightL == 0;
   const bool exponentPositiveInteger = integerExponent && e->sign > 0 && e->leftL > 0;
