@@ -11,6 +11,20 @@ namespace orbenta::kernel {
 
 namespace {
 
+struct MpfrCacheRelease {
+  ~MpfrCacheRelease() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+
+}  // namespace
+
+void FreeMpfrCachesAtThreadEnd() {
+  static thread_local MpfrCacheRelease release;
+  (void)release;
+}
+
+
+namespace {
+
 // Magnitudes MPFR holds with room to spare (its exponents reach ±2^62).
 constexpr double kLargestLog2 = 4.0e18;
 

@@ -16,10 +16,17 @@
 
 namespace orbenta::kernel {
 
+// Frees MPFR's constants of the calling thread when the thread ends (MPFR
+// keeps them per thread and never frees them itself).
+void FreeMpfrCachesAtThreadEnd();
+
 // One MPFR number, owned.
 class Mpfr {
  public:
-  explicit Mpfr(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
+  explicit Mpfr(mpfr_prec_t precision) {
+    FreeMpfrCachesAtThreadEnd();
+    mpfr_init2(value_, precision);
+  }
   Mpfr(const Mpfr&) = delete;
   Mpfr& operator=(const Mpfr&) = delete;
   ~Mpfr() { mpfr_clear(value_); }
