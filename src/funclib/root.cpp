@@ -118,18 +118,19 @@ std::unique_ptr<ExtNumber> ZeroOf(int32_t code) {
 
 // The n-th root on the kernels, to the precision's fraction digits (twice as
 // many for a radicand below 1, as the digit method gives them), every digit
-// right. None when the radicand's exponent is beyond the kernels' reach.
+// right; or, for the degree −n, its reciprocal to the precision's digits.
+// None when the radicand's exponent is beyond the kernels' reach.
 std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                                        int32_t n, int32_t precision) {
+                                                        int32_t n, int32_t precision, bool reciprocal = false) {
   const std::optional<kernel::ScaledNumber> value = funclib_detail::ScaledValueOf(x);
   if (!value) return std::nullopt;
   OperationFrame frame(library, kOperationRadical);
   frame.SetStage("Radical: start");
   const OperationScope operation(library);
   int64_t p = funclib_detail::OperandDigits(library, x, &d, 1, precision);
-  if (kernel::CompareMagnitudeWithOne(*value) < 0) p *= 2;
+  if (!reciprocal && kernel::CompareMagnitudeWithOne(*value) < 0) p *= 2;
   kernel::RealRequest request;
-  request.kind = kernel::RealKind::kRoot;
+  request.kind = reciprocal ? kernel::RealKind::kRootReciprocal : kernel::RealKind::kRoot;
   request.x = *value;
   request.degree = static_cast<uint64_t>(n);
   request.fractionDigits = std::max<int64_t>(p, 0);
@@ -143,7 +144,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const
   }
   std::unique_ptr<ExtNumber> root = std::move(answer.value);
   const int32_t z = library.CountLeadingZeros(root.get());
-  if (z + kRootWarningDigits > p) {
+  if (!reciprocal && z + kRootWarningDigits > p) {
     QueueWarning(library, kMessageRadicalPrecision, *root,
                  RootWarningValue(z, p, operation->DelMoreMuch, operation->DivExact, operation->LogExact,
                                   operation->OutputDigitExact));
@@ -190,6 +191,15 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   if (d.sign < 0) {
     // The reciprocal of the root of |degree|.
     const std::unique_ptr<ExtNumber> positive = ops.Abs(&d);
+    if (funclib_detail::KernelRoadOn() && !ops.IsZero(&x)) {
+      const std::unique_ptr<ExtNumber> magnitude = ExponentApplied(ops, *positive);
+      const int32_t m = funclib_detail::HasFractionValue(ops, *magnitude) ? 0 : ops.ToInt(magnitude.get());
+      if (m >= 2 && (x.sign > 0 || m % 2 == 1)) {
+        if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, m, precision, true)) {
+          return std::move(*root);
+        }
+      }
+    }
     const std::unique_ptr<ExtNumber> root = Radical(&x, positive.get(), precision, resume, flags);
     if (!root) return nullptr;
     const std::unique_ptr<ExtNumber> unit = ops.FromInt(1, root->DigitCapacity);

@@ -13,6 +13,8 @@ namespace orbenta::kernel {
 Cut Evaluate(const RealRequest& request, const AbandonFlag* abandon) {
   switch (request.kind) {
     case RealKind::kRoot: return RootCut(request.x, request.degree, request.fractionDigits, abandon);
+    case RealKind::kRootReciprocal:
+      return RootReciprocalCut(request.x, request.degree, request.fractionDigits, abandon);
     case RealKind::kLn: return LnCut(request.x, request.fractionDigits, abandon);
     case RealKind::kLog: return LogCut(request.x, request.y, request.fractionDigits, abandon);
     case RealKind::kExp: return ExpCut(request.x, request.fractionDigits, abandon);
@@ -32,6 +34,7 @@ double WorkBits(const RealRequest& request) {
   double result = 0;
   switch (request.kind) {
     case RealKind::kRoot:
+    case RealKind::kRootReciprocal:
       // The integer road roots a number of degree × (digits asked) digits.
       return arguments + std::max(0.0, x) + static_cast<double>(std::min<uint64_t>(request.degree, 64)) * fraction;
     case RealKind::kExp:

@@ -16,14 +16,14 @@
 
 namespace orbenta::kernel {
 
-enum class RealKind { kRoot, kLn, kLog, kExp, kPower, kPi, kE, kTrig };
+enum class RealKind { kRoot, kRootReciprocal, kLn, kLog, kExp, kPower, kPi, kE, kTrig };
 
 struct RealRequest {
   RealKind kind = RealKind::kLn;
   TrigFunction trig = TrigFunction::kSin;  // for kTrig
   ScaledNumber x;                          // the argument (the radicand, the power's base)
   ScaledNumber y;                          // the logarithm's base, the power's exponent
-  uint64_t degree = 2;                     // for kRoot
+  uint64_t degree = 2;                     // for kRoot and kRootReciprocal
   uint64_t base = 10;                      // for kPi and kE; the others take x's
   int64_t fractionDigits = 0;
 };

@@ -1,8 +1,11 @@
 #include "kernel/roots.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "kernel/division.h"
 #include "kernel/enclosure.h"
+#include "kernel/multiplication.h"
 #include "kernel/exact_values.h"
 #include "kernel/thresholds.h"
 
@@ -75,6 +78,39 @@ Cut RootCut(const ScaledNumber& x, uint64_t degree, int64_t fractionDigits, cons
     return IntegerRoot(x, degree, static_cast<int64_t>(shift), abandon);
   }
   return ApproximatedRoot(x, degree, fractionDigits, abandon);
+}
+
+Cut RootReciprocalCut(const ScaledNumber& x, uint64_t degree, int64_t fractionDigits, const AbandonFlag* abandon) {
+  if (x.IsZero()) throw KernelDomainError("The reciprocal of the root of zero");
+  const int64_t p = std::max<int64_t>(fractionDigits, 0);
+  // With the root r cut to R / base^G, the reciprocal lies in
+  // (base^(G+p) / (R + 1), base^(G+p) / R] scaled by base^p; the two cut alike
+  // once R^2 well exceeds base^(G+p), that is G > p − 2 log_base r.
+  const double rootDigits =
+      ApproxLog2Magnitude(x) / static_cast<double>(degree) / std::log2(static_cast<double>(x.base));
+  int64_t guard = 4;
+  for (;;) {
+    const double wanted = static_cast<double>(p) - 2.0 * std::floor(rootDigits) + static_cast<double>(guard);
+    if (wanted > 9.0e15) throw KernelSizeError();
+    const int64_t g = std::max<int64_t>(static_cast<int64_t>(wanted), 0);
+    const Cut root = RootCut(x, degree, g, abandon);
+    GiveUpIfAbandoned(abandon);
+    if (!root.digits.IsZero()) {
+      const Natural scale = BasePower(x.base, static_cast<uint64_t>(g + p));
+      Cut cut;
+      cut.digits = Quotient(scale, root.digits);
+      cut.negative = x.negative && !cut.digits.IsZero();
+      if (root.exact) {
+        // The root is R / base^G itself: the reciprocal is a quotient.
+        cut.exact = Remainder(scale, root.digits).IsZero();
+        return cut;
+      }
+      Natural above = root.digits;
+      mpz_add_ui(above.get(), above.get(), 1);
+      if (Quotient(scale, above) == cut.digits) return cut;
+    }
+    guard = guard * 2 + 16;
+  }
 }
 
 }  // namespace orbenta::kernel

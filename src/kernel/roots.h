@@ -17,4 +17,11 @@ namespace orbenta::kernel {
 // KernelDomainError.
 Cut RootCut(const ScaledNumber& x, uint64_t degree, int64_t fractionDigits, const AbandonFlag* abandon = nullptr);
 
+// 1 / (the degree-th root of x), the root of degree −degree, cut after
+// `fractionDigits` (at least 0) digits of x's base: the root is cut with
+// enough digits that the reciprocals of its two bounds cut alike. Zero, like
+// the domain of RootCut, raises KernelDomainError.
+Cut RootReciprocalCut(const ScaledNumber& x, uint64_t degree, int64_t fractionDigits,
+                      const AbandonFlag* abandon = nullptr);
+
 }  // namespace orbenta::kernel

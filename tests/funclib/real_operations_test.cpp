@@ -244,6 +244,30 @@ TEST_F(RealOperations, ValuesTheDigitSearchesGotWrongAreRightToTheirLastDigit) {
   EXPECT_EQ(ErrorRecords(), 0);
 }
 
+// A negative degree is the reciprocal of the root, to the root digits, every
+// one right (the digit road divides by a cut root).
+TEST_F(RealOperations, NegativeDegreesGiveTheReciprocalRootsDigitsRight) {
+  struct Case {
+    const char* x;
+    const char* degree;
+    int32_t digits;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"2", "-2", 50, ".70710678118654752440084436210484903928483593768847"},
+      {"12345678901234567890", "-5", 60, ".000151948705507143129425060352058727949846519643724163168861"},
+      {"1^-40", "-3", 30, "21544346900318.837217592935665193504952593449"},
+      {"-0.2", "-3", 40, "-1.709975946676696989353108872543860109868"},
+      {"4", "-2", 50, ".5"},
+      {"-0.001", "-3", 50, "-10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " " + c.degree);
+    App().options.RadExact = c.digits;
+    EXPECT_EQ(Layout(Rad(c.x, c.degree)), c.expected);
+  }
+}
+
 // Exact results, where the digit searches are exact too: both roads agree.
 // (The digit road's fractional powers are products of cut roots, so 4^0.5
 // is 1.999... there.)
