@@ -1,6 +1,7 @@
 #include "funclib/real_road.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "extnum/exponent_value.h"
 #include "funclib/kernel_road.h"
@@ -73,6 +74,8 @@ bool IsLibraryE(const XFuncLib& library, const ExtNumber& number) {
 
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
                                                        int32_t digits, int32_t frameOperation) {
+  // An infinite or undefined double has no digits: the caller's road carries it on.
+  if (x.kind == __xnDoubleNumber && !std::isfinite(x.fNumber)) return std::nullopt;
   ExtNumber own;
   const ExtNumber* form = x.kind == __xnExtNumber ? x.xtNumber.get() : nullptr;
   if (form == nullptr) {
