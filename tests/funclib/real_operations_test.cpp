@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -266,6 +267,27 @@ TEST_F(RealOperations, NegativeDegreesGiveTheReciprocalRootsDigitsRight) {
     App().options.RadExact = c.digits;
     EXPECT_EQ(Layout(Rad(c.x, c.degree)), c.expected);
   }
+}
+
+// Where a function has no value the kernels leave the argument to the
+// formulas, which answer as they always have; inside the domain the value is
+// the kernels'.
+TEST_F(RealOperations, ArgumentsWithoutAValueKeepTheFormulasAnswers) {
+  App().options.DivExact = 20;
+  App().options.LogExact = 20;
+  const XNumber two = ExtremeValue(Num("2"));
+  const std::unique_ptr<XNumber> outside = library_.ArcHyperbolicTangent(&two);
+  ASSERT_EQ(outside->kind, __xnDoubleNumber);
+  EXPECT_TRUE(std::isnan(outside->fNumber));
+  const XNumber half = ExtremeValue(Num("0.5"));
+  const std::unique_ptr<XNumber> inside = library_.ArcHyperbolicTangent(&half);
+  ASSERT_EQ(inside->kind, __xnExtNumber);
+  EXPECT_EQ(Layout(*inside->xtNumber), ".54930614433405484569");
+  // A machine argument of a hyperbolic function stays in doubles.
+  XNumber one;
+  one.kind = __xnDoubleNumber;
+  one.fNumber = 1.0;
+  EXPECT_EQ(library_.HyperbolicSine(&one)->kind, __xnDoubleNumber);
 }
 
 // Exact results, where the digit searches are exact too: both roads agree.
