@@ -4,7 +4,7 @@
 
 namespace orbenta {
 namespace {
-constinit memory_detail::AllocationCounter gModelCounter;
+constexpr memory_detail::AllocationCounter kModelCounter(memory_detail::kModelChannel);
 }  // namespace
 
 void* CXAllocator::operator new(std::size_t size) {
@@ -29,8 +29,8 @@ void CXAllocator::operator delete[](void* block) noexcept {
   CountAllocation(0, 0);
 }
 
-void CXAllocator::CountAllocation(uint8_t isNew, int64_t size) { gModelCounter.Count(isNew, size); }
+void CXAllocator::CountAllocation(uint8_t isNew, int64_t size) { kModelCounter.Count(isNew, size); }
 
-AllocationStatistics CXAllocator::Statistics() { return gModelCounter.Read(); }
+AllocationStatistics CXAllocator::Statistics() { return kModelCounter.Read(); }
 
 }  // namespace orbenta

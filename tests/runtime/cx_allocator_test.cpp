@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/alloc_statistics.h"
@@ -71,6 +74,45 @@ TEST(CXAllocator, CountAllocationCountsOnlyFlagsZeroAndOne) {
   EXPECT_EQ(after.allocations - before.allocations, 1);
   EXPECT_EQ(after.releases - before.releases, 1);
   EXPECT_EQ(after.bytes - before.bytes, 105);
+}
+
+TEST(CXAllocator, EveryThreadsCountsAreSummedWhileItRunsAndAfterItEnded) {
+  // Each thread counts for itself; a reading adds up the running threads and
+  // the ones that have ended.
+  const AllocationStatistics before = CXAllocator::Statistics();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int stage = 0;  // 1: the worker holds its objects; 2: it may let them go
+  std::thread worker([&] {
+    std::vector<Digits*> held;
+    for (int i = 0; i < 5; ++i) held.push_back(new Digits);
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      stage = 1;
+      changed.notify_all();
+      changed.wait(lock, [&] { return stage == 2; });
+    }
+    for (Digits* object : held) delete object;
+    for (int i = 0; i < 3; ++i) delete new Digits;
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return stage == 1; });
+  }
+  const AllocationStatistics during = CXAllocator::Statistics();
+  EXPECT_EQ(during.allocations - before.allocations, 5);
+  EXPECT_EQ(during.live - before.live, 5);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stage = 2;
+  }
+  changed.notify_all();
+  worker.join();
+  const AllocationStatistics after = CXAllocator::Statistics();
+  EXPECT_EQ(after.allocations - before.allocations, 8);
+  EXPECT_EQ(after.releases - before.releases, 8);
+  EXPECT_EQ(after.live, before.live);
+  EXPECT_EQ(after.bytes - before.bytes, static_cast<int64_t>(8 * sizeof(Digits)));
 }
 
 TEST(CXAllocator, PlacementNewStillWorksForDerivedClasses) {
