@@ -176,7 +176,7 @@ void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind,
 // The target takes the built value: its old fraction and extreme number are
 // released and the 32-bit members and the double cleared first.
 void CommitAssignedValue(XNumber& target, XNumber& value) {
-  {
+  if (target.fraction || target.xtNumber) {
     ScopedLock lock(GeneralLock(), kLockSlots);
     target.fraction.reset();
     target.xtNumber.reset();

@@ -1,6 +1,7 @@
 #include "script/expr/equation_item.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "script/expr/expression_messages.h"
@@ -31,6 +32,11 @@ EquationItem& EquationItem::operator=(const EquationItem& other) {
   text3 = std::move(newText3);
   elements = std::move(copy);
   return *this;
+}
+
+void EquationItem::Freeze() {
+  static std::atomic<uint64_t> lastSerial{0};
+  frozenSerial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int EquationItem::GetLanguageId() const { return ExpressionMessagesEntry(); }

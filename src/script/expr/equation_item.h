@@ -181,6 +181,11 @@ class EquationItem : public CXAllocator {
   // the expression cannot be computed, or null (no value, or an error that
   // has been shown or recorded).
   std::unique_ptr<VariableItem> CalcEquation();
+  // CalcEquation for a statement whose value nobody keeps.
+  void CalcStatement();
+  // CalcEquation for a condition: whether the value is a number other than 0
+  // (a text, a reference or no value is false).
+  bool CalcCondition();
   // Reduces a list to its value. The list is only read.
   std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
 
@@ -296,6 +301,14 @@ class EquationItem : public CXAllocator {
   int32_t line = 0;   // the script line the expression came from
   int32_t error = 0;  // EquationErrorCode of the last failed parse or evaluation step
   uint8_t parsed = 0;  // set when SetEquation completes
+  // Set by Freeze: a number no other expression ever had, telling that the
+  // element tree stays as it is from then on; 0 while it may change. A copy
+  // starts unfrozen.
+  uint64_t frozenSerial = 0;
+
+  // Declares the element tree finished (a statement of a parsed script), so
+  // the evaluation may keep what it learns of the tree between evaluations.
+  void Freeze();
 
  private:
   enum class WalkEnd { kCompleted, kUnknownFunction };

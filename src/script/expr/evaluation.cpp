@@ -12,6 +12,7 @@
 // computed are gathered once for the whole tree.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -47,7 +48,47 @@ constexpr int kUnaryPriority = 256;
 // the parser's nesting limit keeps ordinary expressions far from it.
 constexpr size_t kEvaluationStackReserve = 64 * 1024;
 
-void Trace(const char* text) { GlobalTraceLog().Write(text); }
+void Trace(const char* text) {
+  TraceLog& trace = GlobalTraceLog();
+  if (trace.Enabled()) trace.Write(text);
+}
+
+// A vector the reductions of one thread lend each other: a statement
+// evaluated again and again reuses the storage of the one before.
+template <class T>
+class LentVector {
+ public:
+  LentVector() {
+    std::vector<std::vector<T>>& pool = Pool();
+    if (!pool.empty()) {
+      vector_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~LentVector() {
+    vector_.clear();
+    std::vector<std::vector<T>>& pool = Pool();
+    if (pool.size() < kKept) pool.push_back(std::move(vector_));
+  }
+  LentVector(const LentVector&) = delete;
+  LentVector& operator=(const LentVector&) = delete;
+
+  std::vector<T>& operator*() { return vector_; }
+  const std::vector<T>& operator*() const { return vector_; }
+  std::vector<T>* operator->() { return &vector_; }
+  const std::vector<T>* operator->() const { return &vector_; }
+  T& operator[](size_t i) { return vector_[i]; }
+  const T& operator[](size_t i) const { return vector_[i]; }
+
+ private:
+  // Enough for the nesting of ordinary expressions; deeper levels allocate.
+  static constexpr size_t kKept = 64;
+  static std::vector<std::vector<T>>& Pool() {
+    thread_local std::vector<std::vector<T>> pool;
+    return pool;
+  }
+  std::vector<T> vector_;
+};
 
 bool IsOperand(const EquationElement& element) { return element.kind != kElementOperator; }
 
@@ -81,16 +122,24 @@ std::string_view CallName(const EquationElement& element) {
 }
 
 // The facts of every list of one tree, gathered in one walk. They stay valid
-// while the expression, its scope and every variable table are as they were
-// when they were gathered.
+// while the expression, its scope and the names every table holds (with the
+// kinds of their items) are as they were when they were gathered.
 class TreeFacts {
  public:
   explicit TreeFacts(const EquationItem& expression)
-      : expression_(expression), scope_(expression.scope), generation_(VariableTable::Generation()) {}
+      : expression_(expression), stamp_(CurrentNamesStamp(expression.scope)) {}
 
   bool Serves(const EquationItem& expression, const EquationElementList& list) const {
-    return &expression == &expression_ && expression.scope == scope_ &&
-           generation_ == VariableTable::Generation() && facts_.count(&list) != 0;
+    return &expression == &expression_ && stamp_ == CurrentNamesStamp(expression.scope) && facts_.count(&list) != 0;
+  }
+
+  // Whether the facts may be kept beyond this evaluation: not when a name
+  // was answered by the library's constants, which may be reloaded.
+  bool Lasting() const { return !libraryConstant_; }
+  const NamesStamp& Stamp() const { return stamp_; }
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [list, facts] : facts_) visit(*list, facts);
   }
 
   // Gathered without recursion: a list's facts are known before its parent's.
@@ -130,10 +179,10 @@ class TreeFacts {
       case kElementVariable:
       case kElementIndexed:
         if (!element.name.empty() && (!facts.knownVariables || !facts.formulaVariables)) {
-          const std::unique_ptr<VariableItem> found = expression_.FindVariable(element.name);
-          if (found) {
+          int32_t kind = kItemValue;
+          if (FindVariableKind(expression_, element.name, kind, libraryConstant_)) {
             facts.knownVariables = true;
-            if (element.kind == kElementVariable && found->kind == kItemFormula) facts.formulaVariables = true;
+            if (element.kind == kElementVariable && kind == kItemFormula) facts.formulaVariables = true;
           }
         }
         break;
@@ -166,8 +215,8 @@ class TreeFacts {
   }
 
   const EquationItem& expression_;
-  FunctionScope* scope_;
-  uint64_t generation_;
+  NamesStamp stamp_;
+  bool libraryConstant_ = false;
   std::unordered_map<const EquationElementList*, ListFacts> facts_;
 };
 
@@ -186,6 +235,47 @@ class ScopedTreeFacts {
   TreeFacts* previous_;
 };
 
+// The facts of the lists of frozen expressions (script statements), kept per
+// thread between evaluations: a statement run again with the same names
+// about it finds them here instead of walking its tree and looking its
+// names up again. An entry is found by the list's address and proven by the
+// expression's frozen serial, which no other expression ever had.
+struct KeptFacts {
+  const EquationItem* expression = nullptr;
+  uint64_t serial = 0;
+  const EquationElementList* list = nullptr;
+  NamesStamp stamp;
+  ListFacts facts;
+};
+constexpr size_t kKeptFactsEntries = 128;
+constinit thread_local KeptFacts tKeptFacts[kKeptFactsEntries];
+
+KeptFacts& KeptFactsEntry(const EquationElementList& list) {
+  return tKeptFacts[(reinterpret_cast<uintptr_t>(&list) / alignof(EquationElementList)) % kKeptFactsEntries];
+}
+
+const ListFacts* FindKeptFacts(const EquationItem& expression, const EquationElementList& list) {
+  if (expression.frozenSerial == 0) return nullptr;
+  const KeptFacts& kept = KeptFactsEntry(list);
+  if (kept.expression != &expression || kept.serial != expression.frozenSerial || kept.list != &list ||
+      !(kept.stamp == CurrentNamesStamp(expression.scope))) {
+    return nullptr;
+  }
+  return &kept.facts;
+}
+
+void KeepFacts(const EquationItem& expression, const TreeFacts& facts) {
+  if (expression.frozenSerial == 0 || !facts.Lasting()) return;
+  facts.ForEach([&](const EquationElementList& list, const ListFacts& listFacts) {
+    KeptFacts& kept = KeptFactsEntry(list);
+    kept.expression = &expression;
+    kept.serial = expression.frozenSerial;
+    kept.list = &list;
+    kept.stamp = facts.Stamp();
+    kept.facts = listFacts;
+  });
+}
+
 bool IsComputable(const ListFacts& f) {
   const bool knownVariables = f.knownVariables;
   const bool formulaVariables = f.formulaVariables;
@@ -197,8 +287,8 @@ bool IsComputable(const ListFacts& f) {
 
 class Reduction {
  public:
-  Reduction(EquationItem& expression, const ElementSequence& elements)
-      : expression_(expression), e_(elements), slots_(elements.size()) {
+  Reduction(EquationItem& expression, const ElementSequence& elements) : expression_(expression), e_(elements) {
+    slots_->resize(elements.size());
     // The positions still in play, linked to their neighbours; a missing
     // element is out of play from the start.
     int previous = -1;
@@ -215,7 +305,9 @@ class Reduction {
 
   // Applies or defers every operator. `computable` false defers them all.
   void Run(bool computable) {
-    for (const size_t position : OperatorOrder()) {
+    LentVector<std::pair<int, size_t>> order;
+    OperatorOrder(*order);
+    for (const auto& [priority, position] : *order) {
       Trace("EquationItem: CalcFunc(.): execution");
       ThrottleCpu(true);
       Apply(position, computable);
@@ -236,24 +328,23 @@ class Reduction {
     return count;
   }
 
-  // The value of a list whose operators were all applied: the last position
-  // holding a computed value.
-  std::unique_ptr<VariableItem> Value() const {
+  // The value of a list whose operators were all applied: a copy of the last
+  // position holding a computed value (a held number moves: its copy is itself).
+  EvalValue Value() {
     for (size_t i = e_.size(); i-- > 0;) {
       if (slots_[i].consumed || !slots_[i].value) continue;
-      auto answer = std::make_unique<VariableItem>();
-      answer->Copy(*slots_[i].value);
-      return answer;
+      if (slots_[i].value.held) return std::move(slots_[i].value);
+      return slots_[i].value.Copy();
     }
-    return nullptr;
+    return {};
   }
 
   // The formula of the deferred positions, in list order.
-  FormulaPtr Formula() const;
+  FormulaPtr Formula();
 
  private:
   struct Slot {
-    std::unique_ptr<VariableItem> value;  // the value computed for this position
+    EvalValue value;  // the value computed for this position
     int prev = -1;                        // the neighbours still in play
     int next = -1;
     bool consumed = false;  // used up: out of play
@@ -263,16 +354,12 @@ class Reduction {
   // The operators in the order they apply: the higher priority first, equal
   // priorities from left to right. Priorities never change while a list is
   // reduced, so the order is known before the first one applies.
-  std::vector<size_t> OperatorOrder() const {
-    std::vector<std::pair<int, size_t>> order;
+  // As (minus the priority, position) pairs, sorted.
+  void OperatorOrder(std::vector<std::pair<int, size_t>>& order) const {
     for (size_t i = 0; i < e_.size(); ++i) {
       if (e_[i] && e_[i]->kind == kElementOperator) order.emplace_back(-Priority(i), i);
     }
     std::sort(order.begin(), order.end());
-    std::vector<size_t> positions;
-    positions.reserve(order.size());
-    for (const auto& entry : order) positions.push_back(entry.second);
-    return positions;
   }
 
   int Priority(size_t position) const {
@@ -294,8 +381,8 @@ class Reduction {
     Operand operand;
     const auto p = static_cast<size_t>(position);
     operand.element = e_[p].get();
-    operand.computed = slots_[p].value.get();
-    if (operand.computed == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
+    if (slots_[p].value) operand.held = &slots_[p].value;
+    if (operand.held == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
       operand.prefixes = e_[p - 1]->TrailingCodes();
     }
     return operand;
@@ -311,7 +398,7 @@ class Reduction {
     if (postfix) right = -1;
     const bool operandsExist = IsUnary(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
 
-    std::unique_ptr<VariableItem> value;
+    EvalValue value;
     if (operandsExist && computable) {
       const Operand leftOperand = left >= 0 ? OperandAt(left) : Operand{};
       const Operand rightOperand = right >= 0 ? OperandAt(right) : Operand{};
@@ -347,14 +434,14 @@ class Reduction {
     Slot& slot = slots_[position];
     slot.consumed = true;
     slot.keep = keep;
-    if (!keep) slot.value.reset();
+    if (!keep) slot.value = EvalValue{};
     if (slot.prev >= 0) slots_[static_cast<size_t>(slot.prev)].next = slot.next;
     if (slot.next >= 0) slots_[static_cast<size_t>(slot.next)].prev = slot.prev;
   }
 
   EquationItem& expression_;
   const ElementSequence& e_;
-  std::vector<Slot> slots_;
+  LentVector<Slot> slots_;
   bool allApplied_ = true;
   int target_ = -1;
 };
@@ -382,14 +469,16 @@ std::unique_ptr<EquationElement> WithPrefixes(std::unique_ptr<EquationElement> o
   return operand;
 }
 
-FormulaPtr Reduction::Formula() const {
+FormulaPtr Reduction::Formula() {
   FormulaPtr formula = NewFormula();
   for (size_t i = 0; i < e_.size(); ++i) {
     const EquationElement* element = e_[i].get();
     if (element == nullptr || !slots_[i].keep || !slots_[i].consumed) continue;
     element->copyMark = 1;
     std::unique_ptr<EquationElement> copy;
-    VariableItem* computed = slots_[i].value.get();
+    // A kept value becomes part of the formula as an item.
+    if (slots_[i].value.held) slots_[i].value = EvalValue::Of(slots_[i].value.TakeItem());
+    VariableItem* computed = slots_[i].value.item.get();
     if (computed != nullptr && computed->kind == kItemFormula && computed->formula) {
       // A part that was itself left a formula stands in brackets.
       copy = std::make_unique<EquationElement>();
@@ -435,19 +524,18 @@ void CheckStackRoom(EquationItem& expression) {
 
 }  // namespace
 
-std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
-  if (list == nullptr) throw std::bad_alloc();
-  if (!list->items) return nullptr;
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list) {
+  if (!list.items) return {};
   Trace("EquationItem: CalcFunc(.): init");
-  const ElementSequence& elements = *list->items;
-  if (elements.empty() || !elements.front()) return nullptr;
-  CheckStackRoom(*this);
+  const ElementSequence& elements = *list.items;
+  if (elements.empty() || !elements.front()) return {};
+  CheckStackRoom(expression);
 
   // A formula definition: &name = expression.
   if (elements.front()->GetOperatorCode() == kOperatorBitAnd) {
     if (elements.size() < 3 || !elements[1] || elements[1]->kind != kElementVariable || elements[1]->name.empty() ||
         !elements[2] || elements[2]->codes.empty() || elements[2]->codes.front() != kOperatorAssign) {
-      return nullptr;
+      return {};
     }
     FormulaPtr formula = NewFormula();
     formula->elements = std::make_unique<EquationElementList>();
@@ -455,6 +543,7 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* 
     for (size_t i = 3; i < elements.size(); ++i) {
       if (elements[i]) formula->elements->Append(std::make_unique<EquationElement>(*elements[i]));
     }
+    const std::string& text = expression.text;
     const size_t assign = text.find('=');
     if (assign != std::string::npos) {
       const size_t end = text.find(';', assign + 1);
@@ -463,74 +552,104 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* 
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();
     item->value->SetFormula(std::move(formula));
-    SetVariable(elements[1]->name, *item);
-    return item;
+    expression.SetVariable(elements[1]->name, *item);
+    return EvalValue::Of(std::move(item));
   }
 
   // One operand: its value.
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
-    if (only.GetOperatorCode() != 0) return nullptr;
+    if (only.GetOperatorCode() != 0) return {};
     Operand operand;
     operand.element = &only;
-    return OperandValue(*this, operand, nullptr);
+    return FetchOperand(expression, operand, nullptr);
   }
 
   Trace("EquationItem: CalcFunc(.): init values");
   // The facts of this list come from the tree being evaluated when it holds
-  // the list and nothing has changed since they were gathered.
+  // the list and nothing has changed since they were gathered, or from an
+  // earlier evaluation of the same statement.
   std::unique_ptr<TreeFacts> ownFacts;
   TreeFacts* facts = tTreeFacts;
-  if (facts == nullptr || !facts->Serves(*this, *list)) {
-    ownFacts = std::make_unique<TreeFacts>(*this);
-    facts = ownFacts.get();
+  bool computable = false;
+  if (const ListFacts* kept = FindKeptFacts(expression, list)) {
+    computable = IsComputable(*kept);
+  } else {
+    if (facts == nullptr || !facts->Serves(expression, list)) {
+      ownFacts = std::make_unique<TreeFacts>(expression);
+      facts = ownFacts.get();
+    }
+    computable = IsComputable(facts->Of(list));
+    if (ownFacts) KeepFacts(expression, *ownFacts);
   }
   const ScopedTreeFacts factsScope(facts);
-  const bool computable = IsComputable(facts->Of(*list));
 
-  Reduction reduction(*this, elements);
+  Reduction reduction(expression, elements);
   reduction.Run(computable);
 
   if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
     // Operands without an operator between them ("sin(x) 2").
-    SetError(kEquationSyntaxError);
+    expression.SetError(kEquationSyntaxError);
     Trace("EquationItem: CalcFunc(.): finish");
-    return nullptr;
+    return {};
   }
 
-  std::unique_ptr<VariableItem> answer;
+  EvalValue answer;
   if (reduction.AllApplied()) {
     answer = reduction.Value();
     if (!answer) throw std::bad_alloc();
   } else {
-    answer = std::make_unique<VariableItem>();
-    answer->kind = kItemFormula;
-    answer->formula = reduction.Formula();
+    auto item = std::make_unique<VariableItem>();
+    item->kind = kItemFormula;
+    item->formula = reduction.Formula();
     if (reduction.Target() >= 0 && !RunStopRequested()) {
-      StoreAssignment(*this, *elements[static_cast<size_t>(reduction.Target())], false, *answer);
+      StoreAssignment(expression, *elements[static_cast<size_t>(reduction.Target())], false, *item);
     }
+    answer = EvalValue::Of(std::move(item));
   }
   Trace("EquationItem: CalcFunc(.): finish");
   return answer;
 }
 
-std::unique_ptr<VariableItem> EquationItem::CalcEquation() {
+std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
+  if (list == nullptr) throw std::bad_alloc();
+  return EvaluateList(*this, *list).TakeItem();
+}
+
+EvalValue EvaluateExpression(EquationItem& expression) {
   Trace("EquationItem: CalcEquation: init");
   try {
-    if (!elements) return nullptr;
+    if (!expression.elements) return {};
     Trace("EquationItem: CalcEquation: start");
-    std::unique_ptr<VariableItem> result = CalcFunc(elements.get());
+    EvalValue result = EvaluateList(expression, *expression.elements);
     Trace("EquationItem: CalcEquation: finish");
     return result;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EvaluationAbandoned&) {
-    return nullptr;
+    return {};
   } catch (const std::exception& error) {
     platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
-    return nullptr;
+    return {};
   }
+}
+
+std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
+
+void EquationItem::CalcStatement() { EvaluateExpression(*this); }
+
+bool EquationItem::CalcCondition() {
+  EvalValue value = EvaluateExpression(*this);
+  if (!value.held) {
+    const std::unique_ptr<VariableItem> item = value.TakeItem();
+    return item != nullptr && item->value != nullptr && (*item->value != 0);
+  }
+  // The condition test of a number value (XVariable::operator!=(0)): false
+  // while the run is being stopped; a NaN differs from 0.
+  if (RunStopRequested()) return false;
+  const MachineNumber& number = value.number;
+  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
 }
 
 }  // namespace orbenta

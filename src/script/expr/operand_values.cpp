@@ -17,7 +17,6 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/lexical.h"
-#include "runtime/lock_object.h"
 #include "runtime/number_text.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
@@ -41,13 +40,12 @@ constexpr int kFormulaIndexEvaluations = 3;
 std::atomic<FunctionCaller*> gFunctionCaller{nullptr};
 
 void Trace(const char* step) {
-  std::string line = "EquationItem: GetEquationElementItemValue : ";
-  line += step;
-  GlobalTraceLog().Write(line);
+  TraceLog& trace = GlobalTraceLog();
+  if (!trace.Enabled()) return;
+  trace.WriteConcat("EquationItem: GetEquationElementItemValue : ", step);
 }
 
 std::unique_ptr<VariableItem> EmptyItem() {
-  ScopedLock lock(GeneralLock(), kLockSlots);
   auto item = std::make_unique<VariableItem>();
   item->value = std::make_unique<XVariable>();
   return item;
@@ -191,11 +189,8 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
     case kElementLiteral: {
       if (!element->value) break;
       Trace("number");
-      {
-        ScopedLock lock(GeneralLock(), kLockSlots);
-        result = std::make_unique<VariableItem>();
-        result->value = std::make_unique<XVariable>();
-      }
+      result = std::make_unique<VariableItem>();
+      result->value = std::make_unique<XVariable>();
       result->Copy(*element->value);
       // Long literals take the exponent form of the mantissa setting.
       const XFuncLib* library = FuncLibInstance();
@@ -215,10 +210,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       if (!result) {
         if (unknown != nullptr) *unknown = true;
       } else if (result->kind == kItemValue) {
-        if (!result->value) {
-          ScopedLock lock(GeneralLock(), kLockSlots);
-          result->value = std::make_unique<XVariable>();
-        }
+        if (!result->value) result->value = std::make_unique<XVariable>();
         if (!result->value->name) result->value->name = element->name;
       }
       Trace("variable fin");

@@ -13,7 +13,6 @@
 
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/lock_object.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
@@ -32,9 +31,9 @@ namespace orbenta {
 namespace {
 
 void Trace(const char* step) {
-  std::string line = "EquationItem: CalcFunc(..) : ";
-  line += step;
-  GlobalTraceLog().Write(line);
+  TraceLog& trace = GlobalTraceLog();
+  if (!trace.Enabled()) return;
+  trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
 }
 
 bool IsPlainNumber(const VariableItem& item) {
@@ -93,13 +92,156 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
   }
 }
 
-std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {
-  if (operand.computed != nullptr) return CopyOf(*operand.computed);
-  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(operand.element, unknown);
-  if (!value) return nullptr;
-  if (operand.element->negate) NegateOperandValue(*value);
+bool HoldsMachineNumbers() { return !GlobalTraceLog().Enabled(); }
+
+bool EvalValue::Machine(MachineNumber& out) const {
+  if (held) {
+    out = number;
+    return true;
+  }
+  return item && item->kind == kItemValue && item->value && item->value->kind == kValueNumber &&
+         item->value->number && item->value->noNumber == 0 && MachineNumber::Read(*item->value->number, out);
+}
+
+EvalValue EvalValue::Copy() const {
+  if (held) return Held(number, name, tokenPosition);
+  if (!item) return {};
+  // A copy reads its source as non-const: a value carrying the missing-number
+  // mark gives up its number, as every copy of it does.
+  return Of(CopyOf(*item));
+}
+
+std::unique_ptr<VariableItem> EvalValue::TakeItem() {
+  if (!held) return std::move(item);
+  held = false;
+  // What VariableItem::Copy makes of an item holding this number: a number
+  // value carrying the token position, and the variable's name on both.
+  auto made = std::make_unique<VariableItem>();
+  made->value = std::make_unique<XVariable>();
+  made->value->number = std::make_unique<XNumber>();
+  number.Write(*made->value->number);
+  made->value->tokenPosition = tokenPosition;
+  if (name != nullptr) {
+    made->value->name = *name;
+    made->name = *name;
+  }
+  return made;
+}
+
+namespace {
+
+// The sign codes before an operand as one negation: "-" negates, "+" changes
+// nothing. False for any other prefix ("!"), which the item road applies.
+bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate) {
+  negate = element.negate != 0;
+  for (const int32_t code : prefixes) {
+    if (code == kOperatorSubtract) {
+      negate = !negate;
+    } else if (code != kOperatorAdd) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The negate mark and the prefixes applied to an operand's value.
+void ApplySigns(EvalValue& value, const EquationElement& element, std::span<const int32_t> prefixes) {
+  bool negate = false;
+  if (value.held && SignParity(element, prefixes, negate)) {
+    // Negation is its own inverse in every machine kind, integers wrapping.
+    if (negate) value.number.Negate();
+    return;
+  }
+  std::unique_ptr<VariableItem> item = value.TakeItem();
+  if (element.negate) NegateOperandValue(*item);
+  ApplyPrefixCodes(prefixes, *item);
+  value = EvalValue::Of(std::move(item));
+}
+
+// A number literal as a held value, when copying it would give just that.
+bool LiteralNumber(const EquationElement& element, EvalValue& out) {
+  const VariableItem* literal = element.value.get();
+  if (literal == nullptr || literal->kind != kItemValue || literal->name || !literal->value) return false;
+  const XVariable& value = *literal->value;
+  MachineNumber number;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || value.name ||
+      !MachineNumber::Read(*value.number, number)) {
+    return false;
+  }
+  out = EvalValue::Held(number, nullptr, value.tokenPosition);
+  return true;
+}
+
+// A variable holding a machine number as a held value.
+bool VariableNumber(const EquationItem& expression, const EquationElement& element, EvalValue& out) {
+  if (element.name.empty()) return false;
+  VariableTable::NumberEntry entry;
+  if (PeekVariableNumber(expression, element.name, entry) != VariableTable::NumberLookup::kNumber) return false;
+  // A value named otherwise than its variable keeps that name in a copy; the
+  // item road carries it.
+  if (!entry.ownName) return false;
+  out = EvalValue::Held(entry.number, &element.name, entry.tokenPosition);
+  return true;
+}
+
+// The value of a block as the evaluation holds it (see GetEquationElementItemValue).
+EvalValue BlockValue(EquationItem& expression, const EquationElement& element) {
+  if (!element.items) return {};
+  const EquationElementList& items = *element.items;
+  bool onlyItems = items.items && !items.items->empty();
+  if (onlyItems) {
+    for (const std::unique_ptr<EquationElement>& item : *items.items) {
+      if (!item || item->kind != kElementBlock) {
+        onlyItems = false;
+        break;
+      }
+    }
+  }
+  if (!onlyItems) return EvaluateList(expression, items);
+  const EquationElement* first = items.At(0);
+  if (first == nullptr || !first->items) return {};
+  return EvaluateList(expression, *first->items);
+}
+
+}  // namespace
+
+EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown) {
+  if (operand.held != nullptr) return operand.held->Copy();
+  if (operand.computed != nullptr) return EvalValue::Of(CopyOf(*operand.computed));
+  EquationElement& element = *operand.element;
+  if (HoldsMachineNumbers()) {
+    EvalValue value;
+    bool fetched = false;
+    switch (element.kind) {
+      case kElementLiteral:
+        fetched = LiteralNumber(element, value);
+        break;
+      case kElementVariable:
+        fetched = VariableNumber(expression, element, value);
+        break;
+      case kElementBlock:
+      case kElementKind6:
+        value = BlockValue(expression, element);
+        if (!value) return {};
+        fetched = true;
+        break;
+      default:
+        break;
+    }
+    if (fetched) {
+      ApplySigns(value, element, operand.prefixes);
+      return value;
+    }
+  }
+  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(&element, unknown);
+  if (!value) return {};
+  if (element.negate) NegateOperandValue(*value);
   ApplyPrefixCodes(operand.prefixes, *value);
-  return value;
+  return EvalValue::Of(std::move(value));
+}
+
+std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {
+  return FetchOperand(expression, operand, unknown).TakeItem();
 }
 
 std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
@@ -119,7 +261,8 @@ std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, E
   const Operand rightOperand = operandOf(right, rightPrefixes);
   OperandsFound found;
   std::unique_ptr<VariableItem> value = ApplyOperator(*this, left != nullptr ? &leftOperand : nullptr,
-                                                      right != nullptr ? &rightOperand : nullptr, code, found);
+                                                      right != nullptr ? &rightOperand : nullptr, code, found)
+                                            .TakeItem();
   if (left != nullptr && (found.left || code == kOperatorAssign)) left->hasResult = 1;
   if (right != nullptr && found.right) right->hasResult = 1;
   if (!value) return nullptr;
@@ -237,8 +380,92 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
   throw EvaluationAbandoned("assignment to something that is not a variable");
 }
 
-std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right,
-                                            int32_t code, OperandsFound& found) {
+namespace {
+
+bool IsPlainVariable(const Operand& operand) {
+  return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
+         !operand.element->name.empty();
+}
+
+// Whether the target of an assignment need not be fetched: fetching a
+// variable that holds a machine number, or one that no table holds, makes a
+// copy that nothing reads and changes nothing.
+bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
+  if (!HoldsMachineNumbers() || !IsPlainVariable(target)) return false;
+  VariableTable::NumberEntry entry;
+  const VariableTable::NumberLookup lookup = PeekVariableNumber(expression, target.element->name, entry);
+  found = lookup == VariableTable::NumberLookup::kNumber;
+  return lookup != VariableTable::NumberLookup::kOther;
+}
+
+// The operator applied to held numbers, with its store: what the item road
+// below computes, without an item. False when the item road is to do it
+// (operands that are not machine numbers, answers the number model must
+// decide, a target that is not a variable already held by a table, a stop).
+bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
+               EvalValue& leftValue, EvalValue& rightValue, EvalValue& out) {
+  MachineNumber a;
+  MachineNumber b;
+  switch (code) {
+    case kOperatorAssign:
+      if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
+      if (!StoreVariableNumber(expression, left->element->name, rightValue.number, rightValue.tokenPosition)) {
+        return false;
+      }
+      out = std::move(rightValue);
+      return true;
+    case kOperatorNot:
+      if (!rightValue.Machine(b) || RunStopRequested()) return false;
+      out = EvalValue::Held(MachineNumber::Int(b.IsZero() ? 1 : 0));
+      return true;
+    case kOperatorIncrement:
+    case kOperatorDecrement: {
+      const EvalValue& operand = postfix ? leftValue : rightValue;
+      const Operand* target = postfix ? left : right;
+      if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
+      MachineNumber stepped = operand.number;
+      stepped.Step(code == kOperatorIncrement ? 1 : -1);
+      if (!StoreVariableNumber(expression, target->element->name, stepped, operand.tokenPosition)) return false;
+      out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
+      return true;
+    }
+    case kOperatorAddAssign:
+    case kOperatorSubtractAssign:
+    case kOperatorMultiplyAssign:
+    case kOperatorDivideAssign:
+    case kOperatorPowerAssign: {
+      MachineNumber result;
+      if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) ||
+          !MachineArithmetic(PlainOperatorOf(code), leftValue.number, b, result)) {
+        return false;
+      }
+      if (!StoreVariableNumber(expression, left->element->name, result, leftValue.tokenPosition)) return false;
+      out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
+      return true;
+    }
+    default:
+      break;
+  }
+  if (!leftValue.Machine(a) || !rightValue.Machine(b)) return false;
+  if (IsValueResultOperator(code)) {
+    MachineNumber result;
+    if (!MachineArithmetic(code, a, b, result)) return false;
+    out = EvalValue::Held(result);
+    return true;
+  }
+  if (IsTruthResultOperator(code)) {
+    bool truth = false;
+    if (!MachineTruth(code, a, b, truth)) return false;
+    out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                        OperandsFound& found) {
   Trace("init");
 
   // Increment and decrement take one operand: the left one after it (x++),
@@ -250,12 +477,16 @@ std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Oper
   if (prefixUnary) left = nullptr;
 
   Trace("init values");
-  std::unique_ptr<VariableItem> leftValue;
-  std::unique_ptr<VariableItem> rightValue;
-  if (left != nullptr) leftValue = OperandValue(expression, *left, nullptr);
-  if (right != nullptr) rightValue = OperandValue(expression, *right, nullptr);
-  found.left = leftValue != nullptr;
-  found.right = rightValue != nullptr;
+  EvalValue leftValue;
+  EvalValue rightValue;
+  bool leftFound = false;
+  if (left != nullptr && !(code == kOperatorAssign && TargetFetchIsIdle(expression, *left, leftFound))) {
+    leftValue = FetchOperand(expression, *left, nullptr);
+    leftFound = static_cast<bool>(leftValue);
+  }
+  if (right != nullptr) rightValue = FetchOperand(expression, *right, nullptr);
+  found.left = leftFound;
+  found.right = static_cast<bool>(rightValue);
 
   bool computable = false;
   if (postfix) {
@@ -265,22 +496,29 @@ std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Oper
   } else {
     computable = left != nullptr && right != nullptr && found.right && (found.left || code == kOperatorAssign);
   }
-  if (!computable) return nullptr;
+  if (!computable) return {};
+
+  if (HoldsMachineNumbers()) {
+    EvalValue held;
+    if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
+  }
 
   Trace("calc expression");
+  std::unique_ptr<VariableItem> leftItem = leftValue.TakeItem();
+  std::unique_ptr<VariableItem> rightItem = rightValue.TakeItem();
   std::unique_ptr<VariableItem> computed;
   switch (code) {
     case kOperatorAssign:
-      computed = CopyOf(*rightValue);
+      computed = CopyOf(*rightItem);
       break;
     case kOperatorNot: {
       computed = std::make_unique<VariableItem>();
-      computed->SetInt(!*rightValue ? 1 : 0);
+      computed->SetInt(!*rightItem ? 1 : 0);
       break;
     }
     case kOperatorIncrement:
     case kOperatorDecrement: {
-      computed = CopyOf(postfix ? *leftValue : *rightValue);
+      computed = CopyOf(postfix ? *leftItem : *rightItem);
       EquationItem* formula = computed->kind == kItemValue ? FormulaOf(*computed) : nullptr;
       if (formula != nullptr) {
         // A value holding a formula steps its formula (f++ appends "+ 1").
@@ -301,12 +539,12 @@ std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Oper
     case kOperatorMultiplyAssign:
     case kOperatorDivideAssign:
     case kOperatorPowerAssign:
-      computed = CopyOf(*leftValue);
-      computed->ApplyCompound(code, *rightValue);
+      computed = CopyOf(*leftItem);
+      computed->ApplyCompound(code, *rightItem);
       break;
     default:
       if (IsValueResultOperator(code) || IsTruthResultOperator(code)) {
-        VariableItem* answer = leftValue->ApplyOperator(code, *rightValue);
+        VariableItem* answer = leftItem->ApplyOperator(code, *rightItem);
         computed = answer != nullptr ? CopyOf(*answer) : std::make_unique<VariableItem>();
       } else {
         // The comma and the codes without an operation compute nothing.
@@ -319,18 +557,14 @@ std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Oper
   Trace("calc values");
   if (IsAssigning(code) && !RunStopRequested()) {
     const Operand* target = postfix ? left : (prefixUnary ? right : left);
-    StoreAssignment(expression, *target->element, target->computed != nullptr, *computed);
+    StoreAssignment(expression, *target->element, target->Computed(), *computed);
   }
   Trace("finish");
-  return computed;
+  return EvalValue::Of(std::move(computed));
 }
 
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value) {
-  std::unique_ptr<EquationElement> element;
-  {
-    ScopedLock lock(GeneralLock(), kLockSlots);
-    element = std::make_unique<EquationElement>();
-  }
+  auto element = std::make_unique<EquationElement>();
   element->kind = kElementLiteral;
   element->value = std::move(value);
   return element;

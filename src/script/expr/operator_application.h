@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "script/expr/equation_element.h"
+#include "script/values/machine_number.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
 
 namespace orbenta {
 
@@ -15,6 +19,7 @@ class XNumber;
 class VariableArray;
 
 class EquationItem;
+class FunctionScope;
 class VariableItem;
 
 struct OperandsFound {
@@ -22,29 +27,112 @@ struct OperandsFound {
   bool right = false;
 };
 
+// A value of the evaluation: a machine number held in place (no records are
+// made for it), or an item. A held number read from a variable keeps what a
+// copy of the variable would carry besides the number: the variable's name
+// and the value's token position.
+struct EvalValue {
+  bool held = false;
+  MachineNumber number;
+  const std::string* name = nullptr;  // the variable's name; null for a computed value or a literal
+  int32_t tokenPosition = 0;
+  std::unique_ptr<VariableItem> item;  // when not held; null for no value
+
+  static EvalValue Held(const MachineNumber& number, const std::string* name = nullptr, int32_t tokenPosition = 0) {
+    EvalValue value;
+    value.held = true;
+    value.number = number;
+    value.name = name;
+    value.tokenPosition = tokenPosition;
+    return value;
+  }
+  static EvalValue Of(std::unique_ptr<VariableItem> item) {
+    EvalValue value;
+    value.item = std::move(item);
+    return value;
+  }
+
+  explicit operator bool() const { return held || item != nullptr; }
+  // The number of a held value, or of an item holding a number value of a
+  // machine kind (what an operator reads of its operands).
+  bool Machine(MachineNumber& out) const;
+  // A copy, as VariableItem::Copy makes one.
+  EvalValue Copy() const;
+  // The value as a new item, the same as the evaluation's copies make it;
+  // null for no value. The value is left empty.
+  std::unique_ptr<VariableItem> TakeItem();
+};
+
 // One operand of an operator as the reduction holds it.
 struct Operand {
   EquationElement* element = nullptr;  // the operand as parsed
   // The value computed for the operand's position by an earlier operator;
-  // null while the operand still stands for itself.
+  // null while the operand still stands for itself. `held` is the
+  // reduction's form of it, `computed` the element form's.
+  const EvalValue* held = nullptr;
   VariableItem* computed = nullptr;
   // The prefix codes written right before the operand ("-" in a * -b). They
   // and the operand's own negate mark apply when its own value is fetched,
   // before any operator uses it; a computed value has them already.
   std::span<const int32_t> prefixes;
+
+  bool Computed() const { return held != nullptr || computed != nullptr; }
 };
 
 // The value of an operand as a new item: a copy of its computed value, or its
 // own value with its negate mark and prefixes applied. Null when the operand
 // has no value (`unknown` is set for a variable that lookup does not find).
 std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown);
+// The same as an evaluation value: numbers of literals, of variables and of
+// blocks stay held.
+EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown);
 
 // Applies the operator to the operands' values (see EquationItem::CalcFunc,
 // operand form) and tells which operands had a value. `left` may be null for
-// a prefix operator, `right` for a postfix one. Null when nothing was
+// a prefix operator, `right` for a postfix one. Empty when nothing was
 // computed.
-std::unique_ptr<VariableItem> ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right,
-                                            int32_t code, OperandsFound& found);
+EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                        OperandsFound& found);
+
+// Reduces a list to its value (evaluation.cpp); EquationItem::CalcFunc is
+// this with the value made an item.
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list);
+// CalcEquation's evaluation, with its value as the evaluation holds it.
+EvalValue EvaluateExpression(EquationItem& expression);
+
+// Whether the evaluation may hold machine numbers in place: not while the
+// trace log is written, which follows every step of the item road.
+bool HoldsMachineNumbers();
+
+// ---- Machine numbers of variables (variable_lookup.cpp)
+
+// The variable's number as FindVariable would copy it, looked up in the same
+// tables in the same order: kNumber with `out` set, kOther for a variable
+// holding anything else, kAbsent when no table holds the name (a constant
+// may still answer to it).
+VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
+                                               VariableTable::NumberEntry& out);
+// Whether FindVariable finds the name, and the kind of the item it would
+// give, without making the copy. `libraryConstant` is set when the answer
+// depended on the library's constants pi and e.
+bool FindVariableKind(const EquationItem& expression, const std::string& name, int32_t& kind,
+                      bool& libraryConstant);
+
+// What the answers of FindVariableKind depend on besides the name: the
+// installed script names, the scope, and the shape of every table a lookup
+// from the scope searches, in their order (0 for one it does not search).
+struct NamesStamp {
+  const void* names = nullptr;
+  const void* scope = nullptr;
+  uint64_t shapes[4] = {};
+  bool operator==(const NamesStamp&) const = default;
+};
+NamesStamp CurrentNamesStamp(const FunctionScope* scope);
+// SetVariable with an item holding the number as an unnamed value of that
+// token position, without the item: false, with nothing changed, when no
+// table holds the name yet.
+bool StoreVariableNumber(EquationItem& expression, const std::string& name, const MachineNumber& number,
+                         int32_t tokenPosition);
 
 // A literal element holding the value.
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value);

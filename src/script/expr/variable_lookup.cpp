@@ -14,8 +14,8 @@
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
-#include "runtime/lock_object.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/operator_application.h"
 #include "script/expr/script_names.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
@@ -45,10 +45,11 @@ LookupTables TablesFor(const FunctionScope* scope) {
   return order;
 }
 
-// The table that holds the name, or null.
+// The table that holds the name, or null. An empty table is passed over
+// without taking its lock.
 VariableTable* TableHolding(const FunctionScope* scope, const char* name) {
   for (VariableTable* table : TablesFor(scope).tables) {
-    if (table != nullptr && table->Contains(name)) return table;
+    if (table != nullptr && !table->Empty() && table->Contains(name)) return table;
   }
   return nullptr;
 }
@@ -90,17 +91,66 @@ std::unique_ptr<XVariable> ConstantValue(const std::string& name) {
   return value;
 }
 
+// Whether ConstantValue gives a value for the name.
+bool IsConstant(const std::string& name) {
+  if (name == "pi" || name == "e") {
+    const XFuncLib* library = FuncLibInstance();
+    return library != nullptr && (name == "pi" ? library->PiNumber() : library->ENumber()) != nullptr;
+  }
+  bool found = false;
+  EquationItem::GetColorConstant(name, found);
+  return found;
+}
+
 }  // namespace
+
+bool FindVariableKind(const EquationItem& expression, const std::string& name, int32_t& kind,
+                      bool& libraryConstant) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table != nullptr && !table->Empty() && table->KindOf(name.c_str(), kind)) return true;
+  }
+  kind = kItemValue;
+  if (name == "pi" || name == "e") libraryConstant = true;
+  return IsConstant(name);
+}
+
+NamesStamp CurrentNamesStamp(const FunctionScope* scope) {
+  NamesStamp stamp;
+  stamp.names = ScriptNamesInstance();
+  stamp.scope = scope;
+  const LookupTables tables = TablesFor(scope);
+  for (size_t i = 0; i < 4; ++i) {
+    if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
+  }
+  return stamp;
+}
+
+VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
+                                               VariableTable::NumberEntry& out) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table == nullptr || table->Empty()) continue;
+    const VariableTable::NumberLookup lookup = table->PeekNumber(name.c_str(), out);
+    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+  }
+  return VariableTable::NumberLookup::kAbsent;
+}
+
+bool StoreVariableNumber(EquationItem& expression, const std::string& name, const MachineNumber& number,
+                         int32_t tokenPosition) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table != nullptr && !table->Empty() && table->StoreNumber(name.c_str(), number, tokenPosition)) return true;
+  }
+  return false;
+}
 
 std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {
   const std::string key(name);
   for (VariableTable* table : TablesFor(scope).tables) {
-    if (table == nullptr) continue;
+    if (table == nullptr || table->Empty()) continue;
     if (std::unique_ptr<VariableItem> found = table->Find(key.c_str())) return found;
   }
   std::unique_ptr<XVariable> constant = ConstantValue(key);
   if (!constant) return nullptr;
-  ScopedLock lock(GeneralLock(), kLockSlots);
   auto item = std::make_unique<VariableItem>();
   item->value = std::move(constant);
   return item;
@@ -109,7 +159,7 @@ std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) 
 std::unique_ptr<XVariable> EquationItem::FindVariableValue(std::string_view name) const {
   const std::string key(name);
   for (VariableTable* table : TablesFor(scope).tables) {
-    if (table == nullptr || !table->Contains(key.c_str())) continue;
+    if (table == nullptr || table->Empty() || !table->Contains(key.c_str())) continue;
     // The first table holding the name decides, also when its entry holds no value.
     return table->GetValueCopy(key.c_str());
   }

@@ -12,7 +12,6 @@
 
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
-#include "runtime/lock_object.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
 #include "script/interp/script_library.h"
@@ -68,12 +67,20 @@ class BodyRun {
   std::vector<std::unique_ptr<ScriptItem>>& ListOf(const BlockFrame& frame) {
     return frame.item == nullptr ? body_ : frame.item->children;
   }
-  // Evaluates an expression of an item with the item's line and the call's scope.
+  // Evaluates an expression of an item with the item's line and the call's
+  // scope: for its value, for its effects only, or for its truth as a
+  // condition. An empty part (for (;;), return;) has no value: a false
+  // condition.
   std::unique_ptr<VariableItem> Evaluate(EquationItem* expression, const ScriptItem& item);
+  void Execute(EquationItem* expression, const ScriptItem& item);
+  bool Holds(EquationItem* expression, const ScriptItem& item);
+  // Before and after an evaluation: the expression takes the line and the
+  // scope; an error the evaluation found is reported.
+  void Prepare(EquationItem& expression, const ScriptItem& item) const;
+  void ReportError(EquationItem& expression, const ScriptItem& item) const;
   std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
   // Evaluates a part and releases its value.
   void ExecutePart(const ScriptItem& item, std::size_t part);
-  bool Holds(const VariableItem* value) const;
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
   void Release(std::unique_ptr<VariableItem>& value);
 
@@ -119,20 +126,44 @@ void BodyRun::TraceLoopVariable(std::string_view format, const std::string& part
   trace.WriteFormatted(format, name, valueText);
 }
 
-std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
-  // An empty part (for (;;), return;) has no value: a false condition.
-  if (expression == nullptr || !expression->elements) return nullptr;
-  expression->line = item.line;
-  expression->scope = scope_;
-  const StatementLine statementLine(item.line);
-  std::unique_ptr<VariableItem> value = expression->CalcEquation();
+void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
+  expression.line = item.line;
+  expression.scope = scope_;
+}
+
+void BodyRun::ReportError(EquationItem& expression, const ScriptItem& item) const {
   // An error the evaluation found (an expression that cannot be reduced) is
   // reported like a parse error; the run goes on with the next statement.
-  if (expression->error != 0) {
-    ApplicationErrorReporter().ReportExpressionError(expression->error, item.line);
-    expression->error = 0;
+  if (expression.error != 0) {
+    ApplicationErrorReporter().ReportExpressionError(expression.error, item.line);
+    expression.error = 0;
   }
+}
+
+std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return nullptr;
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  std::unique_ptr<VariableItem> value = expression->CalcEquation();
+  ReportError(*expression, item);
   return value;
+}
+
+void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return;
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  expression->CalcStatement();
+  ReportError(*expression, item);
+}
+
+bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return false;
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  const bool holds = expression->CalcCondition();
+  ReportError(*expression, item);
+  return holds;
 }
 
 std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std::size_t part) {
@@ -140,27 +171,14 @@ std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std:
   return Evaluate(item.expressions[part].get(), item);
 }
 
-void BodyRun::Release(std::unique_ptr<VariableItem>& value) {
-  // The scripts page reads values under the same lock: none is freed under its eyes.
-  const ScopedLock lock(GeneralLock(), kLockMutex);
-  value.reset();
-}
+void BodyRun::Release(std::unique_ptr<VariableItem>& value) { value.reset(); }
 
 void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
-  std::unique_ptr<VariableItem> value = EvaluatePart(item, part);
-  Release(value);
-}
-
-bool BodyRun::Holds(const VariableItem* value) const {
-  // A condition holds for a number other than 0; a text, a reference or no value is false.
-  return value != nullptr && value->value != nullptr && (*value->value != 0);
+  if (part < item.expressions.size()) Execute(item.expressions[part].get(), item);
 }
 
 bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
-  std::unique_ptr<VariableItem> value = EvaluatePart(item, part);
-  const bool holds = Holds(value.get());
-  Release(value);
-  return holds;
+  return part < item.expressions.size() && Holds(item.expressions[part].get(), item);
 }
 
 void BodyRun::Push(ScriptItem& item) {
@@ -187,14 +205,16 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
   const int32_t keyword = item.Keyword();
   if (item.kind == kItemStatement) {
     owner.ifTaken = false;
+    if (!GlobalTraceLog().Enabled()) {
+      Execute(item.expression.get(), item);
+      return Step::kNext;
+    }
     WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
     std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
-    if (GlobalTraceLog().Enabled()) {
-      std::string valueText = "<null>";
-      if (value && value->value) value->value->GetValue(valueText);
-      GlobalTraceLog().WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}",
-                                      item.expression ? item.expression->text : "", valueText);
-    }
+    std::string valueText = "<null>";
+    if (value && value->value) value->value->GetValue(valueText);
+    GlobalTraceLog().WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}",
+                                    item.expression ? item.expression->text : "", valueText);
     Release(value);
     return Step::kNext;
   }
@@ -397,11 +417,7 @@ bool BodyRun::Run() {
       ThrottleCpu(true);
       if (Stopped()) break;
       if (library_.ParkWhilePaused()) break;
-      ScriptItem* item = nullptr;
-      {
-        const ScopedLock lock(GeneralLock(), kLockSlots);
-        item = (*list_)[index_].get();
-      }
+      ScriptItem* item = (*list_)[index_].get();
       WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text);
       Step step = Step::kNext;
       try {

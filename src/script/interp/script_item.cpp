@@ -33,6 +33,7 @@ ScriptItem::ScriptItem(const ParsedItem& parsed)
   for (const std::unique_ptr<EquationItem>& part : parsed.expressions) {
     expressions.push_back(std::make_unique<EquationItem>(*part));
   }
+  FreezeExpressions();
 }
 
 ScriptItem::ScriptItem(ParsedItem&& parsed)
@@ -43,7 +44,17 @@ ScriptItem::ScriptItem(ParsedItem&& parsed)
       kind(parsed.kind),
       line(parsed.line),
       include(parsed.include),
-      text(std::move(parsed.text)) {}
+      text(std::move(parsed.text)) {
+  FreezeExpressions();
+}
+
+void ScriptItem::FreezeExpressions() {
+  // A statement's expressions are parsed once and evaluated as they are.
+  if (expression) expression->Freeze();
+  for (const std::unique_ptr<EquationItem>& part : expressions) {
+    if (part) part->Freeze();
+  }
+}
 
 bool ScriptItem::IsLoop() const {
   const int32_t keyword = Keyword();

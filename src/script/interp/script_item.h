@@ -128,6 +128,9 @@ class ScriptItem : public CXAllocator {
   ScriptInclude* include = nullptr;  // `include`: the record (owned by the library)
   std::string text;
 
+  // Freezes the expressions (EquationItem::Freeze).
+  void FreezeExpressions();
+
   // Linker state.
   uint8_t blockOpened = 0;  // a "{" opened the block
   uint8_t blockClosed = 0;  // the "}" of a `do` block came; the `do` waits for its `while`

@@ -162,6 +162,7 @@ bool ScriptLinker::OnKeyword(ParsedItem& parsed) {
       expression->line = parsed.line;
       loop->expressions.push_back(std::move(expression));
     }
+    loop->FreezeExpressions();
     stack_.pop_back();
     return true;
   }

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "runtime/lock_object.h"
 #include "script/values/operator_codes.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
@@ -13,14 +12,9 @@ namespace orbenta {
 
 namespace {
 
-// Makes a missing member under the general lock, as every member made on
-// demand for a copy is.
 template <class T>
-T& MakeUnderLock(std::unique_ptr<T>& member) {
-  if (!member) {
-    ScopedLock lock(GeneralLock(), kLockMutex);
-    member = std::make_unique<T>();
-  }
+T& MakeIfMissing(std::unique_ptr<T>& member) {
+  if (!member) member = std::make_unique<T>();
   return *member;
 }
 
@@ -54,19 +48,16 @@ VariableItem& VariableItem::ResultItem() {
 VariableItem& VariableItem::Copy(VariableItem& source) {
   if (&source == this) return *this;
   if (source.kind == kItemValue && source.value) {
-    XVariable& target = MakeUnderLock(value);
+    XVariable& target = MakeIfMissing(value);
     if (alias) target.nameRef = alias;
     target = *source.value;
   } else if (source.value2) {
-    MakeUnderLock(value2) = *source.value2;
+    MakeIfMissing(value2) = *source.value2;
   } else if (source.kind == kItemArray && source.array) {
-    MakeUnderLock(array).Assign(*source.array);
+    MakeIfMissing(array).Assign(*source.array);
   } else if (source.kind == kItemFormula && source.formula) {
     FormulaAlgebra& algebra = RequireFormulaAlgebra();
-    if (!formula) {
-      ScopedLock lock(GeneralLock(), kLockMutex);
-      formula = NewFormula();
-    }
+    if (!formula) formula = NewFormula();
     algebra.AssignFormula(*formula, *source.formula);
   }
   if (alias) {

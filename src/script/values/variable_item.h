@@ -48,7 +48,7 @@ class VariableItem : public CXAllocator {
   // else its second value, else its array (an array item), else its formula
   // (a formula item); then its name, unless this item has an alias, which it
   // keeps as its name and gives to the copied value; then its kind. Members
-  // missing here are made under the general lock.
+  // missing here are made.
   VariableItem& Copy(VariableItem& source);
 
   // Stores the int as this item's value; the kind is not changed.

@@ -7,9 +7,10 @@
 #include <string>
 #include <utility>
 
+#include "number/number_record.h"
 #include "platform/message_box.h"
-#include "runtime/lock_object.h"
 #include "runtime/memory_pointer.h"
+#include "runtime/run_control.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -20,8 +21,11 @@ namespace {
 constexpr const char* kErrorCaption = "Orbenta Error";
 
 std::atomic<uint64_t> gGeneration{0};
+std::atomic<uint64_t> gLastShape{0};
 
 void Changed() noexcept { gGeneration.fetch_add(1, std::memory_order_acq_rel); }
+
+uint64_t FreshShape() noexcept { return gLastShape.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void ShowLookupError(const std::exception& error) {
   platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
@@ -29,8 +33,10 @@ void ShowLookupError(const std::exception& error) {
 
 }  // namespace
 
-VariableTable::VariableTable() = default;
+VariableTable::VariableTable() : shape_(FreshShape()) {}
 VariableTable::~VariableTable() = default;
+
+void VariableTable::NewShape() noexcept { shape_.store(FreshShape(), std::memory_order_release); }
 
 VariableItem* VariableTable::Search(const char* name) const {
   for (const auto& entry : entries_) {
@@ -62,6 +68,15 @@ bool VariableTable::Contains(const char* name) const {
   return Search(name) != nullptr;
 }
 
+bool VariableTable::KindOf(const char* name, int32_t& kind) const {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  const VariableItem* entry = Search(name);
+  if (entry == nullptr) return false;
+  kind = entry->kind;
+  return true;
+}
+
 std::unique_ptr<XVariable> VariableTable::GetValueCopy(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   try {
@@ -91,7 +106,9 @@ void VariableTable::SetItem(const char* name, VariableItem* item, const char* al
   } else {
     entry->alias.reset();
   }
+  const int32_t kind = entry->kind;
   entry->Copy(*item);
+  if (entry->kind != kind) NewShape();
 }
 
 void VariableTable::SetValue(const char* name, XVariable* value) {
@@ -100,27 +117,64 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
   Changed();
-  if (!entry->value) {
-    ScopedLock general(GeneralLock(), kLockMutex);
-    entry->value = std::make_unique<XVariable>();
-  }
+  if (!entry->value) entry->value = std::make_unique<XVariable>();
   *entry->value = *value;
+}
+
+VariableTable::NumberLookup VariableTable::PeekNumber(const char* name, NumberEntry& out) const {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  const VariableItem* entry = Search(name);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (entry->kind != kItemValue || !entry->value) return NumberLookup::kOther;
+  const XVariable& value = *entry->value;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 ||
+      !MachineNumber::Read(*value.number, out.number)) {
+    return NumberLookup::kOther;
+  }
+  out.tokenPosition = value.tokenPosition;
+  out.ownName = !value.name || *value.name == name;
+  return NumberLookup::kNumber;
+}
+
+bool VariableTable::StoreNumber(const char* name, const MachineNumber& number, int32_t tokenPosition) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = Search(name);
+  if (entry == nullptr) return false;
+  Changed();
+  // The steps of SetItem and VariableItem::Copy for such an item.
+  entry->alias = std::string(name);
+  if (!entry->value) entry->value = std::make_unique<XVariable>();
+  XVariable& target = *entry->value;
+  target.nameRef = entry->alias;
+  if (!RunStopRequested()) {
+    target.kind = kValueNumber;
+    if (!target.number) target.number = std::make_unique<XNumber>();
+    XNumber source;
+    number.Write(source);
+    XNumber::AssignNumber(target.number.get(), &source, kArgXNumber, true);
+    target.tokenPosition = tokenPosition;
+    target.name = *target.nameRef;
+  }
+  entry->name = *entry->alias;
+  if (entry->kind != kItemValue) NewShape();
+  entry->kind = kItemValue;
+  return true;
 }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
   std::lock_guard lock(mutex_);
   entries_.push_back(std::move(entry));
+  count_.store(entries_.size(), std::memory_order_release);
+  NewShape();
   Changed();
 }
 
 void VariableTable::AddItem(const char* name, VariableItem* item) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::string copiedName(name);
-  std::unique_ptr<VariableItem> entry;
-  {
-    ScopedLock general(GeneralLock(), kLockMutex);
-    entry = std::make_unique<VariableItem>();
-  }
+  auto entry = std::make_unique<VariableItem>();
   if (IsValidPointer(item)) entry->Copy(*item);
   entry->name = std::move(copiedName);
   Append(std::move(entry));
@@ -128,12 +182,8 @@ void VariableTable::AddItem(const char* name, VariableItem* item) {
 
 void VariableTable::AddValue(const char* name, XVariable* value) {
   if (!IsValidPointer(name) || !IsValidPointer(value)) throw std::bad_alloc();
-  std::unique_ptr<VariableItem> entry;
-  {
-    ScopedLock general(GeneralLock(), kLockMutex);
-    entry = std::make_unique<VariableItem>();
-    entry->value = std::make_unique<XVariable>();
-  }
+  auto entry = std::make_unique<VariableItem>();
+  entry->value = std::make_unique<XVariable>();
   *entry->value = *value;
   entry->name = std::string(name);
   Append(std::move(entry));
@@ -143,6 +193,10 @@ void VariableTable::Swap(VariableTable& other) {
   if (&other == this) return;
   std::scoped_lock lock(mutex_, other.mutex_);
   entries_.swap(other.entries_);
+  count_.store(entries_.size(), std::memory_order_release);
+  other.count_.store(other.entries_.size(), std::memory_order_release);
+  NewShape();
+  other.NewShape();
   Changed();
 }
 
@@ -151,6 +205,8 @@ void VariableTable::Clear() {
   {
     std::lock_guard lock(mutex_);
     released.swap(entries_);
+    count_.store(0, std::memory_order_release);
+    NewShape();
     Changed();
   }
 }

@@ -8,14 +8,15 @@
 // shrinks only to empty.
 //
 // Every lookup hands out a new copy that the caller owns, so that nothing a
-// caller does with it reaches the stored variable. The table may be read by
-// plotting threads while the script thread adds to it or sets entries: every
-// operation holds the table's own lock for its walk and copy. The general
-// lock is taken inside (for members made on demand), so a caller must not
-// call a table while it holds the general lock.
+// caller does with it reaches the stored variable; the evaluator reads and
+// stores machine numbers in place instead (PeekNumber, StoreNumber). The
+// table may be read by plotting threads while the script thread adds to it
+// or sets entries: every operation holds the table's own lock for its walk
+// and copy.
 //
 // A name, item or value that fails the pointer test raises std::bad_alloc.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/values/machine_number.h"
 
 namespace orbenta {
 
@@ -46,6 +48,8 @@ class VariableTable : public CXAllocator {
 
   // Whether an entry has that name.
   bool Contains(const char* name) const;
+  // Whether an entry has that name, and the VariableItemKind of the first one.
+  bool KindOf(const char* name, int32_t& kind) const;
 
   // Copies the item into the first entry of that name (nothing when none has
   // it). The entry's alias becomes `alias` (null for none): with an alias
@@ -61,6 +65,31 @@ class VariableTable : public CXAllocator {
   // Appends a value entry of that name holding a copy of the value.
   void AddValue(const char* name, XVariable* value);
 
+  // ---- Machine numbers, read and stored in place for the evaluator
+
+  enum class NumberLookup { kAbsent, kNumber, kOther };
+  struct NumberEntry {
+    MachineNumber number;
+    int32_t tokenPosition = 0;
+    // The value is unnamed or carries the entry's name, so a copy of the
+    // entry is named after the entry.
+    bool ownName = false;
+  };
+  // The first entry of the name, as Find would copy it: kNumber, with `out`
+  // set, when it is a value item whose value is a number of a machine kind
+  // without the missing-number mark; kOther for any other entry (a copy of a
+  // marked value changes the entry, so only Find reads those); kAbsent when
+  // no entry has the name.
+  NumberLookup PeekNumber(const char* name, NumberEntry& out) const;
+  // What SetItem(name, item, name) does with an item holding an unnamed
+  // number value of that token position, without building the item. False,
+  // with nothing changed, when no entry has the name.
+  bool StoreNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
+
+  // Whether the table has no entries, read without taking the table's lock:
+  // a lookup may skip an empty table.
+  bool Empty() const noexcept { return count_.load(std::memory_order_acquire) == 0; }
+
   // Releases every entry.
   void Clear();
   // Exchanges the entries of the two tables: a function call sets its
@@ -71,14 +100,22 @@ class VariableTable : public CXAllocator {
   // A number that changes whenever any table gains, loses or changes an
   // entry: a result derived from lookups stays valid while it is unchanged.
   static uint64_t Generation() noexcept;
+  // A number that changes whenever this table gains or loses entries,
+  // exchanges them, or an entry becomes an item of another kind: what is
+  // derived from which names the table holds and the kinds of their items
+  // stays valid while it is unchanged. No two tables ever show one number.
+  uint64_t Shape() const noexcept { return shape_.load(std::memory_order_acquire); }
 
  private:
   // The first entry of the name; null when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
   void Append(std::unique_ptr<VariableItem> entry);
+  void NewShape() noexcept;
 
   mutable std::mutex mutex_;  // guards entries_ and every entry in it
   std::vector<std::unique_ptr<VariableItem>> entries_;
+  std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
+  std::atomic<uint64_t> shape_;        // written under mutex_
 };
 
 }  // namespace orbenta

@@ -1,0 +1,168 @@
+// The evaluation holds machine numbers in place of value records while the
+// trace log is off; with the log on it takes the item road, one record per
+// step. Both must give every script the same run: the same report, the same
+// message boxes, the same variables. The item road is the reference here.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/trace_log.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/interp_test_support.h"
+#include "script/interp/script_function_caller.h"
+
+namespace orbenta {
+namespace {
+
+class HeldNumbers : public test::InterpreterTest {
+ protected:
+  HeldNumbers()
+      : previousCaller_(FunctionCallerInstance()),
+        previousExtreme_(App().options.EnableExtNumber),
+        previousTrace_(GlobalTraceLog().Enabled()),
+        previousLimit_(GlobalTraceLog().SizeLimit()) {
+    InstallFunctionDispatcher();
+    App().options.EnableExtNumber = true;
+    // The log is switched on without a byte to write: the item road runs,
+    // and no file is made.
+    GlobalTraceLog().SetSizeLimit(0);
+  }
+  ~HeldNumbers() override {
+    GlobalTraceLog().SetEnabled(previousTrace_);
+    GlobalTraceLog().SetSizeLimit(previousLimit_);
+    App().options.EnableExtNumber = previousExtreme_;
+    SetFunctionCaller(previousCaller_);
+  }
+
+  // What a run leaves to be seen: its report lines and message boxes.
+  std::vector<std::string> RunSeen(const std::string& script, bool itemRoad) {
+    GlobalTraceLog().SetEnabled(itemRoad);
+    script_.EndRun();
+    ApplicationErrorReporter().ClearErrorRecords();
+    const size_t reportBefore = Report().size();
+    const size_t boxesBefore = boxes_->Boxes().size();
+    std::vector<std::string> seen;
+    // The run thread shows what escapes a run (memory exhausted, a missing
+    // number where one is required); here it is seen as the run's end.
+    try {
+      seen.push_back(script_.Open(script) && script_.Start(nullptr) ? "ran" : "failed");
+    } catch (const std::exception& error) {
+      seen.push_back(std::string("ended: ") + error.what());
+    }
+    const std::vector<std::string> report = Report();
+    seen.insert(seen.end(), report.begin() + static_cast<std::ptrdiff_t>(reportBefore), report.end());
+    const auto& boxes = boxes_->Boxes();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) seen.push_back("box: " + boxes[i].caption + ": " + boxes[i].text);
+    GlobalTraceLog().SetEnabled(false);
+    return seen;
+  }
+
+  // The run on both roads; the report of the item road.
+  std::vector<std::string> ExpectSameRun(const std::string& script) {
+    const std::vector<std::string> reference = RunSeen(script, true);
+    const std::vector<std::string> held = RunSeen(script, false);
+    EXPECT_EQ(held, reference) << script;
+    return reference;
+  }
+
+ private:
+  FunctionCaller* previousCaller_;
+  bool previousExtreme_;
+  bool previousTrace_;
+  int64_t previousLimit_;
+};
+
+// Values of every machine kind and width, and others beside them.
+const char* const kPrelude =
+    "a = 7; b = -3; c = 0; d = 2.5; e = -0.75; n = -0.0;\n"
+    "big = 46341 * 46341; low = 0 - 2147483 * 1000 - 648; top = 2147483 * 1000 + 647;\n"
+    "huge = 3037000499 * 3; wide = 1234567 * 1234567 * 1234567;\n"
+    "t = \"12\"; u = \"ab\"; x = toextnumber(5); q = 1 / 3;\n";
+
+TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
+  const char* const statements[] = {
+      // sums, differences and products at the int and __int64 limits
+      "r = top + 1; print(r, gettype(r));", "r = low - 1; print(r);", "r = 0 - low; print(r);",
+      "r = -low; print(r);", "r = top * 2; print(r);", "r = big * big; print(r);", "r = huge * huge; print(r);",
+      "r = wide + wide; print(r);", "r = -top - 1; print(r);", "r = 46340 * 46340; print(r, gettype(r));",
+      "r = 65536 * 32768; print(r);", "r = 0 - 1073741824 - 1073741824; print(r);",
+      // quotients and remainders, zero divisors
+      "r = a / b; print(r);", "r = a / c; print(r);", "r = a % c; print(r);", "r = a % b; print(r);",
+      "r = b % a; print(r);", "r = low % -1; print(r);", "r = d % 2; print(r);", "r = big / 7; print(r);",
+      "r = d / e; print(r);", "r = 1 / 3 * 3; print(r);",
+      // doubles, signed zeros, mixed kinds
+      "r = d + e; print(r);", "r = d * 1000000 * 1000000; print(r);", "r = a - d; print(r);",
+      "r = n * -1; print(r);", "r = -n; print(r);", "r = q + 1; print(r);", "r = x + a; print(r);",
+      "r = x * d; print(r);",
+      // comparisons and truth across kinds
+      "print(a < d, d < a, big > top, low < b, n == 0, c == n, q < 1, x == 5, t == 12, u != a);",
+      "print(a && d, c || n, a && c, !a, !c, !n, !d, 1 && t, c || u);",
+      "r = (a > b) + (b > a) * 2; print(r);",
+      // increments, compound assignments, signs
+      "r = top; r++; print(r);", "r = low; r--; print(r);", "r = d; ++r; print(r);", "r = a; r += b; print(r);",
+      "r = top; r += 1; print(r);", "r = a; r *= d; print(r);", "r = a; r /= 2; print(r);", "r = a; r -= d; print(r);",
+      "r = 2; r ^= 10; print(r);", "r = a * -b; print(r);", "r = -a * -b - -c; print(r);", "r = - -a; print(r);",
+      "r = a + !c; print(r);", "r = -(a + b) * 2; print(r);", "r = ((a)); print(r);", "r = (a, b); print(r);",
+      // assignments inside expressions, copies of variables
+      "r = (s = 3) + s; print(r, s);", "r = s = a; print(r, s);", "r = a++; print(r, a);",
+      "p = a; p = p + p; print(p, a);", "v = t; v = v + a; print(v);", "v = a; v = v + u; print(v);",
+      "v = a; v += u; print(v, gettype(v));", "v = u; v = a; print(v, gettype(v));",
+      // texts that carry a read position
+      "w = \"p;q;r\"; k = strtok(w, \";\"); z = w; print(k, strtok(z, \";\"), strtok(w, \";\"));",
+      "w = \"p;q;r\"; k = strtok(w, \";\"); w = 5; w += \";s;t\"; print(strtok(w, \";\"));",
+      // variables that do not exist yet become formulas
+      "m = y1 + 1; print(gettype(m)); y1 = 2; print(calcfunc(m, {3}, {\"y1\"}));",
+      "m = a + y2; y2 = 1; print(gettype(m));",
+  };
+  for (const char* statement : statements) ExpectSameRun(std::string(kPrelude) + statement);
+}
+
+TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
+  ExpectSameRun(std::string(kPrelude) +
+                "s = 0; for (i = 0; i < 100; i++) { s = s + i * d; if (i % 7 == 0) continue; s -= 1; }\n"
+                "print(s, i);\n"
+                "function fib(number k) { if (k < 2) { return k; } return fib(k - 1) + fib(k - 2); }\n"
+                "print(fib(12));\n"
+                "function add(number p, number r) { g1 = p + r; return g1 * 2; }\n"
+                "w = 0; j = 0; while (j < 20) { w = w + add(j, j - 1); j = j + 1; } print(w, g1, j);\n"
+                "do { j--; } while (j > 3); print(j);\n"
+                "switch (a) { case 6: print(\"six\"); case 7: print(\"seven\"); default: print(\"any\"); }\n"
+                "k = top; for (i = 0; i < 3; i++) { k = k + 1; } print(k, gettype(k));\n");
+}
+
+TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {
+  std::mt19937 random(30);
+  const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",
+                                  "top",  "huge", "wide", "x",   "q",   "3",   "1",         "0",
+                                  "2",    "5",    "0.5",  "1.25", "1000", "99999", "123456789", "65535"};
+  const char* const operators[] = {"+", "-", "*", "/", "%", "<", ">", "<=", ">=", "==", "!=", "&&", "||"};
+  const char* const prefixes[] = {"", "", "", "-", "!"};
+  const auto pick = [&random](const auto& table) {
+    return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
+  };
+  for (int script = 0; script < 4; ++script) {
+    std::string text = kPrelude;
+    for (int statement = 0; statement < 60; ++statement) {
+      std::string expression = pick(operands);
+      const int terms = std::uniform_int_distribution<int>(1, 5)(random);
+      for (int i = 0; i < terms; ++i) {
+        const std::string op = pick(operators);
+        std::string prefix = pick(prefixes);
+        if (op == "-" && prefix == "-") prefix.clear();  // "- -" would read as "--"
+        std::string operand = prefix + pick(operands);
+        if (random() % 4 == 0) operand = "(" + operand + " " + pick(operators) + " " + pick(operands) + ")";
+        expression += " " + op + " " + operand;
+      }
+      text += "r" + std::to_string(statement) + " = " + expression + "; print(r" + std::to_string(statement) + ");\n";
+    }
+    const std::vector<std::string> seen = ExpectSameRun(text);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "ran") << seen.back();
+  }
+}
+
+}  // namespace
+}  // namespace orbenta
