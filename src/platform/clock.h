@@ -25,7 +25,9 @@ void SleepMilliseconds(uint32_t milliseconds);
 
 // Gives the rest of the time slice to other threads. A thread gives up at
 // most one slice per scheduler tick: later calls within the tick return at
-// once, as a zero sleep does when no other thread is ready.
+// once, as a zero sleep does when no other thread is ready. Of a thread's
+// calls, only every 16th looks whether its turn has come (loops call this
+// on every pass).
 void YieldProcessor();
 
 // Whether a thread whose last yield came at `lastYieldTick` (a coarse-clock

@@ -18,9 +18,11 @@ CpuThrottle::CpuThrottle(Services services) : services_(std::move(services)) {
 
 void CpuThrottle::Throttle(bool counterMode) {
   if (counterMode) {
-    if (calls_.fetch_add(1, std::memory_order_relaxed) + 1 > Threshold()) {
-      services_.yield();
-    }
+    // Read and written without a locked instruction: a count lost to another
+    // thread only moves the first yield.
+    const int64_t calls = calls_.load(std::memory_order_relaxed) + 1;
+    calls_.store(calls, std::memory_order_relaxed);
+    if (calls > Threshold()) services_.yield();
     return;
   }
   ThrottleTimed();

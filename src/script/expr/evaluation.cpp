@@ -241,11 +241,18 @@ class ScopedTreeFacts {
 // names up again. An entry is found by the list's address and proven by the
 // expression's frozen serial, which no other expression ever had.
 struct KeptFacts {
+  static constexpr size_t kOrderLength = 16;
+
   const EquationItem* expression = nullptr;
   uint64_t serial = 0;
   const EquationElementList* list = nullptr;
   NamesStamp stamp;
   ListFacts facts;
+  // The positions of the list's operators in the order they apply, once the
+  // first reduction has found it (lists of at most kOrderLength operators).
+  uint8_t orderLength = 0;
+  bool orderKept = false;
+  uint8_t order[kOrderLength] = {};
 };
 constexpr size_t kKeptFactsEntries = 128;
 constinit thread_local KeptFacts tKeptFacts[kKeptFactsEntries];
@@ -254,14 +261,14 @@ KeptFacts& KeptFactsEntry(const EquationElementList& list) {
   return tKeptFacts[(reinterpret_cast<uintptr_t>(&list) / alignof(EquationElementList)) % kKeptFactsEntries];
 }
 
-const ListFacts* FindKeptFacts(const EquationItem& expression, const EquationElementList& list) {
+KeptFacts* FindKeptFacts(const EquationItem& expression, const EquationElementList& list) {
   if (expression.frozenSerial == 0) return nullptr;
-  const KeptFacts& kept = KeptFactsEntry(list);
+  KeptFacts& kept = KeptFactsEntry(list);
   if (kept.expression != &expression || kept.serial != expression.frozenSerial || kept.list != &list ||
       !(kept.stamp == CurrentNamesStamp(expression.scope))) {
     return nullptr;
   }
-  return &kept.facts;
+  return &kept;
 }
 
 void KeepFacts(const EquationItem& expression, const TreeFacts& facts) {
@@ -273,6 +280,7 @@ void KeepFacts(const EquationItem& expression, const TreeFacts& facts) {
     kept.list = &list;
     kept.stamp = facts.Stamp();
     kept.facts = listFacts;
+    kept.orderKept = false;
   });
 }
 
@@ -304,15 +312,25 @@ class Reduction {
   }
 
   // Applies or defers every operator. `computable` false defers them all.
-  void Run(bool computable) {
+  // The order comes from `kept` when an earlier reduction of the same
+  // statement left it there.
+  void Run(bool computable, KeptFacts* kept) {
+    if (kept != nullptr && kept->orderKept) {
+      // A copy: the reductions nested in these steps may reuse the entry.
+      uint8_t order[KeptFacts::kOrderLength];
+      const size_t length = kept->orderLength;
+      std::copy_n(kept->order, length, order);
+      for (size_t i = 0; i < length; ++i) Step(order[i], computable);
+      return;
+    }
     LentVector<std::pair<int, size_t>> order;
     OperatorOrder(*order);
-    for (const auto& [priority, position] : *order) {
-      Trace("EquationItem: CalcFunc(.): execution");
-      ThrottleCpu(true);
-      Apply(position, computable);
-      Trace("EquationItem: CalcFunc(.): del useless values");
+    if (kept != nullptr && order->size() <= KeptFacts::kOrderLength && e_.size() <= UINT8_MAX) {
+      kept->orderLength = static_cast<uint8_t>(order->size());
+      for (size_t i = 0; i < order->size(); ++i) kept->order[i] = static_cast<uint8_t>((*order)[i].second);
+      kept->orderKept = true;
     }
+    for (const auto& [priority, position] : *order) Step(position, computable);
   }
 
   bool AllApplied() const { return allApplied_; }
@@ -350,6 +368,13 @@ class Reduction {
     bool consumed = false;  // used up: out of play
     bool keep = false;      // part of the formula the reduction returns
   };
+
+  void Step(size_t position, bool computable) {
+    Trace("EquationItem: CalcFunc(.): execution");
+    ThrottleCpu(true);
+    Apply(position, computable);
+    Trace("EquationItem: CalcFunc(.): del useless values");
+  }
 
   // The operators in the order they apply: the higher priority first, equal
   // priorities from left to right. Priorities never change while a list is
@@ -572,20 +597,24 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   std::unique_ptr<TreeFacts> ownFacts;
   TreeFacts* facts = tTreeFacts;
   bool computable = false;
-  if (const ListFacts* kept = FindKeptFacts(expression, list)) {
-    computable = IsComputable(*kept);
+  KeptFacts* kept = FindKeptFacts(expression, list);
+  if (kept != nullptr) {
+    computable = IsComputable(kept->facts);
   } else {
     if (facts == nullptr || !facts->Serves(expression, list)) {
       ownFacts = std::make_unique<TreeFacts>(expression);
       facts = ownFacts.get();
     }
     computable = IsComputable(facts->Of(list));
-    if (ownFacts) KeepFacts(expression, *ownFacts);
+    if (ownFacts) {
+      KeepFacts(expression, *ownFacts);
+      kept = FindKeptFacts(expression, list);
+    }
   }
   const ScopedTreeFacts factsScope(facts);
 
   Reduction reduction(expression, elements);
-  reduction.Run(computable);
+  reduction.Run(computable, kept);
 
   if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
     // Operands without an operator between them ("sin(x) 2").

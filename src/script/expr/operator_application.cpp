@@ -382,9 +382,41 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
 
 namespace {
 
+constexpr VariableTable::NumberLookup kStored = VariableTable::NumberLookup::kNumber;
+
 bool IsPlainVariable(const Operand& operand) {
   return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
          !operand.element->name.empty();
+}
+
+// An assignment of a value an earlier operator computed to a variable that
+// holds a machine number, done at once: fetching the target first, as the
+// item road does, would copy a number that nothing reads, and fetching the
+// computed value changes nothing, so their order does not count.
+bool AssignComputed(EquationItem& expression, const Operand& target, const Operand& source, EvalValue& out) {
+  if (!IsPlainVariable(target) || !source.Computed()) return false;
+  EvalValue value = FetchOperand(expression, source, nullptr);
+  if (!value.held || RunStopRequested()) return false;
+  if (StoreVariableNumber(expression, target.element->name, value.number, value.tokenPosition, true) != kStored) {
+    return false;
+  }
+  out = std::move(value);
+  return true;
+}
+
+// x++, x--, ++x, --x on a variable that holds a machine number, read and
+// stored back as one step.
+bool StepVariable(EquationItem& expression, const Operand& target, int32_t code, EvalValue& out) {
+  if (!IsPlainVariable(target) || target.element->negate != 0 || !target.prefixes.empty() || RunStopRequested()) {
+    return false;
+  }
+  VariableTable::NumberEntry stepped;
+  if (StepVariableNumber(expression, target.element->name, code == kOperatorIncrement ? 1 : -1, stepped) !=
+      kStored) {
+    return false;
+  }
+  out = EvalValue::Held(stepped.number, &target.element->name, stepped.tokenPosition);
+  return true;
 }
 
 // Whether the target of an assignment need not be fetched: fetching a
@@ -409,7 +441,8 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
   switch (code) {
     case kOperatorAssign:
       if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
-      if (!StoreVariableNumber(expression, left->element->name, rightValue.number, rightValue.tokenPosition)) {
+      if (StoreVariableNumber(expression, left->element->name, rightValue.number, rightValue.tokenPosition, false) !=
+          kStored) {
         return false;
       }
       out = std::move(rightValue);
@@ -425,7 +458,9 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
       if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
       MachineNumber stepped = operand.number;
       stepped.Step(code == kOperatorIncrement ? 1 : -1);
-      if (!StoreVariableNumber(expression, target->element->name, stepped, operand.tokenPosition)) return false;
+      if (StoreVariableNumber(expression, target->element->name, stepped, operand.tokenPosition, false) != kStored) {
+        return false;
+      }
       out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
       return true;
     }
@@ -439,7 +474,9 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
           !MachineArithmetic(PlainOperatorOf(code), leftValue.number, b, result)) {
         return false;
       }
-      if (!StoreVariableNumber(expression, left->element->name, result, leftValue.tokenPosition)) return false;
+      if (StoreVariableNumber(expression, left->element->name, result, leftValue.tokenPosition, false) != kStored) {
+        return false;
+      }
       out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
       return true;
     }
@@ -475,6 +512,21 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
                                                     left == nullptr);
   if (postfix) right = nullptr;
   if (prefixUnary) left = nullptr;
+
+  if (HoldsMachineNumbers()) {
+    EvalValue done;
+    if (code == kOperatorAssign && left != nullptr && right != nullptr && AssignComputed(expression, *left, *right, done)) {
+      found.left = found.right = true;
+      return done;
+    }
+    const Operand* stepped = postfix ? left : right;
+    if ((code == kOperatorIncrement || code == kOperatorDecrement) && stepped != nullptr &&
+        StepVariable(expression, *stepped, code, done)) {
+      found.left = postfix;
+      found.right = !postfix;
+      return done;
+    }
+  }
 
   Trace("init values");
   EvalValue leftValue;

@@ -129,10 +129,16 @@ struct NamesStamp {
 };
 NamesStamp CurrentNamesStamp(const FunctionScope* scope);
 // SetVariable with an item holding the number as an unnamed value of that
-// token position, without the item: false, with nothing changed, when no
-// table holds the name yet.
-bool StoreVariableNumber(EquationItem& expression, const std::string& name, const MachineNumber& number,
-                         int32_t tokenPosition);
+// token position, without the item: kNumber when stored, kAbsent (nothing
+// changed) when no table holds the name yet. With `overNumberOnly`, a
+// variable that holds no machine number stays as it is (kOther).
+VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const std::string& name,
+                                                const MachineNumber& number, int32_t tokenPosition,
+                                                bool overNumberOnly);
+// Reading the variable, stepping the copy by `step` and storing it back
+// (VariableTable::StepNumber) as one: kNumber with `out` the stepped copy.
+VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
+                                               VariableTable::NumberEntry& out);
 
 // A literal element holding the value.
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value);

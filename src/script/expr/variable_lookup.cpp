@@ -114,34 +114,91 @@ bool FindVariableKind(const EquationItem& expression, const std::string& name, i
   return IsConstant(name);
 }
 
-NamesStamp CurrentNamesStamp(const FunctionScope* scope) {
+namespace {
+
+// Where the name of an element of a frozen expression was last found: the
+// table (by its place in the lookup order) and the entry's position. It holds
+// while every table of the lookup shows the shape it had then; the element
+// is known by the address of its name and proven by the expression's serial.
+struct FoundName {
+  const std::string* name = nullptr;
+  uint64_t serial = 0;
+  NamesStamp stamp;
+  int table = 0;
+  std::size_t position = 0;
+};
+constexpr std::size_t kFoundNames = 128;
+constinit thread_local FoundName tFoundNames[kFoundNames];
+
+FoundName& FoundNameEntry(const std::string& name) {
+  return tFoundNames[(reinterpret_cast<uintptr_t>(&name) / alignof(std::string)) % kFoundNames];
+}
+
+NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope) {
   NamesStamp stamp;
   stamp.names = ScriptNamesInstance();
   stamp.scope = scope;
-  const LookupTables tables = TablesFor(scope);
-  for (size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
   }
   return stamp;
 }
 
-VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
-                                               VariableTable::NumberEntry& out) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
+// Applies a number access of VariableTable (its last parameter the entry's
+// position) to the first table of the lookup order that holds the name. A
+// frozen expression's element goes straight to the entry found the last
+// time when no table has changed its shape since; otherwise the tables are
+// searched by name.
+template <class Access>
+VariableTable::NumberLookup AccessVariable(const EquationItem& expression, const std::string& name, Access access) {
+  const LookupTables tables = TablesFor(expression.scope);
+  FoundName* found = nullptr;
+  NamesStamp stamp;
+  if (expression.frozenSerial != 0) {
+    stamp = StampOf(tables, expression.scope);
+    found = &FoundNameEntry(name);
+    if (found->name == &name && found->serial == expression.frozenSerial && found->stamp == stamp) {
+      std::size_t position = found->position;
+      return access(*tables.tables[found->table], position);
+    }
+  }
+  for (int i = 0; i < 4; ++i) {
+    VariableTable* table = tables.tables[i];
     if (table == nullptr || table->Empty()) continue;
-    const VariableTable::NumberLookup lookup = table->PeekNumber(name.c_str(), out);
-    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+    std::size_t position = VariableTable::kSearch;
+    const VariableTable::NumberLookup lookup = access(*table, position);
+    if (lookup == VariableTable::NumberLookup::kAbsent) continue;
+    if (found != nullptr) *found = FoundName{&name, expression.frozenSerial, stamp, i, position};
+    return lookup;
   }
   return VariableTable::NumberLookup::kAbsent;
 }
 
-bool StoreVariableNumber(EquationItem& expression, const std::string& name, const MachineNumber& number,
-                         int32_t tokenPosition) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
-    if (table != nullptr && !table->Empty() && table->StoreNumber(name.c_str(), number, tokenPosition)) return true;
-  }
-  return false;
+}  // namespace
+
+VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
+                                               VariableTable::NumberEntry& out) {
+  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
+    return table.PeekNumber(name.c_str(), out, position);
+  });
 }
+
+VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const std::string& name,
+                                                const MachineNumber& number, int32_t tokenPosition,
+                                                bool overNumberOnly) {
+  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
+    return table.StoreNumber(name.c_str(), position, number, tokenPosition, overNumberOnly);
+  });
+}
+
+VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
+                                               VariableTable::NumberEntry& out) {
+  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
+    return table.StepNumber(name.c_str(), position, step, out);
+  });
+}
+
+NamesStamp CurrentNamesStamp(const FunctionScope* scope) { return StampOf(TablesFor(scope), scope); }
 
 std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {
   const std::string key(name);

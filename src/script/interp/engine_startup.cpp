@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
+#include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
@@ -148,6 +149,7 @@ EngineStart StartEngine(AppContext& app) {
   app.cpuMhz = static_cast<int32_t>(app.registry.ReadDword(HKEY_LOCAL_MACHINE, kProcessorKey, "~MHz"));
   app.tickLoops = MeasureTimerTickLoops();
   app.tickLoopsTotal = int64_t{LogicalProcessorCount()} * app.tickLoops;
+  GlobalCpuThrottle().SetThreshold(app.tickLoopsTotal);
   MeasureSystemCpuLoad();
 
   const std::optional<std::string> languageFile =

@@ -29,7 +29,9 @@ class StatementLine {
  public:
   explicit StatementLine(int32_t line) : library_(FuncLibInstance()) {
     if (library_ == nullptr) return;
-    previous_ = library_->currentLine.exchange(line, std::memory_order_relaxed);
+    // Only the thread that runs the statements writes the line.
+    previous_ = library_->currentLine.load(std::memory_order_relaxed);
+    library_->currentLine.store(line, std::memory_order_relaxed);
   }
   ~StatementLine() {
     if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);

@@ -83,6 +83,23 @@ void MachineNumber::Write(XNumber& number) const {
   }
 }
 
+void MachineNumber::AssignTo(XNumber& number) const {
+  if (number.fraction || number.xtNumber) {
+    XNumber source;
+    Write(source);
+    XNumber::AssignNumber(&number, &source, kArgXNumber, true);
+    return;
+  }
+  // The steps of the assignment's commit: the 32-bit members and the double
+  // cleared, then the kind, the width and the member of the width.
+  number.iNumber = 0;
+  number.uiNumber = 0;
+  number.lNumber = 0;
+  number.ulNumber = 0;
+  number.fNumber = 0.0;
+  Write(number);
+}
+
 void MachineNumber::Negate() {
   if (kind == __xnDoubleNumber) {
     real = -real;

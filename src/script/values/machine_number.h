@@ -32,6 +32,10 @@ struct MachineNumber {
   // kind, width and the one member of the width, as an assignment does.
   void Write(XNumber& number) const;
 
+  // Makes a number record hold this value, as XNumber::AssignNumber does
+  // with a record of this value as its source.
+  void AssignTo(XNumber& number) const;
+
   // Negate and Step of the number model: an integer wraps in its own width,
   // a double changes by its sign bit or by 1.
   void Negate();

@@ -121,46 +121,88 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
   *entry->value = *value;
 }
 
-VariableTable::NumberLookup VariableTable::PeekNumber(const char* name, NumberEntry& out) const {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
-  const VariableItem* entry = Search(name);
-  if (entry == nullptr) return NumberLookup::kAbsent;
-  if (entry->kind != kItemValue || !entry->value) return NumberLookup::kOther;
-  const XVariable& value = *entry->value;
+VariableItem* VariableTable::Locate(const char* name, std::size_t& position) const {
+  if (position != kSearch) return position < entries_.size() ? entries_[position].get() : nullptr;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto& entry = entries_[i];
+    if (entry->name && std::strcmp(entry->name->c_str(), name) == 0) {
+      position = i;
+      return entry.get();
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The number of an entry as a copy of it would hold it; false when the copy
+// would not be a machine number value (or would change the entry).
+bool EntryNumber(const VariableItem& entry, const char* name, VariableTable::NumberEntry& out) {
+  if (entry.kind != kItemValue || !entry.value) return false;
+  const XVariable& value = *entry.value;
   if (value.kind != kValueNumber || !value.number || value.noNumber != 0 ||
       !MachineNumber::Read(*value.number, out.number)) {
-    return NumberLookup::kOther;
+    return false;
   }
   out.tokenPosition = value.tokenPosition;
   out.ownName = !value.name || *value.name == name;
-  return NumberLookup::kNumber;
+  return true;
 }
 
-bool VariableTable::StoreNumber(const char* name, const MachineNumber& number, int32_t tokenPosition) {
+}  // namespace
+
+VariableTable::NumberLookup VariableTable::PeekNumber(const char* name, NumberEntry& out,
+                                                      std::size_t& position) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
-  VariableItem* entry = Search(name);
-  if (entry == nullptr) return false;
+  const VariableItem* entry = Locate(name, position);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  return EntryNumber(*entry, name, out) ? NumberLookup::kNumber : NumberLookup::kOther;
+}
+
+void VariableTable::StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number,
+                                    int32_t tokenPosition) {
   Changed();
   // The steps of SetItem and VariableItem::Copy for such an item.
-  entry->alias = std::string(name);
-  if (!entry->value) entry->value = std::make_unique<XVariable>();
-  XVariable& target = *entry->value;
-  target.nameRef = entry->alias;
+  entry.alias = std::string(name);
+  if (!entry.value) entry.value = std::make_unique<XVariable>();
+  XVariable& target = *entry.value;
+  target.nameRef = entry.alias;
   if (!RunStopRequested()) {
     target.kind = kValueNumber;
     if (!target.number) target.number = std::make_unique<XNumber>();
-    XNumber source;
-    number.Write(source);
-    XNumber::AssignNumber(target.number.get(), &source, kArgXNumber, true);
+    number.AssignTo(*target.number);
     target.tokenPosition = tokenPosition;
     target.name = *target.nameRef;
   }
-  entry->name = *entry->alias;
-  if (entry->kind != kItemValue) NewShape();
-  entry->kind = kItemValue;
-  return true;
+  entry.name = *entry.alias;
+  if (entry.kind != kItemValue) NewShape();
+  entry.kind = kItemValue;
+}
+
+VariableTable::NumberLookup VariableTable::StoreNumber(const char* name, std::size_t& position,
+                                                       const MachineNumber& number, int32_t tokenPosition,
+                                                       bool overNumberOnly) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = Locate(name, position);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  NumberEntry held;
+  if (overNumberOnly && !EntryNumber(*entry, name, held)) return NumberLookup::kOther;
+  StoreNumberInto(*entry, name, number, tokenPosition);
+  return NumberLookup::kNumber;
+}
+
+VariableTable::NumberLookup VariableTable::StepNumber(const char* name, std::size_t& position, int32_t step,
+                                                      NumberEntry& out) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = Locate(name, position);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (!EntryNumber(*entry, name, out) || !out.ownName) return NumberLookup::kOther;
+  out.number.Step(step);
+  StoreNumberInto(*entry, name, out.number, out.tokenPosition);
+  return NumberLookup::kNumber;
 }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry) {

@@ -66,7 +66,13 @@ class VariableTable : public CXAllocator {
   void AddValue(const char* name, XVariable* value);
 
   // ---- Machine numbers, read and stored in place for the evaluator
+  //
+  // Each call finds the first entry of the name; `position` may say where it
+  // stands (a position an earlier call gave back while Shape() has not
+  // changed since), else it is kSearch and the table is searched, and the
+  // position found comes back in it.
 
+  static constexpr std::size_t kSearch = SIZE_MAX;
   enum class NumberLookup { kAbsent, kNumber, kOther };
   struct NumberEntry {
     MachineNumber number;
@@ -75,16 +81,24 @@ class VariableTable : public CXAllocator {
     // entry is named after the entry.
     bool ownName = false;
   };
-  // The first entry of the name, as Find would copy it: kNumber, with `out`
-  // set, when it is a value item whose value is a number of a machine kind
-  // without the missing-number mark; kOther for any other entry (a copy of a
-  // marked value changes the entry, so only Find reads those); kAbsent when
-  // no entry has the name.
-  NumberLookup PeekNumber(const char* name, NumberEntry& out) const;
+  // The entry as Find would copy it: kNumber, with `out` set, when it is a
+  // value item whose value is a number of a machine kind without the
+  // missing-number mark; kOther for any other entry (a copy of a marked
+  // value changes the entry, so only Find reads those); kAbsent when no
+  // entry has the name.
+  NumberLookup PeekNumber(const char* name, NumberEntry& out, std::size_t& position) const;
   // What SetItem(name, item, name) does with an item holding an unnamed
-  // number value of that token position, without building the item. False,
-  // with nothing changed, when no entry has the name.
-  bool StoreNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
+  // number value of that token position, without building the item: kNumber
+  // when stored. With `overNumberOnly` an entry that PeekNumber would not
+  // answer kNumber for is left as it is (kOther). kAbsent, with nothing
+  // changed, when no entry has the name.
+  NumberLookup StoreNumber(const char* name, std::size_t& position, const MachineNumber& number,
+                           int32_t tokenPosition, bool overNumberOnly);
+  // Reading the entry, stepping the copy by `step` (+1 or -1, as
+  // MachineNumber::Step) and storing it back (StoreNumber), in one: kNumber,
+  // with `out` the stepped copy, for an entry holding a machine number named
+  // after it; kOther, with nothing changed, for any other entry.
+  NumberLookup StepNumber(const char* name, std::size_t& position, int32_t step, NumberEntry& out);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.
@@ -109,6 +123,11 @@ class VariableTable : public CXAllocator {
  private:
   // The first entry of the name; null when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
+  // The entry at a known position, else the first entry of the name (the
+  // position is set); null when none. Called with mutex_ held.
+  VariableItem* Locate(const char* name, std::size_t& position) const;
+  // StoreNumber's steps on an entry. Called with mutex_ held.
+  void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition);
   void Append(std::unique_ptr<VariableItem> entry);
   void NewShape() noexcept;
 
