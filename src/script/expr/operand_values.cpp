@@ -23,6 +23,7 @@
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/operator_application.h"
+#include "script/expr/operator_codes.h"
 #include "script/values/graph_point.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
@@ -117,7 +118,19 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
   if (key != nullptr) key->reset();
   for (const std::unique_ptr<EquationElement>& index : indexes) {
     std::unique_ptr<VariableItem> value;
-    if (index && index->items) value = Reduce(expression, *index->items);
+    if (index && index->items) {
+      EvalValue reduced = EvaluateList(expression, *index->items);
+      if (reduced.held && key == nullptr) {
+        // A machine number: its integer part, as below, without an item.
+        XNumber number;
+        reduced.number.Write(number);
+        int32_t position = 0;
+        number.ToInt(position);
+        tuple.push_back(position);
+        continue;
+      }
+      value = reduced.TakeItem();
+    }
     for (int evaluations = 0; value && FormulaOf(*value) != nullptr; ++evaluations) {
       if (evaluations == kFormulaIndexEvaluations) {
         expression.SetError(kEquationFormulaIndexTooDeep);
@@ -145,6 +158,47 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
       throw EvaluationAbandoned("array index beyond the int range");
     }
     tuple.push_back(*position);
+  }
+  return true;
+}
+
+bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence& indexes) {
+  std::vector<const ElementSequence*> pending{&indexes};
+  while (!pending.empty()) {
+    const ElementSequence& sequence = *pending.back();
+    pending.pop_back();
+    for (const std::unique_ptr<EquationElement>& element : sequence) {
+      if (!element) continue;
+      switch (element->kind) {
+        case kElementLiteral:
+          break;
+        case kElementVariable: {
+          // A variable that holds no machine number may hold a formula, which
+          // the index evaluation would run.
+          VariableTable::NumberEntry entry;
+          if (element->name.empty() ||
+              PeekVariableNumber(expression, element->name, entry) != VariableTable::NumberLookup::kNumber) {
+            return false;
+          }
+          break;
+        }
+        case kElementOperator:
+          for (const int32_t code : element->codes) {
+            // Assignments, steps and formula definitions (&f = ...) change variables.
+            if (code == kOperatorAssign || code == kOperatorBitAnd ||
+                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
+              return false;
+            }
+          }
+          break;
+        case kElementBlock:
+        case kElementKind6:
+          if (element->items && element->items->items) pending.push_back(element->items->items.get());
+          break;
+        default:
+          return false;  // calls and indexed names
+      }
+    }
   }
   return true;
 }
@@ -243,6 +297,21 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       break;
     }
     case kElementIndexed: {
+      if (HoldsMachineNumbers() && element->indexes && IndexesChangeNothing(*this, *element->indexes)) {
+        // An element of an array variable is copied where the array stands:
+        // evaluating such indexes cannot change the array, so it does not
+        // matter that the copy of the whole array, taken before them, is left out.
+        int32_t kind = kItemValue;
+        bool libraryConstant = false;
+        if (FindVariableKind(*this, element->name, kind, libraryConstant) && kind == kItemArray) {
+          std::vector<int32_t> tuple;
+          if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
+          if (CopyVariableArrayElement(*this, element->name, tuple, result) == VariableTable::NumberLookup::kNumber) {
+            break;
+          }
+          result.reset();
+        }
+      }
       Trace("array");
       std::unique_ptr<VariableItem> found = FindVariable(element->name);
       if (!found) break;  // an unknown array is no value, but not an unknown variable

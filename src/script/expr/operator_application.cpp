@@ -301,6 +301,27 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
       throw EvaluationAbandoned("negative array index");
     }
   }
+  // The element of an array variable is set where the array stands, as
+  // copying the array out, setting the element and storing the copy back
+  // (the item road, followed while the trace log is written) leaves it.
+  const auto setInPlace = [&](VariableArray& array) {
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;  // reported below
+    std::vector<int32_t> sizes = array.Sizes();
+    bool grows = false;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      if (tuple[i] >= sizes[i]) {
+        sizes[i] = tuple[i] + 1;
+        grows = true;
+      }
+    }
+    if (grows) array.ChangeSize(sizes, true);
+    array.SetElement(value, tuple);
+    return true;
+  };
+  if (HoldsMachineNumbers() &&
+      ChangeVariableArray(expression, name, setInPlace) == VariableTable::NumberLookup::kNumber) {
+    return;
+  }
   std::unique_ptr<VariableItem> found = expression.FindVariable(name);
   if (found && found->kind == kItemValue && found->value && found->value->kind == kValueReference &&
       found->value->refKind == kRefMatrix) {

@@ -3,6 +3,7 @@
 // Operator application, internal to the expression engine.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -135,6 +136,13 @@ NamesStamp CurrentNamesStamp(const FunctionScope* scope);
 VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const std::string& name,
                                                 const MachineNumber& number, int32_t tokenPosition,
                                                 bool overNumberOnly);
+// VariableTable::CopyArrayElement and ChangeArray on the first table of the
+// lookup order that holds the name.
+VariableTable::NumberLookup CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
+                                                     std::span<const int32_t> tuple,
+                                                     std::unique_ptr<VariableItem>& out);
+VariableTable::NumberLookup ChangeVariableArray(EquationItem& expression, const std::string& name,
+                                                const std::function<bool(VariableArray&)>& change);
 // Reading the variable, stepping the copy by `step` and storing it back
 // (VariableTable::StepNumber) as one: kNumber with `out` the stepped copy.
 VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
@@ -162,6 +170,11 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
 // 2 or 2.0) goes there as a search key instead, its position counting 0.
 bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes, std::vector<int32_t>& tuple,
                         std::unique_ptr<XNumber>* key = nullptr);
+
+// Whether evaluating the index blocks can change no variable: they hold only
+// literals, variables holding machine numbers, operators that assign
+// nothing, and blocks of the same.
+bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence& indexes);
 
 // The entry of a one-dimensional tabulation for a search key: with x0 and x1
 // the x of its first and last points and n its size, the entry at

@@ -198,6 +198,27 @@ VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const s
   });
 }
 
+VariableTable::NumberLookup CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
+                                                     std::span<const int32_t> tuple,
+                                                     std::unique_ptr<VariableItem>& out) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table == nullptr || table->Empty()) continue;
+    const VariableTable::NumberLookup lookup = table->CopyArrayElement(name.c_str(), tuple, out);
+    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+  }
+  return VariableTable::NumberLookup::kAbsent;
+}
+
+VariableTable::NumberLookup ChangeVariableArray(EquationItem& expression, const std::string& name,
+                                                const std::function<bool(VariableArray&)>& change) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table == nullptr || table->Empty()) continue;
+    const VariableTable::NumberLookup lookup = table->ChangeArray(name.c_str(), change);
+    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+  }
+  return VariableTable::NumberLookup::kAbsent;
+}
+
 NamesStamp CurrentNamesStamp(const FunctionScope* scope) { return StampOf(TablesFor(scope), scope); }
 
 std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {

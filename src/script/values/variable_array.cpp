@@ -49,6 +49,22 @@ std::vector<std::unique_ptr<VariableItem>> ElementTable(int32_t count) {
   }
 }
 
+// The table grown or shrunk at its end to `count` entries, under the same
+// limits as a new one; growing takes room for more than asked, so a table
+// grown entry by entry reallocates seldom.
+void ResizeElementTable(std::vector<std::unique_ptr<VariableItem>>& table, int32_t count) {
+  const auto size = static_cast<size_t>(count);
+  if (size > table.capacity()) {
+    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(std::unique_ptr<VariableItem>);
+    if (!MemoryAvailableFor(2 * bytes)) throw std::length_error("an array has more elements than the memory holds");
+  }
+  try {
+    table.resize(size);
+  } catch (const std::bad_alloc&) {
+    throw std::length_error("an array has more elements than the memory holds");
+  }
+}
+
 int32_t LargestOf(std::span<const int32_t> sizes) {
   int32_t largest = 0;
   for (const int32_t size : sizes) largest = std::max(largest, size);
@@ -90,8 +106,18 @@ bool VariableArray::CreateUniform(int32_t m, int32_t n) {
 
 VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool keep) {
   const int32_t newCount = CheckedCount(newSizes);
-  std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
   const auto newDims = static_cast<int32_t>(newSizes.size());
+  if (keep && newDims == dims_ && dims_ > 0 && std::equal(newSizes.begin() + 1, newSizes.end(), sizes_.begin() + 1)) {
+    // Only the first size changes: every element kept keeps its offset, so
+    // the table grows or shrinks at its end (an array filled index by index
+    // grows in amortised constant time).
+    ResizeElementTable(elements_, newCount);
+    sizes_[0] = newSizes[0];
+    count_ = newCount;
+    largest_ = LargestOf(sizes_);
+    return *this;
+  }
+  std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
   if (keep && newCount > 0 && count_ > 0) {
     std::vector<int32_t> tuple(newSizes.size(), 0);
     std::vector<int32_t> oldTuple(static_cast<size_t>(dims_), 0);

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/run_control.h"
+#include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -202,6 +203,43 @@ VariableTable::NumberLookup VariableTable::StepNumber(const char* name, std::siz
   if (!EntryNumber(*entry, name, out) || !out.ownName) return NumberLookup::kOther;
   out.number.Step(step);
   StoreNumberInto(*entry, name, out.number, out.tokenPosition);
+  return NumberLookup::kNumber;
+}
+
+VariableTable::NumberLookup VariableTable::CopyArrayElement(const char* name, std::span<const int32_t> tuple,
+                                                            std::unique_ptr<VariableItem>& out) const {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  const VariableItem* entry = Search(name);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  // A copy of an entry with a second value takes that value and no array.
+  if (entry->kind != kItemArray || entry->value2 || !entry->array) return NumberLookup::kOther;
+  const VariableArray& array = *entry->array;
+  std::unique_ptr<VariableItem> element;
+  if (array.IsValidIndex(tuple)) element = array.GetElement(tuple);
+  // An element never set reads as the empty value.
+  if (!element || (element->kind == kItemValue && !element->value)) {
+    element = std::make_unique<VariableItem>();
+    element->value = std::make_unique<XVariable>();
+  }
+  out = std::move(element);
+  return NumberLookup::kNumber;
+}
+
+VariableTable::NumberLookup VariableTable::ChangeArray(const char* name,
+                                                       const std::function<bool(VariableArray&)>& change) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = Search(name);
+  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (entry->kind != kItemArray || entry->value2 || !entry->array || entry->array->Dimensions() <= 0) {
+    return NumberLookup::kOther;
+  }
+  if (!change(*entry->array)) return NumberLookup::kOther;
+  Changed();
+  // What SetItem with the alias adds to an entry whose array was replaced.
+  entry->alias = std::string(name);
+  entry->name = *entry->alias;
   return NumberLookup::kNumber;
 }
 

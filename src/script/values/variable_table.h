@@ -19,8 +19,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -28,6 +30,7 @@
 
 namespace orbenta {
 
+class VariableArray;
 class VariableItem;
 class XVariable;
 
@@ -99,6 +102,24 @@ class VariableTable : public CXAllocator {
   // with `out` the stepped copy, for an entry holding a machine number named
   // after it; kOther, with nothing changed, for any other entry.
   NumberLookup StepNumber(const char* name, std::size_t& position, int32_t step, NumberEntry& out);
+
+  // ---- Elements of array variables, read and changed in place
+
+  // A copy of one element of the first entry of the name, as copying the
+  // entry and reading the element at the tuple from the copy gives it (an
+  // index outside the array, or an element never set, gives an empty value):
+  // kNumber, with `out` set, for an array item with its array; kOther for
+  // any other entry; kAbsent when no entry has the name.
+  NumberLookup CopyArrayElement(const char* name, std::span<const int32_t> tuple,
+                                std::unique_ptr<VariableItem>& out) const;
+  // Runs `change` on the array of the first entry of the name under the
+  // table's lock, when that entry is an array item with an array of at least
+  // one dimension (and no second value). When `change` answers true the
+  // entry is left as SetItem(name, item, name) leaves it with an item holding
+  // the changed array: kNumber. When it answers false it must have changed
+  // nothing: kOther, as for an entry of any other kind; kAbsent when no entry
+  // has the name.
+  NumberLookup ChangeArray(const char* name, const std::function<bool(VariableArray&)>& change);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

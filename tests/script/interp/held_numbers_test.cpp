@@ -113,6 +113,15 @@ TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
       // texts that carry a read position
       "w = \"p;q;r\"; k = strtok(w, \";\"); z = w; print(k, strtok(z, \";\"), strtok(w, \";\"));",
       "w = \"p;q;r\"; k = strtok(w, \";\"); w = 5; w += \";s;t\"; print(strtok(w, \";\"));",
+      // arrays: filled, grown, read and written where they stand
+      "for (i = 0; i < 5; i++) { ar[i] = i * d; } s = 0; for (i = 0; i < 5; i++) { s = s + ar[i]; ar[i] = s; }"
+      " print(s, ar[4], ar[7], ar[-1]);",
+      "m[1][2] = 5; m[2][0] = 7; m[0][4] = 1; print(m[1][2], m[2][0], m[0][0], m[2][4], m[0][2]);",
+      "v[1] = 1; v[1][1] = 2; print(v[1]);", "v[2] = \"x\"; v[0] = v[2] + 1; print(v[0], v[1], v[2] + v[2]);",
+      "k = 0; w[k++] = 5; w[k++] = 6; print(w[0], w[1], w[2], k);",
+      "function g(number z) { h[0] = z; return 1; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], h[g(4)], h[0]);",
+      "fi = zz + 1; zz = 0; ar2[2] = 4; ar2[1] = 3; print(ar2[fi], ar2[zz + 2], ar2[(zz)]);",
+      "mm = creatematrix(2, 2); mm[1][1] = 4; print(mm[1][1], mm[0][1]);",
       // variables that do not exist yet become formulas
       "m = y1 + 1; print(gettype(m)); y1 = 2; print(calcfunc(m, {3}, {\"y1\"}));",
       "m = a + y2; y2 = 1; print(gettype(m));",

@@ -82,6 +82,31 @@ TEST_F(Arrays, SetSizesKeepsOffsetsWhileChangeSizeKeepsTuples) {
   EXPECT_EQ(ElementTexts(*byChangeSize), Texts(9, "<none>"));
 }
 
+TEST_F(Arrays, ChangeSizeOfTheFirstDimensionKeepsEveryTupleInsideBothShapes) {
+  // Rows added or taken away at the end: the kept elements keep their tuples.
+  auto matrix = IntMatrix(2, 2, {1, 2, 3, 4});
+  const int32_t taller[] = {4, 2};
+  matrix->ChangeSize(taller, true);
+  EXPECT_EQ(matrix->Count(), 8);
+  EXPECT_EQ(matrix->Sizes(), (std::vector<int32_t>{4, 2}));
+  EXPECT_EQ(matrix->Largest(), 4);
+  EXPECT_EQ(ElementTexts(*matrix), (Texts{"1", "2", "3", "4", "<none>", "<none>", "<none>", "<none>"}));
+  const int32_t shorter[] = {1, 2};
+  matrix->ChangeSize(shorter, true);
+  EXPECT_EQ(ElementTexts(*matrix), (Texts{"1", "2"}));
+  EXPECT_EQ(matrix->Largest(), 2);
+  auto vector = std::make_unique<VariableArray>();
+  ASSERT_TRUE(vector->CreateUniform(1, 1));
+  vector->SetElementAt(*ValueItem(IntValue(7)), 0);
+  for (int32_t size = 2; size <= 1000; ++size) {
+    const int32_t grown[] = {size};
+    vector->ChangeSize(grown, true);
+  }
+  EXPECT_EQ(vector->Count(), 1000);
+  EXPECT_EQ(ElementText(*vector, {0}), "7");
+  EXPECT_EQ(ElementText(*vector, {999}), "<none>");
+}
+
 TEST_F(Arrays, ChangeSizeAcrossDimensionCountsKeepsTheEmbeddedElements) {
   auto vector = std::make_unique<VariableArray>();
   ASSERT_TRUE(vector->CreateUniform(3, 1));
