@@ -23,6 +23,12 @@ void BuiltinCall::ReportFunctionError(int32_t errorType) {
   ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
 }
 
+bool BuiltinCall::EvaluateMachine(int32_t index, MachineNumber& /*number*/, int32_t& /*tokenPosition*/,
+                                  std::unique_ptr<VariableItem>& item) {
+  item = Evaluate(index);
+  return false;
+}
+
 std::unique_ptr<VariableItem> BuiltinCall::EvaluateElement(const EquationElement& element) {
   EquationItem* expression = CallingExpression();
   return expression != nullptr ? expression->EvalArgument(element) : nullptr;

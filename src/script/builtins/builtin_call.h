@@ -16,6 +16,7 @@ namespace orbenta {
 
 class EquationElement;
 class EquationItem;
+struct MachineNumber;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -35,6 +36,11 @@ class BuiltinCall {
   virtual std::unique_ptr<VariableItem> Evaluate(int32_t index) = 0;
   // Argument `index` as written (a block element); null when absent.
   virtual const EquationElement* Argument(int32_t index) const = 0;
+  // Evaluate, giving the value without an item when it is a machine number
+  // (with the token position of the value it came from); otherwise false
+  // and the item Evaluate gives in `item`.
+  virtual bool EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
+                               std::unique_ptr<VariableItem>& item);
   // Evaluates an element found inside an argument as written (an item of a
   // braced list, as EquationItem::EvalArgument does for a block) in the
   // calling expression; null when nothing came back, and for a call without

@@ -3,9 +3,9 @@
 #include "script/builtins/builtin_table.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
-#include "funclib/xfunclib.h"
-#include "runtime/lexical.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/formula_builtins.h"
 #include "script/builtins/math_builtins.h"
@@ -14,6 +14,7 @@
 #include "script/builtins/string_builtins.h"
 #include "script/builtins/tabulation_builtins.h"
 #include "script/builtins/window_builtins.h"
+#include "script/expr/equation_item.h"
 
 namespace orbenta {
 
@@ -151,20 +152,16 @@ constexpr std::array<BuiltinRow, 123> kBuiltinRows = {{
 std::span<const BuiltinRow> BuiltinRows() { return kBuiltinRows; }
 
 const BuiltinRow* FindBuiltinRow(std::string_view name) {
-  for (const BuiltinRow& row : kBuiltinRows) {
-    if (name == row.name) return &row;
-  }
-  return nullptr;
+  // The first row of each name.
+  static const std::unordered_map<std::string_view, const BuiltinRow*> rows = [] {
+    std::unordered_map<std::string_view, const BuiltinRow*> byName;
+    for (const BuiltinRow& row : kBuiltinRows) byName.emplace(row.name, &row);
+    return byName;
+  }();
+  const auto found = rows.find(name);
+  return found != rows.end() ? found->second : nullptr;
 }
 
-bool IsBuiltinName(std::string_view name) {
-  if (!IsIdentifierText(name)) return false;
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return false;
-  for (const char* builtIn : library->FunctionNames()) {
-    if (name == builtIn) return true;
-  }
-  return false;
-}
+bool IsBuiltinName(std::string_view name) { return EquationItem::IsLibraryFunction(name); }
 
 }  // namespace orbenta

@@ -25,6 +25,7 @@
 namespace orbenta {
 
 class FunctionScope;
+struct MachineNumber;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -186,6 +187,10 @@ class EquationItem : public CXAllocator {
   // CalcEquation for a condition: whether the value is a number other than 0
   // (a text, a reference or no value is false).
   bool CalcCondition();
+  // CalcEquation with its value's record assigned to `target`, as
+  // `target = *value->value` does; false, with `target` as it was, when
+  // there is no value or the value holds no record.
+  bool CalcInto(XVariable& target);
   // Reduces a list to its value. The list is only read.
   std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
 
@@ -221,6 +226,11 @@ class EquationItem : public CXAllocator {
   std::unique_ptr<VariableItem> EvalArgument(const EquationElement& argument);
   // A copy of an argument's number; zero when its value is not a number.
   std::unique_ptr<XNumber> EvalArgumentNumber(const EquationElement& argument);
+  // EvalArgument, giving the value without an item when it is a machine
+  // number (MachineNumber, with the token position of the value it came
+  // from); otherwise false and the item EvalArgument gives in `item`.
+  bool EvalArgumentMachine(const EquationElement& argument, MachineNumber& number, int32_t& tokenPosition,
+                           std::unique_ptr<VariableItem>& item);
   // Hands a call element to the installed dispatcher (function_calls.h).
   std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
   // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "number/number_record.h"
 #include "platform/message_box.h"
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
@@ -667,6 +668,25 @@ EvalValue EvaluateExpression(EquationItem& expression) {
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
 
 void EquationItem::CalcStatement() { EvaluateExpression(*this); }
+
+bool EquationItem::CalcInto(XVariable& target) {
+  EvalValue value = EvaluateExpression(*this);
+  if (!value.held) {
+    const std::unique_ptr<VariableItem> item = value.TakeItem();
+    if (item == nullptr || item->value == nullptr) return false;
+    target = *item->value;
+    return true;
+  }
+  // XVariable's assignment from the record of a held number.
+  if (RunStopRequested()) return true;
+  target.kind = kValueNumber;
+  if (!target.number) target.number = std::make_unique<XNumber>();
+  value.number.AssignTo(*target.number);
+  target.tokenPosition = value.tokenPosition;
+  if (value.name != nullptr) target.name = *value.name;
+  if (target.nameRef) target.name = *target.nameRef;
+  return true;
+}
 
 bool EquationItem::CalcCondition() {
   EvalValue value = EvaluateExpression(*this);

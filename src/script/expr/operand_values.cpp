@@ -101,6 +101,22 @@ std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& 
   return Reduce(*this, *argument.items);
 }
 
+bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineNumber& number,
+                                       int32_t& tokenPosition, std::unique_ptr<VariableItem>& item) {
+  if (!argument.items) {
+    item.reset();
+    return false;
+  }
+  EvalValue value = EvaluateList(*this, *argument.items);
+  if (value.held) {
+    number = value.number;
+    tokenPosition = value.tokenPosition;
+    return true;
+  }
+  item = value.TakeItem();
+  return false;
+}
+
 std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement& argument) {
   std::unique_ptr<VariableItem> value = EvalArgument(argument);
   auto number = std::make_unique<XNumber>();

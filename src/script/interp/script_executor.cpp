@@ -54,11 +54,40 @@ struct BlockFrame {
   std::unique_ptr<VariableItem> switchValue;
 };
 
+// The frame stacks of the calls running on one thread: a call takes the
+// storage its predecessor at that depth left, so a function called again and
+// again does not allocate its stack anew.
+class FrameStacks {
+ public:
+  static std::vector<BlockFrame> Take() {
+    std::vector<std::vector<BlockFrame>>& pool = Pool();
+    if (pool.empty()) return {};
+    std::vector<BlockFrame> frames = std::move(pool.back());
+    pool.pop_back();
+    return frames;
+  }
+  static void Give(std::vector<BlockFrame>& frames) {
+    frames.clear();
+    std::vector<std::vector<BlockFrame>>& pool = Pool();
+    if (pool.size() < kKept) pool.push_back(std::move(frames));
+  }
+
+ private:
+  static constexpr size_t kKept = 64;
+  static std::vector<std::vector<BlockFrame>>& Pool() {
+    thread_local std::vector<std::vector<BlockFrame>> pool;
+    return pool;
+  }
+};
+
 class BodyRun {
  public:
   BodyRun(ScriptLibrary& library, std::vector<std::unique_ptr<ScriptItem>>& body, ScriptFunction* scope,
           ScriptFunction* function)
-      : library_(library), body_(body), scope_(scope), function_(function) {}
+      : library_(library), body_(body), scope_(scope), function_(function), frames_(FrameStacks::Take()) {}
+  ~BodyRun() { FrameStacks::Give(frames_); }
+  BodyRun(const BodyRun&) = delete;
+  BodyRun& operator=(const BodyRun&) = delete;
 
   bool Run();
 
@@ -83,6 +112,8 @@ class BodyRun {
   std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
   // Evaluates a part and releases its value.
   void ExecutePart(const ScriptItem& item, std::size_t part);
+  // Evaluates a part into a value record (EquationItem::CalcInto).
+  void EvaluateInto(const ScriptItem& item, std::size_t part, XVariable& target);
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
   void Release(std::unique_ptr<VariableItem>& value);
 
@@ -174,6 +205,16 @@ std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std:
 }
 
 void BodyRun::Release(std::unique_ptr<VariableItem>& value) { value.reset(); }
+
+void BodyRun::EvaluateInto(const ScriptItem& item, std::size_t part, XVariable& target) {
+  if (part >= item.expressions.size()) return;
+  EquationItem* expression = item.expressions[part].get();
+  if (expression == nullptr || !expression->elements) return;
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  expression->CalcInto(target);
+  ReportError(*expression, item);
+}
 
 void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
   if (part < item.expressions.size()) Execute(item.expressions[part].get(), item);
@@ -330,17 +371,16 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
     }
     case kKeywordReturn: {
       owner.ifTaken = false;
-      std::unique_ptr<VariableItem> value = EvaluatePart(item, 0);
       if (function_ != nullptr) {
+        // The function's result is a copy of the value's record.
         auto result = std::make_unique<XVariable>();
-        if (value && value->value) *result = *value->value;
+        EvaluateInto(item, 0, *result);
         function_->result = std::move(result);
         WriteTrace("ScriptLibrary: Start : key return", "");
-        Release(value);
         return Step::kReturnTrue;
       }
+      ExecutePart(item, 0);
       WriteTrace("ScriptLibrary: Start : key return", "");
-      Release(value);
       return Step::kNext;
     }
     case kKeywordInclude:

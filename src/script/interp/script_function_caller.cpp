@@ -1,5 +1,6 @@
 #include "script/interp/script_function_caller.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "script/expr/equation_item.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_library.h"
+#include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
@@ -33,19 +35,26 @@ constexpr const char* kRecursionTooDeepText = "The user functions are nested too
 class FunctionFrame {
  public:
   explicit FunctionFrame(ScriptFunction& function) : function_(function) {
-    savedParams_.Swap(function.params);
-    savedLocals_.Swap(function.locals);
+    SetAside(savedParams_, function.params);
+    SetAside(savedLocals_, function.locals);
     savedResult_ = std::move(function.result);
   }
   ~FunctionFrame() {
-    function_.params.Swap(savedParams_);
-    function_.locals.Swap(savedLocals_);
+    SetAside(function_.params, savedParams_);
+    SetAside(function_.locals, savedLocals_);
     function_.result = std::move(savedResult_);
   }
   FunctionFrame(const FunctionFrame&) = delete;
   FunctionFrame& operator=(const FunctionFrame&) = delete;
 
  private:
+  // Two empty tables have nothing to exchange (a call that is not a
+  // recursion finds its tables empty).
+  static void SetAside(VariableTable& into, VariableTable& from) {
+    if (into.Empty() && from.Empty()) return;
+    into.Swap(from);
+  }
+
   ScriptFunction& function_;
   VariableTable savedParams_;
   VariableTable savedLocals_;
@@ -109,6 +118,16 @@ std::unique_ptr<VariableItem> ExpressionCall::Evaluate(int32_t index) {
   return expression_.EvalArgument(*argument);
 }
 
+bool ExpressionCall::EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
+                                     std::unique_ptr<VariableItem>& item) {
+  const EquationElement* argument = Argument(index);
+  if (argument == nullptr) {
+    item.reset();
+    return false;
+  }
+  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item);
+}
+
 const EquationElement* ExpressionCall::Argument(int32_t index) const {
   if (!call_.items || index < 0) return nullptr;
   return call_.items->At(static_cast<size_t>(index));
@@ -133,19 +152,40 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     throw CalculationRefused(
         "The user functions are nested too deeply for the stack of the script; the run is stopped");
   }
-  std::vector<std::unique_ptr<VariableItem>> arguments;
-  for (int32_t i = 0; i < call.Count(); ++i) arguments.push_back(call.Evaluate(i));
+  // Arguments that are machine numbers are bound without items.
+  struct Argument {
+    bool machine = false;
+    MachineNumber number;
+    int32_t tokenPosition = 0;
+    std::unique_ptr<VariableItem> item;
+  };
+  std::vector<Argument> arguments(static_cast<size_t>(std::max(call.Count(), 0)));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    Argument& argument = arguments[i];
+    argument.machine = call.EvaluateMachine(static_cast<int32_t>(i), argument.number, argument.tokenPosition,
+                                            argument.item);
+  }
 
   const ExpressionStateRestore expressionState(call.CallingExpression());
   const FunctionFrame frame(function);
-  VariableItem empty;
-  empty.value = std::make_unique<XVariable>();
+  std::unique_ptr<VariableItem> empty;
   for (size_t j = 0; j < function.paramNames.size(); ++j) {
     const char* name = function.paramNames[j].c_str();
-    VariableItem* argument = j < arguments.size() && arguments[j] ? arguments[j].get() : &empty;
-    function.params.AddItem(name, nullptr);
+    if (j < arguments.size() && arguments[j].machine) {
+      function.params.AddAndSetNumber(name, arguments[j].number, arguments[j].tokenPosition);
+      continue;
+    }
+    VariableItem* argument = j < arguments.size() ? arguments[j].item.get() : nullptr;
+    if (argument == nullptr) {
+      // A parameter without an argument is bound to the empty value.
+      if (!empty) {
+        empty = std::make_unique<VariableItem>();
+        empty->value = std::make_unique<XVariable>();
+      }
+      argument = empty.get();
+    }
     // The parameter keeps its own name, whatever the argument was called.
-    function.params.SetItem(name, argument, name);
+    function.params.AddAndSetItem(name, argument);
   }
   arguments.clear();
 

@@ -28,6 +28,8 @@ class ExpressionCall : public BuiltinCall {
   int32_t Count() const override;
   int32_t Line() const override;
   std::unique_ptr<VariableItem> Evaluate(int32_t index) override;
+  bool EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
+                       std::unique_ptr<VariableItem>& item) override;
   const EquationElement* Argument(int32_t index) const override;
   std::unique_ptr<VariableItem> FindVariable(std::string_view name) override;
   EquationItem* CallingExpression() const override { return &expression_; }

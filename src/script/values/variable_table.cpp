@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "number/number_record.h"
@@ -22,11 +23,52 @@ namespace {
 constexpr const char* kErrorCaption = "Orbenta Error";
 
 std::atomic<uint64_t> gGeneration{0};
-std::atomic<uint64_t> gLastShape{0};
 
 void Changed() noexcept { gGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
-uint64_t FreshShape() noexcept { return gLastShape.fetch_add(1, std::memory_order_relaxed) + 1; }
+// The shapes of tables: the names of the entries in their order with the
+// kinds of their items, each numbered once, so that a table filled again
+// the same way (a function's parameters at every call) shows the number it
+// showed before. A shape extends the shape of the entries before it. Past
+// kMostShapes numbered shapes a table gets a number no shape ever had, which
+// is never taken for another.
+class Shapes {
+ public:
+  static constexpr uint64_t kEmpty = 1;
+
+  uint64_t Extended(uint64_t shape, const VariableItem& entry) {
+    Key key{shape, entry.kind, entry.name.has_value(), entry.name.value_or(std::string())};
+    const std::lock_guard lock(mutex_);
+    if (const auto found = numbers_.find(key); found != numbers_.end()) return found->second;
+    const uint64_t number = ++last_;
+    if (numbers_.size() < kMostShapes) numbers_.emplace(std::move(key), number);
+    return number;
+  }
+
+ private:
+  static constexpr size_t kMostShapes = 1 << 16;
+  struct Key {
+    uint64_t before;
+    int32_t kind;
+    bool named;
+    std::string name;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const noexcept {
+      return std::hash<std::string>()(key.name) ^ (key.before * 0x9E3779B97F4A7C15ull) ^
+             (static_cast<size_t>(key.kind) << 1) ^ static_cast<size_t>(key.named);
+    }
+  };
+  std::mutex mutex_;
+  uint64_t last_ = kEmpty;  // guarded by mutex_
+  std::unordered_map<Key, uint64_t, KeyHash> numbers_;  // guarded by mutex_
+};
+
+Shapes& TableShapes() {
+  static Shapes& shapes = *new Shapes();  // never destroyed: tables may change during exit
+  return shapes;
+}
 
 void ShowLookupError(const std::exception& error) {
   platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
@@ -34,10 +76,28 @@ void ShowLookupError(const std::exception& error) {
 
 }  // namespace
 
-VariableTable::VariableTable() : shape_(FreshShape()) {}
+VariableTable::VariableTable() : shape_(Shapes::kEmpty) {}
 VariableTable::~VariableTable() = default;
 
-void VariableTable::NewShape() noexcept { shape_.store(FreshShape(), std::memory_order_release); }
+uint64_t VariableTable::ExtendedShape(size_t position) {
+  const uint64_t before = shape_.load(std::memory_order_relaxed);
+  const VariableItem& entry = *entries_[position];
+  // A table filled again the same way (a function's parameters at every
+  // call) finds its first shapes here without asking the numbering.
+  if (position < kShapeMemos) {
+    ShapeMemo& memo = shapeMemos_[position];
+    if (memo.before == before && memo.kind == entry.kind && memo.name == entry.name) return memo.after;
+    memo = ShapeMemo{before, entry.kind, entry.name, TableShapes().Extended(before, entry)};
+    return memo.after;
+  }
+  return TableShapes().Extended(before, entry);
+}
+
+void VariableTable::NewShape() {
+  uint64_t shape = Shapes::kEmpty;
+  for (const auto& entry : entries_) shape = TableShapes().Extended(shape, *entry);
+  shape_.store(shape, std::memory_order_release);
+}
 
 VariableItem* VariableTable::Search(const char* name) const {
   for (const auto& entry : entries_) {
@@ -101,15 +161,41 @@ void VariableTable::SetItem(const char* name, VariableItem* item, const char* al
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
+  SetItemInto(*entry, name, *item, alias);
+}
+
+void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias) {
   Changed();
   if (IsValidPointer(alias)) {
-    entry->alias = std::string(alias);
+    entry.alias = std::string(alias);
   } else {
-    entry->alias.reset();
+    entry.alias.reset();
   }
-  const int32_t kind = entry->kind;
-  entry->Copy(*item);
-  if (entry->kind != kind) NewShape();
+  const int32_t kind = entry.kind;
+  entry.Copy(item);
+  // The copy may change the entry's kind, and a null alias its name.
+  if (entry.kind != kind || !entry.name || std::strcmp(entry.name->c_str(), name) != 0) NewShape();
+}
+
+void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  auto added = std::make_unique<VariableItem>();
+  added->name = std::string(name);
+  std::lock_guard lock(mutex_);
+  VariableItem* first = Search(name);
+  AppendLocked(std::move(added));
+  if (!IsValidPointer(item)) throw std::bad_alloc();
+  SetItemInto(first != nullptr ? *first : *entries_.back(), name, *item, name);
+}
+
+void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  auto added = std::make_unique<VariableItem>();
+  added->name = std::string(name);
+  std::lock_guard lock(mutex_);
+  VariableItem* first = Search(name);
+  AppendLocked(std::move(added));
+  StoreNumberInto(first != nullptr ? *first : *entries_.back(), name, number, tokenPosition);
 }
 
 void VariableTable::SetValue(const char* name, XVariable* value) {
@@ -245,9 +331,13 @@ VariableTable::NumberLookup VariableTable::ChangeArray(const char* name,
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
   std::lock_guard lock(mutex_);
+  AppendLocked(std::move(entry));
+}
+
+void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry) {
   entries_.push_back(std::move(entry));
   count_.store(entries_.size(), std::memory_order_release);
-  NewShape();
+  shape_.store(ExtendedShape(entries_.size() - 1), std::memory_order_release);
   Changed();
 }
 
@@ -275,8 +365,9 @@ void VariableTable::Swap(VariableTable& other) {
   entries_.swap(other.entries_);
   count_.store(entries_.size(), std::memory_order_release);
   other.count_.store(other.entries_.size(), std::memory_order_release);
-  NewShape();
-  other.NewShape();
+  const uint64_t shape = shape_.load(std::memory_order_relaxed);
+  shape_.store(other.shape_.load(std::memory_order_relaxed), std::memory_order_release);
+  other.shape_.store(shape, std::memory_order_release);
   Changed();
 }
 
@@ -286,7 +377,7 @@ void VariableTable::Clear() {
     std::lock_guard lock(mutex_);
     released.swap(entries_);
     count_.store(0, std::memory_order_release);
-    NewShape();
+    shape_.store(Shapes::kEmpty, std::memory_order_release);
     Changed();
   }
 }

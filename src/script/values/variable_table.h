@@ -22,7 +22,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -67,6 +69,12 @@ class VariableTable : public CXAllocator {
   void AddItem(const char* name, VariableItem* item);
   // Appends a value entry of that name holding a copy of the value.
   void AddValue(const char* name, XVariable* value);
+  // AddItem(name, nullptr) followed by SetItem(name, item, name), as one
+  // step: a function call binds its parameters so.
+  void AddAndSetItem(const char* name, VariableItem* item);
+  // The same with an item holding an unnamed number value of that token
+  // position, without building the item.
+  void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
 
   // ---- Machine numbers, read and stored in place for the evaluator
   //
@@ -135,10 +143,11 @@ class VariableTable : public CXAllocator {
   // A number that changes whenever any table gains, loses or changes an
   // entry: a result derived from lookups stays valid while it is unchanged.
   static uint64_t Generation() noexcept;
-  // A number that changes whenever this table gains or loses entries,
-  // exchanges them, or an entry becomes an item of another kind: what is
-  // derived from which names the table holds and the kinds of their items
-  // stays valid while it is unchanged. No two tables ever show one number.
+  // The number of the table's shape: the names of its entries in their order
+  // with the kinds of their items. Two tables, or one table at two times,
+  // show the same number only when their shapes are the same, so what is
+  // derived from where the names stand and what kinds their items are holds
+  // for every table of that number.
   uint64_t Shape() const noexcept { return shape_.load(std::memory_order_acquire); }
 
  private:
@@ -150,12 +159,29 @@ class VariableTable : public CXAllocator {
   // StoreNumber's steps on an entry. Called with mutex_ held.
   void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition);
   void Append(std::unique_ptr<VariableItem> entry);
-  void NewShape() noexcept;
+  // Append and SetItem's steps on an entry, with mutex_ held.
+  void AppendLocked(std::unique_ptr<VariableItem> entry);
+  void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias);
+  // Numbers the shape again after an entry changed its kind or name. Called
+  // with mutex_ held.
+  void NewShape();
+  // The shape of the entries up to `position` when the shape up to the one
+  // before is the table's shape. Called with mutex_ held.
+  uint64_t ExtendedShape(std::size_t position);
 
   mutable std::mutex mutex_;  // guards entries_ and every entry in it
   std::vector<std::unique_ptr<VariableItem>> entries_;
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
   std::atomic<uint64_t> shape_;        // written under mutex_
+  // The last shapes numbered for the first entries; guarded by mutex_.
+  struct ShapeMemo {
+    uint64_t before = 0;
+    int32_t kind = 0;
+    std::optional<std::string> name;
+    uint64_t after = 0;
+  };
+  static constexpr std::size_t kShapeMemos = 4;
+  ShapeMemo shapeMemos_[kShapeMemos];
 };
 
 }  // namespace orbenta

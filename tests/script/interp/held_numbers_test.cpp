@@ -139,7 +139,11 @@ TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
                 "w = 0; j = 0; while (j < 20) { w = w + add(j, j - 1); j = j + 1; } print(w, g1, j);\n"
                 "do { j--; } while (j > 3); print(j);\n"
                 "switch (a) { case 6: print(\"six\"); case 7: print(\"seven\"); default: print(\"any\"); }\n"
-                "k = top; for (i = 0; i < 3; i++) { k = k + 1; } print(k, gettype(k));\n");
+                "k = top; for (i = 0; i < 3; i++) { k = k + 1; } print(k, gettype(k));\n"
+                "function dup(number p, number p) { return p; } print(dup(1, 2), dup(d, u));\n"
+                "function two(number p, number r) { return r; } print(two(1), two(1, 2, 3), two(a, t));\n"
+                "function loc(number p) { if (p > 0) { z9 = loc(p - 1) + p; } else { z9 = 0; } return z9; }\n"
+                "print(loc(5));\n");
 }
 
 TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "script/values/machine_number.h"
 #include "script/values/values_test_support.h"
+#include "script/values/variable_array.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::test {
@@ -184,6 +186,78 @@ TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(table.Count(), static_cast<size_t>(kAdded) + 1);
   EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
+}
+
+TEST_F(VariableTables, TablesOfTheSameNamesAndKindsInTheSameOrderShowOneShape) {
+  // A function's parameters bound again at the next call show the shape
+  // they showed before; another order, another name or another kind of item
+  // shows another.
+  const auto fill = [](VariableTable& table, const char* first, const char* second) {
+    table.AddValue(first, IntValue(1).get());
+    table.AddValue(second, TextValue("t").get());
+  };
+  VariableTable a;
+  VariableTable b;
+  VariableTable reversed;
+  VariableTable renamed;
+  EXPECT_EQ(a.Shape(), b.Shape());
+  fill(a, "p", "q");
+  fill(b, "p", "q");
+  fill(reversed, "q", "p");
+  fill(renamed, "p", "r");
+  EXPECT_EQ(a.Shape(), b.Shape());
+  EXPECT_NE(a.Shape(), reversed.Shape());
+  EXPECT_NE(a.Shape(), renamed.Shape());
+  // Values change nothing; an item of another kind does.
+  const uint64_t filled = a.Shape();
+  a.SetValue("p", TextValue("x").get());
+  EXPECT_EQ(a.Shape(), filled);
+  VariableItem arrayItem;
+  arrayItem.kind = kItemArray;
+  arrayItem.array = std::make_unique<VariableArray>();
+  a.SetItem("p", &arrayItem, "p");
+  EXPECT_NE(a.Shape(), filled);
+  a.SetItem("p", ValueItem(IntValue(3)).get(), "p");
+  EXPECT_EQ(a.Shape(), filled);
+  // Exchanged and cleared tables carry their shapes along.
+  VariableTable empty;
+  a.Swap(empty);
+  EXPECT_EQ(empty.Shape(), filled);
+  EXPECT_EQ(a.Shape(), VariableTable().Shape());
+  empty.Clear();
+  EXPECT_EQ(empty.Shape(), VariableTable().Shape());
+}
+
+TEST_F(VariableTables, BindingAParameterInOneStepIsAddingAndSettingIt) {
+  // As separate steps and as one, also when an earlier entry has the name
+  // (the later SetItem reaches the first entry).
+  for (const bool duplicate : {false, true}) {
+    VariableTable stepwise;
+    VariableTable atOnce;
+    VariableTable byNumber;
+    for (VariableTable* table : {&stepwise, &atOnce, &byNumber}) {
+      if (duplicate) table->AddValue("n", TextValue("before").get());
+    }
+    auto argument = ValueItem(IntValue(9), "argument");
+    argument->value->name = "argument";
+    argument->value->tokenPosition = 2;
+    stepwise.AddItem("n", nullptr);
+    stepwise.SetItem("n", argument.get(), "n");
+    atOnce.AddAndSetItem("n", argument.get());
+    byNumber.AddAndSetNumber("n", MachineNumber::Int(9), 2);
+    for (VariableTable* table : {&atOnce, &byNumber}) {
+      EXPECT_EQ(table->Count(), stepwise.Count());
+      EXPECT_EQ(table->Shape(), stepwise.Shape());
+      const std::unique_ptr<VariableItem> expected = stepwise.Find("n");
+      const std::unique_ptr<VariableItem> bound = table->Find("n");
+      ASSERT_NE(bound, nullptr);
+      EXPECT_EQ(bound->name, expected->name);
+      EXPECT_EQ(bound->kind, expected->kind);
+      EXPECT_EQ(bound->value->name, expected->value->name);
+      EXPECT_EQ(bound->value->tokenPosition, expected->value->tokenPosition);
+      EXPECT_EQ(TextOf(*bound->value), TextOf(*expected->value));
+    }
+  }
 }
 
 }  // namespace
