@@ -667,7 +667,40 @@ EvalValue EvaluateExpression(EquationItem& expression) {
 
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
 
-void EquationItem::CalcStatement() { EvaluateExpression(*this); }
+namespace {
+
+// `t = t + "x"` with t a text variable, written without signs: the text is
+// appended to t's text where it stands. The item road copies t out and the
+// joined text back in, with the same result. False, with nothing done, for
+// anything else.
+bool AppendsTextInPlace(EquationItem& expression) {
+  if (!expression.elements || !expression.elements->items) return false;
+  const ElementSequence& e = *expression.elements->items;
+  if (e.size() != 5 || !e[0] || !e[1] || !e[2] || !e[3] || !e[4]) return false;
+  const EquationElement& target = *e[0];
+  const EquationElement& added = *e[4];
+  const auto isOperator = [](const EquationElement& element, int32_t code) {
+    return element.kind == kElementOperator && element.codes.size() == 1 && element.codes.front() == code;
+  };
+  if (target.kind != kElementVariable || target.name.empty() || target.negate != 0 ||
+      !isOperator(*e[1], kOperatorAssign) || e[2]->kind != kElementVariable || e[2]->name != target.name ||
+      e[2]->negate != 0 || !isOperator(*e[3], kOperatorAdd) || added.negate != 0 || RunStopRequested()) {
+    return false;
+  }
+  const VariableItem* literal = added.kind == kElementLiteral ? added.value.get() : nullptr;
+  if (literal == nullptr || literal->kind != kItemValue || !literal->value || literal->value->kind != kValueText ||
+      !literal->value->text) {
+    return false;
+  }
+  return AppendVariableText(expression, target.name, *literal->value->text) == VariableTable::Access::kDone;
+}
+
+}  // namespace
+
+void EquationItem::CalcStatement() {
+  if (HoldsMachineNumbers() && AppendsTextInPlace(*this)) return;
+  EvaluateExpression(*this);
+}
 
 bool EquationItem::CalcInto(XVariable& target) {
   EvalValue value = EvaluateExpression(*this);

@@ -193,7 +193,7 @@ bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence&
           // the index evaluation would run.
           VariableTable::NumberEntry entry;
           if (element->name.empty() ||
-              PeekVariableNumber(expression, element->name, entry) != VariableTable::NumberLookup::kNumber) {
+              PeekVariableNumber(expression, element->name, entry) != VariableTable::Access::kDone) {
             return false;
           }
           break;
@@ -322,7 +322,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
         if (FindVariableKind(*this, element->name, kind, libraryConstant) && kind == kItemArray) {
           std::vector<int32_t> tuple;
           if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
-          if (CopyVariableArrayElement(*this, element->name, tuple, result) == VariableTable::NumberLookup::kNumber) {
+          if (CopyVariableArrayElement(*this, element->name, tuple, result) == VariableTable::Access::kDone) {
             break;
           }
           result.reset();

@@ -176,7 +176,7 @@ bool LiteralNumber(const EquationElement& element, EvalValue& out) {
 bool VariableNumber(const EquationItem& expression, const EquationElement& element, EvalValue& out) {
   if (element.name.empty()) return false;
   VariableTable::NumberEntry entry;
-  if (PeekVariableNumber(expression, element.name, entry) != VariableTable::NumberLookup::kNumber) return false;
+  if (PeekVariableNumber(expression, element.name, entry) != VariableTable::Access::kDone) return false;
   // A value named otherwise than its variable keeps that name in a copy; the
   // item road carries it.
   if (!entry.ownName) return false;
@@ -319,7 +319,7 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
     return true;
   };
   if (HoldsMachineNumbers() &&
-      ChangeVariableArray(expression, name, setInPlace) == VariableTable::NumberLookup::kNumber) {
+      ChangeVariableArray(expression, name, setInPlace) == VariableTable::Access::kDone) {
     return;
   }
   std::unique_ptr<VariableItem> found = expression.FindVariable(name);
@@ -403,7 +403,7 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
 
 namespace {
 
-constexpr VariableTable::NumberLookup kStored = VariableTable::NumberLookup::kNumber;
+constexpr VariableTable::Access kStored = VariableTable::Access::kDone;
 
 bool IsPlainVariable(const Operand& operand) {
   return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
@@ -441,14 +441,13 @@ bool StepVariable(EquationItem& expression, const Operand& target, int32_t code,
 }
 
 // Whether the target of an assignment need not be fetched: fetching a
-// variable that holds a machine number, or one that no table holds, makes a
-// copy that nothing reads and changes nothing.
+// variable whose copy changes nothing and cannot fail (a number or a text),
+// or one that no table holds, makes a copy that nothing reads.
 bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
   if (!HoldsMachineNumbers() || !IsPlainVariable(target)) return false;
-  VariableTable::NumberEntry entry;
-  const VariableTable::NumberLookup lookup = PeekVariableNumber(expression, target.element->name, entry);
-  found = lookup == VariableTable::NumberLookup::kNumber;
-  return lookup != VariableTable::NumberLookup::kOther;
+  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, target.element->name);
+  found = lookup == VariableTable::Access::kDone;
+  return lookup != VariableTable::Access::kOther;
 }
 
 // The operator applied to held numbers, with its store: what the item road

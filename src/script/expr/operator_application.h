@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/expr/equation_element.h"
@@ -111,7 +112,7 @@ bool HoldsMachineNumbers();
 // tables in the same order: kNumber with `out` set, kOther for a variable
 // holding anything else, kAbsent when no table holds the name (a constant
 // may still answer to it).
-VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
+VariableTable::Access PeekVariableNumber(const EquationItem& expression, const std::string& name,
                                                VariableTable::NumberEntry& out);
 // Whether FindVariable finds the name, and the kind of the item it would
 // give, without making the copy. `libraryConstant` is set when the answer
@@ -133,19 +134,21 @@ NamesStamp CurrentNamesStamp(const FunctionScope* scope);
 // token position, without the item: kNumber when stored, kAbsent (nothing
 // changed) when no table holds the name yet. With `overNumberOnly`, a
 // variable that holds no machine number stays as it is (kOther).
-VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const std::string& name,
+VariableTable::Access StoreVariableNumber(EquationItem& expression, const std::string& name,
                                                 const MachineNumber& number, int32_t tokenPosition,
                                                 bool overNumberOnly);
-// VariableTable::CopyArrayElement and ChangeArray on the first table of the
-// lookup order that holds the name.
-VariableTable::NumberLookup CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
+// VariableTable::CopyIsQuiet, AppendText, CopyArrayElement and ChangeArray
+// on the first table of the lookup order that holds the name.
+VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, const std::string& name);
+VariableTable::Access AppendVariableText(EquationItem& expression, const std::string& name, std::string_view text);
+VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
                                                      std::span<const int32_t> tuple,
                                                      std::unique_ptr<VariableItem>& out);
-VariableTable::NumberLookup ChangeVariableArray(EquationItem& expression, const std::string& name,
+VariableTable::Access ChangeVariableArray(EquationItem& expression, const std::string& name,
                                                 const std::function<bool(VariableArray&)>& change);
 // Reading the variable, stepping the copy by `step` and storing it back
 // (VariableTable::StepNumber) as one: kNumber with `out` the stepped copy.
-VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
+VariableTable::Access StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
                                                VariableTable::NumberEntry& out);
 
 // A literal element holding the value.

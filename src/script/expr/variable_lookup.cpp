@@ -150,7 +150,7 @@ NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope) {
 // time when no table has changed its shape since; otherwise the tables are
 // searched by name.
 template <class Access>
-VariableTable::NumberLookup AccessVariable(const EquationItem& expression, const std::string& name, Access access) {
+VariableTable::Access AccessVariable(const EquationItem& expression, const std::string& name, Access access) {
   const LookupTables tables = TablesFor(expression.scope);
   FoundName* found = nullptr;
   NamesStamp stamp;
@@ -166,24 +166,24 @@ VariableTable::NumberLookup AccessVariable(const EquationItem& expression, const
     VariableTable* table = tables.tables[i];
     if (table == nullptr || table->Empty()) continue;
     std::size_t position = VariableTable::kSearch;
-    const VariableTable::NumberLookup lookup = access(*table, position);
-    if (lookup == VariableTable::NumberLookup::kAbsent) continue;
+    const VariableTable::Access lookup = access(*table, position);
+    if (lookup == VariableTable::Access::kAbsent) continue;
     if (found != nullptr) *found = FoundName{&name, expression.frozenSerial, stamp, i, position};
     return lookup;
   }
-  return VariableTable::NumberLookup::kAbsent;
+  return VariableTable::Access::kAbsent;
 }
 
 }  // namespace
 
-VariableTable::NumberLookup PeekVariableNumber(const EquationItem& expression, const std::string& name,
+VariableTable::Access PeekVariableNumber(const EquationItem& expression, const std::string& name,
                                                VariableTable::NumberEntry& out) {
   return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
     return table.PeekNumber(name.c_str(), out, position);
   });
 }
 
-VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const std::string& name,
+VariableTable::Access StoreVariableNumber(EquationItem& expression, const std::string& name,
                                                 const MachineNumber& number, int32_t tokenPosition,
                                                 bool overNumberOnly) {
   return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
@@ -191,32 +191,44 @@ VariableTable::NumberLookup StoreVariableNumber(EquationItem& expression, const 
   });
 }
 
-VariableTable::NumberLookup StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
+VariableTable::Access StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
                                                VariableTable::NumberEntry& out) {
   return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
     return table.StepNumber(name.c_str(), position, step, out);
   });
 }
 
-VariableTable::NumberLookup CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
+VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, const std::string& name) {
+  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
+    return table.CopyIsQuiet(name.c_str(), position);
+  });
+}
+
+VariableTable::Access AppendVariableText(EquationItem& expression, const std::string& name, std::string_view text) {
+  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
+    return table.AppendText(name.c_str(), position, text);
+  });
+}
+
+VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
                                                      std::span<const int32_t> tuple,
                                                      std::unique_ptr<VariableItem>& out) {
   for (VariableTable* table : TablesFor(expression.scope).tables) {
     if (table == nullptr || table->Empty()) continue;
-    const VariableTable::NumberLookup lookup = table->CopyArrayElement(name.c_str(), tuple, out);
-    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+    const VariableTable::Access lookup = table->CopyArrayElement(name.c_str(), tuple, out);
+    if (lookup != VariableTable::Access::kAbsent) return lookup;
   }
-  return VariableTable::NumberLookup::kAbsent;
+  return VariableTable::Access::kAbsent;
 }
 
-VariableTable::NumberLookup ChangeVariableArray(EquationItem& expression, const std::string& name,
+VariableTable::Access ChangeVariableArray(EquationItem& expression, const std::string& name,
                                                 const std::function<bool(VariableArray&)>& change) {
   for (VariableTable* table : TablesFor(expression.scope).tables) {
     if (table == nullptr || table->Empty()) continue;
-    const VariableTable::NumberLookup lookup = table->ChangeArray(name.c_str(), change);
-    if (lookup != VariableTable::NumberLookup::kAbsent) return lookup;
+    const VariableTable::Access lookup = table->ChangeArray(name.c_str(), change);
+    if (lookup != VariableTable::Access::kAbsent) return lookup;
   }
-  return VariableTable::NumberLookup::kAbsent;
+  return VariableTable::Access::kAbsent;
 }
 
 NamesStamp CurrentNamesStamp(const FunctionScope* scope) { return StampOf(TablesFor(scope), scope); }

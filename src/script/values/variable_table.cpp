@@ -238,13 +238,13 @@ bool EntryNumber(const VariableItem& entry, const char* name, VariableTable::Num
 
 }  // namespace
 
-VariableTable::NumberLookup VariableTable::PeekNumber(const char* name, NumberEntry& out,
+VariableTable::Access VariableTable::PeekNumber(const char* name, NumberEntry& out,
                                                       std::size_t& position) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   const VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return NumberLookup::kAbsent;
-  return EntryNumber(*entry, name, out) ? NumberLookup::kNumber : NumberLookup::kOther;
+  if (entry == nullptr) return Access::kAbsent;
+  return EntryNumber(*entry, name, out) ? Access::kDone : Access::kOther;
 }
 
 void VariableTable::StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number,
@@ -267,39 +267,80 @@ void VariableTable::StoreNumberInto(VariableItem& entry, const char* name, const
   entry.kind = kItemValue;
 }
 
-VariableTable::NumberLookup VariableTable::StoreNumber(const char* name, std::size_t& position,
+VariableTable::Access VariableTable::StoreNumber(const char* name, std::size_t& position,
                                                        const MachineNumber& number, int32_t tokenPosition,
                                                        bool overNumberOnly) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (entry == nullptr) return Access::kAbsent;
   NumberEntry held;
-  if (overNumberOnly && !EntryNumber(*entry, name, held)) return NumberLookup::kOther;
+  if (overNumberOnly && !EntryNumber(*entry, name, held)) return Access::kOther;
   StoreNumberInto(*entry, name, number, tokenPosition);
-  return NumberLookup::kNumber;
+  return Access::kDone;
 }
 
-VariableTable::NumberLookup VariableTable::StepNumber(const char* name, std::size_t& position, int32_t step,
+VariableTable::Access VariableTable::StepNumber(const char* name, std::size_t& position, int32_t step,
                                                       NumberEntry& out) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return NumberLookup::kAbsent;
-  if (!EntryNumber(*entry, name, out) || !out.ownName) return NumberLookup::kOther;
+  if (entry == nullptr) return Access::kAbsent;
+  if (!EntryNumber(*entry, name, out) || !out.ownName) return Access::kOther;
   out.number.Step(step);
   StoreNumberInto(*entry, name, out.number, out.tokenPosition);
-  return NumberLookup::kNumber;
+  return Access::kDone;
 }
 
-VariableTable::NumberLookup VariableTable::CopyArrayElement(const char* name, std::span<const int32_t> tuple,
+VariableTable::Access VariableTable::CopyIsQuiet(const char* name, std::size_t& position) const {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  const VariableItem* entry = Locate(name, position);
+  if (entry == nullptr) return Access::kAbsent;
+  if (entry->kind != kItemValue || !entry->value) return Access::kOther;
+  const XVariable& value = *entry->value;
+  const bool quiet = (value.kind == kValueNumber && value.noNumber == 0) || (value.kind == kValueText && value.text);
+  return quiet ? Access::kDone : Access::kOther;
+}
+
+namespace {
+
+XVariable* EntryText(VariableItem* entry) {
+  if (entry == nullptr || entry->kind != kItemValue || !entry->value) return nullptr;
+  XVariable& value = *entry->value;
+  return value.kind == kValueText && value.text ? &value : nullptr;
+}
+
+}  // namespace
+
+VariableTable::Access VariableTable::AppendText(const char* name, std::size_t& position, std::string_view text) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = Locate(name, position);
+  if (entry == nullptr) return Access::kAbsent;
+  XVariable* value = EntryText(entry);
+  if (value == nullptr) return Access::kOther;
+  Changed();
+  // The steps of SetItem and VariableItem::Copy for the joined text.
+  entry->alias = std::string(name);
+  value->nameRef = entry->alias;
+  if (!RunStopRequested()) {
+    value->text->append(text);
+    value->tokenPosition = 0;
+    value->name = *value->nameRef;
+  }
+  entry->name = *entry->alias;
+  return Access::kDone;
+}
+
+VariableTable::Access VariableTable::CopyArrayElement(const char* name, std::span<const int32_t> tuple,
                                                             std::unique_ptr<VariableItem>& out) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   const VariableItem* entry = Search(name);
-  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (entry == nullptr) return Access::kAbsent;
   // A copy of an entry with a second value takes that value and no array.
-  if (entry->kind != kItemArray || entry->value2 || !entry->array) return NumberLookup::kOther;
+  if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
   const VariableArray& array = *entry->array;
   std::unique_ptr<VariableItem> element;
   if (array.IsValidIndex(tuple)) element = array.GetElement(tuple);
@@ -309,24 +350,24 @@ VariableTable::NumberLookup VariableTable::CopyArrayElement(const char* name, st
     element->value = std::make_unique<XVariable>();
   }
   out = std::move(element);
-  return NumberLookup::kNumber;
+  return Access::kDone;
 }
 
-VariableTable::NumberLookup VariableTable::ChangeArray(const char* name,
+VariableTable::Access VariableTable::ChangeArray(const char* name,
                                                        const std::function<bool(VariableArray&)>& change) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
-  if (entry == nullptr) return NumberLookup::kAbsent;
+  if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array || entry->array->Dimensions() <= 0) {
-    return NumberLookup::kOther;
+    return Access::kOther;
   }
-  if (!change(*entry->array)) return NumberLookup::kOther;
+  if (!change(*entry->array)) return Access::kOther;
   Changed();
   // What SetItem with the alias adds to an entry whose array was replaced.
   entry->alias = std::string(name);
   entry->name = *entry->alias;
-  return NumberLookup::kNumber;
+  return Access::kDone;
 }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry) {

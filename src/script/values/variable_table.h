@@ -25,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -76,15 +77,17 @@ class VariableTable : public CXAllocator {
   // position, without building the item.
   void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
 
-  // ---- Machine numbers, read and stored in place for the evaluator
+  // ---- Values read and changed in place, for the evaluator
   //
-  // Each call finds the first entry of the name; `position` may say where it
-  // stands (a position an earlier call gave back while Shape() has not
+  // Each call works on the first entry of the name; `position` may say where
+  // it stands (a position an earlier call gave back while Shape() has not
   // changed since), else it is kSearch and the table is searched, and the
-  // position found comes back in it.
+  // position found comes back in it. The answer is kDone when the call did
+  // its work, kOther, with nothing changed, when the entry is not of the
+  // kind the call works on, kAbsent when no entry has the name.
 
   static constexpr std::size_t kSearch = SIZE_MAX;
-  enum class NumberLookup { kAbsent, kNumber, kOther };
+  enum class Access { kAbsent, kDone, kOther };
   struct NumberEntry {
     MachineNumber number;
     int32_t tokenPosition = 0;
@@ -92,42 +95,42 @@ class VariableTable : public CXAllocator {
     // entry is named after the entry.
     bool ownName = false;
   };
-  // The entry as Find would copy it: kNumber, with `out` set, when it is a
-  // value item whose value is a number of a machine kind without the
-  // missing-number mark; kOther for any other entry (a copy of a marked
-  // value changes the entry, so only Find reads those); kAbsent when no
-  // entry has the name.
-  NumberLookup PeekNumber(const char* name, NumberEntry& out, std::size_t& position) const;
+  // The entry's number as Find would copy it, for a value item whose value
+  // is a number of a machine kind without the missing-number mark (a copy of
+  // a marked value changes the entry, so only Find reads those).
+  Access PeekNumber(const char* name, NumberEntry& out, std::size_t& position) const;
   // What SetItem(name, item, name) does with an item holding an unnamed
-  // number value of that token position, without building the item: kNumber
-  // when stored. With `overNumberOnly` an entry that PeekNumber would not
-  // answer kNumber for is left as it is (kOther). kAbsent, with nothing
-  // changed, when no entry has the name.
-  NumberLookup StoreNumber(const char* name, std::size_t& position, const MachineNumber& number,
-                           int32_t tokenPosition, bool overNumberOnly);
+  // number value of that token position, without building the item. With
+  // `overNumberOnly` an entry that PeekNumber would not take is kOther.
+  Access StoreNumber(const char* name, std::size_t& position, const MachineNumber& number, int32_t tokenPosition,
+                     bool overNumberOnly);
   // Reading the entry, stepping the copy by `step` (+1 or -1, as
-  // MachineNumber::Step) and storing it back (StoreNumber), in one: kNumber,
-  // with `out` the stepped copy, for an entry holding a machine number named
-  // after it; kOther, with nothing changed, for any other entry.
-  NumberLookup StepNumber(const char* name, std::size_t& position, int32_t step, NumberEntry& out);
+  // MachineNumber::Step) and storing it back (StoreNumber), in one, for an
+  // entry holding a machine number named after it; `out` gets the stepped copy.
+  Access StepNumber(const char* name, std::size_t& position, int32_t step, NumberEntry& out);
+  // Whether a copy of the entry (Find) changes nothing and cannot fail: a
+  // value item holding a number without the missing-number mark or a text
+  // (kDone), or anything else (kOther).
+  Access CopyIsQuiet(const char* name, std::size_t& position) const;
+
+  // What `name = name + text` leaves for an entry holding a text value (what
+  // SetItem(name, item, name) does with the item holding the joined text, an
+  // unnamed text value at token position 0), the text appended in place.
+  Access AppendText(const char* name, std::size_t& position, std::string_view text);
 
   // ---- Elements of array variables, read and changed in place
 
-  // A copy of one element of the first entry of the name, as copying the
-  // entry and reading the element at the tuple from the copy gives it (an
-  // index outside the array, or an element never set, gives an empty value):
-  // kNumber, with `out` set, for an array item with its array; kOther for
-  // any other entry; kAbsent when no entry has the name.
-  NumberLookup CopyArrayElement(const char* name, std::span<const int32_t> tuple,
-                                std::unique_ptr<VariableItem>& out) const;
-  // Runs `change` on the array of the first entry of the name under the
-  // table's lock, when that entry is an array item with an array of at least
-  // one dimension (and no second value). When `change` answers true the
-  // entry is left as SetItem(name, item, name) leaves it with an item holding
-  // the changed array: kNumber. When it answers false it must have changed
-  // nothing: kOther, as for an entry of any other kind; kAbsent when no entry
-  // has the name.
-  NumberLookup ChangeArray(const char* name, const std::function<bool(VariableArray&)>& change);
+  // A copy of one element of an entry that is an array item with its array,
+  // as copying the entry and reading the element at the tuple from the copy
+  // gives it (an index outside the array, or an element never set, gives an
+  // empty value).
+  Access CopyArrayElement(const char* name, std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out) const;
+  // Runs `change` on the array of an entry that is an array item with an
+  // array of at least one dimension (and no second value), under the table's
+  // lock. When `change` answers true the entry is left as SetItem(name, item,
+  // name) leaves it with an item holding the changed array. When it answers
+  // false it must have changed nothing: kOther.
+  Access ChangeArray(const char* name, const std::function<bool(VariableArray&)>& change);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

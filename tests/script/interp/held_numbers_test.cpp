@@ -122,6 +122,10 @@ TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
       "function g(number z) { h[0] = z; return 1; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], h[g(4)], h[0]);",
       "fi = zz + 1; zz = 0; ar2[2] = 4; ar2[1] = 3; print(ar2[fi], ar2[zz + 2], ar2[(zz)]);",
       "mm = creatematrix(2, 2); mm[1][1] = 4; print(mm[1][1], mm[0][1]);",
+      // texts built by appending
+      "w = \"ab\"; for (i = 0; i < 5; i++) { w = w + \"x\"; } print(w, strlen(w));",
+      "w = \"p;q;r\"; k = strtok(w, \";\"); w = w + \";s\"; print(strtok(w, \";\"), w);",
+      "w = 5; w = w + \"x\"; print(w, gettype(w)); w = u; w = w + \"\"; print(w); w = w + -\"c\"; print(w);",
       // variables that do not exist yet become formulas
       "m = y1 + 1; print(gettype(m)); y1 = 2; print(calcfunc(m, {3}, {\"y1\"}));",
       "m = a + y2; y2 = 1; print(gettype(m));",
