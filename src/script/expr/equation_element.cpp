@@ -64,7 +64,7 @@ EquationElement& EquationElement::operator=(const EquationElement& source) {
 
 uint8_t EquationElement::GetPriority() const {
   if (consumed) return 0;
-  const std::vector<int32_t>& consulted = result ? result->codes : codes;
+  const ElementCodes& consulted = result ? result->codes : codes;
   return consulted.empty() ? 0 : OperatorPriority(consulted.front());
 }
 
@@ -77,7 +77,7 @@ int32_t EquationElement::GetOperatorCode() const {
 
 int32_t EquationElement::GetOperatorClass() const {
   if (consumed || kind != kElementOperator) return kOperatorClassOther;
-  const std::vector<int32_t>& consulted = result ? result->codes : codes;
+  const ElementCodes& consulted = result ? result->codes : codes;
   if (consulted.empty()) return kOperatorClassOther;
   switch (consulted.front()) {
     case kOperatorLess:

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/expr/element_codes.h"
 
 namespace orbenta {
 
@@ -98,7 +99,7 @@ class EquationElement : public CXAllocator {
   std::unique_ptr<XVariable> var;         // spare value holder, left empty by the parser
   std::unique_ptr<ElementSequence> indexes;  // indexed name: one block per index
   std::string name;                       // variable, call or indexed name; empty for none
-  std::vector<int32_t> codes;             // operator: the operator, then right-operand prefixes
+  ElementCodes codes;                     // operator: the operator, then right-operand prefixes
   std::unique_ptr<EquationElementList> items;  // call: arguments; block: contents
   int32_t kind = kElementLiteral;
   uint8_t consumed = 0;   // evaluation: used up

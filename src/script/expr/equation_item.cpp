@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <vector>
 
 #include "script/expr/expression_messages.h"
 #include "script/expr/operator_codes.h"
@@ -37,6 +38,25 @@ EquationItem& EquationItem::operator=(const EquationItem& other) {
 void EquationItem::Freeze() {
   static std::atomic<uint64_t> lastSerial{0};
   frozenSerial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  // The sequences stop growing: they keep no room to grow.
+  if (!elements) return;
+  std::vector<EquationElementList*> pending{elements.get()};
+  while (!pending.empty()) {
+    EquationElementList* list = pending.back();
+    pending.pop_back();
+    if (!list->items) continue;
+    list->items->shrink_to_fit();
+    for (const std::unique_ptr<EquationElement>& element : *list->items) {
+      if (!element) continue;
+      if (element->items) pending.push_back(element->items.get());
+      if (element->indexes) {
+        element->indexes->shrink_to_fit();
+        for (const std::unique_ptr<EquationElement>& index : *element->indexes) {
+          if (index && index->items) pending.push_back(index->items.get());
+        }
+      }
+    }
+  }
 }
 
 int EquationItem::GetLanguageId() const { return ExpressionMessagesEntry(); }
@@ -76,15 +96,15 @@ std::string EquationItem::GetBlockVariableName(const EquationElement* element) {
 
 namespace {
 
-const std::vector<int32_t>& ComparedCodes(const EquationElement& element) {
+const ElementCodes& ComparedCodes(const EquationElement& element) {
   return element.consumed && element.result ? element.result->codes : element.codes;
 }
 
 }  // namespace
 
 int EquationItem::CompareOperatorCodes(const EquationElement& a, const EquationElement& b) {
-  const std::vector<int32_t>& first = ComparedCodes(a);
-  const std::vector<int32_t>& second = ComparedCodes(b);
+  const ElementCodes& first = ComparedCodes(a);
+  const ElementCodes& second = ComparedCodes(b);
   if (second.size() < first.size()) return 0;
   if (second.size() > first.size()) return 1;
   int64_t firstSum = 0;

@@ -317,7 +317,8 @@ class EquationItem : public CXAllocator {
   uint64_t frozenSerial = 0;
 
   // Declares the element tree finished (a statement of a parsed script), so
-  // the evaluation may keep what it learns of the tree between evaluations.
+  // the evaluation may keep what it learns of the tree between evaluations;
+  // the tree's sequences give back the room they kept for growing.
   void Freeze();
 
  private:

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -76,8 +78,29 @@ void ShowLookupError(const std::exception& error) {
 
 }  // namespace
 
+struct VariableTable::NameIndex {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
+  };
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> positions;
+};
+
 VariableTable::VariableTable() : shape_(Shapes::kEmpty) {}
 VariableTable::~VariableTable() = default;
+
+void VariableTable::IndexNames() {
+  if (entries_.size() <= kIndexedCount) {
+    index_.reset();
+    return;
+  }
+  auto index = std::make_unique<NameIndex>();
+  index->positions.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i]->name) index->positions.try_emplace(*entries_[i]->name, i);
+  }
+  index_ = std::move(index);
+}
 
 uint64_t VariableTable::ExtendedShape(size_t position) {
   const uint64_t before = shape_.load(std::memory_order_relaxed);
@@ -100,10 +123,8 @@ void VariableTable::NewShape() {
 }
 
 VariableItem* VariableTable::Search(const char* name) const {
-  for (const auto& entry : entries_) {
-    if (entry->name && std::strcmp(entry->name->c_str(), name) == 0) return entry.get();
-  }
-  return nullptr;
+  std::size_t position = kSearch;
+  return Locate(name, position);
 }
 
 std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
@@ -174,7 +195,9 @@ void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableI
   const int32_t kind = entry.kind;
   entry.Copy(item);
   // The copy may change the entry's kind, and a null alias its name.
-  if (entry.kind != kind || !entry.name || std::strcmp(entry.name->c_str(), name) != 0) NewShape();
+  const bool renamed = !entry.name || std::strcmp(entry.name->c_str(), name) != 0;
+  if (renamed) IndexNames();
+  if (entry.kind != kind || renamed) NewShape();
 }
 
 void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
@@ -210,6 +233,12 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
 
 VariableItem* VariableTable::Locate(const char* name, std::size_t& position) const {
   if (position != kSearch) return position < entries_.size() ? entries_[position].get() : nullptr;
+  if (index_) {
+    const auto found = index_->positions.find(std::string_view(name));
+    if (found == index_->positions.end()) return nullptr;
+    position = found->second;
+    return entries_[position].get();
+  }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const auto& entry = entries_[i];
     if (entry->name && std::strcmp(entry->name->c_str(), name) == 0) {
@@ -377,6 +406,11 @@ void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
 
 void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry) {
   entries_.push_back(std::move(entry));
+  if (index_) {
+    if (entries_.back()->name) index_->positions.try_emplace(*entries_.back()->name, entries_.size() - 1);
+  } else if (entries_.size() > kIndexedCount) {
+    IndexNames();
+  }
   count_.store(entries_.size(), std::memory_order_release);
   shape_.store(ExtendedShape(entries_.size() - 1), std::memory_order_release);
   Changed();
@@ -404,6 +438,7 @@ void VariableTable::Swap(VariableTable& other) {
   if (&other == this) return;
   std::scoped_lock lock(mutex_, other.mutex_);
   entries_.swap(other.entries_);
+  index_.swap(other.index_);
   count_.store(entries_.size(), std::memory_order_release);
   other.count_.store(other.entries_.size(), std::memory_order_release);
   const uint64_t shape = shape_.load(std::memory_order_relaxed);
@@ -417,6 +452,7 @@ void VariableTable::Clear() {
   {
     std::lock_guard lock(mutex_);
     released.swap(entries_);
+    index_.reset();
     count_.store(0, std::memory_order_release);
     shape_.store(Shapes::kEmpty, std::memory_order_release);
     Changed();

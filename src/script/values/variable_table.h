@@ -176,6 +176,13 @@ class VariableTable : public CXAllocator {
   std::vector<std::unique_ptr<VariableItem>> entries_;
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
   std::atomic<uint64_t> shape_;        // written under mutex_
+  // The position of the first entry of each name, kept while the table has
+  // more than kIndexedCount entries (below, a walk is quicker); guarded by
+  // mutex_.
+  struct NameIndex;
+  static constexpr std::size_t kIndexedCount = 16;
+  std::unique_ptr<NameIndex> index_;
+  void IndexNames();
   // The last shapes numbered for the first entries; guarded by mutex_.
   struct ShapeMemo {
     uint64_t before = 0;

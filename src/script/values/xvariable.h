@@ -175,16 +175,18 @@ class XVariable : public CXAllocator {
 
   // ---- Fields -------------------------------------------------------------------------------
 
+  // (The small fields stand together: a parsed script holds a value for
+  // every literal.)
   std::unique_ptr<XVariable> result;  // answer of the last arithmetic or bitwise operator
-  int32_t kind = kValueNumber;        // XVariableKind
   std::unique_ptr<XNumber> number;
   std::optional<std::string> text;  // ANSI text; nullopt when absent
-  int32_t tokenPosition = 0;        // read position of the text-token built-in
   std::shared_ptr<void> ref;        // the shared object of a reference (not a formula)
   FormulaPtr formula;               // the owned formula of a formula reference
-  int32_t refKind = kRefNone;       // XVariableReferenceKind
   std::optional<std::string> name;  // the name of the variable this value belongs to
   std::optional<std::string> nameRef;  // alias: assignment renames the value to it
+  int32_t kind = kValueNumber;      // XVariableKind
+  int32_t tokenPosition = 0;        // read position of the text-token built-in
+  int32_t refKind = kRefNone;       // XVariableReferenceKind
   uint8_t noNumber = 0;             // the missing-number mark
 
  private:
