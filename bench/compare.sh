@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
-# One table per run, side by side, digits checked equal:
+# One table per run, side by side, results checked equal:
 #   1. in process: the library's operations on the number kernels, conversions
 #      included, against GMP and MPFR alone; the two roads of a decimal product;
 #      how soon a stop ends a long operation; the worker options on the
 #      integer power (bench_kernel); and the real-function kernels (certain cut
 #      digits) against MPFR alone (bench_real_functions);
 #   2. whole processes: orbenta-run against bc and gp on the same calculations,
-#      each computed and printed by a script.
+#      each computed and printed by a script;
+#   3. script speed, whole processes: orbenta-run against bc and Python 3 on the
+#      same small programs (loops, recursion, arrays, texts, calls).
 #
-# bench/compare.sh [--build DIR] [--timeout SECONDS] [--skip-kernel]
+# bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--skip-kernel] [--skip-numbers] [--skip-scripts]
 #   --build DIR      the build folder (default: build), built here when needed
 #   --timeout S      longest wait for one process (default 120); a process that
-#                    takes longer is shown as ">S" and its digits are not checked
-#   --skip-kernel    only the whole-process table
+#                    takes longer is shown as ">S" and its result is not checked
+#   --repeat N       runs of each program of the script table (default 3); the
+#                    table shows the median
+#   --skip-kernel    leave out table 1
+#   --skip-numbers   leave out table 2
+#   --skip-scripts   leave out table 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build
 timeout_s=120
+repeat=3
 kernel_table=1
+number_table=1
+script_table=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --timeout) timeout_s=$2; shift 2 ;;
+    --repeat) repeat=$2; shift 2 ;;
     --skip-kernel) kernel_table=0; shift ;;
+    --skip-numbers) number_table=0; shift ;;
+    --skip-scripts) script_table=0; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -31,9 +43,10 @@ done
 if [ ! -d "$build" ]; then
   tools/build.sh "$build" -DORBENTA_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target orbenta-run bench_kernel bench_real_functions >/dev/null
+cmake --build "$build" --target orbenta-run >/dev/null
 
 if [ "$kernel_table" = 1 ]; then
+  cmake --build "$build" --target bench_kernel bench_real_functions >/dev/null
   "$build/bin/bench_kernel" --benchmark_min_time=0.2 --benchmark_repetitions=3 --stops --threads 2>/dev/null |
     sed -n '/^Digits checked/p; /^The library/,$p'
   echo
@@ -50,32 +63,6 @@ mkdir -p "$work/data/Orbenta" "$work/config"
 sed -e 's/id="OutputDigitExact" text="[0-9]*"/id="OutputDigitExact" text="2000000"/' \
     -e 's/id="overflowIntIndex" text="[0-9]*"/id="overflowIntIndex" text="1"/' \
     Data/options.xml > "$work/data/Orbenta/options.xml"
-
-# Two 100 000-digit operands, the same for every program.
-python3 - "$work" <<'PY'
-import random, sys
-rng = random.Random(28)
-def digits(n):
-    return str(rng.randint(1, 9)) + "".join(str(rng.randint(0, 9)) for _ in range(n - 1))
-open(sys.argv[1] + "/a.txt", "w").write(digits(100000))
-open(sys.argv[1] + "/b.txt", "w").write(digits(100000))
-PY
-a=$(cat "$work/a.txt")
-b=$(cat "$work/b.txt")
-
-# name | orbenta script | bc program | gp program
-write_case() {
-  printf '%s\n' "$2" > "$work/$1.orbscr"
-  printf '%s\n' "$3" > "$work/$1.bc"
-  printf '%s\n' "$4" > "$work/$1.gp"
-}
-write_case pow 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)'
-write_case fact 'print(factorial(toextnumber(100000)));' \
-  'define f(n) { auto p, i; p = 1; for (i = 2; i <= n; i++) p *= i; return p; }
-f(100000)' 'print(100000!)'
-write_case mul "a = toextnumber(\"$a\");
-b = toextnumber(\"$b\");
-print(a * b);" "$a * $b" "print($a * $b)"
 
 # The decimal digits of a printed integer, whatever its form: "1.5E+3" (Orbenta
 # writes one integer digit and an exponent) becomes 1500; bc's line breaks and
@@ -147,6 +134,34 @@ except ValueError:
         print('-')"
 }
 
+# ---- Table 2: calculations on long numbers
+if [ "$number_table" = 1 ]; then
+# Two 100 000-digit operands, the same for every program.
+python3 - "$work" <<'PY'
+import random, sys
+rng = random.Random(28)
+def digits(n):
+    return str(rng.randint(1, 9)) + "".join(str(rng.randint(0, 9)) for _ in range(n - 1))
+open(sys.argv[1] + "/a.txt", "w").write(digits(100000))
+open(sys.argv[1] + "/b.txt", "w").write(digits(100000))
+PY
+a=$(cat "$work/a.txt")
+b=$(cat "$work/b.txt")
+
+# name | orbenta script | bc program | gp program
+write_case() {
+  printf '%s\n' "$2" > "$work/$1.orbscr"
+  printf '%s\n' "$3" > "$work/$1.bc"
+  printf '%s\n' "$4" > "$work/$1.gp"
+}
+write_case pow 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)'
+write_case fact 'print(factorial(toextnumber(100000)));' \
+  'define f(n) { auto p, i; p = 1; for (i = 2; i <= n; i++) p *= i; return p; }
+f(100000)' 'print(100000!)'
+write_case mul "a = toextnumber(\"$a\");
+b = toextnumber(\"$b\");
+print(a * b);" "$a * $b" "print($a * $b)"
+
 have_gp=0
 command -v gp >/dev/null 2>&1 && have_gp=1
 
@@ -199,3 +214,179 @@ for case in pow fact mul; do
     "$(ratio "$t_orb" "$t_gp")" "$(ratio "$t_bc" "$t_orb")" "$digits"
 done
 [ "$have_gp" = 1 ] || echo "gp (Debian package pari-gp) is not installed: tools/ensure-packages.sh installs it."
+fi
+
+# ---- Table 3: script speed
+#
+# The same small programs in Orbenta's script language, in bc and in Python 3,
+# each run --repeat times as a whole process; the median wall time is shown
+# and every program that finished must print the same numbers. bc has no
+# texts, so the text row runs in Orbenta and Python only.
+if [ "$script_table" = 1 ]; then
+python=
+for candidate in /usr/bin/python3 python3; do
+  if command -v "$candidate" >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
+done
+
+# Orbenta with the settings it ships with.
+mkdir -p "$work/plain/Orbenta" "$work/plain-config"
+cp Data/options.xml "$work/plain/Orbenta/options.xml"
+
+# name | orbenta script | bc program | python program
+write_program() {
+  printf '%s\n' "$2" > "$work/s-$1.orbscr"
+  if [ -n "$3" ]; then printf '%s\n' "$3" > "$work/s-$1.bc"; else rm -f "$work/s-$1.bc"; fi
+  printf '%s\n' "$4" > "$work/s-$1.py"
+}
+write_program loop \
+'s = 0;
+for (i = 0; i < 1000000; i++) {
+  s = s + i;
+}
+print(s);' \
+'s = 0
+for (i = 0; i < 1000000; i++) { s = s + i }
+s' \
+'s = 0
+for i in range(1000000):
+    s = s + i
+print(s)'
+write_program fib \
+'function fib(number n) {
+  if (n < 2) {
+    return n;
+  }
+  return fib(n - 1) + fib(n - 2);
+}
+print(fib(25));' \
+'define f(n) { if (n < 2) return (n); return (f(n - 1) + f(n - 2)); }
+f(25)' \
+'def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+print(fib(25))'
+write_program array \
+'n = 100000;
+for (i = 0; i < n; i++) {
+  a[i] = i;
+}
+s = 0;
+for (i = 0; i < n; i++) {
+  s = s + a[i];
+  a[i] = s;
+}
+print(s, a[n - 1]);' \
+'n = 100000
+for (i = 0; i < n; i++) { a[i] = i }
+s = 0
+for (i = 0; i < n; i++) { s = s + a[i]; a[i] = s }
+s
+a[n - 1]' \
+'n = 100000
+a = [0] * n
+for i in range(n):
+    a[i] = i
+s = 0
+for i in range(n):
+    s = s + a[i]
+    a[i] = s
+print(s, a[n - 1])'
+write_program text \
+'t = "";
+for (i = 0; i < 100000; i++) {
+  t = t + "a";
+}
+print(strlen(t));' \
+'' \
+'t = ""
+for i in range(100000):
+    t = t + "a"
+print(len(t))'
+write_program calls \
+'function f(number a, number b) {
+  return a + b;
+}
+s = 0;
+for (i = 0; i < 1000; i++) {
+  for (j = 0; j < 1000; j++) {
+    s = s + f(i, j);
+  }
+}
+print(s);' \
+'define f(a, b) { return (a + b); }
+s = 0
+for (i = 0; i < 1000; i++) { for (j = 0; j < 1000; j++) { s = s + f(i, j) } }
+s' \
+'def f(a, b):
+    return a + b
+s = 0
+for i in range(1000):
+    for j in range(1000):
+        s = s + f(i, j)
+print(s)'
+
+# The median of the runs that finished; the first failure or timeout else.
+median_time() {  # program label, then the command
+  local out=$1; shift
+  local times=() t
+  for ((run = 0; run < repeat; run++)); do
+    rm -f "$out.ok"
+    t=$(run_timed "$out" "$@")
+    case $t in
+      '>'*|failed*) echo "$t"; return ;;
+    esac
+    times+=("$t")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+
+# The numbers a program printed, blank-separated.
+printed_numbers() { tr -s ' \n\r\t' ' ' <"$1" | sed 's/^ //; s/ $//'; }
+
+echo
+echo "Script speed, whole processes, median wall time in seconds of $repeat runs (timeout ${timeout_s} s):"
+printf '%-40s %9s %9s %9s %8s %8s %s\n' "program" "orbenta" "bc" "python3" "orb/bc" "orb/py" "results"
+for program in loop fib array text calls; do
+  case $program in
+    loop) label="loop of 10^6 steps summing" ;;
+    fib) label="recursive fib(25)" ;;
+    array) label="array of 10^5: fill, sum, write back" ;;
+    text) label="text of 10^5 characters by +" ;;
+    calls) label="nested loops, 10^6 calls of f(a, b)" ;;
+  esac
+  rm -f "$work/s-$program".*.out.ok
+  t_orb=$(XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
+          median_time "$work/s-$program.orb.out" "$build/bin/orbenta-run" "$work/s-$program.orbscr")
+  t_bc="-"
+  if [ -e "$work/s-$program.bc" ]; then
+    t_bc=$(BC_LINE_LENGTH=0 median_time "$work/s-$program.bc.out" bc -q "$work/s-$program.bc" </dev/null)
+  fi
+  t_py="-"
+  [ -n "$python" ] && t_py=$(median_time "$work/s-$program.py.out" "$python" "$work/s-$program.py")
+  results=""
+  reference=""
+  finished=0
+  for who in orb bc py; do
+    out="$work/s-$program.$who.out"
+    [ -e "$out.ok" ] || continue
+    finished=$((finished + 1))
+    value=$(printed_numbers "$out")
+    if [ -z "$reference" ]; then
+      reference=$value
+    elif [ "$value" != "$reference" ]; then
+      results="DIFFER ($who)"
+    fi
+  done
+  if [ -z "$results" ]; then
+    case $finished in
+      0) results="-" ;;
+      1) results="one finished" ;;
+      *) results="equal ($finished): $reference" ;;
+    esac
+  fi
+  printf '%-40s %9s %9s %9s %8s %8s %s\n' "$label" "$t_orb" "$t_bc" "$t_py" \
+    "$(ratio "$t_orb" "$t_bc")" "$(ratio "$t_orb" "$t_py")" "$results"
+done
+[ -n "$python" ] || echo "Python 3 is not installed: its column stays empty."
+fi

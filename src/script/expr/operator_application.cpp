@@ -289,23 +289,29 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
 // Stores the value into an element of the array variable `target` names:
 // the variable becomes an array when it holds none, and the array grows to
 // hold the index, never shrinking a dimension.
-void StoreArrayElement(EquationItem& expression, const EquationElement& target, VariableItem& value) {
-  Trace("set variable array");
-  TakeCreatedWindow(expression, target.name, value);
-  std::vector<int32_t> tuple;
-  if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return;
-  const std::string& name = target.name;
+// The index tuple of an assignment's target element; false when the indexes
+// give none (an error already set). A negative index is reported and ends
+// the statement.
+bool TargetTuple(EquationItem& expression, const EquationElement& target, std::vector<int32_t>& tuple) {
+  if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return false;
   for (const int32_t index : tuple) {
     if (index < 0) {
-      ReportValueError("index " + std::to_string(index) + " of " + name + " lies outside the array");
+      ReportValueError("index " + std::to_string(index) + " of " + target.name + " lies outside the array");
       throw EvaluationAbandoned("negative array index");
     }
   }
-  // The element of an array variable is set where the array stands, as
-  // copying the array out, setting the element and storing the copy back
-  // (the item road, followed while the trace log is written) leaves it.
+  return true;
+}
+
+// Sets the element of an array variable where the array stands, as copying
+// the array out, setting the element and storing the copy back (the item
+// road, followed while the trace log is written) leaves it: `set` puts the
+// element into the array. False, with nothing changed, when the variable
+// holds no array of as many dimensions as the tuple has indexes.
+bool SetElementInPlace(EquationItem& expression, const std::string& name, const std::vector<int32_t>& tuple,
+                       const std::function<void(VariableArray&)>& set) {
   const auto setInPlace = [&](VariableArray& array) {
-    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;  // reported below
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;  // the long way reports it
     std::vector<int32_t> sizes = array.Sizes();
     bool grows = false;
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -315,13 +321,46 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
       }
     }
     if (grows) array.ChangeSize(sizes, true);
-    array.SetElement(value, tuple);
+    set(array);
     return true;
   };
-  if (HoldsMachineNumbers() &&
-      ChangeVariableArray(expression, name, setInPlace) == VariableTable::Access::kDone) {
+  return HoldsMachineNumbers() && ChangeVariableArray(expression, name, setInPlace) == VariableTable::Access::kDone;
+}
+
+void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
+                            const std::vector<int32_t>& tuple, VariableItem& value);
+
+// Stores the value into an element of the array variable `target` names:
+// the variable becomes an array when it holds none, and the array grows to
+// hold the index, never shrinking a dimension.
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, VariableItem& value) {
+  Trace("set variable array");
+  TakeCreatedWindow(expression, target.name, value);
+  std::vector<int32_t> tuple;
+  if (!TargetTuple(expression, target, tuple)) return;
+  if (SetElementInPlace(expression, target.name, tuple,
+                        [&](VariableArray& array) { array.SetElement(value, tuple); })) {
     return;
   }
+  StoreElementTheLongWay(expression, target, tuple, value);
+}
+
+// The same for a held number: the element is made from it directly (the
+// item road copies it into an item first and the item into the array).
+void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, const EvalValue& value) {
+  std::vector<int32_t> tuple;
+  if (!TargetTuple(expression, target, tuple)) return;
+  if (SetElementInPlace(expression, target.name, tuple,
+                        [&](VariableArray& array) { array.TakeElement(value.Copy().TakeItem(), tuple); })) {
+    return;
+  }
+  const std::unique_ptr<VariableItem> item = value.Copy().TakeItem();
+  StoreElementTheLongWay(expression, target, tuple, *item);
+}
+
+void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
+                            const std::vector<int32_t>& tuple, VariableItem& value) {
+  const std::string& name = target.name;
   std::unique_ptr<VariableItem> found = expression.FindVariable(name);
   if (found && found->kind == kItemValue && found->value && found->value->kind == kValueReference &&
       found->value->refKind == kRefMatrix) {
@@ -444,8 +483,16 @@ bool StepVariable(EquationItem& expression, const Operand& target, int32_t code,
 // variable whose copy changes nothing and cannot fail (a number or a text),
 // or one that no table holds, makes a copy that nothing reads.
 bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
-  if (!HoldsMachineNumbers() || !IsPlainVariable(target)) return false;
-  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, target.element->name);
+  if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
+  const EquationElement& element = *target.element;
+  if (element.kind == kElementIndexed) {
+    // An element of an array: the copy is read after indexes that change
+    // nothing, and changes nothing itself.
+    found = true;
+    return element.indexes && IndexesChangeNothing(expression, *element.indexes);
+  }
+  if (!IsPlainVariable(target)) return false;
+  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, element.name);
   found = lookup == VariableTable::Access::kDone;
   return lookup != VariableTable::Access::kOther;
 }
@@ -460,6 +507,12 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
   MachineNumber b;
   switch (code) {
     case kOperatorAssign:
+      if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
+          expression.windowCreated == 0 && !RunStopRequested()) {
+        StoreHeldArrayElement(expression, *left->element, rightValue);
+        out = std::move(rightValue);
+        return true;
+      }
       if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
       if (StoreVariableNumber(expression, left->element->name, rightValue.number, rightValue.tokenPosition, false) !=
           kStored) {

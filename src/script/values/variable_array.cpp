@@ -233,6 +233,12 @@ void VariableArray::SetElementAt(VariableItem& item, int64_t offset) {
   elements_[static_cast<size_t>(offset)] = std::move(copy);
 }
 
+void VariableArray::TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple) {
+  const int64_t offset = LinearOffset(tuple);
+  if (offset < 0 || offset >= count_) return;
+  elements_[static_cast<size_t>(offset)] = std::move(item);
+}
+
 const VariableItem* VariableArray::ElementAt(int64_t offset) const {
   if (offset < 0 || offset >= count_) return nullptr;
   return elements_[static_cast<size_t>(offset)].get();

@@ -88,6 +88,9 @@ class VariableArray : public CXAllocator {
   // outside the table changes nothing.
   void SetElement(VariableItem& item, std::span<const int32_t> tuple);
   void SetElementAt(VariableItem& item, int64_t offset);
+  // The element at the tuple's offset becomes the item itself; an offset
+  // outside the table changes nothing (the item goes).
+  void TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple);
   // The element at an offset as it is stored (null when absent or outside).
   const VariableItem* ElementAt(int64_t offset) const;
 
