@@ -14,8 +14,8 @@
 #   --build DIR      the build folder (default: build), built here when needed
 #   --timeout S      longest wait for one process (default 120); a process that
 #                    takes longer is shown as ">S" and its result is not checked
-#   --repeat N       runs of each program of the script table (default 3); the
-#                    table shows the median
+#   --repeat N       starts of each program below 5 s (default 3); the tables
+#                    show the median
 #   --skip-kernel    leave out table 1
 #   --skip-numbers   leave out table 2
 #   --skip-scripts   leave out table 3
@@ -97,27 +97,46 @@ run_timed() {
   python3 -c "print(f'{$end - $start:.3f}')"
 }
 
-# Runs one program up to three times (once when it takes 5 s or more) and
-# prints the median of the wall times; a single start of a short program
-# measures the machine's load as much as the program.
+# Runs one program --repeat times (once when it takes 5 s or more) and prints
+# the median of the wall times, or the first failure or timeout; a single
+# start of a short program measures the machine's load as much as the program.
 run_median() {
-  local first second third
-  first=$(run_timed "$@")
-  if ! python3 -c "import sys; sys.exit(0 if float('$first') < 5 else 1)" 2>/dev/null; then
-    echo "$first"
-    return
-  fi
-  second=$(run_timed "$@")
-  third=$(run_timed "$@")
-  python3 -c "
-times = []
-for t in ('$first', '$second', '$third'):
-    try:
-        times.append(float(t))
-    except ValueError:
-        print(t)
-        raise SystemExit
-print(f'{sorted(times)[1]:.3f}')"
+  local out=$1 times=() t
+  for ((run = 0; run < repeat; run++)); do
+    rm -f "$out.ok"
+    t=$(run_timed "$@")
+    case $t in
+      '>'*|failed*) echo "$t"; return ;;
+    esac
+    times+=("$t")
+    if [ "$run" = 0 ] && ! python3 -c "import sys; sys.exit(0 if $t < 5 else 1)"; then break; fi
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+}
+
+# Whether the programs that finished (those with "PREFIX.PROGRAM.out.ok")
+# printed the same, each output read through READER: "equal (n)" (with the
+# value when SHOW is yes), "one finished", "-" or "DIFFER (program)".
+agreement() {  # READER PREFIX SHOW PROGRAM...
+  local reader=$1 prefix=$2 show=$3
+  shift 3
+  local finished=0 reference="" verdict="" value program
+  for program in "$@"; do
+    [ -e "$prefix.$program.out.ok" ] || continue
+    finished=$((finished + 1))
+    value=$("$reader" <"$prefix.$program.out")
+    if [ "$finished" = 1 ]; then
+      reference=$value
+    elif [ "$value" != "$reference" ]; then
+      verdict="DIFFER ($program)"
+    fi
+  done
+  if [ -n "$verdict" ]; then echo "$verdict"; return; fi
+  case $finished in
+    0) echo "-" ;;
+    1) echo "one finished" ;;
+    *) if [ "$show" = yes ]; then echo "equal ($finished): $reference"; else echo "equal ($finished)"; fi ;;
+  esac
 }
 
 ratio() {  # a / b, or "-" when either is not a time
@@ -172,7 +191,7 @@ XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$build/bin/orbenta-ru
 echo 1 | bc -q >/dev/null 2>&1 || true
 [ "$have_gp" = 1 ] && { gp -q -f </dev/null >/dev/null 2>&1 || true; }
 
-echo "Whole processes, wall time in seconds (median of three starts below 5 s; timeout ${timeout_s} s), on $(nproc) cores:"
+echo "Whole processes, wall time in seconds (median of $repeat starts below 5 s; timeout ${timeout_s} s), on $(nproc) cores:"
 printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
 for case in pow fact mul; do
   case $case in
@@ -189,27 +208,7 @@ for case in pow fact mul; do
     t_gp="-"
   fi
   # Digits: every program that finished must print the same integer.
-  digits=""
-  reference=""
-  finished=0
-  for program in orb bc gp; do
-    out="$work/$case.$program.out"
-    [ -e "$out.ok" ] || continue
-    finished=$((finished + 1))
-    value=$(normalise <"$out")
-    if [ -z "$reference" ]; then
-      reference=$value
-    elif [ "$value" != "$reference" ]; then
-      digits="DIFFER ($program)"
-    fi
-  done
-  if [ -z "$digits" ]; then
-    case $finished in
-      0) digits="-" ;;
-      1) digits="one finished" ;;
-      *) digits="equal ($finished)" ;;
-    esac
-  fi
+  digits=$(agreement normalise "$work/$case" no orb bc gp)
   printf '%-36s %10s %10s %10s %10s %10s %s\n' "$label" "$t_orb" "$t_bc" "$t_gp" \
     "$(ratio "$t_orb" "$t_gp")" "$(ratio "$t_bc" "$t_orb")" "$digits"
 done
@@ -326,26 +325,11 @@ for i in range(1000):
         s = s + f(i, j)
 print(s)'
 
-# The median of the runs that finished; the first failure or timeout else.
-median_time() {  # program label, then the command
-  local out=$1; shift
-  local times=() t
-  for ((run = 0; run < repeat; run++)); do
-    rm -f "$out.ok"
-    t=$(run_timed "$out" "$@")
-    case $t in
-      '>'*|failed*) echo "$t"; return ;;
-    esac
-    times+=("$t")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
-}
-
 # The numbers a program printed, blank-separated.
-printed_numbers() { tr -s ' \n\r\t' ' ' <"$1" | sed 's/^ //; s/ $//'; }
+printed_numbers() { tr -s ' \n\r\t' ' ' | sed 's/^ //; s/ $//'; }
 
 echo
-echo "Script speed, whole processes, median wall time in seconds of $repeat runs (timeout ${timeout_s} s):"
+echo "Script speed, whole processes, median wall time in seconds of $repeat runs below 5 s (timeout ${timeout_s} s):"
 printf '%-40s %9s %9s %9s %8s %8s %s\n' "program" "orbenta" "bc" "python3" "orb/bc" "orb/py" "results"
 for program in loop fib array text calls; do
   case $program in
@@ -357,34 +341,14 @@ for program in loop fib array text calls; do
   esac
   rm -f "$work/s-$program".*.out.ok
   t_orb=$(XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
-          median_time "$work/s-$program.orb.out" "$build/bin/orbenta-run" "$work/s-$program.orbscr")
+          run_median "$work/s-$program.orb.out" "$build/bin/orbenta-run" "$work/s-$program.orbscr")
   t_bc="-"
   if [ -e "$work/s-$program.bc" ]; then
-    t_bc=$(BC_LINE_LENGTH=0 median_time "$work/s-$program.bc.out" bc -q "$work/s-$program.bc" </dev/null)
+    t_bc=$(BC_LINE_LENGTH=0 run_median "$work/s-$program.bc.out" bc -q "$work/s-$program.bc" </dev/null)
   fi
   t_py="-"
-  [ -n "$python" ] && t_py=$(median_time "$work/s-$program.py.out" "$python" "$work/s-$program.py")
-  results=""
-  reference=""
-  finished=0
-  for who in orb bc py; do
-    out="$work/s-$program.$who.out"
-    [ -e "$out.ok" ] || continue
-    finished=$((finished + 1))
-    value=$(printed_numbers "$out")
-    if [ -z "$reference" ]; then
-      reference=$value
-    elif [ "$value" != "$reference" ]; then
-      results="DIFFER ($who)"
-    fi
-  done
-  if [ -z "$results" ]; then
-    case $finished in
-      0) results="-" ;;
-      1) results="one finished" ;;
-      *) results="equal ($finished): $reference" ;;
-    esac
-  fi
+  [ -n "$python" ] && t_py=$(run_median "$work/s-$program.py.out" "$python" "$work/s-$program.py")
+  results=$(agreement printed_numbers "$work/s-$program" yes orb bc py)
   printf '%-40s %9s %9s %9s %8s %8s %s\n' "$label" "$t_orb" "$t_bc" "$t_py" \
     "$(ratio "$t_orb" "$t_bc")" "$(ratio "$t_orb" "$t_py")" "$results"
 done

@@ -286,9 +286,29 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
   if (window) AppendScriptWindow(*window, name);
 }
 
-// Stores the value into an element of the array variable `target` names:
-// the variable becomes an array when it holds none, and the array grows to
-// hold the index, never shrinking a dimension.
+// Grows the array, keeping its elements, until it holds the tuple (of as
+// many indexes as it has dimensions); no size ever shrinks. False, with the
+// array as it was, when it cannot have that many elements.
+bool GrowToHold(VariableArray& array, const std::vector<int32_t>& tuple) {
+  std::vector<int32_t> sizes = array.Sizes();
+  bool grows = false;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    if (tuple[i] >= sizes[i]) {
+      // An index at the int range's end would need a size beyond it.
+      if (tuple[i] == std::numeric_limits<int32_t>::max()) return false;
+      sizes[i] = tuple[i] + 1;
+      grows = true;
+    }
+  }
+  if (!grows) return true;
+  try {
+    array.ChangeSize(sizes, true);
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
 // The index tuple of an assignment's target element; false when the indexes
 // give none (an error already set). A negative index is reported and ends
 // the statement.
@@ -311,16 +331,9 @@ bool TargetTuple(EquationItem& expression, const EquationElement& target, std::v
 bool SetElementInPlace(EquationItem& expression, const std::string& name, const std::vector<int32_t>& tuple,
                        const std::function<void(VariableArray&)>& set) {
   const auto setInPlace = [&](VariableArray& array) {
-    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;  // the long way reports it
-    std::vector<int32_t> sizes = array.Sizes();
-    bool grows = false;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      if (tuple[i] >= sizes[i]) {
-        sizes[i] = tuple[i] + 1;
-        grows = true;
-      }
-    }
-    if (grows) array.ChangeSize(sizes, true);
+    // The long way reports an array of other dimensions or one that cannot
+    // grow so far.
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !GrowToHold(array, tuple)) return false;
     set(array);
     return true;
   };
@@ -390,21 +403,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
                        std::to_string(dimensions));
       throw EvaluationAbandoned("array dimensions differ");
     }
-    std::vector<int32_t> sizes = array.Sizes();
-    bool grows = false;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      if (tuple[i] >= sizes[i]) {
-        sizes[i] = tuple[i] + 1;
-        grows = true;
-      }
-    }
-    if (grows) {
-      try {
-        array.ChangeSize(sizes, true);
-      } catch (const std::length_error&) {
-        throw tooLarge();
-      }
-    }
+    if (!GrowToHold(array, tuple)) throw tooLarge();
     array.SetElement(value, tuple);
     expression.SetVariable(name, *found);
     return;

@@ -200,25 +200,26 @@ void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableI
   if (entry.kind != kind || renamed) NewShape();
 }
 
-void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableItem& VariableTable::AppendNamedLocked(const char* name) {
   auto added = std::make_unique<VariableItem>();
   added->name = std::string(name);
-  std::lock_guard lock(mutex_);
   VariableItem* first = Search(name);
   AppendLocked(std::move(added));
+  return first != nullptr ? *first : *entries_.back();
+}
+
+void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  VariableItem& target = AppendNamedLocked(name);
   if (!IsValidPointer(item)) throw std::bad_alloc();
-  SetItemInto(first != nullptr ? *first : *entries_.back(), name, *item, name);
+  SetItemInto(target, name, *item, name);
 }
 
 void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  auto added = std::make_unique<VariableItem>();
-  added->name = std::string(name);
   std::lock_guard lock(mutex_);
-  VariableItem* first = Search(name);
-  AppendLocked(std::move(added));
-  StoreNumberInto(first != nullptr ? *first : *entries_.back(), name, number, tokenPosition);
+  StoreNumberInto(AppendNamedLocked(name), name, number, tokenPosition);
 }
 
 void VariableTable::SetValue(const char* name, XVariable* value) {

@@ -162,6 +162,10 @@ class VariableTable : public CXAllocator {
   // StoreNumber's steps on an entry. Called with mutex_ held.
   void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition);
   void Append(std::unique_ptr<VariableItem> entry);
+  // Appends an entry with only its name and answers the first entry of the
+  // name, where a SetItem of the name lands (the new one when no earlier
+  // entry has the name). Called with mutex_ held.
+  VariableItem& AppendNamedLocked(const char* name);
   // Append and SetItem's steps on an entry, with mutex_ held.
   void AppendLocked(std::unique_ptr<VariableItem> entry);
   void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias);
