@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>

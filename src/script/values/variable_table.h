@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "runtime/light_mutex.h"
 #include "script/values/machine_number.h"
 
 namespace orbenta {
@@ -176,7 +176,7 @@ class VariableTable : public CXAllocator {
   // before is the table's shape. Called with mutex_ held.
   uint64_t ExtendedShape(std::size_t position);
 
-  mutable std::mutex mutex_;  // guards entries_ and every entry in it
+  mutable LightMutex mutex_;  // guards entries_ and every entry in it
   std::vector<std::unique_ptr<VariableItem>> entries_;
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
   std::atomic<uint64_t> shape_;        // written under mutex_
