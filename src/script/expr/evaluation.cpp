@@ -650,6 +650,10 @@ EvalValue EvaluateExpression(EquationItem& expression) {
   Trace("EquationItem: CalcEquation: init");
   try {
     if (!expression.elements) return {};
+    if (HoldsMachineNumbers()) {
+      EvalValue value;
+      if (EvaluateMachineStatement(expression, value)) return value;
+    }
     Trace("EquationItem: CalcEquation: start");
     EvalValue result = EvaluateList(expression, *expression.elements);
     Trace("EquationItem: CalcEquation: finish");

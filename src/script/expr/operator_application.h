@@ -102,6 +102,12 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 // CalcEquation's evaluation, with its value as the evaluation holds it.
 EvalValue EvaluateExpression(EquationItem& expression);
 
+// A frozen expression of plain variables, number literals and operators on
+// machine numbers, evaluated over a plan kept between its evaluations
+// (machine_statement.cpp): true with `out` its value; false, with nothing
+// changed, for the reduction to evaluate it.
+bool EvaluateMachineStatement(EquationItem& expression, EvalValue& out);
+
 // Whether the evaluation may hold machine numbers in place: not while the
 // trace log is written, which follows every step of the item road.
 bool HoldsMachineNumbers();
@@ -130,6 +136,14 @@ struct NamesStamp {
   bool operator==(const NamesStamp&) const = default;
 };
 NamesStamp CurrentNamesStamp(const FunctionScope* scope);
+// The tables a lookup from a scope searches, in order; null where it
+// searches none.
+struct LookupTables {
+  VariableTable* tables[4] = {};
+};
+LookupTables TablesFor(const FunctionScope* scope);
+// CurrentNamesStamp for the tables of that scope.
+NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope);
 // SetVariable with an item holding the number as an unnamed value of that
 // token position, without the item: kNumber when stored, kAbsent (nothing
 // changed) when no table holds the name yet. With `overNumberOnly`, a

@@ -24,13 +24,6 @@
 
 namespace orbenta {
 
-namespace {
-
-// The tables a lookup searches, in order; null entries are skipped.
-struct LookupTables {
-  VariableTable* tables[4] = {};
-};
-
 LookupTables TablesFor(const FunctionScope* scope) {
   LookupTables order;
   ScriptNames* names = ScriptNamesInstance();
@@ -44,6 +37,18 @@ LookupTables TablesFor(const FunctionScope* scope) {
   order.tables[3] = &names->globals;
   return order;
 }
+
+NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope) {
+  NamesStamp stamp;
+  stamp.names = ScriptNamesInstance();
+  stamp.scope = scope;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
+  }
+  return stamp;
+}
+
+namespace {
 
 // The table that holds the name, or null. An empty table is passed over
 // without taking its lock.
@@ -132,16 +137,6 @@ constinit thread_local FoundName tFoundNames[kFoundNames];
 
 FoundName& FoundNameEntry(const std::string& name) {
   return tFoundNames[(reinterpret_cast<uintptr_t>(&name) / alignof(std::string)) % kFoundNames];
-}
-
-NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope) {
-  NamesStamp stamp;
-  stamp.names = ScriptNamesInstance();
-  stamp.scope = scope;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
-  }
-  return stamp;
 }
 
 // Applies a number access of VariableTable (its last parameter the entry's

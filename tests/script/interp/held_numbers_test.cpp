@@ -150,6 +150,36 @@ TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
                 "print(loc(5));\n");
 }
 
+// Statements run again and again over variables that exist already: the
+// held road keeps a plan of such a statement and gives it back to the
+// reduction for whatever the plan cannot answer.
+TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
+  ExpectSameRun(std::string(kPrelude) +
+                // the target holds a number, a text, an array, a formula, an extreme number
+                "r = 1; k = 0; while (k < 6) { r = r + k * 2; r = top + r; k++; } print(r, gettype(r), k);\n"
+                "r = \"x\"; for (i = 0; i < 2; i++) { r = a + i; } print(r, gettype(r));\n"
+                "r[2] = 1; for (i = 0; i < 2; i++) { r = a - i; } print(r);\n"
+                "&f1 = y3 + 1; for (i = 0; i < 2; i++) { f1 = a * i; } print(f1);\n"
+                "r = x; for (i = 0; i < 2; i++) { r = r + i; } print(r, gettype(r));\n"
+                // operands that change kind between runs of one statement
+                "v = 1; for (i = 0; i < 6; i++) { w = v + i; v = v * 65536; } print(w, v);\n"
+                "v = 2; for (i = 0; i < 4; i++) { w = v / 2 + i; if (i == 1) { v = \"t\"; } if (i == 2) { v = d; } }"
+                " print(w, v);\n"
+                // steps, compound assignments, not, comparisons
+                "j = top - 2; for (i = 0; i < 4; i++) { j++; } print(j, gettype(j));\n"
+                "j = low + 2; for (i = 0; i < 4; i++) { --j; } print(j);\n"
+                "j = 1; for (i = 1; i < 40; i++) { j *= 3; } print(j);\n"
+                "j = 1000; for (i = 0; i < 5; i++) { j /= 4; j -= d; } print(j);\n"
+                "j = 0; for (i = 0; i < 5; i++) { h = !j; j = i >= 2 && i != 3 || !i; } print(h, j);\n"
+                "j = 7; for (i = 0; i < 3; i++) { h = j % (i - 1); } print(h);\n"
+                // a variable that moves in its table between calls of a function
+                "function mv(number p) { if (p > 0) { m1 = p; } m2 = p; m2 = m2 + 1; return m2; }\n"
+                "print(mv(0), mv(1), mv(0), mv(2));\n"
+                // locals of a recursion: each call's tables are its own
+                "function rc(number p) { t1 = p * 2; if (p > 0) { t2 = rc(p - 1); t1 = t1 + t2; } return t1; }\n"
+                "print(rc(5), rc(0));\n");
+}
+
 TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {
   std::mt19937 random(30);
   const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",
