@@ -164,27 +164,33 @@ ScriptLibrary::UserCallTurn ScriptLibrary::WaitUserCallTurn() { return TakeUserC
 ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
                                                             std::optional<std::chrono::milliseconds> patience) {
   const std::thread::id self = std::this_thread::get_id();
-  const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));
-  std::unique_lock lock(turnMutex_);
-  if (turnDepth_ > 0 && turnHolder_ == self) {
-    ++turnDepth_;
+  // A call nested in the holder's own: only the holder writes the count now.
+  if (turnHolder_.load(std::memory_order_relaxed) == self) {
+    turnDepth_.store(turnDepth_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return UserCallTurn(this);
   }
-  while (turnDepth_ > 0) {
+  const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));
+  std::unique_lock lock(turnMutex_);
+  while (turnDepth_.load(std::memory_order_relaxed) > 0) {
     if (honourStop && StopRequested()) return {};
     if (patience && std::chrono::steady_clock::now() >= deadline) return {};
     turnFree_.wait_for(lock, kUserCallRecheck);
   }
-  turnHolder_ = self;
-  turnDepth_ = 1;
+  turnHolder_.store(self, std::memory_order_relaxed);
+  turnDepth_.store(1, std::memory_order_relaxed);
   return UserCallTurn(this);
 }
 
 void ScriptLibrary::EndUserCallTurn() {
+  const int32_t depth = turnDepth_.load(std::memory_order_relaxed);
+  if (depth > 1) {
+    turnDepth_.store(depth - 1, std::memory_order_relaxed);
+    return;
+  }
   {
     std::lock_guard lock(turnMutex_);
-    if (--turnDepth_ > 0) return;
-    turnHolder_ = std::thread::id();
+    turnDepth_.store(0, std::memory_order_relaxed);
+    turnHolder_.store(std::thread::id(), std::memory_order_relaxed);
   }
   turnFree_.notify_all();
 }

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "runtime/light_mutex.h"
 #include "runtime/run_control.h"
 #include "script/expr/script_names.h"
 #include "script/interp/script_function.h"
@@ -161,13 +162,16 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
   void EndUserCallTurn();
 
-  // Guards turnHolder_ and turnDepth_; never held while user functions run,
-  // and taken before tablesMutex_ where both are held.
+  // Taking and ending the turn; never held while user functions run, and
+  // taken before tablesMutex_ where both are held. The holder counts its
+  // nested turns without it: while it holds the turn no other thread
+  // changes turnHolder_ or turnDepth_.
   std::mutex turnMutex_;
   std::condition_variable turnFree_;
-  std::thread::id turnHolder_;  // the thread running user functions; none while turnDepth_ is 0
-  int32_t turnDepth_ = 0;
-  mutable std::mutex tablesMutex_;  // guards functions_, includes_ and callStack_
+  // The thread running user functions; none while turnDepth_ is 0.
+  std::atomic<std::thread::id> turnHolder_{};
+  std::atomic<int32_t> turnDepth_{0};
+  mutable LightMutex tablesMutex_;  // guards functions_, includes_ and callStack_
   std::vector<std::shared_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
   // The included files being read, outermost first, and their names as the

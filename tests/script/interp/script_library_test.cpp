@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/interp/interp_test_support.h"
@@ -52,6 +55,37 @@ TEST(ScriptLibraryTables, RunFlags) {
   library.EndRun();
   EXPECT_EQ(library.stop.load(), 0);
   EXPECT_EQ(library.paused.load(), 0);
+}
+
+TEST(ScriptLibraryTables, TheUserCallTurnIsOneThreadsAtATimeAndNestsForItsHolder) {
+  ScriptLibrary library;
+  std::atomic<bool> otherHasTurn{false};
+  std::thread other;
+  {
+    const ScriptLibrary::UserCallTurn outer = library.WaitUserCallTurn();
+    ASSERT_TRUE(outer);
+    {
+      // A call inside a call of the same thread does not wait for itself.
+      const ScriptLibrary::UserCallTurn nested = library.WaitUserCallTurn();
+      EXPECT_TRUE(nested);
+    }
+    other = std::thread([&] {
+      const ScriptLibrary::UserCallTurn turn = library.WaitUserCallTurn();
+      otherHasTurn = static_cast<bool>(turn);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(otherHasTurn.load()) << "the nested turn's end left the outer one held";
+  }
+  other.join();
+  EXPECT_TRUE(otherHasTurn.load());
+
+  // A stop gives a waiting thread no turn.
+  const ScriptLibrary::UserCallTurn held = library.WaitUserCallTurn();
+  bool stoppedGotTurn = true;
+  std::thread stopped([&] { stoppedGotTurn = static_cast<bool>(library.WaitUserCallTurn()); });
+  library.Stop();
+  stopped.join();
+  EXPECT_FALSE(stoppedGotTurn);
 }
 
 class ScriptLibraryClearing : public test::InterpreterTest {};
