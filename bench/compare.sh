@@ -8,7 +8,8 @@
 #   2. whole processes: orbenta-run against bc and gp on the same calculations,
 #      each computed and printed by a script;
 #   3. script speed, whole processes: orbenta-run against bc and Python 3 on the
-#      same small programs (loops, recursion, arrays, texts, calls).
+#      same small programs (loops, recursion, arrays, texts, calls), and the
+#      peak memory of the summing loop at 10^5, 10^6 and 10^7 steps.
 #
 # bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--skip-kernel] [--skip-numbers] [--skip-scripts]
 #   --build DIR      the build folder (default: build), built here when needed
@@ -353,4 +354,31 @@ for program in loop fib array text calls; do
     "$(ratio "$t_orb" "$t_bc")" "$(ratio "$t_orb" "$t_py")" "$results"
 done
 [ -n "$python" ] || echo "Python 3 is not installed: its column stays empty."
+
+# Peak memory of the loop as its steps grow: a loop's steps leave nothing
+# behind, so the maximum resident set stays where it was.
+echo
+echo "Peak memory of the summing loop, whole process (maximum resident set):"
+printf '%-40s %9s %12s %s\n' "steps" "seconds" "peak KiB" "result"
+for steps in 100000 1000000 10000000; do
+  sed "s/1000000/$steps/" "$work/s-loop.orbscr" > "$work/s-steps.orbscr"
+  measured=$(XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" python3 - "$timeout_s" \
+    "$build/bin/orbenta-run" "$work/s-steps.orbscr" <<'PY'
+import resource, subprocess, sys, time
+start = time.monotonic()
+try:
+    done = subprocess.run(sys.argv[2:], capture_output=True, text=True, timeout=float(sys.argv[1]))
+    printed = done.stdout.split()
+except subprocess.TimeoutExpired:
+    print(">" + sys.argv[1], "-", "-")
+    raise SystemExit
+seconds = time.monotonic() - start
+print(f"{seconds:.3f}", resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, printed[0] if printed else "-")
+PY
+  )
+  read -r seconds peak printed <<<"$measured"
+  expected=$((steps * (steps - 1) / 2))
+  if [ "$printed" = "$expected" ]; then verdict="equal: $printed"; else verdict="DIFFER: $printed, not $expected"; fi
+  printf '%-40s %9s %12s %s\n' "$steps" "$seconds" "$peak" "$verdict"
+done
 fi
