@@ -1,8 +1,10 @@
 #include "script/interp/script_function_caller.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,7 +161,14 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     int32_t tokenPosition = 0;
     std::unique_ptr<VariableItem> item;
   };
-  std::vector<Argument> arguments(static_cast<size_t>(std::max(call.Count(), 0)));
+  // A few arguments stand on the stack; more take a vector.
+  constexpr size_t kArgumentsInPlace = 4;
+  std::array<Argument, kArgumentsInPlace> argumentsInPlace;
+  std::vector<Argument> moreArguments;
+  const auto count = static_cast<size_t>(std::max(call.Count(), 0));
+  if (count > kArgumentsInPlace) moreArguments.resize(count);
+  const std::span<Argument> arguments =
+      count > kArgumentsInPlace ? std::span<Argument>(moreArguments) : std::span<Argument>(argumentsInPlace.data(), count);
   for (size_t i = 0; i < arguments.size(); ++i) {
     Argument& argument = arguments[i];
     argument.machine = call.EvaluateMachine(static_cast<int32_t>(i), argument.number, argument.tokenPosition,
@@ -187,7 +196,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     // The parameter keeps its own name, whatever the argument was called.
     function.params.AddAndSetItem(name, argument);
   }
-  arguments.clear();
+  for (Argument& argument : arguments) argument.item.reset();
 
   const CallStackEntry entry(interpreter, called);
   interpreter.Start(&function);

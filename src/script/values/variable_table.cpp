@@ -407,6 +407,9 @@ void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
 }
 
 void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry) {
+  // A function's parameters and locals start empty at every call: room for
+  // a few at once instead of growing one by one.
+  if (entries_.capacity() == 0) entries_.reserve(kFirstRoom);
   entries_.push_back(std::move(entry));
   if (index_) {
     if (entries_.back()->name) index_->positions.try_emplace(*entries_.back()->name, entries_.size() - 1);

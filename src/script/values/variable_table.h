@@ -185,6 +185,7 @@ class VariableTable : public CXAllocator {
   // mutex_.
   struct NameIndex;
   static constexpr std::size_t kIndexedCount = 16;
+  static constexpr std::size_t kFirstRoom = 4;  // entries a table makes room for at its first
   std::unique_ptr<NameIndex> index_;
   void IndexNames();
   // The last shapes numbered for the first entries; guarded by mutex_.
