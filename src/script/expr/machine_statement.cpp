@@ -83,11 +83,13 @@ struct Slots {
     const std::string* name;
     MachineNumber number;
   };
-  // Only the first `size` slots are set: a statement is reduced over and
-  // over, and its slots are few.
   Slot slot[kMostElements];
 
-  explicit Slots(size_t size) {
+  Slots() = default;
+  explicit Slots(size_t size) { Reset(size); }
+  // Only the first `size` slots are set: a statement is reduced over and
+  // over, and its slots are few.
+  void Reset(size_t size) {
     for (size_t i = 0; i < size; ++i) {
       Slot& s = slot[i];
       s.hasValue = false;
@@ -248,7 +250,9 @@ Plan& PlanEntry(const EquationItem& expression) {
 // cannot answer.
 class PlanRun {
  public:
-  PlanRun(const Plan& plan, const LookupTables& tables) : plan_(plan), tables_(tables), slots_(plan.size) {}
+  PlanRun(const Plan& plan, const LookupTables& tables, Slots& slots) : plan_(plan), tables_(tables), slots_(slots) {
+    slots_.Reset(plan.size);
+  }
 
   bool Run(EvalValue& out) {
     for (size_t step = 0; step < plan_.operators; ++step) {
@@ -371,8 +375,15 @@ class PlanRun {
 
   const Plan& plan_;
   const LookupTables& tables_;
-  Slots slots_;
+  Slots& slots_;
 };
+
+// The slots of the thread's reduction over a plan, made once: nothing a plan
+// runs evaluates another statement, so one set serves every run.
+Slots& ThreadSlots() {
+  thread_local Slots slots;
+  return slots;
+}
 
 }  // namespace
 
@@ -385,7 +396,7 @@ bool EvaluateMachineStatement(EquationItem& expression, EvalValue& out) {
   const NamesStamp stamp = StampOf(tables, expression.scope);
   if (!plan.placed || !(plan.stamp == stamp)) PlaceVariables(plan, tables, stamp);
   if (!plan.placesFound) return false;
-  PlanRun run(plan, tables);
+  PlanRun run(plan, tables, ThreadSlots());
   return run.Run(out);
 }
 
