@@ -11,6 +11,7 @@
 #include "kernel/power.h"
 #include "platform/folders.h"
 #include "runtime/alloc_strategy.h"
+#include "runtime/cpu_throttle.h"
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
 #include "script/interp/script_library.h"
@@ -142,6 +143,14 @@ TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   EXPECT_GT(app.cpuMhz, 0);
   EXPECT_EQ(app.tickLoopsTotal % (app.tickLoops == 0 ? 1 : app.tickLoops.load()), 0);
   EXPECT_EQ(GetAllocMode(AllocRegistry()), kAllocModeOneForAll);
+}
+
+TEST_F(EngineStartup, TheCpuThrottleYieldsOnlyPastTheMeasuredLoopCount) {
+  GlobalCpuThrottle().SetThreshold(0);
+  AppContext& app = App();
+  ASSERT_EQ(StartEngine(app), EngineStart::kStarted);
+  EXPECT_GT(app.tickLoopsTotal, 0);
+  EXPECT_EQ(GlobalCpuThrottle().Threshold(), app.tickLoopsTotal) << "counter mode would yield at every loop pass";
 }
 
 TEST_F(EngineStartup, AMissingLanguageValueEndsTheStartUp) {
