@@ -23,10 +23,10 @@
 #include "app/open_files.h"
 #include "app/printer.h"
 #include "app/scripts_page.h"
-#include "app/toolbar_images.h"
 #include "app/ui/common_dialogs.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
+#include "app/ui/toolbar_images.h"
 #include "editor/widget/ext_edit.h"
 #include "settings/app_context.h"
 #include "runtime/trace_log.h"
@@ -39,8 +39,8 @@ std::vector<QIcon> StripIcons(const QString& resource, int size, const QColor& s
   QImage strip(resource);
   std::vector<QIcon> icons;
   if (strip.isNull()) return icons;
-  ReplaceButtonFace(strip, Qt::transparent);
-  const QImage disabled = MakeDisabledImage(strip, Qt::transparent, shadow);
+  ui::ReplaceButtonFace(strip, Qt::transparent);
+  const QImage disabled = ui::MakeDisabledImage(strip, Qt::transparent, shadow);
   for (int x = 0; x + size <= strip.width(); x += size) {
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(strip.copy(x, 0, size, size)), QIcon::Normal);

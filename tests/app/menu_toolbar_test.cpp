@@ -14,11 +14,16 @@
 
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/toolbar_images.h"
+#include "app/ui/toolbar_images.h"
 #include "app_test_support.h"
 
 namespace orbenta::app {
 namespace {
+
+using ui::kToolbarKeyColour;
+using ui::LightenTowards;
+using ui::MakeDisabledImage;
+using ui::ReplaceButtonFace;
 
 // A language file with its own text at every menu and toolbar position: menu text i is "Menu i",
 // tool tip i is "Tip i". Text 0 of the menu holds only two captions, the second after an empty

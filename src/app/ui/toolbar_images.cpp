@@ -1,8 +1,8 @@
-#include "app/toolbar_images.h"
+#include "app/ui/toolbar_images.h"
 
 #include <cmath>
 
-namespace orbenta::app {
+namespace orbenta::ui {
 
 void ReplaceButtonFace(QImage& image, QColor face) {
   if (image.format() != QImage::Format_ARGB32) image = image.convertToFormat(QImage::Format_ARGB32);
@@ -34,4 +34,4 @@ QRgb LightenTowards(QRgb shadow, QRgb pixel) {
   return qRgba(channel(qRed(shadow)), channel(qGreen(shadow)), channel(qBlue(shadow)), qAlpha(pixel));
 }
 
-}  // namespace orbenta::app
+}  // namespace orbenta::ui

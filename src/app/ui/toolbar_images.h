@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRgb>
 
-namespace orbenta::app {
+namespace orbenta::ui {
 
 inline constexpr QRgb kToolbarKeyColour = qRgb(192, 192, 192);
 
@@ -24,4 +24,4 @@ QImage MakeDisabledImage(const QImage& image, QColor face, QColor shadow);
 // alpha is kept.
 QRgb LightenTowards(QRgb shadow, QRgb pixel);
 
-}  // namespace orbenta::app
+}  // namespace orbenta::ui
