@@ -15,6 +15,8 @@ Files written:
   graph_tools.png   the graph page's 5 mouse-tool icons, 32 x 32 each
   graph_cursors.png the graph window's 5 mouse-tool cursors, 32 x 32 each: the tool icons on a white
                     rim, so they show on the plane and on the graphs alike
+  graph_constructor.png the graph constructor's toolbar, 32 x 32 each: add a graph (a blank page),
+                    delete it (a red cross), check its formula (a green check mark)
 
 and, with --about-picture, the About box's picture Data/Images/MainIcon.gif (the program icon at
 128 x 128; its soft edges are blended into the dialog's grey and the rest is transparent).
@@ -287,6 +289,9 @@ class Scaled:
     def line(self, x1, y1, x2, y2, width, colour):
         self.c.line(x1 * self.k, y1 * self.k, x2 * self.k, y2 * self.k, width * self.k, colour)
 
+    def polygon(self, pts, colour):
+        self.c.polygon([(x * self.k, y * self.k) for x, y in pts], colour)
+
 
 def program_icon(c):
     c.circle(32, 32, 30, (30, 60, 120))
@@ -335,6 +340,22 @@ def tool_centre(c):
     c.line(21, 16, 29.5, 16, 2.2, INK)
     c.circle(16, 16, 3, RED)
 
+
+def constructor_add(c):
+    page(Scaled(c, 2))
+
+
+def constructor_delete(c):
+    c.line(8, 8, 24, 24, 5, RED)
+    c.line(24, 8, 8, 24, 5, RED)
+
+
+def constructor_check(c):
+    c.line(6, 17, 13, 24.5, 4.6, GREEN)
+    c.line(13, 24.5, 26.5, 7.5, 4.6, GREEN)
+
+
+GRAPH_CONSTRUCTOR = [constructor_add, constructor_delete, constructor_check]
 
 GRAPH_TOOLS = [tool_select, lambda c: tool_zoom(c, False), lambda c: tool_zoom(c, True), tool_pan, tool_centre]
 
@@ -494,6 +515,7 @@ def main():
     write_png(os.path.join(out, "orbenta.png"), strip([program_icon], 64, None))
     write_png(os.path.join(out, "graph_tools.png"), strip(GRAPH_TOOLS, 32, None))
     write_png(os.path.join(out, "graph_cursors.png"), cursor_strip(GRAPH_TOOLS, 32))
+    write_png(os.path.join(out, "graph_constructor.png"), strip(GRAPH_CONSTRUCTOR, 32, KEY))
 
 
 if __name__ == "__main__":

@@ -35,7 +35,7 @@ std::vector<double> WalkGrid(double centre, double step, int32_t count, ToPixel 
 
 }  // namespace
 
-PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height) {
+PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height, HorizontalLabelValues labels) {
   PlaneLayout layout;
   layout.width = width;
   layout.height = height;
@@ -67,15 +67,15 @@ PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height) {
   layout.verticalLines = WalkGrid(v.centreX, step, layout.nx, [&](double x) { return mapping.XToPixel(x); });
   layout.horizontalLines = WalkGrid(v.centreY, step, layout.ny, [&](double y) { return mapping.YToPixel(y); });
 
-  // Horizontal labels name centreX ± k steps; vertical ones the walked y.
+  // Horizontal labels name centreX ± k steps or the walked x; vertical ones the walked y.
   for (const double direction : {1.0, -1.0}) {
     double x = v.centreX;
     for (int32_t k = 1; k <= layout.nx; ++k) {
       x += direction * step;
       const double px = mapping.XToPixel(x);
       if (px < 0.0) break;
-      layout.horizontalLabels.push_back(PlaneLabel{DoubleToText(v.centreX + direction * (k * step)), px,
-                                                   layout.axisY + kHorizontalLabelDrop});
+      const double value = labels == HorizontalLabelValues::kWalked ? x : v.centreX + direction * (k * step);
+      layout.horizontalLabels.push_back(PlaneLabel{DoubleToText(value), px, layout.axisY + kHorizontalLabelDrop});
     }
   }
   for (const double direction : {1.0, -1.0}) {

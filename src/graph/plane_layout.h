@@ -53,10 +53,16 @@ struct PlaneLayout {
   GraphMapping Mapping() const { return GraphMapping(view, width, height); }
 };
 
+// How the labels along the horizontal axis get their values: the graph window
+// names centreX + k steps, the scale dialog's preview the x it walked to by
+// adding the step k times (so the texts carry the sum's rounding).
+enum class HorizontalLabelValues { kMultiples, kWalked };
+
 // Lays out the plane of `view` on a client of width by height pixels. The y
 // range follows the x range at the client's aspect (the ratio taken in single
 // precision); the grid step is the distance from the old centre to the right
 // edge over the cell count, and the centre then moves to the middle of the view.
-PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height);
+PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height,
+                        HorizontalLabelValues labels = HorizontalLabelValues::kMultiples);
 
 }  // namespace orbenta::graph

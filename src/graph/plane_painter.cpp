@@ -112,7 +112,18 @@ QColor ColourFromWord(uint32_t colour) {
                 static_cast<int>((colour >> 16) & 0xFFU));
 }
 
-void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode) {
+uint32_t WordFromColour(const QColor& colour) {
+  return static_cast<uint32_t>(colour.red()) | (static_cast<uint32_t>(colour.green()) << 8) |
+         (static_cast<uint32_t>(colour.blue()) << 16);
+}
+
+namespace {
+
+// The plane of a graph window, or the scale dialog's preview of one: the preview draws both axes
+// first, through the middle of the picture in whole pixels wherever the centre's row and column
+// (the ticks' and labels') fall; the window draws its vertical axis between the two sets of grid
+// lines, smoothed in both modes, and its horizontal axis at the centre's row.
+void PaintPlaneOrPreview(QImage& picture, const PlaneLayout& layout, int32_t mode, bool preview) {
   if (!layout.drawn || picture.isNull()) return;
   const bool gdi = mode == kDrawingModeGdi;
   const double w = layout.width;
@@ -126,18 +137,23 @@ void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode) {
   const QPen gridPen = LinePen(gdi ? kGdiGridColour : kGdiPlusGridColour, kGridWidth);
 
   painter.setPen(axisPen);
-  lines.Line(0.0, layout.axisY, w, layout.axisY);
+  if (preview) {
+    lines.Line(0.0, layout.height / 2, w, layout.height / 2);
+    lines.Line(layout.width / 2, 0.0, layout.width / 2, h);
+  } else {
+    lines.Line(0.0, layout.axisY, w, layout.axisY);
+  }
 
   painter.setPen(gridPen);
   for (const double px : layout.verticalLines) lines.Line(px, 0.0, px, h);
 
-  // The vertical axis is drawn smoothed in both modes.
-  EnterMode(painter, true);
-  painter.setPen(axisPen);
-  ModePainter(painter, true).Line(layout.axisX, 0.0, layout.axisX, h);
-  EnterMode(painter, !gdi);
-
-  painter.setPen(gridPen);
+  if (!preview) {
+    EnterMode(painter, true);
+    painter.setPen(axisPen);
+    ModePainter(painter, true).Line(layout.axisX, 0.0, layout.axisX, h);
+    EnterMode(painter, !gdi);
+    painter.setPen(gridPen);
+  }
   for (const double py : layout.horizontalLines) lines.Line(0.0, py, w, py);
 
   painter.setPen(axisPen);
@@ -146,6 +162,16 @@ void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode) {
   for (const double py : layout.horizontalLines) lines.Line(layout.axisX - half, py, layout.axisX + half, py);
 
   DrawLabels(painter, layout, mode);
+}
+
+}  // namespace
+
+void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode) {
+  PaintPlaneOrPreview(picture, layout, mode, false);
+}
+
+void PaintScalePreview(QImage& picture, const PlaneLayout& layout, int32_t mode) {
+  PaintPlaneOrPreview(picture, layout, mode, true);
 }
 
 }  // namespace orbenta::graph

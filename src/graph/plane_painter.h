@@ -35,12 +35,18 @@ QImage NewPlanePicture(int32_t width, int32_t height);
 // 8 pixels wide on average; in "GDI+" 8 points.
 QFont PlaneLabelFont(int32_t mode);
 
-// The colour of a 0x00BBGGRR colour word.
+// The colour of a 0x00BBGGRR colour word, and the word of a colour.
 QColor ColourFromWord(uint32_t colour);
+uint32_t WordFromColour(const QColor& colour);
 
 // Paints the plane over the whole picture: white background, horizontal
 // axis, vertical grid lines, vertical axis, horizontal grid lines, ticks and
 // labels, in that order. Does nothing for a layout that is not drawn.
 void PaintPlane(QImage& picture, const PlaneLayout& layout, int32_t mode);
+
+// Paints the scale dialog's preview of a plane: white background, both axes
+// through the middle of the picture, the grid, the ticks and the labels, in
+// that order. Does nothing for a layout that is not drawn.
+void PaintScalePreview(QImage& picture, const PlaneLayout& layout, int32_t mode);
 
 }  // namespace orbenta::graph
