@@ -28,6 +28,9 @@
 #include "app/ui/qt_text.h"
 #include "app/ui/toolbar_images.h"
 #include "editor/widget/ext_edit.h"
+#include "graph/graph_window.h"
+#include "graph/graphics_dialog.h"
+#include "graph/graphics_scale_dialog.h"
 #include "settings/app_context.h"
 #include "runtime/trace_log.h"
 
@@ -84,6 +87,8 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
   SetCommandHandler(kCmdAbout, [this] { OnMenuAbout(); });
   SetCommandHandler(kCmdCalculator, [this] { OnMenuCalculator(); });
+  SetCommandHandler(kCmdGraphConstructor, [this] { OnMenuGraphConstructor(); });
+  SetCommandHandler(kCmdGraphScale, [this] { OnMenuGraphScale(); });
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -354,6 +359,41 @@ void COrbentaDlg::OnMenuCalculator() {
   dialog.SetScriptRunning(scriptRunning_);
   connect(this, &COrbentaDlg::scriptRunningChanged, &dialog, &CFuncLibTesterDlg::SetScriptRunning);
   ui::Dialogs().RunModal(dialog);
+  FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnMenuGraphConstructor() {
+  graph::GraphWindow& window = GraphPage().Graph();
+  graph::GraphicsDialog dialog(window.Plotter().Graphs(), this);
+  dialog.OnInitDialog();
+  if (ui::Dialogs().RunModal(dialog) == QDialog::Accepted) {
+    window.QueueGraphCommand(graph::kGraphDrawAll);
+    window.ClearRedrawRequest();
+  }
+  FocusCurrentEditor();
+}
+
+void COrbentaDlg::OnMenuGraphScale() {
+  graph::GraphWindow& window = GraphPage().Graph();
+  graph::CGraphicsScaleDlg dialog(this);
+  const graph::GraphView view = window.Plotter().View();
+  dialog.centreX = view.centreX;
+  dialog.centreY = view.centreY;
+  dialog.cells = view.cells;
+  dialog.xMin = view.xMin;
+  dialog.xMax = view.xMax;
+  dialog.OnInitDialog();
+  if (ui::Dialogs().RunModal(dialog) == QDialog::Accepted) {
+    window.Plotter().ChangeView([&dialog](graph::GraphView& plane) {
+      plane.centreX = dialog.centreX;
+      plane.centreY = dialog.centreY;
+      plane.cells = dialog.cells;
+      plane.xMin = dialog.xMin;
+      plane.xMax = dialog.xMax;
+    });
+    window.QueueGraphCommand(graph::kGraphDrawAll);
+    window.RequestRedraw();
+  }
   FocusCurrentEditor();
 }
 

@@ -172,6 +172,10 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void OnMenuPrint();
   void OnMenuAbout();
   void OnMenuCalculator();
+  // The graph constructor and the graph scale dialog of the graph page's main graph window; after
+  // OK the window draws again.
+  void OnMenuGraphConstructor();
+  void OnMenuGraphScale();
 
   // --- run control (main_window_run.cpp)
   // The script thread the run commands drive; set once by the application.

@@ -35,6 +35,8 @@
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "graph/graph_window.h"
+#include "graph/graphics_dialog.h"
+#include "graph/graphics_scale_dialog.h"
 #include "graph/plane_painter.h"
 #include "options/options_dialog.h"
 #include "settings/app_context.h"
@@ -233,6 +235,17 @@ constexpr const char16_t* kGraphScript =
 constexpr double kGraphViewHalfWidth = 10.0;
 constexpr int kGraphDrawingWaitMs = 120000;
 
+// Runs the graph script unless the main graph window has graphs already.
+void DrawScriptGraphs(COrbentaApp& app) {
+  if (app.mainGraph == nullptr || app.mainGraph->Plotter().Graphs().Count() != 0) return;
+  QEventLoop wait;
+  QObject::connect(&app.scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
+  QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+  if (app.scriptThread.Start(kGraphScript, QDir::currentPath().toStdString()) && app.scriptThread.Running()) {
+    wait.exec();
+  }
+}
+
 // The graph page with the script's three graphs drawn in one drawing mode, and the position of a
 // point of the plane under the mouse in the strip below.
 ScreenshotState GraphsState(const QString& name, int32_t mode) {
@@ -241,15 +254,7 @@ ScreenshotState GraphsState(const QString& name, int32_t mode) {
             COrbentaApp* app = COrbentaApp::Instance();
             if (app == nullptr || app->mainGraph == nullptr) return;
             graph::GraphWindow& graph = *app->mainGraph;
-            if (graph.Plotter().Graphs().Count() == 0) {
-              QEventLoop wait;
-              QObject::connect(&app->scriptThread, &ScriptRunController::finished, &wait, &QEventLoop::quit);
-              QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-              if (app->scriptThread.Start(kGraphScript, QDir::currentPath().toStdString()) &&
-                  app->scriptThread.Running()) {
-                wait.exec();
-              }
-            }
+            DrawScriptGraphs(*app);
             window.ShowGraphPage();
             window.GraphPage().OnModeButton(graph::kToolZoomIn);
             graph.Plotter().SetMode(mode);
@@ -324,6 +329,36 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
       GraphsState(QStringLiteral("graph-page-graphs"), graph::kDrawingModeGdiPlus),
       GraphsState(QStringLiteral("graph-page-graphs-gdi"), graph::kDrawingModeGdi),
+      // The graph constructor over the graph page with the script's graphs, the wave shown.
+      WindowState<graph::GraphicsDialog>(QStringLiteral("graph-constructor"),
+                                         [](COrbentaDlg& window) -> graph::GraphicsDialog* {
+                                           COrbentaApp* app = COrbentaApp::Instance();
+                                           if (app == nullptr || app->mainGraph == nullptr) return nullptr;
+                                           DrawScriptGraphs(*app);
+                                           window.ShowGraphPage();
+                                           auto* dialog =
+                                               new graph::GraphicsDialog(app->mainGraph->Plotter().Graphs(), &window);
+                                           dialog->OnInitDialog();
+                                           dialog->ClickGraph(0);
+                                           return ShowOver(dialog, window);
+                                         }),
+      // The graph scale dialog with the plane of the graph page, 4 divisions asked for.
+      WindowState<graph::CGraphicsScaleDlg>(QStringLiteral("graph-scale"),
+                                            [](COrbentaDlg& window) -> graph::CGraphicsScaleDlg* {
+                                              COrbentaApp* app = COrbentaApp::Instance();
+                                              if (app == nullptr || app->mainGraph == nullptr) return nullptr;
+                                              window.ShowGraphPage();
+                                              auto* dialog = new graph::CGraphicsScaleDlg(&window);
+                                              const graph::GraphView view = app->mainGraph->Plotter().View();
+                                              dialog->centreX = view.centreX;
+                                              dialog->centreY = view.centreY;
+                                              dialog->cells = view.cells;
+                                              dialog->xMin = view.xMin;
+                                              dialog->xMax = view.xMax;
+                                              dialog->OnInitDialog();
+                                              dialog->Edit(graph::kScaleCellsEdit).setText(QStringLiteral("4"));
+                                              return ShowOver(dialog, window);
+                                            }),
       MenuState(QStringLiteral("menu-file"), kPopupFile),
       // The recent files: the two scripts opened before.
       {QStringLiteral("menu-recent-files"),

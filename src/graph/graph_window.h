@@ -78,6 +78,8 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   // paint queues it.
   void RequestRedraw();
   bool RedrawRequested() const { return redrawRequested_; }
+  // GUI thread: a redraw already queued needs no second one at the next paint.
+  void ClearRedrawRequest() { redrawRequested_ = false; }
 
   bool StartUpdateThread() { return plotter_.StartUpdateThread(); }
   void StopUpdateThread() { plotter_.StopUpdateThread(); }
