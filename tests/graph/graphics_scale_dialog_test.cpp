@@ -90,6 +90,9 @@ TEST_F(ScalePreview, ATypedCentreSetsTheStepOfOnePaintThenTheCentreIsTheMiddle) 
   EXPECT_EQ(preview_.yMax, 30.0);
   const QImage second = Draw();
   EXPECT_EQ(preview_.step, 8.0);
+  EXPECT_DOUBLE_EQ(preview_.XToPixel(8.0), 240.0);
+  EXPECT_DOUBLE_EQ(preview_.YToPixel(30.0), 0.0);
+  EXPECT_DOUBLE_EQ(preview_.YToPixel(-15.0), 225.0);
   // The first grid line right of the centre: x = 6 at column 230, then x = 8 at column 240.
   EXPECT_EQ(first.pixel(230, 5), kGdiGridColour);
   EXPECT_EQ(first.pixel(240, 5), kPlaneBackground);
