@@ -658,6 +658,9 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     }
     if (mathError != kMathErrorNone) ApplyOverflowSettings(*resultSlot, *left, *r, op, mathError, settings);
     CompleteResult(*resultSlot);
+    ExactDigits carried = ExactDigitsOf(*left);
+    carried.Raise(ExactDigitsOf(*r));
+    CarryLargerPrecisions(*resultSlot, carried);
   } catch (const OperationOutOfMemory&) {
     throw;
   } catch (const badmemory_alloc&) {

@@ -122,6 +122,17 @@ void CopyIntegerMember(XNumber& to, const XNumber& from, int32_t type) {
   }
 }
 
+// A copy of an extreme number that carries its division, root and logarithm
+// digits along, so that a value keeps them through assignments, arguments and
+// returns (the library's own copies inside an operation do not).
+std::unique_ptr<ExtNumber> CopyWithPrecisions(const ExtNumber* from) {
+  auto copy = Ops().Copy(from);
+  copy->divPrecision = from->divPrecision;
+  copy->rootPrecision = from->rootPrecision;
+  copy->logPrecision = from->logPrecision;
+  return copy;
+}
+
 // The new value of an assignment, built apart from the target.
 void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind, bool isXNumber) {
   if (isXNumber) {
@@ -141,7 +152,7 @@ void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind,
         value.fraction->Copy(*from.fraction);
         break;
       case __xnExtNumber:
-        value.xtNumber = Ops().Copy(from.xtNumber.get());
+        value.xtNumber = CopyWithPrecisions(from.xtNumber.get());
         break;
     }
     return;
@@ -163,7 +174,7 @@ void BuildAssignedValue(XNumber& value, const void* source, XNumberArgKind kind,
       break;
     case kArgExtNumber:
       value.kind = __xnExtNumber;
-      value.xtNumber = Ops().Copy(static_cast<const ExtNumber*>(source));
+      value.xtNumber = CopyWithPrecisions(static_cast<const ExtNumber*>(source));
       break;
     case kArgText:
       ReadNumberText(value, static_cast<const char*>(source));
@@ -224,19 +235,27 @@ constexpr uint64_t kMostShownIntegerDigits = 5;
 constexpr int32_t kMostShownLeadingZeros = 7;
 
 // The text of an extreme number as a value is shown: scaled, its fraction cut
-// (without rounding) to OutputDigitExact digits, with its exponent. Changes
-// the number it is given.
-std::string ScaledNumberText(ExtNumber& number) {
+// (without rounding) to OutputDigitExact digits, with its exponent. A number
+// that carries its own precision (`ownDigits` fraction digits, from setexact)
+// keeps every digit down to that one, also those the scaling moved behind the
+// point. Changes the number it is given.
+std::string ScaledNumberText(ExtNumber& number, int32_t ownDigits) {
   const ExtNumberOperation& ops = Ops();
+  int64_t shift = 0;  // places the point moves right
   if (number.leftL > kMostShownIntegerDigits) {
-    const auto shift = static_cast<int32_t>(1 - static_cast<int64_t>(number.leftL));
-    ops.SetNormalMantissa(&number, shift, false);
+    shift = 1 - static_cast<int64_t>(number.leftL);
+    ops.SetNormalMantissa(&number, static_cast<int32_t>(shift), false);
   } else if (number.leftL == 0) {
     const int32_t zeros = FuncLib().CountLeadingZeros(&number);
-    if (zeros > kMostShownLeadingZeros) ops.SetNormalMantissa(&number, zeros, false);
+    if (zeros > kMostShownLeadingZeros) {
+      shift = zeros;
+      ops.SetNormalMantissa(&number, zeros, false);
+    }
   }
-  const int32_t digits = OperationScope()->OutputDigitExact;
-  ops.TruncateFraction(&number, static_cast<uint64_t>(std::max(digits, 0)));
+  int64_t digits = std::max(OperationScope()->OutputDigitExact, 0);
+  // 0 shows the whole fraction already.
+  if (digits > 0 && ownDigits > 0) digits = std::max(digits, int64_t{ownDigits} - shift);
+  ops.TruncateFraction(&number, static_cast<uint64_t>(digits));
   return ops.ToText(&number, false);
 }
 
@@ -244,6 +263,30 @@ std::string ScaledNumberText(ExtNumber& number) {
 constexpr __int128 kFractionIntLimit = INT32_MAX;
 
 }  // namespace
+
+void ExactDigits::Raise(const ExactDigits& other) {
+  division = std::max(division, other.division);
+  root = std::max(root, other.root);
+  logarithm = std::max(logarithm, other.logarithm);
+}
+
+int32_t ExactDigits::Largest() const { return std::max({division, root, logarithm, 0}); }
+
+ExactDigits ExactDigitsOf(const XNumber& number) {
+  if (number.kind != __xnExtNumber || !number.xtNumber) return {};
+  const ExtNumber& x = *number.xtNumber;
+  return {x.divPrecision, x.rootPrecision, x.logPrecision};
+}
+
+void CarryLargerPrecisions(XNumber& number, const ExactDigits& digits) {
+  if (number.kind != __xnExtNumber || !number.xtNumber) return;
+  ExactDigits carried = ExactDigitsOf(number);
+  carried.Raise(digits);
+  ExtNumber& x = *number.xtNumber;
+  x.divPrecision = carried.division;
+  x.rootPrecision = carried.root;
+  x.logPrecision = carried.logarithm;
+}
 
 void XNumber::AssignNumber(XNumber* target, const void* source, XNumberArgKind kind, bool isXNumber) {
   if (!IsValidPointer(target) || !IsValidPointer(source)) throw std::bad_alloc();
@@ -472,7 +515,7 @@ bool XNumber::GetValue(std::string& text) const {
         text = DoubleToAnsiText(fNumber);  // "1.#INF" and its kin have no digits to scale
       } else {
         const auto number = Ops().FromText(DoubleToAnsiText(fNumber), kDigitCapacityLibrary);
-        text = ScaledNumberText(*number);
+        text = ScaledNumberText(*number, 0);
       }
       break;
     case __xnIntFraction:
@@ -484,7 +527,7 @@ bool XNumber::GetValue(std::string& text) const {
     case __xnExtNumber: {
       Trace("XNumber: GetValue: extnumber");
       const auto number = Ops().Copy(xtNumber.get());
-      text = ScaledNumberText(*number);
+      text = ScaledNumberText(*number, ExactDigitsOf(*this).Largest());
       break;
     }
     default:

@@ -366,4 +366,29 @@ class XNumber : public CXAllocator {
   uint8_t marked = 0;  // set on some values (the shared error value); read by nobody
 };
 
+// ---- Per-number precisions (number/number_conversion.cpp) ---------------------------
+//
+// An extreme number may carry its own division, root and logarithm digits
+// (setexact). Copies of a number carry them, and a value computed from numbers
+// carries, field by field, the larger of theirs: a number keeps the digits it
+// asked for through assignments, arguments, returns and arithmetic.
+
+// The division, root and logarithm digits a number carries; 0 for none.
+struct ExactDigits {
+  int32_t division = 0;
+  int32_t root = 0;
+  int32_t logarithm = 0;
+
+  // Each field raised to `other`'s where that is larger.
+  void Raise(const ExactDigits& other);
+  // The largest of the three, at least 0.
+  int32_t Largest() const;
+};
+
+// What `number` carries: zeros unless it is an extreme number.
+ExactDigits ExactDigitsOf(const XNumber& number);
+// Raises each precision of an extreme `number` to `digits`' where that is
+// larger; other kinds carry none and stay as they are.
+void CarryLargerPrecisions(XNumber& number, const ExactDigits& digits);
+
 }  // namespace orbenta

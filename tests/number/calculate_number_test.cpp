@@ -220,6 +220,64 @@ TEST_F(Dispatch, ExtremeOperands) {
   Check(cases);
 }
 
+// The division, root and logarithm digits of an extreme number (setexact).
+XNumber WithDigits(const char* text, int32_t division, int32_t root, int32_t logarithm) {
+  XNumber number = ExtremeOf(text);
+  number.xtNumber->divPrecision = division;
+  number.xtNumber->rootPrecision = root;
+  number.xtNumber->logPrecision = logarithm;
+  return number;
+}
+
+std::string DigitsOf(const XNumber& number) {
+  const ExactDigits digits = ExactDigitsOf(number);
+  return std::to_string(digits.division) + "/" + std::to_string(digits.root) + "/" + std::to_string(digits.logarithm);
+}
+
+TEST_F(Dispatch, ResultsCarryTheLargerOfTheOperandsPrecisions) {
+  struct PrecisionCase {
+    const char* what;
+    XNumber left;
+    XNumber right;
+    Op op;
+    const char* digits;
+  };
+  std::vector<PrecisionCase> cases;
+  cases.push_back({"sum with an int", WithDigits("2", 30, 0, 5), Int(1), kAdd, "30/0/5"});
+  cases.push_back({"int minus it", Int(1), WithDigits("2", 30, 0, 5), kSub, "30/0/5"});
+  cases.push_back({"field by field", WithDigits("2", 30, 0, 5), WithDigits("3", 10, 20, 0), kMul, "30/20/5"});
+  cases.push_back({"quotient", WithDigits("1", 0, 7, 0), WithDigits("3", 12, 0, 0), kDiv, "12/7/0"});
+  cases.push_back({"power", WithDigits("2", 0, 0, 9), Int(3), kPow, "0/0/9"});
+  cases.push_back({"remainder", WithDigits("7", 4, 0, 0), Int(3), kMod, "4/0/0"});
+  cases.push_back({"a double operand", DoubleOf(0.5), WithDigits("1", 8, 0, 0), kAdd, "8/0/0"});
+  cases.push_back({"none", ExtremeOf("2"), Int(3), kAdd, "0/0/0"});
+  for (PrecisionCase& c : cases) {
+    const auto result = Calculate(c.left, c.right, c.op);
+    EXPECT_EQ(DigitsOf(*result), c.digits) << c.what;
+  }
+  // A quotient is computed with the division digits the operands carry.
+  XNumber third = WithDigits("1", 30, 0, 0);
+  XNumber three = Int(3);
+  EXPECT_EQ(Describe(*Calculate(third, three, kDiv)), "ext:." + std::string(30, '3'));
+}
+
+TEST_F(Dispatch, CopiesCarryThePrecisions) {
+  const XNumber original = WithDigits("2.5", 30, 20, 10);
+  const XNumber copy(original);
+  EXPECT_EQ(DigitsOf(copy), "30/20/10");
+  XNumber assigned;
+  assigned = original;
+  EXPECT_EQ(DigitsOf(assigned), "30/20/10");
+  assigned = *original.xtNumber;
+  EXPECT_EQ(DigitsOf(assigned), "30/20/10");
+  const auto negated = XNumber::NegatedCopy(original);
+  EXPECT_EQ(DigitsOf(*negated), "30/20/10");
+  EXPECT_EQ(Describe(*negated), "ext:-2.5");
+  // A value of another kind carries none.
+  assigned = 4;
+  EXPECT_EQ(DigitsOf(assigned), "0/0/0");
+}
+
 TEST_F(Dispatch, ExactFractionsAndTheirOverflow) {
   std::vector<Case> cases;
   cases.push_back({"1/2 + 1/3", FractionOf(0, 1, 2, 1), FractionOf(0, 1, 3, 1), kAdd, kDefault, "frac:0,5,6,1"});

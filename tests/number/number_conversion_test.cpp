@@ -460,6 +460,31 @@ TEST_F(NumberText, ExtremeNumbersAreScaledAndCut) {
   }
 }
 
+TEST_F(NumberText, ANumberWithItsOwnPrecisionShowsEveryDigitDownToIt) {
+  struct Case {
+    const char* number;
+    int32_t own;     // the largest of its precisions
+    int32_t digits;  // OutputDigitExact
+    const char* text;
+  };
+  const Case cases[] = {
+      {".123456789", 6, 3, "0.123456"},
+      {".123456789", 2, 3, "0.123"},       // the setting shows more
+      {".123456789", 6, 0, "0.123456789"},  // 0 still shows the whole fraction
+      {".123456789", 0, 3, "0.123"},
+      {"1234567.123456789", 4, 3, "1.2345671234E+6"},  // with the integer digits scaled behind the point
+      {".000000001234567", 12, 3, "0.1234E-8"},        // less the zeros scaled away
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " own " + std::to_string(c.own));
+    App().options.OutputDigitExact = c.digits;
+    const XNumber number = ExtremeOf(c.number);
+    number.xtNumber->rootPrecision = c.own;
+    number.xtNumber->divPrecision = c.own / 2;
+    EXPECT_EQ(ValueText(number), c.text);
+  }
+}
+
 TEST_F(NumberText, DoublesAreShownThroughTheirFortyDigitText) {
   // Expected texts from the doubles' "%.40g" texts (Python), scaled and cut.
   struct Case {

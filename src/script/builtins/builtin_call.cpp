@@ -38,6 +38,7 @@ std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {
   const std::unique_ptr<VariableItem> item = Evaluate(index);
   const XNumber* number = NumberOfItem(item.get());
   if (number == nullptr) return nullptr;
+  argumentDigits_.Raise(ExactDigitsOf(*number));
   return std::make_unique<XNumber>(*number);
 }
 
@@ -46,6 +47,8 @@ std::optional<int32_t> BuiltinCall::FittingInt(const XNumber& number) {
   if (!value) ReportFunctionError(0);
   return value;
 }
+
+void BuiltinCall::CarryArgumentPrecisions(XNumber& number) const { CarryLargerPrecisions(number, argumentDigits_); }
 
 bool BuiltinCall::EvaluateNumberList(NumberList& list) {
   list.clear();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "funclib/xfunclib.h"
+#include "number/number_record.h"
 
 namespace orbenta {
 
@@ -69,6 +70,14 @@ class BuiltinCall {
   // list cleared, at the first argument that is not a numeric argument; the
   // arguments after it are not evaluated.
   bool EvaluateNumberList(NumberList& list);
+
+  // Gives an extreme `number` the larger of its own and the per-number
+  // precisions of the numeric arguments evaluated so far, field by field.
+  void CarryArgumentPrecisions(XNumber& number) const;
+
+ private:
+  // The largest per-number precisions of the numeric arguments evaluated so far.
+  ExactDigits argumentDigits_;
 };
 
 // The number inside an item that is a numeric argument; null otherwise.
@@ -77,7 +86,9 @@ const XNumber* NumberOfItem(const VariableItem* item);
 // What a branch leaves for the common tail. With nothing set the call yields
 // the empty number value (a number value holding no number).
 struct BuiltinResult {
-  std::unique_ptr<XNumber> number;     // a numeric result
+  // A numeric result; an extreme one carries the per-number precisions of the
+  // arguments (BuiltinCall::CarryArgumentPrecisions).
+  std::unique_ptr<XNumber> number;
   std::optional<std::string> text;     // a text result (wins over the number)
   std::unique_ptr<XVariable> value;    // a complete result value (wins over both)
   std::unique_ptr<VariableItem> item;  // a complete result item (wins over everything)

@@ -161,7 +161,8 @@ void RandBranch(BuiltinCall&, BuiltinResult& result) { result.number = NewIntNum
 // ---- Precisions and powers ----------------------------------------------------------------------
 
 // x as an extreme number carrying its own division, root and logarithm
-// precisions. The variable passed as x keeps its value.
+// precisions, as a complete value: the precisions are these, not those that
+// the arguments carry. The variable passed as x keeps its value.
 void SetexactBranch(BuiltinCall& call, BuiltinResult& result) {
   std::array<std::unique_ptr<XNumber>, 4> numbers;
   for (int32_t i = 0; i < 4; ++i) {
@@ -177,7 +178,8 @@ void SetexactBranch(BuiltinCall& call, BuiltinResult& result) {
   number->xtNumber->divPrecision = IntOf(*numbers[1]);
   number->xtNumber->rootPrecision = IntOf(*numbers[2]);
   number->xtNumber->logPrecision = IntOf(*numbers[3]);
-  result.number = std::move(number);
+  result.value = std::make_unique<XVariable>();
+  result.value->number = std::move(number);
 }
 
 // Modes below 4 (negative ones too) are stored; others are ignored.

@@ -45,6 +45,7 @@ void RunBuiltin(BuiltinCall& call, BuiltinResult& result) {
   // as they were when it started.
   const OperationScope operation;
   row->branch(call, result);
+  if (result.number) call.CarryArgumentPrecisions(*result.number);
 }
 
 std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
