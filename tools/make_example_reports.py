@@ -13,7 +13,7 @@ from fractions import Fraction
 from itertools import permutations
 from pathlib import Path
 
-getcontext().prec = 400
+getcontext().prec = 1200
 
 PRECISION = 50  # DivExact and RadExact of the default settings, and the digits print shows
 
@@ -105,9 +105,9 @@ def integer_root(a, n):
     return r
 
 
-def nth_root(x, n):
-    """The n-th root of the integer x cut to 50 fraction digits."""
-    return Decimal(integer_root(x * 10 ** (PRECISION * n), n)).scaleb(-PRECISION)
+def nth_root(x, n, digits=PRECISION):
+    """The n-th root of the integer x cut to `digits` fraction digits."""
+    return Decimal(integer_root(x * 10 ** (digits * n), n)).scaleb(-digits)
 
 
 def roots():
@@ -251,6 +251,16 @@ def combinatorics():
     ]
 
 
+def thousand_digits():
+    root = nth_root(2, 2, 1000)
+    return [
+        line("square root of 2, 1000 digits:", plain(root)),
+        line("fraction digits shown:", len(plain(root)) - 2),
+        line("1 / 998001, 1000 digits:", plain(cut(Fraction(1, 998001), 1000))),
+        line("1 / 7 =", plain(cut(Fraction(1, 7)))),
+    ]
+
+
 EXAMPLES = {
     "precision": precision,
     "fractions": fractions,
@@ -263,6 +273,7 @@ EXAMPLES = {
     "files": files,
     "showvar": showvar,
     "combinatorics": combinatorics,
+    "thousand_digits": thousand_digits,
 }
 
 
