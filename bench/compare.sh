@@ -5,8 +5,9 @@
 #      how soon a stop ends a long operation; the worker options on the
 #      integer power (bench_kernel); and the real-function kernels (certain cut
 #      digits) against MPFR alone (bench_real_functions);
-#   2. whole processes: orbenta-run against bc and gp on the same calculations,
-#      each computed and printed by a script;
+#   2. whole processes: orbenta-run against bc and gp on the same calculations
+#      (long integers; roots, logarithms, e and sines of 1 000 to 100 000
+#      digits), each computed and printed by a script;
 #   3. script speed, whole processes: orbenta-run against bc and Python 3 on the
 #      same small programs (loops, recursion, arrays, texts, calls), and the
 #      peak memory of the summing loop at 10^5, 10^6 and 10^7 steps.
@@ -59,27 +60,50 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Orbenta's settings for the run: whole integers in extreme numbers when they
-# outgrow machine integers, and every digit printed.
-mkdir -p "$work/data/Orbenta" "$work/config"
-sed -e 's/id="OutputDigitExact" text="[0-9]*"/id="OutputDigitExact" text="2000000"/' \
-    -e 's/id="overflowIntIndex" text="[0-9]*"/id="overflowIntIndex" text="1"/' \
-    Data/options.xml > "$work/data/Orbenta/options.xml"
+# outgrow machine integers, and every digit printed. A case of table 2 may
+# change more settings, in a folder of its own (data-NAME).
+orbenta_options() {  # folder, then id=value pairs
+  local folder=$1; shift
+  local edits=(-e 's/id="OutputDigitExact" text="[0-9]*"/id="OutputDigitExact" text="2000000"/'
+               -e 's/id="overflowIntIndex" text="[0-9]*"/id="overflowIntIndex" text="1"/')
+  local pair
+  for pair in "$@"; do
+    edits+=(-e "s/id=\"${pair%%=*}\" text=\"[0-9]*\"/id=\"${pair%%=*}\" text=\"${pair#*=}\"/")
+  done
+  mkdir -p "$folder/Orbenta"
+  sed "${edits[@]}" Data/options.xml > "$folder/Orbenta/options.xml"
+}
+mkdir -p "$work/config"
+orbenta_options "$work/data"
 
-# The decimal digits of a printed integer, whatever its form: "1.5E+3" (Orbenta
+# The decimal digits of a printed number, whatever its form: "1.5E+3" (Orbenta
 # writes one integer digit and an exponent) becomes 1500; bc's line breaks and
-# every blank go.
+# every blank go, and only the first line counts (Orbenta's warnings follow the
+# printed value). With a count N (second form), the value's fraction is cut
+# after N digits: ".6931" (bc) and "0.6931" compare equal.
 normalise() {
-  tr -d ' \n\\\r' | python3 -c '
+  python3 -c '
 import sys
-text = sys.stdin.read()
-if "E" in text:
-    mantissa, exponent = text.split("E")
-    whole, _, fraction = mantissa.partition(".")
-    digits = whole + fraction
-    exponent = int(exponent)
-    digits = digits + "0" * (exponent + 1 - len(digits))
-    text = digits
-print(text, end="")'
+text = sys.stdin.read().replace("\\\n", "").replace("\r", "")
+text = "".join((text.strip().split("\n") or [""])[0].split())
+digits = sys.argv[1] if len(sys.argv) > 1 else ""
+try:
+    if "E" in text:
+        mantissa, exponent = text.split("E")
+        whole, _, fraction = mantissa.partition(".")
+        exponent = int(exponent)
+        if exponent >= 0:
+            fraction = fraction + "0" * max(exponent - len(fraction), 0)
+            whole, fraction = whole + fraction[:exponent], fraction[exponent:]
+        else:
+            whole, fraction = "0", "0" * (-exponent - 1) + whole + fraction
+        text = whole + ("." + fraction if fraction else "")
+    if digits:
+        whole, _, fraction = text.partition(".")
+        text = (whole or "0") + "." + fraction[: int(digits)]
+except ValueError:
+    text = "unreadable: " + text[:40]
+print(text, end="")' ${1:-}
 }
 
 # Runs one program; prints its wall time in seconds, or ">timeout".
@@ -117,26 +141,33 @@ run_median() {
 
 # Whether the programs that finished (those with "PREFIX.PROGRAM.out.ok")
 # printed the same, each output read through READER: "equal (n)" (with the
-# value when SHOW is yes), "one finished", "-" or "DIFFER (program)".
+# value when SHOW is yes), "one finished", "-", or "DIFFER (programs)" naming
+# the programs that agree with fewer of the others than the rest do.
 agreement() {  # READER PREFIX SHOW PROGRAM...
   local reader=$1 prefix=$2 show=$3
   shift 3
-  local finished=0 reference="" verdict="" value program
+  local finished=() program
   for program in "$@"; do
     [ -e "$prefix.$program.out.ok" ] || continue
-    finished=$((finished + 1))
-    value=$("$reader" <"$prefix.$program.out")
-    if [ "$finished" = 1 ]; then
-      reference=$value
-    elif [ "$value" != "$reference" ]; then
-      verdict="DIFFER ($program)"
-    fi
+    "$reader" <"$prefix.$program.out" >"$prefix.$program.out.read"
+    finished+=("$program")
   done
-  if [ -n "$verdict" ]; then echo "$verdict"; return; fi
-  case $finished in
+  case ${#finished[@]} in
     0) echo "-" ;;
     1) echo "one finished" ;;
-    *) if [ "$show" = yes ]; then echo "equal ($finished): $reference"; else echo "equal ($finished)"; fi ;;
+    *) python3 - "$prefix" "$show" "${finished[@]}" <<'PY'
+import sys
+prefix, show, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
+values = {p: open(f"{prefix}.{p}.out.read").read().rstrip("\n") for p in programs}
+if len(set(values.values())) == 1:
+    value = values[programs[0]]
+    print(f"equal ({len(programs)})" + (f": {value}" if show == "yes" else ""))
+else:
+    agree = {p: sum(values[q] == values[p] for q in programs if q != p) for p in programs}
+    best = max(agree.values())
+    print("DIFFER (" + ", ".join(p for p in programs if agree[p] < best or best == 0) + ")")
+PY
+    ;;
   esac
 }
 
@@ -168,19 +199,51 @@ PY
 a=$(cat "$work/a.txt")
 b=$(cat "$work/b.txt")
 
-# name | orbenta script | bc program | gp program
+# name | label | orbenta script | bc program (empty: bc is not run) | gp program |
+# fraction digits compared (empty: whole integers) | Orbenta settings (id=value ...)
+cases=()
 write_case() {
-  printf '%s\n' "$2" > "$work/$1.orbscr"
-  printf '%s\n' "$3" > "$work/$1.bc"
-  printf '%s\n' "$4" > "$work/$1.gp"
+  local name=$1
+  printf '%s' "$2" > "$work/$name.label"
+  printf '%s\n' "$3" > "$work/$name.orbscr"
+  if [ -n "$4" ]; then printf '%s\n' "$4" > "$work/$name.bc"; fi
+  printf '%s\n' "$5" > "$work/$name.gp"
+  printf '%s' "$6" > "$work/$name.digits"
+  shift 6
+  if [ $# -gt 0 ]; then orbenta_options "$work/data-$name" "$@"; fi
+  cases+=("$name")
 }
-write_case pow 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)'
-write_case fact 'print(factorial(toextnumber(100000)));' \
+write_case pow "2^1000000, printed" 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)' ""
+write_case fact "factorial(100000), printed" 'print(factorial(toextnumber(100000)));' \
   'define f(n) { auto p, i; p = 1; for (i = 2; i <= n; i++) p *= i; return p; }
-f(100000)' 'print(100000!)'
-write_case mul "a = toextnumber(\"$a\");
+f(100000)' 'print(100000!)' ""
+write_case mul "100000 x 100000 digits, printed" "a = toextnumber(\"$a\");
 b = toextnumber(\"$b\");
-print(a * b);" "$a * $b" "print($a * $b)"
+print(a * b);" "$a * $b" "print($a * $b)" ""
+
+# Real functions to N fraction digits, asked for by the script itself (setexact:
+# division, root and logarithm digits). bc and gp compute 10 digits more; every
+# program's digits are cut to N before they are compared. The sine also needs the
+# extreme-number road of the trigonometric functions (it takes the argument's
+# division digits).
+real_case() {  # name, label, orbenta expression, bc expression, gp expression, N, settings...
+  local name=$1 label=$2 orb=$3 bc=$4 gp=$5 n=$6
+  shift 6
+  local bc_program=""
+  [ -n "$bc" ] && bc_program="scale=$((n + 10)); $bc"
+  write_case "$name" "$label" "print($orb);" "$bc_program" "default(realprecision, $((n + 10))); print($gp)" "$n" "$@"
+}
+real_case sqrt_1e4 "sqrt(2), 10000 digits" "rad(setexact(2, 0, 10000, 0), 2)" "sqrt(2)" "sqrt(2)" 10000
+for n in 1000 10000; do
+  real_case "ln_$n" "ln(2), $n digits" "ln(setexact(2, 0, 0, $n))" "l(2)" "log(2)" "$n"
+  real_case "exp_$n" "exp(1), $n digits" "exp(setexact(1, $n, 0, 0))" "e(1)" "exp(1)" "$n"
+  real_case "sin_$n" "sin(1), $n digits" "sin(setexact(1, $n, 0, 0))" "s(1)" "sin(1)" "$n" ExtremeTrigonometric=1
+done
+real_case sqrt_1e5 "sqrt(2), 100000 digits" "rad(setexact(2, 0, 100000, 0), 2)" "" "sqrt(2)" 100000
+real_case ln_1e5 "ln(2), 100000 digits" "ln(setexact(2, 0, 0, 100000))" "" "log(2)" 100000
+
+# A case's printed digits, cut to its count.
+case_digits() { normalise $compared; }
 
 have_gp=0
 command -v gp >/dev/null 2>&1 && have_gp=1
@@ -194,22 +257,24 @@ echo 1 | bc -q >/dev/null 2>&1 || true
 
 echo "Whole processes, wall time in seconds (median of $repeat starts below 5 s; timeout ${timeout_s} s), on $(nproc) cores:"
 printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
-for case in pow fact mul; do
-  case $case in
-    pow) label="2^1000000, printed" ;;
-    fact) label="factorial(100000), printed" ;;
-    mul) label="100000 x 100000 digits, printed" ;;
-  esac
-  t_orb=$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+for case in "${cases[@]}"; do
+  label=$(cat "$work/$case.label")
+  compared=$(cat "$work/$case.digits")
+  data="$work/data"
+  [ -d "$work/data-$case" ] && data="$work/data-$case"
+  t_orb=$(XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$work/config" \
           run_median "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")
-  t_bc=$(BC_LINE_LENGTH=0 run_median "$work/$case.bc.out" bc -q "$work/$case.bc")
+  t_bc="-"
+  if [ -e "$work/$case.bc" ]; then
+    t_bc=$(BC_LINE_LENGTH=0 run_median "$work/$case.bc.out" bc -q -l "$work/$case.bc" </dev/null)
+  fi
   if [ "$have_gp" = 1 ]; then
     t_gp=$(run_median "$work/$case.gp.out" gp -q -s 200000000 -f "$work/$case.gp" </dev/null)
   else
     t_gp="-"
   fi
-  # Digits: every program that finished must print the same integer.
-  digits=$(agreement normalise "$work/$case" no orb bc gp)
+  # Digits: every program that finished must print the same number.
+  digits=$(agreement case_digits "$work/$case" no orb bc gp)
   printf '%-36s %10s %10s %10s %10s %10s %s\n' "$label" "$t_orb" "$t_bc" "$t_gp" \
     "$(ratio "$t_orb" "$t_gp")" "$(ratio "$t_bc" "$t_orb")" "$digits"
 done
