@@ -21,6 +21,8 @@ import sys
 from fractions import Fraction
 from pathlib import Path
 
+from make_example_reports import integer_root
+
 try:
     from mpmath import floor, mp, mpf, log as mp_log
 except ImportError:
@@ -38,23 +40,6 @@ def cut_text(value: Fraction, digits: int) -> str:
     scaled = abs(value.numerator) * 10 ** digits // abs(value.denominator)
     whole, fraction = divmod(scaled, 10 ** digits)
     return ("-" if negative else "") + f"{whole}.{fraction:0{digits}d}"
-
-
-def integer_root(a: int, n: int) -> int:
-    """The largest integer r with r ** n <= a."""
-    if a < 2:
-        return a
-    r = 1 << ((a.bit_length() + n - 1) // n)
-    while True:
-        s = ((n - 1) * r + a // r ** (n - 1)) // n
-        if s >= r:
-            break
-        r = s
-    while r ** n > a:
-        r -= 1
-    while (r + 1) ** n <= a:
-        r += 1
-    return r
 
 
 def root_text(x: int, n: int, digits: int) -> str:

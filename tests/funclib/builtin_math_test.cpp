@@ -23,6 +23,7 @@
 #include "runtime/trace_log.h"
 #include "script/builtins/aggregates.h"
 #include "support/recording_message_boxes.h"
+#include "support/scoped_option.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::test {
@@ -31,20 +32,6 @@ namespace {
 #include "funclib/builtin_math_cases.inc"
 
 constexpr const char* kTestEDigits = "2.7182818284590452353602874713526624977572";
-
-// One option of the settings record for a scope.
-template <typename T>
-class ScopedOption {
- public:
-  ScopedOption(Setting<T>& setting, T value) : setting_(setting), previous_(setting.get()) { setting_ = value; }
-  ~ScopedOption() { setting_ = previous_; }
-  ScopedOption(const ScopedOption&) = delete;
-  ScopedOption& operator=(const ScopedOption&) = delete;
-
- private:
-  Setting<T>& setting_;
-  T previous_;
-};
 
 XNumber Double(double value) {
   XNumber number;

@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "settings/app_context.h"
 #include "settings/library_constants.h"
+#include "support/scoped_option.h"
 
 namespace orbenta {
 namespace {
@@ -26,20 +27,6 @@ struct GoldenCase {
 // Cut digits from Python's integers, decimal module and mpmath.
 const GoldenCase kGoldens[] = {
 #include "exact_digit_cases.inc"
-};
-
-// A setting changed for one test.
-template <typename T>
-class ScopedOption {
- public:
-  ScopedOption(Setting<T>& setting, T value) : setting_(setting), previous_(setting.get()) { setting_ = value; }
-  ~ScopedOption() { setting_ = previous_; }
-  ScopedOption(const ScopedOption&) = delete;
-  ScopedOption& operator=(const ScopedOption&) = delete;
-
- private:
-  Setting<T>& setting_;
-  T previous_;
 };
 
 class ExactDigits : public test::InterpreterTest {
@@ -77,11 +64,11 @@ class ExactDigits : public test::InterpreterTest {
   FunctionCaller* previousCaller_;
   // Extreme numbers on, the settings' own digit counts below what the scripts
   // ask, and print cutting at 12 fraction digits.
-  ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
-  ScopedOption<int32_t> division_{App().options.DivExact, 15};
-  ScopedOption<int32_t> root_{App().options.RadExact, 15};
-  ScopedOption<int32_t> logarithm_{App().options.LogExact, 15};
-  ScopedOption<int32_t> shown_{App().options.OutputDigitExact, 12};
+  test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
+  test::ScopedOption<int32_t> division_{App().options.DivExact, 15};
+  test::ScopedOption<int32_t> root_{App().options.RadExact, 15};
+  test::ScopedOption<int32_t> logarithm_{App().options.LogExact, 15};
+  test::ScopedOption<int32_t> shown_{App().options.OutputDigitExact, 12};
 };
 
 // The number of fraction digits of a printed value ("0.142857 ").
