@@ -4,10 +4,10 @@ roots, logarithms and quotients of numbers that carry their own digit counts
 (setexact), for the interpreter's exact-digits tests.
 
 Every value is cut (not rounded) after the asked number of fraction digits.
-Quotients and integer roots come from Python's integers; logarithms from
-mpmath at more digits than asked (raised until the digits past the cut are
-neither all zeros nor all nines) and again from the decimal module, which must
-agree. The cases are chosen so that the last asked digit is not 0: the printed
+Quotients and integer roots come from Python's integers; logarithms, e^x, sines
+and their kin from mpmath at more digits than asked (raised until the digits
+past the cut are neither all zeros nor all nines), logarithms and e^x again
+from the decimal module, which must agree. The cases are chosen so that the last asked digit is not 0: the printed
 text then shows exactly the asked number of digits.
 
 Needs mpmath (1.3.0 was used). Debian's /usr/bin/python3 has none unless the
@@ -24,7 +24,7 @@ from pathlib import Path
 from make_example_reports import integer_root
 
 try:
-    from mpmath import floor, mp, mpf, log as mp_log
+    from mpmath import atanh, exp as mp_exp, floor, log as mp_log, mp, mpf, sin, sinh
 except ImportError:
     sys.exit("mpmath is needed: use a python3 that has it (Debian: apt-get install python3-mpmath)")
 
@@ -48,24 +48,42 @@ def root_text(x: int, n: int, digits: int) -> str:
     return f"{whole}.{fraction:0{digits}d}"
 
 
-def log_text(x: int, base, digits: int) -> str:
-    """log_base(x) (natural when base is None) cut after `digits` digits."""
+def mp_text(value_of, digits: int) -> str:
+    """value_of() (positive, computed with mpmath at mp.dps) cut after `digits`
+    digits, the precision raised until the digits past the cut are neither
+    all zeros nor all nines."""
     extra = 20
     while True:
         mp.dps = digits + 2 * extra
-        value = mp_log(mpf(x)) if base is None else mp_log(mpf(x)) / mp_log(mpf(base))
-        scaled = int(floor(value * mpf(10) ** (digits + extra)))
+        scaled = int(floor(value_of() * mpf(10) ** (digits + extra)))
         past = scaled % 10 ** extra
-        if 10 <= past <= 10 ** extra - 10:  # neither all zeros nor all nines past the cut
+        if 10 <= past <= 10 ** extra - 10:
             break
         extra *= 2
     whole, fraction = divmod(scaled // 10 ** extra, 10 ** digits)
-    result = f"{whole}.{fraction:0{digits}d}"
+    return f"{whole}.{fraction:0{digits}d}"
+
+
+def decimal_text(value_of, digits: int) -> str:
+    """value_of() computed with the decimal module, cut after `digits` digits."""
     decimal.getcontext().prec = digits + 40
-    check = decimal.Decimal(x).ln() if base is None else decimal.Decimal(x).ln() / decimal.Decimal(base).ln()
-    check_text = str(check.quantize(decimal.Decimal(1).scaleb(-digits), rounding=decimal.ROUND_DOWN))
-    if check_text != result:
+    return str(value_of().quantize(decimal.Decimal(1).scaleb(-digits), rounding=decimal.ROUND_DOWN))
+
+
+def log_text(x: int, base, digits: int) -> str:
+    """log_base(x) (natural when base is None) cut after `digits` digits."""
+    result = mp_text(lambda: mp_log(mpf(x)) if base is None else mp_log(mpf(x)) / mp_log(mpf(base)), digits)
+    D = decimal.Decimal
+    check = decimal_text(lambda: D(x).ln() if base is None else D(x).ln() / D(base).ln(), digits)
+    if check != result:
         sys.exit(f"mpmath and decimal disagree on log({x}, {base}) at {digits} digits")
+    return result
+
+
+def exp_text(x: int, digits: int) -> str:
+    result = mp_text(lambda: mp_exp(mpf(x)), digits)
+    if decimal_text(lambda: decimal.Decimal(x).exp(), digits) != result:
+        sys.exit(f"mpmath and decimal disagree on exp({x}) at {digits} digits")
     return result
 
 
@@ -77,6 +95,12 @@ def cases():
     yield ("ln(setexact(10, 0, 0, 60))", log_text(10, None, 60))
     yield ("lg(setexact(2, 0, 0, 60))", log_text(2, 10, 60))
     yield ("log(setexact(7, 0, 0, 60), 3)", log_text(7, 3, 60))
+    # The functions take the argument's division digits (their inverses the
+    # logarithm digits); the trigonometric ones with ExtremeTrigonometric on.
+    yield ("exp(setexact(1, 65, 0, 0))", exp_text(1, 65))
+    yield ("sin(setexact(1, 70, 0, 0))", mp_text(lambda: sin(mpf(1)), 70))
+    yield ("sinh(setexact(1, 61, 0, 0))", mp_text(lambda: sinh(mpf(1)), 61))
+    yield ('arctanh(setexact(toextnumber("0.5"), 0, 0, 62))', mp_text(lambda: atanh(mpf(1) / 2), 62))
     yield (f'setexact(toextnumber("{NUMERATOR}"), 1000, 0, 0) / toextnumber("{DENOMINATOR}")',
            cut_text(Fraction(int(NUMERATOR), int(DENOMINATOR)), 1000))
 

@@ -108,14 +108,16 @@ std::unique_ptr<XNumber> SquareRoot(XFuncLib& library, const XNumber& t) {
 using kernel::TrigFunction;
 
 // An extreme argument on the kernels, every digit right: the functions to the
-// division digits, their inverses to the logarithm digits. The formulas stay
+// division digits, their inverses to the logarithm digits (the argument's own
+// when it carries some). The formulas stay
 // the second road, and take the arguments the kernels give no value for
 // (poles, arguments outside the domain), where they give what they give.
 std::optional<std::unique_ptr<XNumber>> OnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
   if (x.kind != __xnExtNumber || !funclib_detail::KernelRoadOn()) return std::nullopt;
   const OperationScope operation(library);
   const bool inverse = f >= TrigFunction::kArcSinh;
-  return funclib_detail::KernelFunction(library, f, x, inverse ? operation->LogExact : operation->DivExact,
+  const int32_t kind = inverse ? 2 : 0;  // logarithm or division digits
+  return funclib_detail::KernelFunction(library, f, x, kind, inverse ? operation->LogExact : operation->DivExact,
                                         inverse ? kOperationLogarifm : kOperationExponent);
 }
 

@@ -73,7 +73,7 @@ bool IsLibraryE(const XFuncLib& library, const ExtNumber& number) {
 }
 
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
-                                                       int32_t digits, int32_t frameOperation) {
+                                                       int32_t kind, int32_t setting, int32_t frameOperation) {
   // An infinite or undefined double has no digits: the caller's road carries it on.
   if (x.kind == __xnDoubleNumber && !std::isfinite(x.fNumber)) return std::nullopt;
   ExtNumber own;
@@ -90,7 +90,7 @@ std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel
   request.kind = kernel::RealKind::kTrig;
   request.trig = f;
   request.x = std::move(*value);
-  request.fractionDigits = std::max(digits, 0);
+  request.fractionDigits = std::max(OperandDigits(library, *form, nullptr, kind, setting), 0);
   RealAnswer answer = EvaluateReal(library, request, baseCode);
   if (answer.outcome == RealOutcome::kDomain || answer.outcome == RealOutcome::kSize) return std::nullopt;
   auto result = std::make_unique<XNumber>();

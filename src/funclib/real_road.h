@@ -51,12 +51,13 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
 bool IsLibraryE(const XFuncLib& library, const ExtNumber& number);
 
 // f(x) on the kernels for a value of the number model, as an extreme number
-// with `digits` fraction digits, every one right; the calling thread's stack
-// shows it as a frame of `frameOperation`. None when x has no exact value for
-// the kernels, or f has none at x or one too large: the caller's own road
-// then gives what it gives there. A stopped run gives an empty number.
+// with `setting` fraction digits, or x's own precision of `kind` (as
+// OperandDigits) when it carries one, every digit right; the calling thread's
+// stack shows it as a frame of `frameOperation`. None when x has no exact
+// value for the kernels, or f has none at x or one too large: the caller's
+// own road then gives what it gives there. A stopped run gives an empty number.
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
-                                                       int32_t digits, int32_t frameOperation);
+                                                       int32_t kind, int32_t setting, int32_t frameOperation);
 
 // Fraction digits of a long operation: `setting`, or the per-number choice
 // when either operand carries a precision of the kind (0 division, 1 root,

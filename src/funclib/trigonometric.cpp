@@ -36,13 +36,13 @@ bool Stopped() { return RunStopRequested(); }
 using kernel::TrigFunction;
 
 // With ExtremeTrigonometric on, the value on the kernels to the division
-// digits, every digit right; the series stay the second road, and take the
+// digits (the argument's own when it carries some), every digit right; the series stay the second road, and take the
 // arguments the kernels give no value for (poles, arguments outside the
 // domain), where they give what they give.
 std::optional<std::unique_ptr<XNumber>> SeriesOnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
   if (!SeriesPath() || !funclib_detail::KernelRoadOn()) return std::nullopt;
   const bool inverse = f >= TrigFunction::kArcSin;
-  return funclib_detail::KernelFunction(library, f, x, OperationScope()->DivExact,
+  return funclib_detail::KernelFunction(library, f, x, 0, OperationScope()->DivExact,
                                         inverse ? kOperationLogarifm : kOperationExponent);
 }
 

@@ -62,9 +62,10 @@ class ExactDigits : public test::InterpreterTest {
 
  private:
   FunctionCaller* previousCaller_;
-  // Extreme numbers on, the settings' own digit counts below what the scripts
-  // ask, and print cutting at 12 fraction digits.
+  // Extreme numbers and their trigonometric road on, the settings' own digit
+  // counts below what the scripts ask, and print cutting at 12 fraction digits.
   test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
+  test::ScopedOption<bool> trigonometric_{App().options.ExtremeTrigonometric, true};
   test::ScopedOption<int32_t> division_{App().options.DivExact, 15};
   test::ScopedOption<int32_t> root_{App().options.RadExact, 15};
   test::ScopedOption<int32_t> logarithm_{App().options.LogExact, 15};
@@ -79,7 +80,7 @@ size_t FractionDigits(const std::string& line) {
   return (end == std::string::npos ? line.size() : end) - point - 1;
 }
 
-TEST_F(ExactDigits, RootsLogarithmsAndQuotientsGiveEveryAskedDigit) {
+TEST_F(ExactDigits, RootsLogarithmsFunctionsAndQuotientsGiveEveryAskedDigit) {
   std::string script;
   for (const GoldenCase& c : kGoldens) script += std::string("print(") + c.expression + ");\n";
   const std::vector<std::string> lines = Printed(script);
