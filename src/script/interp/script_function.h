@@ -39,6 +39,8 @@ class ScriptFunction : public FunctionScope {
   // The value of the last `return` executed in the function; null until one
   // ran. The caller of the function takes it over.
   std::unique_ptr<XVariable> result;
+  // The records of the last calls' parameters, for the next call to bind into.
+  VariableTable::SpareEntries spareParams;
 };
 
 }  // namespace orbenta

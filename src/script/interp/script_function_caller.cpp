@@ -43,6 +43,7 @@ class FunctionFrame {
   }
   ~FunctionFrame() {
     SetAside(function_.params, savedParams_);
+    savedParams_.GiveBackEntries(function_.spareParams);
     SetAside(function_.locals, savedLocals_);
     function_.result = std::move(savedResult_);
   }
@@ -181,7 +182,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
   for (size_t j = 0; j < function.paramNames.size(); ++j) {
     const char* name = function.paramNames[j].c_str();
     if (j < arguments.size() && arguments[j].machine) {
-      function.params.AddAndSetNumber(name, arguments[j].number, arguments[j].tokenPosition);
+      function.params.AddAndSetNumber(name, arguments[j].number, arguments[j].tokenPosition, function.spareParams);
       continue;
     }
     VariableItem* argument = j < arguments.size() ? arguments[j].item.get() : nullptr;

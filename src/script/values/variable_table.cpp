@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -223,6 +224,62 @@ void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& numbe
   StoreNumberInto(AppendNamedLocked(name), name, number, tokenPosition);
 }
 
+VariableTable::SpareEntries::SpareEntries() = default;
+VariableTable::SpareEntries::~SpareEntries() = default;
+
+void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition,
+                                    SpareEntries& spares) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  if (entries_.capacity() == 0 && spares.room.capacity() != 0) entries_.swap(spares.room);
+  // GiveBackEntries keeps spares only within this room, so that it never allocates.
+  if (spares.items.capacity() == 0) spares.items.reserve(kSpareCount);
+  if (spares.items.empty()) {
+    StoreNumberInto(AppendNamedLocked(name), name, number, tokenPosition);
+    return;
+  }
+  // The steps of AppendNamedLocked and StoreNumberInto with the spare's records.
+  std::unique_ptr<VariableItem> added = std::move(spares.items.back());
+  spares.items.pop_back();
+  std::unique_ptr<XVariable> value = std::move(added->value);
+  std::unique_ptr<XNumber> record = std::move(value->number);
+  added->name = std::string(name);
+  VariableItem* first = Search(name);
+  AppendLocked(std::move(added));
+  StoreNumberInto(first != nullptr ? *first : *entries_.back(), name, number, tokenPosition, std::move(value),
+                  std::move(record));
+}
+
+void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
+  std::vector<std::unique_ptr<VariableItem>> released;
+  {
+    std::lock_guard lock(mutex_);
+    released.swap(entries_);
+    index_.reset();
+    count_.store(0, std::memory_order_release);
+    shape_.store(Shapes::kEmpty, std::memory_order_release);
+  }
+  for (std::unique_ptr<VariableItem>& entry : released) {
+    if (spares.items.size() >= spares.items.capacity()) break;
+    if (!entry->value || !entry->value->number) continue;
+    // Each record made again in its own memory: what it held is freed as its
+    // end would free it, and a new record's state is what the next use finds.
+    std::unique_ptr<XVariable> value = std::move(entry->value);
+    std::unique_ptr<XNumber> record = std::move(value->number);
+    std::destroy_at(record.get());
+    std::construct_at(record.get());
+    std::destroy_at(value.get());
+    std::construct_at(value.get());
+    std::destroy_at(entry.get());
+    std::construct_at(entry.get());
+    value->number = std::move(record);
+    entry->value = std::move(value);
+    spares.items.push_back(std::move(entry));
+  }
+  released.clear();
+  if (spares.room.capacity() == 0) spares.room.swap(released);
+}
+
 void VariableTable::SetValue(const char* name, XVariable* value) {
   if (!IsValidPointer(name) || !IsValidPointer(value)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
@@ -279,16 +336,17 @@ VariableTable::Access VariableTable::PeekNumber(const char* name, NumberEntry& o
 }
 
 void VariableTable::StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number,
-                                    int32_t tokenPosition) {
+                                    int32_t tokenPosition, std::unique_ptr<XVariable> spareValue,
+                                    std::unique_ptr<XNumber> spareNumber) {
   Changed();
   // The steps of SetItem and VariableItem::Copy for such an item.
   entry.alias = std::string(name);
-  if (!entry.value) entry.value = std::make_unique<XVariable>();
+  if (!entry.value) entry.value = spareValue ? std::move(spareValue) : std::make_unique<XVariable>();
   XVariable& target = *entry.value;
   target.nameRef = entry.alias;
   if (!RunStopRequested()) {
     target.kind = kValueNumber;
-    if (!target.number) target.number = std::make_unique<XNumber>();
+    if (!target.number) target.number = spareNumber ? std::move(spareNumber) : std::make_unique<XNumber>();
     number.AssignTo(*target.number);
     target.tokenPosition = tokenPosition;
     target.name = *target.nameRef;

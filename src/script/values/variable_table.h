@@ -35,6 +35,7 @@ namespace orbenta {
 
 class VariableArray;
 class VariableItem;
+class XNumber;
 class XVariable;
 
 class VariableTable : public CXAllocator {
@@ -76,6 +77,25 @@ class VariableTable : public CXAllocator {
   // The same with an item holding an unnamed number value of that token
   // position, without building the item.
   void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
+
+  // Entries a table gave back, their records as new ones are but keeping
+  // their memory, and an empty entry list keeping its room: a function binds
+  // its parameters at every call without allocating them again.
+  struct SpareEntries {
+    SpareEntries();
+    ~SpareEntries();
+    SpareEntries(const SpareEntries&) = delete;
+    SpareEntries& operator=(const SpareEntries&) = delete;
+    std::vector<std::unique_ptr<VariableItem>> items;  // each with a value holding a number record
+    std::vector<std::unique_ptr<VariableItem>> room;   // empty
+  };
+  // AddAndSetNumber taking its records and the table's room from `spares`
+  // where they have them.
+  void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition, SpareEntries& spares);
+  // Empties the table as its end would: entries with a value and a number
+  // record go to `spares` (while it has room for them, at most kSpareCount),
+  // the rest are freed. Allocates nothing.
+  void GiveBackEntries(SpareEntries& spares) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
   //
@@ -160,7 +180,8 @@ class VariableTable : public CXAllocator {
   // position is set); null when none. Called with mutex_ held.
   VariableItem* Locate(const char* name, std::size_t& position) const;
   // StoreNumber's steps on an entry. Called with mutex_ held.
-  void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition);
+  void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition,
+                       std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
   void Append(std::unique_ptr<VariableItem> entry);
   // Appends an entry with only its name and answers the first entry of the
   // name, where a SetItem of the name lands (the new one when no earlier
@@ -186,6 +207,7 @@ class VariableTable : public CXAllocator {
   struct NameIndex;
   static constexpr std::size_t kIndexedCount = 16;
   static constexpr std::size_t kFirstRoom = 4;  // entries a table makes room for at its first
+  static constexpr std::size_t kSpareCount = 8;  // entries SpareEntries keeps at most
   std::unique_ptr<NameIndex> index_;
   void IndexNames();
   // The last shapes numbered for the first entries; guarded by mutex_.

@@ -177,7 +177,12 @@ TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
                 "print(mv(0), mv(1), mv(0), mv(2));\n"
                 // locals of a recursion: each call's tables are its own
                 "function rc(number p) { t1 = p * 2; if (p > 0) { t2 = rc(p - 1); t1 = t1 + t2; } return t1; }\n"
-                "print(rc(5), rc(0));\n");
+                "print(rc(5), rc(0));\n"
+                // parameters the body turns into other kinds, bound again with numbers at the next call
+                "function ch(number p, number r) { if (p == 1) { p = \"t\"; } if (p == 2) { p = x; }"
+                " if (p == 3) { p[2] = r; } if (p == 4) { &p = r + 1; } r = r / 3; return p; }\n"
+                "for (i = 0; i < 6; i++) { print(ch(i, i + 0.5), ch(5, huge), ch(i)); }"
+                " print(ch(t, 1), ch(top, low), ch(d, x));\n");
 }
 
 TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {
