@@ -358,13 +358,39 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
   StoreElementTheLongWay(expression, target, tuple, value);
 }
 
+namespace {
+
+// What TakeElement(value.Copy().TakeItem()) leaves at an element holding a
+// number record, made in the element's own records; false, changing
+// nothing, for another element.
+bool RemakeElementInPlace(VariableItem* element, const EvalValue& value) {
+  if (element == nullptr || !element->value || !element->value->number) return false;
+  // The names are copied before the element is remade: the name may be its own.
+  std::optional<std::string> valueName;
+  std::optional<std::string> itemName;
+  if (value.name != nullptr) {
+    valueName = *value.name;
+    itemName = *value.name;
+  }
+  RenewNumberItem(*element);
+  value.number.Write(*element->value->number);
+  element->value->tokenPosition = value.tokenPosition;
+  element->value->name = std::move(valueName);
+  element->name = std::move(itemName);
+  return true;
+}
+
+}  // namespace
+
 // The same for a held number: the element is made from it directly (the
 // item road copies it into an item first and the item into the array).
 void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, const EvalValue& value) {
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
-  if (SetElementInPlace(expression, target.name, tuple,
-                        [&](VariableArray& array) { array.TakeElement(value.Copy().TakeItem(), tuple); })) {
+  if (SetElementInPlace(expression, target.name, tuple, [&](VariableArray& array) {
+        if (value.held && RemakeElementInPlace(array.ElementAt(array.LinearOffset(tuple)), value)) return;
+        array.TakeElement(value.Copy().TakeItem(), tuple);
+      })) {
     return;
   }
   const std::unique_ptr<VariableItem> item = value.Copy().TakeItem();

@@ -42,8 +42,14 @@ class FunctionFrame {
     savedResult_ = std::move(function.result);
   }
   ~FunctionFrame() {
-    SetAside(function_.params, savedParams_);
-    savedParams_.GiveBackEntries(function_.spareParams);
+    // The call's parameters leave their records for the next call; with no
+    // caller's parameters to put back, the exchange is only an emptying.
+    if (savedParams_.Empty()) {
+      function_.params.GiveBackEntries(function_.spareParams);
+    } else {
+      SetAside(function_.params, savedParams_);
+      savedParams_.GiveBackEntries(function_.spareParams);
+    }
     SetAside(function_.locals, savedLocals_);
     function_.result = std::move(savedResult_);
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -169,11 +170,13 @@ ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
     turnDepth_.store(turnDepth_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return UserCallTurn(this);
   }
-  const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));
+  // The clock is read only for a wait with patience.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
   std::unique_lock lock(turnMutex_);
   while (turnDepth_.load(std::memory_order_relaxed) > 0) {
     if (honourStop && StopRequested()) return {};
-    if (patience && std::chrono::steady_clock::now() >= deadline) return {};
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return {};
     turnFree_.wait_for(lock, kUserCallRecheck);
   }
   turnHolder_.store(self, std::memory_order_relaxed);

@@ -244,6 +244,11 @@ const VariableItem* VariableArray::ElementAt(int64_t offset) const {
   return elements_[static_cast<size_t>(offset)].get();
 }
 
+VariableItem* VariableArray::ElementAt(int64_t offset) {
+  if (offset < 0 || offset >= count_) return nullptr;
+  return elements_[static_cast<size_t>(offset)].get();
+}
+
 VariableArray& VariableArray::Assign(const VariableArray& source) {
   if (&source == this) return *this;
   std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));

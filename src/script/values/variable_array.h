@@ -93,6 +93,7 @@ class VariableArray : public CXAllocator {
   void TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple);
   // The element at an offset as it is stored (null when absent or outside).
   const VariableItem* ElementAt(int64_t offset) const;
+  VariableItem* ElementAt(int64_t offset);
 
   // This array becomes a copy of the source; returns this array.
   VariableArray& Assign(const VariableArray& source);

@@ -1,8 +1,10 @@
 #include "script/values/variable_item.h"
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "number/number_record.h"
 #include "script/values/operator_codes.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
@@ -205,6 +207,21 @@ const char* DescribeItem(const VariableItem& item) {
     default:
       return "an operand of unknown kind";
   }
+}
+
+bool RenewNumberItem(VariableItem& item) noexcept {
+  if (!item.value || !item.value->number) return false;
+  std::unique_ptr<XVariable> value = std::move(item.value);
+  std::unique_ptr<XNumber> record = std::move(value->number);
+  std::destroy_at(record.get());
+  std::construct_at(record.get());
+  std::destroy_at(value.get());
+  std::construct_at(value.get());
+  std::destroy_at(&item);
+  std::construct_at(&item);
+  value->number = std::move(record);
+  item.value = std::move(value);
+  return true;
 }
 
 }  // namespace orbenta

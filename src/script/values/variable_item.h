@@ -117,4 +117,10 @@ class VariableItem : public CXAllocator {
 // A short description of an item for messages ("an array", "a formula").
 const char* DescribeItem(const VariableItem& item);
 
+// Makes an item whose value holds a number record new again in its own
+// memory: what it held is freed as its end would free it, and the item, its
+// value and the record are as new ones are, the value holding the record.
+// False, changing nothing, for an item without a value and a record.
+bool RenewNumberItem(VariableItem& item) noexcept;
+
 }  // namespace orbenta

@@ -258,23 +258,11 @@ void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
     index_.reset();
     count_.store(0, std::memory_order_release);
     shape_.store(Shapes::kEmpty, std::memory_order_release);
+    Changed();
   }
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
-    if (!entry->value || !entry->value->number) continue;
-    // Each record made again in its own memory: what it held is freed as its
-    // end would free it, and a new record's state is what the next use finds.
-    std::unique_ptr<XVariable> value = std::move(entry->value);
-    std::unique_ptr<XNumber> record = std::move(value->number);
-    std::destroy_at(record.get());
-    std::construct_at(record.get());
-    std::destroy_at(value.get());
-    std::construct_at(value.get());
-    std::destroy_at(entry.get());
-    std::construct_at(entry.get());
-    value->number = std::move(record);
-    entry->value = std::move(value);
-    spares.items.push_back(std::move(entry));
+    if (RenewNumberItem(*entry)) spares.items.push_back(std::move(entry));
   }
   released.clear();
   if (spares.room.capacity() == 0) spares.room.swap(released);

@@ -92,7 +92,7 @@ class VariableTable : public CXAllocator {
   // AddAndSetNumber taking its records and the table's room from `spares`
   // where they have them.
   void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition, SpareEntries& spares);
-  // Empties the table as its end would: entries with a value and a number
+  // Empties the table as Clear does: entries with a value and a number
   // record go to `spares` (while it has room for them, at most kSpareCount),
   // the rest are freed. Allocates nothing.
   void GiveBackEntries(SpareEntries& spares) noexcept;

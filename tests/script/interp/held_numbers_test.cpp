@@ -178,6 +178,12 @@ TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
                 // locals of a recursion: each call's tables are its own
                 "function rc(number p) { t1 = p * 2; if (p > 0) { t2 = rc(p - 1); t1 = t1 + t2; } return t1; }\n"
                 "print(rc(5), rc(0));\n"
+                // array elements holding numbers, texts, extreme numbers written over with numbers, and an
+                // element written with its own value
+                "e1[0] = \"t\"; e1[1] = x; e1[2] = 5; e1[3] = d; e1[4] = huge;\n"
+                "for (i = 0; i < 3; i++) { for (k = 0; k < 6; k++) { e1[k] = k * i + a; } print(e1[0], e1[4], e1[5]); }\n"
+                "for (i = 0; i < 4; i++) { e1[i] = e1[i + 1]; e1[i + 1] = top + i; e1[2] = e1[2]; }"
+                " print(e1[0], e1[1], e1[2], e1[3], gettype(e1[1]));\n"
                 // parameters the body turns into other kinds, bound again with numbers at the next call
                 "function ch(number p, number r) { if (p == 1) { p = \"t\"; } if (p == 2) { p = x; }"
                 " if (p == 3) { p[2] = r; } if (p == 4) { &p = r + 1; } r = r / 3; return p; }\n"
