@@ -37,8 +37,8 @@ constexpr const char* kRecursionTooDeepText = "The user functions are nested too
 class FunctionFrame {
  public:
   explicit FunctionFrame(ScriptFunction& function) : function_(function) {
-    SetAside(savedParams_, function.params);
-    SetAside(savedLocals_, function.locals);
+    SetAside(function.params, savedParams_);
+    SetAside(function.locals, savedLocals_);
     savedResult_ = std::move(function.result);
   }
   ~FunctionFrame() {
@@ -57,11 +57,12 @@ class FunctionFrame {
   FunctionFrame& operator=(const FunctionFrame&) = delete;
 
  private:
-  // Two empty tables have nothing to exchange (a call that is not a
-  // recursion finds its tables empty).
-  static void SetAside(VariableTable& into, VariableTable& from) {
-    if (into.Empty() && from.Empty()) return;
-    into.Swap(from);
+  // Exchanges the function's table with the frame's own. Two empty tables
+  // have nothing to exchange (a call that is not a recursion finds its locals
+  // empty).
+  static void SetAside(VariableTable& function, VariableTable& own) {
+    if (function.Empty() && own.Empty()) return;
+    function.SwapWithOwn(own);
   }
 
   ScriptFunction& function_;

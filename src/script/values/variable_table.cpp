@@ -251,15 +251,7 @@ void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& numbe
 }
 
 void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
-  std::vector<std::unique_ptr<VariableItem>> released;
-  {
-    std::lock_guard lock(mutex_);
-    released.swap(entries_);
-    index_.reset();
-    count_.store(0, std::memory_order_release);
-    shape_.store(Shapes::kEmpty, std::memory_order_release);
-    Changed();
-  }
+  std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
     if (RenewNumberItem(*entry)) spares.items.push_back(std::move(entry));
@@ -488,6 +480,16 @@ void VariableTable::AddValue(const char* name, XVariable* value) {
 void VariableTable::Swap(VariableTable& other) {
   if (&other == this) return;
   std::scoped_lock lock(mutex_, other.mutex_);
+  ExchangeLocked(other);
+}
+
+void VariableTable::SwapWithOwn(VariableTable& own) {
+  if (&own == this) return;
+  std::lock_guard lock(mutex_);
+  ExchangeLocked(own);
+}
+
+void VariableTable::ExchangeLocked(VariableTable& other) {
   entries_.swap(other.entries_);
   index_.swap(other.index_);
   count_.store(entries_.size(), std::memory_order_release);
@@ -498,16 +500,20 @@ void VariableTable::Swap(VariableTable& other) {
   Changed();
 }
 
-void VariableTable::Clear() {
+std::vector<std::unique_ptr<VariableItem>> VariableTable::TakeEntries() noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
-  {
-    std::lock_guard lock(mutex_);
-    released.swap(entries_);
-    index_.reset();
-    count_.store(0, std::memory_order_release);
-    shape_.store(Shapes::kEmpty, std::memory_order_release);
-    Changed();
-  }
+  std::lock_guard lock(mutex_);
+  released.swap(entries_);
+  index_.reset();
+  count_.store(0, std::memory_order_release);
+  shape_.store(Shapes::kEmpty, std::memory_order_release);
+  Changed();
+  return released;
+}
+
+void VariableTable::Clear() {
+  // The entries go after the lock is given back.
+  const std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
 }
 
 uint64_t VariableTable::Generation() noexcept { return gGeneration.load(std::memory_order_acquire); }

@@ -161,6 +161,9 @@ class VariableTable : public CXAllocator {
   // Exchanges the entries of the two tables: a function call sets its
   // caller's parameters and locals aside this way.
   void Swap(VariableTable& other);
+  // The same with a table that only the calling thread can reach (a call's
+  // set-aside tables): only this table's lock is taken.
+  void SwapWithOwn(VariableTable& own);
   std::size_t Count() const;
 
   // A number that changes whenever any table gains, loses or changes an
@@ -183,6 +186,11 @@ class VariableTable : public CXAllocator {
   void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition,
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
   void Append(std::unique_ptr<VariableItem> entry);
+  // Swap's steps, with the locks it needs held.
+  void ExchangeLocked(VariableTable& other);
+  // Empties the table and hands its entries to the caller (who frees them
+  // without the lock).
+  std::vector<std::unique_ptr<VariableItem>> TakeEntries() noexcept;
   // Appends an entry with only its name and answers the first entry of the
   // name, where a SetItem of the name lands (the new one when no earlier
   // entry has the name). Called with mutex_ held.
