@@ -82,6 +82,14 @@ const char* const kPrelude =
     "huge = 3037000499 * 3; wide = 1234567 * 1234567 * 1234567;\n"
     "t = \"12\"; u = \"ab\"; x = toextnumber(5); q = 1 / 3;\n";
 
+// The prelude followed by `body`, appended rather than concatenated: GCC 12
+// warns falsely on long literals added to a temporary string.
+std::string WithPrelude(const char* body) {
+  std::string text = kPrelude;
+  text.append(body);
+  return text;
+}
+
 TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
   const char* const statements[] = {
       // sums, differences and products at the int and __int64 limits
@@ -134,7 +142,7 @@ TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
 }
 
 TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
-  ExpectSameRun(std::string(kPrelude) +
+  ExpectSameRun(WithPrelude(
                 "s = 0; for (i = 0; i < 100; i++) { s = s + i * d; if (i % 7 == 0) continue; s -= 1; }\n"
                 "print(s, i);\n"
                 "function fib(number k) { if (k < 2) { return k; } return fib(k - 1) + fib(k - 2); }\n"
@@ -147,14 +155,14 @@ TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
                 "function dup(number p, number p) { return p; } print(dup(1, 2), dup(d, u));\n"
                 "function two(number p, number r) { return r; } print(two(1), two(1, 2, 3), two(a, t));\n"
                 "function loc(number p) { if (p > 0) { z9 = loc(p - 1) + p; } else { z9 = 0; } return z9; }\n"
-                "print(loc(5));\n");
+                "print(loc(5));\n"));
 }
 
 // Statements run again and again over variables that exist already: the
 // held road keeps a plan of such a statement and gives it back to the
 // reduction for whatever the plan cannot answer.
 TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
-  ExpectSameRun(std::string(kPrelude) +
+  ExpectSameRun(WithPrelude(
                 // the target holds a number, a text, an array, a formula, an extreme number
                 "r = 1; k = 0; while (k < 6) { r = r + k * 2; r = top + r; k++; } print(r, gettype(r), k);\n"
                 "r = \"x\"; for (i = 0; i < 2; i++) { r = a + i; } print(r, gettype(r));\n"
@@ -188,7 +196,7 @@ TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
                 "function ch(number p, number r) { if (p == 1) { p = \"t\"; } if (p == 2) { p = x; }"
                 " if (p == 3) { p[2] = r; } if (p == 4) { &p = r + 1; } r = r / 3; return p; }\n"
                 "for (i = 0; i < 6; i++) { print(ch(i, i + 0.5), ch(5, huge), ch(i)); }"
-                " print(ch(t, 1), ch(top, low), ch(d, x));\n");
+                " print(ch(t, 1), ch(top, low), ch(d, x));\n"));
 }
 
 TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {
