@@ -19,7 +19,7 @@ import math
 from decimal import Decimal, ROUND_HALF_UP, ROUND_HALF_EVEN, localcontext
 from fractions import Fraction
 
-# (spec, kind, value). Specs are read by the test: "int:", "uint:", "long:",
+# (entry, kind, value). Entries are read by the test: "int:", "uint:", "long:",
 # "ulong:", "i64:", "u64:" integers; "dbl:" a double text; "frac:whole,num,den,sign";
 # "ext:" an extreme number in the notation of the extreme-number tests
 # ("^e" an exponent, "~" sign 0).
@@ -55,7 +55,7 @@ def double_text(d):
 
 
 VALUES = (
-    [(spec, "int", v) for spec, v in INTEGERS]
+    [(entry, "int", v) for entry, v in INTEGERS]
     + [("dbl:" + double_text(d), "dbl", d) for d in DOUBLES]
     + [("frac:%d,%d,%d,%d" % f, "frac", f) for f in FRACTIONS]
     + [("ext:" + text, "ext", v) for text, v in EXTREMES]
@@ -129,7 +129,7 @@ def main():
         "// Numbers of every kind and integer width, in the notation of the comparison tests.",
         "inline const char* const kCompareValues[] = {",
     ]
-    lines += ['    "%s",' % spec for spec, _, _ in VALUES]
+    lines += ['    "%s",' % entry for entry, _, _ in VALUES]
     lines += [
         "};",
         "",

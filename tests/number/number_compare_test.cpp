@@ -41,10 +41,10 @@ double ParseDouble(std::string_view text) {
 }
 
 // A number from the notation of compare_cases.inc.
-std::unique_ptr<XNumber> NumberFromSpec(std::string_view spec) {
-  const size_t colon = spec.find(':');
-  const std::string_view kind = spec.substr(0, colon);
-  const std::string_view text = spec.substr(colon + 1);
+std::unique_ptr<XNumber> NumberFromEntry(std::string_view entry) {
+  const size_t colon = entry.find(':');
+  const std::string_view kind = entry.substr(0, colon);
+  const std::string_view text = entry.substr(colon + 1);
   auto number = std::make_unique<XNumber>();
   static const std::pair<std::string_view, int32_t> kWidths[] = {
       {"int", kIntTypeInt},     {"uint", kIntTypeUInt},   {"long", kIntTypeLong},
@@ -108,7 +108,7 @@ class NumberComparison : public NumberTest {};
 
 TEST_F(NumberComparison, EveryCodeAcrossEveryPairOfKindsAndWidths) {
   std::vector<std::unique_ptr<XNumber>> values;
-  for (const char* spec : kCompareValues) values.push_back(NumberFromSpec(spec));
+  for (const char* entry : kCompareValues) values.push_back(NumberFromEntry(entry));
   for (const CompareCase& c : kCompareCases) {
     const XNumber& left = *values[static_cast<size_t>(c.left)];
     const XNumber& right = *values[static_cast<size_t>(c.right)];
