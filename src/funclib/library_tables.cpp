@@ -1,6 +1,7 @@
 // The library's tables: the function-name slots, the unit-conversion factors
 // and the simple-number list read from its data file.
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <filesystem>
@@ -78,6 +79,8 @@ bool XFuncLib::LoadSimpleNumbers() {
     return false;
   }
   ClearSimpleNumbers();
+  // One line per number: room for all at once, the table is read at every start.
+  simpleNumbers.reserve(static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) + 1);
   // A run of line-end characters separates like one: empty lines give nothing.
   size_t start = 0;
   while (start < text->size()) {
