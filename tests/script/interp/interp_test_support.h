@@ -79,6 +79,16 @@ class InterpreterTest : public ::testing::Test {
 
   std::vector<std::string> Report() const { return output_.Lines(); }
 
+  // The text of a global's value; "<none>" without such a variable,
+  // "<no value>" for a value that holds nothing.
+  std::string Global(const char* name) {
+    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
+    if (!value) return "<none>";
+    std::string text;
+    if (!value->GetValue(text)) return "<no value>";
+    return text;
+  }
+
   XFuncLib library_;
   ScriptLibrary script_;
   ScopedRecordingMessageBoxes boxes_;

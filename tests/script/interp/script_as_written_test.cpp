@@ -39,14 +39,6 @@ class ScriptAsWritten : public test::InterpreterTest {
     return script_.Start(nullptr);
   }
 
-  std::string Global(const char* name) {
-    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
-    if (!value) return "<none>";
-    std::string text;
-    if (!value->GetValue(text)) return "<no value>";
-    return text;
-  }
-
   // The lines (from 0) of the calculation errors and warnings of the run.
   std::vector<int32_t> RecordLines() const {
     std::vector<int32_t> lines;

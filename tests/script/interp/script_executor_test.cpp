@@ -31,15 +31,6 @@ class ScriptExecutor : public test::InterpreterTest {
     return script_.Start(nullptr);
   }
 
-  // The text of a global's value; "<none>" when there is no such variable.
-  std::string Global(const char* name) {
-    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
-    if (!value) return "<none>";
-    std::string text;
-    if (!value->GetValue(text)) return "<no value>";
-    return text;
-  }
-
   // A global's value as a count; -1 while it has no number.
   int Count(const char* name) {
     const std::string text = Global(name);

@@ -97,14 +97,6 @@ class ScriptRunThread : public test::InterpreterTest {
     while (calls_.ticks.load() <= count) std::this_thread::sleep_for(1ms);
   }
 
-  std::string Global(const char* name) {
-    std::unique_ptr<XVariable> value = script_.globals.GetValueCopy(name);
-    if (!value) return "<none>";
-    std::string text;
-    if (!value->GetValue(text)) return "<no value>";
-    return text;
-  }
-
   // The state every end of a run leaves.
   void ExpectCleanEnd(int runs) {
     EXPECT_EQ(ends_.load(), runs);
