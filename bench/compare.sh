@@ -9,8 +9,9 @@
 #      (long integers; roots, logarithms, e and sines of 1 000 to 100 000
 #      digits), each computed and printed by a script;
 #   3. script speed, whole processes: orbenta-run against bc and Python 3 on the
-#      same small programs (loops, recursion, arrays, texts, calls), and the
-#      peak memory of the summing loop at 10^5, 10^6 and 10^7 steps.
+#      same small programs (loops, recursion, calls, arrays, the sieve, texts,
+#      start-up) in paired starts, and the peak memory of Orbenta on an array,
+#      long loops, a script of ten million bytes and the sieve.
 #
 # bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--skip-kernel] [--skip-numbers] [--skip-scripts]
 #   --build DIR      the build folder (default: build), built here when needed
@@ -281,169 +282,17 @@ done
 [ "$have_gp" = 1 ] || echo "gp (Debian package pari-gp) is not installed: tools/ensure-packages.sh installs it."
 fi
 
-# ---- Table 3: script speed
+# ---- Table 3: script speed and memory
 #
 # The same small programs in Orbenta's script language, in bc and in Python 3,
-# each run --repeat times as a whole process; the median wall time is shown
-# and every program that finished must print the same numbers. bc has no
-# texts, so the text row runs in Orbenta and Python only.
+# started in paired rounds as whole processes (bench/script_speed.py): median
+# wall times and peak memories, every program that finished printing the same
+# numbers; then the peak memory of Orbenta on scripts that hold much (an array,
+# a long loop, a script of ten million bytes, the sieve).
 if [ "$script_table" = 1 ]; then
-python=
-for candidate in /usr/bin/python3 python3; do
-  if command -v "$candidate" >/dev/null 2>&1; then python=$(command -v "$candidate"); break; fi
-done
-
 # Orbenta with the settings it ships with.
-mkdir -p "$work/plain/Orbenta" "$work/plain-config"
+mkdir -p "$work/plain/Orbenta" "$work/plain-config" "$work/scripts"
 cp Data/options.xml "$work/plain/Orbenta/options.xml"
-
-# name | orbenta script | bc program | python program
-write_program() {
-  printf '%s\n' "$2" > "$work/s-$1.orbscr"
-  if [ -n "$3" ]; then printf '%s\n' "$3" > "$work/s-$1.bc"; else rm -f "$work/s-$1.bc"; fi
-  printf '%s\n' "$4" > "$work/s-$1.py"
-}
-write_program loop \
-'s = 0;
-for (i = 0; i < 1000000; i++) {
-  s = s + i;
-}
-print(s);' \
-'s = 0
-for (i = 0; i < 1000000; i++) { s = s + i }
-s' \
-'s = 0
-for i in range(1000000):
-    s = s + i
-print(s)'
-write_program fib \
-'function fib(number n) {
-  if (n < 2) {
-    return n;
-  }
-  return fib(n - 1) + fib(n - 2);
-}
-print(fib(25));' \
-'define f(n) { if (n < 2) return (n); return (f(n - 1) + f(n - 2)); }
-f(25)' \
-'def fib(n):
-    if n < 2:
-        return n
-    return fib(n - 1) + fib(n - 2)
-print(fib(25))'
-write_program array \
-'n = 100000;
-for (i = 0; i < n; i++) {
-  a[i] = i;
-}
-s = 0;
-for (i = 0; i < n; i++) {
-  s = s + a[i];
-  a[i] = s;
-}
-print(s, a[n - 1]);' \
-'n = 100000
-for (i = 0; i < n; i++) { a[i] = i }
-s = 0
-for (i = 0; i < n; i++) { s = s + a[i]; a[i] = s }
-s
-a[n - 1]' \
-'n = 100000
-a = [0] * n
-for i in range(n):
-    a[i] = i
-s = 0
-for i in range(n):
-    s = s + a[i]
-    a[i] = s
-print(s, a[n - 1])'
-write_program text \
-'t = "";
-for (i = 0; i < 100000; i++) {
-  t = t + "a";
-}
-print(strlen(t));' \
-'' \
-'t = ""
-for i in range(100000):
-    t = t + "a"
-print(len(t))'
-write_program calls \
-'function f(number a, number b) {
-  return a + b;
-}
-s = 0;
-for (i = 0; i < 1000; i++) {
-  for (j = 0; j < 1000; j++) {
-    s = s + f(i, j);
-  }
-}
-print(s);' \
-'define f(a, b) { return (a + b); }
-s = 0
-for (i = 0; i < 1000; i++) { for (j = 0; j < 1000; j++) { s = s + f(i, j) } }
-s' \
-'def f(a, b):
-    return a + b
-s = 0
-for i in range(1000):
-    for j in range(1000):
-        s = s + f(i, j)
-print(s)'
-
-# The numbers a program printed, blank-separated.
-printed_numbers() { tr -s ' \n\r\t' ' ' | sed 's/^ //; s/ $//'; }
-
-echo
-echo "Script speed, whole processes, median wall time in seconds of $repeat runs below 5 s (timeout ${timeout_s} s):"
-printf '%-40s %9s %9s %9s %8s %8s %s\n' "program" "orbenta" "bc" "python3" "orb/bc" "orb/py" "results"
-for program in loop fib array text calls; do
-  case $program in
-    loop) label="loop of 10^6 steps summing" ;;
-    fib) label="recursive fib(25)" ;;
-    array) label="array of 10^5: fill, sum, write back" ;;
-    text) label="text of 10^5 characters by +" ;;
-    calls) label="nested loops, 10^6 calls of f(a, b)" ;;
-  esac
-  rm -f "$work/s-$program".*.out.ok
-  t_orb=$(XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
-          run_median "$work/s-$program.orb.out" "$build/bin/orbenta-run" "$work/s-$program.orbscr")
-  t_bc="-"
-  if [ -e "$work/s-$program.bc" ]; then
-    t_bc=$(BC_LINE_LENGTH=0 run_median "$work/s-$program.bc.out" bc -q "$work/s-$program.bc" </dev/null)
-  fi
-  t_py="-"
-  [ -n "$python" ] && t_py=$(run_median "$work/s-$program.py.out" "$python" "$work/s-$program.py")
-  results=$(agreement printed_numbers "$work/s-$program" yes orb bc py)
-  printf '%-40s %9s %9s %9s %8s %8s %s\n' "$label" "$t_orb" "$t_bc" "$t_py" \
-    "$(ratio "$t_orb" "$t_bc")" "$(ratio "$t_orb" "$t_py")" "$results"
-done
-[ -n "$python" ] || echo "Python 3 is not installed: its column stays empty."
-
-# Peak memory of the loop as its steps grow: a loop's steps leave nothing
-# behind, so the maximum resident set stays where it was.
-echo
-echo "Peak memory of the summing loop, whole process (maximum resident set):"
-printf '%-40s %9s %12s %s\n' "steps" "seconds" "peak KiB" "result"
-for steps in 100000 1000000 10000000; do
-  sed "s/1000000/$steps/" "$work/s-loop.orbscr" > "$work/s-steps.orbscr"
-  measured=$(XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" python3 - "$timeout_s" \
-    "$build/bin/orbenta-run" "$work/s-steps.orbscr" <<'PY'
-import resource, subprocess, sys, time
-start = time.monotonic()
-try:
-    done = subprocess.run(sys.argv[2:], capture_output=True, text=True, timeout=float(sys.argv[1]))
-    printed = done.stdout.split()
-except subprocess.TimeoutExpired:
-    print(">" + sys.argv[1], "-", "-")
-    raise SystemExit
-seconds = time.monotonic() - start
-print(f"{seconds:.3f}", resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, printed[0] if printed else "-")
-PY
-  )
-  read -r seconds peak printed <<<"$measured"
-  expected=$((steps * (steps - 1) / 2))
-  if [ "$printed" = "$expected" ]; then verdict="equal: $printed"; else verdict="DIFFER: $printed, not $expected"; fi
-  printf '%-40s %9s %12s %s\n' "$steps" "$seconds" "$peak" "$verdict"
-done
+XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
+  python3 bench/script_speed.py "$work/scripts" "$build/bin/orbenta-run" "$repeat" "$timeout_s"
 fi

@@ -9,6 +9,8 @@
 #include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -55,28 +57,28 @@ std::unique_ptr<XNumber> SumAll(XFuncLib& library, const NumberList& list) {
   if (!list.empty() && ReductionsOnWorkers(library)) {
     if (std::unique_ptr<XNumber> sum = SumAllOnWorkers(library, list)) return sum;
   }
-  return Reduce(list, 0, [](XNumber& r, XNumber& item) { r += item; });
+  return Reduce(list, 0, [](XNumber& r, XNumber& item) { ApplyNumberInPlace(kOperatorAddAssign, r, item); });
 }
 
 std::unique_ptr<XNumber> MultiplyAll(XFuncLib& library, const NumberList& list) {
   if (!list.empty() && ReductionsOnWorkers(library)) {
     if (std::unique_ptr<XNumber> product = MultiplyAllOnWorkers(library, list)) return product;
   }
-  return Reduce(list, 1, [](XNumber& r, XNumber& item) { r *= item; });
+  return Reduce(list, 1, [](XNumber& r, XNumber& item) { ApplyNumberInPlace(kOperatorMultiplyAssign, r, item); });
 }
 
 std::unique_ptr<XNumber> SumArray(XFuncLib& library, const VariableArray* array) {
   if (array != nullptr && ReductionsOnWorkers(library)) {
     if (std::unique_ptr<XNumber> sum = SumArrayOnWorkers(library, *array)) return sum;
   }
-  return ReduceArray(array, 0, [](XNumber& r, XNumber& item) { r += item; });
+  return ReduceArray(array, 0, [](XNumber& r, XNumber& item) { ApplyNumberInPlace(kOperatorAddAssign, r, item); });
 }
 
 std::unique_ptr<XNumber> MultiplyArray(XFuncLib& library, const VariableArray* array) {
   if (array != nullptr && ReductionsOnWorkers(library)) {
     if (std::unique_ptr<XNumber> product = MultiplyArrayOnWorkers(library, *array)) return product;
   }
-  return ReduceArray(array, 1, [](XNumber& r, XNumber& item) { r *= item; });
+  return ReduceArray(array, 1, [](XNumber& r, XNumber& item) { ApplyNumberInPlace(kOperatorMultiplyAssign, r, item); });
 }
 
 std::unique_ptr<XNumber> Mean(XFuncLib& library, const NumberList& list) {

@@ -15,6 +15,8 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/builtins/aggregates.h"
+#include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -51,11 +53,7 @@ void HandOutPair(WorkerRecord& record, std::unique_ptr<XNumber> first, std::uniq
 
 std::unique_ptr<XNumber> Combine(XNumber& a, XNumber& b, bool product) {
   auto result = std::make_unique<XNumber>(a);
-  if (product) {
-    *result *= b;
-  } else {
-    *result += b;
-  }
+  ApplyNumberInPlace(product ? kOperatorMultiplyAssign : kOperatorAddAssign, *result, b);
   return result;
 }
 

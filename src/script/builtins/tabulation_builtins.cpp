@@ -20,6 +20,8 @@
 #include "script/expr/equation_item.h"
 #include "script/expr/script_names.h"
 #include "script/values/graph_point.h"
+#include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -153,7 +155,7 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
       jobs[i]->formulaValue.reset();
       batch.Prepare(i, kJobFormulaValue);
       xs.push_back(std::make_unique<XNumber>(x));
-      x += step;
+      ApplyNumberInPlace(kOperatorAddAssign, x, step);
     }
     batch.Start();
     if (!batch.Wait() || batch.Failed() || RunStopRequested()) break;
@@ -203,7 +205,7 @@ std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& f
   for (int32_t j = 0; j < count && !RunStopRequested(); ++j) {
     const std::unique_ptr<VariableItem> y = evaluated.CalcValue(name, x);
     StorePoint(*table, j, x, y.get());
-    x += stride;
+    ApplyNumberInPlace(kOperatorAddAssign, x, stride);
   }
   return table;
 }

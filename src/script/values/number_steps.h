@@ -11,6 +11,7 @@
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
 
 namespace orbenta::values_detail {
 
@@ -23,44 +24,23 @@ namespace orbenta::values_detail {
 // answer, which the left number owns (the bitwise ones answer in the left
 // number itself).
 inline XNumber* NumberArithmetic(int32_t code, XNumber& left, XNumber& right) {
-  switch (code) {
-    case kOperatorAdd: return left + right;
-    case kOperatorSubtract: return left - right;
-    case kOperatorMultiply: return left * right;
-    case kOperatorDivide: return left / right;
-    case kOperatorRemainder: return left % right;
-    case kOperatorPower: return left ^ right;
-    case kOperatorBitAnd: return &(left & right);
-    case kOperatorBitOr: return &(left | right);
-    default: ThrowNoNumberOperator(code);
-  }
+  const OperatorRow& row = OperatorRowOf(code);
+  if (row.number == nullptr) ThrowNoNumberOperator(code);
+  return row.number(left, right);
 }
 
 // left op= right in place for the compound codes.
 inline void NumberCompound(int32_t code, XNumber& left, XNumber& right) {
-  switch (code) {
-    case kOperatorAddAssign: left += right; return;
-    case kOperatorSubtractAssign: left -= right; return;
-    case kOperatorMultiplyAssign: left *= right; return;
-    case kOperatorDivideAssign: left /= right; return;
-    case kOperatorPowerAssign: left ^= right; return;
-    default: ThrowNoNumberOperator(code);
-  }
+  const OperatorRow& row = OperatorRowOf(code);
+  if (row.numberInPlace == nullptr) ThrowNoNumberOperator(code);
+  row.numberInPlace(left, right);
 }
 
 // The comparisons and the logical and/or of two numbers.
 inline bool NumberTruth(int32_t code, XNumber& left, XNumber& right) {
-  switch (code) {
-    case kOperatorGreater: return left > right;
-    case kOperatorLess: return left < right;
-    case kOperatorGreaterOrEqual: return left >= right;
-    case kOperatorLessOrEqual: return left <= right;
-    case kOperatorEqual: return left == right;
-    case kOperatorNotEqual: return left != right;
-    case kOperatorAnd: return left && right;
-    case kOperatorOr: return left || right;
-    default: ThrowNoNumberOperator(code);
-  }
+  const OperatorRow& row = OperatorRowOf(code);
+  if (row.numberTruth == nullptr) ThrowNoNumberOperator(code);
+  return row.numberTruth(left, right);
 }
 
 // The logical and/or of a number with a text (present when not null).

@@ -1,54 +1,26 @@
 #include "script/values/operator_codes.h"
 
-#include <array>
+#include "script/values/operator_table.h"
 
 namespace orbenta {
 
-namespace {
-
-// Position n holds the spelling of code n; position 0 is no code.
-constexpr std::array<std::string_view, kLastOperatorCode + 1> kSpellings = {
-    "", "=", ",", "==", "<", ">", "<=", ">=", "!", "!=", "+", "-", "*", "/", "%", "^",
-    "", "'", "$", "++", "--", "+=", "-=", "*=", "/=", "^=", "&", "|", "&&", "||",
-};
-
-constexpr bool IsCode(int32_t code) { return code >= kFirstOperatorCode && code <= kLastOperatorCode; }
-
-}  // namespace
-
-std::string_view OperatorSpelling(int32_t code) noexcept {
-  return IsCode(code) ? kSpellings[static_cast<size_t>(code)] : std::string_view();
-}
+std::string_view OperatorSpelling(int32_t code) noexcept { return OperatorRowOf(code).spelling; }
 
 const char* OperatorSymbol(int32_t code) noexcept {
-  const bool applied = IsValueResultOperator(code) || IsTruthResultOperator(code) || IsCompoundOperator(code) ||
-                       code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
+  const OperatorFamily family = OperatorRowOf(code).family;
+  const bool applied = family == OperatorFamily::kValue || family == OperatorFamily::kTruth ||
+                       family == OperatorFamily::kCompound || family == OperatorFamily::kNot ||
+                       family == OperatorFamily::kStep;
   // The spellings are literals, so each view ends with its zero.
   return applied ? OperatorSpelling(code).data() : "?";
 }
 
-bool IsValueResultOperator(int32_t code) noexcept {
-  return (code >= kOperatorAdd && code <= kOperatorPower) || code == kOperatorBitAnd || code == kOperatorBitOr;
-}
+bool IsValueResultOperator(int32_t code) noexcept { return OperatorRowOf(code).family == OperatorFamily::kValue; }
 
-bool IsTruthResultOperator(int32_t code) noexcept {
-  return (code >= kOperatorEqual && code <= kOperatorGreaterOrEqual) || code == kOperatorNotEqual ||
-         code == kOperatorAnd || code == kOperatorOr;
-}
+bool IsTruthResultOperator(int32_t code) noexcept { return OperatorRowOf(code).family == OperatorFamily::kTruth; }
 
-bool IsCompoundOperator(int32_t code) noexcept {
-  return code >= kOperatorAddAssign && code <= kOperatorPowerAssign;
-}
+bool IsCompoundOperator(int32_t code) noexcept { return OperatorRowOf(code).family == OperatorFamily::kCompound; }
 
-int32_t PlainOperatorOf(int32_t code) noexcept {
-  switch (code) {
-    case kOperatorAddAssign: return kOperatorAdd;
-    case kOperatorSubtractAssign: return kOperatorSubtract;
-    case kOperatorMultiplyAssign: return kOperatorMultiply;
-    case kOperatorDivideAssign: return kOperatorDivide;
-    case kOperatorPowerAssign: return kOperatorPower;
-    default: return code;
-  }
-}
+int32_t PlainOperatorOf(int32_t code) noexcept { return IsCompoundOperator(code) ? OperatorRowOf(code).plain : code; }
 
 }  // namespace orbenta

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "number/overflow_predicates.h"
+#include "script/values/machine_number.h"
+#include "script/values/operator_table.h"
+#include "script/values/values_test_support.h"
+
+namespace orbenta::test {
+namespace {
+
+class OperatorRows : public ValuesTest {};
+
+using F = OperatorFamily;
+
+struct RowCase {
+  int32_t code;
+  F family;
+  int32_t plain;
+};
+
+const RowCase kFamilies[] = {
+    {kOperatorAssign, F::kAssign, kOperatorAssign},
+    {kOperatorComma, F::kComma, kOperatorComma},
+    {kOperatorEqual, F::kTruth, kOperatorEqual},
+    {kOperatorLess, F::kTruth, kOperatorLess},
+    {kOperatorGreater, F::kTruth, kOperatorGreater},
+    {kOperatorLessOrEqual, F::kTruth, kOperatorLessOrEqual},
+    {kOperatorGreaterOrEqual, F::kTruth, kOperatorGreaterOrEqual},
+    {kOperatorNot, F::kNot, kOperatorNot},
+    {kOperatorNotEqual, F::kTruth, kOperatorNotEqual},
+    {kOperatorAdd, F::kValue, kOperatorAdd},
+    {kOperatorSubtract, F::kValue, kOperatorSubtract},
+    {kOperatorMultiply, F::kValue, kOperatorMultiply},
+    {kOperatorDivide, F::kValue, kOperatorDivide},
+    {kOperatorRemainder, F::kValue, kOperatorRemainder},
+    {kOperatorPower, F::kValue, kOperatorPower},
+    {kOperatorUnused, F::kNone, kOperatorUnused},
+    {kOperatorApostrophe, F::kNone, kOperatorApostrophe},
+    {kOperatorDollar, F::kNone, kOperatorDollar},
+    {kOperatorIncrement, F::kStep, kOperatorIncrement},
+    {kOperatorDecrement, F::kStep, kOperatorDecrement},
+    {kOperatorAddAssign, F::kCompound, kOperatorAdd},
+    {kOperatorSubtractAssign, F::kCompound, kOperatorSubtract},
+    {kOperatorMultiplyAssign, F::kCompound, kOperatorMultiply},
+    {kOperatorDivideAssign, F::kCompound, kOperatorDivide},
+    {kOperatorPowerAssign, F::kCompound, kOperatorPower},
+    {kOperatorBitAnd, F::kValue, kOperatorBitAnd},
+    {kOperatorBitOr, F::kValue, kOperatorBitOr},
+    {kOperatorAnd, F::kTruth, kOperatorAnd},
+    {kOperatorOr, F::kTruth, kOperatorOr},
+};
+
+TEST_F(OperatorRows, EveryCodeHasItsFamilyAndTheStepsOfIt) {
+  for (const RowCase& c : kFamilies) {
+    const OperatorRow& row = OperatorRowOf(c.code);
+    EXPECT_EQ(row.family, c.family) << c.code;
+    EXPECT_EQ(row.plain, c.plain) << c.code;
+    EXPECT_EQ(row.number != nullptr, c.family == F::kValue) << c.code;
+    EXPECT_EQ(row.numberTruth != nullptr, c.family == F::kTruth) << c.code;
+    EXPECT_EQ(row.machineTruth != nullptr, c.family == F::kTruth) << c.code;
+    EXPECT_EQ(row.numberInPlace != nullptr, c.family == F::kCompound) << c.code;
+  }
+  for (const int32_t code : {-1, 0, 30}) EXPECT_EQ(OperatorRowOf(code).family, F::kNone) << code;
+}
+
+// Machine numbers at the edges of their kinds.
+std::vector<MachineNumber> EdgeNumbers() {
+  std::vector<MachineNumber> numbers;
+  for (const int64_t v : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{2}, int64_t{-2}, int64_t{7}, int64_t{-3},
+                          int64_t{46340}, int64_t{46341}, int64_t{65536}, int64_t{-65536}, int64_t{32768},
+                          int64_t{1073741824}, int64_t{-1073741824}, int64_t{INT_MAX}, int64_t{INT_MIN},
+                          int64_t{INT_MAX - 1}, int64_t{INT_MIN + 1}}) {
+    numbers.push_back(MachineNumber{__xnIntNumber, kIntTypeInt, v, 0.0});
+  }
+  for (const int64_t v : {int64_t{0}, int64_t{5}, int64_t{-5}, int64_t{3037000499}, int64_t{4294967296},
+                          std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+    numbers.push_back(MachineNumber{__xnIntNumber, kIntTypeInt64, v, 0.0});
+  }
+  for (const double v : {0.0, -0.0, 2.5, -0.75, 1e300, -1e300, 1e-300, 3.0,
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    numbers.push_back(MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, v});
+  }
+  return numbers;
+}
+
+XNumber RecordOf(const MachineNumber& number) {
+  XNumber record;
+  number.Write(record);
+  return record;
+}
+
+std::string Describe(const MachineNumber& n) {
+  return n.kind == __xnDoubleNumber ? "double " + std::to_string(n.real)
+                                    : "int(" + std::to_string(n.intType) + ") " + std::to_string(n.integer);
+}
+
+// Where a machine step answers, its answer is the number model's: the same
+// kind, width and value.
+TEST_F(OperatorRows, MachineStepsAnswerAsTheNumberModel) {
+  const std::vector<MachineNumber> numbers = EdgeNumbers();
+  for (int32_t code = kFirstOperatorCode; code <= kLastOperatorCode; ++code) {
+    const OperatorRow& row = OperatorRowOf(code);
+    for (const MachineNumber& a : numbers) {
+      for (const MachineNumber& b : numbers) {
+        const std::string pair = Describe(a) + " " + std::string(row.spelling) + " " + Describe(b);
+        XNumber left = RecordOf(a);
+        XNumber right = RecordOf(b);
+        if (row.machine != nullptr) {
+          MachineNumber answer;
+          if (!row.machine(a, b, answer)) continue;
+          const XNumber* model = row.number(left, right);
+          ASSERT_NE(model, nullptr) << pair;
+          MachineNumber expected;
+          ASSERT_TRUE(MachineNumber::Read(*model, expected)) << pair;
+          EXPECT_EQ(answer.kind, expected.kind) << pair;
+          if (answer.kind == __xnIntNumber) {
+            EXPECT_EQ(answer.intType, expected.intType) << pair;
+            EXPECT_EQ(answer.integer, expected.integer) << pair;
+          } else if (!std::isnan(expected.real)) {
+            EXPECT_EQ(answer.real, expected.real) << pair;
+            EXPECT_EQ(std::signbit(answer.real), std::signbit(expected.real)) << pair;
+          } else {
+            EXPECT_TRUE(std::isnan(answer.real)) << pair;
+          }
+        } else if (row.machineTruth != nullptr) {
+          EXPECT_EQ(row.machineTruth(a, b), row.numberTruth(left, right)) << pair;
+        }
+      }
+    }
+  }
+}
+
+// Two ints: the quick tests refuse exactly the pairs the number model's
+// overflow pre-check reports.
+TEST_F(OperatorRows, IntPairsAreRefusedExactlyWhereThePreCheckReports) {
+  const struct {
+    int32_t code;
+    int32_t operation;
+  } kCases[] = {{kOperatorAdd, kArithmeticAdd}, {kOperatorSubtract, kArithmeticSubtract},
+                {kOperatorMultiply, kArithmeticMultiply}};
+  std::vector<int64_t> values;
+  for (const MachineNumber& n : EdgeNumbers()) {
+    if (n.kind == __xnIntNumber && n.intType == kIntTypeInt) values.push_back(n.integer);
+  }
+  for (const auto& c : kCases) {
+    for (const int64_t a : values) {
+      for (const int64_t b : values) {
+        MachineNumber out;
+        const bool answered = OperatorRowOf(c.code).machine(MachineNumber{__xnIntNumber, kIntTypeInt, a, 0.0},
+                                                            MachineNumber{__xnIntNumber, kIntTypeInt, b, 0.0}, out);
+        const bool reported = CheckOverflow(TypedInt{kIntTypeInt, a}, TypedInt{kIntTypeInt, b}, c.operation);
+        EXPECT_EQ(answered, !reported) << a << " " << OperatorRowOf(c.code).spelling << " " << b;
+      }
+    }
+  }
+}
+
+TEST_F(OperatorRows, NumbersChangeInPlaceThroughTheCompoundRows) {
+  XNumber sum = IntegerOf(kIntTypeInt, 40);
+  XNumber two = IntegerOf(kIntTypeInt, 2);
+  ApplyNumberInPlace(kOperatorAddAssign, sum, two);
+  ApplyNumberInPlace(kOperatorMultiplyAssign, sum, two);
+  EXPECT_EQ(sum.iNumber, 84);
+  EXPECT_THROW(ApplyNumberInPlace(kOperatorAdd, sum, two), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace orbenta::test
