@@ -92,6 +92,11 @@ class GraphPlotter {
   const std::string& StartError() const { return startError_; }
 
   bool Running() const { return running_.load(); }
+  // The kernel id of the plotting thread; 0 while none runs.
+  uint32_t ThreadId() {
+    const std::lock_guard lock(workerMutex_);
+    return worker_ ? worker_->Id() : 0;
+  }
   bool Stopped() const { return stopped_.load(); }
   // Requests are served only while the window is ready to be drawn.
   void SetReady(bool ready);

@@ -194,7 +194,7 @@ TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
   NewScript(QStringLiteral("y = foo(;\n"));
   RunToEnd();
   EXPECT_TRUE(dialogs_->Boxes().empty());
-  QTest::qWait(50);
+  // Every line the run wrote was queued before its end, and has arrived with it.
   EXPECT_FALSE(Report().contains(QStringLiteral("does not apply"))) << Report().toStdString();
   EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "graph/graph_window.h"
 #include "runtime/run_control.h"
 #include "script/values/xvariable.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -159,14 +161,13 @@ TEST_F(ScriptWindowsTest, AWaitForAMessageEndsWhenTheRunIsStopped) {
   RunControl control;
   InstallRunControl(&control);
   const uint64_t number = MakeWindow(0, 0, 100, 100);
-  std::atomic<bool> waiting{false};
   std::optional<ScriptMessage> got{ScriptMessage{}};
+  std::promise<uint32_t> scriptStarted;
   std::thread script([&] {
-    waiting.store(true);
+    scriptStarted.set_value(platform::CurrentThreadId());
     got = windows_.GetMessage(number);
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.load(); }));
-  QTest::qWait(50);
+  EXPECT_TRUE(orbenta::test::WaitUntilThreadSleeps(scriptStarted.get_future().get()));
   control.Stop();
   const auto stopped = std::chrono::steady_clock::now();
   script.join();

@@ -89,7 +89,7 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   // GUI waits for it.
   ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n  print(i);\r\n}\r\n", {}));
   ASSERT_TRUE(app_.scriptThread.Running());
-  QTest::qWait(200);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->ScriptsPage().Report().toPlainText().isEmpty(); }));
   EXPECT_TRUE(window_->close());
   EXPECT_FALSE(app_.scriptThread.Running());
   ASSERT_NE(ScriptLibraryInstance(), nullptr);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "app/ui/control_texts.h"
 #include "app/ui/qt_message_boxes.h"
 #include "qt_support/fake_dialog_service.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::ui {
 namespace {
@@ -69,11 +71,13 @@ TEST(QtMessageBoxes, ABoxFromAnotherThreadBlocksOnlyThatThread) {
   QLabel owner;
   boxes->SetOwner(&owner);
   std::atomic<int> answer{-1};
+  std::promise<uint32_t> askerStarted;
   std::thread asker([&] {
+    askerStarted.set_value(platform::CurrentThreadId());
     answer.store(static_cast<int>(
         boxes->Show({"Go on?", "Orbenta", platform::MessageButtons::YesNo, platform::MessageIcon::Question, 0})));
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(orbenta::test::WaitUntilThreadSleeps(askerStarted.get_future().get()));
   EXPECT_EQ(answer.load(), -1);  // waiting for the GUI, which is not blocked
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (answer.load() == -1 && std::chrono::steady_clock::now() < deadline) QApplication::processEvents();

@@ -8,6 +8,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/operation_support.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::test {
 namespace {
@@ -136,9 +137,11 @@ TEST_F(Addition, AStoppedRunGivesNoResult) {
 }
 
 TEST_F(Addition, APausedRunWaitsAndAStopEndsTheWait) {
+  // Each release comes once the sum is parked.
+  const uint32_t self = platform::CurrentThreadId();
   script_.paused = 1;
   std::thread resume([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(self));
     script_.paused = 0;
   });
   EXPECT_EQ(Layout(library_.Summation(Num("1").get(), Num("2").get(), 0)), "3");
@@ -146,7 +149,7 @@ TEST_F(Addition, APausedRunWaitsAndAStopEndsTheWait) {
 
   script_.paused = 1;
   std::thread stop([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(self));
     script_.stop = 1;
   });
   EXPECT_EQ(library_.Summation(Num("1").get(), Num("2").get(), 0), nullptr);

@@ -9,6 +9,7 @@
 
 #include "funclib/operation_stack.h"
 #include "funclib/thread_test_support.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::test {
 namespace {
@@ -43,12 +44,14 @@ TEST_F(StackMonitorTest, NoPassHappensWhileNoScriptRuns) {
   ASSERT_TRUE(monitor_.Start());
   store_.PushRaw(kOperationDivide);
   running_ = true;  // the gate stays closed
-  std::this_thread::sleep_for(10 * kShortPeriod);
+  ASSERT_TRUE(WaitFor([&] { return monitor_.Parked(); }));  // asleep until the gate opens
   EXPECT_EQ(monitor_.Passes(), 0u);
 
   running_ = false;  // gate open, but the script is not running
   monitor_.Resume();
-  std::this_thread::sleep_for(10 * kShortPeriod);
+  ASSERT_TRUE(WaitFor([&] { return !monitor_.Parked(); }));
+  // Round its look at the running flag a few times.
+  ASSERT_TRUE(WaitUntilThreadSleeps(monitor_.ThreadId(), 3));
   EXPECT_EQ(monitor_.Passes(), 0u);
   EXPECT_EQ(store_.GetDepth(), 0);
 }
@@ -86,10 +89,9 @@ TEST_F(StackMonitorTest, AfterSuspendNoFurtherPassRuns) {
   monitor_.Suspend();
   const uint64_t passes = monitor_.Passes();
   store_.PushRaw(kOperationSummation);
-  std::this_thread::sleep_for(10 * kShortPeriod);
+  ASSERT_TRUE(WaitFor([&] { return monitor_.Parked(); }));  // asleep until resumed
   EXPECT_EQ(monitor_.Passes(), passes);
   EXPECT_EQ(store_.GetDepth(), 0);
-  EXPECT_TRUE(WaitFor([&] { return monitor_.Parked(); }));
 
   // Resumed after a long pause, it passes at once and keeps its period.
   monitor_.Resume();
@@ -102,7 +104,8 @@ TEST_F(StackMonitorTest, StopEndsTheThreadWhetherParkedOrWaiting) {
   auto slow = std::make_shared<StackMonitor>(store_, std::chrono::hours(1), [] { return true; });
   ASSERT_TRUE(slow->Start());
   slow->Resume();
-  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(WaitFor([&] { return !slow->Parked(); }));
+  ASSERT_TRUE(WaitUntilThreadSleeps(slow->ThreadId()));
   EXPECT_TRUE(FinishesWithin([slow] { slow->Stop(); }));  // waiting out an hour-long period
 }
 

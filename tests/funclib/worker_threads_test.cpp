@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "script/interp/script_library.h"
 #include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::test {
 namespace {
@@ -87,7 +89,9 @@ int32_t AddPairJob(WorkerJobContext& context) {
 int32_t CombineSumsJob(WorkerJobContext& context) { return context.threads.PairMergeStep(context, kSumMerge); }
 
 // Runs until the run is stopped or the pool shuts down.
+std::atomic<int> gUntilStoppedStarted{0};
 int32_t UntilStoppedJob(WorkerJobContext& context) {
+  gUntilStoppedStarted.fetch_add(1);
   while (!context.StopRequested()) std::this_thread::sleep_for(1ms);
   return kJobNone;
 }
@@ -422,7 +426,8 @@ TEST_F(WorkerThreadsTest, AJobRunsOnceAndEndsWithItsValueInPlace) {
   EXPECT_FALSE(record.pending.load());
   EXPECT_TRUE(record.finished.load());
   EXPECT_EQ(record.job.load(), kJobNone);
-  std::this_thread::sleep_for(20ms);  // a worker that kept the job would evaluate again meanwhile
+  // Parked again: a worker that kept the job would have evaluated it again first.
+  ASSERT_TRUE(WaitUntil([&] { return record.suspended.load(); }));
   EXPECT_EQ(gOncePasses.load(), 1);
   std::unique_ptr<ExtNumber> value = TakeWorkerResult(record);
   ASSERT_TRUE(value);
@@ -471,6 +476,7 @@ TEST_F(WorkerThreadsTest, CodesThatAreNoJobEndAtOnce) {
 TEST_F(WorkerThreadsTest, AStopEndsTheJobsAndTheWait) {
   std::shared_ptr<WorkerThreads> pool = StartPool(2);
   pool->SetJobBody(kJobPower, &UntilStoppedJob);
+  gUntilStoppedStarted = 0;
   {
     WorkerBatch batch(pool, 2, 2);
     ASSERT_FALSE(batch.empty());
@@ -478,7 +484,7 @@ TEST_F(WorkerThreadsTest, AStopEndsTheJobsAndTheWait) {
     batch.Prepare(1, kJobPower);
     batch.Start();
     std::thread stopper([&] {
-      std::this_thread::sleep_for(20ms);
+      WaitUntil([] { return gUntilStoppedStarted.load() == 2; });
       script_.stop = 1;
     });
     EXPECT_TRUE(FinishesWithin([&] { EXPECT_TRUE(batch.Wait()); }));
@@ -507,21 +513,16 @@ TEST_F(WorkerThreadsTest, AWorkerThatMissesAStopIsLeftToEndAloneAndReleasesItsJo
     }
     batch.Start();
     ASSERT_TRUE(WaitUntil([] { return gDeafStarted.load() == 2; }));
-    std::atomic<bool> waited{false};
-    bool answer = true;
-    std::thread poster([&] {
-      answer = batch.Wait();
-      waited = true;
-    });
-    // Without a stop the poster waits for as long as the job takes.
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(waited.load());
+    StartedThread<bool> poster = StartThread([&] { return batch.Wait(); });
+    // Without a stop the poster waits for as long as the job takes: round its look again and
+    // past the stop patience.
+    EXPECT_TRUE(WaitUntilThreadSleeps(poster.id, 3));
+    EXPECT_EQ(poster.answer.wait_for(0ms), std::future_status::timeout);
     script_.stop = 1;
-    const bool ended = WaitUntil([&] { return waited.load(); });
+    const bool ended = poster.answer.wait_for(kThreadPatience) == std::future_status::ready;
     if (!ended) gLetGo = true;
-    poster.join();
     EXPECT_TRUE(ended) << "the wait ends after the stop patience";
-    EXPECT_FALSE(answer);
+    EXPECT_FALSE(poster.answer.get());
     EXPECT_TRUE(batch.empty()) << "the poster holds no worker any more";
   }
   // The workers still compute, on data of their own, and stay claimed.
@@ -631,6 +632,7 @@ TEST_F(WorkerThreadsTest, StartingAgainWhileIdleJoinsTheOldThreads) {
 TEST_F(WorkerThreadsTest, ShutdownWithJobsUnderWayEndsEveryThreadAndEveryWait) {
   std::shared_ptr<WorkerThreads> pool = StartPool(4);
   pool->SetJobBody(kJobPower, &UntilStoppedJob);
+  gUntilStoppedStarted = 0;
   // Two workers in an endless job, two merging workers that wait for partners
   // whose parts never come.
   auto batch = std::make_unique<WorkerBatch>(pool, 4, 4);
@@ -643,7 +645,7 @@ TEST_F(WorkerThreadsTest, ShutdownWithJobsUnderWayEndsEveryThreadAndEveryWait) {
   batch->Shared().target = 1'000'000'000;  // the part maker multiplies by 1 for a long time
   batch->Prepare(3, kJobPowerPart);
   batch->Start();
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(WaitUntil([] { return gUntilStoppedStarted.load() == 2; }));
 
   bool waited = true;
   std::thread poster([&] { waited = batch->Wait(); });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include <chrono>
 #include <cmath>
@@ -213,7 +214,7 @@ TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
   plotter_.SetSpacing(1e-9);
   AddGraph("sin(x * 3) * 25", kRed);
   plotter_.QueueGraphCommand(kGraphDrawAll);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return plotter_.DrawingGraphs(); }));
   EXPECT_TRUE(plotter_.DrawingGraphs()) << "still sampling";
   const auto start = std::chrono::steady_clock::now();
   plotter_.StopUpdateThread();

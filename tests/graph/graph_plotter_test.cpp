@@ -10,6 +10,7 @@
 #include "graph/plane_painter.h"
 #include "settings/app_context.h"
 #include "runtime/run_control.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::graph {
 namespace {
@@ -66,7 +67,8 @@ TEST_F(Plotter, RequestsWaitWhileNotReadyAndAreThenServedInOrder) {
         plotter_.QueueGraphCommand(code);
       }
     }
-    std::this_thread::sleep_for(20ms);
+    // Asleep until a request can be served.
+    EXPECT_TRUE(orbenta::test::WaitUntilThreadSleeps(plotter_.ThreadId()));
     EXPECT_EQ(plotter_.PendingCodes(), c.order);
     ServeAll();
     EXPECT_TRUE(plotter_.PendingCodes().empty());

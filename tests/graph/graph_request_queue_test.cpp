@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
+
+#include "support/thread_waits.h"
 
 namespace orbenta::graph {
 namespace {
@@ -75,14 +78,16 @@ TEST(GraphRequestQueue, RequestsWaitForReadyAndComeOutInOrder) {
   for (const int32_t code : {3, 4, 2, 1}) queue.Queue(GraphRequest{code});
   std::vector<int32_t> served;
   std::atomic<bool> taking{true};
+  std::promise<uint32_t> serverStarted;
   std::thread server([&] {
+    serverStarted.set_value(platform::CurrentThreadId());
     while (const std::optional<GraphRequest> request = queue.TakeNext(stop, ready)) {
       served.push_back(request->code);
       queue.Finished();
     }
     taking.store(false);
   });
-  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(orbenta::test::WaitUntilThreadSleeps(serverStarted.get_future().get()));
   EXPECT_TRUE(queue.WaitUntilIdle(ready, 0ms)) << "nothing can be served while not ready";
   EXPECT_EQ(queue.Size(), 4u);
   ready.store(true);
@@ -100,8 +105,12 @@ TEST(GraphRequestQueue, AStopEndsTheWaitAndPurgeDropsWhatWaits) {
   const std::atomic<bool> ready{false};
   queue.Queue(GraphRequest{kGraphDrawAll});
   bool gotNothing = false;
-  std::thread server([&] { gotNothing = !queue.TakeNext(stop, ready); });
-  std::this_thread::sleep_for(10ms);
+  std::promise<uint32_t> serverStarted;
+  std::thread server([&] {
+    serverStarted.set_value(platform::CurrentThreadId());
+    gotNothing = !queue.TakeNext(stop, ready);
+  });
+  EXPECT_TRUE(orbenta::test::WaitUntilThreadSleeps(serverStarted.get_future().get()));
   stop.store(true);
   queue.Wake();
   server.join();

@@ -4,46 +4,66 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "funclib/worker_pool.h"
 #include "platform/thread_id.h"
+#include "support/thread_waits.h"
 
 namespace orbenta {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Long enough for a thread that is wrongly let in to get in.
-constexpr auto kSettle = 30ms;
-
 // Starts a thread that takes the lock in a mode, and tells whether it got in.
 class Contender {
  public:
   Contender(LockObject& lock, LockMode mode, uint32_t threadId = 0)
       : thread_([this, &lock, mode, threadId] {
+          started_.set_value(platform::CurrentThreadId());
           lock.Lock(mode, threadId);
-          inside_ = true;
-          while (!leave_) std::this_thread::sleep_for(1ms);
+          {
+            std::unique_lock hold(mutex_);
+            inside_ = true;
+            changed_.notify_all();
+            changed_.wait(hold, [this] { return leave_; });
+          }
           lock.Unlock(mode, threadId);
-        }) {}
+        }),
+        id_(started_.get_future().get()) {}
   ~Contender() { Leave(); }
   void Leave() {
-    leave_ = true;
+    {
+      const std::lock_guard hold(mutex_);
+      leave_ = true;
+    }
+    changed_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
-  bool Inside() const { return inside_; }
-  bool EntersWithin(std::chrono::milliseconds limit) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!inside_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  bool Inside() const {
+    const std::lock_guard hold(mutex_);
     return inside_;
   }
+  bool EntersWithin(std::chrono::milliseconds limit) const {
+    std::unique_lock hold(mutex_);
+    return changed_.wait_for(hold, limit, [this] { return inside_; });
+  }
+  // Asleep in Lock, not inside: once the thread sleeps, only an Unlock can let it on. (Let in
+  // wrongly, it sleeps inside, waiting to leave.)
+  bool KeptOut() const { return test::WaitUntilThreadSleeps(id_) && !Inside(); }
 
  private:
-  std::atomic<bool> inside_{false};
-  std::atomic<bool> leave_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool inside_ = false;
+  bool leave_ = false;
+  std::promise<uint32_t> started_;
   std::thread thread_;
+  const uint32_t id_;
 };
 
 TEST(LockObject, DoesNothingBeforeInit) {
@@ -70,8 +90,7 @@ TEST(LockObject, UnmatchedUnlockIsHarmlessInEveryMode) {
   lock.Lock(2);
   EXPECT_EQ(lock.EntryCount(), 1);
   Contender other(lock, 2);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other.Inside());
+  EXPECT_TRUE(other.KeptOut());
   lock.Unlock(2);
   EXPECT_TRUE(other.EntersWithin(2s));
 }
@@ -82,8 +101,7 @@ TEST(LockObject, UnlockByAThreadThatDoesNotHoldTheLockLeavesTheHolderInside) {
   lock.Lock(2);
   std::thread([&] { lock.Unlock(2); }).join();
   Contender other(lock, 2);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other.Inside());
+  EXPECT_TRUE(other.KeptOut());
   lock.Unlock(2);
   EXPECT_TRUE(other.EntersWithin(2s));
 }
@@ -127,8 +145,7 @@ TEST(LockObject, ModesZeroAndTwoAreOneLockThatNestsOnItsThread) {
   Contender inMode0(lock, 0);  // another mode of the same lock
   lock.Unlock(4);
   lock.Unlock(0);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(inMode0.Inside()) << "only the outermost unlock lets others in";
+  EXPECT_TRUE(inMode0.KeptOut()) << "only the outermost unlock lets others in";
   lock.Unlock(2);
   EXPECT_TRUE(inMode0.EntersWithin(2s));
   EXPECT_EQ(lock.EntryCount(), 1);
@@ -150,8 +167,7 @@ TEST(LockObject, TryLockNeverWaitsAndTakesOnlyAFreeOrOwnLock) {
   EXPECT_EQ(lock.EntryCount(), 2);
   Contender other(lock, kLockSlots);
   lock.Unlock(kLockMutex);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other.Inside());
+  EXPECT_TRUE(other.KeptOut());
   lock.Unlock(kLockSlots);
   EXPECT_TRUE(other.EntersWithin(2s));
 }
@@ -162,8 +178,7 @@ TEST(LockObject, ThreadWithoutASlotIsExcludedToo) {
   lock.SetThreadSlot(kSlotUiThread, platform::CurrentThreadId());
   lock.Lock(2);
   Contender unregistered(lock, 2);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(unregistered.Inside());
+  EXPECT_TRUE(unregistered.KeptOut());
   lock.Unlock(2);
   EXPECT_TRUE(unregistered.EntersWithin(2s));
 }
@@ -178,8 +193,7 @@ TEST(LockObject, SemaphoreModeAdmitsNThreadsAndNeverCountsAboveN) {
   ASSERT_TRUE(first.EntersWithin(2s));
   ASSERT_TRUE(second.EntersWithin(2s));
   Contender third(lock, 1);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(third.Inside());
+  EXPECT_TRUE(third.KeptOut());
   first.Leave();
   EXPECT_TRUE(third.EntersWithin(2s));
 }
@@ -191,8 +205,7 @@ TEST(LockObject, CriticalSectionModeNestsAndExcludes) {
   lock.Lock(5);
   Contender other(lock, 5);
   lock.Unlock(5);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other.Inside());
+  EXPECT_TRUE(other.KeptOut());
   lock.Unlock(5);
   EXPECT_TRUE(other.EntersWithin(2s));
 }
@@ -206,8 +219,7 @@ TEST(LockObject, SlotOwnerModeQueuesOnTheSlotsResource) {
   lock.Lock(3, self);
   lock.Lock(3, self);  // the first owner goes on
   Contender other(lock, 3, self);
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other.Inside());
+  EXPECT_TRUE(other.KeptOut());
   lock.Unlock(3, self);
   lock.Unlock(3, self);
   EXPECT_TRUE(other.EntersWithin(2s));

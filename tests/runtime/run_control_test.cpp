@@ -6,18 +6,18 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "platform/failure_capture.h"
+#include "support/thread_waits.h"
 
 namespace orbenta {
 namespace {
 
 using namespace std::chrono_literals;
 
-// How long a test lets a thread run before it checks that the thread is
-// still waiting; a parked thread cannot have returned, however slow the
-// machine.
-constexpr auto kStillWaiting = 50ms;
+// A waiting thread is checked once it has been round its recheck this often.
+constexpr int kRechecks = 2;
 // Far beyond any wake; only a thread that never wakes runs into it.
 constexpr auto kNeverReached = std::chrono::milliseconds(60'000);
 
@@ -84,11 +84,12 @@ TEST_F(RunControlTest, AParkedThreadWaitsUntilResumedOrStopped) {
     SCOPED_TRACE(c.what);
     run_.stop = 0;
     run_.Pause();
-    std::future<bool> parked = std::async(std::launch::async, [&] { return run_.ParkWhilePaused(); });
-    EXPECT_EQ(parked.wait_for(kStillWaiting), std::future_status::timeout) << "a paused run stays parked";
+    test::StartedThread<bool> parked = test::StartThread([&] { return run_.ParkWhilePaused(); });
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(parked.id, kRechecks));
+    EXPECT_EQ(parked.answer.wait_for(0ms), std::future_status::timeout) << "a paused run stays parked";
     c.release(run_);
-    ASSERT_EQ(parked.wait_for(kNeverReached), std::future_status::ready);
-    EXPECT_EQ(parked.get(), c.stopped);
+    ASSERT_EQ(parked.answer.wait_for(kNeverReached), std::future_status::ready);
+    EXPECT_EQ(parked.answer.get(), c.stopped);
   }
 }
 
@@ -98,20 +99,22 @@ TEST_F(RunControlTest, AWaitEndsWhenItsConditionHoldsWhenTheRunStopsOrAtItsBound
 
   // A condition another thread makes true, with a wake.
   std::atomic<bool> ready{false};
-  std::future<RunControl::WaitEnd> waiting =
-      std::async(std::launch::async, [&] { return run_.WaitUntil([&] { return ready.load(); }, kNeverReached); });
-  EXPECT_EQ(waiting.wait_for(kStillWaiting), std::future_status::timeout);
+  test::StartedThread<RunControl::WaitEnd> waiting =
+      test::StartThread([&] { return run_.WaitUntil([&] { return ready.load(); }, kNeverReached); });
+  EXPECT_TRUE(test::WaitUntilThreadSleeps(waiting.id, kRechecks));
+  EXPECT_EQ(waiting.answer.wait_for(0ms), std::future_status::timeout);
   ready = true;
   run_.WakeWaiters();
-  ASSERT_EQ(waiting.wait_for(kNeverReached), std::future_status::ready);
-  EXPECT_EQ(waiting.get(), RunControl::WaitEnd::kReady);
+  ASSERT_EQ(waiting.answer.wait_for(kNeverReached), std::future_status::ready);
+  EXPECT_EQ(waiting.answer.get(), RunControl::WaitEnd::kReady);
 
   // A stop ends the wait although the condition never holds.
-  waiting = std::async(std::launch::async, [&] { return run_.WaitUntil([] { return false; }, kNeverReached); });
-  EXPECT_EQ(waiting.wait_for(kStillWaiting), std::future_status::timeout);
+  waiting = test::StartThread([&] { return run_.WaitUntil([] { return false; }, kNeverReached); });
+  EXPECT_TRUE(test::WaitUntilThreadSleeps(waiting.id, kRechecks));
+  EXPECT_EQ(waiting.answer.wait_for(0ms), std::future_status::timeout);
   run_.Stop();
-  ASSERT_EQ(waiting.wait_for(kNeverReached), std::future_status::ready);
-  EXPECT_EQ(waiting.get(), RunControl::WaitEnd::kStopped);
+  ASSERT_EQ(waiting.answer.wait_for(kNeverReached), std::future_status::ready);
+  EXPECT_EQ(waiting.answer.get(), RunControl::WaitEnd::kStopped);
 
   // A condition that holds wins over a stop.
   EXPECT_EQ(run_.WaitUntil([] { return true; }, kNeverReached), RunControl::WaitEnd::kReady);
@@ -141,17 +144,16 @@ TEST(ThreadStop, AnOwnersFlagStopsOnlyTheThreadThatCarriesIt) {
 
 TEST_F(RunControlTest, AThreadsOwnerStopsItsPollsButNotTheRun) {
   std::atomic<bool> owner{false};
-  bool stoppedThere = false;
-  bool parkEnded = false;
   run_.Pause();
-  std::thread plotting([&] {
+  test::StartedThread<std::pair<bool, bool>> plotting = test::StartThread([&] {
     const ScopedThreadStop scope(owner);
-    parkEnded = run_.ParkWhilePaused();  // the owner's stop ends the park
-    stoppedThere = RunStopRequested();
+    const bool parkEnded = run_.ParkWhilePaused();  // the owner's stop ends the park
+    return std::pair(parkEnded, RunStopRequested());
   });
-  std::this_thread::sleep_for(kStillWaiting);
+  EXPECT_TRUE(test::WaitUntilThreadSleeps(plotting.id));
   owner.store(true);
-  plotting.join();
+  ASSERT_EQ(plotting.answer.wait_for(kNeverReached), std::future_status::ready);
+  const auto [parkEnded, stoppedThere] = plotting.answer.get();
   EXPECT_TRUE(parkEnded);
   EXPECT_TRUE(stoppedThere);
   EXPECT_FALSE(RunStopRequested()) << "this thread carries no owner's flag";

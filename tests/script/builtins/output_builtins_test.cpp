@@ -14,6 +14,7 @@
 #include "script/builtins/output_builtins.h"
 #include "script_call_support.h"
 #include "value_description.h"
+#include "support/thread_waits.h"
 
 namespace orbenta::test {
 namespace {
@@ -134,8 +135,9 @@ TEST_F(OutputBuiltins, SleepRefusesHugeAndNonNumericCountsAndReturnsAtOnceForNeg
 }
 
 TEST_F(OutputBuiltins, SleepEndsWhenTheRunIsStopped) {
-  std::thread stopper([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The stop comes once the sleep is under way.
+  std::thread stopper([this, self = platform::CurrentThreadId()] {
+    EXPECT_TRUE(WaitUntilThreadSleeps(self, 1));
     script_.Stop();
   });
   const auto start = std::chrono::steady_clock::now();

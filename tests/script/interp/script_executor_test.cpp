@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
+#include "support/thread_waits.h"
 
 namespace orbenta {
 namespace {
@@ -185,16 +187,13 @@ TEST_F(ScriptExecutor, AStopInsideAStatementEndsTheRunQuietly) {
 TEST_F(ScriptExecutor, StopEndsAPausedRunAndTheEndOfARunClearsThePause) {
   ASSERT_TRUE(script_.Open("n = 1; m = 2;"));
   script_.Pause();
-  std::atomic<bool> done{false};
-  std::thread runner([&] {
-    script_.Start(nullptr);
-    done = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(done.load()) << "a paused run waits";
+  test::StartedThread<bool> runner = test::StartThread([&] { return script_.Start(nullptr); });
+  // Parked, and still there after its rechecks.
+  EXPECT_TRUE(test::WaitUntilThreadSleeps(runner.id, 2));
+  EXPECT_EQ(runner.answer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "a paused run waits";
   EXPECT_EQ(Global("n"), "<none>");
   script_.Stop();
-  runner.join();
+  runner.answer.wait();
   EXPECT_EQ(Global("n"), "<none>");
   script_.EndRun();
   EXPECT_EQ(script_.paused.load(), 0);
@@ -202,8 +201,8 @@ TEST_F(ScriptExecutor, StopEndsAPausedRunAndTheEndOfARunClearsThePause) {
 
   ASSERT_TRUE(script_.Open("n = 1;"));
   script_.Pause();
-  std::thread resumer([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::thread resumer([this, self = platform::CurrentThreadId()] {
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(self));  // parked
     script_.Resume();
   });
   EXPECT_TRUE(script_.Start(nullptr));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,7 @@
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_run_thread.h"
+#include "support/thread_waits.h"
 #include "script/values/xvariable.h"
 
 namespace orbenta {
@@ -264,16 +266,24 @@ TEST_F(UserFunctionCalls, AnotherThreadsCallWaitsUntilTheScriptLeavesItsFunction
   const ScopedVariableRows rowsScope(rows);
   script_.EndRun();
   ASSERT_TRUE(script_.Open("function f(number a) { showvar(a); return a * 10; }\nr = f(3);"));
-  // The script, inside f, gives the other thread time to come in; the other
-  // thread, once inside, stays until the script's statement is done.
-  rows->HoldOn("3", [&] { rows->WaitForRow("5", std::chrono::milliseconds(300)); });
+  // The script, inside f, stays there until the other thread waits to come in; the
+  // other thread, once inside, stays until the script's statement is done.
+  std::promise<uint32_t> plottingStarted;
+  std::shared_future<uint32_t> plottingId = plottingStarted.get_future().share();
+  rows->HoldOn("3", [&] {
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(plottingId.get()));
+    EXPECT_FALSE(rows->WaitForRow("5", std::chrono::milliseconds(0))) << "in f beside the script";
+  });
   rows->HoldOn("5", [&] {
     for (int i = 0; i < 200 && Global("r") == "<none>"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   std::thread scriptThread([this] { script_.Start(nullptr); });
   ASSERT_TRUE(rows->WaitForRow("3", std::chrono::seconds(10)));
   std::unique_ptr<VariableItem> other;
-  std::thread plotting([&] { other = EvaluateAt("f(x)", 5); });
+  std::thread plotting([&] {
+    plottingStarted.set_value(platform::CurrentThreadId());
+    other = EvaluateAt("f(x)", 5);
+  });
   scriptThread.join();
   plotting.join();
   EXPECT_EQ(Global("r"), "30");
@@ -296,12 +306,14 @@ TEST_F(UserFunctionCalls, AWaitingThreadGivesUpWhenItsOwnerStopsIt) {
   std::atomic<bool> stop{false};
   std::atomic<bool> returned{false};
   std::unique_ptr<VariableItem> other;
+  std::promise<uint32_t> plottingStarted;
   std::thread plotting([&] {
+    plottingStarted.set_value(platform::CurrentThreadId());
     const ScopedThreadStop ownStop(stop);
     other = EvaluateAt("f(x) + 1", 5);
     returned.store(true);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(test::WaitUntilThreadSleeps(plottingStarted.get_future().get()));
   EXPECT_FALSE(returned.load()) << "the call waits while the script is inside f";
   stop.store(true);
   plotting.join();
@@ -323,7 +335,12 @@ TEST_F(UserFunctionCalls, AThreadsOwnStopEndsAFunctionItRuns) {
     EvaluateAt("spin(x)", 1);
     returned.store(true);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The stop comes once the thread is inside spin.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (script_.CallStack().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(script_.CallStack().empty());
   EXPECT_FALSE(returned.load());
   stop.store(true);
   plotting.join();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "script/interp/interp_test_support.h"
 #include "script/values/variable_item.h"
+#include "support/thread_waits.h"
 
 namespace orbenta {
 namespace {
@@ -69,11 +71,13 @@ TEST(ScriptLibraryTables, TheUserCallTurnIsOneThreadsAtATimeAndNestsForItsHolder
       const ScriptLibrary::UserCallTurn nested = library.WaitUserCallTurn();
       EXPECT_TRUE(nested);
     }
+    std::promise<uint32_t> otherStarted;
     other = std::thread([&] {
+      otherStarted.set_value(platform::CurrentThreadId());
       const ScriptLibrary::UserCallTurn turn = library.WaitUserCallTurn();
       otherHasTurn = static_cast<bool>(turn);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(test::WaitUntilThreadSleeps(otherStarted.get_future().get()));
     EXPECT_FALSE(otherHasTurn.load()) << "the nested turn's end left the outer one held";
   }
   other.join();

@@ -20,6 +20,7 @@
 #include "script/expr/equation_element.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
+#include "support/thread_waits.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -223,13 +224,10 @@ TEST_F(ScriptRunThread, StopEndsAPausedRun) {
   Start("while (1) { tick(); }\n");
   WaitForTicks(5);
   script_.Pause();
-  // Once paused, the loop makes at most the pass under way.
-  int seen = calls_.ticks.load();
-  std::this_thread::sleep_for(20ms);
-  while (calls_.ticks.load() != seen) {
-    seen = calls_.ticks.load();
-    std::this_thread::sleep_for(20ms);
-  }
+  // Once paused, the loop makes at most the pass under way and parks: asleep through its rechecks,
+  // it ticks no more.
+  ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
+  const int seen = calls_.ticks.load();
   EXPECT_EQ(script_.running.load(), 1);
   script_.Stop();
   Join();
