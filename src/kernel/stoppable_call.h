@@ -19,11 +19,19 @@ namespace orbenta::kernel {
 
 inline constexpr std::chrono::milliseconds kStopPollInterval{10};
 
+// An abandoned call keeps its thread and its numbers until its current GMP or
+// MPFR call returns, which at a million digits takes seconds. While this many
+// still compute, a new helper call waits (answering its own stop) until the
+// oldest of them has ended, so repeated stops cannot pile up threads and memory.
+inline constexpr std::size_t kMaxAbandonedHelperCalls = 4;
+
 using StopRequested = std::function<bool()>;
 
 // Runs work(abandon) on a helper thread and waits for it; false when a stop
-// was asked first (the work is then abandoned). Exceptions of the work reach
-// the caller. When no thread can be started the work runs on the caller.
+// was asked first (the work is then abandoned, or never started). Exceptions
+// of the work reach the caller. When no thread can be started the work runs
+// on the caller. `stopRequested` is called on the calling thread, with no
+// lock of the helpers held.
 bool RunOnHelper(std::function<void(const AbandonFlag&)> work, const StopRequested& stopRequested);
 
 template <typename Result>
@@ -37,11 +45,14 @@ std::optional<Result> RunStoppable(std::function<Result(const AbandonFlag&)> wor
 }
 
 // Helper calls still running, abandoned ones included.
-size_t RunningHelperCalls();
+std::size_t RunningHelperCalls();
+// Helper calls whose caller stopped waiting and that still compute.
+std::size_t AbandonedHelperCalls();
 
 // Waits until every helper call has ended, at most `timeout`; whether they
-// all did. The program calls it before it ends, so no helper still computes
-// while the process tears down.
+// all did. A helper still computing when the process ends is harmless: what
+// it touches after its work (its count, its call record) is never destroyed
+// under it.
 bool WaitForHelperCalls(std::chrono::milliseconds timeout);
 
 }  // namespace orbenta::kernel

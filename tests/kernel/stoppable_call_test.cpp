@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "kernel/real_functions.h"
 #include "kernel/real_text.h"
@@ -70,6 +72,47 @@ TEST(StoppableCall, AStopReturnsWithoutWaitingForTheWork) {
   gate->Open();
   ASSERT_TRUE(WaitForHelperCalls(kGenerous));
   EXPECT_TRUE(sawAbandon->load());
+}
+
+// While as many abandoned calls as the cap still compute, a new call waits
+// for the oldest: its work does not start, and it answers its stop meanwhile.
+TEST(StoppableCall, AbandonedCallsPastTheCapHoldBackTheNextCall) {
+  std::vector<std::shared_ptr<Gate>> gates;
+  for (std::size_t i = 0; i < kMaxAbandonedHelperCalls; ++i) {
+    auto gate = std::make_shared<Gate>();
+    gates.push_back(gate);
+    int looks = 0;
+    EXPECT_FALSE(RunStoppable<int>(
+                     [gate](const AbandonFlag&) {
+                       gate->Wait();
+                       return 1;
+                     },
+                     [&looks] { return ++looks >= 2; })
+                     .has_value());
+  }
+  ASSERT_EQ(AbandonedHelperCalls(), kMaxAbandonedHelperCalls);
+
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  int looks = 0;
+  EXPECT_FALSE(RunStoppable<int>(
+                   [started](const AbandonFlag&) {
+                     started->store(true);
+                     return 2;
+                   },
+                   [&looks] { return ++looks >= 5; })
+                   .has_value());
+  EXPECT_EQ(looks, 5);
+  EXPECT_FALSE(started->load());
+  EXPECT_EQ(RunningHelperCalls(), kMaxAbandonedHelperCalls);
+
+  // Once the oldest has ended, a call runs again.
+  gates.front()->Open();
+  const std::optional<int> result = RunStoppable<int>([](const AbandonFlag&) { return 3; }, [] { return false; });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, 3);
+  for (const std::shared_ptr<Gate>& gate : gates) gate->Open();
+  ASSERT_TRUE(WaitForHelperCalls(kGenerous));
+  EXPECT_EQ(AbandonedHelperCalls(), 0u);
 }
 
 TEST(StoppableCall, AStopAskedBeforeTheCallRunsNothing) {

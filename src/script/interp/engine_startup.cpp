@@ -8,7 +8,6 @@
 
 #include "funclib/xfunclib.h"
 #include "kernel/memory.h"
-#include "kernel/stoppable_call.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
@@ -52,10 +51,6 @@ bool LoadLanguage(AppContext& app, const std::string& fileName, std::unique_ptr<
   holder = std::make_unique<CLanguageItem>();
   return holder->Load(app.programFolder / "Data" / "Languages" / AnsiToUtf8(fileName)) != 0;
 }
-
-// How long the engine's release waits for kernel work still running on a
-// helper thread; one GMP call past this is left to the process's end.
-constexpr std::chrono::milliseconds kHelperCallsEndWithin{2000};
 
 // The number kernels' answer to a request that memory cannot serve.
 [[noreturn]] void ThrowOutOfMemory(std::size_t /*bytes*/) { throw badmemory_alloc(); }
@@ -102,9 +97,9 @@ bool LoadCalculationEngineMessages() {
 
 void ReleaseCalculationEngine() {
   AppContext& app = App();
-  // Kernel work that a stopped operation left behind still computes on its
-  // helper: it ends (or gives up at its next step) before the library goes.
-  kernel::WaitForHelperCalls(kHelperCallsEndWithin);
+  // Kernel work that a stopped operation left behind may still compute on its
+  // helper thread for seconds; it owns what it reads, so the library goes
+  // without waiting for it, and so may the process.
   SetFuncLibInstance(nullptr);
   app.library.reset();
 }
