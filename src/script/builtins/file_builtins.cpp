@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "number/number_record.h"
+#include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -155,7 +156,8 @@ std::string ScriptFile::Read(int32_t count) {
   SwitchTo(LastStep::kRead);
   size_t wanted = static_cast<size_t>(count);
   std::array<char, kReadChunk> chunk;
-  while (wanted > 0) {
+  // A stop ends a long read between two chunks; the run then keeps nothing of it.
+  while (wanted > 0 && !RunStopRequested()) {
     const size_t got = std::fread(chunk.data(), 1, std::min(wanted, chunk.size()), stream_);
     bytes.append(chunk.data(), got);
     if (got == 0) break;

@@ -43,6 +43,7 @@ enum EquationErrorCode : int32_t {
   kEquationFormulaIndexTooDeep = 9,
   kEquationSyntaxError = 10,      // a token or a sequence of tokens that is no expression
   kEquationNestedTooDeeply = 11,  // brackets nested deeper than an evaluation can follow
+  kEquationReadingStopped = 12,   // the run was asked to stop while the text was parsed
 };
 
 // The deepest nesting of brackets an expression may have; a thread with a

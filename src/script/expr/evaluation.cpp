@@ -373,6 +373,9 @@ class Reduction {
   void Step(size_t position, bool computable) {
     Trace("EquationItem: CalcFunc(.): execution");
     ThrottleCpu(true);
+    // A statement of a hundred thousand operators takes seconds: a stop ends
+    // it between two steps.
+    if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
     Apply(position, computable);
     Trace("EquationItem: CalcFunc(.): del useless values");
   }

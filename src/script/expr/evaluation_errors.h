@@ -13,4 +13,11 @@ class EvaluationAbandoned : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Ends the parse of a text when the run is asked to stop; the parse entry
+// turns it into the reading-stopped error.
+class ParseStopped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the parse was stopped"; }
+};
+
 }  // namespace orbenta

@@ -12,7 +12,9 @@
 
 #include "platform/stack_room.h"
 #include "runtime/lexical.h"
+#include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/evaluation_errors.h"
 #include "script/expr/literal_values.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/variable_item.h"
@@ -83,12 +85,26 @@ int EquationItem::SetEquation(std::string_view source) {
   // The text may be this expression's own, which is replaced below.
   std::string newText(source);
   TokenList tokens;
-  Tokenize(newText, tokens);
   parseError_ = kEquationNoError;
+  const auto emptyList = [] {
+    auto list = std::make_unique<EquationElementList>();
+    list->items = std::make_unique<ElementSequence>();
+    return list;
+  };
+  // A text of a million tokens takes seconds to parse: a stop ends the parse
+  // with nothing parsed.
+  const auto stopped = [&] {
+    elements = emptyList();
+    ParseError(kEquationReadingStopped);
+    return 0;
+  };
+  try {
+    Tokenize(newText, tokens);
+  } catch (const ParseStopped&) {
+    return stopped();
+  }
 
-  auto list = std::make_unique<EquationElementList>();
-  list->items = std::make_unique<ElementSequence>();
-  elements = std::move(list);
+  elements = emptyList();
   const BracketMap map = MapBrackets(tokens);
   if (map.nested && map.depth > NestingLimit()) {
     // Deeper than an evaluation can follow: nothing is parsed.
@@ -101,6 +117,9 @@ int EquationItem::SetEquation(std::string_view source) {
   WalkEnd end = WalkEnd::kCompleted;
   try {
     if (!tokens.empty()) end = WalkTokens(tokens, 0, tokens.size() - 1, *elements, 0);
+  } catch (const ParseStopped&) {
+    brackets_ = nullptr;
+    return stopped();
   } catch (...) {
     brackets_ = nullptr;
     throw;
@@ -143,6 +162,7 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
 
   bool endedEarly = false;
   for (size_t i = first; i <= last && i < tokens.size(); ++i) {
+    if (RunStopRequested()) throw ParseStopped();
     const std::string& token = tokens[i];
 
     if (token == "(") {

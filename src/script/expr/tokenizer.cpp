@@ -2,7 +2,9 @@
 // everything that is not one of the twenty special characters joins the
 // current run, and blanks vanish wherever they stand outside strings.
 
+#include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/evaluation_errors.h"
 
 namespace orbenta {
 
@@ -77,8 +79,17 @@ int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
 
   size_t i = 0;
   const size_t n = text.size();
+  // A stop is looked for every kStopCheckChars characters.
+  constexpr size_t kStopCheckChars = 4096;
+  size_t nextStopCheck = kStopCheckChars;
+  const auto answerStop = [&] {
+    if (i < nextStopCheck) return;
+    if (RunStopRequested()) throw ParseStopped();
+    nextStopCheck = i + kStopCheckChars;
+  };
   // A zero byte ends the text, as it ends the text of a statement.
   while (i < n && text[i] != '\0') {
+    answerStop();
     while (i < n && IsBlank(text[i])) ++i;
     if (i >= n || text[i] == '\0') break;
     const char c = text[i];
@@ -96,6 +107,7 @@ int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
       run += c;
       ++i;
       while (i < n && text[i] != '\0' && text[i] != '"') {
+        answerStop();
         if (text[i] == '\\') {
           run += text[i++];
           if (i < n && text[i] != '\0') run += text[i++];

@@ -18,9 +18,10 @@ namespace {
 // The "errmsg" position of the text of each error type 1 to 10.
 constexpr unsigned kErrorTypeMessages[] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
 
-// The expression error code of brackets nested too deeply, which has no
-// error type of its own.
+// The expression error codes that have no error type of their own: brackets
+// nested too deeply, and a parse that a stop ended.
 constexpr int32_t kExpressionNestedTooDeeply = 11;
+constexpr int32_t kExpressionReadingStopped = 12;
 
 // Cuts the text to at most `limit` bytes, never inside a UTF-8 character.
 void CutText(std::string& text, std::size_t limit) {
@@ -117,6 +118,7 @@ bool ScriptErrorReporter::ReportErrorType(int32_t type, int32_t line) {
 
 bool ScriptErrorReporter::ReportExpressionError(int32_t code, int32_t line) {
   if (code == kExpressionNestedTooDeeply) return ReportStructureError(kStructureNestedTooDeeply, line, {});
+  if (code == kExpressionReadingStopped) return ReportStructureError(kStructureReadingStopped, line, {});
   return ReportErrorType(code, line);
 }
 

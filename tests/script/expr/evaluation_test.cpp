@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "evaluation_test_support.h"
+#include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/script_window_list.h"
 #include "script/values/variable_array.h"
@@ -60,6 +62,22 @@ TEST_F(Evaluation, AStatementIsNeverChangedByItsEvaluation) {
   EXPECT_EQ(ResultText(parsed.item->CalcEquation().get()), "14");
   EXPECT_EQ(parsed.item->elements->ToText(), before);
   EXPECT_EQ(Variable("y"), "14");
+}
+
+// A stop that comes within a statement ends it before its next operator:
+// nothing after that step is called or stored.
+TEST_F(Evaluation, AStopEndsTheStatementBeforeItsNextOperator) {
+  std::atomic<bool> stop{false};
+  const ScopedThreadStop stopScope(stop);
+  caller_.handlers["abs"] = [&stop](EquationItem&, EquationElement&) {
+    stop = true;
+    return IntItem(2);
+  };
+  caller_.handlers["sin"] = [](EquationItem&, EquationElement&) { return IntItem(1); };
+  EXPECT_EQ(RunText("y = abs(1) * 3 + sin(1) + sin(2)"), "null");
+  EXPECT_EQ(caller_.calls, std::vector<std::string>{"abs"});
+  stop = false;
+  EXPECT_EQ(Variable("y"), "null");
 }
 
 TEST_F(Evaluation, AnUnknownRightOperandMakesTheStatementAFormula) {
@@ -317,8 +335,10 @@ TEST_F(Evaluation, AssigningToAValueIsAScriptError) {
 }
 
 TEST_F(Evaluation, NothingIsStoredWhileTheRunStops) {
+  // Parsed first: a stop also ends a parse.
+  const Parsed parsed = Parse("x = 5");
   script_.stop = 1;
-  Run("x = 5");
+  parsed.item->CalcEquation();
   script_.stop = 0;
   EXPECT_EQ(Variable("x"), "null");
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "number/number_record.h"
 #include "runtime/memory_sizes.h"
+#include "runtime/run_control.h"
 #include "script/expr/expr_test_support.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/variable_item.h"
@@ -271,6 +273,23 @@ TEST_F(Parser, TheErrorOfAnEarlierParseIsNotCleared) {
   EXPECT_EQ(item.SetEquation("x = 1"), 1);
   EXPECT_EQ(item.error, kEquationSyntaxError);
   EXPECT_EQ(Shape(item.elements.get()), "V(x) O(1) L(1)");
+}
+
+// A stop while a text is parsed ends the parse, in the tokens of a short
+// statement and in the characters of a long one: nothing is parsed, and the
+// reading-stopped error stands.
+TEST_F(Parser, AStopEndsTheParseWithTheReadingStoppedError) {
+  const std::atomic<bool> stop{true};
+  const ScopedThreadStop stopped(stop);
+  std::string longSum = "x = 1";
+  for (int i = 0; i < 10000; ++i) longSum += " + 1";
+  for (const std::string& text : {std::string("x = 1 + 2"), longSum}) {
+    const Parsed parsed = Parse(text);
+    EXPECT_EQ(parsed.returned, 0);
+    EXPECT_EQ(parsed.item->error, kEquationReadingStopped);
+    EXPECT_EQ(parsed.shape(), "");
+    EXPECT_EQ(parsed.item->parsed, 0);
+  }
 }
 
 // ---- Bracket scan -------------------------------------------------------------------------------
