@@ -2,6 +2,8 @@
 // thread as the desktop program's Run command. The report pane's lines go to
 // standard output, message boxes to standard error.
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "runtime/report_output.h"
+#include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
 #include "runtime/variable_rows.h"
 #include "script/builtins/function_dispatcher.h"
@@ -38,8 +41,9 @@ constexpr const char* kUsage =
     "of the desktop program. The lines the script writes to the report pane (printed\n"
     "values, script errors, warnings) go to standard output; message boxes go to\n"
     "standard error as \"caption: text\". After the run, the variables list that\n"
-    "showvar fills follows, one \"name=value\" line per row. Ctrl+C stops the run at\n"
-    "its next statement (a second Ctrl+C ends the program at once).\n"
+    "showvar fills follows, one \"name=value\" line per row. Ctrl+C stops the run\n"
+    "wherever it is, also inside a long calculation or the start-up (a second\n"
+    "Ctrl+C ends the program at once).\n"
     "\n"
     "Exit status:\n"
     "  0    the run ended without script errors\n"
@@ -75,20 +79,34 @@ class RunnerMessageBoxes : public platform::MessageBoxHandler {
   platform::ConsoleMessageBoxHandler console_;
 };
 
-// Set by the first SIGINT; the interpreter whose stop flag it sets.
+// Set by the first SIGINT. The start-up polls it as the main thread's own
+// stop flag (ScopedThreadStop); the run sees it as the interpreter's.
 std::atomic<bool> interrupted{false};
 std::atomic<ScriptLibrary*> runningScript{nullptr};
+// Set once the run's output is written: a SIGINT from then on ends the
+// program at once, as stopped, instead of waiting for the engine's release.
+std::atomic<bool> ending{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<ScriptLibrary*>::is_always_lock_free &&
                   std::atomic<uint8_t>::is_always_lock_free,
               "the SIGINT handler touches only lock-free atomics");
 
+constexpr char kStoppedLine[] = "orbenta-run: stopped\n";
+
 extern "C" void OnInterrupt(int) {
+  if (ending.load()) {
+    // Only async-signal-safe calls here.
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kStoppedLine, sizeof kStoppedLine - 1);
+    ::_exit(kExitStopped);
+  }
   interrupted.store(true);
   if (ScriptLibrary* script = runningScript.load()) script->stop.store(1);
 }
 
-// The handler resets itself, so a second Ctrl+C ends the program the usual way.
-void InstallInterruptHandler() {
+// The handler resets itself, so a second Ctrl+C ends the program the usual
+// way; it stays in place until the program ends. It is installed before any
+// static object of the program is made, so that Ctrl+C never kills the
+// program once its own code runs: before the run it means "do not run".
+[[gnu::constructor(101)]] void InstallInterruptHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
@@ -101,7 +119,8 @@ void PrintError(std::string_view text) {
 }
 
 // The bytes of the script file up to its first zero byte, as the editor reads
-// a script; none, with the reason printed, when it cannot be read.
+// a script; none, with the reason printed, when it cannot be read, and none
+// when Ctrl+C came meanwhile.
 std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -110,8 +129,21 @@ std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  if (!in) {
+    PrintError("cannot read " + path.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::string bytes;
+  // In blocks, so that a stop is answered within one block's read.
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  while (in && !interrupted.load()) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kBlockBytes);
+    in.read(bytes.data() + had, static_cast<std::streamsize>(kBlockBytes));
+    bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+  }
+  if (interrupted.load()) return std::nullopt;
+  if (in.bad()) {
     PrintError("cannot read " + path.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
@@ -120,10 +152,14 @@ std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+int Stopped() {
+  std::fputs(kStoppedLine, stderr);
+  return kExitStopped;
+}
+
 int RunScriptFile(const std::filesystem::path& path) {
-  // From here on Ctrl+C never kills the program: before the run it means "do not run".
-  InstallInterruptHandler();
   const std::optional<std::string> bytes = ReadScriptFile(path);
+  if (interrupted.load()) return Stopped();
   if (!bytes) return kExitCouldNotRun;
 
   auto boxes = std::make_shared<RunnerMessageBoxes>();
@@ -133,8 +169,18 @@ int RunScriptFile(const std::filesystem::path& path) {
   const ScopedVariableRows rowScope(rows);
 
   AppContext& app = App();
+  EngineStart start = EngineStart::kNoEngine;
+  {
+    // Ctrl+C during the start-up ends its loading at the next stop poll.
+    const ScopedThreadStop startupStop(interrupted);
+    start = StartEngine(app);
+  }
+  if (interrupted.load()) {
+    if (start == EngineStart::kStarted) ReleaseCalculationEngine();
+    return Stopped();
+  }
   // The start-up has shown its reason in a box already.
-  if (StartEngine(app) != EngineStart::kStarted) return kExitCouldNotRun;
+  if (start != EngineStart::kStarted) return kExitCouldNotRun;
   ScriptLibrary* script = ScriptLibraryInstance();
   if (script == nullptr) return kExitCouldNotRun;
 
@@ -170,17 +216,20 @@ int RunScriptFile(const std::filesystem::path& path) {
     return kExitCouldNotRun;
   }
   thread.Join();
-  std::signal(SIGINT, SIG_DFL);
   runningScript.store(nullptr);
-  ReleaseCalculationEngine();
-
+  std::fflush(nullptr);
+  ending.store(true);
+  // A stop that came before `ending` was set is seen here; one after it ends
+  // the program in the handler.
+  int status = kExitClean;
   if (interrupted.load()) {
-    PrintError("stopped");
-    return kExitStopped;
+    status = Stopped();
+  } else if (reporter.ScriptErrorLines() != errorLinesBefore || calculationErrors > 0 ||
+             boxes->errorBoxes.load() != errorBoxesBefore) {
+    status = kExitScriptErrors;
   }
-  const bool hadErrors = reporter.ScriptErrorLines() != errorLinesBefore || calculationErrors > 0 ||
-                         boxes->errorBoxes.load() != errorBoxesBefore;
-  return hadErrors ? kExitScriptErrors : kExitClean;
+  ReleaseCalculationEngine();
+  return status;
 }
 
 int Main(int argc, char** argv) {

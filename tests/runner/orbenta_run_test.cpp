@@ -255,6 +255,23 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
 }
 
+// The logarithm of a million digits runs for seconds in one MPFR call on a
+// kernel helper thread: Ctrl+C ends the program without waiting for it, and
+// the helper still computing when the process ends harms nothing.
+TEST_F(OrbentaRun, CtrlCInsideALongKernelCallEndsTheProgram) {
+  Program computing(
+      {Script("ln.orbscr", "print(\"computing\");\r\nx = ln(setexact(7, 0, 0, 1000000));\r\nprint(\"never\");\r\n")});
+  computing.WaitForOutput("computing");
+  // Well inside the logarithm.
+  std::this_thread::sleep_for(300ms);
+  computing.Signal(SIGINT);
+  const Outcome stopped = computing.Wait();
+  EXPECT_EQ(stopped.signal, 0);
+  EXPECT_EQ(stopped.exitCode, 130);
+  EXPECT_EQ(stopped.out, "computing \n");
+  EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
+}
+
 // Every example script of the source tree gives the report written next to
 // it (NAME.expected beside NAME.orbscr), byte for byte, without errors.
 // The example scripts of the source tree, by name; one test each.
