@@ -238,6 +238,15 @@ def showvar():
     ]
 
 
+def graphs():
+    return [
+        line("f(3) =", 3 ** 2 + 1),
+        line("f(1/2) =", plain(cut(Fraction(1, 2) ** 2 + 1))),
+        line("pole(4) =", plain(cut(Fraction(1, 4)))),
+        line("three graphs for the graph page"),
+    ]
+
+
 def combinatorics():
     return [
         line("10! =", math.factorial(10)),
@@ -272,6 +281,7 @@ EXAMPLES = {
     "strings": strings,
     "files": files,
     "showvar": showvar,
+    "graphs": graphs,
     "combinatorics": combinatorics,
     "thousand_digits": thousand_digits,
 }

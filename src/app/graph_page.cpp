@@ -74,7 +74,11 @@ void CMainTab2::OnModeButton(int tool) {
 
 void CMainTab2::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (graph_->Plotter().Ready()) return;
+  if (graph_->Plotter().Ready()) {
+    // Graphs a run added (or removed) while the page was hidden are drawn now.
+    graph_->Plotter().DrawGraphsIfOutOfDate();
+    return;
+  }
   graph_->CreateMemoryDC();
   graph_->Plotter().SetReady(true);
 }

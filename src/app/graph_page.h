@@ -49,7 +49,8 @@ class CMainTab2 : public QWidget {
   void toolChanged(int tool);
 
  protected:
-  // The first show gives the graph window a fresh back buffer and lets it draw.
+  // The first show gives the graph window a fresh back buffer and lets it draw; a later one draws
+  // the graphs the picture misses.
   void showEvent(QShowEvent* event) override;
 
  private:

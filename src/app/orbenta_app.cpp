@@ -106,6 +106,10 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   boxes_->SetOwner(mainDialog);
   report_->SetPane(&scriptsPage->Report());
   variableRows_->SetPage(scriptsPage);
+  // The graphs a run drew (or removed) are drawn when it ends.
+  connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] {
+    if (mainGraph != nullptr) mainGraph->Plotter().DrawGraphsIfOutOfDate();
+  });
   // The call-stack and threads views follow the library's operations while a run is under way.
   connect(&scriptThread, &ScriptRunController::started, scriptsPage, &CMainTab1::OnRunStarted);
   connect(&scriptThread, &ScriptRunController::finished, scriptsPage, &CMainTab1::OnRunFinished);

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "graph/axis_text.h"
 #include "graph/formula_function.h"
+#include "graph/formula_text.h"
 #include "graph/graph_line_painter.h"
 #include "graph/graph_sampler.h"
 #include "graph/plane_painter.h"
@@ -112,6 +114,7 @@ void GraphPlotter::SetReady(bool ready) {
 void GraphPlotter::UpdateGraphic() {
   running_.store(true);
   stopped_.store(false);
+  reportedWithoutValue_.clear();
   Trace("init");
   const uint32_t self = platform::CurrentThreadId();
   RegisterPlottingThread(self);
@@ -158,6 +161,12 @@ void GraphPlotter::Serve(const GraphRequest& request) {
       drawing.spacing = spacing_.load();
       drawing.savePoints = App().options.SaveGraphicalCoordinates.get();
       drawing.extremeNumbers = App().options.DrawGraphicAsExtNumber.get();
+      {
+        // Read before the snapshot: a graph added in between makes the picture out of date.
+        const DrawnList found{graphs_->LastAdded(), graphs_->Count(), false};
+        std::lock_guard lock(drawnMutex_);
+        drawn_ = found;
+      }
       drawing.graphs = graphs_->Snapshot();
       DrawGraphs(drawing);
       Trace("draw graphs");
@@ -214,9 +223,16 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
   settings.savePoints = drawing.savePoints;
   settings.extremeNumbers = drawing.extremeNumbers;
   GraphSampler sampler(drawing.mapping, settings, stop_, graph, function);
-  sampler.SetProgress([this, &progressShown](const XNumber* x, double fraction) {
+  // The sample's x with the digits one pixel of the view resolves.
+  const int32_t decimals = ResolutionDecimals(drawing.mapping.PixelStep(1.0));
+  sampler.SetProgress([this, &progressShown, decimals](const XNumber* x, double fraction) {
     std::string text;
-    if (x != nullptr) x->GetValue(text);
+    if (x != nullptr) {
+      double value = 0.0;
+      x->ToDouble(value);
+      const std::u16string wide = DecimalText(value, decimals);
+      text.assign(wide.begin(), wide.end());
+    }
     progressShown = true;
     std::lock_guard lock(eventsMutex_);
     if (events_ == nullptr) return;
@@ -243,13 +259,12 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
 }
 
 void GraphPlotter::ReportGraphWithoutValue(const std::shared_ptr<GraphRecord>& record, const std::string& error) {
-  std::erase_if(reportedWithoutValue_, [](const std::weak_ptr<GraphRecord>& graph) { return graph.expired(); });
-  for (const std::weak_ptr<GraphRecord>& graph : reportedWithoutValue_) {
-    if (graph.lock() == record) return;
-  }
-  reportedWithoutValue_.push_back(record);
+  // A graph is told about once while its thread serves (a run restarts it), by its formula: the
+  // constructor's OK replaces every record, and a graph it did not change is not told again.
+  const std::string formula = record->variable + '\n' + (record->equation ? record->equation->text : std::string());
+  if (!reportedWithoutValue_.insert(formula).second) return;
   std::string text = "y = ";
-  text += record->equation ? record->equation->text : std::string();
+  text += record->equation ? ReadableFormulaText(record->equation->text) : std::string();
   text += "\r\n";
   text += error.empty() ? ApplicationErrorReporter().ErrorTypeText(kErrorTypeNotApplicable) : error;
   ReportFailure(text);
@@ -316,7 +331,24 @@ void GraphPlotter::QueueGraphCommand(int32_t code) {
 
 void GraphPlotter::DeleteScriptGraphs() {
   if (graphs_->Count() == 0) return;
+  bool scriptGraphs = false;
+  graphs_->VisitGraphs([&](const GraphRecord& record) { scriptGraphs = scriptGraphs || record.scriptCreated != 0; });
+  if (scriptGraphs) {
+    std::lock_guard lock(drawnMutex_);
+    drawn_.removalQueued = true;
+  }
   QueueGraphCommand(kGraphDeleteScriptGraphs);
+}
+
+bool GraphPlotter::GraphsOutOfDate() const {
+  const uint64_t lastAdded = graphs_->LastAdded();
+  const size_t count = graphs_->Count();
+  std::lock_guard lock(drawnMutex_);
+  return drawn_.removalQueued || drawn_.lastAdded != lastAdded || drawn_.count != count;
+}
+
+void GraphPlotter::DrawGraphsIfOutOfDate() {
+  if (GraphsOutOfDate()) QueueGraphCommand(kGraphDrawAll);
 }
 
 void GraphPlotter::QueuePlotPoint(const GraphPoint& point, uint32_t colour) {

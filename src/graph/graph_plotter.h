@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "graph/graph_request_queue.h"
@@ -35,8 +36,8 @@ class GraphPlotterEvents {
   // A drawing failed; the texts of the box that says so. Called on the
   // drawing thread, which goes on serving.
   virtual void DrawingFailed(const std::string& text, const std::string& caption) = 0;
-  // Graphs are being computed: the x of the sample being computed (as
-  // scripts write it) and the fraction of the view's x range behind it. At
+  // Graphs are being computed: the x of the sample being computed (with the
+  // digits a pixel of the view resolves) and the fraction of the view's x range behind it. At
   // most every 300 ms, on the drawing thread.
   virtual void SampleProgress(const std::string& /*xText*/, double /*fraction*/) {}
   // How far the drawing of graphs is while saved points are walked (at most
@@ -115,6 +116,12 @@ class GraphPlotter {
   // Draws the plane at once on the calling thread, without the queue.
   void DrawPlaneNow();
   std::vector<int32_t> PendingCodes() const { return queue_.Codes(); }
+  // Whether the picture misses a change of the graph list: graphs added, replaced or removed (or
+  // queued for removal) since the last drawing of the graphs began.
+  bool GraphsOutOfDate() const;
+  // Queues a drawing of the plane and the graphs when the picture misses a change of the list (a
+  // run that drew graphs has ended, a page showing the window appears).
+  void DrawGraphsIfOutOfDate();
   // Waits until the thread serves nothing and nothing servable waits, at most `bound`.
   bool WaitUntilIdle(std::chrono::milliseconds bound) const;
 
@@ -156,7 +163,8 @@ class GraphPlotter {
   // Draws the active graphs over the plane of a request with code 1, in
   // order, each shown as soon as it is complete, and clears the
   // drawing-graphs flag when done. A graph whose formula gives no value
-  // anywhere in the view says so once; the others are drawn all the same.
+  // anywhere in the view says so once per run (the thread's) and formula;
+  // the others are drawn all the same.
   void DrawGraphs(GraphDrawing& drawing);
   // Samples and paints one graph into the drawing's picture.
   void DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphRecord>& record, bool& progressShown);
@@ -197,8 +205,19 @@ class GraphPlotter {
   std::mutex eventsMutex_;  // guards events_ and is held while an event is delivered
   GraphPlotterEvents* events_ = nullptr;
 
-  // The graphs whose lack of value was reported; plotting thread only.
-  std::vector<std::weak_ptr<GraphRecord>> reportedWithoutValue_;
+  // The list as the last drawing of the graphs found it, and whether graphs were queued for
+  // removal since; guarded by drawnMutex_.
+  struct DrawnList {
+    uint64_t lastAdded = 0;
+    size_t count = 0;
+    bool removalQueued = false;
+  };
+  mutable std::mutex drawnMutex_;
+  DrawnList drawn_;
+
+  // The formulas (variable and text) whose lack of value was reported since the thread started;
+  // plotting thread only.
+  std::unordered_set<std::string> reportedWithoutValue_;
 };
 
 }  // namespace orbenta::graph

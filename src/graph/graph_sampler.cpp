@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "number/number_record.h"
@@ -213,6 +214,25 @@ void GraphSampler::BreakLine() {
   pixels.push_back(PixelPoint{kLineBreak, kLineBreak});
 }
 
+bool GraphSampler::PoleBetween(const ValuedSample& a, const ValuedSample& b) {
+  const GraphView& view = mapping_.View();
+  // Only neighbours in the order of x, off opposite edges of the view.
+  if (!(a.x < b.x)) return false;
+  const bool aAbove = a.y > view.yMax;
+  const bool aBelow = a.y < view.yMin;
+  const bool bAbove = b.y > view.yMax;
+  const bool bBelow = b.y < view.yMin;
+  if (!((aAbove && bBelow) || (aBelow && bAbove))) return false;
+  const double middle = a.x + (b.x - a.x) / 2.0;
+  if (!(middle > a.x && middle < b.x)) return false;
+  // A curve that crosses the view between them passes a value between theirs halfway; one that
+  // goes through a pole has none there, or one beyond both.
+  const std::unique_ptr<XNumber> y = Evaluate(*NumberOf(middle));
+  if (!y) return true;
+  const double value = ValueOf(*y);
+  return value > std::max(a.y, b.y) || value < std::min(a.y, b.y);
+}
+
 GraphPoint* GraphSampler::NearestSavedRightOf(const XNumber& x) const {
   return record_.FindNearestPoint(x, kNearestAbove);
 }
@@ -258,6 +278,10 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
   store.Keep(s);
   store.Release(s);
 
+  // The last sample with a value, when the samples since have moved right of it.
+  std::optional<ValuedSample> lastValued;
+  if (HasValue(p)) lastValued = ValuedSample{ValueOf(*p->x), ValueOf(*p->y)};
+
   bool inside = mapping_.IsInView(p);
   bool entering = false;
   bool reentering = false;
@@ -298,6 +322,9 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
 
     GraphPoint* const previous = p;
     GraphPoint* const previousMark = mark;
+    const std::optional<ValuedSample> before = lastValued;
+    lastValued.reset();
+    if (HasValue(n)) lastValued = ValuedSample{ValueOf(*n->x), ValueOf(*n->y)};
     if (!HasValue(n)) {
       // No value here: the line breaks, and the next value starts it again.
       BreakLine();
@@ -306,6 +333,16 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
       inside = entering = reentering = false;
       last = Pixel{};
       restart = true;
+      p = n;
+    } else if (before && PoleBetween(*before, *lastValued)) {
+      // The curve runs off one edge and comes back from the other through a pole: the line breaks
+      // there as it does where there is no value, and goes on from this sample outside the view.
+      BreakLine();
+      mark = nullptr;
+      step = baseStep_;
+      inside = entering = reentering = false;
+      last = Pixel{};
+      restart = false;
       p = n;
     } else if (restart) {
       restart = false;

@@ -6,7 +6,9 @@
 // that sample (the mark) is sampled again with a step that gives about
 // `spacing` pixels between points. Samples outside the view break nothing:
 // the line joins the last point drawn before an excursion to the first one
-// drawn after it. A sample without a number value breaks the line.
+// drawn after it. A sample without a number value breaks the line, and so
+// does a pole: where two neighbouring samples lie off opposite edges of the
+// view and the value halfway between them is missing or beyond both.
 //
 // With saving on, the computed points stay with the record, and a later
 // drawing walks them and computes only the stretches they do not cover.
@@ -93,7 +95,16 @@ class GraphSampler {
   // are computed.
   void WalkSavedPoints();
 
+  // A sample's x and y as doubles.
+  struct ValuedSample {
+    double x = 0.0;
+    double y = 0.0;
+  };
+
   std::unique_ptr<XNumber> Evaluate(const XNumber& x);
+  // Whether a pole lies between two neighbouring samples (a left of b) that are off opposite
+  // edges of the view; evaluates the formula halfway between them.
+  bool PoleBetween(const ValuedSample& a, const ValuedSample& b);
   bool Usable() const;
   double Fraction(const XNumber& x) const;
   void ReportSample(const XNumber& x, std::chrono::steady_clock::time_point& last);

@@ -12,9 +12,9 @@
 
 #include <array>
 
+#include "graph/axis_text.h"
 #include "graph/plane_painter.h"
 #include "platform/message_box.h"
-#include "runtime/number_text.h"
 
 namespace orbenta::graph {
 namespace {
@@ -30,9 +30,14 @@ constexpr std::array<QPoint, kToolCount> kCursorHotSpots = {
 QPointer<GraphWindow> gMainGraphWindow;
 QPoint gStripTextPosition;
 
-QString PositionText(double x, double y) {
-  return QStringLiteral("X = ") + QString::fromStdU16String(DoubleToText(x)) + QStringLiteral(", Y =  ") +
-         QString::fromStdU16String(DoubleToText(y));
+// The world position under the mouse, with the digits one pixel of the view resolves.
+QString PositionText(const GraphMapping& mapping, const QPoint& point) {
+  const double x = mapping.PixelToX(point.x());
+  const double y = mapping.PixelToY(point.y());
+  return QStringLiteral("X = ") +
+         QString::fromStdU16String(DecimalText(x, ResolutionDecimals(mapping.PixelStep(1.0)))) +
+         QStringLiteral(", Y =  ") +
+         QString::fromStdU16String(DecimalText(y, ResolutionDecimals(mapping.PixelStepY(1.0))));
 }
 
 }  // namespace
@@ -219,8 +224,7 @@ void GraphWindow::OnMouseMove(Qt::MouseButtons buttons, const QPoint& point) {
   }
   GraphWindow* target = gMainGraphWindow ? gMainGraphWindow.data() : this;
   target->OnResetTextPosition();
-  target->OnPositionText(PositionText(mapping.PixelToX(point.x()), mapping.PixelToY(point.y())),
-                         kPositionTextPlace.x(), kPositionTextPlace.y());
+  target->OnPositionText(PositionText(mapping, point), kPositionTextPlace.x(), kPositionTextPlace.y());
 }
 
 // ---- The coordinate strip ------------------------------------------------------------------------

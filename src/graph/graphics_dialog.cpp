@@ -13,11 +13,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/ui/common_dialogs.h"
 #include "app/ui/dialog_service.h"
 #include "app/ui/qt_text.h"
+#include "graph/formula_text.h"
 #include "graph/plane_painter.h"
 #include "platform/failure_capture.h"
 #include "script/builtins/graph_list.h"
@@ -36,13 +38,13 @@ constexpr int kDialogHeight = 300;
 // The formula of a new graph.
 constexpr const char* kNewFormula = "x";
 
-// A working copy of a new graph: the formula "x", drawn, blue.
-std::unique_ptr<GraphRecord> NewGraph() {
+// A working copy of a new graph: the formula "x", drawn, in `colour`.
+std::unique_ptr<GraphRecord> NewGraph(uint32_t colour) {
   auto record = std::make_unique<GraphRecord>();
   record->equation = std::make_unique<EquationItem>();
   record->equation->SetEquation(kNewFormula);
   record->active = 1;
-  record->colour = kNewGraphColour;
+  record->colour = colour;
   record->reserved = 0;
   record->variable = std::string(kNewFormula);
   record->scriptCreated = 0;
@@ -50,6 +52,23 @@ std::unique_ptr<GraphRecord> NewGraph() {
 }
 
 }  // namespace
+
+uint32_t NewGraphColour(const std::vector<uint32_t>& used) {
+  for (const uint32_t colour : kNewGraphColours) {
+    if (std::find(used.begin(), used.end(), colour) == used.end()) return colour;
+  }
+  // Every colour is taken: the one used least, the first of those.
+  uint32_t least = kNewGraphColours[0];
+  std::ptrdiff_t fewest = std::count(used.begin(), used.end(), least);
+  for (const uint32_t colour : kNewGraphColours) {
+    const std::ptrdiff_t uses = std::count(used.begin(), used.end(), colour);
+    if (uses < fewest) {
+      least = colour;
+      fewest = uses;
+    }
+  }
+  return least;
+}
 
 // ---- ColorControl ---------------------------------------------------------------------------------
 
@@ -232,6 +251,8 @@ void GraphicsDialog::OnInitDialog() {
   for (const std::shared_ptr<GraphRecord>& windowGraph : windowGraphs) {
     auto copy = std::make_unique<GraphRecord>();
     copy->CopyFrom(*windowGraph);
+    // A script's formula is shown as it would be typed, without the brackets its kept text doubles.
+    copy->equation->text = ReadableFormulaText(copy->equation->text);
     const int row = graphList->rowCount();
     graphList->insertRow(row);
     graphList->setItem(row, 0, new QTableWidgetItem(ui::AnsiToQString(copy->equation->text)));
@@ -240,6 +261,8 @@ void GraphicsDialog::OnInitDialog() {
   marking_ = false;
   selected = -1;
   selectionMark_ = -1;
+  // The editing controls show the first graph from the start, not an empty formula tied to none.
+  if (!graphs.empty()) ClickGraph(0);
 }
 
 void GraphicsDialog::EnableEditing(bool enabled) {
@@ -277,7 +300,9 @@ void GraphicsDialog::OnAddGraph() {
   graphList->insertRow(row);
   graphList->setItem(row, 0, new QTableWidgetItem(QString::fromLatin1(kNewFormula)));
   marking_ = false;
-  std::unique_ptr<GraphRecord> graph = NewGraph();
+  std::vector<uint32_t> used;
+  for (const std::unique_ptr<GraphRecord>& other : graphs) used.push_back(other->colour);
+  std::unique_ptr<GraphRecord> graph = NewGraph(NewGraphColour(used));
   if (wasEmpty) {
     selectionMark_ = 0;
     MarkRow(0);
@@ -300,15 +325,17 @@ void GraphicsDialog::OnDeleteGraph() {
   marking_ = true;
   graphList->removeRow(selected);
   marking_ = false;
-  // The list's mark stays with its graph; it names none once its own graph has gone.
-  if (selectionMark_ == selected) {
-    selectionMark_ = -1;
-  } else if (selectionMark_ > selected) {
-    --selectionMark_;
-  }
-  MarkRow(selectionMark_);
+  const int32_t deleted = selected;
   selected = -1;
-  if (graphs.empty()) EnableEditing(false);
+  selectionMark_ = -1;
+  if (graphs.empty()) {
+    MarkRow(-1);
+    EnableEditing(false);
+    return;
+  }
+  // The graph that took the deleted one's place (the last, when the last went) is shown, so the
+  // editing controls never show a graph that is gone.
+  ClickGraph(std::min(deleted, static_cast<int32_t>(graphs.size()) - 1));
 }
 
 bool GraphicsDialog::CheckFormula() {

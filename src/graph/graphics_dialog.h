@@ -61,6 +61,12 @@ enum GraphicsDialogText : unsigned {
 
 // The colour of a new graph: 0x00BBGGRR, so pure blue.
 inline constexpr uint32_t kNewGraphColour = 0xFF0000;
+// The colours new graphs take, in order: blue, red, green, magenta, orange, teal, purple, brown.
+inline constexpr uint32_t kNewGraphColours[] = {kNewGraphColour, 0x0000FF, 0x008000, 0xFF00FF,
+                                                0x0080FF, 0x808000, 0x800080, 0x004080};
+// The colour of a graph added beside graphs of the colours `used`: the first of kNewGraphColours
+// that none has, or the one used least.
+uint32_t NewGraphColour(const std::vector<uint32_t>& used);
 // The graph constructor's toolbar: three pictures of 32 x 32 pixels.
 inline constexpr const char* kConstructorToolbarImages = ":/res/graph_constructor.png";
 inline constexpr int32_t kConstructorToolbarImageSize = 32;

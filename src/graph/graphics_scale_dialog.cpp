@@ -180,11 +180,11 @@ void CGraphicsScaleDlg::OnInitDialog() {
   preview->xMax = xMax;
   preview->xMin = xMin;
   // Each text set is read back into the preview by the edit's change handler.
-  centreXEdit_->setText(ui::ToQString(DoubleToText(centreX)));
-  centreYEdit_->setText(ui::ToQString(DoubleToText(centreY)));
-  cellsEdit_->setText(ui::ToQString(DoubleToText(cells)));
-  xMinEdit_->setText(ui::ToQString(DoubleToText(xMin)));
-  xMaxEdit_->setText(ui::ToQString(DoubleToText(xMax)));
+  centreXEdit_->setText(ui::ToQString(ShortestDoubleText(centreX)));
+  centreYEdit_->setText(ui::ToQString(ShortestDoubleText(centreY)));
+  cellsEdit_->setText(ui::ToQString(ShortestDoubleText(cells)));
+  xMinEdit_->setText(ui::ToQString(ShortestDoubleText(xMin)));
+  xMaxEdit_->setText(ui::ToQString(ShortestDoubleText(xMax)));
 
   std::u16string caption;
   if (GetID() == 0) SetID(LoadWindow(u"graphicsscale", u"window", caption));

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "graph/axis_text.h"
 #include "runtime/double_to_int.h"
-#include "runtime/number_text.h"
 
 namespace orbenta::graph {
 namespace {
@@ -61,6 +61,9 @@ PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height, Ho
 
   const GraphMapping mapping = layout.Mapping();
   const double step = v.gridStep;
+  layout.gridPitch = std::fabs(mapping.XToPixel(v.centreX + step) - mapping.XToPixel(v.centreX));
+  const int32_t decimals = GridDecimals(v.centreX, step, layout.nx);
+  const int32_t yDecimals = GridDecimals(v.centreY, step, layout.ny);
   layout.axisY = mapping.YToPixel(v.centreY);
   layout.axisX = mapping.XToPixel(v.centreX);
 
@@ -75,7 +78,8 @@ PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height, Ho
       const double px = mapping.XToPixel(x);
       if (px < 0.0) break;
       const double value = labels == HorizontalLabelValues::kWalked ? x : v.centreX + direction * (k * step);
-      layout.horizontalLabels.push_back(PlaneLabel{DoubleToText(value), px, layout.axisY + kHorizontalLabelDrop});
+      layout.horizontalLabels.push_back(
+          PlaneLabel{DecimalText(value, decimals), px, layout.axisY + kHorizontalLabelDrop, k});
     }
   }
   for (const double direction : {1.0, -1.0}) {
@@ -84,7 +88,7 @@ PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height, Ho
       y += direction * step;
       const double py = mapping.YToPixel(y);
       if (py < 0.0) break;
-      layout.verticalLabels.push_back(PlaneLabel{DoubleToText(y), layout.axisX - kVerticalLabelOffset, py});
+      layout.verticalLabels.push_back(PlaneLabel{DecimalText(y, yDecimals), layout.axisX - kVerticalLabelOffset, py, k});
     }
   }
   return layout;

@@ -21,11 +21,13 @@ inline constexpr double kVerticalLabelOffset = 50.0;
 // Grid lines drawn on each side of an axis at most, whatever the cell count.
 inline constexpr int32_t kMaxGridLinesPerSide = 10000;
 
-// A label text with the left top corner of its box, in pixels.
+// A label text with the left top corner of its box, in pixels, and the
+// number k of its grid line counted from the axis (1, 2, ...) on its side.
 struct PlaneLabel {
   std::u16string text;
   double x = 0.0;
   double y = 0.0;
+  int32_t line = 0;
 };
 
 struct PlaneLayout {
@@ -35,6 +37,7 @@ struct PlaneLayout {
   // The view after the drawing: y range, grid step and centre derived.
   GraphView view;
   double cellSize = 0.0;  // pixels per grid cell
+  double gridPitch = 0.0;  // pixels between neighbouring grid lines (the grid step on the screen)
   int32_t nx = 0;         // grid lines on each side of the vertical axis
   int32_t ny = 0;         // grid lines on each side of the horizontal axis
   double axisY = 0.0;     // pixel y of the horizontal axis
@@ -46,7 +49,9 @@ struct PlaneLayout {
   // ny upwards, then ny downwards.
   std::vector<double> horizontalLines;
   // Each run of labels ends before the first label whose position along its
-  // axis would be negative.
+  // axis would be negative. A label shows as many fraction digits as the grid
+  // step needs (neighbours always differ); the painter leaves out labels that
+  // would run into others.
   std::vector<PlaneLabel> horizontalLabels;
   std::vector<PlaneLabel> verticalLabels;
 

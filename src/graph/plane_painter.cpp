@@ -6,7 +6,9 @@
 #include <QPen>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "runtime/double_to_int.h"
 
@@ -58,30 +60,69 @@ void EnterMode(QPainter& painter, bool smooth) {
   if (smooth) painter.translate(0.5, 0.5);
 }
 
+// Labels keep at least this many pixels from each other, and those of the
+// vertical axis end at least this far left of it.
+constexpr double kLabelGap = 6.0;
+constexpr double kVerticalLabelClearance = kTickLength / 2 + 3.0;
+
+// Every m-th grid line gets its label, m the first of 1, 2, 5, 10, 20, 50, ...
+// that puts labelled lines more than `extent` pixels apart.
+int32_t LabelledLineMultiple(double pitch, double extent) {
+  if (!(pitch > 0.0) || !std::isfinite(pitch)) return 1;
+  for (int32_t decade = 1; decade <= 100000000; decade *= 10) {
+    for (const int32_t factor : {1, 2, 5}) {
+      if (decade * factor * pitch >= extent) return decade * factor;
+    }
+  }
+  return 1000000000;
+}
+
 void DrawLabels(QPainter& painter, const PlaneLayout& layout, int32_t mode) {
   const bool gdi = mode == kDrawingModeGdi;
   const QFont font = PlaneLabelFont(mode);
   painter.setFont(font);
   painter.setPen(QColor::fromRgb(kAxisColour));
   const QFontMetricsF metrics(font, painter.device());
-  for (const std::vector<PlaneLabel>* labels : {&layout.horizontalLabels, &layout.verticalLabels}) {
-    for (const PlaneLabel& label : *labels) {
-      if (!Finite(label.x, label.y)) continue;
-      const QString text = QString::fromStdU16String(label.text);
-      if (gdi) {
-        // Text drawn at whole pixels on an opaque white box.
-        const QRectF box(DoubleToInt32(label.x), DoubleToInt32(label.y), metrics.horizontalAdvance(text),
-                         metrics.height());
-        painter.fillRect(box, QColor::fromRgb(kPlaneBackground));
-        painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
-      } else {
-        painter.drawText(QPointF(label.x, label.y + metrics.ascent()), text);
-      }
-    }
+  for (const PlacedLabel& label : PlaceLabels(layout, metrics, gdi)) {
+    // In "GDI" the text is drawn at whole pixels on an opaque white box.
+    if (gdi) painter.fillRect(label.box, QColor::fromRgb(kPlaneBackground));
+    painter.drawText(QPointF(label.box.left(), label.box.top() + metrics.ascent()), label.text);
   }
 }
 
 }  // namespace
+
+std::vector<PlacedLabel> PlaceLabels(const PlaneLayout& layout, const QFontMetricsF& metrics, bool wholePixels) {
+  double widest = 0.0;
+  for (const PlaneLabel& label : layout.horizontalLabels) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdU16String(label.text)));
+  }
+  const int32_t horizontalMultiple = LabelledLineMultiple(layout.gridPitch, widest + kLabelGap);
+  const int32_t verticalMultiple = LabelledLineMultiple(layout.gridPitch, metrics.height() + kLabelGap);
+  std::vector<PlacedLabel> placed;
+  const auto place = [&](const PlaneLabel& label, bool vertical) {
+    if (!Finite(label.x, label.y)) return;
+    const QString text = QString::fromStdU16String(label.text);
+    const double width = metrics.horizontalAdvance(text);
+    double left = label.x;
+    // A long label of the vertical axis moves left so it does not cross the axis.
+    if (vertical) left = std::min(left, layout.axisX - kVerticalLabelClearance - width);
+    QRectF box(left, label.y, width, metrics.height());
+    if (wholePixels) box.moveTopLeft(QPointF(DoubleToInt32(box.left()), DoubleToInt32(box.top())));
+    const QRectF room = box.adjusted(-kLabelGap / 2, -kLabelGap / 2, kLabelGap / 2, kLabelGap / 2);
+    for (const PlacedLabel& other : placed) {
+      if (room.intersects(other.box)) return;
+    }
+    placed.push_back(PlacedLabel{text, box, vertical});
+  };
+  for (const PlaneLabel& label : layout.horizontalLabels) {
+    if (label.line % horizontalMultiple == 0) place(label, false);
+  }
+  for (const PlaneLabel& label : layout.verticalLabels) {
+    if (label.line % verticalMultiple == 0) place(label, true);
+  }
+  return placed;
+}
 
 QImage NewPlanePicture(int32_t width, int32_t height) {
   QImage picture(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);

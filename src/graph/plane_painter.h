@@ -7,9 +7,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QRectF>
+#include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "graph/plane_layout.h"
 
@@ -38,6 +42,21 @@ QFont PlaneLabelFont(int32_t mode);
 // The colour of a 0x00BBGGRR colour word, and the word of a colour.
 QColor ColourFromWord(uint32_t colour);
 uint32_t WordFromColour(const QColor& colour);
+
+// A label as it is drawn: its text and its box.
+struct PlacedLabel {
+  QString text;
+  QRectF box;
+  bool vertical = false;  // a label of the vertical axis
+};
+
+// The labels of both axes as they are drawn, none running into another: the
+// grid lines get labels at a multiple (1, 2, 5, 10, 20, ...) that leaves room
+// for the widest text (a text's height on the vertical axis); a label that
+// would still touch one placed before (near the crossing of the axes) is left
+// out; a long label of the vertical axis ends left of it. `wholePixels` puts
+// the boxes at whole pixels, as "GDI" draws them.
+std::vector<PlacedLabel> PlaceLabels(const PlaneLayout& layout, const QFontMetricsF& metrics, bool wholePixels);
 
 // Paints the plane over the whole picture: white background, horizontal
 // axis, vertical grid lines, vertical axis, horizontal grid lines, ticks and

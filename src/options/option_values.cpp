@@ -222,7 +222,7 @@ CalculationValues CalculationValues::Load(const ProgramOptions& options) {
   values.drawModeItem = ListItem(options.GraphicDrawMode, kDrawModeItems);
   values.saveCoordinates = options.SaveGraphicalCoordinates;
   values.stackItem = ListItem(options.StackSizeExecutionIndex, kMemorySizeItems);
-  values.densityText = DoubleToText(options.DencityGraph);
+  values.densityText = ShortestDoubleText(options.DencityGraph);
   values.showvarQuote = options.ShowvarQuote;
   values.graphAsExtNumber = options.DrawGraphicAsExtNumber;
   values.memoryItem = ListItem(options.ProgramMemorySizeIndex64, kMemorySizeItems);

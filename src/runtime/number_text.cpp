@@ -143,6 +143,15 @@ std::string DoubleToAnsiText(double value) {
 
 std::u16string DoubleToText(double value) { return Widen(DoubleToAnsiText(value)); }
 
+std::string ShortestDoubleAnsiText(double value) {
+  if (!std::isfinite(value)) return DoubleToAnsiText(value);
+  char buffer[64];
+  const auto converted = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::string(buffer, converted.ptr);
+}
+
+std::u16string ShortestDoubleText(double value) { return Widen(ShortestDoubleAnsiText(value)); }
+
 std::string ExpandExponentText(std::string_view text, std::string* exponentText, int32_t mantissaType) {
   const size_t mark = text.find_first_of("Ee");
   if (mark == std::string_view::npos) {

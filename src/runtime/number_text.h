@@ -31,6 +31,12 @@ std::u16string IntToText(int32_t value);
 std::string DoubleToAnsiText(double value);
 std::u16string DoubleToText(double value);
 
+// The shortest text that reads back to the same double: 0.01 gives "0.01",
+// 1e-05 gives "1e-05", 7.648351650648621 gives itself. Infinities and NaN are
+// written as DoubleToAnsiText writes them.
+std::string ShortestDoubleAnsiText(double value);
+std::u16string ShortestDoubleText(double value);
+
 // The mantissa type whose E-notation ExpandExponentText writes out in full.
 inline constexpr int32_t kMantissaNone = 1;
 

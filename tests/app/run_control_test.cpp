@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QColor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -295,6 +297,49 @@ TEST_F(RunControlTest, TheGraphsTheLastRunDrewGoWhenTheNextRunStarts) {
   RunToEnd();
   EXPECT_TRUE(QTest::qWaitFor([&plotter] { return plotter.GraphsShared()->Count() == 0; }));
   EXPECT_TRUE(plotter.Running()) << "the plotting thread was started again";
+}
+
+// Pixels of the main graph's picture tinted red (a smoothed line covers its pixels in part).
+int RedPixels(const graph::GraphPlotter& plotter) {
+  const QImage picture = plotter.BackBuffer();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      red += pixel.red() - std::max(pixel.green(), pixel.blue()) > 60 ? 1 : 0;
+    }
+  }
+  return red;
+}
+
+TEST_F(RunControlTest, TheGraphsARunDrewAreDrawnWhenItEndsAndWhenTheirPageIsShown) {
+  graph::GraphPlotter& plotter = app_.mainGraph->Plotter();
+  window_->ShowGraphPage();
+  ASSERT_TRUE(QTest::qWaitFor([&plotter] { return !plotter.BackBuffer().isNull(); }, kRunTimeoutMs));
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  EXPECT_EQ(RedPixels(plotter), 0);
+  const QString wave = QStringLiteral("f = 0;\nsetformula(f, sin(x) * 3);\ndrawgraph(f, \"x\", color_Red);\n");
+
+  // A run made while the scripts page is shown: its graph is there when the graph page comes up.
+  window_->ShowScriptsPage();
+  NewScript(wave);
+  RunToEnd();
+  window_->ShowGraphPage();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  EXPECT_GT(RedPixels(plotter), 50);
+
+  // A run made with the graph page in front: the last run's wave goes at its start, its own is
+  // drawn at its end, without a click on the page.
+  window_->OpenFiles().SetEditorText(u"y = 1;\r\n", window_->OpenFiles().CurrentIndex());
+  RunToEnd();
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  EXPECT_EQ(RedPixels(plotter), 0) << "the removed graph is no longer shown";
+  window_->OpenFiles().SetEditorText(ui::ToU16(QString(wave).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
+                                     window_->OpenFiles().CurrentIndex());
+  RunToEnd();
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  EXPECT_GT(RedPixels(plotter), 50);
 }
 
 TEST_F(RunControlTest, TheEndOfARunIsQueuedSoTheScriptThreadNeverWaitsForTheGui) {

@@ -209,6 +209,46 @@ TEST_F(FormulaGraphs, AFormulaWithoutAnyValueSaysSoOnceAndTheOthersStillDraw) {
   EXPECT_EQ(script_.stop.load(), 0);
 }
 
+TEST_F(FormulaGraphs, AGraphWithoutValueIsToldOncePerRunAndFormulaNotAtEveryRedraw) {
+  AddGraph("ln(0 - x * x - 1)", kGreen);
+  AddGraph("sin(x) * 10", kRed);
+  Draw(kDrawingModeGdiPlus);
+  ASSERT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures()[0].rfind("Orbenta Error: y = ln(0 - x * x - 1)\r\n", 0), 0u) << Failures()[0];
+  // A zoom and a pan redraw: nothing more is told.
+  plotter_.ChangeView([](GraphView& view) {
+    view.xMin = -10.0;
+    view.xMax = 10.0;
+  });
+  Draw(kDrawingModeGdiPlus);
+  plotter_.ChangeView([](GraphView& view) {
+    view.xMin += 3.5;
+    view.xMax += 3.5;
+    view.centreX += 3.5;
+  });
+  Draw(kDrawingModeGdi);
+  EXPECT_EQ(Failures().size(), 1u);
+  // The constructor's OK hands over new records of the same formulas: still nothing; a changed
+  // formula is told once.
+  std::vector<std::unique_ptr<GraphRecord>> copies;
+  for (const std::shared_ptr<GraphRecord>& graph : plotter_.Graphs().Snapshot()) {
+    copies.push_back(std::make_unique<GraphRecord>());
+    copies.back()->CopyFrom(*graph);
+  }
+  plotter_.Graphs().ReplaceGraphs(std::move(copies));
+  Draw(kDrawingModeGdiPlus);
+  EXPECT_EQ(Failures().size(), 1u);
+  AddGraph("ln(0 - x * x - 2)", kBlue);
+  Draw(kDrawingModeGdiPlus);
+  Draw(kDrawingModeGdiPlus);
+  EXPECT_EQ(Failures().size(), 2u);
+  // A new run (the plotting thread starts again): told once more.
+  ASSERT_TRUE(plotter_.RestartUpdateThread());
+  Draw(kDrawingModeGdiPlus);
+  EXPECT_EQ(Failures().size(), 4u);
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
   // A spacing far below a pixel: millions of samples.
   plotter_.SetSpacing(1e-9);

@@ -115,7 +115,88 @@ TEST(GraphSampler, ALineInsideTheViewDrawsEverySampleButTheFirst) {
   EXPECT_EQ(line.evaluations, 2666 + 2);
 }
 
-TEST(GraphSampler, APoleIsRefinedAndItsTwoBranchesAreJoinedAcrossTheView) {
+// The runs of a line between its breaks.
+std::vector<std::vector<PixelPoint>> Runs(const std::vector<PixelPoint>& pixels) {
+  std::vector<std::vector<PixelPoint>> runs(1);
+  for (const PixelPoint& pixel : pixels) {
+    if (IsLineBreak(pixel)) {
+      runs.emplace_back();
+    } else {
+      runs.back().push_back(pixel);
+    }
+  }
+  std::erase_if(runs, [](const std::vector<PixelPoint>& run) { return run.empty(); });
+  return runs;
+}
+
+// Segments of a line that join a point near the top edge to one near the bottom edge.
+int CrossingSegments(const std::vector<PixelPoint>& pixels, double height) {
+  int crossings = 0;
+  for (size_t i = 1; i < pixels.size(); ++i) {
+    const PixelPoint& a = pixels[i - 1];
+    const PixelPoint& b = pixels[i];
+    if (IsLineBreak(a) || IsLineBreak(b)) continue;
+    if ((a.y >= height - 10 && b.y <= 10) || (a.y <= 10 && b.y >= height - 10)) ++crossings;
+  }
+  return crossings;
+}
+
+TEST(GraphSampler, APoleBreaksTheLineAndEachBranchRunsToItsEdge) {
+  struct Case {
+    const char* name;
+    std::function<std::optional<double>(double)> f;
+    GraphView view;
+    size_t poles;
+  };
+  const Case cases[] = {
+      {"1/x", [](double x) -> std::optional<double> { return 1.0 / x; }, ViewOf(-40, 40, -30, 30), 1},
+      {"1/(x - 0.1)", [](double x) -> std::optional<double> { return 1.0 / (x - 0.1); }, ViewOf(-40, 40, -30, 30), 1},
+      {"tan x", [](double x) -> std::optional<double> { return std::tan(x); }, ViewOf(-5, 5, -3.75, 3.75), 4},
+      {"-1/x^3", [](double x) -> std::optional<double> { return -1.0 / (x * x * x); }, ViewOf(-4, 4, -3, 3), 1},
+  };
+  for (const Case& c : cases) {
+    for (const double spacing : {1.0, kDefaultSpacing}) {
+      SCOPED_TRACE(std::string(c.name) + " spacing " + std::to_string(spacing));
+      StubFunction f(c.f);
+      const Sampled line = SampleOnce(GraphMapping(c.view, 800, 600), f, spacing);
+      // One break per pole, and no segment across the view from one edge to the other.
+      EXPECT_EQ(Breaks(line.pixels), c.poles);
+      EXPECT_EQ(CrossingSegments(line.pixels, 600), 0);
+      // Every branch is drawn up to the edge it leaves by and from the edge it comes back by.
+      const std::vector<std::vector<PixelPoint>> runs = Runs(line.pixels);
+      ASSERT_EQ(runs.size(), c.poles + 1);
+      for (size_t r = 0; r + 1 < runs.size(); ++r) {
+        const float endY = runs[r].back().y;
+        const float startY = runs[r + 1].front().y;
+        EXPECT_TRUE(endY >= 590 || endY <= 10) << "run " << r << " ends at " << endY;
+        EXPECT_TRUE(startY >= 590 || startY <= 10) << "run " << r + 1 << " starts at " << startY;
+      }
+      EXPECT_LT(runs.front().front().x, 1.0);
+      EXPECT_GT(runs.back().back().x, 799.0);
+    }
+  }
+}
+
+TEST(GraphSampler, ACurveSteepEnoughToJumpTheViewBetweenTwoSamplesIsNoPole) {
+  // Continuous, and so steep that neighbouring samples lie off opposite edges: the value halfway
+  // lies between theirs, so nothing breaks; the stretch through the view is drawn.
+  StubFunction steep([](double x) -> std::optional<double> { return 1e6 * (x - 0.05); });
+  for (const double spacing : {1.0, kDefaultSpacing}) {
+    const Sampled line = SampleOnce(DefaultMapping(), steep, spacing);
+    EXPECT_EQ(Breaks(line.pixels), 0u) << spacing;
+    // A drawn segment passes the middle of the view where the line crosses it, at x = 0.05.
+    bool throughTheView = false;
+    for (size_t i = 1; i < line.pixels.size(); ++i) {
+      const PixelPoint& a = line.pixels[i - 1];
+      const PixelPoint& b = line.pixels[i];
+      throughTheView = throughTheView || (std::min(a.y, b.y) <= 300 && std::max(a.y, b.y) >= 300 &&
+                                          std::abs(a.x - 400.5) < 2.0 && std::abs(b.x - 400.5) < 2.0);
+    }
+    EXPECT_TRUE(throughTheView) << spacing;
+  }
+}
+
+TEST(GraphSampler, APoleIsRefinedAndEachBranchKeepsThePointSpacing) {
   StubFunction reciprocal([](double x) -> std::optional<double> { return 1.0 / x; });
   const Sampled line = SampleOnce(DefaultMapping(), reciprocal, 1.0);
   // Near the pole the samples lie far closer than 0.3 pixels.
@@ -125,18 +206,6 @@ TEST(GraphSampler, APoleIsRefinedAndItsTwoBranchesAreJoinedAcrossTheView) {
     closest = std::min(closest, static_cast<double>(line.pixels[i].x - line.pixels[i - 1].x));
   }
   EXPECT_LT(closest, 0.01);
-  // The last point drawn near the lower edge is joined by a straight line to
-  // the first drawn near the upper edge, at the pole.
-  int joins = 0;
-  for (size_t i = 1; i < line.pixels.size(); ++i) {
-    const PixelPoint& a = line.pixels[i - 1];
-    const PixelPoint& b = line.pixels[i];
-    if (a.y > 590 && b.y < 10 && std::abs(a.x - 400) < 2 && std::abs(b.x - 400) < 2) ++joins;
-  }
-  EXPECT_EQ(joins, 1);
-  // Both branches are drawn across the view.
-  EXPECT_LT(line.pixels.front().x, 1.0);
-  EXPECT_GT(line.pixels.back().x, 799.0);
   // Where the curve is inside the view, consecutive points lie about the
   // spacing apart (the refined step is fixed by the first distance of a
   // stretch, so steeper ends of it come out a little longer).
@@ -144,6 +213,7 @@ TEST(GraphSampler, APoleIsRefinedAndItsTwoBranchesAreJoinedAcrossTheView) {
   for (size_t i = 1; i < line.pixels.size(); ++i) {
     const PixelPoint& a = line.pixels[i - 1];
     const PixelPoint& b = line.pixels[i];
+    if (IsLineBreak(a) || IsLineBreak(b)) continue;
     const bool inView = a.y >= 0 && a.y <= 600 && b.y >= 0 && b.y <= 600;
     if (inView && std::hypot(b.x - a.x, b.y - a.y) > 2.0) ++longSteps;
   }

@@ -118,9 +118,12 @@ TEST_F(GraphConstructor, OpensWithTheWindowsGraphsAndTheLanguageTexts) {
   EXPECT_EQ(dialog->ToolbarButton(kCheckFormulaCommand)->toolTip(),
             QStringLiteral("Check the formula of the selected graph"));
   EXPECT_EQ(EditingEnabled(*dialog), std::vector<bool>(7, true));
-  // Nothing is shown until a graph is clicked.
-  EXPECT_EQ(dialog->Selected(), -1);
-  EXPECT_TRUE(dialog->FormulaEdit().text().isEmpty());
+  // The first graph is shown from the start, marked in the list.
+  EXPECT_EQ(dialog->Selected(), 0);
+  EXPECT_EQ(dialog->SelectionMark(), 0);
+  EXPECT_EQ(dialog->GraphList().currentRow(), 0);
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("sin(x)*3"));
+  EXPECT_EQ(dialog->Swatch().colour, kRed);
   // Copies: the window's records are not the dialog's.
   ASSERT_EQ(dialog->Graphs().size(), 2u);
   EXPECT_NE(dialog->Graphs()[0].get(), windowGraphs_.Snapshot()[0].get());
@@ -136,6 +139,16 @@ TEST_F(GraphConstructor, OpensWithTheWindowsGraphsAndTheLanguageTexts) {
   dialog->ClickGraph(0);
   EXPECT_TRUE(dialog->ActiveBox().isChecked());
   EXPECT_EQ(dialog->Swatch().colour, kRed);
+}
+
+TEST_F(GraphConstructor, AScriptsFormulaIsShownAsItWouldBeTypedAndOkKeepsThatText) {
+  // drawgraph's records keep their formula's text as setformula wrote it from the parse.
+  windowGraphs_.AppendGraph(FormulaGraph("sin((x))*3+log((x), (2))", kRed, true));
+  std::unique_ptr<GraphicsDialog> dialog = Open();
+  EXPECT_EQ(ListTexts(*dialog), std::vector<QString>{QStringLiteral("sin(x)*3+log(x, 2)")});
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("sin(x)*3+log(x, 2)"));
+  dialog->OkButton().click();
+  EXPECT_EQ(Formulas(windowGraphs_), std::vector<std::string>{"sin(x)*3+log(x, 2)"});
 }
 
 TEST_F(GraphConstructor, OpeningWithoutGraphsDisablesTheButtonsAndTheEditingControlsUntilAGraphIsAdded) {
@@ -161,20 +174,22 @@ TEST_F(GraphConstructor, OpeningWithoutGraphsDisablesTheButtonsAndTheEditingCont
   EXPECT_EQ(added.variable, "x");
   EXPECT_EQ(added.scriptCreated, 0);
 
-  // The second Add appends another "x" and leaves the first one shown.
+  // The second Add appends another "x" in a colour of its own and leaves the first one shown.
   dialog->FormulaEdit().setText(QStringLiteral("x+1"));
   dialog->OnAddGraph();
   EXPECT_EQ(ListTexts(*dialog), (std::vector<QString>{QStringLiteral("x+1"), QStringLiteral("x")}));
   EXPECT_EQ(dialog->Selected(), 0);
   EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x+1"));
   EXPECT_EQ(dialog->Graphs()[1]->equation->text, "x");
+  EXPECT_NE(dialog->Graphs()[1]->colour, dialog->Graphs()[0]->colour);
 
-  // Deleting both disables everything again.
+  // Deleting the first shows the one that took its place; deleting both disables everything again.
+  dialog->OnDeleteGraph();
+  EXPECT_EQ(dialog->Selected(), 0);
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x"));
+  EXPECT_EQ(EditingEnabled(*dialog), std::vector<bool>(7, true));
   dialog->OnDeleteGraph();
   EXPECT_EQ(dialog->Selected(), -1);
-  EXPECT_EQ(EditingEnabled(*dialog), std::vector<bool>(7, true));
-  dialog->ClickGraph(0);
-  dialog->OnDeleteGraph();
   EXPECT_EQ(dialog->GraphList().rowCount(), 0);
   EXPECT_EQ(EditingEnabled(*dialog), std::vector<bool>(7, false));
   EXPECT_TRUE(dialogs_->Boxes().empty()) << "graphs the user made go without a question";
@@ -190,11 +205,6 @@ TEST_F(GraphConstructor, OkWithoutGraphsLeavesTheWindowEmpty) {
 TEST_F(GraphConstructor, DeletingAGraphAScriptDrewAsksFirstAndNoKeepsIt) {
   AddWindowGraphs();
   std::unique_ptr<GraphicsDialog> dialog = Open();
-  // Nothing selected: Delete does nothing.
-  dialog->OnDeleteGraph();
-  EXPECT_EQ(dialog->Graphs().size(), 2u);
-  EXPECT_TRUE(dialogs_->Boxes().empty());
-
   dialog->ClickGraph(0);
   dialogs_->QueueAnswer(platform::MessageAnswer::No);
   dialog->ToolbarButton(kDeleteGraphCommand)->trigger();
@@ -210,11 +220,10 @@ TEST_F(GraphConstructor, DeletingAGraphAScriptDrewAsksFirstAndNoKeepsIt) {
   dialog->OnDeleteGraph();
   EXPECT_EQ(dialogs_->Boxes().size(), 2u);
   EXPECT_EQ(ListTexts(*dialog), std::vector<QString>{QStringLiteral("x^2/4-5")});
-  EXPECT_EQ(dialog->Selected(), -1);
-  // The editing controls keep what they showed; typing there changes no graph now.
-  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("sin(x)*3"));
-  dialog->FormulaEdit().setText(QStringLiteral("x^3"));
-  EXPECT_EQ(dialog->Graphs()[0]->equation->text, "x^2/4-5");
+  // The graph that took its place is shown, never the deleted one's formula.
+  EXPECT_EQ(dialog->Selected(), 0);
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x^2/4-5"));
+  EXPECT_EQ(dialog->Swatch().colour, kGreen);
   // The window is untouched until OK.
   EXPECT_EQ(windowGraphs_.Count(), 2u);
 }
@@ -222,11 +231,11 @@ TEST_F(GraphConstructor, DeletingAGraphAScriptDrewAsksFirstAndNoKeepsIt) {
 TEST_F(GraphConstructor, TheFormulaFieldEditsTheShownGraphAndClearingItKeepsTheFormula) {
   AddWindowGraphs();
   std::unique_ptr<GraphicsDialog> dialog = Open();
-  // Right after opening no graph is shown, so typing changes none.
-  QTest::keyClicks(&dialog->FormulaEdit(), QStringLiteral("x"));
-  EXPECT_EQ(dialog->Graphs()[0]->equation->text, "sin(x)*3");
+  // Right after opening the first graph is shown, and typing edits it.
+  QTest::keyClicks(&dialog->FormulaEdit(), QStringLiteral("+x"));
+  EXPECT_EQ(dialog->Graphs()[0]->equation->text, "sin(x)*3+x");
   EXPECT_EQ(dialog->Graphs()[1]->equation->text, "x^2/4-5");
-  EXPECT_EQ(ListTexts(*dialog), (std::vector<QString>{QStringLiteral("sin(x)*3"), QStringLiteral("x^2/4-5")}));
+  EXPECT_EQ(ListTexts(*dialog), (std::vector<QString>{QStringLiteral("sin(x)*3+x"), QStringLiteral("x^2/4-5")}));
 
   dialog->ClickGraph(1);
   dialog->FormulaEdit().selectAll();
@@ -240,18 +249,19 @@ TEST_F(GraphConstructor, TheFormulaFieldEditsTheShownGraphAndClearingItKeepsTheF
   EXPECT_EQ(dialog->Graphs()[1]->equation->text, "cos(x)");
   dialog->OkButton().click();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  EXPECT_EQ(Formulas(windowGraphs_), (std::vector<std::string>{"sin(x)*3", "cos(x)"}));
+  EXPECT_EQ(Formulas(windowGraphs_), (std::vector<std::string>{"sin(x)*3+x", "cos(x)"}));
 }
 
 TEST_F(GraphConstructor, TheActiveBoxAndTheColourChangeTheShownGraph) {
   AddWindowGraphs();
   std::unique_ptr<GraphicsDialog> dialog = Open();
-  // No graph shown: the box and the colour change none.
+  // The first graph is shown from the start: the box and the colour change it.
   dialog->ActiveBox().click();
+  EXPECT_EQ(dialog->Graphs()[0]->active, 0);
   dialogs_->QueueColour(QColor(0, 200, 100));
   dialog->OnColorClick();
   EXPECT_EQ(dialog->Swatch().colour, 0x64C800u);
-  EXPECT_EQ(dialog->Graphs()[0]->colour, kRed);
+  EXPECT_EQ(dialog->Graphs()[0]->colour, 0x64C800u);
   EXPECT_EQ(dialog->Graphs()[1]->colour, kGreen);
 
   dialog->ClickGraph(1);
@@ -267,7 +277,20 @@ TEST_F(GraphConstructor, TheActiveBoxAndTheColourChangeTheShownGraph) {
   // A cancelled chooser changes nothing.
   dialog->OnColorClick();
   EXPECT_EQ(dialog->Graphs()[1]->colour, 0x1E140Au);
-  EXPECT_EQ(dialog->Graphs()[0]->colour, kRed);
+  EXPECT_EQ(dialog->Graphs()[0]->colour, 0x64C800u);
+}
+
+TEST(GraphColours, ANewGraphTakesAColourNoOtherGraphHas) {
+  EXPECT_EQ(NewGraphColour({}), kNewGraphColour);
+  EXPECT_EQ(NewGraphColour({kNewGraphColour}), kRed);
+  EXPECT_EQ(NewGraphColour({kRed, kNewGraphColour}), kGreen);
+  EXPECT_EQ(NewGraphColour({kGreen, 0x123456}), kNewGraphColour);
+  // Every colour of the list taken: the one used least.
+  std::vector<uint32_t> all(std::begin(kNewGraphColours), std::end(kNewGraphColours));
+  all.insert(all.end(), std::begin(kNewGraphColours), std::end(kNewGraphColours));
+  all.push_back(kNewGraphColour);
+  all.erase(std::find(all.begin(), all.end(), kGreen));
+  EXPECT_EQ(NewGraphColour(all), kGreen);
 }
 
 TEST_F(GraphConstructor, CancelLeavesTheWindowsGraphsExactlyAsTheyWere) {

@@ -132,7 +132,7 @@ TEST_F(ScalePreview, TheStartingPlaneHasTenLinesEachSideAndNumbersBelowAndLeftOf
   EXPECT_GT(black, 3) << "the number 8 under the axis";
 }
 
-TEST_F(ScalePreview, NumbersCarryTheRoundingOfTheWalk) {
+TEST_F(ScalePreview, NumbersShowTheDigitsOfTheStepNotTheRoundingOfTheWalk) {
   preview_.cells = 10;
   preview_.xMin = -1;
   preview_.xMax = 1;
@@ -143,8 +143,8 @@ TEST_F(ScalePreview, NumbersCarryTheRoundingOfTheWalk) {
   view.xMax = 1;
   const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight, HorizontalLabelValues::kWalked);
   ASSERT_GE(layout.horizontalLabels.size(), 3u);
-  EXPECT_EQ(layout.horizontalLabels[2].text, DoubleToText(0.1 + 0.1 + 0.1));
-  EXPECT_NE(layout.horizontalLabels[2].text, DoubleToText(0.3));
+  // The walk reaches 0.1 + 0.1 + 0.1, whose forty digits end in ...04; the label shows 0.3.
+  EXPECT_EQ(layout.horizontalLabels[2].text, u"0.3");
 }
 
 // Only white and the black of the axes: no grid, tick or number.

@@ -89,6 +89,30 @@ TEST(PlaneLayout, AZoomAboutTheMiddleKeepsTheStepAtTheRangeOverTwiceTheCells) {
   EXPECT_EQ(Texts(layout.horizontalLabels).front(), u"1");
 }
 
+TEST(PlaneLayout, AfterAPanLabelsShowTheDigitsOfTheStep) {
+  // A view moved so its centre is no round number: the labels show the one fraction digit that
+  // tells steps of 1.6 apart, not forty significant digits.
+  GraphView view;
+  view.centreX = 7.648351650648621;
+  view.xMin = view.centreX - 8.0;
+  view.xMax = view.centreX + 8.0;
+  const PlaneLayout layout = LayOutPlane(view, 800, 600);
+  EXPECT_DOUBLE_EQ(layout.view.gridStep, 1.6);
+  EXPECT_NEAR(layout.gridPitch, 80.0, 1e-9);
+  const std::vector<std::u16string> texts = Texts(layout.horizontalLabels);
+  ASSERT_GE(texts.size(), 12u);
+  EXPECT_EQ(std::vector<std::u16string>(texts.begin(), texts.begin() + 3),
+            (std::vector<std::u16string>{u"9.2", u"10.8", u"12.4"}));
+  EXPECT_EQ(std::vector<std::u16string>(texts.begin() + 10, texts.begin() + 12),
+            (std::vector<std::u16string>{u"6", u"4.4"}));
+  EXPECT_EQ(Texts(layout.verticalLabels).front(), u"1.6");
+  for (const PlaneLabel& label : layout.horizontalLabels) EXPECT_LE(label.text.size(), 5u);
+  // Each label knows its grid line: 1 to 10 on each side.
+  EXPECT_EQ(layout.horizontalLabels[0].line, 1);
+  EXPECT_EQ(layout.horizontalLabels[9].line, 10);
+  EXPECT_EQ(layout.horizontalLabels[10].line, 1);
+}
+
 TEST(PlaneLayout, AWindowWithoutSizeDrawsNothingAndKeepsTheView) {
   GraphView view;
   view.centreX = 3.0;

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "graph/plane_layout.h"
 
 namespace orbenta::graph {
@@ -91,6 +95,61 @@ TEST(PlanePicture, AnEmptyRangeDrawsOnlyWhatHasAPosition) {
   picture.fill(Qt::black);
   PaintPlane(picture, layout, kDrawingModeGdiPlus);
   EXPECT_EQ(At(picture, 10, 10), kPlaneBackground);
+}
+
+// Whether two placed labels share a pixel.
+bool AnyOverlap(const std::vector<PlacedLabel>& labels) {
+  for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      if (labels[i].box.intersects(labels[j].box)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PlaneLabels, TheDefaultViewHasRoomForEveryLabel) {
+  QImage picture = NewPlanePicture(800, 600);
+  for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
+    const QFontMetricsF metrics(PlaneLabelFont(mode), &picture);
+    const std::vector<PlacedLabel> labels = PlaceLabels(LayOutPlane(GraphView{}, 800, 600), metrics, mode == 0);
+    EXPECT_EQ(labels.size(), 25u) << "15 along x and 10 along y";
+    EXPECT_FALSE(AnyOverlap(labels));
+  }
+}
+
+TEST(PlaneLabels, LabelsNeverRunIntoEachOther) {
+  // Views after pans and zooms about points that are not round, with dense grids: long labels
+  // are thinned to every second, fifth, ... grid line, and none touches another.
+  QImage picture = NewPlanePicture(800, 600);
+  int thinned = 0;
+  for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
+    const QFontMetricsF metrics(PlaneLabelFont(mode), &picture);
+    for (const double centre : {0.0, 7.648351650648621, -31415.926535, 1e17 / 3}) {
+      // Views a double can still tell apart from their centre.
+      for (double width = std::max(1e-6, std::abs(centre) * 1e-10); width < 1e7; width *= 7.3) {
+        for (const double cells : {2.0, 5.0, 20.0, 60.0}) {
+          GraphView view;
+          view.cells = cells;
+          view.centreX = centre;
+          view.centreY = -centre / 2;
+          view.xMin = centre - width / 2;
+          view.xMax = centre + width / 2;
+          const PlaneLayout layout = LayOutPlane(view, 800, 600);
+          const std::vector<PlacedLabel> labels = PlaceLabels(layout, metrics, mode == 0);
+          ASSERT_FALSE(AnyOverlap(labels)) << centre << " " << width << " " << cells;
+          EXPECT_GE(labels.size(), 2u) << centre << " " << width << " " << cells;
+          thinned += labels.size() < layout.horizontalLabels.size() + layout.verticalLabels.size() ? 1 : 0;
+          // No label of the vertical axis crosses it.
+          for (const PlacedLabel& label : labels) {
+            if (label.vertical) {
+              ASSERT_LE(label.box.right(), layout.axisX) << label.text.toStdString();
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(thinned, 0);
 }
 
 TEST(PlanePicture, ColourWordsHoldRedInTheLowByte) {

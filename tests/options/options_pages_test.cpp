@@ -272,7 +272,8 @@ TEST_F(OptionsDialogTest, TheVirtualMemoryBoxKeepsItsTickWhileDisabled) {
 TEST_F(OptionsDialogTest, AGraphSpacingThatWouldHangThePlotterIsRefusedAndNothingIsStored) {
   const test::OptionTexts before = test::SavedOptions(options_);
   auto* density = Control<QLineEdit>(kCalculations, kDensityEdit);
-  EXPECT_EQ(density->text(), QStringLiteral("1.000000000000000020816681711721685132943e-02"));
+  // The shortest text that reads back to the default 0.01.
+  EXPECT_EQ(density->text(), QStringLiteral("0.01"));
   for (const char* text : {"abc", "0", "-0.5"}) {
     density->setText(QString::fromLatin1(text));
     Edit(kGeneral, kPiCountEdit)->SetText(QStringLiteral("5"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -39,6 +40,24 @@ TEST(NumberText, InfinitiesAndNaNsUseTheClassicMarkers) {
   EXPECT_NE(DoubleToAnsiText(-inf).find("#INF"), std::string::npos);
   EXPECT_EQ(DoubleToAnsiText(std::copysign(nan, -1.0)).find("#INF"), std::string::npos);
   EXPECT_EQ(DoubleToText(inf), u"1.#INF");
+}
+
+TEST(NumberText, ShortestTextsReadBackToTheSameDouble) {
+  const DoubleCase cases[] = {
+      {0.01, "0.01"},   {0.1, "0.1"},     {-40.0, "-40"},  {7.648351650648621, "7.648351650648621"},
+      {1e-05, "1e-05"}, {1e22, "1e+22"},  {0.0, "0"},      {-2.5, "-2.5"},
+  };
+  for (const DoubleCase& c : cases) EXPECT_EQ(ShortestDoubleAnsiText(c.value), c.text) << c.text;
+  // Every text reads back to the very same double, also for values with many digits.
+  for (const double value : {0.1 + 0.2, 1.0 / 3.0, 6.02214076e23, -4.9e-324, 1.7976931348623157e308}) {
+    const std::string text = ShortestDoubleAnsiText(value);
+    double back = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, value) << text;
+    EXPECT_LE(text.size(), 24u) << text;
+  }
+  EXPECT_EQ(ShortestDoubleText(std::numeric_limits<double>::infinity()), u"1.#INF");
+  EXPECT_EQ(ShortestDoubleText(0.01), u"0.01");
 }
 
 TEST(NumberText, IntegersAreWrittenInDecimal) {
