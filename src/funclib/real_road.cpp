@@ -8,6 +8,8 @@
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "kernel/natural.h"
+#include "kernel/stoppable_call.h"
+#include "kernel/thresholds.h"
 
 namespace orbenta::funclib_detail {
 
@@ -24,15 +26,51 @@ std::optional<kernel::ScaledNumber> ScaledValueOf(const ExtNumber& number) {
   return kernel::WithoutTrailingZeros(value);
 }
 
+namespace {
+
+// A kernel call's cut and its digits in the base of the number it becomes.
+struct CutDigits {
+  kernel::Cut cut;
+  bool fits = false;  // the digits fit in what the machine has; none are made otherwise
+  DigitArray digits;
+};
+
+// The conversion of a million bits into digits takes a good part of the
+// evaluation's time, so it runs with the evaluation, where a stop is answered.
+CutDigits EvaluateWithDigits(const kernel::RealRequest& request, int32_t baseCode,
+                             const kernel::AbandonFlag* abandon) {
+  CutDigits found;
+  found.cut = kernel::Evaluate(request, abandon);
+  const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
+  found.fits = DigitsFitInMemory(fractionDigits + DigitsForBits(found.cut.digits.BitLength(), baseCode));
+  if (!found.fits) return found;
+  kernel::GiveUpIfAbandoned(abandon);
+  found.digits = DigitsOfNatural(found.cut.digits, baseCode);
+  return found;
+}
+
+}  // namespace
+
 RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, int32_t baseCode, bool keepDigits) {
   RealAnswer answer;
   library.SetStackFrameField(kFrameStageText, "kernel");
-  std::optional<kernel::Cut> cut;
+  const auto stopRequested = [&library] {
+    static const std::atomic<int32_t> noSteps{0};
+    return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
+  };
+  std::optional<CutDigits> found;
   try {
-    cut = kernel::EvaluateStoppable(request, [&library] {
-      static const std::atomic<int32_t> noSteps{0};
-      return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
-    });
+    if (kernel::WorkBits(request) < kernel::kHelperCallMinBits) {
+      if (stopRequested()) return answer;
+      found = EvaluateWithDigits(request, baseCode, nullptr);
+    } else {
+      // The helper works on its own copy: an abandoned call outlives the request.
+      found = kernel::RunStoppable<CutDigits>(
+          [request, baseCode](const kernel::AbandonFlag& abandon) {
+            return EvaluateWithDigits(request, baseCode, &abandon);
+          },
+          stopRequested);
+    }
   } catch (const kernel::KernelDomainError&) {
     answer.outcome = RealOutcome::kDomain;
     return answer;
@@ -40,17 +78,17 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
     answer.outcome = RealOutcome::kSize;
     return answer;
   }
-  if (!cut) return answer;
-  const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
-  if (!DigitsFitInMemory(fractionDigits + DigitsForBits(cut->digits.BitLength(), baseCode))) {
+  if (!found) return answer;
+  if (!found->fits) {
     answer.outcome = RealOutcome::kSize;
     return answer;
   }
+  const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
   std::unique_ptr<ExtNumber> value =
-      ScaledNumber(DigitsOfNatural(cut->digits, baseCode), fractionDigits, cut->negative ? -1 : 1, baseCode);
-  if (cut->exact && !keepDigits) library.DelNulls(value.get());
+      ScaledNumber(std::move(found->digits), fractionDigits, found->cut.negative ? -1 : 1, baseCode);
+  if (found->cut.exact && !keepDigits) library.DelNulls(value.get());
   answer.outcome = RealOutcome::kValue;
-  answer.exact = cut->exact;
+  answer.exact = found->cut.exact;
   answer.value = std::move(value);
   return answer;
 }
