@@ -37,6 +37,41 @@ std::u16string AnsiToWide(std::string_view text) { return platform::ToUtf16(text
 
 std::u16string AnsiToWide(std::string_view text, int32_t codePage) { return platform::ToUtf16(text, codePage); }
 
+namespace {
+
+// About this many characters are converted between two looks at the stop.
+constexpr std::size_t kConversionPiece = 256 * 1024;
+
+// `text` converted piece by piece, each piece ending after a line break (the
+// last one at the text's end).
+template <typename To, typename From, typename Convert>
+std::optional<To> ConvertInLines(From text, const std::function<bool()>& stopRequested, Convert convert) {
+  To converted;
+  converted.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    if (stopRequested && stopRequested()) return std::nullopt;
+    std::size_t end = text.size();
+    if (text.size() - start > kConversionPiece) {
+      const std::size_t lineEnd = text.find(static_cast<typename From::value_type>('\n'), start + kConversionPiece);
+      if (lineEnd != From::npos) end = lineEnd + 1;
+    }
+    converted += convert(text.substr(start, end - start));
+    start = end;
+  }
+  return converted;
+}
+
+}  // namespace
+
+std::optional<std::u16string> AnsiToWideInLines(std::string_view text, const std::function<bool()>& stopRequested) {
+  return ConvertInLines<std::u16string>(text, stopRequested, [](std::string_view piece) { return AnsiToWide(piece); });
+}
+
+std::optional<std::string> WideToAnsiInLines(std::u16string_view text, const std::function<bool()>& stopRequested) {
+  return ConvertInLines<std::string>(text, stopRequested, [](std::u16string_view piece) { return WideToAnsi(piece); });
+}
+
 bool WideToAnsiInto(std::u16string_view text, std::string& buffer) {
   buffer = WideToAnsi(text);
   return true;

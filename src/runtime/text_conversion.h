@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,13 @@ std::string WideToAnsi(std::u16string_view text);
 std::string WideToAnsi(std::u16string_view text, int32_t codePage);
 std::u16string AnsiToWide(std::string_view text);
 std::u16string AnsiToWide(std::string_view text, int32_t codePage);
+
+// The same for a long text (a script of megabytes), in pieces of whole lines
+// with `stopRequested` asked between them; none once it answers true. A line
+// break never falls inside a character of an ANSI code page or of UTF-16, so
+// the pieces convert as the whole text would.
+std::optional<std::u16string> AnsiToWideInLines(std::string_view text, const std::function<bool()>& stopRequested);
+std::optional<std::string> WideToAnsiInLines(std::u16string_view text, const std::function<bool()>& stopRequested);
 
 // Convert into the caller's string, replacing what it held; always true.
 bool WideToAnsiInto(std::u16string_view text, std::string& buffer);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/code_page.h"
 
 namespace orbenta {
@@ -26,6 +29,29 @@ TEST(TextConversion, MultiByteResultsAreSizedByTheConverter) {
   std::string into = "previous contents";
   EXPECT_TRUE(WideToAnsiInto(u"Ünïcödé", into));
   EXPECT_EQ(AnsiToWide(into), u"Ünïcödé");
+}
+
+// A long text converted in pieces of whole lines is the text converted
+// whole; a stop between two pieces gives nothing.
+TEST(TextConversion, LongTextsConvertInPiecesOfLinesThatAStopEnds) {
+  std::u16string wide;
+  for (int line = 0; wide.size() < 3 * 1024 * 1024; ++line) {
+    wide += u"строка " + std::u16string(static_cast<size_t>(line % 50), u'ж') + u" line\r\n";
+  }
+  wide += u"no line break at the end: ü";
+  const std::string ansi = WideToAnsi(wide);
+  const std::optional<std::string> inLines = WideToAnsiInLines(wide, [] { return false; });
+  ASSERT_TRUE(inLines.has_value());
+  EXPECT_TRUE(*inLines == ansi);
+  const std::optional<std::u16string> back = AnsiToWideInLines(ansi, {});
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(*back == AnsiToWide(ansi));
+  EXPECT_EQ(AnsiToWideInLines("", [] { return true; }), std::u16string());
+
+  int looks = 0;
+  EXPECT_FALSE(WideToAnsiInLines(wide, [&looks] { return ++looks == 3; }).has_value());
+  EXPECT_EQ(looks, 3);
+  EXPECT_FALSE(AnsiToWideInLines(ansi, [] { return true; }).has_value());
 }
 
 TEST(TextConversion, HighBytesRoundTripInSingleByteCodePages) {

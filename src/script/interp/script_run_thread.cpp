@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,10 +73,15 @@ void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib&
   bool opened = false;
   {
     const ScopedAllocStrategy parseStrategy(kStrategyRuntimeHeap);
-    const std::string text = WideToAnsi(record.text);
+    const std::optional<std::string> text =
+        WideToAnsiInLines(record.text, [&script] { return script.stop.load(std::memory_order_relaxed) != 0; });
+    if (!text) {
+      ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
+      return;
+    }
     script.scriptFolder = record.folder;
     script.scriptFile = record.file;
-    opened = script.Open(std::string_view(text));
+    opened = script.Open(std::string_view(*text));
   }
   GlobalTraceLog().Write("MainDlg: >>ExecuteScript: load & start script");
   // A parse error has written its report lines already; it gets no box.

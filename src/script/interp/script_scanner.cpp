@@ -2,6 +2,7 @@
 
 #include "script/interp/script_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -57,11 +58,16 @@ constexpr int32_t kErrorParameterType = 3;
 
 }  // namespace
 
-std::vector<std::string> SplitScriptLines(std::string_view text) {
+std::vector<std::string> SplitScriptLines(std::string_view text, const std::function<bool()>& stopRequested) {
   std::vector<std::string> lines;
   if (text.empty()) return lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // A script of a million lines takes a while to split: a stop is looked for
+  // every kStopCheckLines lines.
+  constexpr std::size_t kStopCheckLines = 4096;
   std::size_t start = 0;
   while (true) {
+    if (lines.size() % kStopCheckLines == 0 && stopRequested && stopRequested()) break;
     const std::size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -110,10 +116,15 @@ ScriptScanner::ScriptScanner(ScriptLibrary& library, ScriptInclude* include)
     : library_(library), include_(include) {}
 
 bool ScriptScanner::Scan(std::string_view text) {
-  lines_ = SplitScriptLines(text);
+  const auto stopped = [this] { return library_.stop.load(std::memory_order_relaxed) != 0; };
+  lines_ = SplitScriptLines(text, stopped);
+  if (stopped()) {
+    ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
+    return false;
+  }
   for (line_ = 0; line_ < lines_.size(); ++line_) {
     // A stop asked for while a long script is read ends the reading at once.
-    if (library_.stop.load(std::memory_order_relaxed) != 0) {
+    if (stopped()) {
       ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, static_cast<int32_t>(line_), {});
       return false;
     }

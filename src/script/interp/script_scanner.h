@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,8 +22,8 @@ class ScriptLibrary;
 
 // The lines of a script: split at every LF, the CRs at each line's end
 // removed, so CR LF and LF texts number their lines alike. An empty text has
-// no line.
-std::vector<std::string> SplitScriptLines(std::string_view text);
+// no line. Only the lines split so far once `stopRequested` answers true.
+std::vector<std::string> SplitScriptLines(std::string_view text, const std::function<bool()>& stopRequested = {});
 
 // Copies characters of `source` from `position` to the end of `destination`
 // and advances `position`. Copying stops at the end of the source or before a
