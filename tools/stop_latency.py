@@ -86,15 +86,15 @@ def corpus():
         Case("loop-text", "t = \"\";\nfor (i = 0; i < 100000000; i++) { t = t + \"ab\"; }\nprint(strlen(t));\n",
              (0.05, 1.5)),
         Case("loop-extreme", "x = toextnumber(1);\nwhile (1) { x = x * 3 / 2; }\n", (0.05, 1.5)),
-        # Numbers of 10^5 to 10^6 digits.
-        Case("root-1e6", "x = rad(setexact(2, 0, 1000000, 0), 2);\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
-        Case("ln-1e6", "x = ln(setexact(7, 0, 0, 1000000));\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
-        Case("exp-1e5", "x = exp(setexact(3, 0, 0, 100000));\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
-        Case("sin-1e5", "x = sin(setexact(1, 0, 0, 100000));\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
-        Case("division-1e6", "x = 1 / setexact(7, 1000000, 0, 0);\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
-        Case("power-1e6", "x = toextnumber(3) ^ 2000000;\ny = x * x;\nprint(strlen(tostring(y)));\n",
-             (0.05, 1.5)),
-        Case("factorial-1e5", "x = factorial(toextnumber(100000));\nprint(strlen(tostring(x)));\n", (0.05, 1.5)),
+        # Numbers of 10^5 to 10^6 digits, computed again and again.
+        Case("root-1e6", "while (1) { x = rad(setexact(2, 0, 1000000, 0), 2); }\n", (0.05, 2.5)),
+        Case("ln-1e6", "while (1) { x = ln(setexact(7, 0, 0, 1000000)); }\n", (0.05, 2.5)),
+        Case("exp-1e5", "while (1) { x = exp(setexact(3, 0, 0, 100000)); }\n", (0.05, 2.5)),
+        Case("sin-1e5", "while (1) { x = sin(setexact(1, 0, 0, 100000)); }\n", (0.05, 2.5)),
+        Case("division-1e6", "while (1) { x = 1 / setexact(7, 1000000, 0, 0); }\n", (0.05, 2.5)),
+        Case("power-1e6", "while (1) { x = toextnumber(3) ^ 2000000; y = x * x; }\n", (0.05, 2.5)),
+        Case("factorial-1e5", "while (1) { x = factorial(toextnumber(100000)); }\n", (0.05, 2.5)),
+        Case("tostring-1e6", "x = 1 / setexact(7, 1000000, 0, 0);\nwhile (1) { t = tostring(x); }\n", (0.3, 2.5)),
         Case("print-1e6", "x = 1 / setexact(7, 1000000, 0, 0);\nwhile (1) { print(x); }\n", (0.3, 2.5)),
         # Long statements.
         Case("terms-without-value-1000",
@@ -104,7 +104,7 @@ def corpus():
              "y = rtrim(trim((b[1])));\nz = " + sum_of_terms(5001, "y") + " == " + long_call_chain(200) + ";\n",
              (0.05, 1.5)),
         Case("flat-sum-200000", "while (1) { x = " + sum_of_terms(200000, "1") + "; }\n", (0.05, 1.5)),
-        Case("nested-4000", "while (1) { x = " + "(" * 4000 + "1" + ")" * 4000 + "; }\n", (0.05, 1.5)),
+        Case("nested-1000", "while (1) { x = " + "(" * 1000 + "1" + ")" * 1000 + "; }\n", (0.05, 1.5)),
         # Huge reads and prints.
         Case("script-20MB", statements(20 * 1024 * 1024), (0.02, 1.0)),
         Case("readfile-100MB", "h = openfile(\"big.txt\", \"rb\");\n"

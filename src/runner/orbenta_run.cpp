@@ -52,7 +52,8 @@ constexpr const char* kUsage =
     "       message box)\n"
     "  2    the script could not be run (no such file, bad arguments, the engine\n"
     "       could not start)\n"
-    "  130  the run was stopped with Ctrl+C\n";
+    "  130  the run was stopped with Ctrl+C (the warnings it collected are not\n"
+    "       written)\n";
 
 enum ExitCode : int {
   kExitClean = 0,
@@ -190,7 +191,12 @@ int RunScriptFile(const std::filesystem::path& path) {
   std::size_t calculationErrors = 0;
 
   auto record = std::make_unique<ScriptRunRecord>();
-  record->text = AnsiToWide(*bytes);
+  std::optional<std::u16string> text = AnsiToWideInLines(*bytes, [] { return interrupted.load(); });
+  if (!text) {
+    ReleaseCalculationEngine();
+    return Stopped();
+  }
+  record->text = std::move(*text);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   record->folder = (error ? path : absolute).parent_path();
@@ -198,11 +204,15 @@ int RunScriptFile(const std::filesystem::path& path) {
   // The end of the run as the main window sees it: the collected warnings and
   // calculation errors are written to the report, then the rows of the
   // variables list as "name=value", as the list's copy command gives them.
+  // A run stopped with Ctrl+C leaves its warnings out: a loop that met a
+  // million of them would otherwise write them all before the program ends.
   record->window = [&reporter, &calculationErrors, &rows] {
-    reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
-      if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
-    });
-    reporter.FlushErrorRecords();
+    if (!interrupted.load()) {
+      reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
+        if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
+      });
+      reporter.FlushErrorRecords();
+    }
     for (const VariableRowTable::Row& row : rows->Rows()) AppendOutputLine(row.name + "=" + row.value);
   };
 

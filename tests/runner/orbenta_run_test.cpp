@@ -255,6 +255,19 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
 }
 
+// The warnings a run collects are written when it ends; a run stopped with
+// Ctrl+C ends at once, without the million warnings an endless loop met.
+TEST_F(OrbentaRun, CtrlCLeavesTheCollectedWarningsOut) {
+  Program warning({Script("warnings.orbscr", "b[1] = 5;\r\ny = rtrim(trim((b[1])));\r\nprint(\"warning\");\r\n"
+                                             "while (1) { z = y + y; }\r\n")});
+  warning.WaitForOutput("warning");
+  warning.Signal(SIGINT);
+  const Outcome stopped = warning.Wait();
+  EXPECT_EQ(stopped.exitCode, 130);
+  EXPECT_EQ(stopped.out, "warning \n");
+  EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
+}
+
 // The logarithm of a million digits runs for seconds in one MPFR call on a
 // kernel helper thread: Ctrl+C ends the program without waiting for it, and
 // the helper still computing when the process ends harms nothing.
