@@ -1,8 +1,8 @@
 #include "app/script_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/atomic_file.h"
 #include "runtime/text_conversion.h"
 
 namespace orbenta::app {
@@ -57,14 +57,11 @@ std::optional<std::string> ReadFileBytes(const QString& path, QString* error) {
 }
 
 bool WriteFileAtomically(const QString& path, std::string_view bytes, QString* error) {
-  QSaveFile file(path);
-  const auto size = static_cast<qint64>(bytes.size());
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size || !file.commit()) {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  const QByteArray name = QFile::encodeName(path);
+  const std::filesystem::path file(std::string(name.constData(), static_cast<size_t>(name.size())));
+  const std::optional<platform::WriteFailure> failure = platform::WriteFileAtomically(file, bytes);
+  if (failure && error) *error = QString::fromLocal8Bit(failure->Reason());
+  return !failure;
 }
 
 QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }

@@ -31,8 +31,8 @@ std::string ScriptFileBytes(std::u16string_view text, LineEnds lineEnds);
 std::optional<std::string> ReadFileBytes(const QString& path, QString* error);
 
 // Replaces the file's contents with `bytes` so that the file is either the old one or the whole new
-// one: the bytes go to a temporary file beside it, which then takes its name. False, with the
-// reason in `error` and the old file untouched, when that fails.
+// one (platform::WriteFileAtomically). False, with the system's reason in `error` ("No space left
+// on device") and the old file untouched, when that fails.
 bool WriteFileAtomically(const QString& path, std::string_view bytes, QString* error);
 
 // The file name part of a path (after the last "/").

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "funclib/prime_table.h"
 #include "funclib/xfunclib.h"
+#include "platform/bounded_read.h"
 #include "platform/message_box.h"
 #include "runtime/file_helpers.h"
 #include "runtime/text_conversion.h"
@@ -72,22 +74,25 @@ void XFuncLib::InitTables() {
 bool XFuncLib::LoadSimpleNumbers() {
   const std::filesystem::path folder = App().programFolder / "Data" / "simplenums";
   const std::string path = Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
-  const std::optional<std::string> text = ReadWholeFile(path);
-  if (!text || text->empty()) {
+  const platform::BoundedRead file = platform::ReadFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
+  const bool tooLarge = file.problem == platform::ReadProblem::kTooLarge;
+  // The file helper's own box says why a file cannot be read.
+  if (!file && !tooLarge) ReadWholeFile(path);
+  if ((!file && !tooLarge) || (file && file.bytes.empty())) {
     platform::ShowMessageBox(kSimpleNumbersMissing, kSimpleNumbersCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
     return false;
   }
   ClearSimpleNumbers();
-  // One line per number: room for all at once, the table is read at every start.
-  simpleNumbers.reserve(static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) + 1);
-  // A run of line-end characters separates like one: empty lines give nothing.
-  size_t start = 0;
-  while (start < text->size()) {
-    const size_t end = text->find_first_of("\r\n", start);
-    const size_t stop = end == std::string::npos ? text->size() : end;
-    if (stop > start) simpleNumbers.emplace_back(*text, start, stop - start);
-    start = stop + 1;
+  std::optional<PrimeTableFault> fault = file ? ReadPrimeLines(file.bytes, simpleNumbers) : OversizedPrimeFile();
+  if (fault) {
+    const std::string shown = "Data/simplenums/" + App().options.simplenum;
+    const std::string below = std::to_string(kComputedPrimesBelow);
+    platform::ShowMessageBox("The prime table " + shown + " is damaged (" + fault->english + "); the primes below " +
+                                 below + " are computed instead.\r\nТаблица простых чисел " + shown + " повреждена (" +
+                                 fault->russian + "); вместо неё вычисляются простые числа меньше " + below + ".",
+                             kSimpleNumbersCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+    simpleNumbers = PrimesBelow(kComputedPrimesBelow);
   }
   return true;
 }

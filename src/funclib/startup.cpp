@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "funclib/constant_digits.h"
 #include "funclib/kernel_road.h"
 #include "funclib/xfunclib.h"
-#include "kernel/constants.h"
-#include "kernel/scaled_number.h"
+#include "platform/bounded_read.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
@@ -50,31 +50,39 @@ class SettingsConstants : public LibraryConstants {
   XFuncLib& library_;
 };
 
-// The whole text of a data file beside the program; none when it cannot be
-// read or is empty (the file helper has said why in its own box).
-std::optional<std::string> ReadDataFile(const char* name) {
+// The digits of pi or e from their data file beside the program, checked against the constant
+// computed on the kernels for the `digits` fraction digits that the start-up takes. None when the
+// file is missing, cannot be read or is empty (the file helper has said why in its own box). A
+// damaged file is reported and the constant is computed instead.
+std::optional<std::string> ReadDigitFile(const char* name, LibraryConstants::Constant which, int32_t digits) {
   const std::filesystem::path path = App().programFolder / "Data" / name;
-  std::optional<std::string> text = ReadWholeFile(Utf8ToAnsi(path.string()));
-  if (text && text->empty()) return std::nullopt;
-  return text;
+  platform::BoundedRead file = platform::ReadFileWithin(path, kDigitFileLimit);
+  if (file.problem != platform::ReadProblem::kNone && file.problem != platform::ReadProblem::kTooLarge) {
+    ReadWholeFile(Utf8ToAnsi(path.string()));
+    return std::nullopt;
+  }
+  if (file && file.bytes.empty()) return std::nullopt;
+  // One digit past the count: the script number keeps the count's digits after a cut.
+  const int64_t used = int64_t{std::max<int32_t>(digits, 0)} + 1;
+  std::string text = std::move(file.bytes);
+  const std::optional<DigitFileFault> fault = file ? CheckDigitText(text, which, used) : OversizedDigitFile();
+  if (!fault) return text;
+  const std::string shown = std::string("Data/") + name;
+  const bool pi = which == LibraryConstants::kPi;
+  platform::ShowMessageBox("The file " + shown + " is damaged (" + fault->english + "); " + (pi ? "pi" : "e") +
+                               " is computed instead.\r\nФайл " + shown + " повреждён (" + fault->russian + "); " +
+                               (pi ? "число пи" : "число e") + " вычисляется.",
+                           kDataFileCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+  return ComputedDigitText(which, used);
 }
 
 // The digits of a constant with at least `digits` fraction digits: the file's
 // text when it holds them, else (on the kernels) computed, every digit right.
-std::string ConstantDigits(const std::string& fileText, bool pi, int32_t digits) {
+std::string ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits) {
   if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || !funclib_detail::KernelRoadOn()) {
     return fileText;
   }
-  const int64_t count = static_cast<int64_t>(digits) + 1;
-  const kernel::Cut cut = pi ? kernel::PiCut(10, count) : kernel::ECut(10, count);
-  std::vector<int64_t> integer;
-  std::vector<int64_t> fraction;
-  kernel::SplitCutDigits(cut.digits, 10, count, integer, fraction);
-  std::string text;
-  for (const int64_t d : integer) text += static_cast<char>('0' + d);
-  text += '.';
-  for (const int64_t d : fraction) text += static_cast<char>('0' + d);
-  return text;
+  return ComputedDigitText(which, static_cast<int64_t>(digits) + 1);
 }
 
 WorkerThreadOptions ThreadOptionsOf(const ProgramOptions& o) {
@@ -114,13 +122,13 @@ bool XFuncLib::Init(bool /*flag*/) {
   RegisterColorNames();
   if (!LoadSimpleNumbers()) return false;
 
-  const std::optional<std::string> piText = ReadDataFile("pi.txt");
+  const std::optional<std::string> piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
   if (!piText) {
     platform::ShowMessageBox(kPiFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
     return false;
   }
-  const std::optional<std::string> eText = ReadDataFile("eln.txt");
+  const std::optional<std::string> eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
   if (!eText) {
     platform::ShowMessageBox(kEFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
@@ -128,8 +136,10 @@ bool XFuncLib::Init(bool /*flag*/) {
   }
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, ConstantDigits(*piText, true, app.options.PiCount), app.options.PiCount);
-  BuildConstantFromFileText(e, ConstantDigits(*eText, false, app.options.ExpCount), app.options.ExpCount);
+  BuildConstantFromFileText(pi, ConstantDigits(*piText, LibraryConstants::kPi, app.options.PiCount),
+                            app.options.PiCount);
+  BuildConstantFromFileText(e, ConstantDigits(*eText, LibraryConstants::kE, app.options.ExpCount),
+                            app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);
     pi_ = std::move(pi);

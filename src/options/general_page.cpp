@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "app/ui/qt_text.h"
+#include "funclib/constant_digits.h"
 #include "options/up_down_edit.h"
+#include "platform/bounded_read.h"
 #include "runtime/file_helpers.h"
 #include "runtime/text_conversion.h"
 #include "settings/program_options.h"
@@ -33,9 +35,21 @@ constexpr unsigned kNumberTypeItemTexts[kNumberTypeItems] = {43, 44, 45, 47};
 
 constexpr int kDigitsBoxHeight = 80;
 
-std::string ReadDigitFile(const std::filesystem::path& folder, const char* name) {
+// The digits the page shows of pi or e: the file's, checked as the start-up checks them, or the
+// constant computed to as many digits as the page offers when the file is damaged (the start-up
+// has reported it). A file that cannot be read shows nothing, after the file helper's box.
+std::string ReadDigitFile(const std::filesystem::path& folder, const char* name, LibraryConstants::Constant which,
+                          CountRange range) {
   const std::filesystem::path path = folder / "Data" / name;
-  return ReadWholeFile(Utf8ToAnsi(path.string())).value_or(std::string());
+  platform::BoundedRead file = platform::ReadFileWithin(path, kDigitFileLimit);
+  if (!file && file.problem != platform::ReadProblem::kTooLarge) {
+    return ReadWholeFile(Utf8ToAnsi(path.string())).value_or(std::string());
+  }
+  if (file && file.bytes.empty()) return std::string();
+  // One digit past the largest count: the page cuts the text after the count's digits.
+  const int64_t shown = int64_t{range.highest} + 1;
+  if (file && !CheckDigitText(file.bytes, which, shown)) return std::move(file.bytes);
+  return ComputedDigitText(which, shown);
 }
 
 QPlainTextEdit* MakeDigitsBox(QWidget* parent) {
@@ -112,8 +126,8 @@ void OptionsTab1::OnInitDialog() {
   // The digit boxes start empty at each opening; the files are read again.
   piDigits_->clear();
   eDigits_->clear();
-  piText_ = ReadDigitFile(environment_.programFolder, "pi.txt");
-  eText_ = ReadDigitFile(environment_.programFolder, "eln.txt");
+  piText_ = ReadDigitFile(environment_.programFolder, "pi.txt", LibraryConstants::kPi, kPiDigitRange);
+  eText_ = ReadDigitFile(environment_.programFolder, "eln.txt", LibraryConstants::kE, kEDigitRange);
 }
 
 void OptionsTab1::Load(const ProgramOptions& options) {

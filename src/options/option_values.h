@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "settings/log_font.h"
+#include "settings/option_ranges.h"
 
 namespace orbenta {
 class ProgramOptions;
@@ -27,12 +28,15 @@ struct CountRange {
   int32_t highest;
 };
 
-inline constexpr CountRange kPiDigitRange{2, 10000};
-inline constexpr CountRange kEDigitRange{2, 5000};
-inline constexpr CountRange kPrecisionRange{0, 1000000};
-inline constexpr CountRange kIterationRange{2, 1000000};
-inline constexpr CountRange kGroupThreadRange{2, 512};
-inline constexpr CountRange kAllThreadRange{2, 8192};
+// The options file's load refuses values beyond these.
+inline constexpr CountRange kPiDigitRange{option_ranges::kPiDigits.lowest, option_ranges::kPiDigits.highest};
+inline constexpr CountRange kEDigitRange{option_ranges::kEDigits.lowest, option_ranges::kEDigits.highest};
+inline constexpr CountRange kPrecisionRange{option_ranges::kPrecisionDigits.lowest,
+                                            option_ranges::kPrecisionDigits.highest};
+inline constexpr CountRange kIterationRange{option_ranges::kIterations.lowest, option_ranges::kIterations.highest};
+inline constexpr CountRange kGroupThreadRange{option_ranges::kGroupThreads.lowest,
+                                              option_ranges::kGroupThreads.highest};
+inline constexpr CountRange kAllThreadRange{option_ranges::kAllThreads.lowest, option_ranges::kAllThreads.highest};
 
 int32_t ClampToRange(int64_t value, CountRange range);
 

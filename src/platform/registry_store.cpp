@@ -1,18 +1,19 @@
 #include "platform/registry_store.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 #include "platform/folders.h"
 
 namespace orbenta::platform {
@@ -242,60 +243,74 @@ struct LoadedStore {
   int error = 0;
 };
 
-void Load(const std::filesystem::path& file, LoadedStore& store) {
-  std::error_code exists;
-  if (!std::filesystem::exists(file, exists)) {
+// A store file has a few KB; a larger one than this is no store.
+constexpr uint64_t kStoreFileLimit = uint64_t{16} << 20;
+
+// The XML text of the stores kept in memory instead of in their files, by file; guarded by
+// storeMutex.
+std::map<std::filesystem::path, std::string>& MemoryStores() {
+  static std::map<std::filesystem::path, std::string> stores;
+  return stores;
+}
+
+// Parses a store's text; a missing text is an empty store.
+void Parse(const std::optional<std::string>& text, LoadedStore& store) {
+  if (!text) {
     store.root = store.document.append_child(kRootElement);
     return;
   }
-  const pugi::xml_parse_result parsed = store.document.load_file(file.c_str());
+  const pugi::xml_parse_result parsed = store.document.load_buffer(text->data(), text->size());
   store.root = store.document.child(kRootElement);
   if (!parsed || !store.root) {
-    store.error = parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error ? EIO : EBADMSG;
+    store.error = EBADMSG;
     store.root = {};
   }
 }
 
-// Writes the whole store to a temporary file beside `file`, then renames it over `file`.
+void Load(const std::filesystem::path& file, LoadedStore& store) {
+  if (const auto kept = MemoryStores().find(file); kept != MemoryStores().end()) {
+    Parse(kept->second, store);
+    return;
+  }
+  const BoundedRead read = ReadFileWithin(file, kStoreFileLimit);
+  switch (read.problem) {
+    case ReadProblem::kNone: Parse(read.bytes, store); return;
+    case ReadProblem::kMissing: Parse(std::nullopt, store); return;
+    case ReadProblem::kTooLarge: store.error = EBADMSG; return;
+    case ReadProblem::kNotAFile: store.error = read.error != 0 ? read.error : EIO; return;
+    case ReadProblem::kUnreadable: store.error = read.error; return;
+  }
+}
+
+std::string DocumentText(const pugi::xml_document& document) {
+  std::ostringstream out;
+  document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+// Writes the whole store, whole or not at all.
 int Save(const std::filesystem::path& file, const pugi::xml_document& document) {
+  if (const auto kept = MemoryStores().find(file); kept != MemoryStores().end()) {
+    kept->second = DocumentText(document);
+    return 0;
+  }
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) {
     return error.value();
   }
-  std::ostringstream out;
-  document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-  const std::string text = out.str();
+  const std::optional<WriteFailure> failure = WriteFileAtomically(file, DocumentText(document));
+  return failure ? failure->error : 0;
+}
 
-  std::string temporary = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    return errno;
-  }
-  int result = 0;
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = errno;
-      break;
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (result == 0 && ::fsync(fd) != 0) {
-    result = errno;
-  }
-  if (::close(fd) != 0 && result == 0) {
-    result = errno;
-  }
-  if (result == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) {
-    result = errno;
-  }
-  if (result != 0) {
-    ::unlink(temporary.c_str());
-  }
-  return result;
+// "20240131-235959" of the present local time.
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 }  // namespace
@@ -483,12 +498,54 @@ int RegistryStore::DeleteValue(std::string_view key, std::string_view name) cons
   return Save(file_, store.document);
 }
 
+int RegistryStore::FileState() const {
+  std::lock_guard lock(storeMutex);
+  LoadedStore store;
+  Load(file_, store);
+  return store.error;
+}
+
+std::optional<std::filesystem::path> RegistryStore::SetAside(int* error) const {
+  std::lock_guard lock(storeMutex);
+  const std::string stem = file_.string() + ".damaged-" + TimeStamp();
+  std::filesystem::path aside = stem;
+  std::error_code taken;
+  for (int n = 2; std::filesystem::exists(aside, taken); ++n) aside = stem + "-" + std::to_string(n);
+  if (::rename(file_.c_str(), aside.c_str()) != 0) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
+  return aside;
+}
+
+void RegistryStore::KeepInMemory() const {
+  std::lock_guard lock(storeMutex);
+  if (MemoryStores().count(file_) != 0) return;
+  LoadedStore store;
+  Load(file_, store);
+  if (store.error != 0) {
+    // What cannot be read is not taken: the kept store starts empty.
+    store = LoadedStore();
+    Parse(std::nullopt, store);
+  }
+  MemoryStores()[file_] = DocumentText(store.document);
+}
+
+bool RegistryStore::InMemory() const {
+  std::lock_guard lock(storeMutex);
+  return MemoryStores().count(file_) != 0;
+}
+
+void RegistryStore::WriteToFileAgain() const {
+  std::lock_guard lock(storeMutex);
+  MemoryStores().erase(file_);
+}
+
 std::string RegistryErrorText(int error) {
   if (error == EBADMSG) {
     return "The registry file is damaged and was left unchanged";
   }
-  char buffer[256] = {};
-  return ::strerror_r(error, buffer, sizeof(buffer));
+  return SystemErrorText(error);
 }
 
 }  // namespace orbenta::platform

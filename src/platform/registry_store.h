@@ -58,6 +58,21 @@ class RegistryStore {
   int DeleteKey(std::string_view key) const;
   int DeleteValue(std::string_view key, std::string_view name) const;
 
+  // 0 when the file can be read as a store or is missing; EBADMSG when it is damaged (it cannot be
+  // parsed, or it is larger than any store), else the system's error.
+  int FileState() const;
+  // Moves a damaged file aside, to "<file>.damaged-YYYYMMDD-HHMMSS", so that the store starts
+  // empty and the damaged one is kept. The new name; none, with the system's error in `error`,
+  // when the file cannot be moved.
+  std::optional<std::filesystem::path> SetAside(int* error) const;
+  // From now on, for every store of this file in the process: changes are kept in memory and no
+  // longer written to the file (whose folder cannot be written), starting from what the file
+  // holds (nothing when it cannot be read).
+  void KeepInMemory() const;
+  bool InMemory() const;
+  // Writes to the file again; what was kept in memory is dropped.
+  void WriteToFileAgain() const;
+
  private:
   std::filesystem::path file_;
   bool readOnly_;

@@ -1,10 +1,14 @@
 #include "platform/thread.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
 
 #include "platform/thread_id.h"
 
@@ -117,6 +121,33 @@ void Thread::Join() {
   }
   ::pthread_join(handle_, nullptr);
   started_ = false;
+}
+
+namespace {
+
+// The number in a file of /proc/sys; none when it cannot be read.
+std::optional<int64_t> SystemNumber(const char* path) {
+  std::ifstream in(path);
+  int64_t value = 0;
+  if (!(in >> value) || value <= 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int64_t SystemThreadLimit() {
+  int64_t limit = std::numeric_limits<int64_t>::max();
+  rlimit processes{};
+  if (::getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY) {
+    limit = std::min(limit, static_cast<int64_t>(processes.rlim_cur));
+  }
+  if (const std::optional<int64_t> threads = SystemNumber("/proc/sys/kernel/threads-max")) {
+    limit = std::min(limit, *threads);
+  }
+  if (const std::optional<int64_t> maps = SystemNumber("/proc/sys/vm/max_map_count")) {
+    limit = std::min(limit, *maps / 2);
+  }
+  return limit;
 }
 
 }  // namespace orbenta::platform

@@ -54,4 +54,8 @@ class Thread {
   std::string startError_;
 };
 
+// How many threads the system lets the process have at most: the smallest of the user's process
+// limit, the kernel's thread limit and the memory maps a thread needs (its stack and its guard).
+int64_t SystemThreadLimit();
+
 }  // namespace orbenta::platform

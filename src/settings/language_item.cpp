@@ -1,10 +1,8 @@
 #include "settings/language_item.h"
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
+#include "platform/bounded_read.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
 #include "settings/option_text.h"
@@ -14,6 +12,7 @@ namespace orbenta {
 namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+constexpr const char* kLoadingErrorCaption = "Orbenta: XML loading error";
 
 std::u16string ToWide(std::string_view utf8) {
   return platform::ToUtf16(utf8, platform::kCodePageUtf8);
@@ -75,18 +74,21 @@ std::pair<std::size_t, std::size_t> LineAndPosition(const std::string& bytes, st
 }  // namespace
 
 int CLanguageItem::Load(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    platform::ShowMessageBox("File not found: " + path.string(), "Orbenta: XML loading error",
-                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
+  const platform::BoundedRead file = platform::ReadFileWithin(path, kLanguageFileLimit);
+  if (file.problem == platform::ReadProblem::kMissing || file.problem == platform::ReadProblem::kNotAFile) {
+    platform::ShowMessageBox("File not found: " + path.string(), kLoadingErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+    return 0;
+  }
+  if (file.problem == platform::ReadProblem::kTooLarge) {
+    platform::ShowMessageBox("The language file " + path.string() + " cannot be used: " + file.Reason() + ".",
+                             kLoadingErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
     return 0;
   }
 
-  std::string bytes;
-  std::ifstream file(path, std::ios::binary);
-  if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  const std::string& bytes = file.bytes;
   pugi::xml_parse_result result;
-  if (!file.good() && !file.eof()) {
+  if (!file) {
     result.status = pugi::status_io_error;
   } else {
     result = Document.load_buffer(bytes.data(), bytes.size(), kParseOptions);

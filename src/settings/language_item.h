@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,13 +28,15 @@ class CLanguageItem {
  public:
   // A window or button caption holds at most this many characters; longer ones are cut.
   static constexpr std::size_t kMaxCaptionLength = 99;
+  // The shipped files have some 16 and 26 KB; a larger file than this is refused before it is read.
+  static constexpr uint64_t kLanguageFileLimit = uint64_t{4} << 20;
 
   CLanguageItem() = default;
   CLanguageItem(const CLanguageItem&) = delete;
   CLanguageItem& operator=(const CLanguageItem&) = delete;
 
-  // 1 when the file is loaded, 0 otherwise. A missing file and a parse error are each reported in
-  // one message box.
+  // 1 when the file is loaded, 0 otherwise. A missing file, a file larger than kLanguageFileLimit
+  // and a parse error are each reported in one message box.
   int Load(const std::filesystem::path& path);
 
   // The text content of the first section `elementName` whose "id" is `id` (exact comparison);

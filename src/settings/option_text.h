@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ int32_t ParseInt(std::string_view text);
 // Like the C library's floating-point conversion: leading blanks, then the longest decimal
 // floating-point number; 0 when there is none.
 double ParseDouble(std::string_view text);
+
+// The integer a text is as a whole: blanks, an optional sign, at least one digit, blanks; none for
+// any other text ("fifty", "50abc", "1e400") and for a value beyond 32 bits.
+std::optional<int32_t> WholeInt(std::string_view text);
+
+// The finite decimal number a text is as a whole (blanks around it allowed); none otherwise.
+std::optional<double> WholeDouble(std::string_view text);
 
 // A double rounded to single precision, in the shortest decimal form that reads back to the same
 // single-precision value (0.01 gives "0.01").

@@ -1,9 +1,9 @@
 // Reading and writing the options file: one <option id="..." text="..."/> element per option.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -11,13 +11,17 @@
 
 #include <pugixml.hpp>
 
+#include "platform/atomic_file.h"
+#include "platform/bounded_read.h"
 #include "platform/folders.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
+#include "platform/thread.h"
 #include "runtime/hex_text.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
 #include "settings/library_constants.h"
+#include "settings/option_ranges.h"
 #include "settings/option_text.h"
 #include "settings/program_options.h"
 
@@ -28,27 +32,47 @@ namespace {
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
 constexpr const char* kOptionsCaption = "Orbenta: options";
 
-// One option of the file: its id, the attribute that holds its value, and how the value is read
-// into the record and written from it. An option without a reader is written only.
+// What an option's text must be for the program to use it.
+enum class Rule {
+  kAny,       // derived or not read: anything
+  kInt,       // a whole number from `lowest` to `highest`
+  kFlag,      // a whole number (any other than 0 reads as 1)
+  kPositive,  // a number above 0
+  kFont,      // a font record in hexadecimal digits
+  kFileName,  // the name of a file in the prime-table folder
+};
+
+// One option of the file: its id, the attribute that holds its value, how the value is read into
+// the record and written from it, what text the program can use and the value it takes instead
+// (the shipped options file's). An option without a reader is written only.
 struct OptionEntry {
   const char* id;
   const char* attribute;
   void (*read)(ProgramOptions&, std::string_view text);
   std::string (*write)(const ProgramOptions&);
+  const char* builtIn = nullptr;
+  Rule rule = Rule::kAny;
+  option_ranges::Range range{0, 0};
 };
 
+using Range = option_ranges::Range;
+
 template <auto Field>
-constexpr OptionEntry IntOption(const char* id) {
+constexpr OptionEntry IntOption(const char* id, const char* builtIn, Range range) {
   return {id, "text", [](ProgramOptions& o, std::string_view t) { o.*Field = option_text::ParseInt(t); },
-          [](const ProgramOptions& o) { return option_text::FormatInt((o.*Field).get()); }};
+          [](const ProgramOptions& o) { return option_text::FormatInt((o.*Field).get()); }, builtIn, Rule::kInt,
+          range};
 }
 
 // Any non-zero number reads as 1.
 template <auto Field>
-constexpr OptionEntry BoolOption(const char* id) {
-  return {id, "text",
+constexpr OptionEntry BoolOption(const char* id, const char* builtIn) {
+  return {id,
+          "text",
           [](ProgramOptions& o, std::string_view t) { o.*Field = option_text::ParseInt(t) != 0; },
-          [](const ProgramOptions& o) { return std::string((o.*Field).get() ? "1" : "0"); }};
+          [](const ProgramOptions& o) { return std::string((o.*Field).get() ? "1" : "0"); },
+          builtIn,
+          Rule::kFlag};
 }
 
 std::string ConstantText(LibraryConstants::Constant which) {
@@ -70,111 +94,224 @@ LogFont FontFromHex(std::string_view hex) {
 
 using O = ProgramOptions;
 
+constexpr Range kPrecision = option_ranges::kPrecisionDigits;
+constexpr Range kSizeIndex = option_ranges::kMemorySizeIndex;
+constexpr Range kMethod{0, 1};
+// The shipped file has no workers and no root iterations: 0 means none there.
+constexpr Range kAllThreadsOrNone{0, option_ranges::kAllThreads.highest};
+constexpr Range kIterationsOrNone{0, option_ranges::kIterations.highest};
+// The memory limit: -1 when even the smallest size is too much (the load derives it so).
+constexpr Range kMemoryLimitIndex{-1, option_ranges::kMemorySizeIndex.highest};
+constexpr Range kAnyInt{INT32_MIN, INT32_MAX};
+
+constexpr const char* kBuiltInFont =
+    "F0FFFFFF000000000000000000000000000000000000000100000000540069006D006500730020004E0065007700200052006F006D"
+    "0061006E0000000000000000000000000000000000000000000000000000000000000000000000";
+
 // The options in the order the file holds them.
 const OptionEntry kOptionTable[] = {
     {"simplenum", "file", [](O& o, std::string_view t) { o.simplenum = Utf8ToAnsi(t); },
-     [](const O& o) { return AnsiToUtf8(o.simplenum); }},
-    IntOption<&O::DivExact>("DivExact"),
-    IntOption<&O::RadExact>("RadExact"),
-    IntOption<&O::LogExact>("LogExact"),
-    IntOption<&O::PiCount>("PiCount"),
-    IntOption<&O::ExpCount>("ExpCount"),
+     [](const O& o) { return AnsiToUtf8(o.simplenum); }, "primes.txt", Rule::kFileName},
+    IntOption<&O::DivExact>("DivExact", "50", kPrecision),
+    IntOption<&O::RadExact>("RadExact", "50", kPrecision),
+    IntOption<&O::LogExact>("LogExact", "50", kPrecision),
+    IntOption<&O::PiCount>("PiCount", "1000", option_ranges::kPiDigits),
+    IntOption<&O::ExpCount>("ExpCount", "1000", option_ranges::kEDigits),
     {"PiValue", "text", nullptr, [](const O&) { return ConstantText(LibraryConstants::kPi); }},
     {"ExpValue", "text", nullptr, [](const O&) { return ConstantText(LibraryConstants::kE); }},
-    IntOption<&O::DegreezType>("DegreezType"),
+    // Nothing reads it.
+    IntOption<&O::DegreezType>("DegreezType", "1", kAnyInt),
     // Only the low 16 bits count, as a signed 16-bit number.
     {"DelMoreExist", "text",
      [](O& o, std::string_view t) {
        o.DelMoreExist = static_cast<int16_t>(static_cast<uint16_t>(option_text::ParseInt(t)));
      },
-     [](const O& o) { return option_text::FormatInt(o.DelMoreExist.get()); }},
-    IntOption<&O::DelMoreMuch>("DelMoreMuch"),
-    IntOption<&O::DelMoreStep>("DelMoreStep"),
-    IntOption<&O::GraphicDrawMode>("GraphicDrawMode"),
-    BoolOption<&O::QuickRadical>("QuickRadical"),
-    BoolOption<&O::ExtremeTrigonometric>("ExtremeTrigonometric"),
-    IntOption<&O::TrigonometricExact>("TrigonometricExact"),
-    IntOption<&O::GraphicDrawBufferIndex>("GraphicDrawBufferIndex"),
-    BoolOption<&O::ViewConstAsExtnum>("ViewConstAsExtnum"),
-    IntOption<&O::overflowIntIndex>("overflowIntIndex"),
-    IntOption<&O::overflowDoubleIndex>("overflowDoubleIndex"),
+     [](const O& o) { return option_text::FormatInt(o.DelMoreExist.get()); }, "0", Rule::kFlag},
+    IntOption<&O::DelMoreMuch>("DelMoreMuch", "100", kPrecision),
+    IntOption<&O::DelMoreStep>("DelMoreStep", "100", kPrecision),
+    IntOption<&O::GraphicDrawMode>("GraphicDrawMode", "1", Range{0, 1}),
+    BoolOption<&O::QuickRadical>("QuickRadical", "0"),
+    BoolOption<&O::ExtremeTrigonometric>("ExtremeTrigonometric", "0"),
+    IntOption<&O::TrigonometricExact>("TrigonometricExact", "1000", option_ranges::kIterations),
+    IntOption<&O::GraphicDrawBufferIndex>("GraphicDrawBufferIndex", "0", kSizeIndex),
+    BoolOption<&O::ViewConstAsExtnum>("ViewConstAsExtnum", "0"),
+    IntOption<&O::overflowIntIndex>("overflowIntIndex", "0", Range{0, 2}),
+    IntOption<&O::overflowDoubleIndex>("overflowDoubleIndex", "0", Range{0, 1}),
     // The file holds the exponent kind minus 1.
     {"mantissaType", "text",
      [](O& o, std::string_view t) {
        o.mantissaType = static_cast<int32_t>(static_cast<uint32_t>(option_text::ParseInt(t)) + 1u);
      },
-     [](const O& o) {
-       return option_text::FormatInt(int64_t{o.mantissaType.get()} - 1);
-     }},
-    BoolOption<&O::EnableExtNumber>("EnableExtNumber"),
-    IntOption<&O::ScriptMemoryIndex>("ScriptMemoryIndex"),
-    BoolOption<&O::SaveGraphicalCoordinates>("SaveGraphicalCoordinates"),
+     [](const O& o) { return option_text::FormatInt(int64_t{o.mantissaType.get()} - 1); }, "0", Rule::kInt,
+     Range{0, 2}},
+    BoolOption<&O::EnableExtNumber>("EnableExtNumber", "1"),
+    IntOption<&O::ScriptMemoryIndex>("ScriptMemoryIndex", "0", kSizeIndex),
+    BoolOption<&O::SaveGraphicalCoordinates>("SaveGraphicalCoordinates", "0"),
     {"DencityGraph", "text", [](O& o, std::string_view t) { o.DencityGraph = option_text::ParseDouble(t); },
-     [](const O& o) { return option_text::FormatSingle(o.DencityGraph); }},
-    BoolOption<&O::PrintSyntaxHighlighting>("PrintSyntaxHighlighting"),
-    BoolOption<&O::UseCustomPrintFont>("UseCustomPrintFont"),
+     [](const O& o) { return option_text::FormatSingle(o.DencityGraph); }, "0.01", Rule::kPositive},
+    BoolOption<&O::PrintSyntaxHighlighting>("PrintSyntaxHighlighting", "0"),
+    BoolOption<&O::UseCustomPrintFont>("UseCustomPrintFont", "0"),
     {"CustomPrintFont", "text", [](O& o, std::string_view t) { o.CustomPrintFont = FontFromHex(t); },
-     [](const O& o) { return FontToHex(o.CustomPrintFont); }},
-    BoolOption<&O::printTransferLongString>("printTransferLongString"),
-    BoolOption<&O::printLineNumber>("printLineNumber"),
-    BoolOption<&O::ShowvarQuote>("ShowvarQuote"),
-    IntOption<&O::TypeNumber>("TypeNumber"),
-    IntOption<&O::DigitRightTransform>("DigitRightTransform"),
+     [](const O& o) { return FontToHex(o.CustomPrintFont); }, kBuiltInFont, Rule::kFont},
+    BoolOption<&O::printTransferLongString>("printTransferLongString", "0"),
+    BoolOption<&O::printLineNumber>("printLineNumber", "0"),
+    BoolOption<&O::ShowvarQuote>("ShowvarQuote", "0"),
+    // Code 4 has no digit base: every base-dependent operation would divide by zero.
+    IntOption<&O::TypeNumber>("TypeNumber", "0", Range{0, 3}),
+    IntOption<&O::DigitRightTransform>("DigitRightTransform", "50", kPrecision),
     // The stack byte counts are written for information; the load derives them from the index.
     {"StackSizeExecution", "text",
      [](O& o, std::string_view t) {
        o.StackSizeExecution = static_cast<uint64_t>(int64_t{option_text::ParseInt(t)});
      },
-     [](const O& o) { return option_text::FormatUnsigned(o.StackSizeExecution); }},
-    IntOption<&O::StackSizeExecutionIndex>("StackSizeExecutionIndex"),
-    BoolOption<&O::OutputErrors>("OutputErrors"),
-    BoolOption<&O::DrawGraphicAsExtNumber>("DrawGraphicAsExtNumber"),
-    IntOption<&O::OutputErrorSizeIndex>("OutputErrorSizeIndex"),
-    IntOption<&O::OutputErrorBufferSize>("OutputErrorBufferSize"),
-    IntOption<&O::SummExact>("SummExact"),
-    IntOption<&O::SubtractExact>("SubtractExact"),
-    IntOption<&O::StackSizeExecutionIndex>("StackSizeExecutionIndex64"),
+     [](const O& o) { return option_text::FormatUnsigned(o.StackSizeExecution); }, "67108864"},
+    IntOption<&O::StackSizeExecutionIndex>("StackSizeExecutionIndex", "8", kSizeIndex),
+    BoolOption<&O::OutputErrors>("OutputErrors", "0"),
+    BoolOption<&O::DrawGraphicAsExtNumber>("DrawGraphicAsExtNumber", "0"),
+    IntOption<&O::OutputErrorSizeIndex>("OutputErrorSizeIndex", "2", Range{0, 3}),
+    IntOption<&O::OutputErrorBufferSize>("OutputErrorBufferSize", "10", Range{0, INT32_MAX}),
+    IntOption<&O::SummExact>("SummExact", "100", kPrecision),
+    IntOption<&O::SubtractExact>("SubtractExact", "100", kPrecision),
+    IntOption<&O::StackSizeExecutionIndex>("StackSizeExecutionIndex64", "8", kSizeIndex),
     {"StackSizeExecution64", "text",
      [](O& o, std::string_view t) {
        o.StackSizeExecution = static_cast<uint64_t>(int64_t{option_text::ParseInt(t)});
      },
      [](const O& o) {
        return option_text::FormatInt(static_cast<int32_t>(static_cast<uint32_t>(o.StackSizeExecution)));
-     }},
-    BoolOption<&O::IsStepThreads>("IsStepThreads"),
-    IntOption<&O::StepThreads>("StepThreads"),
-    IntOption<&O::StepThreadsMemoryIndex>("StepThreadsMemoryIndex"),
-    IntOption<&O::ProgramMemorySizeIndex64>("ProgramMemorySizeIndex64"),
-    IntOption<&O::OutputDigitExact>("OutputDigitExact"),
-    BoolOption<&O::QuickDegree>("QuickDegree"),
-    IntOption<&O::AlternateRootIndex>("AlternateRootIndex"),
-    IntOption<&O::FastRootIndex>("FastRootIndex"),
-    IntOption<&O::ExponentThreadMethodType>("ExponentThreadMethodType"),
-    BoolOption<&O::TransformAsOptionExact>("TransformAsOptionExact"),
-    BoolOption<&O::NoShowWarningMessage>("NoShowWarningMessage"),
-    BoolOption<&O::QuickCalc>("QuickCalc"),
-    BoolOption<&O::QuickCalcRadical>("QuickCalcRadical"),
-    BoolOption<&O::QuickCalcDegree>("QuickCalcDegree"),
-    IntOption<&O::AllThreadsCount>("AllThreadsCount"),
-    BoolOption<&O::IsRadicalThreads>("IsRadicalThreads"),
-    BoolOption<&O::IsLogarifmThreads>("IsLogarifmThreads"),
-    BoolOption<&O::UsingThreads>("UsingThreads"),
-    IntOption<&O::RadicalThreadsMemoryIndex>("RadicalThreadsMemoryIndex"),
-    IntOption<&O::LogarifmThreadsMemoryIndex>("LogarifmThreadsMemoryIndex"),
-    IntOption<&O::RadicalThreadMethodType>("RadicalThreadMethodType"),
-    IntOption<&O::LogarifmThreadMethodType>("LogarifmThreadMethodType"),
+     },
+     "67108864"},
+    BoolOption<&O::IsStepThreads>("IsStepThreads", "0"),
+    IntOption<&O::StepThreads>("StepThreads", "4", option_ranges::kGroupThreads),
+    IntOption<&O::StepThreadsMemoryIndex>("StepThreadsMemoryIndex", "4", kSizeIndex),
+    IntOption<&O::ProgramMemorySizeIndex64>("ProgramMemorySizeIndex64", "0", kMemoryLimitIndex),
+    IntOption<&O::OutputDigitExact>("OutputDigitExact", "50", kPrecision),
+    BoolOption<&O::QuickDegree>("QuickDegree", "0"),
+    IntOption<&O::AlternateRootIndex>("AlternateRootIndex", "0", kMethod),
+    IntOption<&O::FastRootIndex>("FastRootIndex", "0", kIterationsOrNone),
+    IntOption<&O::ExponentThreadMethodType>("ExponentThreadMethodType", "0", kMethod),
+    BoolOption<&O::TransformAsOptionExact>("TransformAsOptionExact", "0"),
+    BoolOption<&O::NoShowWarningMessage>("NoShowWarningMessage", "0"),
+    BoolOption<&O::QuickCalc>("QuickCalc", "0"),
+    BoolOption<&O::QuickCalcRadical>("QuickCalcRadical", "0"),
+    BoolOption<&O::QuickCalcDegree>("QuickCalcDegree", "0"),
+    IntOption<&O::AllThreadsCount>("AllThreadsCount", "0", kAllThreadsOrNone),
+    BoolOption<&O::IsRadicalThreads>("IsRadicalThreads", "0"),
+    BoolOption<&O::IsLogarifmThreads>("IsLogarifmThreads", "0"),
+    BoolOption<&O::UsingThreads>("UsingThreads", "0"),
+    IntOption<&O::RadicalThreadsMemoryIndex>("RadicalThreadsMemoryIndex", "4", kSizeIndex),
+    IntOption<&O::LogarifmThreadsMemoryIndex>("LogarifmThreadsMemoryIndex", "4", kSizeIndex),
+    IntOption<&O::RadicalThreadMethodType>("RadicalThreadMethodType", "0", kMethod),
+    IntOption<&O::LogarifmThreadMethodType>("LogarifmThreadMethodType", "0", kMethod),
     // A flag kept as an int: any non-zero number reads as 1.
     {"IsFuncThreads", "text", [](O& o, std::string_view t) { o.IsFuncThreads = option_text::ParseInt(t) != 0 ? 1 : 0; },
-     [](const O& o) { return option_text::FormatInt(o.IsFuncThreads.get()); }},
-    IntOption<&O::FuncThreadsMemoryIndex>("FuncThreadsMemoryIndex"),
-    IntOption<&O::RadicalThreads>("RadicalThreads"),
-    IntOption<&O::LogarifmThreads>("LogarifmThreads"),
-    IntOption<&O::FuncThreads>("FuncThreads"),
-    BoolOption<&O::UseMoreMemory>("UseMoreMemory"),
-    BoolOption<&O::UseMoreVirtualMemory>("UseMoreVirtualMemory"),
+     [](const O& o) { return option_text::FormatInt(o.IsFuncThreads.get()); }, "0", Rule::kFlag},
+    IntOption<&O::FuncThreadsMemoryIndex>("FuncThreadsMemoryIndex", "4", kSizeIndex),
+    IntOption<&O::RadicalThreads>("RadicalThreads", "4", option_ranges::kGroupThreads),
+    IntOption<&O::LogarifmThreads>("LogarifmThreads", "4", option_ranges::kGroupThreads),
+    IntOption<&O::FuncThreads>("FuncThreads", "4", option_ranges::kGroupThreads),
+    BoolOption<&O::UseMoreMemory>("UseMoreMemory", "0"),
+    BoolOption<&O::UseMoreVirtualMemory>("UseMoreVirtualMemory", "0"),
 };
 
 static_assert(std::size(kOptionTable) == 72, "the options file holds 72 options");
+
+bool IsFontRecord(std::string_view text) {
+  if (text.size() % 2 != 0 || text.size() > 2 * LogFont::kByteSize) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  });
+}
+
+// Whether the program can use the text as the option's value.
+bool Usable(const OptionEntry& option, std::string_view text) {
+  switch (option.rule) {
+    case Rule::kAny: return true;
+    case Rule::kFlag: return option_text::WholeInt(text).has_value();
+    case Rule::kInt: {
+      const std::optional<int32_t> value = option_text::WholeInt(text);
+      return value && *value >= option.range.lowest && *value <= option.range.highest;
+    }
+    case Rule::kPositive: {
+      const std::optional<double> value = option_text::WholeDouble(text);
+      return value && *value > 0;
+    }
+    case Rule::kFont: return IsFontRecord(text);
+    case Rule::kFileName:
+      return !text.empty() && text != "." && text != ".." &&
+             text.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+  }
+  return false;
+}
+
+// A refused option as the message names it, in both languages.
+struct Refusal {
+  std::string english;
+  std::string russian;
+};
+
+// The file's text as a message shows it: long texts are cut, an empty one is shown as "".
+std::string ShownText(std::string_view text) {
+  constexpr size_t kShown = 40;
+  if (text.empty()) return "\"\"";
+  if (text.size() <= kShown) return std::string(text);
+  return std::string(text.substr(0, kShown)) + "...";
+}
+
+// `why` (and its Russian) says what is needed when the option's rule does not.
+Refusal RefusalOf(const OptionEntry& option, std::string_view text, const std::string& why = {},
+                  const std::string& whyRussian = {}) {
+  const std::string shown = ShownText(text);
+  if (std::string_view(option.id) == "TypeNumber") {
+    return {"The numeral system " + shown + " of the options file cannot be used; numbers are kept in base 10.",
+            "Система счисления " + shown +
+                " из файла настроек не поддерживается; числа хранятся в десятичной системе."};
+  }
+  std::string need;
+  std::string needRussian;
+  switch (option.rule) {
+    case Rule::kInt:
+      if (option.range.highest == INT32_MAX) {
+        need = "a whole number from " + option_text::FormatInt(option.range.lowest);
+        needRussian = "целое число не меньше " + option_text::FormatInt(option.range.lowest);
+      } else {
+        need = "a whole number from " + option_text::FormatInt(option.range.lowest) + " to " +
+               option_text::FormatInt(option.range.highest);
+        needRussian = "целое число от " + option_text::FormatInt(option.range.lowest) + " до " +
+                      option_text::FormatInt(option.range.highest);
+      }
+      break;
+    case Rule::kFlag:
+      need = "a whole number";
+      needRussian = "целое число";
+      break;
+    case Rule::kPositive:
+      need = "a number above 0";
+      needRussian = "число больше 0";
+      break;
+    case Rule::kFont:
+      need = "a font record in hexadecimal digits";
+      needRussian = "запись шрифта шестнадцатеричными цифрами";
+      break;
+    case Rule::kFileName:
+      need = "the name of a file in Data/simplenums";
+      needRussian = "имя файла в папке Data/simplenums";
+      break;
+    case Rule::kAny:
+      break;
+  }
+  if (!why.empty()) {
+    need = why;
+    needRussian = whyRussian;
+  }
+  const bool font = option.rule == Rule::kFont;
+  const std::string instead = font ? "the default print font" : option.builtIn;
+  const std::string insteadRussian = font ? "шрифт печати по умолчанию" : option.builtIn;
+  return {"The " + std::string(option.id) + " value " + shown + " of the options file cannot be used (" + need +
+              " is needed); " + instead + " is used instead.",
+          "Значение " + std::string(option.id) + " " + shown + " из файла настроек не подходит (нужно " +
+              needRussian + "); используется " + insteadRussian + "."};
+}
 
 // Text forms in both languages, as the start-up messages are.
 void Warn(const std::string& english, const std::string& russian) {
@@ -182,18 +319,19 @@ void Warn(const std::string& english, const std::string& russian) {
                            platform::MessageIcon::Warning);
 }
 
+// The shipped file has some 3.5 KB; one larger than this is no options file.
+constexpr uint64_t kOptionsFileLimit = 1 << 20;
+
 // Parses an options file. Fails for a file that cannot be read or parsed and for one whose root
 // (the node after the declaration) is missing: a file without its declaration yields no options.
 bool ParseOptionsFile(const std::filesystem::path& path, pugi::xml_document& document,
                       std::string& reason) {
-  std::ifstream file(path, std::ios::binary);
+  const platform::BoundedRead file = platform::ReadFileWithin(path, kOptionsFileLimit);
   if (!file) {
-    std::error_code error;
-    reason = std::filesystem::exists(path, error) ? "the file cannot be opened" : "the file does not exist";
+    reason = file.Reason();
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+  const pugi::xml_parse_result result = document.load_buffer(file.bytes.data(), file.bytes.size(), kParseOptions);
   if (!result) {
     reason = result.description();
     return false;
@@ -206,21 +344,66 @@ bool ParseOptionsFile(const std::filesystem::path& path, pugi::xml_document& doc
   return true;
 }
 
-void ReadOptions(ProgramOptions& options, const pugi::xml_document& document) {
+// Reads the options a document gives; an option's text the program cannot use is refused and its
+// built-in value taken instead. Answers how many of the entries name an option: a well-formed file
+// with none (some other XML file) is no options file.
+size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, std::vector<bool>& given,
+                   std::vector<Refusal>& refusals) {
+  size_t known = 0;
   const pugi::xml_node root = document.first_child().next_sibling();
   for (const pugi::xml_node& entry : root.children()) {
     if (entry.type() != pugi::node_element) continue;
     const std::optional<std::string> id = ProgramOptions::GetAttributeText(entry, "id");
     if (!id) continue;
-    for (const OptionEntry& option : kOptionTable) {
+    for (size_t i = 0; i < std::size(kOptionTable); ++i) {
+      const OptionEntry& option = kOptionTable[i];
       if (*id != option.id) continue;
+      ++known;
       if (option.read != nullptr) {
         if (const auto value = ProgramOptions::GetAttributeText(entry, option.attribute)) {
-          option.read(options, *value);
+          if (Usable(option, *value)) {
+            option.read(options, *value);
+          } else {
+            refusals.push_back(RefusalOf(option, *value));
+            option.read(options, option.builtIn);
+          }
+          given[i] = true;
         }
       }
       break;
     }
+  }
+  return known;
+}
+
+// Every option the program reads takes its built-in value.
+void UseBuiltInOptions(ProgramOptions& options) {
+  for (const OptionEntry& option : kOptionTable) {
+    if (option.read != nullptr) option.read(options, option.builtIn);
+  }
+}
+
+// An option the file did not give keeps its value when the program can use it, else takes its
+// built-in value (a record never loaded before has no prime-table file and no digits of pi).
+void MendOptionsNotGiven(ProgramOptions& options, const std::vector<bool>& given) {
+  for (size_t i = 0; i < std::size(kOptionTable); ++i) {
+    const OptionEntry& option = kOptionTable[i];
+    if (given[i] || option.read == nullptr) continue;
+    if (!Usable(option, option.write(options))) option.read(options, option.builtIn);
+  }
+}
+
+// More workers than the system lets the process start would fail the start-up.
+void RefuseWorkersBeyondTheSystem(ProgramOptions& options, std::vector<Refusal>& refusals) {
+  const int64_t limit = platform::SystemThreadLimit();
+  if (options.AllThreadsCount <= limit) return;
+  for (const OptionEntry& option : kOptionTable) {
+    if (std::string_view(option.id) != "AllThreadsCount") continue;
+    const std::string most = option_text::FormatInt(limit);
+    refusals.push_back(RefusalOf(option, option_text::FormatInt(options.AllThreadsCount.get()),
+                                 "this system lets the program start at most " + most + " threads; fewer",
+                                 "система разрешает программе не больше " + most + " потоков; меньшее число"));
+    option.read(options, option.builtIn);
   }
 }
 
@@ -239,35 +422,6 @@ std::string DocumentText(const ProgramOptions& options) {
   std::ostringstream out;
   document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
   return out.str();
-}
-
-// Writes the file under a temporary name beside it and renames it into place, so a failure
-// leaves the old file whole.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes,
-                         std::string& reason) {
-  std::random_device random;
-  const std::filesystem::path temporary =
-      path.parent_path() / (path.filename().string() + ".tmp" + std::to_string(random()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      reason = "the file cannot be written";
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    reason = error.message();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -315,23 +469,35 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
       platform::ShowMessageBox("Error of creating folder!", "Error", platform::MessageButtons::Ok,
                                platform::MessageIcon::Error);
     }
-    // A failed copy shows up below as a user copy that cannot be read.
-    std::filesystem::copy_file(DefaultOptionsPath, userCopy,
-                               std::filesystem::copy_options::overwrite_existing, error);
+    // A failed copy shows up below as a user copy that cannot be read; a partial one is never left.
+    if (const platform::BoundedRead defaults = platform::ReadFileWithin(DefaultOptionsPath, kOptionsFileLimit)) {
+      platform::WriteFileAtomically(userCopy, defaults.bytes);
+    }
   }
 
   pugi::xml_document document;
   std::string userReason;
   std::string defaultReason;
-  if (ParseOptionsFile(userCopy, document, userReason)) {
-    ReadOptions(*this, document);
-  } else if (ParseOptionsFile(DefaultOptionsPath, document, defaultReason)) {
+  std::vector<bool> given(std::size(kOptionTable), false);
+  std::vector<Refusal> refusals;
+  // A file whose entries name no option is the wrong file, read as one that cannot be read.
+  auto readFile = [&](const std::filesystem::path& path, std::string& reason) {
+    if (!ParseOptionsFile(path, document, reason)) return false;
+    // Without an entry that names an option nothing was read.
+    if (ReadOptions(*this, document, given, refusals) == 0) {
+      reason = "it holds no options";
+      return false;
+    }
+    return true;
+  };
+  if (readFile(userCopy, userReason)) {
+    // The user's options are read.
+  } else if (readFile(DefaultOptionsPath, defaultReason)) {
     // The user's file stays as it is: only a save of the options rewrites it.
     const std::string path = userCopy.string();
     Warn("The options file " + path + " cannot be read (" + userReason + "). The default options are used.",
          "Файл настроек " + path + " не удаётся прочитать (" + userReason +
              "). Используются настройки по умолчанию.");
-    ReadOptions(*this, document);
   } else {
     const std::string path = userCopy.string();
     const std::string defaultPath = DefaultOptionsPath.string();
@@ -339,15 +505,19 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
              " (" + defaultReason + ") can be read. The built-in options are used.",
          "Не удаётся прочитать ни файл настроек " + path + " (" + userReason + "), ни настройки по умолчанию " +
              defaultPath + " (" + defaultReason + "). Используются встроенные настройки.");
+    UseBuiltInOptions(*this);
+    std::fill(given.begin(), given.end(), true);
   }
-
-  // Code 4 has no digit base: every base-dependent operation would divide by zero.
-  if (TypeNumber < 0 || TypeNumber > 3) {
-    Warn("The numeral system " + option_text::FormatInt(TypeNumber.get()) +
-             " of the options file cannot be used; numbers are kept in base 10.",
-         "Система счисления " + option_text::FormatInt(TypeNumber.get()) +
-             " из файла настроек не поддерживается; числа хранятся в десятичной системе.");
-    TypeNumber = 0;
+  MendOptionsNotGiven(*this, given);
+  RefuseWorkersBeyondTheSystem(*this, refusals);
+  if (!refusals.empty()) {
+    std::string english;
+    std::string russian;
+    for (const Refusal& refusal : refusals) {
+      english += (english.empty() ? "" : "\r\n") + refusal.english;
+      russian += (russian.empty() ? "" : "\r\n") + refusal.russian;
+    }
+    Warn(english, russian);
   }
 
   DeriveProgramMemorySize(platform::QueryMemoryStatus().availablePhysical);
@@ -370,11 +540,12 @@ bool ProgramOptions::Save() { return Save(OptionsLocations::FromPlatform()); }
 
 bool ProgramOptions::Save(const OptionsLocations& where) {
   const std::filesystem::path userCopy = where.UserCopy();
-  std::string reason;
   std::error_code error;
   std::filesystem::create_directories(where.dataFolder, error);
-  const bool saved = WriteFileAtomically(userCopy, DocumentText(*this), reason);
-  if (!saved) {
+  const std::optional<platform::WriteFailure> failure = platform::WriteFileAtomically(userCopy, DocumentText(*this));
+  const bool saved = !failure;
+  if (failure) {
+    const std::string reason = failure->Reason();
     const std::string path = userCopy.string();
     platform::ShowMessageBox("The options cannot be saved to " + path + " (" + reason + ").\r\n" +
                                  "Не удаётся сохранить настройки в " + path + " (" + reason + ").",

@@ -44,13 +44,19 @@ class ProgramOptions {
 
   // Reads the user's copy of the options file, seeding it from the default copy when it is missing
   // (reset deletes it first), then derives the dependent values. A user copy that cannot be read
-  // is reported and the default copy is read instead; the user's file is left as it is.
+  // (a folder, a file too large, broken XML, XML that holds no options) is reported and the
+  // default copy is read instead; the user's file is left as it is. Without a copy to read, every
+  // option takes its built-in value, the shipped default copy's. A value the program cannot use
+  // (not a number, outside the option's range, more worker threads than the system allows) is
+  // refused in one box that names the option, the value and the built-in value used instead; an
+  // option the file does not give keeps its value when the program can use it, else takes its
+  // built-in value.
   void Load(bool reset);
   void Load(bool reset, const OptionsLocations& where);
 
-  // Writes every option to the user's copy (a temporary file renamed over it, so a failed save
-  // never leaves half a file) and derives the dependent values again. A failure is reported
-  // through the message box and answered with false.
+  // Writes every option to the user's copy, whole or not at all (platform::WriteFileAtomically)
+  // and derives the dependent values again. A failure is reported through the message box with
+  // the system's reason and answered with false; the old file stays as it was.
   bool Save();
   bool Save(const OptionsLocations& where);
 

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "app/orbenta_app.h"
 #include "app/recent_files.h"
 #include "app_test_support.h"
+#include "support/file_size_limit.h"
 
 namespace orbenta::app {
 namespace {
@@ -207,6 +210,30 @@ TEST_F(RecentFilesMenuTest, OpenedFilesAreRememberedAcrossRunsAndOpenFromTheSubm
   window.RunCommand(kCmdRecentFirst + 5);
   EXPECT_EQ(window.DocumentCount(), 1);
   EXPECT_TRUE(dialogs_->Boxes().empty());
+  app.ExitInstance();
+}
+
+// Opening a script on a full disk: the list on disk keeps its entries (it used to be emptied) and
+// the box gives the system's reason.
+TEST_F(RecentFilesMenuTest, OpeningAScriptOnAFullDiskKeepsTheListOnDisk) {
+  const std::filesystem::path first = folder_.path() / "first.orbscr";
+  const std::filesystem::path second = folder_.path() / "second.orbscr";
+  std::ofstream(first) << "1;";
+  std::ofstream(second) << "2;";
+  WriteFileBytes(RecentsFile(), first.string());
+  COrbentaApp app(App());
+  ASSERT_TRUE(app.StartUp());
+  COrbentaDlg& window = app.CreateMainWindow(QString());
+  {
+    test::ScopedFileSizeLimit full(4);
+    dialogs_->QueueFile(PathText(second));
+    window.RunCommand(kCmdOpen);
+  }
+  EXPECT_EQ(window.DocumentCount(), 1);
+  EXPECT_EQ(FileBytes(RecentsFile()), first.string());
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_EQ(dialogs_->Boxes()[0].request.text, "The list of recent files cannot be saved to " +
+                                                   RecentsFile().string() + ": " + std::strerror(EFBIG) + ".");
   app.ExitInstance();
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,8 @@
 #include "app/script_file.h"
 #include "app_test_support.h"
 #include "editor/widget/ext_edit.h"
+#include "support/failing_file_operations.h"
+#include "support/file_size_limit.h"
 
 namespace orbenta::app {
 namespace {
@@ -239,6 +243,49 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
   EXPECT_TRUE(Files().File(0).path.isEmpty());
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file0.orbscr"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+}
+
+// Ctrl+S of a small script on a full disk: the file keeps its old bytes, the editor its text and
+// the tab its " *", and the box gives the system's reason. Once with every step of the write
+// failing as a full disk fails it, once with a real limit on the size of files.
+TEST_F(FileCommandsTest, ASaveOnAFullDiskKeepsTheFileTheTextAndTheMarkAndSaysWhy) {
+  const std::filesystem::path file = folder_.path() / "small.orbscr";
+  WriteFileBytes(file, "x;");
+  OpenThroughDialog(file);
+  Type(0, QStringLiteral("y = 1;"));
+  const std::u16string text = TextOf(0);
+  size_t boxes = 0;
+  auto expectKept = [&](const std::string& reason) {
+    EXPECT_EQ(FileBytes(file), "x;");
+    EXPECT_EQ(TextOf(0), text);
+    EXPECT_TRUE(window_->IsModified(0));
+    EXPECT_EQ(Files().Tabs().TabButton(0).text(), QStringLiteral("small.orbscr *"));
+    ASSERT_EQ(dialogs_->Boxes().size(), ++boxes);
+    const platform::MessageBoxRequest& box = dialogs_->Boxes().back().request;
+    EXPECT_EQ(box.text,
+              "The script cannot be saved to " + file.string() + ": " + reason + ". Its text stays in the editor.");
+    EXPECT_EQ(box.icon, platform::MessageIcon::Error);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no temporary file";
+  };
+  for (const platform::WriteStep step : {platform::WriteStep::kOpen, platform::WriteStep::kWrite,
+                                         platform::WriteStep::kSync, platform::WriteStep::kClose,
+                                         platform::WriteStep::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    test::FailingFileOperations full(step, ENOSPC);
+    window_->RunCommand(kCmdSave);
+    expectKept(std::strerror(ENOSPC));
+  }
+  {
+    // Smaller than any buffer: the bytes would fail only when flushed.
+    test::ScopedFileSizeLimit limit(4);
+    window_->RunCommand(kCmdSave);
+  }
+  expectKept(std::strerror(EFBIG));
+
+  window_->RunCommand(kCmdSave);
+  EXPECT_EQ(FileBytes(file), "y = 1;x;");
+  EXPECT_FALSE(window_->IsModified(0));
+  EXPECT_EQ(Files().Tabs().TabButton(0).text(), QStringLiteral("small.orbscr"));
 }
 
 TEST_F(FileCommandsTest, SavingAFileThatWasDeletedAsksWhereToSave) {

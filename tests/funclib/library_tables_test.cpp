@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
+#include "funclib/prime_table.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -136,16 +137,76 @@ TEST_F(LibraryTables, SimpleNumbersOnePerLine) {
     ASSERT_TRUE(library_.LoadSimpleNumbers());
     EXPECT_EQ(library_.simpleNumbers, expected);
   }
-  // The pieces stay texts as they are.
-  WriteSimpleNumbers("odd.txt", " 7 \nx");
-  ASSERT_TRUE(library_.LoadSimpleNumbers());
-  EXPECT_EQ(library_.simpleNumbers, (std::vector<std::string>{" 7 ", "x"}));
-  // Only line ends: an empty list, and the start-up goes on.
-  WriteSimpleNumbers("blank.txt", "\r\n\r\n");
-  EXPECT_TRUE(library_.LoadSimpleNumbers());
-  EXPECT_TRUE(library_.simpleNumbers.empty());
   EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_TRUE(library_.HasSimpleNumberFile());
+}
+
+// A damaged table is reported with the line at fault, and the primes below 1 000 000 are computed
+// instead; the start-up goes on.
+TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
+  struct Case {
+    std::string text;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {" 7 \nx", "line 1 is not a whole number of at most 20 digits"},
+      {"2\n3\n\n-5\n", "line 4 is not a whole number"},
+      {"2\r\n3\r\n4\r\n", "line 3 is not a prime"},
+      {"2\n5\n3\n", "line 3 is not greater than the line before"},
+      {"2\n3\n99999999999999999999999\n", "line 3 is not a whole number"},
+      {"\r\n\r\n", "it holds no primes"},
+      {std::string("2\n3\0\n5\n", 7), "line 2 is not a whole number"},
+      {"1\n2\n", "line 1 is not a prime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    WriteSimpleNumbers("primes.txt", c.text);
+    boxes_->Clear();
+    EXPECT_TRUE(library_.LoadSimpleNumbers());
+    ASSERT_EQ(library_.simpleNumbers.size(), 78498u);
+    EXPECT_EQ(library_.simpleNumbers.front(), "2");
+    EXPECT_EQ(library_.simpleNumbers.back(), "999983");
+    const auto boxes = boxes_->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The prime table Data/simplenums/primes.txt is damaged (" + std::string(c.fault), 0),
+              0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("; the primes below 1000000 are computed instead.\r\nТаблица простых чисел"),
+              std::string::npos);
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+  }
+  // Primes beyond 32 bits are checked as well.
+  WriteSimpleNumbers("big.txt", "18446744073709551557\n");
+  boxes_->Clear();
+  EXPECT_TRUE(library_.LoadSimpleNumbers());
+  EXPECT_EQ(library_.simpleNumbers, std::vector<std::string>{"18446744073709551557"});
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// A table far larger than any real one is refused before it is read.
+TEST_F(LibraryTables, AnAbsurdlyLargePrimeTableIsRefusedUnread) {
+  WriteSimpleNumbers("huge.txt", "2\n");
+  fs::resize_file(folder_.path() / "Data" / "simplenums" / "huge.txt", kPrimeFileLimit + 1);
+  EXPECT_TRUE(library_.LoadSimpleNumbers());
+  EXPECT_EQ(library_.simpleNumbers.size(), 78498u);
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 16777216 bytes)"), std::string::npos)
+      << boxes_->Boxes()[0].text;
+}
+
+TEST(PrimeTable, PrimalityAgreesWithASieve) {
+  const std::vector<std::string> primes = PrimesBelow(100000);
+  std::vector<bool> prime(100000, false);
+  for (const std::string& p : primes) prime[std::stoul(p)] = true;
+  for (uint64_t n = 0; n < 100000; ++n) ASSERT_EQ(IsPrime(n), prime[n]) << n;
+  // Strong pseudoprimes to the first witnesses and large primes and composites.
+  EXPECT_FALSE(IsPrime(2047));
+  EXPECT_FALSE(IsPrime(1373653));
+  EXPECT_FALSE(IsPrime(3215031751u));
+  EXPECT_FALSE(IsPrime(3825123056546413051u));
+  EXPECT_TRUE(IsPrime(4294967291u));
+  EXPECT_TRUE(IsPrime(18446744073709551557u));
+  EXPECT_FALSE(IsPrime(18446744073709551615u));
 }
 
 TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileEndsTheStartUp) {

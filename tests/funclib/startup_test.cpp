@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "funclib/constant_digits.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "platform/folders.h"
@@ -137,6 +138,79 @@ TEST_F(LibraryStartup, AMissingDigitFileStopsTheStartUp) {
   boxes = boxes_->Boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "Cannot load Dataeln.txt from Application folder. Program exit");
+}
+
+// A damaged digit file is reported and the constant is computed instead: every digit right.
+TEST_F(LibraryStartup, ADamagedDigitFileIsReportedAndTheConstantComputed) {
+  const std::string pi50 = "3.14159265358979323846264338327950288419716939937510";
+  struct Case {
+    const char* name;
+    std::string piText;
+    const char* fault;
+  };
+  std::string wrongDigit = pi50;
+  wrongDigit[2 + 30] = '0';  // fraction digit 31 is a 5
+  const Case cases[] = {
+      {"random bytes", "\x8f\x13garbage\xff", "it has no decimal point"},
+      {"blank line first", "\n" + pi50, "byte 1 is not a digit"},
+      {"minus sign", "-" + pi50, "byte 1 is not a digit"},
+      {"no point", "314159265358979323846264338327950288419716939937510", "it has no decimal point"},
+      {"wrong digit", wrongDigit, "fraction digit 31 is not that of pi"},
+      {"wrong integer part", "4" + pi50.substr(1), "its integer part is not that of pi"},
+      {"no fraction digits", "3.", "it has no fraction digits"},
+      {"blank inside", pi50.substr(0, 20) + " " + pi50.substr(20), "byte 21 is not a digit"},
+  };
+  App().options.PiCount = 40;
+  App().options.ExpCount = 3;
+  WriteData("eln.txt", "2.71828");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteData("pi.txt", c.piText);
+    boxes_->Clear();
+    auto library = Start();
+    const auto boxes = boxes_->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("The file Data/pi.txt is damaged (") + c.fault + "); pi is computed instead." +
+                                 boxes[0].text.substr(boxes[0].text.find("\r\n")));
+    EXPECT_NE(boxes[0].text.find("\r\nФайл Data/pi.txt повреждён ("), std::string::npos);
+    EXPECT_EQ(boxes[0].caption, "Orbenta error");
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+    ASSERT_TRUE(library->PiNumber() && library->PiNumber()->xtNumber);
+    EXPECT_EQ(DecimalText(*library->PiNumber()->xtNumber), pi50.substr(0, 42));
+    EXPECT_EQ(DecimalText(*library->PiExtreme()), pi50.substr(0, 41));
+  }
+
+  // e the same way; a line end after the digits is no damage.
+  WriteData("pi.txt", pi50 + "\r\n");
+  WriteData("eln.txt", "2.71828182845904523536028747135266249775724709369995\n");
+  App().options.ExpCount = 40;
+  boxes_->Clear();
+  auto sound = Start();
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_EQ(DecimalText(*sound->PiNumber()->xtNumber), pi50.substr(0, 42));
+  std::string e50 = "2.71828182845904523536028747135266249775724709369995";
+  e50[2 + 34] = e50[2 + 34] == '0' ? '1' : '0';
+  WriteData("eln.txt", e50);
+  auto computed = Start();
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("(fraction digit 35 is not that of e); e is computed instead."),
+            std::string::npos);
+  EXPECT_EQ(DecimalText(*computed->ENumber()->xtNumber), "2.7182818284590452353602874713526624977572");
+}
+
+// A digit file far larger than any real one is not read: the constant is computed.
+TEST_F(LibraryStartup, AnAbsurdlyLargeDigitFileIsRefusedUnread) {
+  WriteData("pi.txt", "3.14159");
+  fs::resize_file(folder_.path() / "Data" / "pi.txt", kDigitFileLimit + 1);
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  App().options.ExpCount = 3;
+  auto library = Start();
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 4194304 bytes); pi is computed instead."),
+            std::string::npos);
+  ASSERT_TRUE(library->PiExtreme());
+  EXPECT_EQ(Layout(*library->PiExtreme()), "3.14");
 }
 
 // The program's own data files, to PiCount and ExpCount digits.

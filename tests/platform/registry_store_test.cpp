@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "support/failing_file_operations.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::platform {
@@ -118,6 +120,22 @@ TEST_F(RegistryStoreTest, WritesLeaveNoTemporaryFilesAndFailuresKeepTheOldStore)
   EXPECT_NE(blocked.SetValue("K", "v", RegistryValue::Dword(1)), 0);
   EXPECT_EQ(FilesIn(folder_.path()), 2u);
   EXPECT_EQ(store.GetValue("K", "v4")->dword, 4u);
+}
+
+TEST_F(RegistryStoreTest, AWriteThatFailsAtAnyStepKeepsTheOldStoreAndGivesTheSystemsReason) {
+  RegistryStore store(file_, false);
+  ASSERT_EQ(store.SetValue("K", "v", RegistryValue::String("kept")), 0);
+  const std::string before = ReadFile(file_);
+  for (const WriteStep step : {WriteStep::kOpen, WriteStep::kWrite, WriteStep::kSync, WriteStep::kClose,
+                               WriteStep::kRename}) {
+    test::FailingFileOperations full(step, ENOSPC);
+    const int error = store.SetValue("K", "v", RegistryValue::String("lost"));
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_EQ(RegistryErrorText(error), std::strerror(ENOSPC));
+  }
+  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(FilesIn(folder_.path()), 1u);
+  EXPECT_EQ(store.GetValue("K", "v")->text, "kept");
 }
 
 }  // namespace

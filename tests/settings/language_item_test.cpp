@@ -154,6 +154,32 @@ TEST_F(LanguageFile, AMissingFileIsReported) {
   EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
 }
 
+// A language file far larger than any real one is refused before it is read: the window does not
+// wait for it. One at the bound still loads.
+TEST_F(LanguageFile, AnAbsurdlyLargeFileIsRefusedUnread) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<lang id=\"xx\"><buttons>0=OK</buttons><!--";
+  const std::string tail = "--></lang>\n";
+  const uint64_t limit = CLanguageItem::kLanguageFileLimit;
+  CLanguageItem atLimit;
+  EXPECT_EQ(atLimit.Load(Write("limit.xml", head + std::string(limit - head.size() - tail.size(), 'x') + tail)), 1);
+  EXPECT_TRUE(boxes_->Boxes().empty());
+
+  CLanguageItem language;
+  const fs::path path = Write("huge.xml", head + std::string(limit, 'x') + tail);
+  EXPECT_EQ(language.Load(path), 0);
+  const auto boxes = boxes_->Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The language file " + path.string() + " cannot be used: it is larger than 4194304 bytes.");
+  EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
+  EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
+  EXPECT_TRUE(language.Buttons.empty());
+
+  // A folder in the file's place is no file.
+  fs::create_directory(dir_.path() / "folder.xml");
+  EXPECT_EQ(language.Load(dir_.path() / "folder.xml"), 0);
+  EXPECT_EQ(boxes_->Boxes().back().text, "File not found: " + (dir_.path() / "folder.xml").string());
+}
+
 TEST_F(LanguageFile, AFileWithoutSectionsIsNoLanguageFile) {
   CLanguageItem language;
   EXPECT_EQ(language.Load(Write("empty.xml", "<?xml version=\"1.0\"?><l id=\"only attributes\"/>")), 0);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace orbenta {
@@ -24,6 +25,28 @@ TEST(OptionText, IntegersReadLikeTheCLibrary) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(option_text::ParseInt(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+// The options file's values are checked whole: a text that is not one number is no value.
+TEST(OptionText, WholeNumbersAreTheWholeText) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"42", 42},          {" -7 ", -7},        {"+3", 3},         {"0", 0},
+      {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt}, {"fifty", std::nullopt}, {"12abc", std::nullopt}, {"1e400", std::nullopt},
+      {"", std::nullopt},  {"-", std::nullopt}, {"+-1", std::nullopt}, {"1 2", std::nullopt}, {"0x10", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(option_text::WholeInt(c.text), c.expected) << '"' << c.text << '"';
+  }
+  EXPECT_EQ(option_text::WholeDouble(" 0.01 "), 0.01);
+  EXPECT_EQ(option_text::WholeDouble("-2.5"), -2.5);
+  for (const char* text : {"x", "", "1e999", "nan", "inf", "0.5abc", "--1", "+-1"}) {
+    EXPECT_EQ(option_text::WholeDouble(text), std::nullopt) << '"' << text << '"';
   }
 }
 

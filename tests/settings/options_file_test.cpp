@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "runtime/trace_log.h"
 #include "settings/library_constants.h"
 #include "settings/program_options.h"
+#include "support/failing_file_operations.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -263,8 +267,8 @@ TEST_F(OptionsFile, ValuesAreReadInTheirStoredForms) {
       {R"(<option id="DelMoreExist" text="40000"/>)", [](const ProgramOptions& o) -> int64_t { return o.DelMoreExist; }, 40000 - 65536},
       {R"(<option id="QuickRadical" text="7"/>)", [](const ProgramOptions& o) -> int64_t { return o.QuickRadical; }, 1},
       {R"(<option id="IsFuncThreads" text="-3"/>)", [](const ProgramOptions& o) -> int64_t { return o.IsFuncThreads; }, 1},
-      {R"(<option id="DivExact" text=" 42 digits"/>)", [](const ProgramOptions& o) -> int64_t { return o.DivExact; }, 42},
-      {R"(<option id="DivExact" text="many"/>)", [](const ProgramOptions& o) -> int64_t { return o.DivExact; }, 0},
+      {R"(<option id="DivExact" text=" 42 "/>)", [](const ProgramOptions& o) -> int64_t { return o.DivExact; }, 42},
+      {R"(<option id="DivExact" text="+7"/>)", [](const ProgramOptions& o) -> int64_t { return o.DivExact; }, 7},
       // Whatever the file says, the stack size comes from its index.
       {R"(<option id="StackSizeExecution" text="5"/><option id="StackSizeExecutionIndex" text="9"/>)",
        [](const ProgramOptions& o) -> int64_t { return static_cast<int64_t>(o.StackSizeExecution.get()); }, 96468992},
@@ -281,8 +285,6 @@ TEST_F(OptionsFile, ValuesAreReadInTheirStoredForms) {
       {R"(<option id="ProgramMemorySizeIndex64" text="5"/>)", [](const ProgramOptions& o) -> int64_t { return o.ProgramMemorySizeIndex64; }, 5},
       {R"(<option id="OutputErrorBufferSize" text="5"/><option id="OutputErrorSizeIndex" text="2"/>)",
        [](const ProgramOptions& o) -> int64_t { return o.OutputErrorSizeBytes; }, 5242880},
-      {R"(<option id="OutputErrorBufferSize" text="5"/><option id="OutputErrorSizeIndex" text="7"/>)",
-       [](const ProgramOptions& o) -> int64_t { return o.OutputErrorSizeBytes; }, 0},
   };
   for (const Case& c : cases) {
     WriteUserCopy(OptionsDocument(c.entry));
@@ -292,8 +294,94 @@ TEST_F(OptionsFile, ValuesAreReadInTheirStoredForms) {
 
   WriteUserCopy(OptionsDocument(R"(<option id="DencityGraph" text="0.5"/><option id="PiValue" text="junk"/>)"));
   EXPECT_EQ(Loaded().DencityGraph, 0.5);
-  WriteUserCopy(OptionsDocument(R"(<option id="DencityGraph" text="x"/>)"));
-  EXPECT_EQ(Loaded().DencityGraph, 0.0);
+}
+
+// A value the program cannot use is refused: the box names the option, the file's text and the
+// value used instead, in both languages, one line per option, all in one box.
+TEST_F(OptionsFile, ValuesOutsideTheirRangeAreRefusedAndTheBuiltInValueIsUsed) {
+  using Field = int64_t (*)(const ProgramOptions&);
+  struct Case {
+    const char* id;
+    const char* text;
+    Field field;
+    int64_t expected;
+    const char* message;  // empty: the value is used, no box
+  };
+  const Field divExact = [](const ProgramOptions& o) -> int64_t { return o.DivExact; };
+  const Field piCount = [](const ProgramOptions& o) -> int64_t { return o.PiCount; };
+  const Case cases[] = {
+      {"DivExact", "-1", divExact, 50,
+       "The DivExact value -1 of the options file cannot be used (a whole number from 0 to 1000000 is needed); "
+       "50 is used instead.\r\nЗначение DivExact -1 из файла настроек не подходит (нужно целое число от 0 до "
+       "1000000); используется 50."},
+      {"DivExact", "fifty", divExact, 50, "The DivExact value fifty of the options file cannot be used"},
+      {"DivExact", "1e400", divExact, 50, "The DivExact value 1e400 of the options file cannot be used"},
+      {"DivExact", "42 digits", divExact, 50, "The DivExact value 42 digits of"},
+      {"DivExact", "", divExact, 50, "The DivExact value \"\" of"},
+      {"DivExact", "1000000", divExact, 1000000, ""},
+      {"DivExact", "0", divExact, 0, ""},
+      {"PiCount", "-5", piCount, 1000, "(a whole number from 2 to 10000 is needed); 1000 is used instead."},
+      {"PiCount", "0", piCount, 1000, "The PiCount value 0 of"},
+      {"PiCount", "10000", piCount, 10000, ""},
+      // Values beyond what the machine can compute or hold in a start-up.
+      {"PiCount", "2147483647", piCount, 1000, "The PiCount value 2147483647 of"},
+      {"ExpCount", "5001", [](const ProgramOptions& o) -> int64_t { return o.ExpCount; }, 1000, "from 2 to 5000"},
+      {"LogExact", "2147483647", [](const ProgramOptions& o) -> int64_t { return o.LogExact; }, 50,
+       "The LogExact value 2147483647 of"},
+      {"AllThreadsCount", "100000", [](const ProgramOptions& o) -> int64_t { return o.AllThreadsCount; }, 0,
+       "(a whole number from 0 to 8192 is needed); 0 is used instead."},
+      {"StepThreads", "0", [](const ProgramOptions& o) -> int64_t { return o.StepThreads; }, 4, "from 2 to 512"},
+      {"StackSizeExecutionIndex", "35", [](const ProgramOptions& o) -> int64_t { return o.StackSizeExecutionIndex; },
+       8, "from 0 to 34"},
+      {"OutputErrorSizeIndex", "7", [](const ProgramOptions& o) -> int64_t { return o.OutputErrorSizeIndex; }, 2,
+       "from 0 to 3"},
+      {"OutputErrorBufferSize", "-1", [](const ProgramOptions& o) -> int64_t { return o.OutputErrorBufferSize; }, 10,
+       "(a whole number from 0 is needed)"},
+      {"mantissaType", "3", [](const ProgramOptions& o) -> int64_t { return o.mantissaType; }, 1, "from 0 to 2"},
+      {"QuickRadical", "yes", [](const ProgramOptions& o) -> int64_t { return o.QuickRadical; }, 0,
+       "(a whole number is needed); 0 is used instead."},
+      {"DencityGraph", "0", [](const ProgramOptions& o) -> int64_t { return o.DencityGraph == 0.01; }, 1,
+       "(a number above 0 is needed); 0.01 is used instead."},
+      {"DencityGraph", "nan", [](const ProgramOptions& o) -> int64_t { return o.DencityGraph == 0.01; }, 1,
+       "The DencityGraph value nan of"},
+      {"CustomPrintFont", "not hex", [](const ProgramOptions& o) -> int64_t { return o.CustomPrintFont == DefaultPrintFont(); },
+       1, "the default print font is used instead."},
+      {"TypeNumber", "7", [](const ProgramOptions& o) -> int64_t { return o.TypeNumber; }, 0,
+       "The numeral system 7 of the options file cannot be used; numbers are kept in base 10."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + "=" + c.text);
+    WriteUserCopy(OptionsDocument(std::string("<option id=\"") + c.id + "\" text=\"" + c.text + "\"/>"));
+    test::ScopedRecordingMessageBoxes boxes;
+    EXPECT_EQ(c.field(Loaded()), c.expected);
+    if (std::string_view(c.message).empty()) {
+      EXPECT_TRUE(boxes->Boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_NE(boxes->Boxes()[0].text.find(c.message), std::string::npos) << boxes->Boxes()[0].text;
+    EXPECT_EQ(boxes->Boxes()[0].icon, platform::MessageIcon::Warning);
+  }
+
+  // The prime table's name must name a file of its folder.
+  for (const char* name : {"", "../../etc/passwd"}) {
+    WriteUserCopy(OptionsDocument(std::string(R"(<option id="simplenum" file=")") + name + "\"/>"));
+    test::ScopedRecordingMessageBoxes boxes;
+    EXPECT_EQ(Loaded().simplenum, "primes.txt") << name;
+    EXPECT_EQ(boxes->Boxes().size(), 1u) << name;
+  }
+
+  // Several refusals make one box; a long text is cut.
+  WriteUserCopy(OptionsDocument(R"(<option id="DivExact" text="-1"/><option id="RadExact" text=")" +
+                                std::string(100, '9') + R"("/><option id="LogExact" text="7"/>)"));
+  const ProgramOptions o = Loaded();
+  EXPECT_EQ(o.LogExact, 7);
+  EXPECT_EQ(o.RadExact, 50);
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  const std::string text = boxes_->Boxes()[0].text;
+  EXPECT_NE(text.find("The DivExact value -1 of"), std::string::npos) << text;
+  EXPECT_NE(text.find("The RadExact value " + std::string(40, '9') + "... of"), std::string::npos) << text;
+  EXPECT_LT(text.find("RadExact value"), text.find("Значение DivExact")) << "English first, then Russian";
 }
 
 TEST_F(OptionsFile, ConvertedValuesAreWrittenBackInTheirStoredForms) {
@@ -328,15 +416,66 @@ TEST_F(OptionsFile, AnUnreadableUserCopyFallsBackToTheDefaultsAndIsKept) {
   }
 }
 
-TEST_F(OptionsFile, WithoutAnyReadableFileTheBuiltInValuesStayAndAreReported) {
+// Without a file to read, the program starts with the options it ships: the built-in values are
+// the shipped default copy's, every one of them (the prime table's name included).
+TEST_F(OptionsFile, WithoutAnyReadableFileTheBuiltInOptionsAreTheShippedOnes) {
   fs::remove(where_.DefaultCopy());
-  const ProgramOptions o = Loaded();
+  ProgramOptions o = Loaded();
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
-  EXPECT_NE(boxes_->Boxes()[0].text.find("built-in"), std::string::npos);
-  EXPECT_EQ(o.DivExact, 0);
-  EXPECT_EQ(o.TrigonometricExact, 1000);
-  EXPECT_FALSE(o.QuickRadical);
-  EXPECT_EQ(o.OutputDigitExact, 12);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("The built-in options are used."), std::string::npos);
+  EXPECT_EQ(o.DivExact, 50);
+  EXPECT_EQ(o.PiCount, 1000);
+  EXPECT_EQ(o.simplenum, "primes.txt");
+  EXPECT_EQ(o.OutputDigitExact, 50);
+
+  OptionsLocations shipped = where_;
+  shipped.programFolder = platform::ProgramFolder();
+  shipped.dataFolder = home_.path() / "shipped";
+  ProgramOptions fromFile;
+  fromFile.Load(false, shipped);
+  // The memory limit is derived from the memory free at each load.
+  o.ProgramMemorySizeIndex64 = fromFile.ProgramMemorySizeIndex64.get();
+  ASSERT_TRUE(o.Save(where_));
+  ASSERT_TRUE(fromFile.Save(shipped));
+  EXPECT_EQ(ReadBytes(where_.UserCopy()), ReadBytes(shipped.UserCopy()));
+}
+
+// A file that is a folder, or well-formed XML that is no options file, cannot be read; neither
+// stops the program.
+TEST_F(OptionsFile, AFolderOrAnotherXmlFileIsAnOptionsFileThatCannotBeRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& path) { fs::create_directories(path); }, "(it is a folder)"},
+      {"registry", [](const fs::path& path) {
+         WriteBytes(path, "<?xml version=\"1.0\"?>\n<registry><key name=\"Software\"/></registry>\n");
+       }, "(it holds no options)"},
+      {"empty options", [](const fs::path& path) { WriteBytes(path, OptionsDocument("")); }, "(it holds no options)"},
+      {"huge", [](const fs::path& path) { WriteBytes(path, OptionsDocument(std::string(2 << 20, ' '))); },
+       "(it is larger than 1048576 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(where_.UserCopy());
+    c.make(where_.UserCopy());
+    test::ScopedRecordingMessageBoxes boxes;
+    EXPECT_EQ(Loaded().DivExact, 11) << "the default copy is read";
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
+    EXPECT_NE(boxes->Boxes()[0].text.find(c.reason), std::string::npos) << boxes->Boxes()[0].text;
+  }
+
+  // The default copy a folder too: the built-in options.
+  fs::remove(where_.DefaultCopy());
+  fs::create_directories(where_.DefaultCopy());
+  test::ScopedRecordingMessageBoxes boxes;
+  const ProgramOptions o = Loaded();
+  EXPECT_EQ(o.DivExact, 50);
+  EXPECT_EQ(o.simplenum, "primes.txt");
+  ASSERT_EQ(boxes->Boxes().size(), 1u);
+  EXPECT_NE(boxes->Boxes()[0].text.find("The built-in options are used."), std::string::npos);
 }
 
 TEST_F(OptionsFile, ANumeralSystemWithoutABaseIsRefused) {
@@ -385,6 +524,30 @@ TEST_F(OptionsFile, SavingReplacesTheFileWholeAndReportsAFailure) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Error);
   EXPECT_NE(boxes[0].text.find("cannot be saved"), std::string::npos);
+}
+
+// A full disk at any step of the save: the old file stays whole and the box gives the system's reason.
+TEST_F(OptionsFile, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
+  ProgramOptions o = Loaded();
+  ASSERT_TRUE(o.Save(where_));
+  const std::string before = ReadBytes(where_.UserCopy());
+  o.DivExact = 77;
+  for (const platform::WriteStep step : {platform::WriteStep::kOpen, platform::WriteStep::kWrite,
+                                         platform::WriteStep::kSync, platform::WriteStep::kClose,
+                                         platform::WriteStep::kRename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    boxes_->Clear();
+    {
+      test::FailingFileOperations full(step, ENOSPC);
+      EXPECT_FALSE(o.Save(where_));
+    }
+    EXPECT_EQ(ReadBytes(where_.UserCopy()), before);
+    const auto boxes = boxes_->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("(" + std::string(std::strerror(ENOSPC)) + ")"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(std::distance(fs::directory_iterator(where_.dataFolder), fs::directory_iterator()), 1);
+  }
+  EXPECT_EQ(Loaded().DivExact, 11);
 }
 
 TEST_F(OptionsFile, TheExecutionLogTakesItsSettingsFromTheOptions) {

@@ -1,6 +1,8 @@
 #include "script/interp/engine_startup.h"
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "kernel/memory.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/registry_store.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/cpu_throttle.h"
@@ -34,16 +37,61 @@ constexpr const char* kProcessorKey = "HARDWARE\\DESCRIPTION\\System\\CentralPro
 constexpr const char* kStartupCaption = "Orbenta";
 
 // The start-up's boxes carry the exclamation mark that a plain application box gets.
-void ShowStartupError(const char* text) {
+void ShowStartupError(const std::string& text) {
   platform::ShowMessageBox(text, kStartupCaption, platform::MessageButtons::Ok,
                            platform::MessageIcon::Warning);
 }
 
-// A registry value of the user that is missing gets the machine-wide one, else the fallback.
-void SeedUserValue(AppContext& app, const char* name, const std::optional<std::string>& machineValue,
-                   const char* fallback) {
-  if (app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, name)) return;
-  app.registry.WriteString(HKEY_CURRENT_USER, kUserKey, name, machineValue ? *machineValue : fallback);
+// A registry value of the user that is missing gets the machine-wide one, else the fallback; the
+// system's error when it cannot be written.
+int SeedUserValue(AppContext& app, const char* name, const std::optional<std::string>& machineValue,
+                  const char* fallback) {
+  if (app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, name)) return 0;
+  return platform::RegistryStore::CurrentUser().SetValue(
+      kUserKey, name, platform::RegistryValue::String(machineValue ? *machineValue : fallback));
+}
+
+// Why a registry file cannot be used, in both languages.
+std::string StoreFault(int error) { return error == EBADMSG ? "it is damaged" : RegistryErrorText(error); }
+std::string StoreFaultRussian(int error) { return error == EBADMSG ? "он повреждён" : RegistryErrorText(error); }
+
+// The user's registry before anything reads it. A damaged one is moved aside, kept for the user,
+// and the settings start again from the machine registry; one that cannot be read or moved is
+// left as it is and the run keeps its settings in memory. Said once, in one box.
+void PrepareUserRegistry() {
+  const platform::RegistryStore user = platform::RegistryStore::CurrentUser();
+  if (user.InMemory()) return;
+  const int state = user.FileState();
+  if (state == 0) return;
+  const std::string file = user.file().string();
+  int error = state;
+  if (state == EBADMSG) {
+    if (const std::optional<std::filesystem::path> aside = user.SetAside(&error)) {
+      ShowStartupError("The registry file " + file + " is damaged. It is kept as " + aside->string() +
+                       "; the settings start again from the machine registry.\r\nФайл реестра " + file +
+                       " повреждён. Он сохранён как " + aside->string() +
+                       "; настройки заново берутся из реестра компьютера.");
+      return;
+    }
+  }
+  user.KeepInMemory();
+  ShowStartupError("The registry file " + file + " cannot be used (" + StoreFault(state) +
+                   (state == EBADMSG ? "; it cannot be moved aside: " + RegistryErrorText(error) : std::string()) +
+                   "). Orbenta runs with the machine registry; settings cannot be kept.\r\nФайл реестра " + file +
+                   " не удаётся использовать (" + StoreFaultRussian(state) +
+                   (state == EBADMSG ? "; его не удаётся переместить: " + RegistryErrorText(error) : std::string()) +
+                   "). Orbenta работает с реестром компьютера; настройки не сохраняются.");
+}
+
+// A machine registry that cannot be read gives none of its values; the user is told once.
+void CheckMachineRegistry() {
+  const platform::RegistryStore machine = platform::RegistryStore::LocalMachine();
+  const int state = machine.FileState();
+  if (state == 0) return;
+  const std::string file = machine.file().string();
+  ShowStartupError("The machine registry " + file + " cannot be read (" + StoreFault(state) +
+                   "); the built-in values are used.\r\nРеестр компьютера " + file + " не удаётся прочитать (" +
+                   StoreFaultRussian(state) + "); используются встроенные значения.");
 }
 
 // Loads a language file named by a registry value into a new holder; false when it failed.
@@ -113,11 +161,30 @@ void InitRegistryDefaults(AppContext& app) {
   const std::optional<std::string> machineLanguage =
       registry.ReadString(HKEY_LOCAL_MACHINE, kMachineKey, "LanguageFile");
   const char* machineKey = machineLanguage ? kMachineKey : kMachineKey32;
-  SeedUserValue(app, "LanguageFile", machineLanguage, "english.xml");
-  SeedUserValue(app, "DefLanguageFile", registry.ReadString(HKEY_LOCAL_MACHINE, machineKey, "DefLanguageFile"),
-                "english.xml");
-  SeedUserValue(app, "Options", registry.ReadString(HKEY_LOCAL_MACHINE, machineKey, "Options"), "options.xml");
-  registry.WriteString(HKEY_CURRENT_USER, kUserKey, "", Utf8ToAnsi(app.programFolder.string()));
+  const std::optional<std::string> machineDefault =
+      registry.ReadString(HKEY_LOCAL_MACHINE, machineKey, "DefLanguageFile");
+  const std::optional<std::string> machineOptions = registry.ReadString(HKEY_LOCAL_MACHINE, machineKey, "Options");
+  auto seed = [&] {
+    int error = SeedUserValue(app, "LanguageFile", machineLanguage, "english.xml");
+    if (error == 0) error = SeedUserValue(app, "DefLanguageFile", machineDefault, "english.xml");
+    if (error == 0) error = SeedUserValue(app, "Options", machineOptions, "options.xml");
+    if (error == 0) {
+      error = platform::RegistryStore::CurrentUser().SetValue(
+          kUserKey, "", platform::RegistryValue::String(Utf8ToAnsi(app.programFolder.string())));
+    }
+    return error;
+  };
+  const int error = seed();
+  if (error == 0) return;
+  // A configuration folder that is read-only or full: the run goes on with the values in memory.
+  const platform::RegistryStore user = platform::RegistryStore::CurrentUser();
+  user.KeepInMemory();
+  seed();
+  const std::string file = user.file().string();
+  const std::string reason = RegistryErrorText(error);
+  ShowStartupError("The settings cannot be kept: " + file + " cannot be written (" + reason +
+                   "). Orbenta runs with the machine registry.\r\nНастройки не сохраняются: не удаётся записать " +
+                   file + " (" + reason + "). Orbenta работает с реестром компьютера.");
 }
 
 EngineStart StartEngine(AppContext& app) {
@@ -138,6 +205,8 @@ EngineStart StartEngine(AppContext& app) {
   // A library that cannot start (its digits of pi or e are missing) has said why.
   if (!InitCalculationEngine()) return EngineStart::kNoEngine;
   UpdateCpuFrequency();
+  CheckMachineRegistry();
+  PrepareUserRegistry();
   InitRegistryDefaults(app);
   GlobalTraceLog().Write("Init App: Init");
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -10,6 +15,7 @@
 #include "kernel/memory.h"
 #include "kernel/power.h"
 #include "platform/folders.h"
+#include "platform/registry_store.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/memory_manager.h"
@@ -17,7 +23,9 @@
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/xvariable.h"
+#include "support/failing_file_operations.h"
 #include "support/recording_message_boxes.h"
+#include "support/temp_dir.h"
 
 namespace orbenta {
 namespace {
@@ -174,6 +182,82 @@ TEST_F(EngineStartup, ALanguageFileThatFailsIsReportedAndTheStartUpGoesOn) {
   EXPECT_EQ(boxes[0].caption, "Orbenta: XML loading error");
   EXPECT_EQ(boxes[1].text, "Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");
   EXPECT_EQ(App().defaultLanguage->engcaption, u"Russian");
+}
+
+// A damaged user registry is kept aside and the program starts from the machine registry; said once.
+TEST_F(EngineStartup, ADamagedUserRegistryIsKeptAsideAndTheStartGoesOn) {
+  const fs::path file = platform::ConfigFolder() / "registry.xml";
+  fs::create_directories(file.parent_path());
+  const std::string damaged = "<registry><key name=\"Software\"><key name=\"Orbenta\"><value name=\"Langu";
+  std::ofstream(file, std::ios::binary) << damaged;
+  ASSERT_EQ(StartEngine(App()), EngineStart::kStarted);
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  const std::string text = boxes_->Boxes()[0].text;
+  EXPECT_EQ(text.rfind("The registry file " + file.string() + " is damaged. It is kept as " + file.string() +
+                           ".damaged-",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("; the settings start again from the machine registry.\r\nФайл реестра "), std::string::npos);
+  EXPECT_EQ(boxes_->Boxes()[0].icon, platform::MessageIcon::Warning);
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().rfind("registry.xml.damaged-", 0) == 0) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  std::ifstream kept(aside[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), damaged)
+      << "the damaged file is kept as it was";
+  EXPECT_EQ(UserValue("LanguageFile"), "english.xml");
+  ASSERT_TRUE(App().language);
+  EXPECT_EQ(App().language->engcaption, u"English");
+  fs::remove(aside[0]);
+}
+
+// A configuration folder that cannot be written (full, read-only, or a file in its place): the
+// program runs with the machine registry's values kept in memory and says once that settings
+// cannot be kept.
+TEST_F(EngineStartup, AFullConfigurationFolderRunsOnTheMachineRegistry) {
+  const platform::RegistryStore user = platform::RegistryStore::CurrentUser();
+  fs::copy_file(platform::ProgramFolder() / "Data" / "options.xml", platform::DataFolder() / "options.xml");
+  {
+    test::FailingFileOperations full(platform::WriteStep::kWrite, ENOSPC);
+    ASSERT_EQ(StartEngine(App()), EngineStart::kStarted);
+  }
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  const std::string reason = std::strerror(ENOSPC);
+  EXPECT_EQ(boxes_->Boxes()[0].text,
+            "The settings cannot be kept: " + user.file().string() + " cannot be written (" + reason +
+                "). Orbenta runs with the machine registry.\r\nНастройки не сохраняются: не удаётся записать " +
+                user.file().string() + " (" + reason + "). Orbenta работает с реестром компьютера.");
+  EXPECT_EQ(boxes_->Boxes()[0].icon, platform::MessageIcon::Warning);
+  EXPECT_TRUE(user.InMemory());
+  EXPECT_EQ(UserValue("LanguageFile"), "english.xml");
+  EXPECT_EQ(UserValue(""), platform::ProgramFolder().string());
+  EXPECT_FALSE(fs::exists(user.file()));
+  ASSERT_TRUE(App().language);
+  // Later writes of the run are kept in memory without a word.
+  App().registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", "russian.xml");
+  EXPECT_EQ(UserValue("LanguageFile"), "russian.xml");
+  EXPECT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_FALSE(fs::exists(user.file()));
+  user.WriteToFileAgain();
+}
+
+// The options that the start-up reads are whole even when the user's file is no options file and
+// the default copy is gone: the program starts.
+TEST_F(EngineStartup, WithoutAnOptionsFileTheBuiltInOptionsStartTheProgram) {
+  OptionsLocations where = OptionsLocations::FromPlatform();
+  test::TempDir program;
+  where.programFolder = program.path();
+  fs::create_directories(platform::DataFolder());
+  std::ofstream(where.UserCopy()) << "<?xml version=\"1.0\"?>\n<registry/>\n";
+  App().options.Load(false, where);
+  EXPECT_EQ(App().options.simplenum, "primes.txt");
+  ASSERT_TRUE(InitCalculationEngine());
+  ASSERT_TRUE(FuncLibInstance()->PiNumber());
+  EXPECT_EQ(FuncLibInstance()->PiNumber()->xtNumber->rightL, 1000u);
+  fs::remove(where.UserCopy());
 }
 
 }  // namespace

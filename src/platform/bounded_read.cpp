@@ -1,0 +1,72 @@
+#include "platform/bounded_read.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/atomic_file.h"
+
+namespace orbenta::platform {
+namespace {
+
+BoundedRead Problem(ReadProblem problem, int error, uint64_t limit) {
+  BoundedRead read;
+  read.problem = problem;
+  read.error = error;
+  read.limit = limit;
+  return read;
+}
+
+}  // namespace
+
+std::string BoundedRead::Reason() const {
+  switch (problem) {
+    case ReadProblem::kNone: return {};
+    case ReadProblem::kMissing: return "the file does not exist";
+    case ReadProblem::kNotAFile: return error == EISDIR ? "it is a folder" : "it is not a file";
+    case ReadProblem::kTooLarge: return "it is larger than " + std::to_string(limit) + " bytes";
+    case ReadProblem::kUnreadable: return SystemErrorText(error);
+  }
+  return {};
+}
+
+BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    // A file below something that is no folder does not exist either.
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return Problem(missing ? ReadProblem::kMissing : ReadProblem::kUnreadable, error, limit);
+  }
+  if (S_ISDIR(info.st_mode)) return Problem(ReadProblem::kNotAFile, EISDIR, limit);
+  if (!S_ISREG(info.st_mode)) return Problem(ReadProblem::kNotAFile, 0, limit);
+  if (static_cast<uint64_t>(info.st_size) > limit) return Problem(ReadProblem::kTooLarge, 0, limit);
+
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Problem(ReadProblem::kUnreadable, errno, limit);
+  BoundedRead read;
+  read.limit = limit;
+  read.bytes.reserve(static_cast<size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      return Problem(ReadProblem::kUnreadable, error, limit);
+    }
+    if (got == 0) break;
+    if (read.bytes.size() + static_cast<uint64_t>(got) > limit) {
+      ::close(fd);
+      return Problem(ReadProblem::kTooLarge, 0, limit);
+    }
+    read.bytes.append(chunk, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return read;
+}
+
+}  // namespace orbenta::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace orbenta::platform {
+
+// Why a file could not be read whole.
+enum class ReadProblem {
+  kNone,
+  kMissing,     // nothing has that name
+  kNotAFile,    // a folder, a device or a pipe has it
+  kTooLarge,    // the file is larger than the reader takes
+  kUnreadable,  // the system refused to open or read it
+};
+
+struct BoundedRead {
+  std::string bytes;  // the whole file when there was no problem
+  ReadProblem problem = ReadProblem::kNone;
+  int error = 0;             // the system's error number, for kUnreadable
+  uint64_t limit = 0;        // the bound the file was read within
+
+  explicit operator bool() const { return problem == ReadProblem::kNone; }
+  // Why the file was not read, as a user reads it: "the file does not exist", "it is a folder",
+  // "it is larger than 4194304 bytes", or the system's own text ("Permission denied").
+  std::string Reason() const;
+};
+
+// Reads the whole file when it is a regular file of at most `limit` bytes. The size is checked
+// before anything is read, and again while reading, so a file that grows meanwhile (or one that
+// reports no size) never makes the reader take more than `limit` bytes.
+BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit);
+
+}  // namespace orbenta::platform

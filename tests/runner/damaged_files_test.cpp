@@ -1,0 +1,310 @@
+// orbenta-run with damaged files, as a user meets them: the options file, the digit files of pi
+// and e, the prime table, the language files, the registry and a configuration folder that cannot
+// be written. The program starts, says once what it found, and prints right values.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/folders.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace orbenta {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kPi50 = "3.14159265358979323846264338327950288419716939937510";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+  int exitCode = -1;  // -1 when the program did not exit on its own in time
+  std::string out;
+  std::string err;
+  std::chrono::milliseconds took{0};
+};
+
+// A program folder of its own (the program and a copy of its Data), a data and a configuration
+// folder of its own, and a script; each test damages what it tests.
+class DamagedFiles : public ::testing::Test {
+ protected:
+  DamagedFiles() {
+    const fs::path shipped = platform::ProgramFolder();
+    std::error_code linked;
+    fs::create_hard_link(shipped / "orbenta-run", Program(), linked);
+    if (linked) fs::copy_file(shipped / "orbenta-run", Program());
+    fs::copy(shipped / "Data", ProgramData(), fs::copy_options::recursive);
+    fs::create_directories(ConfigHome());
+    // pi and e as extreme numbers: print shows their digits.
+    WriteFile(UserOptions(), OptionsWith("ViewConstAsExtnum", "1"));
+  }
+
+  fs::path Program() const { return home_.path() / "orbenta-run"; }
+  fs::path ProgramData() const { return home_.path() / "Data"; }
+  fs::path DataHome() const { return home_.path() / "data"; }
+  fs::path ConfigHome() const { return home_.path() / "config"; }
+  fs::path UserOptions() const { return DataHome() / "Orbenta" / "options.xml"; }
+  fs::path UserRegistry() const { return ConfigHome() / "Orbenta" / "registry.xml"; }
+
+  // The user's options (at first the shipped ones) with one option's text replaced.
+  std::string OptionsWith(const std::string& id, const std::string& text) const {
+    std::string options = ReadFile(fs::exists(UserOptions()) ? UserOptions() : ProgramData() / "options.xml");
+    const std::string key = "id=\"" + id + "\" text=\"";
+    const size_t start = options.find(key) + key.size();
+    options.replace(start, options.find('"', start) - start, text);
+    return options;
+  }
+
+  // Runs the script; a run still going after `patience` is killed.
+  Outcome Run(const std::string& script, std::chrono::milliseconds patience = std::chrono::minutes(2)) {
+    const fs::path scriptFile = home_.path() / "script.orbscr";
+    WriteFile(scriptFile, script);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string variable = *entry;
+      if (variable.rfind("XDG_DATA_HOME=", 0) != 0 && variable.rfind("XDG_CONFIG_HOME=", 0) != 0) {
+        variables.push_back(variable);
+      }
+    }
+    variables.push_back("XDG_DATA_HOME=" + DataHome().string());
+    variables.push_back("XDG_CONFIG_HOME=" + ConfigHome().string());
+    std::vector<char*> env;
+    for (std::string& variable : variables) env.push_back(variable.data());
+    env.push_back(nullptr);
+    std::string program = Program().string();
+    std::string argument = scriptFile.string();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+
+    const fs::path out = home_.path() / "stdout";
+    const fs::path err = home_.path() / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Outcome outcome;
+    EXPECT_EQ(started, 0);
+    if (started != 0) return outcome;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - start < patience) {
+      std::this_thread::sleep_for(5ms);
+    }
+    if (ended == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+      outcome.exitCode = WEXITSTATUS(status);
+    }
+    outcome.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err);
+    return outcome;
+  }
+
+  test::TempDir home_{"orbenta-damaged"};
+};
+
+// Standard error holds `text` once.
+void ExpectSaidOnce(const Outcome& outcome, const std::string& text) {
+  const size_t first = outcome.err.find(text);
+  EXPECT_NE(first, std::string::npos) << outcome.err;
+  if (first != std::string::npos) {
+    EXPECT_EQ(outcome.err.find(text, first + 1), std::string::npos) << outcome.err;
+  }
+}
+
+TEST_F(DamagedFiles, TheUntouchedCopyRunsCleanly) {
+  const Outcome outcome = Run("print(pi);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, kPi50 + " \n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+// Options files that are folders, or no options files, are options that cannot be read: the
+// program starts with the default copy, or with the built-in options when that is gone too.
+TEST_F(DamagedFiles, AnOptionsFileThatIsAFolderOrNoOptionsFileIsReportedAndTheProgramStarts) {
+  const std::string seventh = "0.14285714285714285714285714285714285714285714285714 \n";
+  fs::remove(UserOptions());
+  fs::create_directories(UserOptions());
+  Outcome outcome = Run("print(toextnumber(1) / 7);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, seventh);
+  ExpectSaidOnce(outcome, "Orbenta: options: The options file " + UserOptions().string() +
+                              " cannot be read (it is a folder). The default options are used.");
+
+  fs::remove(ProgramData() / "options.xml");
+  fs::create_directories(ProgramData() / "options.xml");
+  outcome = Run("print(toextnumber(1) / 7);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, seventh);
+  ExpectSaidOnce(outcome, "The built-in options are used.");
+
+  fs::remove_all(UserOptions());
+  WriteFile(UserOptions(), "<?xml version=\"1.0\"?>\n<registry><key name=\"Software\"/></registry>\n");
+  fs::remove_all(ProgramData() / "options.xml");
+  outcome = Run("print(toextnumber(1) / 7);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, seventh);
+  ExpectSaidOnce(outcome, "(it holds no options) nor the default options");
+  EXPECT_EQ(outcome.err.find("Cannot load Simple Number file"), std::string::npos) << outcome.err;
+}
+
+TEST_F(DamagedFiles, AnOptionValueOutOfRangeIsRefusedAndTheBuiltInValueUsed) {
+  struct Case {
+    std::string id;
+    std::string text;
+    std::string script;
+    std::string out;
+  };
+  const std::string seventh = "0.14285714285714285714285714285714285714285714285714 \n";
+  const Case cases[] = {
+      {"DivExact", "-1", "print(toextnumber(1) / 7);\n", seventh},
+      {"DivExact", "fifty", "print(toextnumber(1) / 7);\n", seventh},
+      {"DivExact", "1e400", "print(toextnumber(1) / 7);\n", seventh},
+      {"PiCount", "-5", "print(pi);\n", kPi50 + " \n"},
+      {"PiCount", "0", "print(pi);\n", kPi50 + " \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id + "=" + c.text);
+    WriteFile(UserOptions(), OptionsWith(c.id, c.text));
+    const Outcome outcome = Run(c.script);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, c.out);
+    ExpectSaidOnce(outcome, "The " + c.id + " value " + c.text + " of the options file cannot be used");
+  }
+}
+
+// Values that would hang the start or the first operation, or fail the start, are refused at
+// load: the run ends at once with right values.
+TEST_F(DamagedFiles, HugeOptionValuesAreRefusedAndTheStartIsQuick) {
+  std::string options = OptionsWith("PiCount", "2147483647");
+  for (const char* id : {"DivExact", "LogExact", "AllThreadsCount"}) {
+    const std::string key = std::string("id=\"") + id + "\" text=\"";
+    const size_t start = options.find(key) + key.size();
+    options.replace(start, options.find('"', start) - start, id == std::string("AllThreadsCount") ? "100000" : "2147483647");
+  }
+  const std::string usingThreads = "id=\"UsingThreads\" text=\"";
+  options.replace(options.find(usingThreads) + usingThreads.size(), 1, "1");
+  WriteFile(UserOptions(), options);
+  const Outcome outcome = Run("print(pi);\nprint(toextnumber(1) / 7);\nprint(ln(toextnumber(2)));\n", 60s);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, kPi50 + " \n0.14285714285714285714285714285714285714285714285714 \n"
+                                 "0.69314718055994530941723212145817656807550013436025 \n");
+  for (const char* id : {"PiCount", "DivExact", "LogExact", "AllThreadsCount"}) {
+    ExpectSaidOnce(outcome, std::string("The ") + id + " value");
+  }
+  EXPECT_LT(outcome.took, 20s) << "a hang guard on a busy machine, not a time limit";
+}
+
+// Damaged digit files of pi and e: each is reported, and pi, e and the logarithms (whose base is
+// the library's e) are right.
+TEST_F(DamagedFiles, DamagedDigitFilesAreReportedAndTheConstantsComputed) {
+  const std::string pi = ReadFile(ProgramData() / "pi.txt");
+  const std::string e = ReadFile(ProgramData() / "eln.txt");
+  struct Case {
+    std::string name;
+    std::string pi;
+    std::string e;
+  };
+  std::string piDigit = pi;
+  piDigit[2 + 9] = piDigit[2 + 9] == '0' ? '1' : '0';
+  std::string eDigit = e;
+  eDigit[2 + 999] = eDigit[2 + 999] == '0' ? '1' : '0';
+  const Case cases[] = {
+      {"random bytes", "\x13\x8f\xff random", "\xfe\x01"},
+      {"blank line first", "\n" + pi, "\r\n" + e},
+      {"minus sign", "-" + pi, "-" + e},
+      {"no point", "3" + pi.substr(2), "2" + e.substr(2)},
+      {"wrong digit", piDigit, eDigit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(ProgramData() / "pi.txt", c.pi);
+    WriteFile(ProgramData() / "eln.txt", c.e);
+    const Outcome outcome = Run("print(pi);\nprint(e);\nprint(ln(toextnumber(2)));\n");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, kPi50 + " \n2.71828182845904523536028747135266249775724709369995 \n"
+                                   "0.69314718055994530941723212145817656807550013436025 \n");
+    ExpectSaidOnce(outcome, "Orbenta error: The file Data/pi.txt is damaged (");
+    ExpectSaidOnce(outcome, "Orbenta error: The file Data/eln.txt is damaged (");
+  }
+}
+
+TEST_F(DamagedFiles, ADamagedUserRegistryIsKeptAsideAndTheRunGoesOn) {
+  const std::string damaged = "<registry><key name=\"Software\"";
+  WriteFile(UserRegistry(), damaged);
+  Outcome outcome = Run("print(1 + 1);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "2 \n");
+  ExpectSaidOnce(outcome, "The registry file " + UserRegistry().string() + " is damaged. It is kept as ");
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(UserRegistry().parent_path())) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 2u);
+  for (const fs::path& file : aside) {
+    if (file != UserRegistry()) {
+      EXPECT_EQ(ReadFile(file), damaged);
+    }
+  }
+  // The next run finds a sound registry and says nothing.
+  outcome = Run("print(1 + 1);\n");
+  EXPECT_EQ(outcome.err, "");
+}
+
+// A configuration folder that cannot be written (here a file stands where the folder belongs).
+TEST_F(DamagedFiles, AConfigurationFolderThatCannotBeWrittenRunsOnTheMachineRegistry) {
+  WriteFile(ConfigHome() / "Orbenta", "not a folder");
+  const Outcome outcome = Run("print(1 + 1);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "2 \n");
+  ExpectSaidOnce(outcome, "Orbenta: The settings cannot be kept: " + UserRegistry().string() + " cannot be written (");
+  EXPECT_EQ(outcome.err.find("Register error"), std::string::npos) << outcome.err;
+}
+
+// Absurdly large data files are refused unread: the start does not wait for them.
+TEST_F(DamagedFiles, AbsurdlyLargeDataFilesAreRefusedUnread) {
+  std::ofstream(ProgramData() / "simplenums" / "primes.txt", std::ios::app).close();
+  fs::resize_file(ProgramData() / "simplenums" / "primes.txt", uint64_t{200} << 20);
+  fs::resize_file(ProgramData() / "Languages" / "english.xml", uint64_t{50} << 20);
+  const Outcome outcome = Run("print(1 + 1);\n", 60s);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "2 \n");
+  ExpectSaidOnce(outcome, "The prime table Data/simplenums/primes.txt is damaged (it is larger than 16777216 bytes)");
+  // Both language files of the settings are this one: each load says it.
+  EXPECT_NE(outcome.err.find("The language file " + (ProgramData() / "Languages" / "english.xml").string() +
+                             " cannot be used: it is larger than 4194304 bytes."),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_LT(outcome.took, 20s) << "a hang guard on a busy machine, not a time limit";
+}
+
+}  // namespace
+}  // namespace orbenta
