@@ -132,8 +132,8 @@ void UnmapPages(void* pages, uint64_t size) {
 }
 
 bool ReleaseFreeHeapMemory() {
-#if defined(__SANITIZE_ADDRESS__)
-  // The address sanitizer serves every allocation from its own heap; the C
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers serve every allocation from a heap of their own; the C
   // library's trim would walk arenas that were never set up and crash.
   return false;
 #else
