@@ -52,8 +52,8 @@ constexpr const char* kUsage =
     "       message box)\n"
     "  2    the script could not be run (no such file, bad arguments, the engine\n"
     "       could not start)\n"
-    "  130  the run was stopped with Ctrl+C (the warnings it collected are not\n"
-    "       written)\n";
+    "  130  the run was stopped with Ctrl+C (what it collected, its warnings and\n"
+    "       its variables list, is not written)\n";
 
 enum ExitCode : int {
   kExitClean = 0,
@@ -204,8 +204,9 @@ int RunScriptFile(const std::filesystem::path& path) {
   // The end of the run as the main window sees it: the collected warnings and
   // calculation errors are written to the report, then the rows of the
   // variables list as "name=value", as the list's copy command gives them.
-  // A run stopped with Ctrl+C leaves its warnings out: a loop that met a
-  // million of them would otherwise write them all before the program ends.
+  // A run stopped with Ctrl+C leaves its warnings out (it normally ends the
+  // program before this): a loop that met a million of them would otherwise
+  // write them all before the program ends.
   record->window = [&reporter, &calculationErrors, &rows] {
     if (!interrupted.load()) {
       reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
@@ -214,6 +215,17 @@ int RunScriptFile(const std::filesystem::path& path) {
       reporter.FlushErrorRecords();
     }
     for (const VariableRowTable::Row& row : rows->Rows()) AppendOutputLine(row.name + "=" + row.value);
+  };
+
+  // A stopped run's values are not cleared: the program ends once its
+  // statements are over, workers and helpers still busy or not, with the
+  // lines written so far flushed. What the run left collected (warnings, the
+  // variables list) is not written.
+  record->statementsEnded = [] {
+    if (!interrupted.load()) return;
+    std::fflush(nullptr);
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kStoppedLine, sizeof kStoppedLine - 1);
+    ::_exit(kExitStopped);
   };
 
   // Either the handler sees the interpreter, or this sees the interruption.

@@ -255,11 +255,12 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
 }
 
-// The warnings a run collects are written when it ends; a run stopped with
-// Ctrl+C ends at once, without the million warnings an endless loop met.
-TEST_F(OrbentaRun, CtrlCLeavesTheCollectedWarningsOut) {
-  Program warning({Script("warnings.orbscr", "b[1] = 5;\r\ny = rtrim(trim((b[1])));\r\nprint(\"warning\");\r\n"
-                                             "while (1) { z = y + y; }\r\n")});
+// The warnings and the variables list a run collects are written when it
+// ends; a run stopped with Ctrl+C ends at once, without the million warnings
+// an endless loop met.
+TEST_F(OrbentaRun, CtrlCLeavesTheCollectedWarningsAndVariablesOut) {
+  Program warning({Script("warnings.orbscr", "b[1] = 5;\r\ny = rtrim(trim((b[1])));\r\nshowvar(b[1]);\r\n"
+                                             "print(\"warning\");\r\nwhile (1) { z = y + y; }\r\n")});
   warning.WaitForOutput("warning");
   warning.Signal(SIGINT);
   const Outcome stopped = warning.Wait();

@@ -161,6 +161,13 @@ unsigned ExecuteScript(std::unique_ptr<ScriptRunRecord> record) {
     } catch (...) {
       ShowRunException(std::current_exception());
     }
+    if (record->statementsEnded) {
+      try {
+        record->statementsEnded();
+      } catch (...) {
+        ShowRunException(std::current_exception());
+      }
+    }
 
     try {
       ParkBusyWorkers(*library, *script);

@@ -33,6 +33,11 @@ struct ScriptRunRecord {
   // stop and paused are 0 and running is 0 already. The thread waits until it
   // returns. May be empty.
   std::function<void()> window;
+  // Called on the script thread as soon as the run's statements are over (the
+  // parse failed, the run ended or was stopped), before the thread waits for
+  // busy workers and clears the interpreter. A program that ends after a stop
+  // may end here, the clearing of a long run's values left undone. May be empty.
+  std::function<void()> statementsEnded;
   // The folder of the script file, where its includes are looked for first;
   // empty for a text that has no file.
   std::filesystem::path folder;
