@@ -10,6 +10,7 @@
 
 #include "runtime/arithmetic_helpers.h"
 #include "runtime/memory_manager.h"
+#include "runtime/run_control.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -252,7 +253,11 @@ VariableItem* VariableArray::ElementAt(int64_t offset) {
 VariableArray& VariableArray::Assign(const VariableArray& source) {
   if (&source == this) return *this;
   std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));
+  // A million elements take a while to copy. Once the run is to stop, the
+  // copy leaves the rest of its elements empty: nothing stores a value then.
+  constexpr size_t kStopCheckElements = 4096;
   for (size_t i = 0; i < table.size(); ++i) {
+    if (i % kStopCheckElements == 0 && RunStopRequested()) break;
     if (source.elements_[i]) {
       table[i] = std::make_unique<VariableItem>();
       table[i]->Copy(*source.elements_[i]);

@@ -219,6 +219,22 @@ TEST_F(Arrays, AssignMakesAnIndependentCopy) {
   EXPECT_EQ(ElementTexts(copy), (Texts{"1", "2", "3", "<none>"}));
 }
 
+// A copy of a million elements takes long; a stopping run gets the shape
+// without making the elements.
+TEST_F(Arrays, AssignMakesNoElementsWhileTheRunStops) {
+  auto source = IntMatrix(100, 100, std::vector<int32_t>(10000, 7));
+  VariableArray copy;
+  SetStopped(true);
+  copy.Assign(*source);
+  SetStopped(false);
+  EXPECT_EQ(copy.Sizes(), source->Sizes());
+  int64_t made = 0;
+  for (int64_t i = 0; i < copy.Count(); ++i) made += copy.ElementAt(i) != nullptr;
+  EXPECT_EQ(made, 0);
+  copy.Assign(*source);
+  EXPECT_EQ(ElementTexts(copy), Texts(10000, "7"));
+}
+
 TEST_F(Arrays, TransposeSwapsIndexes) {
   auto array = IntMatrix(2, 3, {1, 2, 3, 4, 5, 6});
   std::unique_ptr<VariableArray> transposed = array->Transpose();
