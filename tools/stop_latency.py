@@ -42,6 +42,11 @@ GIVE_UP_SECONDS = 30.0
 # A run that ends before its signal is tried again this many times, each time
 # earlier.
 RETRIES = 4
+# A run that ends with another status than 130 this soon after the signal had
+# ended already: its exit was under way when the signal came.
+ENDED_AS_SIGNALLED_SECONDS = 0.002
+# How long a script may take to get ready for its signals.
+READY_SECONDS = 120.0
 
 
 @dataclass
@@ -51,6 +56,7 @@ class Case:
     window: tuple                      # the signal comes between these seconds after the start
     options: dict = field(default_factory=dict)  # options file entries to change
     files: dict = field(default_factory=dict)    # further files of the case's folder: name -> bytes
+    ready: str = ""                    # the window starts once standard output holds this line
 
 
 def sum_of_terms(count, term):
@@ -105,6 +111,14 @@ def corpus():
              (0.05, 1.5)),
         Case("flat-sum-200000", "while (1) { x = " + sum_of_terms(200000, "1") + "; }\n", (0.05, 1.5)),
         Case("nested-1000", "while (1) { x = " + "(" * 1000 + "1" + ")" * 1000 + "; }\n", (0.05, 1.5)),
+        # Built-ins that go over many items.
+        Case("summall-1e6", "for (i = 0; i < 1000000; i++) { a[i] = i; }\nprint(\"ready\");\n"
+             "while (1) { s = summall(a); }\n", (0.0, 1.0), ready="ready"),
+        Case("median-1e6", "for (i = 0; i < 1000000; i++) { a[i] = 1000000 - i; }\nprint(\"ready\");\n"
+             "while (1) { s = median(a); }\n", (0.0, 1.0), ready="ready"),
+        Case("determinant-120", "m = creatematrix();\nsetmatrixsize(m, 120, 120);\n"
+             "for (i = 0; i < 120; i++) { for (j = 0; j < 120; j++) { m[i][j] = (i * j) % 7 + (i == j); } }\n"
+             "print(\"ready\");\nwhile (1) { d = determinant(m); }\n", (0.0, 1.0), ready="ready"),
         # Huge reads and prints.
         Case("script-20MB", statements(20 * 1024 * 1024), (0.02, 1.0)),
         Case("readfile-100MB", "h = openfile(\"big.txt\", \"rb\");\n"
@@ -174,15 +188,31 @@ def wait_exit(pidfd, seconds):
     return bool(readable)
 
 
-def one_stop(runner, folder, delay):
-    """Starts the script, sends SIGINT after `delay` seconds. Returns
-    ("stopped", seconds, status), ("ended first", None, status) or
-    ("not stopped", None, None)."""
-    with open(folder / "stderr", "wb") as err:
+def wait_ready(process, pidfd, folder, marker):
+    """Waits until the run's standard output holds `marker`; False when the
+    run ended or took too long first."""
+    deadline = time.monotonic() + READY_SECONDS
+    while time.monotonic() < deadline:
+        if marker.encode() in (folder / "stdout").read_bytes():
+            return True
+        if wait_exit(pidfd, 0.005):
+            return False
+    return False
+
+
+def one_stop(runner, folder, delay, ready):
+    """Starts the script, sends SIGINT `delay` seconds after its start (or
+    after it wrote `ready`). Returns ("stopped", seconds, status),
+    ("ended first", None, status) or ("not stopped", None, None)."""
+    with open(folder / "stderr", "wb") as err, open(folder / "stdout", "wb") as out:
         process = subprocess.Popen([runner, str(folder / "script.orbscr")], cwd=folder, env=environment(folder),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+                                   stdin=subprocess.DEVNULL, stdout=out if ready else subprocess.DEVNULL,
+                                   stderr=err)
     pidfd = os.pidfd_open(process.pid)
     try:
+        if ready and not wait_ready(process, pidfd, folder, ready):
+            process.kill()
+            return ("ended first", None, process.wait())
         if wait_exit(pidfd, delay):
             return ("ended first", None, process.wait())
         os.kill(process.pid, signal.SIGINT)
@@ -192,7 +222,12 @@ def one_stop(runner, folder, delay):
             process.wait()
             return ("not stopped", None, None)
         took = time.monotonic() - sent
-        return ("stopped", took, process.wait())
+        status = process.wait()
+        # A run that ends on its own as the signal comes (its exit already
+        # under way) ends with its own status at once: not a stop.
+        if status not in (130, -signal.SIGINT) and took < ENDED_AS_SIGNALLED_SECONDS:
+            return ("ended first", None, status)
+        return ("stopped", took, status)
     finally:
         os.close(pidfd)
 
@@ -212,7 +247,7 @@ def measure(case, runner, work, rng, signals):
         low, high = case.window
         delay = rng.uniform(low, high)
         for _ in range(RETRIES + 1):
-            outcome, took, status = one_stop(runner, folder, delay)
+            outcome, took, status = one_stop(runner, folder, delay, case.ready)
             if outcome != "ended first":
                 break
             ended_first += 1
