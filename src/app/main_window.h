@@ -70,10 +70,11 @@ inline constexpr unsigned kNoFurtherMatchText = 14;
 inline constexpr unsigned kReplacedCountText = 54;  // "%" the count
 // The news document, a path below the program folder.
 inline constexpr unsigned kNewsFileText = 15;
-// The end of a run: the box of the collected warnings ("%" their count) and its caption.
+// The end of a run: the box of the collected calculation errors ("%1") and warnings ("%2"), and its
+// caption.
 inline constexpr unsigned kWarningsText = 40;
 inline constexpr unsigned kWarningsCaptionText = 41;
-// The run's state in the status bar; "%1" errors, "%2" warnings of the run.
+// The run's state in the status bar; "%1" errors, "%2" warnings of the run, each a count phrase.
 inline constexpr unsigned kRunningStatusText = 42;
 inline constexpr unsigned kPausedStatusText = 43;
 inline constexpr unsigned kStoppingStatusText = 44;
@@ -81,6 +82,14 @@ inline constexpr unsigned kFinishedStatusText = 45;
 inline constexpr unsigned kStoppedStatusText = 46;
 // The script thread could not be started; "%1" the system's reason.
 inline constexpr unsigned kRunNotStartedText = 47;
+// No program shows the help: the box's text ("%1" the help file) and caption.
+inline constexpr unsigned kHelpNotShownText = 48;
+inline constexpr unsigned kHelpNotShownCaptionText = 49;
+// The language's plural forms, and the first of the phrases of an error count and a warning count
+// (count_words.h).
+inline constexpr unsigned kPluralRuleText = 50;
+inline constexpr unsigned kErrorCountText = 51;
+inline constexpr unsigned kWarningCountText = 57;
 // Caption of the message boxes of the find and replace commands.
 inline constexpr const char* kSearchBoxCaption = "Orbenta";
 

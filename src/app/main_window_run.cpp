@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/count_words.h"
 #include "app/main_window.h"
 #include "app/open_files.h"
 #include "app/output_pane.h"
@@ -143,7 +144,8 @@ void COrbentaDlg::OnScriptFinished() {
   if (count == 0) return;
   if (!app_.options.NoShowWarningMessage) {
     QString message = ui::LangText(*this, kWarningsText, GetID());
-    message.replace(QLatin1Char('%'), QString::number(count));
+    message.replace(QStringLiteral("%1"), CountPhrase(*this, GetID(), kPluralRuleText, kErrorCountText, calculationErrors))
+        .replace(QStringLiteral("%2"), CountPhrase(*this, GetID(), kPluralRuleText, kWarningCountText, warnings));
     platform::MessageBoxRequest box;
     box.text = message.toStdString();
     box.caption = ui::LangText(*this, kWarningsCaptionText, GetID()).toStdString();
@@ -155,7 +157,8 @@ void COrbentaDlg::OnScriptFinished() {
 
 void COrbentaDlg::ShowRunStatus(unsigned text, int errors, int warnings) {
   QString status = ui::LangText(*this, text, GetID());
-  status.replace(QStringLiteral("%1"), QString::number(errors)).replace(QStringLiteral("%2"), QString::number(warnings));
+  status.replace(QStringLiteral("%1"), CountPhrase(*this, GetID(), kPluralRuleText, kErrorCountText, errors))
+      .replace(QStringLiteral("%2"), CountPhrase(*this, GetID(), kPluralRuleText, kWarningCountText, warnings));
   runStatus_->setText(status);
 }
 

@@ -167,19 +167,19 @@ TEST_F(RunControlTest, ErrorsAreCountedAndCalculationErrorsShownInTheBoxAndTheRe
   NewScript(QStringLiteral("x = 2;\nz = undefinedfunc(3);\n"));
   RunToEnd();
   EXPECT_TRUE(Report().contains(QStringLiteral("Error in line 2 of the script"))) << Report().toStdString();
-  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings."));
   EXPECT_TRUE(dialogs_->Boxes().empty());
 
   // A calculation error: counted, told in the box, then listed in the report.
   NewScript(QStringLiteral("x = \"a\" * 2;\nprint(\"after\");\n"));
   RunToEnd();
   EXPECT_EQ(BoxesCaptioned("Calculation errors and warnings"),
-            (std::vector<std::string>{"The run ended with 1 calculation errors or warnings; they are listed in the report."}));
+            (std::vector<std::string>{"The run ended with calculation errors or warnings (1 error, 0 warnings); they are listed in the report."}));
   EXPECT_EQ(dialogs_->Boxes().back().request.icon, platform::MessageIcon::Warning);
   EXPECT_EQ(dialogs_->Boxes().back().owner, window_);
   ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); }));
   EXPECT_TRUE(Report().startsWith(QStringLiteral("after"))) << Report().toStdString();
-  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings."));
   EXPECT_FALSE(Report().contains(QStringLiteral("Error in line 2")));  // the report was cleared at Run
 }
 
@@ -198,7 +198,7 @@ TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
   EXPECT_TRUE(dialogs_->Boxes().empty());
   // Every line the run wrote was queued before its end, and has arrived with it.
   EXPECT_FALSE(Report().contains(QStringLiteral("does not apply"))) << Report().toStdString();
-  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings."));
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings."));
 }
 
 TEST_F(RunControlTest, PauseThenRunResumesAndPauseThenStopEndsTheRun) {
@@ -380,7 +380,7 @@ TEST_F(RunControlTest, IncludesAreFoundBesideTheScriptFileAndMayNotLeadBackToIt)
   RunToEnd();
   EXPECT_TRUE(Report().contains(QStringLiteral("self.orbscr"))) << Report().toStdString();
   EXPECT_FALSE(Report().startsWith(QStringLiteral("1 ")));
-  EXPECT_EQ(Status(), std::string("The run has ended: 1 errors, 0 warnings.")) << Report().toStdString();
+  EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings.")) << Report().toStdString();
 }
 
 TEST_F(RunControlTest, RunWithoutAScriptDoesNothing) {

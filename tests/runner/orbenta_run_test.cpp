@@ -197,13 +197,45 @@ TEST_F(OrbentaRun, ExitStatusFollowsTheScriptErrors) {
 }
 
 TEST_F(OrbentaRun, ADivisionByZeroWritesItsCalculationErrorLine) {
-  // The division stops the run: d is never set. The warning line is the
-  // reporter's frame: a line break, the heading, the line, the text and the value.
+  // The division stops the run: d is never set. The line reads as an error:
+  // its line, the text and the value.
   const Outcome outcome =
       RunProgram({Script("divide.orbscr", "a = 1.5;\r\nb = 0;\r\nc = a / b;\r\nd = 1;\r\n")});
   EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_EQ(outcome.out, "\r\nWarning (line 3 in Division by zero\r\nvalue: 1.5) : \n");
+  EXPECT_EQ(outcome.out, "Error in line 3 of the script: Division by zero (value: 1.5).\n");
   EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+}
+
+// The text of an HTML block with the entities Help uses written out.
+std::string HtmlText(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [entity, character] : entities) {
+    for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+      text.replace(at, std::string_view(entity).size(), character);
+    }
+  }
+  return text;
+}
+
+TEST_F(OrbentaRun, TheScriptsHelpShowsAsExamplesRunAsWritten) {
+  constexpr std::string_view kOpen = "<pre class=\"example\">";
+  for (const char* file : {"english.html", "russian.html"}) {
+    SCOPED_TRACE(file);
+    const std::string html = ReadFile(platform::ProgramFolder() / "Data" / "Help" / file);
+    int examples = 0;
+    for (size_t at = html.find(kOpen); at != std::string::npos; at = html.find(kOpen, at + 1)) {
+      const size_t start = at + kOpen.size();
+      const size_t end = html.find("</pre>", start);
+      ASSERT_NE(end, std::string::npos);
+      const std::string script = HtmlText(html.substr(start, end - start));
+      const Outcome outcome = RunProgram({Script("example.orbscr", script)});
+      EXPECT_EQ(outcome.exitCode, 0) << script << outcome.out;
+      EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+      EXPECT_EQ(outcome.out.find("rror"), std::string::npos) << outcome.out;
+      ++examples;
+    }
+    EXPECT_GE(examples, 1);
+  }
 }
 
 TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {

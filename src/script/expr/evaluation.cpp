@@ -546,7 +546,7 @@ FormulaPtr Reduction::Formula() {
 // A reduction of a list nested this deep would leave the thread too little stack.
 void CheckStackRoom(EquationItem& expression) {
   if (platform::StackRoomBytes() >= kEvaluationStackReserve) return;
-  ReportValueError("the expression is nested too deeply for the stack of the script");
+  ReportValueError(ValueError::kNestedTooDeeply);
   expression.SetError(kEquationNestedTooDeeply);
   throw EvaluationAbandoned("expression nested too deeply");
 }

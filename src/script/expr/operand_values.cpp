@@ -170,7 +170,7 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
     }
     if (!position) {
       if (value && value->value && text.empty()) value->value->GetValue(text);
-      ReportValueError("index " + text + " lies beyond the range of array indexes");
+      ReportValueError(ValueError::kIndexBeyondRange, {text});
       throw EvaluationAbandoned("array index beyond the int range");
     }
     tuple.push_back(*position);

@@ -316,7 +316,7 @@ bool TargetTuple(EquationItem& expression, const EquationElement& target, std::v
   if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return false;
   for (const int32_t index : tuple) {
     if (index < 0) {
-      ReportValueError("index " + std::to_string(index) + " of " + target.name + " lies outside the array");
+      ReportValueError(ValueError::kIndexOutsideArray, {std::to_string(index), target.name});
       throw EvaluationAbandoned("negative array index");
     }
   }
@@ -406,7 +406,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
     // A matrix is shared by the values that refer to it: the element is set in place.
     const std::shared_ptr<VariableArray> matrix = found->value->Matrix();
     if (!matrix || !matrix->IsValidIndex(tuple)) {
-      ReportValueError("index of " + name + " lies outside the matrix");
+      ReportValueError(ValueError::kIndexOutsideMatrix, {name});
       throw EvaluationAbandoned("matrix index outside");
     }
     matrix->SetElement(value, tuple);
@@ -415,7 +415,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
   // The sizes that hold the tuple; an index at the int range's end would need
   // a size beyond it.
   const auto tooLarge = [&name]() {
-    ReportValueError("array " + name + " cannot have that many elements");
+    ReportValueError(ValueError::kArrayTooLarge, {name});
     return EvaluationAbandoned("array too large");
   };
   for (const int32_t index : tuple) {
@@ -425,8 +425,8 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
   if (found && found->kind == kItemArray && found->array && found->array->Dimensions() > 0) {
     VariableArray& array = *found->array;
     if (array.Dimensions() != dimensions) {
-      ReportValueError(name + " has " + std::to_string(array.Dimensions()) + " dimensions, not " +
-                       std::to_string(dimensions));
+      ReportValueError(ValueError::kDimensionsDiffer,
+                       {name, std::to_string(array.Dimensions()), std::to_string(dimensions)});
       throw EvaluationAbandoned("array dimensions differ");
     }
     if (!GrowToHold(array, tuple)) throw tooLarge();
@@ -460,7 +460,7 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
     Trace("set variable numvar end");
     return;
   }
-  ReportValueError("a value can only be assigned to a variable, not to " + target.ToText());
+  ReportValueError(ValueError::kAssignmentToNoVariable, {target.ToText()});
   expression.SetError(kEquationSyntaxError);
   throw EvaluationAbandoned("assignment to something that is not a variable");
 }

@@ -257,8 +257,7 @@ std::unique_ptr<VariableArray> VariableArray::ProductWithTranspose(const Variabl
 std::unique_ptr<XNumber> VariableArray::ExpansionWithout(int32_t row, int32_t column, bool alternating) const {
   if (!IsMatrix(*this)) return std::make_unique<XNumber>();
   if (Rows(*this) != Columns(*this)) {
-    ReportValueError(alternating ? "determinant of a matrix that is not square"
-                                 : "permanent of a matrix that is not square");
+    ReportValueError(alternating ? ValueError::kDeterminantNotSquare : ValueError::kPermanentNotSquare);
     return nullptr;
   }
   NumberGrid grid(*this, row, column);
@@ -277,7 +276,7 @@ std::unique_ptr<XNumber> VariableArray::MinorDeterminant(std::span<const int32_t
   if (!IsMatrix(*this)) return std::make_unique<XNumber>();
   if (index.size() < 2 || index[0] < 0 || index[0] >= Rows(*this) || index[1] < 0 ||
       index[1] >= Columns(*this)) {
-    ReportValueError("minor of a row or column outside the matrix");
+    ReportValueError(ValueError::kMinorOutsideMatrix);
     return nullptr;
   }
   return ExpansionWithout(index[0], index[1], true);

@@ -18,6 +18,41 @@ namespace {
 // The "errmsg" position of the text of each error type 1 to 10.
 constexpr unsigned kErrorTypeMessages[] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
 
+// The "errmsg" texts from position 20 on in English: what a language file
+// that lacks them gives.
+constexpr unsigned kFirstLaterMessage = 20;
+constexpr const char* kLaterMessagesInEnglish[] = {
+    "In function",
+    "exist errors, Line:",
+    "operator %1 does not apply to %2 and %3",
+    "operator %1 does not apply to %2",
+    "a number",
+    "a value without a number",
+    "a text",
+    "a formula",
+    "a matrix",
+    "a point",
+    "a file",
+    "a tabulation",
+    "a window or message",
+    "an empty operand",
+    "an array",
+    "an empty formula",
+    "an operand of unknown kind",
+    "determinant of a matrix that is not square",
+    "permanent of a matrix that is not square",
+    "minor of a row or column outside the matrix",
+    "operator %1 needs a square matrix and an exponent of at least 0",
+    "operator %1 does not apply to matrices of these shapes",
+    "index %1 of %2 lies outside the array",
+    "index of %1 lies outside the matrix",
+    "array %1 cannot have that many elements",
+    "%1 has %2 dimensions, not %3",
+    "a value can only be assigned to a variable, not to %1",
+    "the expression is nested too deeply for the stack of the script",
+    "index %1 lies beyond the range of array indexes",
+};
+
 // The expression error codes that have no error type of their own: brackets
 // nested too deeply, and a parse that a stop ended.
 constexpr int32_t kExpressionNestedTooDeeply = 11;
@@ -80,6 +115,11 @@ std::string ScriptErrorReporter::Message(unsigned index) const {
     const std::lock_guard lock(messagesMutex_);
     text = GetString(index, GetID());
   }
+  // A language file made before the later texts (or none at all) still gives readable lines.
+  if (text == kMissingText && index >= kFirstLaterMessage &&
+      index - kFirstLaterMessage < std::size(kLaterMessagesInEnglish)) {
+    return kLaterMessagesInEnglish[index - kFirstLaterMessage];
+  }
   return WideToAnsi(text);
 }
 
@@ -97,11 +137,30 @@ std::string ScriptErrorReporter::ErrorTypeText(int32_t type) const {
   return Message(kErrorTypeMessages[type - 1]);
 }
 
+std::string ScriptErrorReporter::FilledMessage(unsigned index, std::initializer_list<std::string_view> subjects) const {
+  const std::string pattern = Message(index);
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char digit = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (pattern[i] == '%' && digit >= '1' && digit <= '9' &&
+        static_cast<std::size_t>(digit - '1') < subjects.size()) {
+      text += *(subjects.begin() + (digit - '1'));
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return text;
+}
+
 bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, int32_t type) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::string text = "In function ";
+  std::string text = Message(kErrorMessageFunctionBefore);
+  text += ' ';
   text += name;
-  text += " exist errors, Line: ";
+  text += ' ';
+  text += Message(kErrorMessageFunctionAfter);
+  text += ' ';
   text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
   CutText(text, kLineBufferSize - 1);
   if (CapturedLine(text)) return true;
@@ -197,15 +256,13 @@ void ScriptErrorReporter::ClearErrorRecords() {
 }
 
 std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
-  std::string line = "\r\n";
-  line += Message(kErrorMessageWarningHeading);
-  line += '(';
-  line += Message(kErrorMessageWarningOpening);
+  const bool warning = record.type == kErrorRecordPrecisionWarning;
+  std::string line = Message(warning ? kErrorMessageWarningLineBefore : kErrorMessageLineBefore);
   line += ' ';
   line += IntToAnsiText(static_cast<int32_t>(int64_t{record.line} + 1));
+  line += ' ';
+  line += Message(warning ? kErrorMessageWarningLineAfter : kErrorMessageLineAfter);
   if (record.text) {
-    line += ' ';
-    line += Message(kErrorMessageWarningSubject);
     line += ' ';
     line += *record.text;
   }
@@ -214,18 +271,20 @@ std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
   if (record.number) {
     const std::string number = NumberText(*record.number);
     limit += std::max<std::size_t>(2 * (record.number->leftL + record.number->rightL), number.size()) + 4;
-    line += "\r\n";
+    line += " (";
     line += Message(kErrorMessageWarningNumber);
     line += ' ';
     line += number;
+    line += ')';
   }
-  line += ") :";
-  if (record.type == kErrorRecordPrecisionWarning) {
+  // The line ends as a sentence unless its text ends with a mark of its own.
+  if (std::string_view(".:!?").find(line.back()) == std::string_view::npos) line += '.';
+  if (warning) {
     std::string detail = Message(kErrorMessageWarningDetail);
     ReplaceEvery(detail, '%', IntToAnsiText(record.value));
+    line += ' ';
     line += detail;
   }
-  line += ' ';
   CutText(line, limit);
   return line;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,10 +37,11 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageFileClosed = 18,         // a file handle used after closefile
   kErrorMessageCountRefused = 19,       // a byte count below 0 or beyond the text
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
-  kErrorMessageWarningHeading = 10,
-  kErrorMessageWarningOpening = 11,
-  kErrorMessageWarningSubject = 12,  // before the record's text
-  kErrorMessageWarningNumber = 13,   // before the record's number
+  kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
+  kErrorMessageWarningLineAfter = 11,   // after it
+  kErrorMessageWarningNumber = 13,      // before the record's number
+  kErrorMessageFunctionBefore = 20,     // before the function's name in a call error
+  kErrorMessageFunctionAfter = 21,      // after it, before the line number
 };
 
 // Positions of the "scripterr" texts: faults in the structure of a script.
@@ -72,9 +74,9 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Called by the start-up once both language files are loaded.
   bool LoadMessages();
 
-  // Writes "In function NAME exist errors, Line: N" (N from 1), then, for a
-  // type above 0, the line of ReportErrorType. A null name raises
-  // std::bad_alloc. True.
+  // Writes "In function NAME exist errors, Line: N" (N from 1; the words are
+  // texts 20 and 21), then, for a type above 0, the line of ReportErrorType.
+  // A null name raises std::bad_alloc. True.
   bool ReportFunctionError(const char* name, int32_t line, int32_t type);
   // Writes text 0, the line number from 1, text 1 and, for types 1 to 10,
   // the type's text, separated by blanks. True.
@@ -95,6 +97,10 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   uint64_t ScriptErrorLines() const noexcept { return errorLines_.load(std::memory_order_relaxed); }
   // The text of an error type (1 to 10); empty for other types.
   std::string ErrorTypeText(int32_t type) const;
+  // Text `index` of the "errmsg" entry in the ANSI code page.
+  std::string MessageText(unsigned index) const { return Message(index); }
+  // The same with "%1", "%2", ... replaced by the subjects in order.
+  std::string FilledMessage(unsigned index, std::initializer_list<std::string_view> subjects) const;
 
   // Stores the code as the current error code; returns 0.
   int SetErrorCode(int32_t code) noexcept override;
@@ -111,7 +117,11 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   void ClearErrorRecords();
   // Writes one report line per record (the records stay); the record count.
   std::size_t FlushErrorRecords() const;
-  // The report line of one record.
+  // The report line of one record, worded as what it is. A calculation error
+  // reads as the parse errors do: "Error in line N of the script: TEXT (value:
+  // NUMBER)."; a precision warning "Warning in line N of the script: TEXT
+  // (value: NUMBER). DETAIL" with the detail's "%" replaced by the record's
+  // value. The parts in brackets only when the record has a number.
   std::string WarningLine(const ErrorRecord& record) const;
 
   // The last code given to SetErrorCode; written by any calculating thread.

@@ -8,31 +8,36 @@
 #include "script/values/script_error_reporter.h"
 
 namespace orbenta {
+namespace {
 
-void ReportValueError(std::string_view text) {
+// The operator errors' texts: "%1" the operator, "%2" and "%3" the operands.
+constexpr unsigned kOperatorPairText = 22;
+constexpr unsigned kOperatorOperandText = 23;
+
+void ReportText(const std::string& text) {
   if (RunStopRequested()) return;
   XFuncLib* library = FuncLibInstance();
   const int32_t line = library != nullptr ? library->currentLine.load(std::memory_order_relaxed) : 0;
-  const std::string copy(text);
-  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, copy.c_str(), line, nullptr, 0);
+  ApplicationErrorReporter().AddErrorRecord(kErrorRecordCalculationError, text.c_str(), line, nullptr, 0);
 }
 
-void ReportOperatorTypeError(std::string_view symbol, std::string_view left, std::string_view right) {
-  std::string text = "operator ";
-  text += symbol;
-  text += " does not apply to ";
-  text += left;
-  text += " and ";
-  text += right;
-  ReportValueError(text);
+std::string KindText(OperandKind kind) { return ApplicationErrorReporter().MessageText(static_cast<unsigned>(kind)); }
+
+}  // namespace
+
+void ReportOperatorTypeError(std::string_view symbol, OperandKind left, OperandKind right) {
+  if (RunStopRequested()) return;
+  ReportText(ApplicationErrorReporter().FilledMessage(kOperatorPairText, {symbol, KindText(left), KindText(right)}));
 }
 
-void ReportOperatorTypeError(std::string_view symbol, std::string_view operand) {
-  std::string text = "operator ";
-  text += symbol;
-  text += " does not apply to ";
-  text += operand;
-  ReportValueError(text);
+void ReportOperatorTypeError(std::string_view symbol, OperandKind operand) {
+  if (RunStopRequested()) return;
+  ReportText(ApplicationErrorReporter().FilledMessage(kOperatorOperandText, {symbol, KindText(operand)}));
+}
+
+void ReportValueError(ValueError error, std::initializer_list<std::string_view> subjects) {
+  if (RunStopRequested()) return;
+  ReportText(ApplicationErrorReporter().FilledMessage(static_cast<unsigned>(error), subjects));
 }
 
 }  // namespace orbenta

@@ -196,16 +196,16 @@ VariableItem& VariableItem::operator*=(VariableItem& right) { return ApplyCompou
 VariableItem& VariableItem::operator/=(VariableItem& right) { return ApplyCompound(kOperatorDivideAssign, right); }
 VariableItem& VariableItem::operator^=(VariableItem& right) { return ApplyCompound(kOperatorPowerAssign, right); }
 
-const char* DescribeItem(const VariableItem& item) {
+OperandKind DescribeItem(const VariableItem& item) {
   switch (item.kind) {
     case kItemValue:
-      return item.value ? DescribeValue(*item.value) : "an empty operand";
+      return item.value ? DescribeValue(*item.value) : OperandKind::kEmptyOperand;
     case kItemArray:
-      return "an array";
+      return OperandKind::kArray;
     case kItemFormula:
-      return item.formula ? "a formula" : "an empty formula";
+      return item.formula ? OperandKind::kFormula : OperandKind::kEmptyFormula;
     default:
-      return "an operand of unknown kind";
+      return OperandKind::kUnknown;
   }
 }
 

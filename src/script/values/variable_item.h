@@ -25,6 +25,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/values/formula_algebra.h"
+#include "script/values/type_errors.h"
 
 namespace orbenta {
 
@@ -114,8 +115,8 @@ class VariableItem : public CXAllocator {
   void StepInPlace(int32_t step, int32_t code);
 };
 
-// A short description of an item for messages ("an array", "a formula").
-const char* DescribeItem(const VariableItem& item);
+// The kind of an item as messages name it ("an array", "a formula").
+OperandKind DescribeItem(const VariableItem& item);
 
 // Makes an item whose value holds a number record new again in its own
 // memory: what it held is freed as its end would free it, and the item, its

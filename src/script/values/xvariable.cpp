@@ -201,24 +201,24 @@ FormulaPtr XVariable::Compose(int32_t code, const EquationItem& source) {
   return composed;
 }
 
-const char* DescribeValue(const XVariable& value) {
+OperandKind DescribeValue(const XVariable& value) {
   switch (value.kind) {
     case kValueNumber:
-      return value.number ? "a number" : "a value without a number";
+      return value.number ? OperandKind::kNumber : OperandKind::kValueWithoutNumber;
     case kValueText:
-      return "a text";
+      return OperandKind::kText;
     case kValueReference:
       switch (value.refKind) {
-        case kRefFormula: return "a formula";
-        case kRefMatrix: return "a matrix";
-        case kRefPoint: return "a point";
-        case kRefFile: return "a file";
+        case kRefFormula: return OperandKind::kFormula;
+        case kRefMatrix: return OperandKind::kMatrix;
+        case kRefPoint: return OperandKind::kPoint;
+        case kRefFile: return OperandKind::kFile;
         case kRefTabulation:
-        case kRefTabulationEntry: return "a tabulation";
-        default: return "a window or message";
+        case kRefTabulationEntry: return OperandKind::kTabulation;
+        default: return OperandKind::kWindowOrMessage;
       }
     default:
-      return "a value of unknown kind";
+      return OperandKind::kUnknown;
   }
 }
 

@@ -34,6 +34,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/values/formula_algebra.h"
+#include "script/values/type_errors.h"
 
 namespace orbenta {
 
@@ -199,7 +200,7 @@ class XVariable : public CXAllocator {
   bool HasNumber() const;
 };
 
-// A short description of a value's kind for messages ("a text", "a matrix").
-const char* DescribeValue(const XVariable& value);
+// The kind of a value as messages name it ("a text", "a matrix").
+OperandKind DescribeValue(const XVariable& value);
 
 }  // namespace orbenta

@@ -137,10 +137,8 @@ XVariable* XVariable::MatrixStep(int32_t code, XVariable& right) {
   if (!refused) answer->SetReference(kRefMatrix, std::shared_ptr<VariableArray>(std::move(computed)));
   result = std::move(answer);
   if (refused) {
-    const std::string what = std::string("operator ") + OperatorSymbol(code) +
-                             (code == kOperatorPower ? " needs a square matrix and an exponent of at least 0"
-                                               : " does not apply to matrices of these shapes");
-    ReportValueError(what);
+    ReportValueError(code == kOperatorPower ? ValueError::kMatrixPowerRefused : ValueError::kMatrixShapesRefused,
+                     {OperatorSymbol(code)});
   }
   return result.get();
 }
@@ -319,7 +317,7 @@ XVariable& XVariable::operator+=(const char* addition) {
   } else if (kind == kValueText) {
     text = text.value_or(std::string()) + addition;
   } else {
-    ReportOperatorTypeError(OperatorSymbol(kOperatorAddAssign), DescribeValue(*this), "a text");
+    ReportOperatorTypeError(OperatorSymbol(kOperatorAddAssign), DescribeValue(*this), OperandKind::kText);
     text.reset();
   }
   kind = kValueText;

@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "settings/app_context.h"
 #include "support/recording_report_output.h"
+#include "support/scoped_languages.h"
 
 namespace orbenta {
 namespace {
@@ -109,24 +110,74 @@ TEST_F(ErrorReporterTest, LinesAreCutToTheirBuffer) {
   EXPECT_EQ(lines[0].substr(0, 14), "In function nn");
 }
 
-TEST_F(ErrorReporterTest, WarningLinesFrameTheRecord) {
+TEST_F(ErrorReporterTest, EachRecordReadsAsWhatItIs) {
   reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 3, library_.numberOps->FromText("0.125", 0), 12);
-  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 0, library_.numberOps->FromText("1.5", 0),
+                           0);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "operator * does not apply to a text and a number", 4,
+                           nullptr, 0);
   reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, nullptr, 7, nullptr, 5);
-  EXPECT_EQ(reporter_.FlushErrorRecords(), 3u);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, nullptr, 1, nullptr, 0);
+  EXPECT_EQ(reporter_.FlushErrorRecords(), 5u);
+  // A calculation error reads as the other errors do, a warning as a warning; no line dangles.
   EXPECT_EQ(output_.Lines(),
             (std::vector<std::string>{
-                "\r\nWarning (line 4 in Division\r\nvalue: 0.125) : a precision of 12 fraction digits keeps its "
-                "significant digits. ",
-                "\r\nWarning (line 1 in Division by zero) : ",
-                "\r\nWarning (line 8) : a precision of 5 fraction digits keeps its significant digits. ",
+                "Warning in line 4 of the script: Division (value: 0.125). A precision of 12 fraction digits keeps "
+                "its significant digits.",
+                "Error in line 1 of the script: Division by zero (value: 1.5).",
+                "Error in line 5 of the script: operator * does not apply to a text and a number.",
+                "Warning in line 8 of the script: A precision of 5 fraction digits keeps its significant digits.",
+                "Error in line 2 of the script:",
             }));
   // The records stay until they are cleared.
-  EXPECT_EQ(reporter_.ErrorRecordCount(), 3u);
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 5u);
   output_.Clear();
   reporter_.ClearErrorRecords();
   EXPECT_EQ(reporter_.FlushErrorRecords(), 0u);
   EXPECT_TRUE(output_.Lines().empty());
+}
+
+TEST_F(ErrorReporterTest, InRussianEveryLineIsRussianWhole) {
+  const test::ScopedLanguages russian(test::ShippedLanguage("russian.xml"), test::ShippedLanguage("english.xml"));
+  ScriptErrorReporter reporter;
+  reporter.LoadMessages();
+  reporter.ReportFunctionError("drawgraph", 2, 0);
+  reporter.AddErrorRecord(kErrorRecordCalculationError,
+                          reporter.FilledMessage(22, {"*", reporter.MessageText(26), reporter.MessageText(24)}).c_str(),
+                          4, nullptr, 0);
+  reporter.AddErrorRecord(kErrorRecordPrecisionWarning, "Деление", 0, library_.numberOps->FromText("0.5", 0), 60);
+  reporter.FlushErrorRecords();
+  EXPECT_EQ(output_.Lines(),
+            (std::vector<std::string>{
+                "В функции drawgraph есть ошибки, строка: 3",
+                "Ошибка в строке 5 сценария: оператор * нельзя применить к тексту и числу.",
+                "Предупреждение в строке 1 сценария: Деление (значение: 0.5). Точность в 60 знаков после запятой "
+                "сохраняет его значащие цифры.",
+            }));
+}
+
+TEST_F(ErrorReporterTest, WithoutTheLaterTextsInItsLanguageTheReporterWritesTheEnglishOnes) {
+  // A language file made before texts 20 to 48 existed (here: none at all) gives the same lines
+  // as the shipped English file.
+  std::vector<std::string> english;
+  for (unsigned index = 20; index <= 48; ++index) english.push_back(reporter_.MessageText(index));
+  std::unique_ptr<CLanguageItem> current = std::move(App().language);
+  std::unique_ptr<CLanguageItem> defaults = std::move(App().defaultLanguage);
+  ScriptErrorReporter bare;
+  bare.LoadMessages();
+  for (unsigned index = 20; index <= 48; ++index) EXPECT_EQ(bare.MessageText(index), english[index - 20]) << index;
+  bare.ReportFunctionError("f", 0, 0);
+  EXPECT_EQ(output_.Lines(), std::vector<std::string>{"In function f exist errors, Line: 1"});
+  App().language = std::move(current);
+  App().defaultLanguage = std::move(defaults);
+}
+
+TEST_F(ErrorReporterTest, MessagesFillTheirSubjectsInOrder) {
+  EXPECT_EQ(reporter_.FilledMessage(22, {"*", "a text", "a number"}), "operator * does not apply to a text and a number");
+  EXPECT_EQ(reporter_.FilledMessage(45, {"v", "2", "3"}), "v has 2 dimensions, not 3");
+  // Missing subjects leave their marks; a "%" without a digit stays.
+  EXPECT_EQ(reporter_.FilledMessage(45, {"v"}), "v has %2 dimensions, not %3");
+  EXPECT_EQ(reporter_.FilledMessage(9, {"7"}), "A precision of % fraction digits keeps its significant digits.");
 }
 
 TEST_F(ErrorReporterTest, RecordsFromManyThreadsAreAllKeptInEachThreadsOrderWhileTheListIsRead) {
