@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,12 +133,12 @@ void BSTTabs::SelectTab(int index) {
 void BSTTabs::RecalcLayout() {
   if (buttons_.empty()) return;
   int x = 0;
-  int width = 0;
   for (ShadeTabButton* button : buttons_) {
     button->move(x, 0);
     x += button->width() + kTabSpacing;
-    width += button->width() + 20;
   }
+  // As wide as the tabs: the strip scrolls exactly to the last one.
+  const int width = x - kTabSpacing;
   resize(width, kStripHeight);
   setMinimumSize(width, kStripHeight);
 }
@@ -227,16 +229,34 @@ CListOpenFilesDlg::CListOpenFilesDlg(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
+  // The strip scrolls sideways without a bar of its own (the editor's lies just below it): two
+  // arrows at its right end appear while its tabs are wider than the dialog.
+  auto* stripRow = new QHBoxLayout;
+  stripRow->setContentsMargins(0, 0, 0, 0);
+  stripRow->setSpacing(0);
   stripArea_ = new QScrollArea(this);
   stripArea_->setFrameShape(QFrame::NoFrame);
   stripArea_->setWidgetResizable(false);
   stripArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  stripArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  stripArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  stripArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   tabs_ = new BSTTabs;
   stripArea_->setWidget(tabs_);
   stripArea_->setFixedHeight(BSTTabs::kStripHeight);
-  layout->addWidget(stripArea_);
+  stripRow->addWidget(stripArea_, 1);
+  for (const Qt::ArrowType arrow : {Qt::LeftArrow, Qt::RightArrow}) {
+    auto* button = new QToolButton(this);
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kStripArrowWidth, BSTTabs::kStripHeight);
+    button->hide();
+    const int direction = arrow == Qt::LeftArrow ? -1 : 1;
+    connect(button, &QToolButton::clicked, this, [this, direction] { ScrollStrip(direction); });
+    stripRow->addWidget(button);
+    (arrow == Qt::LeftArrow ? scrollLeft_ : scrollRight_) = button;
+  }
+  layout->addLayout(stripRow);
   host_ = new CMainTextDlg(this);
   layout->addWidget(host_, 1);
   connect(tabs_, &BSTTabs::tabPressed, this, [this] { OnTabSelected(); });
@@ -244,10 +264,63 @@ CListOpenFilesDlg::CListOpenFilesDlg(QWidget* parent) : QWidget(parent) {
 
 void CListOpenFilesDlg::FitStrip() {
   tabs_->RecalcLayout();
-  // The strip scrolls sideways when its tabs are wider than the dialog; the bar then lies below them.
-  const bool scrolls = tabs_->width() > stripArea_->width();
-  stripArea_->setFixedHeight(BSTTabs::kStripHeight +
-                             (scrolls ? stripArea_->horizontalScrollBar()->sizeHint().height() : 0));
+  const bool scrolls = GetTabCount() > 0 && tabs_->width() > width();
+  scrollLeft_->setVisible(scrolls);
+  scrollRight_->setVisible(scrolls);
+  if (!scrolls) stripArea_->horizontalScrollBar()->setValue(0);
+  // The strip's new width reaches its scroll bar once the layout has run.
+  if (QLayout* outer = layout()) outer->activate();
+  ShowCurrentTab();
+}
+
+void CListOpenFilesDlg::ShowCurrentTab() {
+  const int index = CurrentIndex();
+  if (index >= 0) stripArea_->ensureWidgetVisible(&tabs_->TabButton(index), 0, 0);
+  UpdateStripArrows();
+}
+
+void CListOpenFilesDlg::UpdateStripArrows() {
+  const QScrollBar& bar = *stripArea_->horizontalScrollBar();
+  scrollLeft_->setEnabled(bar.value() > bar.minimum());
+  scrollRight_->setEnabled(bar.value() < bar.maximum());
+}
+
+bool CListOpenFilesDlg::CurrentTabInSight() const {
+  const int index = CurrentIndex();
+  if (index < 0) return true;
+  const ShadeTabButton& tab = tabs_->TabButton(index);
+  const int left = stripArea_->horizontalScrollBar()->value();
+  const int right = left + stripArea_->viewport()->width();
+  return tab.isVisible() && tab.x() >= left && tab.x() + tab.width() <= right;
+}
+
+bool CListOpenFilesDlg::StripArrowsShown() const { return scrollLeft_->isVisible() && scrollRight_->isVisible(); }
+
+void CListOpenFilesDlg::ScrollStrip(int direction) {
+  QScrollBar& bar = *stripArea_->horizontalScrollBar();
+  const int left = bar.value();
+  const int right = left + stripArea_->viewport()->width();
+  int target = left;
+  if (direction < 0) {
+    // The tab cut at the left edge, or the one before the first in full sight, comes in whole.
+    for (int i = GetTabCount() - 1; i >= 0; --i) {
+      if (tabs_->TabButton(i).x() < left) {
+        target = tabs_->TabButton(i).x();
+        break;
+      }
+    }
+  } else {
+    // The first tab that reaches past the right edge comes in whole.
+    for (int i = 0; i < GetTabCount(); ++i) {
+      const ShadeTabButton& tab = tabs_->TabButton(i);
+      if (tab.x() + tab.width() > right) {
+        target = tab.x() + tab.width() - (right - left);
+        break;
+      }
+    }
+  }
+  bar.setValue(std::clamp(target, bar.minimum(), bar.maximum()));
+  UpdateStripArrows();
 }
 
 int CListOpenFilesDlg::CurrentIndex() const { return GetTabCount() == 0 ? -1 : tabs_->GetCurrentTab(); }
@@ -276,7 +349,7 @@ void CListOpenFilesDlg::SetEditorText(std::u16string_view text, int index) {
 void CListOpenFilesDlg::ShowTab(int index) {
   tabs_->SelectTab(index);
   host_->ShowEditor(index);
-  if (index >= 0 && index < GetTabCount()) stripArea_->ensureWidgetVisible(&tabs_->TabButton(index), 0, 0);
+  ShowCurrentTab();
   Q_EMIT currentChanged();
 }
 

@@ -17,6 +17,7 @@
 #include "app/script_file.h"
 
 class QScrollArea;
+class QToolButton;
 
 namespace orbenta::editor {
 class ExtEdit;
@@ -186,6 +187,16 @@ class CListOpenFilesDlg : public QWidget {
 
   // The mark a tab's caption carries while its script has unsaved changes.
   static constexpr const char* kModifiedMark = " *";
+  // The width of each of the strip's two arrows.
+  static constexpr int kStripArrowWidth = 18;
+
+  // Whether the current tab lies wholly in the strip's visible part, and whether the strip shows
+  // its arrows.
+  bool CurrentTabInSight() const;
+  bool StripArrowsShown() const;
+  // The arrows' steps, as their clicks make them.
+  void ScrollStripLeft() { ScrollStrip(-1); }
+  void ScrollStripRight() { ScrollStrip(1); }
 
  Q_SIGNALS:
   // A tab was added or removed.
@@ -205,10 +216,18 @@ class CListOpenFilesDlg : public QWidget {
   };
 
   void UpdateCaption(int index);
+  // Lays the tabs out, shows the strip's arrows while the tabs are wider than the dialog, and
+  // scrolls the current tab into sight.
   void FitStrip();
+  void ShowCurrentTab();
+  void UpdateStripArrows();
+  // One arrow's step: the next tab cut off on that side comes into sight whole.
+  void ScrollStrip(int direction);
   int IndexOfEditor(const QObject* editor) const;
 
   QScrollArea* stripArea_ = nullptr;
+  QToolButton* scrollLeft_ = nullptr;
+  QToolButton* scrollRight_ = nullptr;
   BSTTabs* tabs_ = nullptr;
   CMainTextDlg* host_ = nullptr;
   std::vector<OpenFile> files_;

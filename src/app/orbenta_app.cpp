@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -10,6 +12,7 @@
 #include "app/language_dialog.h"
 #include "app/local_documents.h"
 #include "app/main_window.h"
+#include "app/open_files.h"
 #include "app/output_pane.h"
 #include "app/qt_script_windows.h"
 #include "app/qt_variable_rows.h"
@@ -57,6 +60,27 @@ QtScriptWindows::GraphHooks ScriptGraphHooks(const ProgramOptions& options) {
 
 }  // namespace
 
+StartScripts StartScriptsFromArguments(const QStringList& arguments) {
+  StartScripts scripts;
+  const QString option = QString::fromLatin1(kCurrentScriptOption);
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(option)) {
+      bool number = false;
+      const int index = argument.mid(option.size()).toInt(&number);
+      if (number) scripts.current = index;
+    } else {
+      scripts.files.append(argument);
+    }
+  }
+  return scripts;
+}
+
+QStringList StartScriptArguments(const StartScripts& scripts) {
+  QStringList arguments = scripts.files;
+  if (scripts.current >= 0) arguments.append(QString::fromLatin1(kCurrentScriptOption) + QString::number(scripts.current));
+  return arguments;
+}
+
 COrbentaApp::COrbentaApp(AppContext& context) : context(context), shutdown(context, scriptThread) {
   instance = this;
 }
@@ -83,6 +107,12 @@ bool COrbentaApp::StartUp() {
 }
 
 COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
+  StartScripts scripts;
+  if (!scriptPath.isEmpty()) scripts.files.append(scriptPath);
+  return CreateMainWindow(scripts);
+}
+
+COrbentaDlg& COrbentaApp::CreateMainWindow(const StartScripts& scripts) {
   window_ = std::make_unique<COrbentaDlg>(context);
   mainDialog = window_.get();
   scriptsPage = &window_->ScriptsPage();
@@ -134,8 +164,17 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const QString& scriptPath) {
   connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] { mainDialog->SetScriptRunning(false); });
   mainDialog->SetCloseGuard([this] { return CloseMainWindow(); });
 
-  // The command line's first argument is a script to open; nothing happens when no file is there.
-  if (!scriptPath.isEmpty()) mainDialog->OpenScriptFile(scriptPath);
+  // The command line's scripts are opened in order; a name without a file opens nothing. The tab of
+  // the current one is shown (after a restart, the one that was shown before).
+  int current = -1;
+  for (int i = 0; i < scripts.files.size(); ++i) {
+    const int tabs = mainDialog->OpenFiles().GetTabCount();
+    if (mainDialog->OpenScriptFile(scripts.files[i]) && i == scripts.current) current = tabs;
+  }
+  if (current >= 0) {
+    mainDialog->OpenFiles().ShowTab(current);
+    mainDialog->FocusCurrentEditor();
+  }
 
   // From here on until the window closes, the UI thread allocates from its own strategy stack.
   SetAllocMode(AllocRegistry(), kAllocModePerThread);
@@ -148,6 +187,15 @@ bool COrbentaApp::CloseMainWindow() {
   // A window closed once stays closed; the routine does not run twice.
   if (shutdown.ThreadsStopped()) return true;
   if (!shutdown.Run(*mainDialog, mainDialog, *mainDialog, mainDialog->GetID())) return false;
+  // The scripts that have a file (saved ones, or saved at the question just asked) open again
+  // after a restart, the current one current.
+  restartScripts = StartScripts{};
+  const CListOpenFilesDlg& files = mainDialog->OpenFiles();
+  for (int index = 0; index < files.GetTabCount(); ++index) {
+    if (files.File(index).path.isEmpty()) continue;
+    if (index == files.CurrentIndex()) restartScripts.current = static_cast<int>(restartScripts.files.size());
+    restartScripts.files.append(files.File(index).path);
+  }
   PopAllocStrategy(AllocRegistry(), platform::CurrentThreadId());
   return true;
 }
@@ -157,6 +205,15 @@ void COrbentaApp::ExitInstance() {
   released_ = true;
   // Every exit has stopped the threads already; a window that never closed has not.
   if (!shutdown.ThreadsStopped()) shutdown.StopThreads();
+  if (shutdown.Abandoned()) {
+    // A calculation's threads still compute: nothing they may touch is released. What they say
+    // reaches no window any more, and the process ends without waiting for them.
+    if (report_) report_->SetPane(nullptr);
+    if (variableRows_) variableRows_->SetPage(nullptr);
+    if (boxes_) boxes_->SetOwner(nullptr);
+    StartRestart();
+    return;
+  }
   SetAllocMode(AllocRegistry(), kAllocModeOneForAll);
   PushAllocStrategy(AllocRegistry(), platform::CurrentThreadId(), kStrategyRuntimeHeap);
   if (report_) report_->SetPane(nullptr);
@@ -180,20 +237,30 @@ void COrbentaApp::ExitInstance() {
   if (variableRows_) InstallVariableRows(std::move(previousVariableRows_));
   if (scriptWindows_) InstallScriptWindows(std::move(previousScriptWindows_));
   if (boxes_) platform::InstallMessageBoxHandler(std::move(previousBoxes_));
-  if (restartRequested) {
-    ui::Dialogs().StartProgram(ui::Utf8ToQString(context.modulePath.string()), {});
-  }
+  StartRestart();
+}
+
+void COrbentaApp::StartRestart() {
+  if (!restartRequested) return;
+  ui::Dialogs().StartProgram(ui::Utf8ToQString(context.modulePath.string()), StartScriptArguments(restartScripts));
 }
 
 int COrbentaApp::InitInstance(const QStringList& arguments) {
   if (!StartUp()) return kExitStartUpFailed;
-  COrbentaDlg& window = CreateMainWindow(arguments.value(0));
+  COrbentaDlg& window = CreateMainWindow(StartScriptsFromArguments(arguments));
   window.show();
   std::unique_ptr<ScreenshotTour> tour = ScreenshotTour::FromEnvironment(window, context);
   if (tour) tour->Start();
   QApplication::exec();
   ExitInstance();
-  return tour ? tour->ExitStatus() : kExitNormal;
+  const int status = tour ? tour->ExitStatus() : kExitNormal;
+  if (shutdown.Abandoned()) {
+    // The threads of the abandoned calculation end with the process, not before it.
+    GlobalTraceLog().Write("Exit App: the process ends with a calculation abandoned");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 void COrbentaApp::OnMenuLanguages() {
@@ -227,7 +294,17 @@ void COrbentaApp::OnMenuHelp() {
       context.language ? LocalDocument(context.programFolder, std::filesystem::path(context.language->helpfile))
                        : std::nullopt;
   if (help) {
-    ui::OpenWithShell(ui::Utf8ToQString(help->string()));
+    const QString file = ui::Utf8ToQString(help->string());
+    if (!ui::OpenWithShell(file)) {
+      // No browser or document launcher: the user is told where the help is.
+      platform::MessageBoxRequest box;
+      box.text = ui::LangText(*mainDialog, kHelpNotShownText, mainDialog->GetID())
+                     .replace(QStringLiteral("%1"), file)
+                     .toStdString();
+      box.caption = ui::LangText(*mainDialog, kHelpNotShownCaptionText, mainDialog->GetID()).toStdString();
+      box.icon = platform::MessageIcon::Information;
+      ui::Dialogs().MessageBox(mainDialog, box);
+    }
   } else {
     platform::MessageBoxRequest box;
     box.text = "File of help not found: discovery can not help! \n\rФайл справки не найден: открытие справки невозможно!";

@@ -40,6 +40,22 @@ class QtVariableRows;
 // Exit statuses of the program.
 enum AppExitStatus : int { kExitNormal = 0, kExitStartUpFailed = 1 };
 
+// The scripts the program opens at its start, in tab order, and the index of the one shown (-1:
+// the last opened).
+struct StartScripts {
+  QStringList files;
+  int current = -1;
+};
+
+// The command-line option that names the index of the script shown among the files.
+inline constexpr const char* kCurrentScriptOption = "--current-script=";
+
+// The command line (without the program): script files to open, in order, and
+// "--current-script=N", the index among them of the one to show.
+StartScripts StartScriptsFromArguments(const QStringList& arguments);
+// The command line that opens `scripts` again, `current` shown.
+QStringList StartScriptArguments(const StartScripts& scripts);
+
 class COrbentaApp : public QObject {
   Q_OBJECT
 
@@ -57,13 +73,16 @@ class COrbentaApp : public QObject {
 
   // Builds the main window and opens `scriptPath` in it when that names a file.
   COrbentaDlg& CreateMainWindow(const QString& scriptPath);
+  // Builds the main window and opens the scripts that name files, in order, showing the current
+  // one.
+  COrbentaDlg& CreateMainWindow(const StartScripts& scripts);
 
   // After the main window has closed: the window destroyed, the library released, the engine's
   // outputs given back; the new instance started when the language was changed.
   void ExitInstance();
 
   // The program's whole life; its exit status. `arguments` are the command line without the
-  // program: the first one is a script to open.
+  // program: scripts to open (StartScriptsFromArguments).
   int InitInstance(const QStringList& arguments);
 
   // Commands of the main window that need the application.
@@ -86,9 +105,14 @@ class COrbentaApp : public QObject {
   ShutdownRoutine shutdown;
   // Set when the Languages command has closed the window to start the program again.
   bool restartRequested = false;
+  // The saved scripts that were open when the window closed for a restart, which the new instance
+  // opens again.
+  StartScripts restartScripts;
 
  private:
   bool CloseMainWindow();
+  // Starts the program again when the Languages command asked for it.
+  void StartRestart();
 
   std::shared_ptr<ui::QtMessageBoxes> boxes_;
   std::shared_ptr<QtReportOutput> report_;

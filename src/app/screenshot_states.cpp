@@ -2,6 +2,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -198,6 +200,66 @@ ScreenshotState RunInProgressState(AppContext& app) {
       [&app, saved] { app.options.RadExact = *saved; });
 }
 
+// A natural logarithm to three million digits: the call stack names the library's operations while
+// it computes, with their progress.
+ScreenshotState LongLogarithmState() {
+  return ScriptState(QStringLiteral("run-call-stack-logarithm"),
+                     QStringLiteral("// ln to three million digits: Stop (F6) ends it.\n"
+                                    "y = setexact(3, 0, 0, 3000000);\nr = ln(y);\nprint(\"done\");\n"),
+                     [](COrbentaDlg& window) {
+                       window.ScriptsPage().ShowView(kStackView);
+                       window.RunCommand(kCmdRun);
+                       // The stack monitor copies the operation stacks every 2.5 s; the page shows
+                       // them each second.
+                       Pause(3200);
+                     },
+                     nullptr);
+}
+
+// The last state: a logarithm to three million digits runs, opened from a file so it has nothing
+// unsaved, and the tour then closes the window during the run. The process ends at once; the
+// kernel computing the logarithm is not waited for.
+ScreenshotState ClosingDuringRunState() {
+  return {QStringLiteral("closing-during-run"),
+          [](COrbentaDlg& window) {
+            const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("orbenta-closing-during-run.orbscr"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+            file.write("// Closing the window while this runs ends the program at once.\r\n"
+                       "y = setexact(3, 0, 0, 3000000);\r\nr = ln(y);\r\n");
+            file.close();
+            if (!window.OpenScriptFile(path)) return;
+            window.ScriptsPage().ShowView(kThreadsView);
+            window.RunCommand(kCmdRun);
+            Pause(1500);
+            std::printf("screenshots: closing the window during a run\n");
+            std::fflush(stdout);
+          },
+          nullptr};
+}
+
+// Nine scripts open, the last one current: its tab is in sight, the strip scrolls with arrows of
+// its own, and no second scroll bar lies between the tabs and the editor.
+ScreenshotState NineScriptsState() {
+  constexpr int kScripts = 9;
+  return {QStringLiteral("nine-scripts"),
+          [](COrbentaDlg& window) {
+            window.ShowScriptsPage();
+            for (int i = 0; i < kScripts; ++i) {
+              window.RunCommand(kCmdNew);
+              window.OpenFiles().SetEditorText(
+                  ui::ToU16(QStringLiteral("// script %1 of nine\r\nx = %1;\r\n").arg(i + 1)),
+                  window.OpenFiles().CurrentIndex());
+            }
+          },
+          [](COrbentaDlg& window) {
+            for (int i = 0; i < kScripts; ++i) {
+              window.OpenFiles().SetEditorText(std::u16string_view(), window.OpenFiles().CurrentIndex());
+              window.RunCommand(kCmdClose);
+            }
+          }};
+}
+
 // A run with mistakes in the script: the report names their lines, the status line counts them.
 ScreenshotState RunWithErrorsState(AppContext& app) {
   auto saved = std::make_shared<bool>(false);
@@ -278,12 +340,123 @@ ScreenshotState GraphsState(const QString& name, int32_t mode) {
           }};
 }
 
+// Waits until the main graph window has drawn everything asked of it, and lets its picture reach
+// the screen.
+void WaitForGraphs(graph::GraphWindow& graph) {
+  QApplication::processEvents();
+  graph.Plotter().WaitUntilIdle(std::chrono::milliseconds(kGraphDrawingWaitMs));
+  QApplication::processEvents();
+}
+
+// A script run with the Run command from the scripts page while the graph page, shown once before,
+// is hidden; then the graph page is shown. Nothing else asks for a drawing: the run's graphs must
+// appear by themselves.
+ScreenshotState GraphsAfterRunState() {
+  return ScriptState(
+      QStringLiteral("graph-after-run"),
+      QStringLiteral("f = 0; setformula(f, sin(x) * 3); drawgraph(f, \"x\", color_Red);\n"
+                     "g = 0; setformula(g, x ^ 2 / 4 - 5); drawgraph(g, \"x\", color_Blue);\n"),
+      [](COrbentaDlg& window) {
+        COrbentaApp* app = COrbentaApp::Instance();
+        if (app == nullptr || app->mainGraph == nullptr) return;
+        window.ShowGraphPage();
+        WaitForGraphs(*app->mainGraph);
+        window.ShowScriptsPage();
+        WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+        window.ShowGraphPage();
+        WaitForGraphs(*app->mainGraph);
+      },
+      [] {});
+}
+
+// Graphs over a view that was panned and zoomed about a point that is not round: the labels show
+// the digits of the grid step and never run into each other, the strip the digits a pixel
+// resolves.
+ScreenshotState GraphLabelsState(const QString& name, double centre, double width, double cells) {
+  return {name,
+          [centre, width, cells](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            graph::GraphWindow& graph = *app->mainGraph;
+            DrawScriptGraphs(*app);
+            window.ShowGraphPage();
+            graph.Plotter().ChangeView([=](graph::GraphView& view) {
+              view.cells = cells;
+              view.centreX = centre;
+              view.centreY = -centre / 3;
+              view.xMin = centre - width / 2;
+              view.xMax = centre + width / 2;
+            });
+            graph.RequestRedraw();
+            WaitForGraphs(graph);
+            graph.OnMouseMove(Qt::NoButton, QPoint(graph.width() / 3, graph.height() / 4));
+          },
+          [](COrbentaDlg&) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            app->mainGraph->Plotter().SetView(graph::GraphView{});
+            app->mainGraph->RequestRedraw();
+          }};
+}
+
+// 1/x and tan x with their poles: each branch runs off its edge, nothing joins them across.
+ScreenshotState GraphPolesState() {
+  return ScriptState(
+      QStringLiteral("graph-poles"),
+      QStringLiteral("f = 0; setformula(f, 1 / x); drawgraph(f, \"x\", color_Blue);\n"
+                     "t = 0; setformula(t, tan(x)); drawgraph(t, \"x\", color_Red);\n"),
+      [](COrbentaDlg& window) {
+        COrbentaApp* app = COrbentaApp::Instance();
+        if (app == nullptr || app->mainGraph == nullptr) return;
+        graph::GraphWindow& graph = *app->mainGraph;
+        graph.Plotter().ChangeView([](graph::GraphView& view) {
+          view = graph::GraphView{};
+          view.xMin = -kGraphViewHalfWidth;
+          view.xMax = kGraphViewHalfWidth;
+        });
+        WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+        window.ShowGraphPage();
+        WaitForGraphs(graph);
+      },
+      [] {
+        COrbentaApp* app = COrbentaApp::Instance();
+        if (app == nullptr || app->mainGraph == nullptr) return;
+        app->mainGraph->Plotter().SetView(graph::GraphView{});
+      });
+}
+
 // Shows a dialog over the middle of the main window.
 template <typename Dialog>
 Dialog* ShowOver(Dialog* dialog, COrbentaDlg& window) {
   dialog->show();
   dialog->move(window.geometry().center() - dialog->rect().center());
   return dialog;
+}
+
+// The graph scale dialog with the plane of the graph page, 4 divisions asked for; after a pan the
+// fields hold values that are no round numbers, each in its shortest text.
+ScreenshotState ScaleDialogState(const QString& name, bool panned) {
+  return WindowState<graph::CGraphicsScaleDlg>(name, [panned](COrbentaDlg& window) -> graph::CGraphicsScaleDlg* {
+    COrbentaApp* app = COrbentaApp::Instance();
+    if (app == nullptr || app->mainGraph == nullptr) return nullptr;
+    window.ShowGraphPage();
+    auto* dialog = new graph::CGraphicsScaleDlg(&window);
+    graph::GraphView view = app->mainGraph->Plotter().View();
+    if (panned) {
+      view.centreX = 7.648351650648621;
+      view.centreY = -2.549450550216207;
+      view.xMin = view.centreX - 8.0;
+      view.xMax = view.centreX + 8.0;
+    }
+    dialog->centreX = view.centreX;
+    dialog->centreY = view.centreY;
+    dialog->cells = view.cells;
+    dialog->xMin = view.xMin;
+    dialog->xMax = view.xMax;
+    dialog->OnInitDialog();
+    if (!panned) dialog->Edit(graph::kScaleCellsEdit).setText(QStringLiteral("4"));
+    return ShowOver(dialog, window);
+  });
 }
 
 // Waits in an event loop of its own until `sender` signals `ended` or `bound` milliseconds have passed.
@@ -324,11 +497,18 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       ScriptsView(QStringLiteral("scripts-run-variables"), kVariablesView, false),
       ScriptsView(QStringLiteral("scripts-run-threads"), kThreadsView, false),
       RunInProgressState(app),
+      LongLogarithmState(),
       RunWithErrorsState(app),
+      NineScriptsState(),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
       GraphsState(QStringLiteral("graph-page-graphs"), graph::kDrawingModeGdiPlus),
       GraphsState(QStringLiteral("graph-page-graphs-gdi"), graph::kDrawingModeGdi),
+      GraphsAfterRunState(),
+      GraphPolesState(),
+      // After a pan: the centre at no round number, grid steps of 1.6 and of 0.000016.
+      GraphLabelsState(QStringLiteral("graph-labels-after-pan"), 7.648351650648621, 16.0, 5.0),
+      GraphLabelsState(QStringLiteral("graph-labels-dense"), 7.648351650648621, 0.0016, 50.0),
       // The graph constructor over the graph page with the script's graphs, the wave shown.
       WindowState<graph::GraphicsDialog>(QStringLiteral("graph-constructor"),
                                          [](COrbentaDlg& window) -> graph::GraphicsDialog* {
@@ -339,26 +519,11 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
                                            auto* dialog =
                                                new graph::GraphicsDialog(app->mainGraph->Plotter().Graphs(), &window);
                                            dialog->OnInitDialog();
-                                           dialog->ClickGraph(0);
                                            return ShowOver(dialog, window);
                                          }),
       // The graph scale dialog with the plane of the graph page, 4 divisions asked for.
-      WindowState<graph::CGraphicsScaleDlg>(QStringLiteral("graph-scale"),
-                                            [](COrbentaDlg& window) -> graph::CGraphicsScaleDlg* {
-                                              COrbentaApp* app = COrbentaApp::Instance();
-                                              if (app == nullptr || app->mainGraph == nullptr) return nullptr;
-                                              window.ShowGraphPage();
-                                              auto* dialog = new graph::CGraphicsScaleDlg(&window);
-                                              const graph::GraphView view = app->mainGraph->Plotter().View();
-                                              dialog->centreX = view.centreX;
-                                              dialog->centreY = view.centreY;
-                                              dialog->cells = view.cells;
-                                              dialog->xMin = view.xMin;
-                                              dialog->xMax = view.xMax;
-                                              dialog->OnInitDialog();
-                                              dialog->Edit(graph::kScaleCellsEdit).setText(QStringLiteral("4"));
-                                              return ShowOver(dialog, window);
-                                            }),
+      ScaleDialogState(QStringLiteral("graph-scale"), false),
+      ScaleDialogState(QStringLiteral("graph-scale-after-pan"), true),
       MenuState(QStringLiteral("menu-file"), kPopupFile),
       // The recent files: the two scripts opened before.
       {QStringLiteral("menu-recent-files"),
@@ -413,6 +578,20 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
                     QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
                     QApplication::sendEvent(&edit, &ctrlUp);
                   }),
+      // The Open dialog in the examples folder, as large as its columns need.
+      WindowState<QFileDialog>(QStringLiteral("open-dialog"),
+                               [](COrbentaDlg& window) {
+                                 const QString folder =
+                                     window.OpenFiles().GetTabCount() > 0
+                                         ? QFileInfo(window.OpenFiles().File(0).path).absolutePath()
+                                         : QDir::currentPath();
+                                 auto* dialog = new QFileDialog(&window, QStringLiteral("Open script"), folder,
+                                                                QStringLiteral("Orbenta scripts (*.orbscr);;All files (*)"));
+                                 dialog->setFileMode(QFileDialog::ExistingFile);
+                                 dialog->setOption(QFileDialog::DontUseNativeDialog);
+                                 ui::SizeFileDialog(*dialog);
+                                 return ShowOver(dialog, window);
+                               }),
       WindowState<editor::CFindDlg>(QStringLiteral("find"),
                                     [](COrbentaDlg& window) {
                                       auto* dialog = new editor::CFindDlg(&window);
@@ -474,6 +653,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
          std::fflush(stdout);
        },
        nullptr, false},
+      // Last: the tour's end closes the window while this state's run computes.
+      ClosingDuringRunState(),
   };
   return states;
 }

@@ -47,6 +47,8 @@ void ScreenshotTour::Start() {
 
 void ScreenshotTour::Next() {
   if (index_ >= states_.size()) {
+    std::printf("screenshots: closing the main window\n");
+    std::fflush(stdout);
     window_.close();
     return;
   }

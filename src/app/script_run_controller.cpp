@@ -86,16 +86,19 @@ void ScriptRunController::Stop() {
   }
 }
 
-void ScriptRunController::StopAndWait() {
-  if (!thread_.Joinable()) return;
+void ScriptRunController::StopAndWait() { StopAndWaitUntil(std::chrono::steady_clock::time_point::max()); }
+
+bool ScriptRunController::StopAndWaitUntil(std::chrono::steady_clock::time_point deadline) {
+  if (!thread_.Joinable()) return true;
   if (threadDone_ && !threadDone_->load()) Stop();
-  ui::WaitServingEvents([this] { return !threadDone_ || threadDone_->load(); });
+  if (!ui::WaitServingEventsUntil([this] { return !threadDone_ || threadDone_->load(); }, deadline)) return false;
   JoinEndedThread();
   // The queued end of the run is handled now, so nobody waits for it later.
   const bool onGuiThread =
       QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
   if (onGuiThread) QCoreApplication::sendPostedEvents();
   running_.store(false);
+  return true;
 }
 
 }  // namespace orbenta::app

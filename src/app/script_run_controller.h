@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,9 @@ class ScriptRunController : public QObject {
   // Stops the run and waits for the script thread to end, serving the GUI's events meanwhile so
   // that a thread waiting for the GUI can finish; then joins it. Harmless without a run.
   void StopAndWait();
+  // The same, waiting at most until `deadline`: false, with the thread left to end by itself
+  // (StopAndWait joins it later), when it has not ended by then.
+  bool StopAndWaitUntil(std::chrono::steady_clock::time_point deadline);
 
  Q_SIGNALS:
   // A run has started; GUI thread.

@@ -288,18 +288,34 @@ void CMainTab1::RefreshNow() {
 
 void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
   const int n = static_cast<int>(frames.size());
+  // Since when each frame's operation has been seen at its depth.
+  const auto now = clock_();
+  const size_t seenBefore = frameSeen_.size();
+  frameSeen_.resize(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (i >= seenBefore || frameSeen_[i].op != frames[i].op) frameSeen_[i] = FrameSeen{frames[i].op, now};
+  }
   for (int row = stackRowCount_; row < n; ++row) {
     auto* item = new QTreeWidgetItem(stack_);
     item->setText(kStackRowColumn, QString::number(row));
   }
   for (int i = 0; i < n; ++i) {
     const StackFrame& frame = frames[static_cast<size_t>(i)];
-    if (frame.total <= 0) continue;
     QTreeWidgetItem* item = stack_->topLevelItem(i);
     item->setText(kStackRowColumn, QString::number(i));
     item->setText(kStackOperationColumn, OperationName(frame.op));
-    item->setText(kStackPercentColumn, ProgressPercentText(frame.progress, frame.total));
-    item->setText(kStackProgressColumn, QString::number(frame.progress));
+    if (frame.total > 0) {
+      item->setText(kStackPercentColumn, ProgressPercentText(frame.progress, frame.total));
+      item->setText(kStackProgressColumn, QString::number(frame.progress));
+    } else {
+      // An operation whose steps are not counted (a kernel's calculation) is shown at work for
+      // the seconds it has been seen on the stack, with the steps it has told so far.
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(now - frameSeen_[static_cast<size_t>(i)].since).count();
+      item->setText(kStackPercentColumn, ui::LangText(*this, kStackWorkingText, GetID())
+                                             .replace(QStringLiteral("%1"), QString::number(seconds)));
+      item->setText(kStackProgressColumn, frame.progress > 0 ? QString::number(frame.progress) : QString());
+    }
   }
   while (stack_->topLevelItemCount() > n) delete stack_->takeTopLevelItem(stack_->topLevelItemCount() - 1);
   stackRowCount_ = n;

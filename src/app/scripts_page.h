@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "app/thread_views.h"
@@ -94,9 +96,11 @@ class CMainTab1 : public QWidget, public LangWindow {
   bool RefreshTimerActive() const { return refreshTimer_.isActive(); }
   // One refresh of the shown view, as the timer makes it.
   void RefreshNow();
-  // The call-stack list for these frames, bottom first: a row per frame; a frame with a total of
-  // 0 or less keeps its row as it was.
+  // The call-stack list for these frames, bottom first: a row per frame with its operation; the
+  // share done and the steps for a frame with a total, else the working mark and the steps told.
   void ShowStackFrames(const std::vector<StackFrame>& frames);
+  // The clock the call-stack list measures the time of uncounted operations with.
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
   // The threads list's operation column for the current operation of each row's thread (-1: the
   // row keeps its text).
   void ShowThreadOperations(const std::vector<int32_t>& operations);
@@ -132,6 +136,13 @@ class CMainTab1 : public QWidget, public LangWindow {
   std::vector<ThreadRow> threadRows_;
   int viewIndex_ = kReportView;
   int stackRowCount_ = 0;
+  // The operation each depth of the call-stack list showed, and since when.
+  struct FrameSeen {
+    int32_t op = 0;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::vector<FrameSeen> frameSeen_;
+  std::function<std::chrono::steady_clock::time_point()> clock_ = &std::chrono::steady_clock::now;
   bool runActive_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/script_documents.h"
@@ -7,6 +8,7 @@
 #include "app/ui/control_texts.h"
 #include "app/ui/dialog_service.h"
 #include "funclib/xfunclib.h"
+#include "kernel/stoppable_call.h"
 #include "settings/app_context.h"
 #include "runtime/trace_log.h"
 
@@ -42,14 +44,27 @@ bool ShutdownRoutine::AskAboutUnsaved(ScriptDocuments& documents, QWidget* owner
   return true;
 }
 
-void ShutdownRoutine::StopThreads() {
+void ShutdownRoutine::StopThreads(std::chrono::milliseconds patience) {
   GlobalTraceLog().Write("MainDlg: OnClose: stop threads");
-  runs_.StopAndWait();
-  for (const std::function<void()>& stop : stoppers_) stop();
-  // The stack monitor ends when it finds the application gone; the library joins it and its workers.
-  app_.alive.store(false);
-  if (XFuncLib* library = FuncLibInstance()) library->StopThreads();
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   threadsStopped_ = true;
+  // The stack monitor ends when it finds the application gone.
+  app_.alive.store(false);
+  if (!runs_.StopAndWaitUntil(deadline)) {
+    GlobalTraceLog().Write("MainDlg: OnClose: the run's thread is still busy: abandoned");
+    abandoned_ = true;
+    return;
+  }
+  for (const std::function<void()>& stop : stoppers_) stop();
+  // The library joins the stack monitor and its workers.
+  if (XFuncLib* library = FuncLibInstance()) library->StopThreads();
+  // Kernel work a stopped operation left behind gives up at its next step; one that does not
+  // within the patience is left to the end of the process.
+  const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+  if (!kernel::WaitForHelperCalls(std::chrono::duration_cast<std::chrono::milliseconds>(left))) {
+    GlobalTraceLog().Write("MainDlg: OnClose: kernel helpers are still busy: abandoned");
+    abandoned_ = true;
+  }
 }
 
 bool ShutdownRoutine::Run(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry) {

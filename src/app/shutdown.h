@@ -5,9 +5,15 @@
 // (Save / Discard / Cancel; Cancel keeps the program running), then the script thread, the
 // plotting threads and the stack monitor are stopped and joined. The library is released after the
 // main window has gone (COrbentaApp).
+//
+// The end waits for a stopped calculation only a moment (kShutdownPatience): a calculation whose
+// threads (the script thread, a kernel's helper) are still busy then is abandoned, nothing more is
+// joined or released, and the process ends at once (COrbentaApp::InitInstance), so a closed window
+// never leaves the program running on, and a restart never meets the old instance.
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -22,6 +28,9 @@ namespace orbenta::app {
 
 class ScriptDocuments;
 class ScriptRunController;
+
+// How long the end of the program waits for the threads of a stopped calculation.
+inline constexpr std::chrono::milliseconds kShutdownPatience{250};
 
 // Texts of the "window" "main" section for the question about unsaved changes: the question,
 // in which "%1" stands for the script's name, and the box's caption.
@@ -45,19 +54,25 @@ class ShutdownRoutine {
   // script chosen for saving is not saved.
   bool AskAboutUnsaved(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry);
 
-  // Stops and joins the script thread, the plotting threads and the stack monitor.
-  void StopThreads();
+  // Stops the script thread and, once it has ended within `patience`, joins the plotting threads
+  // and the stack monitor and waits (within the same patience) for kernel helpers a stopped
+  // operation left computing. A calculation still busy at the end of the patience is abandoned.
+  void StopThreads(std::chrono::milliseconds patience = kShutdownPatience);
 
   // The whole routine; false, with nothing stopped, when the user chose to go on.
   bool Run(ScriptDocuments& documents, QWidget* owner, const LangWindow& texts, int entry);
 
   bool ThreadsStopped() const { return threadsStopped_; }
+  // Whether the stop abandoned a calculation whose threads were still busy: the engine must not be
+  // released under them, and the process ends without waiting for them.
+  bool Abandoned() const { return abandoned_; }
 
  private:
   AppContext& app_;
   ScriptRunController& runs_;
   std::vector<std::function<void()>> stoppers_;
   bool threadsStopped_ = false;
+  bool abandoned_ = false;
 };
 
 }  // namespace orbenta::app

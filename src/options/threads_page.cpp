@@ -87,8 +87,11 @@ OptionsTab7::OptionsTab7(const OptionsEnvironment& environment, QWidget* parent)
     grid->addWidget(counts_[i], 0, 1, Qt::AlignLeft);
     int row = 1;
     if (ids.methodList != 0) {
-      grid->addWidget(AddLabel(ids.methodLabel, texts.method), row, 0);
+      // Long names (the Russian ones) wrap rather than being cut; the list is as wide as its
+      // longest method.
+      grid->addWidget(AddLabel(ids.methodLabel, texts.method, true), row, 0);
       methods_[i] = AddList(ids.methodList);
+      methods_[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       grid->addWidget(methods_[i], row, 1, Qt::AlignLeft);
       ++row;
       connect(methods_[i], &QComboBox::currentIndexChanged, this,

@@ -183,5 +183,65 @@ TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownR
   }
 }
 
+// After the restart the saved scripts are open again in their order, the one shown before shown
+// again; a script never saved has no file to open.
+TEST_F(LanguageDialogTest, TheRestartOpensTheSavedScriptsAgainWithTheCurrentOneCurrent) {
+  test::TempDir scripts("orbenta-restart-scripts");
+  const std::filesystem::path first = scripts.path() / "first.orbscr";
+  const std::filesystem::path second = scripts.path() / "second.orbscr";
+  test::WriteFileBytes(first, "x = 1;\r\n");
+  test::WriteFileBytes(second, "y = 2;\r\n");
+  QStringList arguments;
+  {
+    COrbentaApp app(App());
+    ASSERT_TRUE(app.StartUp());
+    COrbentaDlg& window = app.CreateMainWindow(QString());
+    window.show();
+    ASSERT_TRUE(window.OpenScriptFile(test::PathText(first)));
+    window.RunCommand(kCmdNew);  // never saved, unchanged
+    ASSERT_TRUE(window.OpenScriptFile(test::PathText(second)));
+    window.OpenFiles().ShowTab(0);
+
+    dialogs_->QueueModal([](QDialog& dialog) {
+      auto& languages = static_cast<CLanguageDlg&>(dialog);
+      Select(languages, QStringLiteral("english.xml"));
+      languages.OnOK();
+      return languages.result();
+    });
+    dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+    window.RunCommand(kCmdLanguages);
+    ASSERT_TRUE(app.restartRequested);
+    app.ExitInstance();
+    ASSERT_EQ(dialogs_->StartedArguments().size(), 1u);
+    arguments = dialogs_->StartedArguments()[0];
+  }
+  EXPECT_EQ(arguments, (QStringList{test::PathText(first), test::PathText(second), QStringLiteral("--current-script=0")}));
+
+  // The new instance, from that command line.
+  COrbentaApp restarted(App());
+  ASSERT_TRUE(restarted.StartUp());
+  COrbentaDlg& window = restarted.CreateMainWindow(StartScriptsFromArguments(arguments));
+  ASSERT_EQ(window.OpenFiles().GetTabCount(), 2);
+  EXPECT_EQ(window.OpenFiles().File(0).path, test::PathText(first));
+  EXPECT_EQ(window.OpenFiles().File(1).path, test::PathText(second));
+  EXPECT_EQ(window.OpenFiles().CurrentIndex(), 0);
+  EXPECT_EQ(window.OpenFiles().CurrentEditor()->GetText(), u"x = 1;\r\n");
+  restarted.ExitInstance();
+  WriteUser("LanguageFile", "russian.xml");
+}
+
+TEST(StartScripts, TheCommandLineNamesScriptsAndTheOneShown) {
+  const StartScripts none = StartScriptsFromArguments({});
+  EXPECT_TRUE(none.files.isEmpty());
+  EXPECT_EQ(none.current, -1);
+  const StartScripts some =
+      StartScriptsFromArguments({QStringLiteral("a.orbscr"), QStringLiteral("--current-script=1"), QStringLiteral("b")});
+  EXPECT_EQ(some.files, (QStringList{QStringLiteral("a.orbscr"), QStringLiteral("b")}));
+  EXPECT_EQ(some.current, 1);
+  EXPECT_EQ(StartScriptArguments(some), (QStringList{QStringLiteral("a.orbscr"), QStringLiteral("b"),
+                                                     QStringLiteral("--current-script=1")}));
+  EXPECT_EQ(StartScriptArguments(none), QStringList{});
+}
+
 }  // namespace
 }  // namespace orbenta::app

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -165,6 +166,38 @@ TEST_F(OpenFilesTest, TabsLieSideBySideAsWideAsTheirCaptions) {
   EXPECT_EQ(first.width(),
             metrics.horizontalAdvance(QStringLiteral("renamed_to_something_longer.orbscr")) + BSTTabs::kTabExtraWidth);
   EXPECT_EQ(second.x(), first.width() + BSTTabs::kTabSpacing);
+}
+
+TEST_F(OpenFilesTest, WithNineScriptsTheCurrentTabIsAlwaysInSightAndNoSecondScrollBarAppears) {
+  AddFiles({u"first_script.orbscr", u"second_script.orbscr", u"third_script.orbscr", u"fourth_script.orbscr",
+            u"fifth_script.orbscr", u"sixth_script.orbscr", u"seventh_script.orbscr", u"eighth_script.orbscr",
+            u"ninth_script.orbscr"});
+  QCoreApplication::processEvents();
+  ASSERT_GT(dialog_.Tabs().width(), dialog_.width());
+  // The last one added is current and in sight; the strip has arrows instead of a scroll bar, so
+  // the editor starts right below the tabs.
+  EXPECT_EQ(dialog_.CurrentIndex(), 8);
+  EXPECT_TRUE(dialog_.CurrentTabInSight());
+  EXPECT_TRUE(dialog_.StripArrowsShown());
+  EXPECT_LE(dialog_.EditorHost().y(), BSTTabs::kStripHeight + 4);
+  // Whichever tab becomes current comes into sight.
+  for (const int index : {0, 5, 8, 3, 0}) {
+    dialog_.ShowTab(index);
+    EXPECT_TRUE(dialog_.CurrentTabInSight()) << index;
+  }
+  // The arrows bring the other tabs in, one at a time, as far as the last one and back.
+  for (int step = 0; step < 12; ++step) dialog_.ScrollStripRight();
+  const ShadeTabButton& last = dialog_.Tabs().TabButton(8);
+  dialog_.ShowTab(8);
+  EXPECT_TRUE(dialog_.CurrentTabInSight());
+  EXPECT_EQ(last.x() + last.width(), dialog_.Tabs().width());
+  for (int step = 0; step < 12; ++step) dialog_.ScrollStripLeft();
+  dialog_.ShowTab(0);
+  EXPECT_TRUE(dialog_.CurrentTabInSight());
+  // A wider dialog holds every tab: the arrows go.
+  dialog_.resize(dialog_.Tabs().width() + 50, 400);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialog_.StripArrowsShown());
 }
 
 TEST_F(OpenFilesTest, ACaptionCarriesTheMarkOfUnsavedChangesUntilSavedOrUndone) {

@@ -68,6 +68,18 @@ TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
   EXPECT_EQ(dialogs_->Boxes()[0].request.icon, platform::MessageIcon::Warning);
 }
 
+TEST_F(OtherCommandsTest, HelpWithoutAProgramToShowItSaysWhereTheHelpIs) {
+  dialogs_->SetUrlsOpen(false);
+  window_->RunCommand(kCmdHelp);
+  ASSERT_EQ(dialogs_->OpenedUrls().size(), 1u);
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  const std::string help = dialogs_->OpenedUrls()[0].toLocalFile().toStdString();
+  EXPECT_EQ(dialogs_->Boxes()[0].request.text,
+            "No program to show the help was found. The help is the file " + help + ": open it in a web browser.");
+  EXPECT_EQ(dialogs_->Boxes()[0].request.caption, "Help");
+  EXPECT_EQ(dialogs_->Boxes()[0].owner, window_);
+}
+
 TEST(LocalDocuments, OnlyDocumentsBelowTheProgramFolder) {
   test::TempDir root("orbenta-local-documents");
   const std::filesystem::path program = root.path() / "program";

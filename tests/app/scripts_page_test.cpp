@@ -103,21 +103,33 @@ TEST_F(ScriptsPageTest, TheCallStackListHasOneRowPerFrame) {
                 {QStringLiteral("3"), QStringLiteral("Logarithm"), QStringLiteral("25%"), QStringLiteral("2")},
                 {QStringLiteral("4"), QString(), QStringLiteral("50%"), QStringLiteral("3")},
             }));
-  // Five frames to two: exactly two rows; a frame with a total of 0 keeps its row as it was.
+  // Five frames to two: exactly two rows. A frame without a total (a kernel's calculation, whose
+  // steps are not counted) names its operation all the same, at work for the seconds it has been
+  // there, with the steps it told.
+  auto now = std::chrono::steady_clock::time_point();
+  page.SetClock([&now] { return now; });
   page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
   EXPECT_EQ(Rows(page.StackList()),
             (std::vector<QStringList>{
                 {QStringLiteral("0"), QStringLiteral("Addition"), QStringLiteral("66%"), QStringLiteral("2")},
-                {QStringLiteral("1"), QStringLiteral("Division"), QStringLiteral("50%"), QStringLiteral("5")},
+                {QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 0 s"), QStringLiteral("9")},
             }));
-  // Two to five: rows 2, 3 and 4 are added, numbered even where their frame has no total yet.
-  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationDivide, 6, 10), Frame(kOperationExponent, 1, 0),
+  now += std::chrono::milliseconds(12500);
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+  EXPECT_EQ(Row(page.StackList(), 1),
+            (QStringList{QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 12 s"),
+                         QStringLiteral("9")}));
+  // Two to five: rows 2, 3 and 4 are added, each with its operation.
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationDivide, 6, 10), Frame(kOperationLogarifm, 0, 0),
                         Frame(kOperationExponent, 1, 2), Frame(kOperationExponent, 0, -1)});
   ASSERT_EQ(page.StackList().topLevelItemCount(), 5);
-  EXPECT_EQ(Row(page.StackList(), 2), (QStringList{QStringLiteral("2"), QString(), QString(), QString()}));
+  // A depth reached anew counts its operation's seconds from 0.
+  EXPECT_EQ(Row(page.StackList(), 2),
+            (QStringList{QStringLiteral("2"), QStringLiteral("Logarithm"), QStringLiteral("working, 0 s"), QString()}));
   EXPECT_EQ(Row(page.StackList(), 3),
             (QStringList{QStringLiteral("3"), QStringLiteral("Power"), QStringLiteral("50%"), QStringLiteral("1")}));
-  EXPECT_EQ(Row(page.StackList(), 4).at(0), QStringLiteral("4"));
+  EXPECT_EQ(Row(page.StackList(), 4),
+            (QStringList{QStringLiteral("4"), QStringLiteral("Power"), QStringLiteral("working, 0 s"), QString()}));
   page.ShowStackFrames({});
   EXPECT_EQ(page.StackList().topLevelItemCount(), 0);
 }

@@ -11,7 +11,11 @@
 #include "app/orbenta_app.h"
 #include "app/output_pane.h"
 #include "app/scripts_page.h"
+#include "app/thread_views.h"
 #include "app_test_support.h"
+#include "funclib/xfunclib.h"
+#include "kernel/stoppable_call.h"
+#include "runtime/lock_object.h"
 #include "script/interp/script_library.h"
 
 namespace orbenta::app {
@@ -95,6 +99,39 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   ASSERT_NE(ScriptLibraryInstance(), nullptr);
   EXPECT_EQ(ScriptLibraryInstance()->running.load(), 0);
   EXPECT_FALSE(window_->ScriptsPage().Report().toPlainText().isEmpty());
+}
+
+TEST_F(ShutdownTest, AClosedWindowDoesNotWaitForACalculationThatOutlastsItsPatience) {
+  // A logarithm to a million digits: seconds of work on the script thread and on the kernel's
+  // helper thread, which goes on after the run has answered its stop.
+  ASSERT_TRUE(app_.scriptThread.Start(u"y = setexact(3, 0, 0, 1000000);\r\nr = ln(y);\r\n", {}));
+  const auto inLogarithm = [] {
+    const XFuncLib* library = FuncLibInstance();
+    if (library == nullptr) return false;
+    const std::optional<std::vector<int32_t>> operations =
+        CurrentSlotOperations(library->stackStore, std::vector<int32_t>{kSlotScriptThread});
+    return operations && operations->front() == kOperationLogarifm;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(inLogarithm, 60000));
+  EXPECT_TRUE(window_->close());
+  // The end waited only its patience: the calculation is still busy, and it was abandoned.
+  ASSERT_TRUE(!app_.scriptThread.ThreadEnded() || kernel::RunningHelperCalls() > 0);
+  EXPECT_TRUE(app_.shutdown.Abandoned());
+  // Nothing the busy threads may touch is released under them.
+  app_.ExitInstance();
+  EXPECT_NE(FuncLibInstance(), nullptr);
+  // The real program ends its process here; the test waits for the threads before the next test.
+  app_.scriptThread.StopAndWait();
+  EXPECT_TRUE(kernel::WaitForHelperCalls(std::chrono::minutes(5)));
+}
+
+TEST_F(ShutdownTest, ARunThatEndsAtOnceIsJoinedAndTheEngineReleased) {
+  ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", {}));
+  EXPECT_TRUE(window_->close());
+  EXPECT_FALSE(app_.shutdown.Abandoned());
+  EXPECT_FALSE(app_.scriptThread.Running());
+  app_.ExitInstance();
+  EXPECT_EQ(FuncLibInstance(), nullptr);
 }
 
 TEST_F(ShutdownTest, ThreadStoppersRunBeforeTheLibraryGoes) {

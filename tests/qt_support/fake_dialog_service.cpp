@@ -56,11 +56,12 @@ int FakeDialogService::RunModal(QDialog& dialog) {
 
 bool FakeDialogService::OpenUrl(const QUrl& url) {
   urls_.push_back(url);
-  return true;
+  return urlsOpen_;
 }
 
-bool FakeDialogService::StartProgram(const QString& program, const QStringList&) {
+bool FakeDialogService::StartProgram(const QString& program, const QStringList& arguments) {
   programs_.push_back(program);
+  programArguments_.push_back(arguments);
   return true;
 }
 

@@ -44,6 +44,9 @@ class FakeDialogService : public ui::DialogService {
   const std::vector<QString>& ModalDialogs() const { return modalDialogs_; }  // class names
   const std::vector<QUrl>& OpenedUrls() const { return urls_; }
   const std::vector<QString>& StartedPrograms() const { return programs_; }
+  const std::vector<QStringList>& StartedArguments() const { return programArguments_; }
+  // Whether the desktop finds a program to open documents and addresses with (it does at first).
+  void SetUrlsOpen(bool open) { urlsOpen_ = open; }
   int PrintDialogs() const { return printDialogs_; }
 
   platform::MessageAnswer MessageBox(QWidget* owner, const platform::MessageBoxRequest& request) override;
@@ -71,6 +74,8 @@ class FakeDialogService : public ui::DialogService {
   std::vector<QString> modalDialogs_;
   std::vector<QUrl> urls_;
   std::vector<QString> programs_;
+  std::vector<QStringList> programArguments_;
+  bool urlsOpen_ = true;
 };
 
 // Installs a FakeDialogService for the life of the object.

@@ -5,12 +5,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -93,18 +96,38 @@ MessageAnswer QtDialogService::MessageBox(QWidget* owner, const platform::Messag
   return buttons.size() == 1 ? buttons.front().answer : MessageAnswer::Cancel;
 }
 
+void SizeFileDialog(QFileDialog& dialog) {
+  // Qt's own dialog opens too narrow for its columns (a desktop's own dialog ignores this).
+  dialog.resize(std::max(dialog.width(), kFileDialogWidth), std::max(dialog.height(), kFileDialogHeight));
+  if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = files->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+}
+
+namespace {
+
+FileDialogAnswer RunFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(request.owner, request.title, request.folder, FilterText(request.filters));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!request.filters.isEmpty()) dialog.selectNameFilter(request.filters.value(0));
+  SizeFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {QString(), 0};
+  return {dialog.selectedFiles().value(0),
+          std::max<int>(0, static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())))};
+}
+
+}  // namespace
+
 FileDialogAnswer QtDialogService::OpenFile(const FileDialogRequest& request) {
-  QString selected = request.filters.value(0);
-  const QString path =
-      QFileDialog::getOpenFileName(request.owner, request.title, request.folder, FilterText(request.filters), &selected);
-  return {path, std::max<int>(0, static_cast<int>(request.filters.indexOf(selected)))};
+  return RunFileDialog(request, QFileDialog::AcceptOpen);
 }
 
 FileDialogAnswer QtDialogService::SaveFile(const FileDialogRequest& request) {
-  QString selected = request.filters.value(0);
-  const QString path =
-      QFileDialog::getSaveFileName(request.owner, request.title, request.folder, FilterText(request.filters), &selected);
-  return {path, std::max<int>(0, static_cast<int>(request.filters.indexOf(selected)))};
+  return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
 std::optional<QColor> QtDialogService::ChooseColor(QWidget* owner, const QColor& initial) {

@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 
 class QDialog;
+class QFileDialog;
 class QPrinter;
 class QWidget;
 
@@ -69,6 +70,12 @@ class DialogService {
 };
 
 // The service of the real desktop: Qt's dialogs, QDesktopServices and QProcess.
+// Qt's own file dialog is opened at least this large, its name column taking what the others leave
+// and the others as wide as their texts.
+inline constexpr int kFileDialogWidth = 780;
+inline constexpr int kFileDialogHeight = 480;
+void SizeFileDialog(QFileDialog& dialog);
+
 class QtDialogService : public DialogService {
  public:
   platform::MessageAnswer MessageBox(QWidget* owner, const platform::MessageBoxRequest& request) override;

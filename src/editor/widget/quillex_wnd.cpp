@@ -576,9 +576,26 @@ void CQuillexWnd::SyncCompletionList() {
     list->addItems(words);
   }
   if (list->currentRow() != completion.current) list->setCurrentRow(completion.current);
+  // As large as its words need, no empty box around a single word: the widest word and every row,
+  // up to the list's greatest height (then it scrolls, with room for the bar).
+  int widest = 0;
+  for (const QString& word : words) widest = std::max(widest, list->fontMetrics().horizontalAdvance(word));
+  const int frame = 2 * list->frameWidth();
+  const int rowHeight = std::max(list->sizeHintForRow(0), 1);
+  const int rowsHeight = rowHeight * std::max(static_cast<int>(words.size()), 1);
+  const int height = std::min(rowsHeight + frame, kCompletionHeight);
+  const int bar = rowsHeight + frame > kCompletionHeight ? list->verticalScrollBar()->sizeHint().width() : 0;
+  const int width = std::max(widest + frame + bar + 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8,
+                             kCompletionWidth);
   const TextPoint caret = Layout().PointOf(model_.GetCaretLine(), model_.GetCaretColumn());
-  list->setGeometry(caret.x - horizontalScrollBar()->value(),
-                    caret.y - verticalScrollBar()->value() + lineHeight_, kCompletionWidth, kCompletionHeight);
+  int x = caret.x - horizontalScrollBar()->value();
+  int y = caret.y - verticalScrollBar()->value() + lineHeight_;
+  // Kept inside the view: above the caret's line when there is no room below it.
+  if (y + height > viewport()->height() && caret.y - verticalScrollBar()->value() - height >= 0) {
+    y = caret.y - verticalScrollBar()->value() - height;
+  }
+  x = std::max(0, std::min(x, viewport()->width() - width));
+  list->setGeometry(x, y, width, height);
   list->show();
 }
 

@@ -42,7 +42,8 @@ class CQuillexWnd : public QAbstractScrollArea {
  public:
   // Lines one vertical scroll step (arrow, page area, wheel) moves.
   static constexpr int kScrollStepLines = 5;
-  // The completion list's size in pixels, below the caret.
+  // The completion list below the caret is as large as its words need: at least this wide, at most
+  // this high (it scrolls beyond).
   static constexpr int kCompletionWidth = 100;
   static constexpr int kCompletionHeight = 200;
 

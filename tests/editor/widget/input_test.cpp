@@ -105,6 +105,11 @@ TEST_F(EditorInputWidget, CompletionListOffersWordsAndEnterTakesOne) {
   EXPECT_EQ(list->item(1)->text(), QStringLiteral("white"));
   EXPECT_EQ(list->currentRow(), 0);
   EXPECT_TRUE(edit->hasFocus());
+  // No empty box around the two words: two rows high, as wide as the longer word needs.
+  const int rows = list->sizeHintForRow(0);
+  EXPECT_LE(list->height(), 2 * rows + 2 * list->frameWidth());
+  EXPECT_GE(list->height(), 2 * rows);
+  EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance(QStringLiteral("while")));
   QTest::keyClick(edit.get(), Qt::Key_Return);
   EXPECT_EQ(edit->CompletionListWidget(), nullptr);
   EXPECT_EQ(edit->GetText(), u"while\r\n");
