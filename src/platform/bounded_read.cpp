@@ -48,10 +48,14 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
   if (fd < 0) return Problem(ReadProblem::kUnreadable, errno, limit);
   BoundedRead read;
   read.limit = limit;
-  read.bytes.reserve(static_cast<size_t>(info.st_size));
-  char chunk[65536];
+  // Read straight into the text: callers may run on threads with little stack.
+  constexpr size_t kChunk = 65536;
+  read.bytes.reserve(static_cast<size_t>(info.st_size) + kChunk);
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    const size_t held = read.bytes.size();
+    read.bytes.resize(held + kChunk);
+    const ssize_t got = ::read(fd, read.bytes.data() + held, kChunk);
+    read.bytes.resize(held + static_cast<size_t>(got > 0 ? got : 0));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
@@ -59,11 +63,10 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
       return Problem(ReadProblem::kUnreadable, error, limit);
     }
     if (got == 0) break;
-    if (read.bytes.size() + static_cast<uint64_t>(got) > limit) {
+    if (read.bytes.size() > limit) {
       ::close(fd);
       return Problem(ReadProblem::kTooLarge, 0, limit);
     }
-    read.bytes.append(chunk, static_cast<size_t>(got));
   }
   ::close(fd);
   return read;
