@@ -14,6 +14,7 @@
 #include "platform/bounded_read.h"
 #include "platform/message_box.h"
 #include "runtime/file_helpers.h"
+#include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
 #include "settings/app_context.h"
 
@@ -85,6 +86,8 @@ bool XFuncLib::LoadSimpleNumbers() {
   }
   ClearSimpleNumbers();
   std::optional<PrimeTableFault> fault = file ? ReadPrimeLines(file.bytes, simpleNumbers) : OversizedPrimeFile();
+  // A start-up stopped while the table was read ends without a word.
+  if (fault && RunStopRequested()) return false;
   if (fault) {
     const std::string shown = "Data/simplenums/" + App().options.simplenum;
     const std::string below = std::to_string(kComputedPrimesBelow);

@@ -27,7 +27,7 @@ struct PrimeTableFault {
 
 // The lines of a prime table's text: any run of line-end characters separates two lines. Each line
 // must be a prime in decimal digits, greater than the line before; none of them is taken when one
-// is not (the fault says which line and why).
+// is not (the fault says which line and why). A stop of the run ends the reading with a fault.
 std::optional<PrimeTableFault> ReadPrimeLines(std::string_view text, std::vector<std::string>& lines);
 
 // The fault of a file larger than kPrimeFileLimit.

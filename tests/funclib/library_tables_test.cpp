@@ -30,6 +30,13 @@ const FactorCase kFactorCases[] = {
 #include "funclib/unit_factor_cases.inc"
 };
 
+// The primes below 1 000 000, one per line, `replaced` by `by`.
+std::string PrimesTable(uint64_t replaced, const std::string& by) {
+  std::string text;
+  for (const std::string& prime : PrimesBelow(1000000)) text += (prime == std::to_string(replaced) ? by : prime) + "\n";
+  return text;
+}
+
 class LibraryTables : public ArithmeticTest {
  protected:
   LibraryTables()
@@ -157,6 +164,9 @@ TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
       {"\r\n\r\n", "it holds no primes"},
       {std::string("2\n3\0\n5\n", 7), "line 2 is not a whole number"},
       {"1\n2\n", "line 1 is not a prime"},
+      {"2\n9\n7\n", "line 2 is not a prime"},
+      {"2\n1000003\n1000036000099\n", "line 3 is not a prime"},
+      {PrimesTable(999979, "999981"), "line 78497 is not a prime"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -180,6 +190,18 @@ TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
   boxes_->Clear();
   EXPECT_TRUE(library_.LoadSimpleNumbers());
   EXPECT_EQ(library_.simpleNumbers, std::vector<std::string>{"18446744073709551557"});
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// A start-up stopped while the table is read ends at once, without a box.
+TEST_F(LibraryTables, AStopEndsTheReadingOfThePrimeTable) {
+  WriteSimpleNumbers("primes.txt", PrimesTable(0, ""));
+  script_.stop.store(1);
+  EXPECT_FALSE(library_.LoadSimpleNumbers());
+  script_.stop.store(0);
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_TRUE(library_.LoadSimpleNumbers());
+  EXPECT_EQ(library_.simpleNumbers.size(), 78498u);
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
