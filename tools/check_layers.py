@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The include check of the engine's layers.
+"""The include check of the layers of the engine and of the desktop program.
 
     tools/check_layers.py --layers BUILD/layers.txt SRC_DIR
     tools/check_layers.py --self-test
@@ -128,7 +128,10 @@ def self_test():
         "numbers|extnum number|runtime",
         "interp|script/interp|numbers",
         "runner|runner|interp",
-        "desktop|app editor|interp",
+        "ui|ui|interp",
+        "editor|editor|ui",
+        "graph|graph|ui",
+        "app|app|editor graph",
     ]) + "\n"
     clean = {
         "platform/clock.h": "",
@@ -139,22 +142,31 @@ def self_test():
         "number/model.cpp": '#include "number/model.h"\n#include "model_cases.inc"\n#include "pugixml.hpp"\n',
         "script/interp/run.h": '#include "platform/clock.h"\n#include "number/model.h"\n',
         "runner/main.cpp": '#include "script/interp/run.h"\n',
-        "app/window.h": '#include "script/interp/run.h"\n#include "editor/text.h"\n',
-        "editor/text.h": '#include "app/window.h"\n',
+        "ui/dialogs.h": '#include "script/interp/run.h"\n',
+        "editor/text.h": '#include "ui/dialogs.h"\n#include "number/model.h"\n',
+        "graph/plot.h": '#include "ui/dialogs.h"\n',
+        "app/window.h": '#include "script/interp/run.h"\n#include "editor/text.h"\n#include "graph/plot.h"\n',
     }
     cases = [
         ("a clean tree", {}, []),
         ("an upward include", {"runtime/up.cpp": '// x\n#include "number/model.h"\n'},
          ["runtime/up.cpp:2: includes number/model.h of layer numbers, which layer runtime does not link"]),
         ("an engine folder including the desktop program", {"script/interp/ui.cpp": '#include "app/window.h"\n'},
-         ["script/interp/ui.cpp:1: includes app/window.h of layer desktop, which layer interp does not link"]),
+         ["script/interp/ui.cpp:1: includes app/window.h of layer app, which layer interp does not link"]),
         ("a program including a sibling program", {"runner/ui.cpp": '#include "editor/text.h"\n'},
-         ["runner/ui.cpp:1: includes editor/text.h of layer desktop, which layer runner does not link"]),
-        ("a folder without a layer", {"graph/plot.cpp": '#include "runtime/trace.h"\n'},
-         ["graph/plot.cpp: its folder belongs to no layer (src/CMakeLists.txt)"]),
-        ("an include of a folder without a layer", {"app/plot.cpp": '#include "graph/plot.h"\n', "graph/plot.h": ""},
-         ["app/plot.cpp:1: includes graph/plot.h, whose folder belongs to no layer",
-          "graph/plot.h: its folder belongs to no layer (src/CMakeLists.txt)"]),
+         ["runner/ui.cpp:1: includes editor/text.h of layer editor, which layer runner does not link"]),
+        ("the desktop's bottom library including a window area", {"ui/find.cpp": '#include "editor/text.h"\n'},
+         ["ui/find.cpp:1: includes editor/text.h of layer editor, which layer ui does not link"]),
+        ("a window area including a sibling area", {"graph/edit.cpp": '#include "editor/text.h"\n'},
+         ["graph/edit.cpp:1: includes editor/text.h of layer editor, which layer graph does not link"]),
+        ("a window area including the application", {"editor/menu.cpp": '#include "app/window.h"\n'},
+         ["editor/menu.cpp:1: includes app/window.h of layer app, which layer editor does not link"]),
+        ("a folder without a layer", {"options/page.cpp": '#include "runtime/trace.h"\n'},
+         ["options/page.cpp: its folder belongs to no layer (src/CMakeLists.txt)"]),
+        ("an include of a folder without a layer",
+         {"app/page.cpp": '#include "options/page.h"\n', "options/page.h": ""},
+         ["app/page.cpp:1: includes options/page.h, whose folder belongs to no layer",
+          "options/page.h: its folder belongs to no layer (src/CMakeLists.txt)"]),
     ]
     failures = 0
     for what, extra, expected in cases:

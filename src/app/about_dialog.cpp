@@ -12,10 +12,10 @@
 #include <string>
 
 #include "app/image_load_pic.h"
-#include "app/ui/common_dialogs.h"
-#include "app/ui/qt_text.h"
 #include "runtime/trace_log.h"
 #include "settings/app_context.h"
+#include "ui/common_dialogs.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

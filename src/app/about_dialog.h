@@ -10,9 +10,9 @@
 #include <QString>
 #include <QUrl>
 
-#include "app/ui/control_texts.h"
 #include "app/update_check.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QLabel;
 class QPushButton;

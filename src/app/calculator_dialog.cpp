@@ -17,8 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "app/ui/qt_text.h"
 #include "settings/app_context.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

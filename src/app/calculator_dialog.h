@@ -8,8 +8,8 @@
 #include <QDialog>
 
 #include "app/calculator_operation.h"
-#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QComboBox;
 class QLabel;

@@ -9,8 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "app/ui/event_wait.h"
-#include "app/ui/qt_text.h"
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
@@ -21,6 +19,8 @@
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/app_context.h"
+#include "ui/event_wait.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

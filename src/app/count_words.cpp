@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/ui/control_texts.h"
+#include "ui/control_texts.h"
 
 namespace orbenta::app {
 

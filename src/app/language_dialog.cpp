@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "settings/app_context.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

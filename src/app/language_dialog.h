@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QComboBox;
 class QGroupBox;

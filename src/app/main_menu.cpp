@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/ui/qt_text.h"
 #include "settings/lang_window.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

@@ -23,16 +23,16 @@
 #include "app/open_files.h"
 #include "app/printer.h"
 #include "app/scripts_page.h"
-#include "app/ui/common_dialogs.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
-#include "app/ui/toolbar_images.h"
 #include "editor/widget/ext_edit.h"
 #include "graph/graph_window.h"
 #include "graph/graphics_dialog.h"
 #include "graph/graphics_scale_dialog.h"
-#include "settings/app_context.h"
 #include "runtime/trace_log.h"
+#include "settings/app_context.h"
+#include "ui/common_dialogs.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
+#include "ui/toolbar_images.h"
 
 namespace orbenta::app {
 namespace {

@@ -19,8 +19,8 @@
 #include "app/command_ids.h"
 #include "app/recent_files.h"
 #include "app/script_documents.h"
-#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QAbstractButton;
 class QDialog;

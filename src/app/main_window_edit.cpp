@@ -11,11 +11,11 @@
 #include "app/open_files.h"
 #include "app/scripts_page.h"
 #include "app/text_search.h"
-#include "app/ui/control_texts.h"
-#include "app/ui/dialog_service.h"
 #include "editor/widget/ext_edit.h"
 #include "editor/widget/find_dialogs.h"
 #include "runtime/trace_log.h"
+#include "ui/control_texts.h"
+#include "ui/dialog_service.h"
 
 namespace orbenta::app {
 namespace {

@@ -10,12 +10,12 @@
 #include "app/script_file.h"
 #include "app/scripts_page.h"
 #include "app/shutdown.h"
-#include "app/ui/common_dialogs.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "editor/widget/ext_edit.h"
 #include "platform/folders.h"
 #include "runtime/trace_log.h"
+#include "ui/common_dialogs.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

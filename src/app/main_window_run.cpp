@@ -17,15 +17,15 @@
 #include "app/output_pane.h"
 #include "app/script_run_controller.h"
 #include "app/scripts_page.h"
-#include "app/ui/control_texts.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "editor/widget/ext_edit.h"
 #include "runtime/trace_log.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/app_context.h"
+#include "ui/control_texts.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 
-#include "app/ui/qt_text.h"
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
 #include "funclib/xfunclib.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

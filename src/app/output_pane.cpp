@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/ui/qt_font.h"
+#include "ui/qt_font.h"
 
 namespace orbenta::app {
 namespace {

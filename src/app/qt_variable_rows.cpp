@@ -4,7 +4,7 @@
 #include <QMetaObject>
 
 #include "app/scripts_page.h"
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 

@@ -5,7 +5,7 @@
 #include <QMenu>
 
 #include "app/script_file.h"
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

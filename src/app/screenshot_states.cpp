@@ -29,8 +29,6 @@
 #include "app/output_pane.h"
 #include "app/screenshot_tour.h"
 #include "app/scripts_page.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
 #include "editor/widget/find_dialogs.h"
@@ -42,6 +40,8 @@
 #include "graph/plane_painter.h"
 #include "options/options_dialog.h"
 #include "settings/app_context.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

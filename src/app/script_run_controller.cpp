@@ -7,10 +7,10 @@
 
 #include <utility>
 
-#include "app/ui/event_wait.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
 #include "script/values/script_error_reporter.h"
+#include "ui/event_wait.h"
 
 namespace orbenta::app {
 

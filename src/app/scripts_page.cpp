@@ -17,10 +17,10 @@
 #include "app/command_ids.h"
 #include "app/open_files.h"
 #include "app/output_pane.h"
-#include "app/ui/qt_text.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "runtime/lock_object.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 namespace {

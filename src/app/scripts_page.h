@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/thread_views.h"
-#include "app/ui/control_texts.h"
 #include "funclib/operation_stack.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QAbstractButton;
 class QComboBox;

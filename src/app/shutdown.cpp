@@ -5,12 +5,12 @@
 
 #include "app/script_documents.h"
 #include "app/script_run_controller.h"
-#include "app/ui/control_texts.h"
-#include "app/ui/dialog_service.h"
 #include "funclib/xfunclib.h"
 #include "kernel/stoppable_call.h"
-#include "settings/app_context.h"
 #include "runtime/trace_log.h"
+#include "settings/app_context.h"
+#include "ui/control_texts.h"
+#include "ui/dialog_service.h"
 
 namespace orbenta::app {
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::app {
 

@@ -16,14 +16,14 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/ui/common_dialogs.h"
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "graph/formula_text.h"
 #include "graph/plane_painter.h"
 #include "platform/failure_capture.h"
 #include "script/builtins/graph_list.h"
 #include "script/expr/equation_item.h"
+#include "ui/common_dialogs.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::graph {
 namespace {

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui/control_texts.h"
 #include "graph/x_toolbar.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QAction;
 class QCheckBox;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "graph/graphic_scale.h"
 #include "runtime/number_text.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::graph {
 namespace {

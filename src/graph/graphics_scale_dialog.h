@@ -13,8 +13,8 @@
 #include <vector>
 #include <string_view>
 
-#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QGroupBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "app/ui/toolbar_images.h"
+#include "ui/toolbar_images.h"
 
 namespace orbenta::graph {
 namespace {

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/ui/qt_text.h"
 #include "runtime/memory_sizes.h"
 #include "settings/program_options.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

@@ -7,13 +7,13 @@
 
 #include <optional>
 
-#include "app/ui/qt_text.h"
 #include "funclib/constant_digits.h"
 #include "options/up_down_edit.h"
 #include "platform/bounded_read.h"
 #include "runtime/file_helpers.h"
 #include "runtime/text_conversion.h"
 #include "settings/program_options.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

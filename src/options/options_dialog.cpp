@@ -8,8 +8,6 @@
 
 #include <string>
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "options/calculation_page.h"
 #include "options/general_page.h"
 #include "options/mathematics_page.h"
@@ -18,6 +16,8 @@
 #include "options/precision_page.h"
 #include "options/threads_page.h"
 #include "settings/program_options.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/ui/control_texts.h"
 #include "options/options_environment.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QPushButton;
 class QTabWidget;

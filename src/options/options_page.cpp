@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_text.h"
 #include "options/up_down_edit.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

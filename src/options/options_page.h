@@ -12,11 +12,11 @@
 
 #include <map>
 
-#include "app/ui/control_texts.h"
 #include "options/option_values.h"
 #include "options/options_environment.h"
 #include "platform/message_box.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QComboBox;
 class QGridLayout;

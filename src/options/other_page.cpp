@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "app/ui/dialog_service.h"
-#include "app/ui/qt_font.h"
-#include "app/ui/qt_text.h"
 #include "runtime/trace_log.h"
 #include "settings/program_options.h"
+#include "ui/dialog_service.h"
+#include "ui/qt_font.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

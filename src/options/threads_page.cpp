@@ -5,10 +5,10 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
-#include "app/ui/qt_text.h"
 #include "options/up_down_edit.h"
 #include "runtime/memory_sizes.h"
 #include "settings/program_options.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::options {
 

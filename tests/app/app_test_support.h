@@ -16,17 +16,17 @@
 
 #include "app/main_window.h"
 #include "app/orbenta_app.h"
-#include "app/ui/qt_text.h"
 #include "editor/widget/ext_edit.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "qt_support/fake_dialog_service.h"
-#include "settings/app_context.h"
 #include "runtime/registry_helper.h"
+#include "settings/app_context.h"
 #include "settings/language_item.h"
 #include "support/recording_message_boxes.h"
 #include "support/scoped_languages.h"
 #include "support/temp_dir.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::test {
 

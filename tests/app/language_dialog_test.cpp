@@ -14,9 +14,9 @@
 #include "app/open_files.h"
 #include "app/orbenta_app.h"
 #include "app/scripts_page.h"
-#include "app/ui/qt_message_boxes.h"
 #include "app_test_support.h"
 #include "runtime/registry_helper.h"
+#include "ui/qt_message_boxes.h"
 
 namespace orbenta::app {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/main_menu.h"
 #include "app/main_window.h"
-#include "app/ui/toolbar_images.h"
 #include "app_test_support.h"
+#include "ui/toolbar_images.h"
 
 namespace orbenta::app {
 namespace {

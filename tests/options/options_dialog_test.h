@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/ui/qt_message_boxes.h"
 #include "options/options_dialog.h"
 #include "options/options_page.h"
 #include "options/up_down_edit.h"
 #include "options_test_support.h"
 #include "qt_support/fake_dialog_service.h"
 #include "support/scoped_languages.h"
+#include "ui/qt_message_boxes.h"
 
 namespace orbenta::options {
 

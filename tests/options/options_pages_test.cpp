@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/ui/qt_font.h"
 #include "options/calculation_page.h"
 #include "options/general_page.h"
 #include "options/mathematics_page.h"
@@ -19,6 +18,7 @@
 #include "options_dialog_test.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/trace_log.h"
+#include "ui/qt_font.h"
 
 namespace orbenta::options {
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ui/dialog_service.h"
+#include "ui/dialog_service.h"
 
 namespace orbenta::test {
 

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "app/ui/control_texts.h"
-#include "app/ui/qt_text.h"
+#include "ui/control_texts.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {

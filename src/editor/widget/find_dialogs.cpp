@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "app/ui/control_texts.h"
 #include "settings/lang_window.h"
+#include "ui/control_texts.h"
 
 class QCheckBox;
 class QComboBox;

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::editor {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ui/dialog_service.h"
+#include "ui/dialog_service.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::ui {
 namespace {

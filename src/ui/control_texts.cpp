@@ -1,4 +1,4 @@
-#include "app/ui/control_texts.h"
+#include "ui/control_texts.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::ui {
 

@@ -1,4 +1,4 @@
-#include "app/ui/event_wait.h"
+#include "ui/event_wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,9 +1,9 @@
-#include "app/ui/qt_font.h"
+#include "ui/qt_font.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/qt_text.h"
+#include "ui/qt_text.h"
 
 namespace orbenta::ui {
 

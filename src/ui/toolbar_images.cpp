@@ -1,4 +1,4 @@
-#include "app/ui/toolbar_images.h"
+#include "ui/toolbar_images.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "app/ui/qt_message_boxes.h"
+#include "ui/qt_message_boxes.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
-#include "app/ui/dialog_service.h"
+#include "ui/dialog_service.h"
 
 namespace orbenta::ui {
 

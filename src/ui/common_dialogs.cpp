@@ -1,8 +1,8 @@
-#include "app/ui/common_dialogs.h"
+#include "ui/common_dialogs.h"
 
 #include <QUrl>
 
-#include "app/ui/dialog_service.h"
+#include "ui/dialog_service.h"
 
 namespace orbenta::ui {
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 #include <thread>
 
-#include "app/ui/common_dialogs.h"
-#include "app/ui/control_texts.h"
-#include "app/ui/qt_message_boxes.h"
 #include "qt_support/fake_dialog_service.h"
 #include "support/thread_waits.h"
+#include "ui/common_dialogs.h"
+#include "ui/control_texts.h"
+#include "ui/qt_message_boxes.h"
 
 namespace orbenta::ui {
 namespace {
