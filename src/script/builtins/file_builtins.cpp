@@ -155,6 +155,16 @@ std::string ScriptFile::Read(int32_t count) {
   if (stream_ == nullptr || count <= 0) return bytes;
   SwitchTo(LastStep::kRead);
   size_t wanted = static_cast<size_t>(count);
+  // Room for all the file still holds up to the count, taken at once: a text
+  // doubled as it grows copies what it holds, and a copy of many megabytes
+  // would answer no stop.
+  const long at = std::ftell(stream_);
+  if (at >= 0 && std::fseek(stream_, 0, SEEK_END) == 0) {
+    const long end = std::ftell(stream_);
+    if (std::fseek(stream_, at, SEEK_SET) == 0 && end > at) {
+      bytes.reserve(std::min(wanted, static_cast<size_t>(end - at)));
+    }
+  }
   std::array<char, kReadChunk> chunk;
   // A stop ends a long read between two chunks; the run then keeps nothing of it.
   while (wanted > 0 && !RunStopRequested()) {
