@@ -255,7 +255,7 @@ VariableArray& VariableArray::Assign(const VariableArray& source) {
   std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));
   // A million elements take a while to copy. Once the run is to stop, the
   // copy leaves the rest of its elements empty: nothing stores a value then.
-  constexpr size_t kStopCheckElements = 4096;
+  constexpr size_t kStopCheckElements = 1024;
   for (size_t i = 0; i < table.size(); ++i) {
     if (i % kStopCheckElements == 0 && RunStopRequested()) break;
     if (source.elements_[i]) {
