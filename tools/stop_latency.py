@@ -57,6 +57,7 @@ class Case:
     options: dict = field(default_factory=dict)  # options file entries to change
     files: dict = field(default_factory=dict)    # further files of the case's folder: name -> bytes
     ready: str = ""                    # the window starts once standard output holds this line
+    output: bytes = None               # what a run left alone writes (a run that wrote it all was not stopped)
 
 
 def sum_of_terms(count, term):
@@ -144,9 +145,10 @@ def example_cases(runner, work):
         case = Case("example-" + path.stem, path.read_text(encoding="latin-1"), (0.0, 0.0))
         folder = prepare(case, work, runner)
         start = time.monotonic()
-        subprocess.run([runner, str(folder / "script.orbscr")], cwd=folder, env=environment(folder),
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        whole = subprocess.run([runner, str(folder / "script.orbscr")], cwd=folder, env=environment(folder),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         case.window = (0.0, time.monotonic() - start)
+        case.output = whole.stdout
         cases.append(case)
     return cases
 
@@ -200,13 +202,17 @@ def wait_ready(process, pidfd, folder, marker):
     return False
 
 
-def one_stop(runner, folder, delay, ready):
+def one_stop(runner, folder, delay, case):
     """Starts the script, sends SIGINT `delay` seconds after its start (or
-    after it wrote `ready`). Returns ("stopped", seconds, status),
-    ("ended first", None, status) or ("not stopped", None, None)."""
+    after it wrote the case's ready line). Returns ("stopped", seconds,
+    status), ("ended first", None, status) or ("not stopped", None, None)."""
+    ready = case.ready
+    # Only the runs that end on their own, or wait for a line, keep their
+    # output: the endless prints would fill the disk.
+    keep = bool(ready) or case.output is not None
     with open(folder / "stderr", "wb") as err, open(folder / "stdout", "wb") as out:
         process = subprocess.Popen([runner, str(folder / "script.orbscr")], cwd=folder, env=environment(folder),
-                                   stdin=subprocess.DEVNULL, stdout=out if ready else subprocess.DEVNULL,
+                                   stdin=subprocess.DEVNULL, stdout=out if keep else subprocess.DEVNULL,
                                    stderr=err)
     pidfd = os.pidfd_open(process.pid)
     try:
@@ -226,6 +232,11 @@ def one_stop(runner, folder, delay, ready):
         # A run that ends on its own as the signal comes (its exit already
         # under way) ends with its own status at once: not a stop.
         if status not in (130, -signal.SIGINT) and took < ENDED_AS_SIGNALLED_SECONDS:
+            return ("ended first", None, status)
+        # One that wrote all it writes when left alone was ending (the
+        # process's own end takes a while on a busy machine).
+        if status not in (130, -signal.SIGINT) and case.output is not None and \
+                (folder / "stdout").read_bytes() == case.output:
             return ("ended first", None, status)
         return ("stopped", took, status)
     finally:
@@ -247,7 +258,7 @@ def measure(case, runner, work, rng, signals):
         low, high = case.window
         delay = rng.uniform(low, high)
         for _ in range(RETRIES + 1):
-            outcome, took, status = one_stop(runner, folder, delay, case.ready)
+            outcome, took, status = one_stop(runner, folder, delay, case)
             if outcome != "ended first":
                 break
             ended_first += 1
