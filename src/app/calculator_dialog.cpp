@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "settings/app_context.h"
+#include "ui/event_wait.h"
 #include "ui/qt_text.h"
 
 namespace orbenta::app {
@@ -200,6 +201,8 @@ void CFuncLibTesterDlg::UpdateButtons() {
 }
 
 void CFuncLibTesterDlg::reject() {
+  // A second close while the first waits for the calculation's end is the same close.
+  if (ui::GuiWaiting()) return;
   run_.StopAndWait();
   QDialog::reject();
 }

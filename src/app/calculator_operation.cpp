@@ -185,7 +185,7 @@ bool CalculatorRun::Start(CalculatorRequest request, std::string* error) {
           Q_EMIT self->finished(result);
         },
         Qt::QueuedConnection);
-    shared->done.store(true);
+    shared->done.Open();
   };
   const uint64_t configured = App().options.StackSizeExecution;
   const size_t stackBytes = configured > std::numeric_limits<size_t>::max() ? std::numeric_limits<size_t>::max()
@@ -209,7 +209,7 @@ void CalculatorRun::Stop() {
 void CalculatorRun::StopAndWait() {
   if (!thread_.Joinable()) return;
   Stop();
-  ui::WaitServingEvents([shared = shared_] { return !shared || shared->done.load(); });
+  if (const std::shared_ptr<Shared> shared = shared_) shared->done.Wait();
   thread_.Join();
   ClearEndedStop();
   // The end of this calculation is not delivered any more.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/thread.h"
+#include "ui/event_wait.h"
 
 namespace orbenta::app {
 
@@ -84,7 +85,7 @@ class CalculatorRun : public QObject {
   bool Running() const { return running_; }
   // Asks the operation to stop at its next check.
   void Stop();
-  // Stops the calculation and waits for its thread, serving the GUI's events meanwhile (the
+  // Stops the calculation and waits for its thread, on the GUI thread in a local event loop (the
   // operation may be asking the user something). Harmless without one.
   void StopAndWait();
 
@@ -94,7 +95,7 @@ class CalculatorRun : public QObject {
  private:
   struct Shared {
     std::atomic<bool> stopRequested{false};
-    std::atomic<bool> done{false};  // the thread has finished its work and calls nothing more
+    ui::Latch done;  // opened when the thread has finished its work and calls nothing more
   };
 
   platform::Thread thread_;

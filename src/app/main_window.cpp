@@ -31,6 +31,7 @@
 #include "settings/app_context.h"
 #include "ui/common_dialogs.h"
 #include "ui/dialog_service.h"
+#include "ui/event_wait.h"
 #include "ui/qt_text.h"
 #include "ui/toolbar_images.h"
 
@@ -261,6 +262,8 @@ void COrbentaDlg::SetCommandHandler(int command, std::function<void()> handler) 
 bool COrbentaDlg::HasCommandHandler(int command) const { return handlers_.count(command) != 0; }
 
 void COrbentaDlg::RunCommand(int command) {
+  // Inside a wait (a run's or the calculator's end) no command starts work; Stop only asks.
+  if (ui::GuiWaiting() && command != kCmdStop) return;
   const auto found = handlers_.find(command);
   if (found == handlers_.end() || !found->second) return;
   // A copy: the handler may replace itself.
@@ -409,7 +412,8 @@ void COrbentaDlg::OnMenuFont() {
 }
 
 void COrbentaDlg::closeEvent(QCloseEvent* event) {
-  if (closeGuard_ && !closeGuard_()) {
+  // A close inside a wait (the shutdown's own wait among them) would start a second shutdown.
+  if (ui::GuiWaiting() || (closeGuard_ && !closeGuard_())) {
     event->ignore();
     return;
   }

@@ -3,12 +3,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QResizeEvent>
-#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -17,17 +15,15 @@
 #include "app/run_dialog.h"
 #include "runtime/run_control.h"
 #include "script/values/xvariable.h"
+#include "ui/event_wait.h"
 
 namespace orbenta::app {
 namespace {
 
-// How long a wait for a message sleeps before it looks at the stop flag again.
+// How long a wait for a message off the GUI thread sleeps before it looks at the stop flag again.
 constexpr std::chrono::milliseconds kMessageRecheck{20};
 
-bool OnGuiThread() {
-  const QCoreApplication* application = QCoreApplication::instance();
-  return application != nullptr && QThread::currentThread() == application->thread();
-}
+using ui::OnGuiThread;
 
 // Two 16-bit words in one parameter: `low` in bits 0 to 15, `high` in bits 16 to 31.
 uint64_t Words(int low, int high) {
@@ -122,7 +118,7 @@ uint64_t QtScriptWindows::Register(QWidget* widget, uint64_t parent, bool graph)
       const auto found = windows_.find(number);
       if (found != windows_.end()) found->second.alive = false;
     }
-    arrived_.notify_all();
+    WakeWaits();
   });
   return number;
 }
@@ -150,7 +146,7 @@ void QtScriptWindows::CloseAll() {
       if (record.alive && record.parent == 0) open.push_back(record.widget);
     }
   }
-  arrived_.notify_all();
+  WakeWaits();
   for (const QPointer<QWidget>& window : open) {
     if (!window.isNull()) delete window.data();
   }
@@ -260,7 +256,12 @@ void QtScriptWindows::Queue(ScriptMessage message, bool front) {
       queue_.push_back(std::move(queued));
     }
   }
+  WakeWaits();
+}
+
+void QtScriptWindows::WakeWaits() {
   arrived_.notify_all();
+  ui::WakeGuiWaits();
 }
 
 uint32_t QtScriptWindows::Now() const {
@@ -326,29 +327,35 @@ bool QtScriptWindows::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<ScriptMessage> QtScriptWindows::GetMessage(uint64_t window) {
-  const bool gui = OnGuiThread();
-  std::unique_lock hold(mutex_);
-  for (;;) {
+  std::optional<ScriptMessage> message;
+  bool ended = false;
+  // Under mutex_: takes the window's first message, or finds that none can come any more (the
+  // window is gone, the program is ending or the run stops).
+  const auto look = [&] {
     const auto found = std::find_if(queue_.begin(), queue_.end(), [window](const Queued& queued) {
       return std::find(queued.windows.begin(), queued.windows.end(), window) != queued.windows.end();
     });
     if (found != queue_.end()) {
-      ScriptMessage message = found->message;
+      message = found->message;
       queue_.erase(found);
-      return message;
+      return true;
     }
-    // No message can come any more: the window is gone, the program is ending or the run stops.
     const auto record = windows_.find(window);
-    if (record == windows_.end() || !record->second.alive || closed_ || RunStopRequested()) return std::nullopt;
-    if (gui) {
-      // The messages come from this thread's own events.
-      hold.unlock();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kMessageRecheck.count()));
-      hold.lock();
-    } else {
-      arrived_.wait_for(hold, kMessageRecheck);
-    }
+    ended = record == windows_.end() || !record->second.alive || closed_ || RunStopRequested();
+    return ended;
+  };
+  if (ui::OnGuiThread()) {
+    // The messages come from this thread's own events: they are served until one is queued.
+    ui::ServeEventsUntil([&] {
+      const std::lock_guard hold(mutex_);
+      return look();
+    });
+    return message;
   }
+  std::unique_lock hold(mutex_);
+  // A stop wakes no one here: it is seen at the next recheck.
+  while (!look()) arrived_.wait_for(hold, kMessageRecheck);
+  return message;
 }
 
 void QtScriptWindows::DispatchMessage(const ScriptMessage& message) {

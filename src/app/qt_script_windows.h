@@ -127,6 +127,8 @@ class QtScriptWindows : public QObject, public ScriptWindows {
   uint64_t NumberOf(const QObject* widget) const;
   // Queues a message of window `window`; at the front for a character made from a key.
   void Queue(ScriptMessage message, bool front);
+  // Wakes every wait for a message, on any thread, to look again.
+  void WakeWaits();
   std::vector<uint64_t> WindowChain(uint64_t window) const;  // under mutex_
   uint32_t Now() const;
 

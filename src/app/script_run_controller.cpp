@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 
 #include <utility>
 
@@ -49,7 +48,7 @@ bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path
   script->stop.store(0);
   script->paused.store(0);
 
-  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto done = std::make_shared<ui::Latch>();
   threadDone_ = done;
   auto record = std::make_unique<ScriptRunRecord>();
   record->text = std::move(text);
@@ -66,7 +65,7 @@ bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path
           Q_EMIT self->finished();
         },
         Qt::QueuedConnection);
-    done->store(true);
+    done->Open();
   };
   running_.store(true);
   errorLinesAtStart_ = ApplicationErrorReporter().ScriptErrorLines();
@@ -84,19 +83,19 @@ void ScriptRunController::Stop() {
     script->Stop();
     script->Resume();
   }
+  // A wait of the GUI thread for something of the run (a script window's message) ends.
+  ui::WakeGuiWaits();
 }
 
 void ScriptRunController::StopAndWait() { StopAndWaitUntil(std::chrono::steady_clock::time_point::max()); }
 
 bool ScriptRunController::StopAndWaitUntil(std::chrono::steady_clock::time_point deadline) {
   if (!thread_.Joinable()) return true;
-  if (threadDone_ && !threadDone_->load()) Stop();
-  if (!ui::WaitServingEventsUntil([this] { return !threadDone_ || threadDone_->load(); }, deadline)) return false;
+  if (threadDone_ && !threadDone_->IsOpen()) Stop();
+  if (threadDone_ && !threadDone_->WaitUntil(deadline)) return false;
   JoinEndedThread();
   // The queued end of the run is handled now, so nobody waits for it later.
-  const bool onGuiThread =
-      QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
-  if (onGuiThread) QCoreApplication::sendPostedEvents();
+  if (ui::OnGuiThread()) QCoreApplication::sendPostedEvents();
   running_.store(false);
   return true;
 }

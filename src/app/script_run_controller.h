@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/thread.h"
+#include "ui/event_wait.h"
 
 namespace orbenta::app {
 
@@ -35,7 +36,7 @@ class ScriptRunController : public QObject {
   bool Running() const { return running_.load(); }
   // True once the last run's thread has made its last call (the end of the run, queued to the GUI);
   // it may not have been delivered yet.
-  bool ThreadEnded() const { return threadDone_ != nullptr && threadDone_->load(); }
+  bool ThreadEnded() const { return threadDone_ != nullptr && threadDone_->IsOpen(); }
   // The script-error lines the error reporter had written when the last run started; the run's
   // own are those written since.
   uint64_t ErrorLinesAtStart() const { return errorLinesAtStart_; }
@@ -43,8 +44,9 @@ class ScriptRunController : public QObject {
   // Asks the run to stop at its next check (also when paused).
   void Stop();
 
-  // Stops the run and waits for the script thread to end, serving the GUI's events meanwhile so
-  // that a thread waiting for the GUI can finish; then joins it. Harmless without a run.
+  // Stops the run and waits for the script thread to end, on the GUI thread in a local event loop
+  // (ui::Latch) so that a thread waiting for the GUI can finish; then joins it. Harmless without a
+  // run.
   void StopAndWait();
   // The same, waiting at most until `deadline`: false, with the thread left to end by itself
   // (StopAndWait joins it later), when it has not ended by then.
@@ -64,7 +66,7 @@ class ScriptRunController : public QObject {
   platform::Thread thread_;
   std::atomic<bool> running_{false};
   // Set by the script thread as the last thing it does for a run; from then on it calls nothing.
-  std::shared_ptr<std::atomic<bool>> threadDone_;
+  std::shared_ptr<ui::Latch> threadDone_;
   uint64_t errorLinesAtStart_ = 0;
 };
 

@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QFont>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@
 #include "editor/widget/ext_edit.h"
 #include "script/interp/script_library.h"
 #include "support/temp_dir.h"
+#include "ui/event_wait.h"
 
 namespace orbenta::app {
 namespace {
@@ -130,6 +133,25 @@ TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownR
   EXPECT_FALSE(window_->isVisible());
   app_.ExitInstance();
   EXPECT_EQ(dialogs_->StartedPrograms().size(), 1u);
+}
+
+// While the GUI thread waits (for a run's or a calculation's end) it serves events: a command or a
+// close that came in then would run inside the wait; they are refused, and work again afterwards.
+TEST_F(OtherCommandsTest, InsideAWaitCommandsAndClosingAreRefused) {
+  QSignalSpy closing(window_, &COrbentaDlg::closing);
+  bool tried = false;
+  QTimer::singleShot(0, [&] {
+    window_->RunCommand(kCmdNew);
+    window_->RunCommand(kCmdExit);
+    window_->close();
+    tried = true;
+    ui::WakeGuiWaits();
+  });
+  ASSERT_TRUE(ui::ServeEventsUntil([&] { return tried; }, std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+  EXPECT_EQ(window_->DocumentCount(), 0);
+  EXPECT_EQ(closing.count(), 0);
+  window_->RunCommand(kCmdNew);
+  EXPECT_EQ(window_->DocumentCount(), 1);
 }
 
 }  // namespace
