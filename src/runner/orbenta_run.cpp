@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/thread.h"
@@ -135,13 +137,20 @@ std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   std::string bytes;
+  // Room for the whole file at once: a text doubled as it grows copies what
+  // it holds, and a copy of many megabytes would answer no stop.
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  try {
+    if (!error) bytes.reserve(static_cast<std::size_t>(size));
+  } catch (const std::exception&) {
+    // No room for it at once: it grows as it is read, as far as it can.
+  }
   // In blocks, so that a stop is answered within one block's read.
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<char> block(kBlockBytes);
   while (in && !interrupted.load()) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + kBlockBytes);
-    in.read(bytes.data() + had, static_cast<std::streamsize>(kBlockBytes));
-    bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
   }
   if (interrupted.load()) return std::nullopt;
   if (in.bad()) {
