@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's command numbers, shared by menu items, toolbar buttons and shortcuts.
-// Some commands have two numbers: one for the menu item and one for the toolbar button.
+// The main window's command numbers: each names one action of the window's action registry (its
+// data()) in the tables that tie menu items, toolbar buttons and shortcuts to their language texts.
 
 namespace orbenta::app {
 
@@ -43,13 +43,6 @@ enum CommandId : int {
   kCmdHelp = 32785,
   kCmdNews = 32876,
   kCmdAbout = 32815,
-  // Toolbar numbers of commands that the menu carries under another number.
-  kCmdToolbarNew = 32786,
-  kCmdToolbarOpen = 32788,
-  kCmdToolbarSave = 32789,
-  kCmdToolbarFind = 32798,
-  kCmdToolbarReplace = 32799,
-  kCmdToolbarSettings = 32800,
   // The variables list's menu.
   kCmdCopyVariableName = 32894,
   kCmdCopyVariableValue = 32895,

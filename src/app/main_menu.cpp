@@ -69,16 +69,16 @@ const Accelerator* AcceleratorTable(size_t& count) {
 }
 
 constexpr ToolbarItem kToolbar[] = {
-    {kCmdToolbarNew, 0, 0},      {kCmdToolbarOpen, 1, 1},  {kCmdToolbarSave, 2, 2},  {0, -1, -1},
+    {kCmdNew, 0, 0},             {kCmdOpen, 1, 1},         {kCmdSave, 2, 2},  {0, -1, -1},
     {kCmdUndo, 3, 3},            {kCmdRedo, 4, 4},         {0, -1, -1},              {kCmdCut, 5, 5},
     {kCmdCopy, 6, 6},            {kCmdPaste, 7, 7},        {kCmdDelete, 8, 8},       {0, -1, -1},
     {kCmdRun, 9, 9},             {kCmdPause, 10, 10},      {kCmdStop, 11, 11},       {0, -1, -1},
-    {kCmdToolbarFind, 12, 12},   {kCmdToolbarReplace, 13, 13}, {0, -1, -1},          {kCmdToolbarSettings, 14, 14},
+    {kCmdFind, 12, 12},          {kCmdReplace, 13, 13},    {0, -1, -1},              {kCmdSettings, 14, 14},
 };
 
-constexpr int kMenuImages[] = {kCmdNew,    kCmdOpen,  kCmdSave, kCmdUndo,  kCmdRedo,
-                               kCmdCut,    kCmdCopy,  kCmdPaste, kCmdDelete, kCmdRun,
-                               kCmdPause,  kCmdStop,  kCmdToolbarSettings, kCmdReplace, kCmdSettings};
+// Picture 12 of the strip belongs to no menu item.
+constexpr int kMenuImages[] = {kCmdNew,   kCmdOpen, kCmdSave,  kCmdUndo, kCmdRedo,    kCmdCut,     kCmdCopy, kCmdPaste,
+                               kCmdDelete, kCmdRun, kCmdPause, kCmdStop, kCmdNone, kCmdReplace, kCmdSettings};
 
 }  // namespace
 

@@ -15,6 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/about_dialog.h"
 #include "app/calculator_dialog.h"
 #include "app/dialog_pages.h"
@@ -78,18 +80,18 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   statusBar()->addWidget(runStatus_, 1);
   statusBar()->setSizeGripEnabled(false);
 
-  SetCommandHandler(kCmdExit, [this] { close(); });
-  SetCommandHandler(kCmdFont, [this] { OnMenuFont(); });
+  actions_.SetHandler(kCmdExit, [this] { close(); });
+  actions_.SetHandler(kCmdFont, [this] { OnMenuFont(); });
   SetFileCommandHandlers();
   SetRunCommandHandlers();
   SetEditCommandHandlers();
   BuildFindDialogs();
   LoadRecentFiles();
-  SetCommandHandler(kCmdPrint, [this] { OnMenuPrint(); });
-  SetCommandHandler(kCmdAbout, [this] { OnMenuAbout(); });
-  SetCommandHandler(kCmdCalculator, [this] { OnMenuCalculator(); });
-  SetCommandHandler(kCmdGraphConstructor, [this] { OnMenuGraphConstructor(); });
-  SetCommandHandler(kCmdGraphScale, [this] { OnMenuGraphScale(); });
+  actions_.SetHandler(kCmdPrint, [this] { OnMenuPrint(); });
+  actions_.SetHandler(kCmdAbout, [this] { OnMenuAbout(); });
+  actions_.SetHandler(kCmdCalculator, [this] { OnMenuCalculator(); });
+  actions_.SetHandler(kCmdGraphConstructor, [this] { OnMenuGraphConstructor(); });
+  actions_.SetHandler(kCmdGraphScale, [this] { OnMenuGraphScale(); });
 }
 
 COrbentaDlg::~COrbentaDlg() = default;
@@ -108,16 +110,17 @@ void COrbentaDlg::BuildMenu() {
         QAction* placeholder = recentMenu_->addAction(ui::ToQString(u"Пусто"));
         placeholder->setEnabled(false);
         placeholder->setData(kCmdRecentFirst);
-        menuActions_[kCmdRecentFirst] = placeholder;
         // Every item of the submenu carries its command number.
-        connect(recentMenu_, &QMenu::triggered, this, [this](QAction* item) { RunCommand(item->data().toInt()); });
+        connect(recentMenu_, &QMenu::triggered, this, [this](QAction* item) {
+          const int command = item->data().toInt();
+          if (ActionRegistry::MayStart(command)) OpenRecentFile(command - kCmdRecentFirst);
+        });
         break;
       }
       case MenuEntryKind::Command: {
-        QAction* action = menu->addAction(ui::ToQString(entry.templateText));
-        const int command = entry.command;
-        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-        menuActions_[command] = action;
+        QAction* action = actions_.Add(entry.command);
+        action->setText(ui::ToQString(entry.templateText));
+        menu->addAction(action);
         break;
       }
     }
@@ -125,8 +128,7 @@ void COrbentaDlg::BuildMenu() {
   // The shortcuts belong to this window: they act only while it is the active window, never
   // inside a dialog.
   for (const Accelerator& accelerator : MainAccelerators()) {
-    QAction* action = MenuAction(accelerator.command);
-    if (action == nullptr) continue;
+    QAction* action = actions_.Add(accelerator.command);
     action->setShortcut(accelerator.keys);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
@@ -142,18 +144,19 @@ void COrbentaDlg::BuildToolbar() {
   toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
   const std::vector<QIcon> icons = StripIcons(QStringLiteral(":/res/toolbar.png"), kToolbarImageSize,
                                               palette().color(QPalette::Dark));
+  const std::span<const int> menuImages = MenuImageCommands();
   for (const ToolbarItem& item : MainToolbarItems()) {
     if (item.command == 0) {
       toolbar_->addSeparator();
       continue;
     }
-    QAction* action = toolbar_->addAction(QString());
+    QAction* action = actions_.Add(item.command);
     if (item.imageIndex >= 0 && static_cast<size_t>(item.imageIndex) < icons.size()) {
       action->setIcon(icons[static_cast<size_t>(item.imageIndex)]);
     }
-    const int command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    toolbarActions_[command] = action;
+    // The menu shows pictures only beside the commands of the menu-image strip.
+    action->setIconVisibleInMenu(std::find(menuImages.begin(), menuImages.end(), item.command) != menuImages.end());
+    toolbar_->addAction(action);
   }
 }
 
@@ -162,7 +165,7 @@ void COrbentaDlg::BuildImages() {
                                               palette().color(QPalette::Dark));
   const std::span<const int> commands = MenuImageCommands();
   for (size_t i = 0; i < commands.size() && i < icons.size(); ++i) {
-    if (QAction* action = MenuAction(commands[i])) action->setIcon(icons[i]);
+    if (QAction* action = Action(commands[i])) action->setIcon(icons[i]);
   }
 }
 
@@ -197,7 +200,8 @@ void COrbentaDlg::BuildPages() {
   pages_->AddPage(graphPage_);
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
-  connect(scriptsPage_, &CMainTab1::commandRequested, this, &COrbentaDlg::RunCommand);
+  // The variables list's menu items are the commands' actions.
+  for (QAction* action : scriptsPage_->VariablesMenu().actions()) actions_.Adopt(action->data().toInt(), action);
   ShowScriptsPage();
   Trace("Init MainDlg: Loading pages");
 }
@@ -222,31 +226,32 @@ void COrbentaDlg::LoadLanguage() {
     if (entry.kind == MenuEntryKind::RecentFiles) {
       recentMenu_->setTitle(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
     } else if (entry.kind == MenuEntryKind::Command) {
-      MenuAction(entry.command)->setText(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
+      Action(entry.command)->setText(ui::LangText(*this, static_cast<unsigned>(entry.textIndex), menuEntry));
     }
   }
   // The placeholder's text while it stands for no file.
   if (recentFiles_.Entries().isEmpty()) {
-    menuActions_[kCmdRecentFirst]->setText(ui::LangText(*this, kRecentPlaceholderTextIndex, menuEntry));
+    recentMenu_->actions().at(0)->setText(ui::LangText(*this, kRecentPlaceholderTextIndex, menuEntry));
   }
   Trace("MainDlg: LoadLanguage: Load menus");
 
   const int toolbarEntry = LoadWindow(u"main", u"toolbar", caption);
   toolTipButton_ = 0;
   for (int i = 0; i < kToolbarTipCount; ++i) {
-    AddToolbarTooltip(i, ui::LangText(*this, static_cast<unsigned>(i), toolbarEntry), ToolbarCommandId(i));
+    AddToolbarTooltip(i, ui::LangText(*this, static_cast<unsigned>(i), toolbarEntry));
   }
   Trace("MainDlg: LoadLanguage: Load toolbar");
 }
 
-void COrbentaDlg::AddToolbarTooltip(int i, const QString& text, int command) {
-  const QList<QAction*> items = toolbar_->actions();
-  while (toolTipButton_ < items.size() && items[toolTipButton_]->isSeparator()) ++toolTipButton_;
-  if (toolTipButton_ >= items.size()) return;
-  QAction* action = items[toolTipButton_];
-  action->setText(text);
+void COrbentaDlg::AddToolbarTooltip(int i, const QString& text) {
+  QAction* action = Action(ToolbarCommandId(i));
+  if (action == nullptr) return;
   action->setToolTip(text);
-  ++toolTipButton_;
+  // A button without a menu item is named by its tip; the others keep their menu texts.
+  const auto inMenu = [command = ToolbarCommandId(i)](const MenuEntry& entry) {
+    return entry.kind == MenuEntryKind::Command && entry.command == command;
+  };
+  if (std::none_of(MainMenuEntries().begin(), MainMenuEntries().end(), inMenu)) action->setText(text);
 }
 
 QString COrbentaDlg::ToolbarTip(int item) const {
@@ -255,65 +260,30 @@ QString COrbentaDlg::ToolbarTip(int item) const {
   return items[item]->toolTip();
 }
 
-void COrbentaDlg::SetCommandHandler(int command, std::function<void()> handler) {
-  handlers_[command] = std::move(handler);
-}
-
-bool COrbentaDlg::HasCommandHandler(int command) const { return handlers_.count(command) != 0; }
-
-void COrbentaDlg::RunCommand(int command) {
-  // Inside a wait (a run's or the calculator's end) no command starts work; Stop only asks.
-  if (ui::GuiWaiting() && command != kCmdStop) return;
-  const auto found = handlers_.find(command);
-  if (found == handlers_.end() || !found->second) return;
-  // A copy: the handler may replace itself.
-  const std::function<void()> handler = found->second;
-  handler();
-}
-
-QAction* COrbentaDlg::MenuAction(int command) const {
-  const auto found = menuActions_.find(command);
-  return found == menuActions_.end() ? nullptr : found->second;
-}
-
-QAction* COrbentaDlg::ToolbarAction(int command) const {
-  const auto found = toolbarActions_.find(command);
-  return found == toolbarActions_.end() ? nullptr : found->second;
-}
-
-void COrbentaDlg::SetCommandEnabled(int command, bool enabled) {
-  if (QAction* action = MenuAction(command)) action->setEnabled(enabled);
-  if (QAction* action = ToolbarAction(command)) action->setEnabled(enabled);
-}
-
 void COrbentaDlg::SetIdleMenuState() {
-  SetCommandEnabled(kCmdRun, true);
-  SetCommandEnabled(kCmdPause, false);
-  SetCommandEnabled(kCmdStop, false);
+  actions_.SetEnabled(kCmdRun, true);
+  actions_.SetEnabled(kCmdPause, false);
+  actions_.SetEnabled(kCmdStop, false);
 }
 
 void COrbentaDlg::SetRunningMenuState() {
-  SetCommandEnabled(kCmdRun, false);
-  SetCommandEnabled(kCmdPause, true);
-  SetCommandEnabled(kCmdStop, true);
+  actions_.SetEnabled(kCmdRun, false);
+  actions_.SetEnabled(kCmdPause, true);
+  actions_.SetEnabled(kCmdStop, true);
 }
 
 void COrbentaDlg::SetPausedMenuState() {
-  SetCommandEnabled(kCmdRun, true);
-  SetCommandEnabled(kCmdPause, false);
-  SetCommandEnabled(kCmdStop, true);
+  actions_.SetEnabled(kCmdRun, true);
+  actions_.SetEnabled(kCmdPause, false);
+  actions_.SetEnabled(kCmdStop, true);
 }
 
 void COrbentaDlg::EnableSaveItems() {
-  for (int command : {kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll, kCmdToolbarSave}) {
-    SetCommandEnabled(command, true);
-  }
+  actions_.SetEnabled({kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}, true);
 }
 
 void COrbentaDlg::DisableSaveItems() {
-  for (int command : {kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll, kCmdToolbarSave}) {
-    SetCommandEnabled(command, false);
-  }
+  actions_.SetEnabled({kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}, false);
 }
 
 void COrbentaDlg::ShowScriptsPage() {
@@ -336,7 +306,7 @@ QAbstractButton& COrbentaDlg::PageButton(int page) const {
 
 void COrbentaDlg::SetScriptRunning(bool running) {
   scriptRunning_ = running;
-  SetCommandEnabled(kCmdCalculator, !running);
+  actions_.SetEnabled(kCmdCalculator, !running);
   Q_EMIT scriptRunningChanged(running);
 }
 

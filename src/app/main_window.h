@@ -1,10 +1,9 @@
 #pragma once
 
 // The main window: the menu, the shortcuts, the toolbar, two page buttons and two pages of which one
-// is shown at a time (the scripts page and the graph page). Every command of the menu, the toolbar
-// and the shortcuts goes through RunCommand to the handler set for its number; the areas of the
-// program set the handlers of their commands (SetCommandHandler), and a command without a handler
-// does nothing.
+// is shown at a time (the scripts page and the graph page). Each command is one QAction of the
+// window's action registry (Actions()), shared by its menu item, toolbar button and shortcut; the
+// areas of the program set the handlers of their commands there.
 
 #include <QAction>
 #include <QIcon>
@@ -16,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "app/action_registry.h"
 #include "app/command_ids.h"
 #include "app/recent_files.h"
 #include "app/script_documents.h"
@@ -105,16 +105,9 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   ~COrbentaDlg() override;
 
   // --- commands ---
-  void SetCommandHandler(int command, std::function<void()> handler);
-  bool HasCommandHandler(int command) const;
-  // Runs the handler of the command; nothing without one.
-  void RunCommand(int command);
-
-  // The menu item and the toolbar button of a command number; null when it has none.
-  QAction* MenuAction(int command) const;
-  QAction* ToolbarAction(int command) const;
-  // Enables or disables the menu item and the toolbar button of that number.
-  void SetCommandEnabled(int command, bool enabled);
+  ActionRegistry& Actions() { return actions_; }
+  // The action of a command; null when it has none.
+  QAction* Action(int command) const { return actions_.Action(command); }
 
   // Run enabled, Pause and Stop disabled.
   void SetIdleMenuState();
@@ -253,7 +246,7 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void BuildToolbar();
   void BuildPages();
   void BuildImages();
-  void AddToolbarTooltip(int i, const QString& text, int command);
+  void AddToolbarTooltip(int i, const QString& text);
   void SetFileCommandHandlers();
   void LoadRecentFiles();
   // A file error in a box: text `text` with the path and the reason.
@@ -270,9 +263,7 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void ShowRunStatus(unsigned text, int errors = 0, int warnings = 0);
 
   AppContext& app_;
-  std::map<int, std::function<void()>> handlers_;
-  std::map<int, QAction*> menuActions_;
-  std::map<int, QAction*> toolbarActions_;
+  ActionRegistry actions_{this};
   QMenu* popups_[5] = {};
   QMenu* recentMenu_ = nullptr;
   QToolBar* toolbar_ = nullptr;

@@ -49,16 +49,14 @@ void EditCurrentScript(const CListOpenFilesDlg& files, const std::function<void(
 }  // namespace
 
 void COrbentaDlg::SetEditCommandHandlers() {
-  SetCommandHandler(kCmdUndo, [this] { OnMenuUndo(); });
-  SetCommandHandler(kCmdRedo, [this] { OnMenuRedo(); });
-  SetCommandHandler(kCmdCut, [this] { OnMenuCut(); });
-  SetCommandHandler(kCmdCopy, [this] { OnMenuCopy(); });
-  SetCommandHandler(kCmdPaste, [this] { OnMenuPaste(); });
-  SetCommandHandler(kCmdDelete, [this] { OnMenuDelete(); });
-  SetCommandHandler(kCmdFind, [this] { OnMenuFind(); });
-  SetCommandHandler(kCmdToolbarFind, [this] { OnMenuFind(); });
-  SetCommandHandler(kCmdReplace, [this] { OnMenuReplace(); });
-  SetCommandHandler(kCmdToolbarReplace, [this] { OnMenuReplace(); });
+  actions_.SetHandler(kCmdUndo, [this] { OnMenuUndo(); });
+  actions_.SetHandler(kCmdRedo, [this] { OnMenuRedo(); });
+  actions_.SetHandler(kCmdCut, [this] { OnMenuCut(); });
+  actions_.SetHandler(kCmdCopy, [this] { OnMenuCopy(); });
+  actions_.SetHandler(kCmdPaste, [this] { OnMenuPaste(); });
+  actions_.SetHandler(kCmdDelete, [this] { OnMenuDelete(); });
+  actions_.SetHandler(kCmdFind, [this] { OnMenuFind(); });
+  actions_.SetHandler(kCmdReplace, [this] { OnMenuReplace(); });
   // Undo and Redo follow the shown script's history.
   CListOpenFilesDlg& files = OpenFiles();
   connect(&files, &CListOpenFilesDlg::filesChanged, this, &COrbentaDlg::FollowEditors);
@@ -92,8 +90,8 @@ void COrbentaDlg::FollowEditors() {
 
 void COrbentaDlg::OnUpdateUndoRedo() {
   const editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  SetCommandEnabled(kCmdUndo, edit != nullptr && edit->History().CanUndo());
-  SetCommandEnabled(kCmdRedo, edit != nullptr && edit->History().CanRedo());
+  actions_.SetEnabled(kCmdUndo, edit != nullptr && edit->History().CanUndo());
+  actions_.SetEnabled(kCmdRedo, edit != nullptr && edit->History().CanRedo());
 }
 
 void COrbentaDlg::OnMenuUndo() {

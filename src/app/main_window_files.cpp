@@ -31,19 +31,13 @@ QString DocumentsFolder() {
 }  // namespace
 
 void COrbentaDlg::SetFileCommandHandlers() {
-  SetCommandHandler(kCmdNew, [this] { OnMenuNew(); });
-  SetCommandHandler(kCmdToolbarNew, [this] { OnMenuNew(); });
-  SetCommandHandler(kCmdOpen, [this] { OnMenuOpen(); });
-  SetCommandHandler(kCmdToolbarOpen, [this] { OnMenuOpen(); });
-  SetCommandHandler(kCmdSave, [this] { OnMenuSave(); });
-  SetCommandHandler(kCmdToolbarSave, [this] { OnMenuSave(); });
-  SetCommandHandler(kCmdSaveAs, [this] { OnMenuSaveAs(); });
-  SetCommandHandler(kCmdSaveAll, [this] { OnMenuSaveAll(); });
-  SetCommandHandler(kCmdClose, [this] { OnMenuClose(); });
-  SetCommandHandler(kCmdCloseAll, [this] { OnMenuCloseAll(); });
-  for (int i = 0; i < kRecentFileCommands; ++i) {
-    SetCommandHandler(kCmdRecentFirst + i, [this, i] { OpenRecentFile(i); });
-  }
+  actions_.SetHandler(kCmdNew, [this] { OnMenuNew(); });
+  actions_.SetHandler(kCmdOpen, [this] { OnMenuOpen(); });
+  actions_.SetHandler(kCmdSave, [this] { OnMenuSave(); });
+  actions_.SetHandler(kCmdSaveAs, [this] { OnMenuSaveAs(); });
+  actions_.SetHandler(kCmdSaveAll, [this] { OnMenuSaveAll(); });
+  actions_.SetHandler(kCmdClose, [this] { OnMenuClose(); });
+  actions_.SetHandler(kCmdCloseAll, [this] { OnMenuCloseAll(); });
 }
 
 void COrbentaDlg::LoadRecentFiles() {

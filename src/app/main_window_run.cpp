@@ -41,12 +41,12 @@ QString MarkedRowText(const CMainTab1& page, int column) {
 }  // namespace
 
 void COrbentaDlg::SetRunCommandHandlers() {
-  SetCommandHandler(kCmdRun, [this] { OnMenuStart(); });
-  SetCommandHandler(kCmdPause, [this] { OnMenuPause(); });
-  SetCommandHandler(kCmdStop, [this] { OnMenuStop(); });
-  SetCommandHandler(kCmdCopyVariableName, [this] { OnCopyVariableName(); });
-  SetCommandHandler(kCmdCopyVariableValue, [this] { OnCopyVariableValue(); });
-  SetCommandHandler(kCmdCopyVariableBlock, [this] { OnCopyVariableBlock(); });
+  actions_.SetHandler(kCmdRun, [this] { OnMenuStart(); });
+  actions_.SetHandler(kCmdPause, [this] { OnMenuPause(); });
+  actions_.SetHandler(kCmdStop, [this] { OnMenuStop(); });
+  actions_.SetHandler(kCmdCopyVariableName, [this] { OnCopyVariableName(); });
+  actions_.SetHandler(kCmdCopyVariableValue, [this] { OnCopyVariableValue(); });
+  actions_.SetHandler(kCmdCopyVariableBlock, [this] { OnCopyVariableBlock(); });
 }
 
 void COrbentaDlg::AttachRunController(ScriptRunController* runs) {

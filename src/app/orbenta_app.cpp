@@ -145,19 +145,16 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const StartScripts& scripts) {
   connect(&scriptThread, &ScriptRunController::finished, scriptsPage, &CMainTab1::OnRunFinished);
   mainDialog->AttachRunController(&scriptThread);
 
-  mainDialog->SetCommandHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
-  mainDialog->SetCommandHandler(kCmdHelp, [this] { OnMenuHelp(); });
-  mainDialog->SetCommandHandler(kCmdNews, [this] { OnMenuNews(); });
-  mainDialog->SetCommandHandler(kCmdSettings, [this] { OnMenuSettings(); });
-  mainDialog->SetCommandHandler(kCmdToolbarSettings, [this] { OnMenuSettings(); });
+  mainDialog->Actions().SetHandler(kCmdLanguages, [this] { OnMenuLanguages(); });
+  mainDialog->Actions().SetHandler(kCmdHelp, [this] { OnMenuHelp(); });
+  mainDialog->Actions().SetHandler(kCmdNews, [this] { OnMenuNews(); });
+  mainDialog->Actions().SetHandler(kCmdSettings, [this] { OnMenuSettings(); });
   // The settings stay closed while a script runs.
   connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] {
-    mainDialog->SetCommandEnabled(kCmdSettings, false);
-    mainDialog->SetCommandEnabled(kCmdToolbarSettings, false);
+    mainDialog->Actions().SetEnabled(kCmdSettings, false);
   });
   connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] {
-    mainDialog->SetCommandEnabled(kCmdSettings, true);
-    mainDialog->SetCommandEnabled(kCmdToolbarSettings, true);
+    mainDialog->Actions().SetEnabled(kCmdSettings, true);
   });
   // The window hears whether a script runs (the calculator waits meanwhile).
   connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] { mainDialog->SetScriptRunning(true); });

@@ -147,7 +147,7 @@ void RunSecondExample(COrbentaDlg& window) {
     library->StartThreads(options);
   }
   window.ScriptsPage().ShowView(kThreadsView);
-  WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+  WaitForRunEnd(*app, [&window] { window.Action(kCmdRun)->trigger(); });
 }
 
 // Serves the GUI for a while.
@@ -164,7 +164,7 @@ ScreenshotState ScriptState(const QString& name, const QString& text, std::funct
   return {name,
           [text, enter](COrbentaDlg& window) {
             window.ShowScriptsPage();
-            window.RunCommand(kCmdNew);
+            window.Action(kCmdNew)->trigger();
             QString crLf = text;
             window.OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
                                              window.OpenFiles().CurrentIndex());
@@ -172,11 +172,11 @@ ScreenshotState ScriptState(const QString& name, const QString& text, std::funct
           },
           [restore](COrbentaDlg& window) {
             if (COrbentaApp* app = COrbentaApp::Instance(); app != nullptr && app->scriptThread.Running()) {
-              WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdStop); });
+              WaitForRunEnd(*app, [&window] { window.Action(kCmdStop)->trigger(); });
             }
             if (restore) restore();
             window.OpenFiles().SetEditorText(std::u16string_view(), window.OpenFiles().CurrentIndex());
-            window.RunCommand(kCmdClose);
+            window.Action(kCmdClose)->trigger();
             window.ScriptsPage().ShowView(kReportView);
           }};
 }
@@ -193,7 +193,7 @@ ScreenshotState RunInProgressState(AppContext& app) {
         *saved = app.options.RadExact;
         app.options.RadExact = 2000;
         window.ScriptsPage().ShowView(kStackView);
-        window.RunCommand(kCmdRun);
+        window.Action(kCmdRun)->trigger();
         // The stack monitor copies the operation stacks every 2.5 s; the page shows them each second.
         Pause(3200);
       },
@@ -208,7 +208,7 @@ ScreenshotState LongLogarithmState() {
                                     "y = setexact(3, 0, 0, 3000000);\nr = ln(y);\nprint(\"done\");\n"),
                      [](COrbentaDlg& window) {
                        window.ScriptsPage().ShowView(kStackView);
-                       window.RunCommand(kCmdRun);
+                       window.Action(kCmdRun)->trigger();
                        // The stack monitor copies the operation stacks every 2.5 s; the page shows
                        // them each second.
                        Pause(3200);
@@ -230,7 +230,7 @@ ScreenshotState ClosingDuringRunState() {
             file.close();
             if (!window.OpenScriptFile(path)) return;
             window.ScriptsPage().ShowView(kThreadsView);
-            window.RunCommand(kCmdRun);
+            window.Action(kCmdRun)->trigger();
             Pause(1500);
             std::printf("screenshots: closing the window during a run\n");
             std::fflush(stdout);
@@ -246,7 +246,7 @@ ScreenshotState NineScriptsState() {
           [](COrbentaDlg& window) {
             window.ShowScriptsPage();
             for (int i = 0; i < kScripts; ++i) {
-              window.RunCommand(kCmdNew);
+              window.Action(kCmdNew)->trigger();
               window.OpenFiles().SetEditorText(
                   ui::ToU16(QStringLiteral("// script %1 of nine\r\nx = %1;\r\n").arg(i + 1)),
                   window.OpenFiles().CurrentIndex());
@@ -255,7 +255,7 @@ ScreenshotState NineScriptsState() {
           [](COrbentaDlg& window) {
             for (int i = 0; i < kScripts; ++i) {
               window.OpenFiles().SetEditorText(std::u16string_view(), window.OpenFiles().CurrentIndex());
-              window.RunCommand(kCmdClose);
+              window.Action(kCmdClose)->trigger();
             }
           }};
 }
@@ -273,7 +273,7 @@ ScreenshotState RunWithErrorsState(AppContext& app) {
         *saved = app.options.NoShowWarningMessage;
         app.options.NoShowWarningMessage = true;
         COrbentaApp* orbenta = COrbentaApp::Instance();
-        if (orbenta != nullptr) WaitForRunEnd(*orbenta, [&window] { window.RunCommand(kCmdRun); });
+        if (orbenta != nullptr) WaitForRunEnd(*orbenta, [&window] { window.Action(kCmdRun)->trigger(); });
       },
       [&app, saved] { app.options.NoShowWarningMessage = *saved; });
 }
@@ -362,7 +362,7 @@ ScreenshotState GraphsAfterRunState() {
         window.ShowGraphPage();
         WaitForGraphs(*app->mainGraph);
         window.ShowScriptsPage();
-        WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+        WaitForRunEnd(*app, [&window] { window.Action(kCmdRun)->trigger(); });
         window.ShowGraphPage();
         WaitForGraphs(*app->mainGraph);
       },
@@ -414,7 +414,7 @@ ScreenshotState GraphPolesState() {
           view.xMin = -kGraphViewHalfWidth;
           view.xMax = kGraphViewHalfWidth;
         });
-        WaitForRunEnd(*app, [&window] { window.RunCommand(kCmdRun); });
+        WaitForRunEnd(*app, [&window] { window.Action(kCmdRun)->trigger(); });
         window.ShowGraphPage();
         WaitForGraphs(graph);
       },
@@ -648,7 +648,7 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
                                   .filePath(qEnvironmentVariable("ORBENTA_SCREENSHOT_PREFIX") +
                                             QStringLiteral("print.pdf"));
          const ui::ScopedDialogService printToFile(std::make_shared<PrintToFile>(path));
-         window.RunCommand(kCmdPrint);
+         window.Action(kCmdPrint)->trigger();
          std::printf("screenshots: %s\n", qPrintable(path));
          std::fflush(stdout);
        },

@@ -144,9 +144,9 @@ CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
 
   variablesMenu_ = new QMenu(this);
   for (const VariablesMenuItem& item : kVariablesMenuItems) {
+    // The main window adopts these as the actions of their commands.
     QAction* action = variablesMenu_->addAction(ui::ToQString(item.templateText));
-    const int command = item.command;
-    connect(action, &QAction::triggered, this, [this, command] { Q_EMIT commandRequested(command); });
+    action->setData(item.command);
   }
 
   refreshTimer_.setInterval(kRefreshPeriodMs);

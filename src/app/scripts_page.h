@@ -112,10 +112,6 @@ class CMainTab1 : public QWidget, public LangWindow {
   // The slot of the thread chosen in the selector; -1 when none is chosen.
   int32_t SelectedSlot() const;
 
- Q_SIGNALS:
-  // The variables menu's item for that command was chosen.
-  void commandRequested(int command);
-
  private:
   void UpdateRefreshTimer();
   void ShowVariablesMenu(const QPoint& position);

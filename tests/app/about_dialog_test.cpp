@@ -310,7 +310,7 @@ TEST(AboutCommand, RunsTheAboutBoxModally) {
     EXPECT_TRUE(dialog.windowTitle().endsWith(QStringLiteral("Orbenta")));
     return static_cast<int>(QDialog::Accepted);
   });
-  window.RunCommand(kCmdAbout);
+  window.Action(kCmdAbout)->trigger();
   EXPECT_TRUE(ran);
   ASSERT_EQ(dialogs->ModalDialogs().size(), 1u);
   EXPECT_EQ(dialogs->ModalDialogs()[0], QStringLiteral("orbenta::app::CAboutDlg"));

@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QString>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,13 @@ class ProgramTest : public ::testing::Test {
 inline void TypeText(editor::ExtEdit& edit, QString text) {
   text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   edit.ReplaceSelection(ui::ToU16(text));
+}
+
+// Clicks the main toolbar's button of `command`, as a user does.
+inline void ClickToolbarButton(app::COrbentaDlg& window, int command) {
+  auto* button = qobject_cast<QAbstractButton*>(window.Toolbar().widgetForAction(window.Action(command)));
+  ASSERT_NE(button, nullptr) << command;
+  button->click();
 }
 
 }  // namespace orbenta::test

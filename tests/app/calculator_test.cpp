@@ -205,26 +205,26 @@ TEST_F(CalculatorTest, ALongOperationRunsBesideTheWindowAndCanBeStopped) {
 }
 
 TEST_F(CalculatorTest, TheCalculatorWaitsWhileAScriptRuns) {
-  EXPECT_TRUE(window_->MenuAction(kCmdCalculator)->isEnabled());
+  EXPECT_TRUE(window_->Action(kCmdCalculator)->isEnabled());
   CFuncLibTesterDlg dialog(App());
   QObject::connect(window_, &COrbentaDlg::scriptRunningChanged, &dialog, &CFuncLibTesterDlg::SetScriptRunning);
   ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", {}));
   EXPECT_TRUE(window_->ScriptRunning());
-  EXPECT_FALSE(window_->MenuAction(kCmdCalculator)->isEnabled());
+  EXPECT_FALSE(window_->Action(kCmdCalculator)->isEnabled());
   EXPECT_FALSE(dialog.CalculateButton().isEnabled());
   EXPECT_EQ(dialog.CalculateButton().toolTip(), QStringLiteral("The calculator waits while a script runs."));
   dialog.FirstOperand().setText(QStringLiteral("1"));
   dialog.SecondOperand().setText(QStringLiteral("2"));
   dialog.OnCalculate();
   EXPECT_FALSE(dialog.Calculating());
-  window_->RunCommand(kCmdCalculator);
+  window_->Action(kCmdCalculator)->trigger();
   EXPECT_TRUE(dialogs_->ModalDialogs().empty());
 
   QSignalSpy ended(&app_.scriptThread, &ScriptRunController::finished);
   app_.scriptThread.Stop();
   ASSERT_TRUE(ended.wait(10000));
   EXPECT_FALSE(window_->ScriptRunning());
-  EXPECT_TRUE(window_->MenuAction(kCmdCalculator)->isEnabled());
+  EXPECT_TRUE(window_->Action(kCmdCalculator)->isEnabled());
   EXPECT_TRUE(dialog.CalculateButton().isEnabled());
   Calculate(dialog, kCalcSummation, QStringLiteral("1"), QStringLiteral("2"));
   EXPECT_EQ(dialog.Result().toPlainText(), QStringLiteral("3"));
@@ -238,7 +238,7 @@ TEST_F(CalculatorTest, TheCalculatorCommandRunsTheDialogModally) {
     EXPECT_TRUE(calculator.CalculateButton().isEnabled());
     return static_cast<int>(QDialog::Rejected);
   });
-  window_->RunCommand(kCmdCalculator);
+  window_->Action(kCmdCalculator)->trigger();
   EXPECT_TRUE(ran);
   ASSERT_EQ(dialogs_->ModalDialogs().size(), 1u);
   EXPECT_EQ(dialogs_->ModalDialogs()[0], QStringLiteral("orbenta::app::CFuncLibTesterDlg"));

@@ -68,7 +68,7 @@ class EditCommandsTest : public test::ProgramTest {
  protected:
   // A new script holding `text` exactly (no line end added); its editor.
   editor::ExtEdit& NewScript(std::u16string_view text) {
-    window_->RunCommand(kCmdNew);
+    window_->Action(kCmdNew)->trigger();
     editor::ExtEdit& edit = *window_->OpenFiles().CurrentEditor();
     edit.SetText(text);
     return edit;
@@ -100,8 +100,8 @@ class EditCommandsTest : public test::ProgramTest {
     return texts;
   }
 
-  bool UndoEnabled() const { return window_->MenuAction(kCmdUndo)->isEnabled(); }
-  bool RedoEnabled() const { return window_->MenuAction(kCmdRedo)->isEnabled(); }
+  bool UndoEnabled() const { return window_->Action(kCmdUndo)->isEnabled(); }
+  bool RedoEnabled() const { return window_->Action(kCmdRedo)->isEnabled(); }
 
 };
 
@@ -158,12 +158,12 @@ TEST_F(EditCommandsTest, ReplaceAllGoesOnBehindEachReplacementAndIsOneUndoStep) 
   EXPECT_EQ(window_->ReplaceDialog().searchStart, 5);
   EXPECT_TRUE(UndoEnabled());
 
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"a a");
   EXPECT_TRUE(RedoEnabled());
-  window_->RunCommand(kCmdRedo);
+  window_->Action(kCmdRedo)->trigger();
   EXPECT_EQ(Text(edit), u"aa aa");
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_FALSE(UndoEnabled()) << "the whole replacement was one step";
 }
 
@@ -179,7 +179,7 @@ TEST_F(EditCommandsTest, ReplaceTakesTheFirstAcceptableHitAfterTheKeptStart) {
   EXPECT_EQ(Text(edit), u"ab x cd ab y");
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace: Replaced 1 times."}));
   EXPECT_EQ(window_->ReplaceDialog().searchStart, 2) << "Replace keeps the start";
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"ab x ab ab y");
 
   // Nothing acceptable after the kept start: the no-hit box, then the count 0.
@@ -203,7 +203,7 @@ TEST_F(EditCommandsTest, ReplaceAllWithAnEmptySearchTextIsRefused) {
 
 TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
   editor::ExtEdit& edit = NewScript(u"one two one");
-  window_->RunCommand(kCmdFind);
+  window_->Action(kCmdFind)->trigger();
   editor::CFindDlg& find = window_->FindDialog();
   ASSERT_TRUE(find.isVisible());
   find.FindTextEdit().setText(QStringLiteral("one"));
@@ -215,7 +215,7 @@ TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(find.isVisible());
   // Opened again: empty fields, the same start.
-  window_->RunCommand(kCmdToolbarFind);
+  test::ClickToolbarButton(*window_, kCmdFind);
   EXPECT_TRUE(find.isVisible());
   EXPECT_TRUE(find.FindTextEdit().text().isEmpty());
   EXPECT_EQ(find.searchStart, 3);
@@ -224,7 +224,7 @@ TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Selection(edit), std::make_pair(8, 11));
 
-  window_->RunCommand(kCmdReplace);
+  window_->Action(kCmdReplace)->trigger();
   editor::CReplaceDlg& replace = window_->ReplaceDialog();
   ASSERT_TRUE(replace.isVisible());
   replace.FindTextEdit().setText(QStringLiteral("one"));
@@ -244,30 +244,30 @@ TEST_F(EditCommandsTest, CutPasteAndDeleteAreUndoneAndTheItemsFollowTheHistory) 
   EXPECT_FALSE(RedoEnabled());
 
   edit.Model().SelectRange(0, 6);
-  window_->RunCommand(kCmdCut);
+  window_->Action(kCmdCut)->trigger();
   EXPECT_EQ(Text(edit), u"beta");
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("alpha "));
   EXPECT_TRUE(UndoEnabled());
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"alpha beta");
   EXPECT_FALSE(UndoEnabled());
   EXPECT_TRUE(RedoEnabled());
 
   // Paste over a selection is one step.
   edit.Model().SelectRange(6, 10);
-  window_->RunCommand(kCmdCopy);
+  window_->Action(kCmdCopy)->trigger();
   edit.Model().SelectRange(0, 5);
-  window_->RunCommand(kCmdPaste);
+  window_->Action(kCmdPaste)->trigger();
   EXPECT_EQ(Text(edit), u"beta beta");
   EXPECT_FALSE(RedoEnabled());
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"alpha beta");
 
   // The toolbar's Delete removes the selection.
   edit.Model().SelectRange(5, 10);
-  window_->ToolbarAction(kCmdDelete)->trigger();
+  window_->Action(kCmdDelete)->trigger();
   EXPECT_EQ(Text(edit), u"alpha");
-  window_->RunCommand(kCmdUndo);
+  window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"alpha beta");
 
   // Another script has its own history; the items follow the one shown.
@@ -277,7 +277,7 @@ TEST_F(EditCommandsTest, CutPasteAndDeleteAreUndoneAndTheItemsFollowTheHistory) 
   EXPECT_TRUE(RedoEnabled());
   for (int i = 0; i < 2; ++i) {
     dialogs_->QueueAnswer(platform::MessageAnswer::No);  // the changes are not kept
-    window_->RunCommand(kCmdClose);
+    window_->Action(kCmdClose)->trigger();
   }
   ASSERT_EQ(window_->OpenFiles().GetTabCount(), 0);
   EXPECT_FALSE(UndoEnabled());
@@ -286,7 +286,7 @@ TEST_F(EditCommandsTest, CutPasteAndDeleteAreUndoneAndTheItemsFollowTheHistory) 
 
 TEST_F(EditCommandsTest, WithoutAnOpenScriptTheCommandsDoNothing) {
   for (int command : {kCmdUndo, kCmdRedo, kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete}) {
-    window_->RunCommand(command);
+    window_->Action(command)->trigger();
   }
   window_->OnFindData(Find(u"x"));
   window_->OnRPFindData(Replace(u"x", u"y", 0));

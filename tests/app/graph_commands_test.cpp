@@ -28,7 +28,7 @@ class GraphCommandsTest : public test::ProgramTest {
 };
 
 TEST_F(GraphCommandsTest, TheConstructorsOkGivesTheMainGraphWindowItsGraphs) {
-  ASSERT_TRUE(window_->HasCommandHandler(kCmdGraphConstructor));
+  ASSERT_TRUE(window_->Actions().HasHandler(kCmdGraphConstructor));
   dialogs_->QueueModal([](QDialog& dialog) {
     auto& constructor = dynamic_cast<graph::GraphicsDialog&>(dialog);
     EXPECT_EQ(constructor.GraphList().rowCount(), 0);
@@ -37,7 +37,7 @@ TEST_F(GraphCommandsTest, TheConstructorsOkGivesTheMainGraphWindowItsGraphs) {
     constructor.OkButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdGraphConstructor);
+  window_->Action(kCmdGraphConstructor)->trigger();
   ASSERT_EQ(dialogs_->ModalDialogs().size(), 1u);
   EXPECT_EQ(dialogs_->ModalDialogs()[0], QStringLiteral("orbenta::graph::GraphicsDialog"));
   const std::vector<std::shared_ptr<GraphRecord>> graphs = Graph().Plotter().Graphs().Snapshot();
@@ -53,12 +53,12 @@ TEST_F(GraphCommandsTest, TheConstructorsOkGivesTheMainGraphWindowItsGraphs) {
     constructor.CancelButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdGraphConstructor);
+  window_->Action(kCmdGraphConstructor)->trigger();
   EXPECT_EQ(Graph().Plotter().Graphs().Snapshot(), graphs);
 }
 
 TEST_F(GraphCommandsTest, TheScaleDialogShowsTheWindowsPlaneAndOkSetsIt) {
-  ASSERT_TRUE(window_->HasCommandHandler(kCmdGraphScale));
+  ASSERT_TRUE(window_->Actions().HasHandler(kCmdGraphScale));
   Graph().Plotter().ChangeView([](graph::GraphView& view) {
     view.centreX = 1;
     view.centreY = 2;
@@ -79,7 +79,7 @@ TEST_F(GraphCommandsTest, TheScaleDialogShowsTheWindowsPlaneAndOkSetsIt) {
     scale.OkButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdGraphScale);
+  window_->Action(kCmdGraphScale)->trigger();
   ASSERT_EQ(dialogs_->ModalDialogs().size(), 1u);
   const graph::GraphView view = Graph().Plotter().View();
   EXPECT_EQ(view.xMin, -0.625);
@@ -96,7 +96,7 @@ TEST_F(GraphCommandsTest, TheScaleDialogShowsTheWindowsPlaneAndOkSetsIt) {
     scale.CancelButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdGraphScale);
+  window_->Action(kCmdGraphScale)->trigger();
   const graph::GraphView after = Graph().Plotter().View();
   EXPECT_EQ(after.xMin, -0.625);
   EXPECT_EQ(after.xMax, 0.625);

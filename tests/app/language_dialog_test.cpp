@@ -154,7 +154,7 @@ TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownR
     ASSERT_TRUE(app.StartUp());
     COrbentaDlg& window = app.CreateMainWindow(QString());
     window.show();
-    window.RunCommand(kCmdNew);
+    window.Action(kCmdNew)->trigger();
     test::TypeText(*window.OpenFiles().Editor(0), QStringLiteral("x = 1;"));
 
     dialogs->QueueModal([](QDialog& dialog) {
@@ -165,7 +165,7 @@ TEST_F(LanguageDialogTest, AChangedLanguageRestartsTheProgramThroughTheShutdownR
     });
     dialogs->QueueAnswer(platform::MessageAnswer::Yes);  // change the language
     dialogs->QueueAnswer(unsaved);
-    window.RunCommand(kCmdLanguages);
+    window.Action(kCmdLanguages)->trigger();
     EXPECT_EQ(dialogs->ModalDialogs(), std::vector<QString>{QStringLiteral("orbenta::app::CLanguageDlg")});
     ASSERT_EQ(dialogs->Boxes().size(), 2u);
     EXPECT_EQ(dialogs->Boxes()[1].request.buttons, platform::MessageButtons::YesNoCancel);
@@ -198,7 +198,7 @@ TEST_F(LanguageDialogTest, TheRestartOpensTheSavedScriptsAgainWithTheCurrentOneC
     COrbentaDlg& window = app.CreateMainWindow(QString());
     window.show();
     ASSERT_TRUE(window.OpenScriptFile(test::PathText(first)));
-    window.RunCommand(kCmdNew);  // never saved, unchanged
+    window.Action(kCmdNew)->trigger();  // never saved, unchanged
     ASSERT_TRUE(window.OpenScriptFile(test::PathText(second)));
     window.OpenFiles().ShowTab(0);
 
@@ -209,7 +209,7 @@ TEST_F(LanguageDialogTest, TheRestartOpensTheSavedScriptsAgainWithTheCurrentOneC
       return languages.result();
     });
     dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
-    window.RunCommand(kCmdLanguages);
+    window.Action(kCmdLanguages)->trigger();
     ASSERT_TRUE(app.restartRequested);
     app.ExitInstance();
     ASSERT_EQ(dialogs_->StartedArguments().size(), 1u);

@@ -53,16 +53,16 @@ TEST_F(MainWindowTest, EveryMenuItemTakesItsTextFromTheLanguageFile) {
   for (const MenuEntry& entry : MainMenuEntries()) {
     const QString expected = QStringLiteral("Menu %1").arg(entry.textIndex);
     if (entry.kind == MenuEntryKind::Command) {
-      ASSERT_NE(window.MenuAction(entry.command), nullptr) << entry.command;
-      EXPECT_EQ(window.MenuAction(entry.command)->text(), expected) << entry.command;
+      ASSERT_NE(window.Action(entry.command), nullptr) << entry.command;
+      EXPECT_EQ(window.Action(entry.command)->text(), expected) << entry.command;
     } else if (entry.kind == MenuEntryKind::RecentFiles) {
       EXPECT_EQ(window.RecentFilesMenu().title(), expected);
       // The recent-files menu sits at its place in the File popup.
       EXPECT_EQ(window.Popup(kPopupFile).actions().at(kRecentFilesPosition), window.RecentFilesMenu().menuAction());
     }
   }
-  EXPECT_EQ(window.MenuAction(kCmdRecentFirst)->text(), QStringLiteral("Menu 6"));
-  EXPECT_FALSE(window.MenuAction(kCmdRecentFirst)->isEnabled());
+  EXPECT_EQ(window.RecentFilesMenu().actions().at(0)->text(), QStringLiteral("Menu 6"));
+  EXPECT_FALSE(window.RecentFilesMenu().actions().at(0)->isEnabled());
 
   // Fewer pieces than popups: the pieces go to the first popups, the rest keep their captions.
   EXPECT_EQ(window.Popup(kPopupFile).title(), QStringLiteral("First"));
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheShippedLanguagesNameEveryItem) {
     COrbentaDlg window(App());
     for (const MenuEntry& entry : MainMenuEntries()) {
       if (entry.kind != MenuEntryKind::Command) continue;
-      const QString text = window.MenuAction(entry.command)->text();
+      const QString text = window.Action(entry.command)->text();
       EXPECT_FALSE(text.isEmpty() || text.contains(QStringLiteral("LANGERROR")) || text == QStringLiteral("-"))
           << entry.command;
     }
@@ -105,12 +105,16 @@ TEST_F(MainWindowTest, TheFifteenToolTipsSkipTheSeparators) {
       continue;
     }
     EXPECT_EQ(window.ToolbarTip(item), QStringLiteral("Tip %1").arg(tip)) << item;
-    EXPECT_EQ(items[item], window.ToolbarAction(ToolbarCommandId(tip))) << item;
+    EXPECT_EQ(items[item], window.Action(ToolbarCommandId(tip))) << item;
     ++tip;
   }
   EXPECT_EQ(tip, kToolbarTipCount);
-  EXPECT_EQ(ToolbarCommandId(0), kCmdToolbarNew);
-  EXPECT_EQ(ToolbarCommandId(14), kCmdToolbarSettings);
+  EXPECT_EQ(ToolbarCommandId(0), kCmdNew);
+  EXPECT_EQ(ToolbarCommandId(14), kCmdSettings);
+  // A tip names the button; the action keeps its menu text, and a button without a menu item
+  // (Delete) is named by its tip.
+  EXPECT_EQ(window.Action(kCmdNew)->text(), QStringLiteral("Menu 1"));
+  EXPECT_EQ(window.Action(kCmdDelete)->text(), QStringLiteral("Tip 8"));
   EXPECT_EQ(ToolbarCommandId(15), 0);
   EXPECT_EQ(ToolbarCommandId(-1), 0);
 }
@@ -120,8 +124,8 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommandsOnlyWhileTheMainWindowIsActive
   COrbentaDlg window(App());
   std::map<int, int> runs;
   for (const Accelerator& accelerator : MainAccelerators()) {
-    window.SetCommandHandler(accelerator.command, [&runs, command = accelerator.command] { ++runs[command]; });
-    window.SetCommandEnabled(accelerator.command, true);
+    window.Actions().SetHandler(accelerator.command, [&runs, command = accelerator.command] { ++runs[command]; });
+    window.Actions().SetEnabled(accelerator.command, true);
   }
   window.show();
   QApplication::setActiveWindow(&window);
@@ -142,34 +146,58 @@ TEST_F(MainWindowTest, ShortcutsReachTheirCommandsOnlyWhileTheMainWindowIsActive
   EXPECT_EQ(runs[kCmdRun], 1);
 }
 
-TEST_F(MainWindowTest, ToolbarAndMenuCommandsRouteToTheirHandlers) {
+TEST_F(MainWindowTest, MenuItemToolbarButtonAndShortcutAreOneActionWithOneHandler) {
   const test::ScopedLanguages languages(test::ShippedLanguage("english.xml"));
   COrbentaDlg window(App());
+  // Every command of the toolbar is the action its menu item and shortcut show.
+  for (const ToolbarItem& item : MainToolbarItems()) {
+    if (item.command == 0) continue;
+    QAction* action = window.Action(item.command);
+    ASSERT_NE(action, nullptr) << item.command;
+    EXPECT_TRUE(window.Toolbar().actions().contains(action)) << item.command;
+    EXPECT_EQ(action->data().toInt(), item.command);
+  }
+  for (const MenuEntry& entry : MainMenuEntries()) {
+    if (entry.kind == MenuEntryKind::Command) {
+      EXPECT_TRUE(window.Popup(entry.popup).actions().contains(window.Action(entry.command))) << entry.command;
+    }
+  }
+  for (const Accelerator& accelerator : MainAccelerators()) {
+    EXPECT_EQ(window.Action(accelerator.command)->shortcut(), accelerator.keys) << accelerator.command;
+  }
+  // The menu shows a picture only where it did before: Find has one on the toolbar alone.
+  EXPECT_FALSE(window.Action(kCmdFind)->isIconVisibleInMenu());
+  EXPECT_TRUE(window.Action(kCmdSave)->isIconVisibleInMenu());
+
   int runs = 0;
-  window.SetCommandHandler(kCmdToolbarSettings, [&runs] { ++runs; });
-  window.SetCommandHandler(kCmdSettings, [&runs] { runs += 10; });
-  window.ToolbarAction(kCmdToolbarSettings)->trigger();
-  window.MenuAction(kCmdSettings)->trigger();
-  EXPECT_EQ(runs, 11);
+  window.Actions().SetHandler(kCmdSettings, [&runs] { ++runs; });
+  window.Action(kCmdSettings)->trigger();
+  test::ClickToolbarButton(window, kCmdSettings);
+  EXPECT_EQ(runs, 2);
   // A command without a handler does nothing.
-  window.MenuAction(kCmdCalculator)->trigger();
-  EXPECT_EQ(runs, 11);
+  window.Action(kCmdCalculator)->trigger();
+  EXPECT_EQ(runs, 2);
+  // Disabled once, it is disabled everywhere.
+  window.Actions().SetEnabled(kCmdSettings, false);
+  EXPECT_FALSE(window.Toolbar().widgetForAction(window.Action(kCmdSettings))->isEnabled());
+  test::ClickToolbarButton(window, kCmdSettings);
+  EXPECT_EQ(runs, 2);
 }
 
 TEST_F(MainWindowTest, StartStateOfTheRunAndSaveItems) {
   const test::ScopedLanguages languages(test::ShippedLanguage("english.xml"));
   COrbentaDlg window(App());
-  EXPECT_TRUE(window.MenuAction(kCmdRun)->isEnabled());
-  EXPECT_TRUE(window.ToolbarAction(kCmdRun)->isEnabled());
-  EXPECT_FALSE(window.MenuAction(kCmdPause)->isEnabled());
-  EXPECT_FALSE(window.ToolbarAction(kCmdStop)->isEnabled());
+  EXPECT_TRUE(window.Action(kCmdRun)->isEnabled());
+  EXPECT_TRUE(window.Action(kCmdRun)->isEnabled());
+  EXPECT_FALSE(window.Action(kCmdPause)->isEnabled());
+  EXPECT_FALSE(window.Action(kCmdStop)->isEnabled());
   for (int command : {kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}) {
-    EXPECT_FALSE(window.MenuAction(command)->isEnabled()) << command;
+    EXPECT_FALSE(window.Action(command)->isEnabled()) << command;
   }
-  EXPECT_FALSE(window.ToolbarAction(kCmdToolbarSave)->isEnabled());
-  window.RunCommand(kCmdNew);
-  EXPECT_TRUE(window.MenuAction(kCmdSave)->isEnabled());
-  EXPECT_TRUE(window.ToolbarAction(kCmdToolbarSave)->isEnabled());
+  EXPECT_FALSE(window.Toolbar().widgetForAction(window.Action(kCmdSave))->isEnabled());
+  window.Action(kCmdNew)->trigger();
+  EXPECT_TRUE(window.Action(kCmdSave)->isEnabled());
+  EXPECT_TRUE(window.Toolbar().widgetForAction(window.Action(kCmdSave))->isEnabled());
 }
 
 TEST_F(MainWindowTest, ReturnAndEscapeDoNotCloseTheMainWindow) {

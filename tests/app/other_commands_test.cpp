@@ -33,24 +33,24 @@ TEST_F(OtherCommandsTest, FontChangesTheCurrentScriptOnlyAndDoesNothingWithoutOn
   QFont chosen(QStringLiteral("DejaVu Sans Mono"), 15);
   dialogs_->QueueFont(chosen);
   // No script: no dialog, so the prepared answer is still there afterwards.
-  window_->RunCommand(kCmdFont);
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdFont)->trigger();
+  window_->Action(kCmdNew)->trigger();
   editor::ExtEdit& first = *window_->OpenFiles().CurrentEditor();
   const QFont original = first.GetEditorFont();
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   editor::ExtEdit& second = *window_->OpenFiles().CurrentEditor();
-  window_->RunCommand(kCmdFont);
+  window_->Action(kCmdFont)->trigger();
   EXPECT_EQ(second.GetEditorFont().pointSize(), 15);
   EXPECT_EQ(second.GetEditorFont().family(), chosen.family());
   EXPECT_EQ(first.GetEditorFont(), original);
   // Cancelled: nothing changes.
-  window_->RunCommand(kCmdFont);
+  window_->Action(kCmdFont)->trigger();
   EXPECT_EQ(second.GetEditorFont().pointSize(), 15);
 }
 
 TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
-  window_->RunCommand(kCmdHelp);
-  window_->RunCommand(kCmdNews);
+  window_->Action(kCmdHelp)->trigger();
+  window_->Action(kCmdNews)->trigger();
   ASSERT_EQ(dialogs_->OpenedUrls().size(), 2u);
   const std::filesystem::path help = dialogs_->OpenedUrls()[0].toLocalFile().toStdString();
   const std::filesystem::path news = dialogs_->OpenedUrls()[1].toLocalFile().toStdString();
@@ -63,7 +63,7 @@ TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
   // A language whose help names nothing that may be opened: the bilingual box, nothing opened.
   const std::u16string saved = App().language->helpfile;
   App().language->helpfile = u"../../etc/passwd";
-  window_->RunCommand(kCmdHelp);
+  window_->Action(kCmdHelp)->trigger();
   App().language->helpfile = saved;
   EXPECT_EQ(dialogs_->OpenedUrls().size(), 2u);
   ASSERT_EQ(dialogs_->Boxes().size(), 1u);
@@ -73,7 +73,7 @@ TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
 
 TEST_F(OtherCommandsTest, HelpWithoutAProgramToShowItSaysWhereTheHelpIs) {
   dialogs_->SetUrlsOpen(false);
-  window_->RunCommand(kCmdHelp);
+  window_->Action(kCmdHelp)->trigger();
   ASSERT_EQ(dialogs_->OpenedUrls().size(), 1u);
   ASSERT_EQ(dialogs_->Boxes().size(), 1u);
   const std::string help = dialogs_->OpenedUrls()[0].toLocalFile().toStdString();
@@ -113,9 +113,9 @@ TEST(LocalDocuments, OnlyDocumentsBelowTheProgramFolder) {
 }
 
 TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownRoutine) {
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   window_->OpenFiles().SetEditorText(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", 0);
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([] { return ScriptLibraryInstance()->running.load() == 1; }));
   dialogs_->QueueModal([](QDialog& dialog) {
     // Another language chosen and confirmed.
@@ -125,7 +125,7 @@ TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownR
     return static_cast<int>(QDialog::Accepted);
   });
   dialogs_->QueueAnswer(platform::MessageAnswer::No);  // the unsaved script is let go
-  window_->RunCommand(kCmdLanguages);
+  window_->Action(kCmdLanguages)->trigger();
   EXPECT_TRUE(app_.restartRequested);
   EXPECT_TRUE(app_.shutdown.ThreadsStopped());
   EXPECT_FALSE(app_.scriptThread.Running());
@@ -141,8 +141,8 @@ TEST_F(OtherCommandsTest, InsideAWaitCommandsAndClosingAreRefused) {
   QSignalSpy closing(window_, &COrbentaDlg::closing);
   bool tried = false;
   QTimer::singleShot(0, [&] {
-    window_->RunCommand(kCmdNew);
-    window_->RunCommand(kCmdExit);
+    window_->Action(kCmdNew)->trigger();
+    window_->Action(kCmdExit)->trigger();
     window_->close();
     tried = true;
     ui::WakeGuiWaits();
@@ -150,7 +150,7 @@ TEST_F(OtherCommandsTest, InsideAWaitCommandsAndClosingAreRefused) {
   ASSERT_TRUE(ui::ServeEventsUntil([&] { return tried; }, std::chrono::steady_clock::now() + std::chrono::seconds(10)));
   EXPECT_EQ(window_->DocumentCount(), 0);
   EXPECT_EQ(closing.count(), 0);
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   EXPECT_EQ(window_->DocumentCount(), 1);
 }
 

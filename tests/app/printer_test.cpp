@@ -354,16 +354,16 @@ class PrintCommandTest : public ::testing::Test {
 
 TEST_F(PrintCommandTest, PrintsTheCurrentScriptOnThePrinterTheDialogChose) {
   // No script open: no dialog.
-  window_->RunCommand(kCmdPrint);
+  window_->Action(kCmdPrint)->trigger();
   EXPECT_EQ(dialogs_->PrintDialogs(), 0);
 
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   window_->OpenFiles().SetEditorText(u"a = 1;\r\n\r\n\r\nprint(a);\r\n", 0);
   test::TempDir folder("orbenta-print");
   const QString path = QString::fromStdString((folder.path() / "script.pdf").string());
 
   // Cancelled: nothing printed.
-  window_->RunCommand(kCmdPrint);
+  window_->Action(kCmdPrint)->trigger();
   EXPECT_EQ(dialogs_->PrintDialogs(), 1);
 
   dialogs_->QueuePrint([&path](QPrinter& printer) {
@@ -372,7 +372,7 @@ TEST_F(PrintCommandTest, PrintsTheCurrentScriptOnThePrinterTheDialogChose) {
     printer.setOutputFileName(path);
     return true;
   });
-  window_->RunCommand(kCmdPrint);
+  window_->Action(kCmdPrint)->trigger();
   EXPECT_EQ(dialogs_->PrintDialogs(), 2);
   ASSERT_TRUE(QFile::exists(path));
   QProcess process;

@@ -186,9 +186,9 @@ TEST_F(RecentFilesMenuTest, OpenedFilesAreRememberedAcrossRunsAndOpenFromTheSubm
     EXPECT_EQ(window.RecentFilesMenu().actions()[0]->text(), PathText(first));
     EXPECT_TRUE(window.RecentFilesMenu().actions()[0]->isEnabled());
     dialogs_->QueueFile(PathText(second));
-    window.RunCommand(kCmdOpen);
+    window.Action(kCmdOpen)->trigger();
     dialogs_->QueueFile(PathText(first));
-    window.RunCommand(kCmdOpen);
+    window.Action(kCmdOpen)->trigger();
     EXPECT_EQ(window.RecentFiles().Entries(), (QStringList{PathText(first), PathText(second)}));
     app.ExitInstance();
   }
@@ -205,9 +205,9 @@ TEST_F(RecentFilesMenuTest, OpenedFilesAreRememberedAcrossRunsAndOpenFromTheSubm
   EXPECT_EQ(window.windowTitle(), QStringLiteral("second.orbscr - Orbenta 1.4"));
   // A remembered file that is gone opens nothing and says nothing.
   std::filesystem::remove(first);
-  window.RunCommand(kCmdRecentFirst);
+  window.RecentFilesMenu().actions().at(0)->trigger();
   EXPECT_EQ(window.DocumentCount(), 1);
-  window.RunCommand(kCmdRecentFirst + 5);
+  window.OpenRecentFile(5);
   EXPECT_EQ(window.DocumentCount(), 1);
   EXPECT_TRUE(dialogs_->Boxes().empty());
   app.ExitInstance();
@@ -227,7 +227,7 @@ TEST_F(RecentFilesMenuTest, OpeningAScriptOnAFullDiskKeepsTheListOnDisk) {
   {
     test::ScopedFileSizeLimit full(4);
     dialogs_->QueueFile(PathText(second));
-    window.RunCommand(kCmdOpen);
+    window.Action(kCmdOpen)->trigger();
   }
   EXPECT_EQ(window.DocumentCount(), 1);
   EXPECT_EQ(FileBytes(RecentsFile()), first.string());

@@ -57,18 +57,18 @@ class RunControlTest : public test::ProgramTest {
  protected:
   // The states of Run, Pause and Stop; the menu items and the toolbar buttons must agree.
   CommandStates States() const {
-    const CommandStates menu{window_->MenuAction(kCmdRun)->isEnabled(), window_->MenuAction(kCmdPause)->isEnabled(),
-                             window_->MenuAction(kCmdStop)->isEnabled()};
-    const CommandStates toolbar{window_->ToolbarAction(kCmdRun)->isEnabled(),
-                                window_->ToolbarAction(kCmdPause)->isEnabled(),
-                                window_->ToolbarAction(kCmdStop)->isEnabled()};
+    const CommandStates menu{window_->Action(kCmdRun)->isEnabled(), window_->Action(kCmdPause)->isEnabled(),
+                             window_->Action(kCmdStop)->isEnabled()};
+    const CommandStates toolbar{window_->Action(kCmdRun)->isEnabled(),
+                                window_->Action(kCmdPause)->isEnabled(),
+                                window_->Action(kCmdStop)->isEnabled()};
     EXPECT_EQ(menu, toolbar);
     return menu;
   }
 
   // A new script holding `text` (lines joined with CR LF); its tab index.
   int NewScript(const QString& text) {
-    window_->RunCommand(kCmdNew);
+    window_->Action(kCmdNew)->trigger();
     const int index = window_->OpenFiles().CurrentIndex();
     QString crLf = text;
     window_->OpenFiles().SetEditorText(ui::ToU16(crLf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"))), index);
@@ -99,7 +99,7 @@ class RunControlTest : public test::ProgramTest {
   // Runs the current script to its end (through the toolbar's Run button) and lets the queued
   // report lines arrive.
   void RunToEnd() {
-    window_->ToolbarAction(kCmdRun)->trigger();
+    window_->Action(kCmdRun)->trigger();
     ASSERT_TRUE(WaitForRunEnd());
     QCoreApplication::processEvents();
   }
@@ -139,15 +139,15 @@ TEST_F(RunControlTest, AnExampleRunShowsItsReportAndVariablesAndTheCommandsFollo
   EXPECT_EQ(States(), kIdle);
   window_->ScriptsPage().Report().appendPlainText(QStringLiteral("left from before"));
 
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   EXPECT_EQ(States(), kRunning);  // until the run's end has arrived
   EXPECT_EQ(Status(), std::string("Running..."));
-  EXPECT_FALSE(window_->MenuAction(kCmdSettings)->isEnabled());
+  EXPECT_FALSE(window_->Action(kCmdSettings)->isEnabled());
   ASSERT_TRUE(WaitForRunEnd());
   QCoreApplication::processEvents();
 
   EXPECT_EQ(States(), kIdle);
-  EXPECT_TRUE(window_->MenuAction(kCmdSettings)->isEnabled());
+  EXPECT_TRUE(window_->Action(kCmdSettings)->isEnabled());
   EXPECT_EQ(Report(), QStringLiteral("the variables list follows the report "));
   EXPECT_EQ(VariableRows(), (std::vector<QStringList>{
                                 {QStringLiteral("x"), QStringLiteral("43")},
@@ -204,21 +204,21 @@ TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
 TEST_F(RunControlTest, PauseThenRunResumesAndPauseThenStopEndsTheRun) {
   // A stop while the script is still being read is an error of its own, so the commands wait for the loop.
   NewScript(QStringLiteral("print(\"looping\");\n") + kEndless);
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("looping")); }, kRunTimeoutMs));
 
-  window_->RunCommand(kCmdPause);
+  window_->Action(kCmdPause)->trigger();
   EXPECT_EQ(States(), kPaused);
   EXPECT_EQ(Status(), std::string("Paused"));
   EXPECT_EQ(Script().paused.load(), 1);
   // Run on a paused run resumes it and starts nothing new.
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   EXPECT_EQ(States(), kRunning);
   EXPECT_EQ(Script().paused.load(), 0);
   EXPECT_TRUE(app_.scriptThread.Running());
 
-  window_->RunCommand(kCmdPause);
-  window_->RunCommand(kCmdStop);
+  window_->Action(kCmdPause)->trigger();
+  window_->Action(kCmdStop)->trigger();
   EXPECT_EQ(States(), kPaused) << "the states change when the run has ended";
   EXPECT_EQ(Status(), std::string("Stopping..."));
   ASSERT_TRUE(WaitForRunEnd());
@@ -230,25 +230,25 @@ TEST_F(RunControlTest, PauseThenRunResumesAndPauseThenStopEndsTheRun) {
 
 TEST_F(RunControlTest, RunDuringARunStartsNothingAndAnotherTabCannotResume) {
   const int first = NewScript(kEndless);
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   ASSERT_TRUE(app_.scriptThread.Running());
   int started = 0;
   QObject::connect(&app_.scriptThread, &ScriptRunController::started, window_, [&started] { ++started; });
-  window_->RunCommand(kCmdRun);
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
+  window_->Action(kCmdRun)->trigger();
   EXPECT_EQ(started, 0);
   EXPECT_EQ(States(), kRunning);
 
   // From another tab Run does nothing at all, not even resume the paused run.
-  window_->RunCommand(kCmdPause);
+  window_->Action(kCmdPause)->trigger();
   NewScript(QStringLiteral("x = 1;\n"));
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   EXPECT_EQ(States(), kPaused);
   EXPECT_EQ(Script().paused.load(), 1);
   EXPECT_EQ(started, 0);
   EXPECT_EQ(window_->RunTab(), first);
 
-  window_->RunCommand(kCmdStop);
+  window_->Action(kCmdStop)->trigger();
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(States(), kIdle);
 }
@@ -259,11 +259,11 @@ TEST_F(RunControlTest, StopDuringALongRootOfTheDigitLoopsEndsTheRun) {
   const int32_t saved = App().options.RadExact;
   App().options.RadExact = 300000;
   NewScript(QStringLiteral("x = rad(toextnumber(2), 2);\nprint(\"never\");\n"));
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   // Well inside the root's digit loop.
   QTest::qWait(300);
   ASSERT_TRUE(app_.scriptThread.Running()) << "the root ended before it could be stopped";
-  window_->RunCommand(kCmdStop);
+  window_->Action(kCmdStop)->trigger();
   // How soon is measured by run_stop_test.cpp and tools/stop_latency.py, not asserted here.
   const bool ended = WaitForRunEnd();
   App().options.RadExact = saved;
@@ -344,7 +344,7 @@ TEST_F(RunControlTest, TheGraphsARunDrewAreDrawnWhenItEndsAndWhenTheirPageIsShow
 
 TEST_F(RunControlTest, TheEndOfARunIsQueuedSoTheScriptThreadNeverWaitsForTheGui) {
   NewScript(QStringLiteral("x = 5;\nshowvar(x);\n"));
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   // The thread finishes its run while the GUI serves nothing: it waits for no handler.
   ASSERT_TRUE(WaitWithoutServingTheGui());
   EXPECT_EQ(Script().running.load(), 0);
@@ -357,11 +357,11 @@ TEST_F(RunControlTest, TheEndOfARunIsQueuedSoTheScriptThreadNeverWaitsForTheGui)
 
 TEST_F(RunControlTest, AStopThatComesAfterTheRunHasEndedDoesNotStopTheNextRun) {
   NewScript(QStringLiteral("x = 5;\n"));
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   ASSERT_TRUE(WaitWithoutServingTheGui());
   // The thread is done, its end not yet handled: Stop and Pause are still offered.
-  window_->RunCommand(kCmdPause);
-  window_->RunCommand(kCmdStop);
+  window_->Action(kCmdPause)->trigger();
+  window_->Action(kCmdStop)->trigger();
   ASSERT_TRUE(WaitForRunEnd());
 
   window_->OpenFiles().SetEditorText(u"y = 6;\r\nshowvar(y);\r\nprint(\"ran\");\r\n", 0);
@@ -384,13 +384,13 @@ TEST_F(RunControlTest, IncludesAreFoundBesideTheScriptFileAndMayNotLeadBackToIt)
 }
 
 TEST_F(RunControlTest, RunWithoutAScriptDoesNothing) {
-  window_->RunCommand(kCmdRun);
+  window_->Action(kCmdRun)->trigger();
   EXPECT_FALSE(app_.scriptThread.Running());
   EXPECT_EQ(States(), kIdle);
   EXPECT_EQ(window_->RunTab(), -1);
   // Pause and Stop without a run do nothing either.
-  window_->RunCommand(kCmdPause);
-  window_->RunCommand(kCmdStop);
+  window_->Action(kCmdPause)->trigger();
+  window_->Action(kCmdStop)->trigger();
   EXPECT_EQ(States(), kIdle);
   EXPECT_EQ(Script().paused.load(), 0);
   EXPECT_EQ(Script().stop.load(), 0);
@@ -402,7 +402,7 @@ TEST_F(RunControlTest, TheCopyCommandsTakeTheMarkedRowOfTheVariablesList) {
   page.ShowVariable(QStringLiteral("name"), QStringLiteral("Orbenta"));
   QClipboard& clipboard = *QGuiApplication::clipboard();
   // No marked row: empty texts.
-  window_->RunCommand(kCmdCopyVariableBlock);
+  window_->Action(kCmdCopyVariableBlock)->trigger();
   EXPECT_EQ(clipboard.text(), QStringLiteral("="));
   page.VariablesList().setCurrentItem(page.VariablesList().topLevelItem(1));
   struct Case {

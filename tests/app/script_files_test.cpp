@@ -94,7 +94,7 @@ class FileCommandsTest : public ::testing::Test {
   // Opens a file through the Open command's dialog.
   void OpenThroughDialog(const std::filesystem::path& file) {
     dialogs_->QueueFile(PathText(file));
-    window_->RunCommand(kCmdOpen);
+    window_->Action(kCmdOpen)->trigger();
   }
   void Type(int index, const QString& text) {
     Files().ShowTab(index);
@@ -109,8 +109,8 @@ class FileCommandsTest : public ::testing::Test {
 };
 
 TEST_F(FileCommandsTest, NewScriptsAreNamedByTheTabsOpenBeforeThem) {
-  window_->RunCommand(kCmdNew);
-  window_->RunCommand(kCmdToolbarNew);
+  window_->Action(kCmdNew)->trigger();
+  test::ClickToolbarButton(*window_, kCmdNew);
   ASSERT_EQ(window_->DocumentCount(), 2);
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file0.orbscr"));
   EXPECT_EQ(Files().FileName(1), QStringLiteral("file1.orbscr"));
@@ -119,18 +119,18 @@ TEST_F(FileCommandsTest, NewScriptsAreNamedByTheTabsOpenBeforeThem) {
   EXPECT_FALSE(window_->IsModified(1));
   // Named by the count, even when a tab of that name is open.
   Files().ShowTab(0);
-  window_->RunCommand(kCmdClose);
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdClose)->trigger();
+  window_->Action(kCmdNew)->trigger();
   EXPECT_EQ(Files().FileName(1), QStringLiteral("file1.orbscr"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
-  EXPECT_TRUE(window_->MenuAction(kCmdSave)->isEnabled());
+  EXPECT_TRUE(window_->Action(kCmdSave)->isEnabled());
 }
 
 TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   Type(0, QStringLiteral("a = 1;\nprint(a);"));
   // Save of a script without a file asks where, starting in the documents folder.
-  window_->RunCommand(kCmdSave);
+  window_->Action(kCmdSave)->trigger();
   ASSERT_EQ(dialogs_->FileRequests().size(), 1u);
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   EXPECT_EQ(dialogs_->FileRequests()[0].folder, (documents.isEmpty() ? QDir::homePath() : documents) +
@@ -141,7 +141,7 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
 
   const std::filesystem::path chosen = folder_.path() / "first";
   dialogs_->QueueFile(PathText(chosen));
-  window_->RunCommand(kCmdSave);
+  window_->Action(kCmdSave)->trigger();
   const std::filesystem::path file = folder_.path() / "first.orbscr";
   EXPECT_EQ(FileBytes(file), "a = 1;\r\nprint(a);\r\n");
   EXPECT_EQ(Files().File(0).path, PathText(file));
@@ -151,7 +151,7 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
 
   // From now on Save writes to that file without asking.
   Type(0, QStringLiteral("b = 2;\n"));
-  window_->RunCommand(kCmdToolbarSave);
+  test::ClickToolbarButton(*window_, kCmdSave);
   EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
   EXPECT_EQ(FileBytes(file), "b = 2;\r\na = 1;\r\nprint(a);\r\n");
   // Save as does not make the file a recent one.
@@ -179,7 +179,7 @@ TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
 
   Type(0, QStringLiteral("b = 2;\n"));
   Type(1, QStringLiteral("b = 2;\n"));
-  window_->RunCommand(kCmdSaveAll);
+  window_->Action(kCmdSaveAll)->trigger();
   EXPECT_EQ(FileBytes(lf), "b = 2;\na = 1;\nprint(a);\n");
   EXPECT_EQ(FileBytes(crlf), "b = 2;\r\na = 1;\r\nprint(a);");
   // The whole text of the editor is written: what followed the zero byte is gone.
@@ -191,10 +191,10 @@ TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
 TEST_F(FileCommandsTest, APathThatNamesNoFileOpensNothingSilently) {
   OpenThroughDialog(folder_.path() / "missing.orbscr");
   OpenThroughDialog(folder_.path());
-  window_->RunCommand(kCmdOpen);  // cancelled
+  window_->Action(kCmdOpen)->trigger();  // cancelled
   EXPECT_EQ(window_->DocumentCount(), 0);
   EXPECT_TRUE(dialogs_->Boxes().empty());
-  EXPECT_FALSE(window_->MenuAction(kCmdSave)->isEnabled());
+  EXPECT_FALSE(window_->Action(kCmdSave)->isEnabled());
 }
 
 TEST_F(FileCommandsTest, ARelativePathIsKeptAsTheFullPath) {
@@ -214,11 +214,11 @@ TEST_F(FileCommandsTest, SaveAllWritesEveryTabAndAsksForTheNewOnes) {
   WriteFileBytes(one, "1;");
   WriteFileBytes(two, "2;");
   OpenThroughDialog(one);
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   OpenThroughDialog(two);
   Type(1, QStringLiteral("3;"));
   dialogs_->QueueFile(PathText(folder_.path() / "three.orbscr"));
-  window_->RunCommand(kCmdSaveAll);
+  window_->Action(kCmdSaveAll)->trigger();
   EXPECT_EQ(FileBytes(one), "1;");
   EXPECT_EQ(FileBytes(folder_.path() / "three.orbscr"), "3;\r\n");
   EXPECT_EQ(FileBytes(two), "2;");
@@ -227,12 +227,12 @@ TEST_F(FileCommandsTest, SaveAllWritesEveryTabAndAsksForTheNewOnes) {
 }
 
 TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   Type(0, QStringLiteral("keep me;"));
   const std::filesystem::path blocker = folder_.path() / "not-a-folder";
   WriteFileBytes(blocker, "");
   dialogs_->QueueFile(PathText(blocker / "script.orbscr"));
-  window_->RunCommand(kCmdSaveAs);
+  window_->Action(kCmdSaveAs)->trigger();
   ASSERT_EQ(dialogs_->Boxes().size(), 1u);
   const platform::MessageBoxRequest& box = dialogs_->Boxes()[0].request;
   EXPECT_NE(box.text.find((blocker / "script.orbscr").string()), std::string::npos) << box.text;
@@ -272,17 +272,17 @@ TEST_F(FileCommandsTest, ASaveOnAFullDiskKeepsTheFileTheTextAndTheMarkAndSaysWhy
                                          platform::WriteStep::kRename}) {
     SCOPED_TRACE(static_cast<int>(step));
     test::FailingFileOperations full(step, ENOSPC);
-    window_->RunCommand(kCmdSave);
+    window_->Action(kCmdSave)->trigger();
     expectKept(std::strerror(ENOSPC));
   }
   {
     // Smaller than any buffer: the bytes would fail only when flushed.
     test::ScopedFileSizeLimit limit(4);
-    window_->RunCommand(kCmdSave);
+    window_->Action(kCmdSave)->trigger();
   }
   expectKept(std::strerror(EFBIG));
 
-  window_->RunCommand(kCmdSave);
+  window_->Action(kCmdSave)->trigger();
   EXPECT_EQ(FileBytes(file), "y = 1;x;");
   EXPECT_FALSE(window_->IsModified(0));
   EXPECT_EQ(Files().Tabs().TabButton(0).text(), QStringLiteral("small.orbscr"));
@@ -293,7 +293,7 @@ TEST_F(FileCommandsTest, SavingAFileThatWasDeletedAsksWhereToSave) {
   WriteFileBytes(file, "x;");
   OpenThroughDialog(file);
   std::filesystem::remove(file);
-  window_->RunCommand(kCmdSave);
+  window_->Action(kCmdSave)->trigger();
   EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
   EXPECT_EQ(dialogs_->FileRequests()[1].folder, PathText(file));
   EXPECT_FALSE(std::filesystem::exists(file));
@@ -306,7 +306,7 @@ TEST_F(FileCommandsTest, TheSameFileOpenedTwiceIsTwoTabsOfOneFile) {
   OpenThroughDialog(file);
   ASSERT_EQ(window_->DocumentCount(), 2);
   Type(0, QStringLiteral("first "));
-  window_->RunCommand(kCmdSave);
+  window_->Action(kCmdSave)->trigger();
   EXPECT_EQ(FileBytes(file), "first x;");
   EXPECT_EQ(TextOf(1), u"x;");
 }
@@ -315,12 +315,12 @@ TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
   const std::filesystem::path file = folder_.path() / "asked.orbscr";
   WriteFileBytes(file, "x;");
   OpenThroughDialog(file);
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   Type(0, QStringLiteral("y;"));
 
   // Cancel keeps it; the question names the script.
   dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
-  window_->RunCommand(kCmdClose);
+  window_->Action(kCmdClose)->trigger();
   ASSERT_EQ(dialogs_->Boxes().size(), 1u);
   EXPECT_NE(dialogs_->Boxes()[0].request.text.find("asked.orbscr"), std::string::npos);
   EXPECT_EQ(dialogs_->Boxes()[0].request.buttons, platform::MessageButtons::YesNoCancel);
@@ -328,34 +328,34 @@ TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
 
   // Yes saves it first, then closes it.
   dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
-  window_->RunCommand(kCmdClose);
+  window_->Action(kCmdClose)->trigger();
   EXPECT_EQ(FileBytes(file), "y;x;");
   ASSERT_EQ(window_->DocumentCount(), 1);
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file1.orbscr"));
 
   // An unchanged script closes without a question; the last close leaves Save enabled, doing nothing.
-  window_->RunCommand(kCmdClose);
+  window_->Action(kCmdClose)->trigger();
   EXPECT_EQ(dialogs_->Boxes().size(), 2u);
   EXPECT_EQ(window_->DocumentCount(), 0);
-  EXPECT_TRUE(window_->MenuAction(kCmdSave)->isEnabled());
-  window_->RunCommand(kCmdSave);
-  window_->RunCommand(kCmdSaveAs);
-  window_->RunCommand(kCmdClose);
+  EXPECT_TRUE(window_->Action(kCmdSave)->isEnabled());
+  window_->Action(kCmdSave)->trigger();
+  window_->Action(kCmdSaveAs)->trigger();
+  window_->Action(kCmdClose)->trigger();
   EXPECT_EQ(dialogs_->FileRequests().size(), 1u);
 }
 
 TEST_F(FileCommandsTest, CloseAllAsksForEachChangedScriptAndStopsWhereTheUserKeepsOne) {
-  for (int i = 0; i < 3; ++i) window_->RunCommand(kCmdNew);
+  for (int i = 0; i < 3; ++i) window_->Action(kCmdNew)->trigger();
   Type(1, QStringLiteral("keep;"));
   Type(2, QStringLiteral("drop;"));
   dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
-  window_->RunCommand(kCmdCloseAll);
+  window_->Action(kCmdCloseAll)->trigger();
   // The first closed without a question; the second was kept, and the third with it.
   ASSERT_EQ(window_->DocumentCount(), 2);
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file1.orbscr"));
   dialogs_->QueueAnswer(platform::MessageAnswer::No);
   dialogs_->QueueAnswer(platform::MessageAnswer::No);
-  window_->RunCommand(kCmdCloseAll);
+  window_->Action(kCmdCloseAll)->trigger();
   EXPECT_EQ(window_->DocumentCount(), 0);
   EXPECT_EQ(dialogs_->Boxes().size(), 3u);
 }

@@ -270,7 +270,7 @@ TEST_F(ScriptsPageTest, TheVariablesMenuAsksTheMainWindowForItsCommands) {
   EXPECT_EQ(items[2]->text(), QStringLiteral("Copy name=value"));
   std::vector<int> run;
   for (int command : {kCmdCopyVariableName, kCmdCopyVariableValue, kCmdCopyVariableBlock}) {
-    window_->SetCommandHandler(command, [&run, command] { run.push_back(command); });
+    window_->Actions().SetHandler(command, [&run, command] { run.push_back(command); });
   }
   for (QAction* item : items) item->trigger();
   EXPECT_EQ(run, (std::vector<int>{kCmdCopyVariableName, kCmdCopyVariableValue, kCmdCopyVariableBlock}));

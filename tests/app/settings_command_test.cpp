@@ -29,16 +29,21 @@ class SettingsCommandTest : public test::ProgramTest {
 };
 
 TEST_F(SettingsCommandTest, OkStoresTheSettingsWritesTheFileAndTheLibraryTakesThem) {
-  for (int command : {kCmdSettings, kCmdToolbarSettings}) {
-    const int precision = command == kCmdSettings ? 77 : 78;
+  // From the menu, then from the toolbar.
+  for (const bool menu : {true, false}) {
+    const int precision = menu ? 77 : 78;
     dialogs_->QueueModal([precision](QDialog& dialog) {
       auto* division = Options(dialog).Precision()->ControlAs<options::UpDownEdit>(options::kDivisionEdit);
       division->SetText(QString::number(precision));
       Options(dialog).OkButton().click();
       return dialog.result();
     });
-    window_->RunCommand(command);
-    ASSERT_EQ(dialogs_->ModalDialogs().size(), command == kCmdSettings ? 1u : 2u);
+    if (menu) {
+      window_->Action(kCmdSettings)->trigger();
+    } else {
+      test::ClickToolbarButton(*window_, kCmdSettings);
+    }
+    ASSERT_EQ(dialogs_->ModalDialogs().size(), menu ? 1u : 2u);
     EXPECT_EQ(dialogs_->ModalDialogs().back(), QStringLiteral("orbenta::options::OptionsDlg"));
     EXPECT_EQ(App().options.DivExact, precision);
     EXPECT_EQ(OperationScope(FuncLib())->DivExact, precision);
@@ -65,7 +70,7 @@ TEST_F(SettingsCommandTest, DefaultsReinitialisesTheLibraryAndReopensTheDialogOn
     Options(dialog).CancelButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdSettings);
+  window_->Action(kCmdSettings)->trigger();
   EXPECT_EQ(dialogs_->ModalDialogs().size(), 2u);
   EXPECT_EQ(reopenedOnPage, 0);
   ASSERT_NE(FuncLib().PiExtreme(), nullptr);
@@ -95,7 +100,7 @@ TEST_F(SettingsCommandTest, DefaultsTwiceStartsTheLibraryTwiceAndShowsTheDialogT
     Options(dialog).OkButton().click();
     return dialog.result();
   });
-  window_->RunCommand(kCmdSettings);
+  window_->Action(kCmdSettings)->trigger();
   App().options.PiCount = savedPiCount;
 
   EXPECT_EQ(dialogs_->ModalDialogs().size(), 3u);
@@ -109,16 +114,16 @@ TEST_F(SettingsCommandTest, DefaultsTwiceStartsTheLibraryTwiceAndShowsTheDialogT
 
 TEST_F(SettingsCommandTest, TheSettingsCommandIsClosedWhileAScriptRuns) {
   ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", {}));
-  EXPECT_FALSE(window_->MenuAction(kCmdSettings)->isEnabled());
-  EXPECT_FALSE(window_->ToolbarAction(kCmdToolbarSettings)->isEnabled());
-  window_->RunCommand(kCmdSettings);
+  EXPECT_FALSE(window_->Action(kCmdSettings)->isEnabled());
+  EXPECT_FALSE(window_->Action(kCmdSettings)->isEnabled());
+  window_->Action(kCmdSettings)->trigger();
   EXPECT_TRUE(dialogs_->ModalDialogs().empty());
 
   app_.scriptThread.StopAndWait();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }));
-  EXPECT_TRUE(window_->MenuAction(kCmdSettings)->isEnabled());
-  EXPECT_TRUE(window_->ToolbarAction(kCmdToolbarSettings)->isEnabled());
-  window_->RunCommand(kCmdSettings);
+  EXPECT_TRUE(window_->Action(kCmdSettings)->isEnabled());
+  EXPECT_TRUE(window_->Action(kCmdSettings)->isEnabled());
+  window_->Action(kCmdSettings)->trigger();
   EXPECT_EQ(dialogs_->ModalDialogs().size(), 1u);
 }
 

@@ -24,7 +24,7 @@ namespace {
 class ShutdownTest : public test::ProgramTest {
  protected:
   void TypeIntoNewScript(const QString& text) {
-    window_->RunCommand(kCmdNew);
+    window_->Action(kCmdNew)->trigger();
     const int index = window_->DocumentCount() - 1;
     // The script holds exactly this text, changed since it was made.
     QString crLf = text;
@@ -50,12 +50,12 @@ TEST_F(ShutdownTest, EveryWayOutGoesThroughTheOneRoutine) {
   // The Exit command (and Alt+F4, its shortcut) asks like the close box does.
   TypeIntoNewScript(QStringLiteral("a = 1;"));
   dialogs_->QueueAnswer(platform::MessageAnswer::Cancel);
-  window_->RunCommand(kCmdExit);
+  window_->Action(kCmdExit)->trigger();
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(dialogs_->Boxes().size(), 1u);
 
   dialogs_->QueueAnswer(platform::MessageAnswer::No);  // discard
-  window_->RunCommand(kCmdExit);
+  window_->Action(kCmdExit)->trigger();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(dialogs_->Boxes().size(), 2u);
   EXPECT_TRUE(app_.shutdown.ThreadsStopped());
@@ -83,7 +83,7 @@ TEST_F(ShutdownTest, ASaveThatIsCancelledKeepsTheWindowOpen) {
 }
 
 TEST_F(ShutdownTest, UnmodifiedScriptsCloseWithoutAQuestion) {
-  window_->RunCommand(kCmdNew);
+  window_->Action(kCmdNew)->trigger();
   EXPECT_TRUE(window_->close());
   EXPECT_TRUE(dialogs_->Boxes().empty());
 }
