@@ -213,16 +213,15 @@ int RunScriptFile(const std::filesystem::path& path) {
   // The end of the run as the main window sees it: the collected warnings and
   // calculation errors are written to the report, then the rows of the
   // variables list as "name=value", as the list's copy command gives them.
-  // A run stopped with Ctrl+C leaves its warnings out (it normally ends the
-  // program before this): a loop that met a million of them would otherwise
-  // write them all before the program ends.
+  // A run stopped with Ctrl+C writes neither (it normally ends the program
+  // before this): a loop that met a million warnings would otherwise write
+  // them all before the program ends.
   record->window = [&reporter, &calculationErrors, &rows] {
-    if (!interrupted.load()) {
-      reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
-        if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
-      });
-      reporter.FlushErrorRecords();
-    }
+    if (interrupted.load()) return;
+    reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
+      if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
+    });
+    reporter.FlushErrorRecords();
     for (const VariableRowTable::Row& row : rows->Rows()) AppendOutputLine(row.name + "=" + row.value);
   };
 
@@ -230,12 +229,16 @@ int RunScriptFile(const std::filesystem::path& path) {
   // statements are over, workers and helpers still busy or not, with the
   // lines written so far flushed. What the run left collected (warnings, the
   // variables list) is not written.
+#if !defined(__SANITIZE_THREAD__)
+  // (The thread sanitizer's exit sleeps a second while other threads live;
+  // there the ordinary end, which ends them first, is the quicker one.)
   record->statementsEnded = [] {
     if (!interrupted.load()) return;
     std::fflush(nullptr);
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kStoppedLine, sizeof kStoppedLine - 1);
     ::_exit(kExitStopped);
   };
+#endif
 
   // Either the handler sees the interpreter, or this sees the interruption.
   runningScript.store(script);
