@@ -170,6 +170,10 @@ TEST_F(OrbentaRun, HelpAndArgumentsThatCannotRun) {
   }
 }
 
+const std::string kNotWellFormed =
+    "the expression is not well formed: a character is no operator, bracket, number, name or quoted text, or "
+    "operands and operators do not alternate.\n";
+
 TEST_F(OrbentaRun, ExitStatusFollowsTheScriptErrors) {
   struct Case {
     const char* name;
@@ -186,6 +190,15 @@ TEST_F(OrbentaRun, ExitStatusFollowsTheScriptErrors) {
        "Error in line 2 of the script: the brackets do not match.\n"},
       {"no semicolon", "x = 1;\r\ny = 2\r\n", 1,
        "Error in line 2 of the script: the statement does not end with \";\" on its line.\n"},
+      // Texts that the script cannot mean: each is refused before the run, on its line.
+      {"function header without the end of its list", "x = 1;\nfunction f(\n", 1,
+       "Error in line 2 of the script: the brackets do not match.\n"},
+      {"function header without a list", "function f\n{ return 1; }\n", 1,
+       "Error in line 1 of the script: " + kNotWellFormed},
+      {"two operands without an operator", "steps = 0;\ne steps++;\n", 1,
+       "Error in line 2 of the script: " + kNotWellFormed},
+      {"two numbers without an operator", "x = 12 34;\n", 1, "Error in line 1 of the script: " + kNotWellFormed},
+      {"a number in exponent form", "x = 1e10;\n", 1, "Error in line 1 of the script: " + kNotWellFormed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

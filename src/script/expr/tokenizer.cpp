@@ -1,6 +1,7 @@
 // The expression tokenizer. It knows nothing of numbers, names or keywords:
 // everything that is not one of the twenty special characters joins the
-// current run, and blanks vanish wherever they stand outside strings.
+// current run. Blanks outside strings make no token, but they end a run: "x y"
+// is two operands for the parser to refuse, never the name "xy".
 
 #include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
@@ -90,7 +91,10 @@ int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
   // A zero byte ends the text, as it ends the text of a statement.
   while (i < n && text[i] != '\0') {
     answerStop();
-    while (i < n && IsBlank(text[i])) ++i;
+    if (IsBlank(text[i])) {
+      closeRun();
+      while (i < n && IsBlank(text[i])) ++i;
+    }
     if (i >= n || text[i] == '\0') break;
     const char c = text[i];
     if (IsOperatorOrBracketChar(c)) {

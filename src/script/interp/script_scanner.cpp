@@ -22,6 +22,13 @@ bool IsWordCharacter(char c) {
   return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
 }
 
+// A character of a name, a number or a text in a statement: none of the
+// expression's operator and bracket characters, nor the ";" and ":" that the
+// scanner takes out.
+bool IsOperandCharacter(char c) {
+  return !IsBlank(c) && c != '\r' && std::string_view("(),[]{}+-*/%^<>=!&|;:").find(c) == std::string_view::npos;
+}
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -138,10 +145,16 @@ bool ScriptScanner::ScanLine() {
   buffer_.clear();
   position_ = 0;
   while (!linkFailed_) {
+    const std::size_t blankStart = position_;
     while (position_ < Line().size() && (IsBlank(Line()[position_]) || Line()[position_] == '\r')) ++position_;
     if (position_ >= Line().size()) break;
     const char c = Line()[position_];
     const char next = position_ + 1 < Line().size() ? Line()[position_ + 1] : '\0';
+    // Blanks go, except one between two operands ("e steps"), which the
+    // expression must see to refuse them: they are never one name.
+    if (position_ > blankStart && !buffer_.empty() && IsOperandCharacter(buffer_.back()) && IsOperandCharacter(c)) {
+      buffer_ += ' ';
+    }
     if (c == '"') {
       if (!CopyString()) return false;
       continue;
@@ -402,10 +415,16 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
 bool ScriptScanner::ScanFunctionHeader(ParsedItem& item) {
   SkipBlanks();
   ScanToken(Line(), item.functionName, position_, " (\t", false, false);
-  SkipPast('(');
+  SkipBlanks();
+  // A header is a name and its parameter list, both on the header's line.
+  if (item.functionName.empty() || position_ >= Line().size() || Line()[position_] != '(') {
+    ApplicationErrorReporter().ReportErrorType(kEquationSyntaxError, item.line);
+    return false;
+  }
+  ++position_;
   std::string list;
   while (position_ < Line().size() && Line()[position_] != ')') list += Line()[position_++];
-  if (position_ < Line().size()) ++position_;
+  if (!Expect(item, ')')) return false;
 
   if (!Trimmed(list).empty()) {
     std::size_t start = 0;

@@ -29,7 +29,6 @@ TEST_F(Parser, BuildsFlatLevelsOfOperandsAndOperators) {
       {"-5 * x", "L(-5) O(12) V(x)"},
       {"-x", "V(-x)"},
       {"+x", "V(x)"},
-      {"x y", "V(xy)"},
       {"a % b ^ c", "V(a) O(14) V(b) O(15) V(c)"},
       {"a >= b && c != d", "V(a) O(7) V(b) O(28) V(c) O(9) V(d)"},
       {"s = \"a b\"", "V(s) O(1) L(a b)"},
@@ -207,7 +206,7 @@ TEST_F(Parser, AStatementWhoseOperandsAndOperatorsDoNotAlternateIsASyntaxError) 
   for (const char* text : {"sin(x) 2", "(a)(b)", "f(a)(b)", "\"s\" a", "{1} {2}", "a \"s\"", "x = 5 +",
                            "* a", "a !b", "a++b", "5--3", "a < = b", "a === b", "a = * b", "-", "x = -",
                            "f((a)(b))", "a + [1]", "[1]", "5[1]", "f(x)[1]", "(a)[1]", "a +", "a ++ b",
-                           "x++ y", "& 2", "a & = b"}) {
+                           "x++ y", "& 2", "a & = b", "x y", "e steps++", "12 34", "x = a b + 1"}) {
     const Parsed parsed = Parse(text);
     EXPECT_EQ(parsed.item->error, kEquationSyntaxError) << text;
     EXPECT_EQ(parsed.returned, 1) << text;

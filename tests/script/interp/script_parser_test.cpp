@@ -79,7 +79,7 @@ TEST_F(ScriptParser, AnExpressionErrorStopsTheParseWithItsLine) {
 
 TEST_F(ScriptParser, BlanksVanishOutsideStringsAndColonsBecomeDelimiters) {
   ScriptScanner scanner(script_, nullptr);
-  // "a ? b : c" loses its colon: the expression "z=x?12" is no expression.
+  // "a ? b : c" loses its colon: the expression "z=x?1 2" is no expression.
   EXPECT_FALSE(scanner.Scan("s = \"a b: c\" ;\nz = x ? 1 : 2;"));
   std::vector<std::string> kinds;
   for (const auto& item : scanner.Items()) {
