@@ -91,6 +91,9 @@ def cases():
     yield ("rad(setexact(2, 0, 100, 0), 2)", root_text(2, 2, 100))
     yield ("rad(setexact(10, 0, 90, 0), 3)", root_text(10, 3, 90))
     yield ("rad(setexact(7, 0, 61, 0), 5)", root_text(7, 5, 61))
+    # An odd root of a negative number is the negated root of its magnitude,
+    # to the number's own digits.
+    yield ('rad(setexact(toextnumber("-2"), 100, 100, 100), 3)', "-" + root_text(2, 3, 100))
     yield ("ln(setexact(2, 0, 0, 63))", log_text(2, None, 63))
     yield ("ln(setexact(10, 0, 0, 60))", log_text(10, None, 60))
     yield ("lg(setexact(2, 0, 0, 60))", log_text(2, 10, 60))

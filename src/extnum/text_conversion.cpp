@@ -60,8 +60,9 @@ std::string_view DigitRun(std::string_view text, size_t& i) {
 NumberText ReadNumberText(std::string_view text) {
   NumberText parts;
   size_t i = 0;
-  if (i < text.size() && text[i] == '-') {
-    parts.negative = true;
+  // A sign is read as a sign: "+0.1" is 0.1, as a user means it.
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    parts.negative = text[i] == '-';
     ++i;
   }
   parts.integer = DigitRun(text, i);

@@ -16,6 +16,7 @@
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -126,18 +127,20 @@ std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber
 
 std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
   const OperationScope operation(*this);
-  if (x < 0 || base < 0) {
-    // A copy of the shared error value; a copy does not carry the mark by itself.
+  // Only a number above 0 has a logarithm, and only to a base above 0: the
+  // error value, and the error reported on the statement's line. (While the
+  // run stops, every comparison is false and the operation ends by itself.)
+  const bool badBase = base < 0 || base == 0;
+  if (badBase || x < 0 || x == 0) {
+    // A copy of the shared error value (a copy does not carry the mark by
+    // itself), made before the stop, which would leave a copy empty.
     auto errorValue = std::make_unique<XNumber>(ErrorValue());
     errorValue->marked = ErrorValue().marked;
-    return errorValue;
-  }
-  if (x == 0) {
-    // 0 has no logarithm: the error value, and the error reported.
-    ReportCalculationRecord(kErrorRecordCalculationError, MessageText(kMessageLogarithmOfZero).c_str(),
+    // A calculation error ends the run, as the library's others do.
+    RequestRunStop();
+    ReportCalculationRecord(kErrorRecordCalculationError,
+                            MessageText(badBase ? kMessageLogarithmBase : kMessageLogarithmOfZero).c_str(),
                             currentLine.load(std::memory_order_relaxed), nullptr, 0);
-    auto errorValue = std::make_unique<XNumber>(ErrorValue());
-    errorValue->marked = ErrorValue().marked;
     return errorValue;
   }
   const int32_t precision = operation->LogExact;

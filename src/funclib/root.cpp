@@ -154,6 +154,14 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const
   return root;
 }
 
+// A working copy's digit counts of quotients, roots and logarithms: those of
+// the number it stands for (the library's copies do not carry them).
+void KeepOwnDigitCounts(ExtNumber& copy, const ExtNumber& of) {
+  copy.divPrecision = of.divPrecision;
+  copy.rootPrecision = of.rootPrecision;
+  copy.logPrecision = of.logPrecision;
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
@@ -175,9 +183,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     return Radical(x.get(), d.get(), precision, resume, flags);
   }
   const std::unique_ptr<ExtNumber> normal = numberOps->Copy(number);
-  normal->divPrecision = number->divPrecision;
-  normal->rootPrecision = number->rootPrecision;
-  normal->logPrecision = number->logPrecision;
+  KeepOwnDigitCounts(*normal, *number);
   DelNulls(normal.get());
   const ExtNumber& x = *normal;
   const ExtNumber& d = RequireOperand(degree);
@@ -191,6 +197,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   if (d.sign < 0) {
     // The reciprocal of the root of |degree|.
     const std::unique_ptr<ExtNumber> positive = ops.Abs(&d);
+    KeepOwnDigitCounts(*positive, d);
     if (funclib_detail::KernelRoadOn() && !ops.IsZero(&x)) {
       const std::unique_ptr<ExtNumber> magnitude = ExponentApplied(ops, *positive);
       const int32_t m = funclib_detail::HasFractionValue(ops, *magnitude) ? 0 : ops.ToInt(magnitude.get());
@@ -214,7 +221,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   // has no value.
   if (x.sign < 0 && !ops.IsZero(&x)) {
     if (!integerDegree || n % 2 == 0) return RootError(*this, x, d, kMessageEvenRootOfNegative);
+    // |x| is x's stand-in: it keeps x's own digit counts (setexact).
     const std::unique_ptr<ExtNumber> magnitude = ops.Abs(&x);
+    KeepOwnDigitCounts(*magnitude, x);
     return funclib_detail::NegatedIf(Radical(magnitude.get(), &d, precision, resume, flags), true);
   }
   if (ops.IsZero(&x)) return ZeroOf(x.DigitCapacity);

@@ -48,13 +48,38 @@ TEST_F(NumberOperations, FiniteDoubleResultsStayDoubles) {
   EXPECT_EQ(Describe(*library.NumberLogarifm(one, one, 0)), "double:nan");
 }
 
-TEST_F(NumberOperations, NegativeLogarithmOperandsGiveTheErrorValue) {
+// A value or a base of 0 or below has no logarithm, whatever its kind: the
+// error value, one calculation error and the run stopped.
+TEST_F(NumberOperations, ALogarithmOfZeroOrBelowIsTheErrorValueWithAReportedError) {
   XFuncLib& library = FuncLib();
-  const auto negative = library.NumberLogarifm(IntegerOf(kIntTypeInt, -8), IntegerOf(kIntTypeInt, 2), 0);
-  EXPECT_EQ(negative->marked, 1);
-  EXPECT_EQ(Describe(*negative), "error");
-  EXPECT_EQ(library.NumberLogarifm(IntegerOf(kIntTypeInt, 8), DoubleOf(-2), 0)->marked, 1);
-  EXPECT_EQ(library.NumberLogarifm(ExtremeOf("-1^400"), IntegerOf(kIntTypeInt, 2), 0)->marked, 1);
+  const XNumber two = IntegerOf(kIntTypeInt, 2);
+  const XNumber eight = IntegerOf(kIntTypeInt, 8);
+  struct Case {
+    XNumber x;
+    XNumber base;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {IntegerOf(kIntTypeInt, -8), two, kMessageLogarithmOfZero},
+      {IntegerOf(kIntTypeInt, 0), two, kMessageLogarithmOfZero},
+      {DoubleOf(0.0), two, kMessageLogarithmOfZero},
+      {DoubleOf(-0.5), two, kMessageLogarithmOfZero},
+      {ExtremeOf("0"), two, kMessageLogarithmOfZero},
+      {ExtremeOf("-1^400"), two, kMessageLogarithmOfZero},
+      {eight, DoubleOf(-2), kMessageLogarithmBase},
+      {eight, IntegerOf(kIntTypeInt, 0), kMessageLogarithmBase},
+      {ExtremeOf("-3"), ExtremeOf("-3"), kMessageLogarithmBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.x) + " to the base " + Describe(c.base));
+    SetStopped(false);
+    const auto log = library.NumberLogarifm(c.x, c.base, 0);
+    EXPECT_EQ(log->marked, 1);
+    EXPECT_EQ(Describe(*log), "error");
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2:" + library.MessageText(c.message)});
+    EXPECT_EQ(interpreter_.stop.load(), 1);
+  }
+  SetStopped(false);
 }
 
 TEST_F(NumberOperations, ExtremeOperandsTakeTheLongOperation) {
@@ -99,18 +124,6 @@ TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
   const auto sum = library.NumberSummation(ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
   EXPECT_EQ(sum->kind, __xnExtNumber);
   EXPECT_EQ(sum->xtNumber, nullptr);
-}
-
-TEST_F(NumberOperations, TheLogarithmOfZeroIsTheErrorValueWithAReportedError) {
-  XFuncLib& library = FuncLib();
-  for (const XNumber& zero : {IntegerOf(kIntTypeInt, 0), DoubleOf(0.0), ExtremeOf("0")}) {
-    const auto log = library.NumberLogarifm(zero, IntegerOf(kIntTypeInt, 2), 0);
-    EXPECT_EQ(log->marked, 1);
-    EXPECT_EQ(Describe(*log), "error");
-    const std::vector<std::string> errors = TakeErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].substr(0, 2), "2:");
-  }
 }
 
 TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {

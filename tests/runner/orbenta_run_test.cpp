@@ -251,6 +251,45 @@ TEST_F(OrbentaRun, TheScriptsHelpShowsAsExamplesRunAsWritten) {
   }
 }
 
+TEST_F(OrbentaRun, ALeadingPlusIsReadAsASign) {
+  const Outcome outcome = RunProgram({Script(
+      "plus.orbscr",
+      "print(toextnumber(\"+0.1\"), toextnumber(\"+1\"), toextnumber(\"+3.0\"), toextnumber(\"+5E3\"), "
+      "toextnumber(\"+1E-398\"), toextnumber(\"+-5\"));\n"
+      "print(toextnumber(\"+0.001\") ^ 0.5);\n"
+      "print(tonumber(\"+12345678901\"), tonumber(\"+0.5\"));\n")});
+  EXPECT_EQ(outcome.exitCode, 0);
+  // The root of 0.001, cut after 50 digits (Python's decimal module).
+  EXPECT_EQ(outcome.out,
+            "0.1 1 3 5000 0.1E-397 0 \n"
+            "0.03162277660168379331998893544432718533719555139325 \n"
+            "1.2345678901E+10 0.5 \n");
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+}
+
+TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {
+  const std::string noValue = "Logarithm: only a number above 0 has a logarithm";
+  const std::string noBase = "Logarithm: the base must be above 0 and other than 1";
+  struct Case {
+    std::string call;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ln(toextnumber(\"-2\"))", noValue}, {"ln(0)", noValue},        {"ln(-2.5)", noValue},
+      {"lg(toextnumber(\"0\"))", noValue},  {"lg(-1)", noValue},       {"log(toextnumber(\"-8\"), 2)", noValue},
+      {"log(8, -2)", noBase},               {"log(8, 0)", noBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    // The error ends the run: "after" is never printed.
+    const Outcome outcome =
+        RunProgram({Script("log.orbscr", "x = 1;\nprint(\"log\", " + c.call + ");\nprint(\"after\");\n")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, "Error in line 2 of the script: " + c.text + ".\n");
+    EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  }
+}
+
 TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
   struct Case {
     const char* name;

@@ -70,9 +70,8 @@ void ProgressionCall(BuiltinCall& call, BuiltinResult& result, Routine routine) 
   NumberListCall(call, result, routine);
 }
 
+// A value or base of 0 or below is the library's calculation error.
 std::unique_ptr<XNumber> Logarithm(const XNumber& x, const XNumber& base) {
-  // The logarithm is defined for a value and a base above 0 only.
-  if (!(x > 0) || !(base > 0)) return nullptr;
   return Require(FuncLib().NumberLogarifm(x, base, 0));
 }
 
@@ -95,7 +94,7 @@ void LogBranch(BuiltinCall& call, BuiltinResult& result) {
 
 void LnBranch(BuiltinCall& call, BuiltinResult& result) {
   Numbers<1> a;
-  if (!ReadNumbers(call, a) || !(*a[0] > 0)) return;
+  if (!ReadNumbers(call, a)) return;
   result.number = Logarithm(*a[0], *LibraryE());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_call.h"
+#include "funclib/xfunclib.h"
 #include "runtime/orbcoverflow_error.h"
 #include "script/builtins/builtin_table.h"
 #include "settings/app_context.h"
@@ -42,11 +43,7 @@ TEST_F(DispatcherTest, NumericBuiltins) {
   };
   const std::vector<Case> cases = {
       {"log", {Arg("8"), Arg("2")}, "3"},
-      {"log", {Arg("0"), Arg("2")}, "empty"},
-      {"log", {Arg("8"), Arg("-2")}, "empty"},
       {"lg", {Arg("100")}, "2"},
-      {"lg", {Arg("-1")}, "empty"},
-      {"ln", {Arg("-1")}, "empty"},
       {"min", {Arg("2"), Arg("2")}, "2"},
       {"min", {Arg("3"), Arg("1.5")}, "1.5"},
       {"max", {Arg("3"), Arg("1.5")}, "3"},
@@ -118,6 +115,41 @@ TEST_F(DispatcherTest, NumericBuiltins) {
   }
   EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_TRUE(dispatcher_.userCalls.empty());
+  EXPECT_TRUE(TakeErrors().empty());
+}
+
+// No logarithm of 0 or below, nor to a base of 0 or below: a calculation
+// error on the statement's line that ends the run, whatever the kind.
+TEST_F(DispatcherTest, ALogarithmOfZeroOrBelowIsACalculationErrorThatStopsTheRun) {
+  const std::string noValue = std::string("2:") + FuncLib().MessageText(kMessageLogarithmOfZero);
+  const std::string noBase = std::string("2:") + FuncLib().MessageText(kMessageLogarithmBase);
+  struct Case {
+    const char* name;
+    std::vector<ArgumentMaker> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"lg", {Arg("0")}, noValue},
+      {"lg", {Arg("-2.5")}, noValue},
+      {"lg", {Arg("-1")}, noValue},
+      {"lg", {Arg("-1000000000000")}, noValue},
+      {"log", {Arg("0"), Arg("2")}, noValue},
+      {"log", {Arg("-8"), Arg("2")}, noValue},
+      {"log", {Arg("8"), Arg("-2")}, noBase},
+      {"log", {Arg("8"), Arg("0")}, noBase},
+      {"log", {Arg("-8"), Arg("0")}, noBase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.error);
+    SetStopped(false);
+    FakeCall call(c.name, c.arguments);
+    const std::unique_ptr<VariableItem> item = Call(call);
+    EXPECT_EQ(ResultText(library_, item.get()), "error");
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(interpreter_.stop.load(), 1);
+  }
+  SetStopped(false);
+  EXPECT_EQ(CallText("lg", {Arg("1")}), "0");
   EXPECT_TRUE(TakeErrors().empty());
 }
 
