@@ -250,10 +250,13 @@ def graphs():
 def combinatorics():
     return [
         line("10! =", math.factorial(10)),
-        line("poker hands, 52 choose 5:", scientific(math.comb(52, 5))),
+        line("poker hands, 52 choose 5:", math.comb(52, 5)),
+        line("3 of a million, 1000000 choose 3:", scientific(math.comb(1000000, 3))),
         line("podium of 10 runners, 10 arrange 3:", math.perm(10, 3)),
         line("double factorial 9!! =", 9 * 7 * 5 * 3 * 1),
         line("gcd and lcm of 84 and 120:", math.gcd(84, 120), math.lcm(84, 120)),
+        line("lcm of two 20-digit numbers:",
+             scientific(math.lcm(12345678901234567890, 98765432109876543210))),
         line("1 + 2 + ... + 100 =", sum(range(1, 101))),
         line("1 + 2 + 4 + ... + 1024 =", sum(2 ** i for i in range(11))),
         line("by a loop:", sum(range(1, 101))),

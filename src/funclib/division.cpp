@@ -21,6 +21,7 @@
 #include "funclib/operation_support.h"
 #include "funclib/quotient_digit_search.h"
 #include "funclib/xfunclib.h"
+#include "funclib/result_size.h"
 #include "runtime/run_control.h"
 #include "runtime/system_info.h"
 #include "runtime/trace_log.h"
@@ -412,6 +413,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   Trace("XFuncLib: Divide: init values");
   int32_t working = precision;
   if (x.divPrecision > 0 || y.divPrecision > 0) working = ChooseExactDigits(&x, &y, 0);
+  // Fraction digits the memory could not hold are refused before the first one.
+  if (mode == kDivideQuotient) RefuseDigitsBeyondMemory("The quotient", static_cast<uint64_t>(std::max(working, 0)));
   Trace("XFuncLib: Divide: verification for values");
 
   // Exact fractions.

@@ -6,14 +6,20 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <optional>
+#include <vector>
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
 #include "funclib/number_results.h"
+#include "funclib/operation_context.h"
+#include "funclib/result_size.h"
+#include "funclib/whole_numbers.h"
 #include "funclib/xfunclib.h"
+#include "kernel/division.h"
+#include "kernel/gcd.h"
+#include "kernel/multiplication.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/orbcoverflow_error.h"
@@ -41,20 +47,18 @@ bool IsWholeNumber(XNumber& x) {
   return remainder != nullptr && remainder->marked == 0 && *remainder == 0;
 }
 
-// The least common multiple of the items' magnitudes when it is at most the
-// largest int; none when it is larger (or an item is).
-std::optional<int32_t> SmallLeastCommonMultiple(const NumberList& list) {
-  constexpr uint64_t kLargest = std::numeric_limits<int32_t>::max();
-  uint64_t least = 1;
-  for (const auto& item : list) {
-    double value = 0.0;
-    item->ToDouble(value);
-    value = std::fabs(value);
-    if (!(value >= 1.0 && value <= static_cast<double>(kLargest))) return std::nullopt;
-    least = std::lcm(least, static_cast<uint64_t>(value));
-    if (least > kLargest) return std::nullopt;
+// The least common multiple of the magnitudes of whole numbers, at once: each
+// item joins as lcm(L, a) = L · (a / gcd(L, a)), whose size is known before
+// the product is made.
+kernel::Natural LeastCommonMultiple(const std::vector<kernel::Natural>& items, int32_t baseCode) {
+  kernel::Natural least(1);
+  for (const kernel::Natural& item : items) {
+    const kernel::Natural factor = kernel::ExactQuotient(item, kernel::Gcd(least, item));
+    funclib_detail::RefuseBitsBeyondMemory("The least common multiple", least.BitLength() + factor.BitLength(),
+                                           baseCode);
+    least = kernel::Multiply(least, factor);
   }
-  return static_cast<int32_t>(least);
+  return least;
 }
 
 }  // namespace
@@ -100,19 +104,37 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
     XNumber copy(*item);
     if (!IsWholeNumber(copy) && !RunStopRequested()) throw CalculationRefused("The least common multiple needs whole numbers");
   }
-  auto result = NewIntNumber(1);
-  XNumber candidate;
   // The first whole candidate that every item divides is the least common
-  // multiple of their magnitudes: while it lies within the range of the
-  // candidate's int, it is had at once.
+  // multiple of their magnitudes: on the kernels it is had at once, from the
+  // products and greatest common divisors; the search stays the second road.
   if (funclib_detail::KernelRoadOn()) {
-    const std::optional<int32_t> least = SmallLeastCommonMultiple(list);
-    if (least) {
-      XNumber::AssignNumber(&candidate, &*least, kArgInt, false);
-      *result = candidate;
-      return result;
+    if (RunStopRequested()) return NewIntNumber(1);  // as the search answers a stopped run
+    std::vector<kernel::Natural> items;
+    uint64_t digits = 0;
+    for (const auto& item : list) {
+      std::optional<kernel::Natural> magnitude = funclib_detail::WholeMagnitude(*item);
+      if (!magnitude) break;
+      digits += funclib_detail::DigitsForBits(magnitude->BitLength(), kDigitCapacity10);
+      items.push_back(std::move(*magnitude));
+    }
+    if (items.size() == list.size()) {
+      const int32_t baseCode = RunningDigitCapacity();
+      std::optional<kernel::Natural> least = funclib_detail::RunKernelWork(
+          digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
+          [items = std::move(items), baseCode](funclib_detail::KernelSteps& steps) {
+            kernel::Natural value = LeastCommonMultiple(items, baseCode);
+            steps.Done(1);
+            return value;
+          });
+      if (!least) return NewIntNumber(1);
+      // The search's candidate is an int; a multiple beyond the int range is
+      // given exact, whatever the overflow settings.
+      const bool beyondInt = !least->FitsUInt64() || least->ToUInt64() > std::numeric_limits<int32_t>::max();
+      return funclib_detail::WholeNumberOf(*least, beyondInt);
     }
   }
+  auto result = NewIntNumber(1);
+  XNumber candidate;
   while (!RunStopRequested()) {
     XNumber::Step(candidate, 1);
     bool multipleOfAll = true;

@@ -2,10 +2,12 @@
 // quotient is a number-model operation, so integer results that overflow go on
 // as doubles or extreme numbers as the overflow settings say.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "funclib/operation_context.h"
 #include "funclib/number_results.h"
 #include "funclib/operation_frame.h"
+#include "funclib/result_size.h"
+#include "funclib/whole_numbers.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "kernel/division.h"
@@ -73,25 +77,14 @@ std::optional<uint64_t> WholeOf(const XNumber& number) {
   return std::nullopt;
 }
 
-std::string ApproximateCount(uint64_t count) {
-  if (count < 1'000'000) return std::to_string(count);
-  const int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(count))));
-  const double mantissa = static_cast<double>(count) / std::pow(10.0, exponent);
-  return std::to_string(static_cast<int>(mantissa * 10) / 10) + "." + std::to_string(static_cast<int>(mantissa * 10) % 10) +
-         "e" + std::to_string(exponent);
-}
-
 // Bits enough for the digits of a whole number.
 uint64_t WholeBits(const ExtNumber& x) {
   return x.leftL * static_cast<uint64_t>(std::ceil(std::log2(static_cast<double>(DigitBase(x.DigitCapacity)))));
 }
 
 // Refuses a result of about `bits` bits that the memory could not hold.
-void RefuseBeyondMemory(const char* what, uint64_t bits) {
-  const uint64_t digits = funclib_detail::DigitsForBits(bits, ConvertedBaseCode());
-  if (bits <= kernel::kMaxBits && digits != UINT64_MAX && funclib_detail::DigitsFitInMemory(digits)) return;
-  throw CalculationRefused(std::string(what) + " would have about " + ApproximateCount(digits) +
-                           " digits, more than the memory can hold");
+void RefuseBeyondMemory(const char* what, double bits, bool atLeast = false) {
+  funclib_detail::RefuseBitsBeyondMemory(what, bits, ConvertedBaseCode(), atLeast);
 }
 
 // product × rest, through the number model's product as the loop's steps.
@@ -128,7 +121,7 @@ bool FactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNum
     // Far beyond what any memory holds; the estimate need not be exact.
     const long double n = std::isfinite(last) ? static_cast<long double>(last) : 1e300L;
     const long double bits = n * (std::log2(n) - 1.4426950408889634L);
-    RefuseBeyondMemory("The factorial", bits >= 1.8e19L ? UINT64_MAX : static_cast<uint64_t>(bits));
+    RefuseBeyondMemory("The factorial", static_cast<double>(bits));
     return false;  // memory beyond 2^31! exists: the loop goes on
   }
   // The first counter value the loop ends at, found with the loop's own test.
@@ -137,7 +130,7 @@ bool FactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNum
   while (*NewIntNumber(static_cast<int32_t>(n)) < x) ++n;
   if (RunStopRequested()) return true;
   const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(n);
-  RefuseBeyondMemory("The factorial", bits);
+  RefuseBeyondMemory("The factorial", static_cast<double>(bits));
   if (!KernelRoadOn()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
                        [n, c = *c](funclib_detail::KernelSteps& steps) {
@@ -161,7 +154,7 @@ bool DescendingRestOnKernels(XNumber& product, const XNumber& term, const XNumbe
     return false;
   }
   const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(*t) / *s + 66;
-  RefuseBeyondMemory("The multifactorial", bits);
+  RefuseBeyondMemory("The multifactorial", static_cast<double>(bits));
   if (!KernelRoadOn()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
                        [t = *t, s = *s](funclib_detail::KernelSteps& steps) {
@@ -188,6 +181,80 @@ std::unique_ptr<XNumber> DescendingProduct(const XNumber& x, XNumber& step) {
     }
   }
   return product;
+}
+
+// log2(1! · 2! · … · n!), from the asymptotic form of the Barnes G function,
+// ln G(z + 1) = z²/2 · ln z − 3z²/4 + z/2 · ln 2π − ln z / 12 + ζ'(−1) + O(1/z²),
+// with z = n + 1: far below a bit off for the n it is used for.
+double SuperFactorialBits(double n) {
+  const long double z = static_cast<long double>(n) + 1.0L;
+  constexpr long double kZetaPrimeAtMinusOne = -0.1654211437004509292L;
+  const long double lnTwoPi = std::log(2 * std::numbers::pi_v<long double>);
+  const long double lnG =
+      z * z / 2 * std::log(z) - 0.75L * z * z + z / 2 * lnTwoPi - std::log(z) / 12 + kZetaPrimeAtMinusOne;
+  return static_cast<double>(lnG / std::numbers::ln2_v<long double>);
+}
+
+// Refuses the product x · T(1) · … · T(n) of FactorialMultiply before it is
+// started when the memory could not hold it (levels 0 is the superfactorial,
+// T(i) = i!). The superfactorial's bits come from their closed form; above
+// it, they are summed in logarithms as the loop would build the product,
+// term by term, until every term is in or the sum is beyond the kernels
+// (then the count told is a lower bound).
+void RefuseFactorialProductBeyondMemory(const char* what, const XNumber& x, int64_t levels) {
+  constexpr double kSummedTerms = 1'000'000;  // beyond, the closed form
+  double value = 0.0;
+  x.ToDouble(value);
+  if (!(value > 1.0)) return;
+  const double passes = std::ceil(value);
+  if (levels == 0 && passes > kSummedTerms) {
+    RefuseBeyondMemory(what, std::log2(value) + SuperFactorialBits(passes));
+    return;
+  }
+  const auto beyondKernels = static_cast<double>(kernel::kMaxBits);
+  double bits = std::log2(value);
+  double factorialBits = 0.0;
+  std::vector<double> running(static_cast<size_t>(levels), 0.0);
+  for (double i = 1.0; i <= passes && bits <= beyondKernels; i += 1.0) {
+    const double iBits = std::log2(i);
+    factorialBits += iBits;
+    double term = factorialBits;
+    for (double& below : running) {
+      below += term;
+      term = iBits + below;
+    }
+    bits += term;
+  }
+  RefuseBeyondMemory(what, bits, bits > beyondKernels);
+}
+
+// The counts of combinatorics on the kernels take ints and extreme whole
+// numbers; doubles keep the loops of the number model, which answer doubles.
+std::optional<kernel::Natural> WholeCount(const XNumber& x) {
+  if (x.kind == __xnDoubleNumber) return std::nullopt;
+  return funclib_detail::NonNegativeWhole(x);
+}
+
+bool IsExtreme(const XNumber& x) { return x.kind == __xnExtNumber; }
+
+// A whole answer of at most `bits` bits made on the kernels by `count` (a
+// callable returning a kernel::Natural that owns what it reads): refused up
+// front when the memory could not hold it, on a helper thread when it is
+// long; an extreme number when `extreme` is set, as an operation on extreme
+// numbers gives. Zero when the run was stopped first.
+template <typename Count>
+std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, bool extreme, Count count) {
+  RefuseBeyondMemory(what, static_cast<double>(bits));
+  const uint64_t digits = funclib_detail::DigitsForBits(bits, ConvertedBaseCode());
+  std::optional<kernel::Natural> value = funclib_detail::RunKernelWork(
+      digits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr, digits,
+      [count = std::move(count)](funclib_detail::KernelSteps& steps) {
+        kernel::Natural n = count();
+        steps.Done(1);
+        return n;
+      });
+  if (!value) return NewIntNumber(0);
+  return funclib_detail::WholeNumberOf(*value, extreme);
 }
 
 }  // namespace
@@ -225,11 +292,8 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
   if (whole && *whole >= 3) {
     const uint64_t bits = kernel::FactorialBitsBound(*whole);
     const int32_t baseCode = ExtZero().DigitCapacity;
+    funclib_detail::RefuseBitsBeyondMemory("The factorial", bits, baseCode);
     const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
-    if (bits > kernel::kMaxBits || digits == UINT64_MAX || !funclib_detail::DigitsFitInMemory(digits)) {
-      throw CalculationRefused("The factorial would have about " + ApproximateCount(digits) +
-                               " digits, more than the memory can hold");
-    }
     if (KernelRoadOn()) {
       std::optional<DigitArray> factorial = funclib_detail::RunKernelWork(
           digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
@@ -268,6 +332,7 @@ std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumbe
 }
 
 std::unique_ptr<XNumber> XFuncLib::SuperFactorial(const XNumber& x) {
+  RefuseFactorialProductBeyondMemory("The superfactorial", x, 0);
   auto product = std::make_unique<XNumber>(x);
   XNumber i;
   XNumber factorial;  // i!, built up as i grows
@@ -297,6 +362,7 @@ std::unique_ptr<XNumber> XFuncLib::FactorialMultiply(const XNumber& x, const XNu
     }
     levels = static_cast<int64_t>(count);
   }
+  RefuseFactorialProductBeyondMemory("The factorial product", x, levels);
 
   auto product = std::make_unique<XNumber>(x);
   XNumber i;
@@ -330,6 +396,30 @@ std::unique_ptr<XNumber> XFuncLib::Multinomial(const NumberList& list) {
   for (int32_t i = 2; i < m; ++i) sum += *list[i];
   if (!(*list[0] == sum)) return NewIntNumber(0);
 
+  // Whole parts: the coefficient itself, without the factorials around it.
+  if (KernelRoadOn()) {
+    std::vector<uint64_t> parts;
+    uint64_t n = 0;
+    bool extreme = false;
+    for (int32_t i = 0; i < m; ++i) {
+      extreme = extreme || IsExtreme(*list[i]);
+      if (i == 0) continue;
+      const std::optional<kernel::Natural> part = WholeCount(*list[i]);
+      if (!part || !part->FitsUInt64() || __builtin_add_overflow(n, part->ToUInt64(), &n)) break;
+      parts.push_back(part->ToUInt64());
+    }
+    if (parts.size() == static_cast<size_t>(m - 1)) {
+      // log2 of n! / (k1! · k2! · …), from the factorials' bounds (each a
+      // little above the true length, by at most 66 bits).
+      long double bits = static_cast<long double>(kernel::FactorialBitsBound(n));
+      for (const uint64_t part : parts) bits -= static_cast<long double>(kernel::FactorialBitsBound(part)) - 66.0L;
+      RefuseBeyondMemory("The multinomial coefficient", static_cast<double>(std::max(bits, 0.0L)) + 66);
+      const auto bound = static_cast<uint64_t>(std::max(bits, 0.0L)) + 66;
+      return WholeAnswerOnKernels("The multinomial coefficient", bound, extreme,
+                                  [parts = std::move(parts)] { return kernel::Multinomial(parts); });
+    }
+  }
+
   std::unique_ptr<XNumber> numerator = Factorial(*list[0]);
   auto divisor = NewIntNumber(1);
   for (int32_t i = 1; i < m; ++i) {
@@ -342,6 +432,18 @@ std::unique_ptr<XNumber> XFuncLib::Multinomial(const NumberList& list) {
 std::unique_ptr<XNumber> XFuncLib::CountCombinations(const XNumber& n, const XNumber& k) {
   // No way to choose more items than there are.
   if (k > n) return NewIntNumber(0);
+  // Whole counts: the binomial coefficient itself, without whole factorials.
+  if (KernelRoadOn()) {
+    std::optional<kernel::Natural> items = WholeCount(n);
+    const std::optional<kernel::Natural> taken = WholeCount(k);
+    if (items && taken && items->FitsUInt64() && taken->FitsUInt64() && taken->ToUInt64() <= items->ToUInt64()) {
+      const uint64_t all = items->ToUInt64();
+      const uint64_t chosen = std::min(taken->ToUInt64(), all - taken->ToUInt64());
+      return WholeAnswerOnKernels("The number of combinations", kernel::BinomialBitsBound(all, chosen),
+                                  IsExtreme(n) || IsExtreme(k),
+                                  [items = std::move(*items), chosen] { return kernel::Binomial(items, chosen); });
+    }
+  }
   std::unique_ptr<XNumber> numerator = Factorial(n);
   XNumber rest(n);
   XNumber taken(k);
@@ -353,6 +455,18 @@ std::unique_ptr<XNumber> XFuncLib::CountCombinations(const XNumber& n, const XNu
 
 std::unique_ptr<XNumber> XFuncLib::Arrangements(const XNumber& n, const XNumber& k) {
   if (n < k) return NewIntNumber(0);
+  // Whole counts: n · (n − 1) · … · (n − k + 1), without whole factorials.
+  if (KernelRoadOn()) {
+    std::optional<kernel::Natural> items = WholeCount(n);
+    const std::optional<kernel::Natural> taken = WholeCount(k);
+    if (items && taken && taken->FitsUInt64()) {
+      const uint64_t chosen = taken->ToUInt64();
+      const uint64_t bits = kernel::FallingFactorialBitsBound(*items, chosen);  // before items moves away
+      return WholeAnswerOnKernels(
+          "The number of arrangements", bits, IsExtreme(n) || IsExtreme(k),
+          [items = std::move(*items), chosen] { return kernel::FallingFactorial(items, chosen); });
+    }
+  }
   std::unique_ptr<XNumber> numerator = Factorial(n);
   XNumber rest(n);
   XNumber taken(k);

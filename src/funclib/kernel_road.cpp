@@ -6,6 +6,7 @@
 #include "kernel/digit_conversion.h"
 #include "kernel/multiplication.h"
 #include "platform/memory_status.h"
+#include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 
 namespace orbenta::funclib_detail {
@@ -14,9 +15,11 @@ namespace {
 
 std::atomic<bool> kernelRoad{true};
 
-// Bytes a result needs per decimal digit while it is made: its digit cell,
-// the binary value and the conversion's scratch.
-constexpr uint64_t kBytesPerResultDigit = 10;
+// Bytes a result needs per digit at the peak of a script's calculation: its
+// digit cells (8 bytes each), the binary value and the conversion's scratch,
+// and the copy the script's variable takes (32 to 42 measured for factorials,
+// powers of e, quotients and roots of millions of digits).
+constexpr uint64_t kBytesPerResultDigit = 32;
 
 uint64_t BaseOf(int32_t baseCode) { return static_cast<uint64_t>(DigitBase(baseCode)); }
 
@@ -117,10 +120,14 @@ uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept {
 }
 
 bool DigitsFitInMemory(uint64_t digits) noexcept {
+  uint64_t bytes = 0;
+  if (__builtin_mul_overflow(digits, kBytesPerResultDigit, &bytes)) return false;
   const platform::MemoryStatus status = platform::QueryMemoryStatus();
   const uint64_t memory = status.totalPageFile != 0 ? status.totalPageFile : status.totalPhysical;
-  if (memory == 0) return true;  // nothing known: let the allocation decide
-  return digits <= memory / kBytesPerResultDigit;
+  if (memory != 0 && bytes > memory) return false;
+  // The system grants more than it has and ends the process once the block
+  // is filled: what it has now decides too.
+  return MemoryAvailableFor(bytes);
 }
 
 namespace kernel_road_detail {

@@ -16,6 +16,7 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
+#include "funclib/result_size.h"
 
 namespace orbenta {
 
@@ -231,6 +232,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
   if (ops.Compare(x.get(), &ExtOne()) == kExtEqual) return ops.Copy(&ExtZero());
 
   const int32_t p = (x->logPrecision > 0 || b->logPrecision > 0) ? ChooseExactDigits(x.get(), b.get(), 2) : precision;
+  funclib_detail::RefuseDigitsBeyondMemory("The logarithm", static_cast<uint64_t>(std::max(p, 0)));
   const int32_t code = x->DigitCapacity;
   const int64_t v = DigitBase(code);
   frame.SetStage("Logarifm: optimization");

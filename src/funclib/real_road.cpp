@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "extnum/exponent_value.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
+#include "funclib/result_size.h"
 #include "kernel/natural.h"
 #include "kernel/stoppable_call.h"
 #include "kernel/thresholds.h"
@@ -49,9 +51,47 @@ CutDigits EvaluateWithDigits(const kernel::RealRequest& request, int32_t baseCod
   return found;
 }
 
+// What a request computes, as a refusal names it.
+const char* ValueName(const kernel::RealRequest& request) {
+  switch (request.kind) {
+    case kernel::RealKind::kRoot:
+    case kernel::RealKind::kRootReciprocal: return "The root";
+    case kernel::RealKind::kLn:
+    case kernel::RealKind::kLog: return "The logarithm";
+    case kernel::RealKind::kExp: return "The power of e";
+    case kernel::RealKind::kPower: return "The power";
+    case kernel::RealKind::kPi: return "Pi";
+    case kernel::RealKind::kE: return "The number e";
+    case kernel::RealKind::kTrig: break;
+  }
+  if (request.trig == kernel::TrigFunction::kSinh) return "The hyperbolic sine";
+  if (request.trig == kernel::TrigFunction::kCosh) return "The hyperbolic cosine";
+  return "The value of the function";
+}
+
+// The digits of the value a request gives: its integer digits, which only
+// e^x, sinh, cosh and powers make many of (about |x| · log2 e bits, or
+// y · log2 x), and the fraction digits asked. Known before any work starts.
+double ValueDigits(const kernel::RealRequest& request, int32_t baseCode) {
+  double integerBits = 0.0;
+  const double x = request.x.IsZero() ? -HUGE_VAL : kernel::ApproxLog2Magnitude(request.x);
+  const bool hyperbolic = request.trig == kernel::TrigFunction::kSinh || request.trig == kernel::TrigFunction::kCosh;
+  const bool growsWithX =
+      request.kind == kernel::RealKind::kExp || (request.kind == kernel::RealKind::kTrig && hyperbolic);
+  if (growsWithX && (request.kind != kernel::RealKind::kExp || !request.x.negative)) {
+    integerBits = std::exp2(x) * std::numbers::log2e;
+  } else if (request.kind == kernel::RealKind::kPower && x > 0 && !request.y.IsZero() && !request.y.negative) {
+    integerBits = std::exp2(kernel::ApproxLog2Magnitude(request.y)) * x;
+  }
+  const double integerDigits = std::ceil(integerBits / std::log2(static_cast<double>(DigitBase(baseCode))));
+  return integerDigits + static_cast<double>(std::max<int64_t>(request.fractionDigits, 0));
+}
+
 }  // namespace
 
 RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, int32_t baseCode, bool keepDigits) {
+  // A value that could not be held is refused before the kernels start.
+  RefuseDigitsBeyondMemory(ValueName(request), ValueDigits(request, baseCode));
   RealAnswer answer;
   library.SetStackFrameField(kFrameStageText, "kernel");
   const auto stopRequested = [&library] {

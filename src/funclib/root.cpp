@@ -4,6 +4,7 @@
 // Newton methods), then the digit-by-digit root: the count of integer digits,
 // then one digit at a time by XFuncLib::toRadical.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
+#include "funclib/result_size.h"
 
 namespace orbenta {
 
@@ -307,6 +309,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   frame.SetStage("Radical: start");
   int32_t p = precision;
   if (x.rootPrecision > 0 || d.rootPrecision > 0) p = ChooseExactDigits(&x, &d, 1);
+  funclib_detail::RefuseDigitsBeyondMemory("The root", static_cast<uint64_t>(std::max(p, 0)));
 
   TraceStep("XFuncLib: Radical: check for minus");
   frame.SetStage("Radical: optimization");

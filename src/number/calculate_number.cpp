@@ -12,6 +12,7 @@
 
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
+#include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
 #include "funclib/operation_context.h"
 #include "funclib/xfunclib.h"
@@ -670,6 +671,11 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
   } catch (const std::length_error&) {
     // A digit array longer than any allocation can be.
     OutOfMemory(op);
+  } catch (const CalculationRefused& error) {
+    // Work refused before it started (a result beyond the memory) ends the
+    // run, as the library's calculation errors do.
+    Fail(resultSlot, error.what());
+    RequestRunStop();
   } catch (const std::exception& error) {
     Fail(resultSlot, error.what());
   } catch (...) {

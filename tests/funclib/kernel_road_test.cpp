@@ -307,15 +307,6 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
       ExpectSameOnBothRoads([&] { return Record(*library_.DoubleFactorial(*number(n))); }, "double factorial " + what);
       ExpectSameOnBothRoads([&] { return Record(*library_.MultiFactorial(*number(n), *number(3))); },
                             "multifactorial " + what);
-      ExpectSameOnBothRoads([&] { return Record(*library_.CountCombinations(*number(n), *number(n / 3))); },
-                            "combinations " + what);
-      ExpectSameOnBothRoads([&] { return Record(*library_.Arrangements(*number(n), *number(n / 2))); },
-                            "arrangements " + what);
-      NumberList parts;
-      parts.push_back(number(n));
-      parts.push_back(number(n / 2));
-      parts.push_back(number(n - n / 2));
-      ExpectSameOnBothRoads([&] { return Record(*library_.Multinomial(parts)); }, "multinomial " + what);
     }
   }
   // An extreme argument, and a fractional one.
@@ -330,6 +321,73 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
   for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
     ExpectSameOnBothRoads([&] { return Record(library_.ExtFactorial(*Num(x)).get()); }, std::string("ExtFactorial ") + x);
   }
+  options.overflowIntIndex = savedOverflow;
+  options.EnableExtNumber = savedExtreme;
+}
+
+// The counts of combinatorics are whole numbers: on the kernels they come at
+// once and exact, without the factorials around them (the loops divide
+// factorials, in doubles once an integer overflows). An int while they fit
+// one, then an extreme number or a double as the overflow setting says.
+TEST_F(KernelRoad, CountsAreExactWholeNumbers) {
+  ProgramOptions& options = App().options;
+  const int32_t savedOverflow = options.overflowIntIndex;
+  const bool savedExtreme = options.EnableExtNumber;
+  options.EnableExtNumber = true;
+  struct Case {
+    int32_t n;
+    const char* combinations;  // n over n / 3
+    const char* arrangements;  // n! / (n - n / 2)!
+    const char* multinomial;   // n! / ((n / 2)! (n - n / 2)!)
+  };
+  // From Python's math.comb and math.perm.
+  const Case cases[] = {
+      {0, "1", "1", "1"},
+      {1, "1", "1", "1"},
+      {5, "5", "20", "10"},
+      {20, "38760", "670442572800", "184756"},
+      {25, "1081575", "2490952020480000", "5200300"},
+      {100, "294692427022540894366527900",
+       "3068518756254966037202730459529469739228459721684688959447786986982158958772355072000000000000",
+       "100891344545564193334812497256"},
+      {171, "12039059761216294940321619222324879408784636200",
+       "512243853654046399580106383426653144979412497976039293698494733707210908990477818624851811448616078250451494"
+       "97987809947118176497579789268397378006154156703744000000000000000000000",
+       "181833483199708825951389268525434474441650682172920"},
+  };
+  auto number = [](int32_t value) { return NewIntNumber(value); };
+  const auto expect = [this](const XNumber& count, const std::string& exact, const std::string& what) {
+    const long double value = std::stold(exact);
+    if (value <= 2147483647.0L) {
+      EXPECT_EQ(Record(count), "kind 0: " + exact + " width 0") << what;
+    } else if (App().options.overflowIntIndex == 1) {
+      ASSERT_EQ(count.kind, __xnExtNumber) << what;
+      EXPECT_EQ(ops().ToText(count.xtNumber.get(), true), exact) << what;
+    } else {
+      ASSERT_EQ(count.kind, __xnDoubleNumber) << what;
+      EXPECT_NEAR(count.fNumber, static_cast<double>(value), static_cast<double>(value) * 1e-15) << what;
+    }
+  };
+  for (int32_t overflow : {0, 1}) {
+    options.overflowIntIndex = overflow;
+    for (const Case& c : cases) {
+      const std::string what = std::to_string(c.n) + " with overflow setting " + std::to_string(overflow);
+      expect(*library_.CountCombinations(*number(c.n), *number(c.n / 3)), c.combinations, "combinations " + what);
+      expect(*library_.Arrangements(*number(c.n), *number(c.n / 2)), c.arrangements, "arrangements " + what);
+      NumberList parts;
+      parts.push_back(number(c.n));
+      parts.push_back(number(c.n / 2));
+      parts.push_back(number(c.n - c.n / 2));
+      expect(*library_.Multinomial(parts), c.multinomial, "multinomial " + what);
+    }
+  }
+  // An extreme argument gives an extreme count, as an operation on extreme numbers does.
+  options.overflowIntIndex = 1;
+  XNumber five;
+  five = *Num("5");
+  const std::unique_ptr<XNumber> extreme = library_.CountCombinations(five, *number(2));
+  ASSERT_EQ(extreme->kind, __xnExtNumber);
+  EXPECT_EQ(ops().ToText(extreme->xtNumber.get(), true), "10");
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
 }

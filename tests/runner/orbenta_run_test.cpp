@@ -290,6 +290,61 @@ TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {
   }
 }
 
+// Work whose result could not be held by any memory is refused before it
+// starts, with the digits it would have; without the refusal each of these
+// would run until stopped.
+TEST_F(OrbentaRun, WorkBeyondAnyMemoryIsRefusedAtOnce) {
+  const std::string beyond = " digits, more than the memory can hold";
+  // A refused built-in shows its box and the call gives nothing; a refused
+  // operator writes its calculation error in the report and ends the run.
+  struct Case {
+    std::string call;
+    std::string out;
+    std::string err;
+  };
+  const std::string box = "Calculation error: Calculation error: ";
+  const Case cases[] = {
+      {"factorialsuper(2147483647)", "after \n", box + "The superfactorial would have about 2.0e19" + beyond + "\n"},
+      {"factorialmultiply(100000, 3)", "after \n",
+       box + "The factorial product would have more than 4.1e10" + beyond + "\n"},
+      {"exp(1000000000000000)",
+       "Error in line 1 of the script: The power of e would have about 4.3e14" + beyond + ".\n", ""},
+      {"sinh(1000000000000000)", "after \n", box + "The hyperbolic sine would have about 4.3e14" + beyond + "\n"},
+      {"cosh(-1000000000000000)", "after \n", box + "The hyperbolic cosine would have about 4.3e14" + beyond + "\n"},
+      {"countcombin(1000000000000000, 500000000000000)", "after \n",
+       box + "The number of combinations would have about 3.0e14" + beyond + "\n"},
+      {"arrangement(1000000000000000, 500000000000000)", "after \n",
+       box + "The number of arrangements would have about 7.4e15" + beyond + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    const Outcome outcome = RunProgram({Script("big.orbscr", "print(" + c.call + ");\nprint(\"after\");\n")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
+// Where the answer is known it comes at once: a tower that repeats itself,
+// the least common multiple from the product and the greatest common divisor,
+// the counts of combinatorics without the factorials around them. (Python's
+// math.lcm, math.comb and math.perm; extreme numbers and doubles are written
+// with an exponent.)
+TEST_F(OrbentaRun, AnswersThatAreKnownComeAtOnce) {
+  const Outcome outcome = RunProgram({Script(
+      "known.orbscr",
+      "print(tetration(1, 999999999999), tetration(0, 999999999999), tetration(0, 999999999998), "
+      "tetration(-1, 999999999999));\n"
+      "print(noc(2147483647, 18), noc(1000000007, 18), noc(12345678901234567890, 98765432109876543210));\n"
+      "print(countcombin(1000000, 3), arrangement(1000000, 3), multinom(1000000, 999999, 1));\n")});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out,
+            "1 0 1 -1 \n"
+            "3.8654705646E+10 1.8000000126E+10 1.35480701249809480123626141E+27 \n"
+            "1.66666166667E+17 9.99997000002E+17 1000000 \n");
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+}
+
 TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
   struct Case {
     const char* name;

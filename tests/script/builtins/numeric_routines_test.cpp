@@ -192,9 +192,11 @@ TEST_F(NumericRoutineTest, ArgumentsKeepTheirValues) {
 }
 
 TEST_F(NumericRoutineTest, ResultKindsFollowTheNumberModel) {
-  // Quotients and powers of integers are doubles; products of integers stay integers.
+  // Quotients and powers of integers are doubles; products of integers stay
+  // integers, and so do the counts of combinatorics, which are whole numbers.
   EXPECT_EQ(Describe(*library_.Factorial(*NumberFrom("5"))), "int:120");
-  EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("5"), *NumberFrom("2"))), "double:10");
+  EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("5"), *NumberFrom("2"))), "int:10");
+  EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("30"), *NumberFrom("15"))), "int:155117520");
   EXPECT_EQ(Describe(*library_.ArithmeticProgression(ListFrom({"1", "100", "100"}), 1)), "double:5050");
   EXPECT_EQ(Describe(*library_.GeometricProgression(ListFrom({"3", "2", "4"}), 0)), "double:24");
   EXPECT_EQ(Describe(*Mean(library_, ListFrom({"1", "2"}))), "double:1.5");

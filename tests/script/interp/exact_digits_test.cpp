@@ -12,6 +12,7 @@
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "platform/folders.h"
+#include "runtime/memory_manager.h"
 #include "settings/app_context.h"
 #include "settings/library_constants.h"
 #include "support/scoped_option.h"
@@ -134,6 +135,46 @@ TEST_F(ExactDigits, RootAndLogarithmDigitsComeFromTheirOwnFields) {
   const std::vector<size_t> expected = {40, 30, 35};
   ASSERT_EQ(lines.size(), expected.size()) << Joined(lines);
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(FractionDigits(lines[i]), expected[i]) << lines[i];
+}
+
+// A digit count, of a number's own or of a power of e, that the memory cannot
+// hold is refused before the first digit; the machine here is one with less
+// than 1 GiB to give (no block of 1 GiB or more is granted).
+TEST_F(ExactDigits, ResultsTheMemoryCannotHoldAreRefusedBeforeAnyDigit) {
+  SetAllocAttemptFilter([](int allocator, uint64_t size) { return allocator == 0 && size >= (uint64_t{1} << 30); });
+  const std::string beyond = " digits, more than the memory can hold";
+  struct Case {
+    const char* script;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"x = 1 / setexact(3, 2147483647, 0, 0);", "The quotient would have about 2.1e9" + beyond},
+      {"x = setexact(3, 40000000, 0, 0) / 7;", "The quotient would have about 4.0e7" + beyond},
+      {"x = rad(setexact(3, 0, 2147483647, 0), 2);", "The root would have about 2.1e9" + beyond},
+      {"x = ln(setexact(3, 0, 0, 2147483647));", "The logarithm would have about 2.1e9" + beyond},
+      {"x = exp(setexact(3, 2147483647, 0, 0));", "The power of e would have about 2.1e9" + beyond},
+      {"x = exp(2147483647);", "The power of e would have about 9.3e8" + beyond},
+      {"x = sinh(4294967296);", "The hyperbolic sine would have about 1.8e9" + beyond},
+      {"x = cosh(4294967296);", "The hyperbolic cosine would have about 1.8e9" + beyond},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    script_.EndRun();
+    output_.Clear();
+    boxes_->Clear();
+    ASSERT_TRUE(script_.Open(c.script));
+    script_.Start(nullptr);
+    // A refused operator leaves a calculation error, a refused built-in a box.
+    std::string told;
+    ApplicationErrorReporter().VisitErrorRecords(
+        [&](const ErrorRecord& record) { told += record.text.value_or("") + "\n"; });
+    ApplicationErrorReporter().ClearErrorRecords();
+    for (const auto& box : boxes_->Boxes()) told += box.text + "\n";
+    EXPECT_NE(told.find(c.text), std::string::npos) << told;
+  }
+  SetAllocAttemptFilter(nullptr);
+  // Within what the machine gives, the same counts compute.
+  EXPECT_EQ(FractionDigits(Printed("print(1 / setexact(3, 400, 0, 0));")[0]), 400u);
 }
 
 }  // namespace
