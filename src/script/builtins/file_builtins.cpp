@@ -3,11 +3,14 @@
 
 #include "script/builtins/file_builtins.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "number/number_record.h"
+#include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
@@ -149,22 +152,32 @@ void ScriptFile::SwitchTo(LastStep step) {
   last_ = step;
 }
 
-std::string ScriptFile::Read(int32_t count) {
+std::string ScriptFile::Read(int32_t count, bool* bounded) {
   const std::lock_guard hold(mutex_);
   std::string bytes;
+  if (bounded != nullptr) *bounded = false;
   if (stream_ == nullptr || count <= 0) return bytes;
   SwitchTo(LastStep::kRead);
   size_t wanted = static_cast<size_t>(count);
+  // A regular file ends where its size says; a device or a pipe may never
+  // end, and /dev/zero would fill the count with zeros.
+  struct stat status {};
+  const bool knownEnd = ::fstat(::fileno(stream_), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  size_t expected = wanted;
+  bool sized = false;  // `expected` is what the file still holds up to the count
+  if (knownEnd) {
+    const long position = std::ftell(stream_);
+    if (position >= 0 && position <= status.st_size) {
+      expected = std::min(wanted, static_cast<size_t>(status.st_size - position));
+      sized = true;
+    }
+  }
+  const bool cut = expected > kReadBound && (!knownEnd || !MemoryAvailableFor(2 * static_cast<uint64_t>(expected)));
+  if (cut) wanted = kReadBound;
   // Room for all the file still holds up to the count, taken at once: a text
   // doubled as it grows copies what it holds, and a copy of many megabytes
   // would answer no stop.
-  const long at = std::ftell(stream_);
-  if (at >= 0 && std::fseek(stream_, 0, SEEK_END) == 0) {
-    const long end = std::ftell(stream_);
-    if (std::fseek(stream_, at, SEEK_SET) == 0 && end > at) {
-      bytes.reserve(std::min(wanted, static_cast<size_t>(end - at)));
-    }
-  }
+  if (sized) bytes.reserve(std::min(wanted, expected));
   std::array<char, kReadChunk> chunk;
   // A stop ends a long read between two chunks; the run then keeps nothing of it.
   while (wanted > 0 && !RunStopRequested()) {
@@ -173,6 +186,8 @@ std::string ScriptFile::Read(int32_t count) {
     if (got == 0) break;
     wanted -= got;
   }
+  // Only a read that the bound ended, not one that met the end, was cut.
+  if (bounded != nullptr) *bounded = cut && bytes.size() == kReadBound;
   return bytes;
 }
 
@@ -250,7 +265,9 @@ void ReadfileBranch(BuiltinCall& call, BuiltinResult& result) {
     return;
   }
   // A handle without a stream reads "".
-  std::string bytes = handle.file ? handle.file->Read(count) : std::string();
+  bool bounded = false;
+  std::string bytes = handle.file ? handle.file->Read(count, &bounded) : std::string();
+  if (bounded) ReportFileError(call, kErrorMessageReadBounded);
   // The text ends at the first zero byte.
   const size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);

@@ -48,8 +48,11 @@ class ScriptFile {
   bool Close();
 
   // Up to `count` bytes from the current position (count >= 0). The caller
-  // cuts the text at its first zero byte.
-  std::string Read(int32_t count);
+  // cuts the text at its first zero byte. A file without a known end (a
+  // device, a pipe), or a count the memory cannot hold, is read up to
+  // kReadBound bytes at most; `bounded` then tells that the bound cut it.
+  std::string Read(int32_t count, bool* bounded = nullptr);
+  static constexpr size_t kReadBound = size_t{64} << 20;
   // Writes the bytes; false when the stream is gone or the system refused.
   bool Write(std::string_view bytes);
   // Moves to `position` bytes from the start; false when the system refused.

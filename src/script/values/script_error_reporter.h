@@ -36,6 +36,7 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageIncludeUnreadable = 17,  // an included file that cannot be read
   kErrorMessageFileClosed = 18,         // a file handle used after closefile
   kErrorMessageCountRefused = 19,       // a byte count below 0 or beyond the text
+  kErrorMessageReadBounded = 49,        // a read cut at the bound of a file without a known end
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it

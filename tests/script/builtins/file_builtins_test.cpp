@@ -221,6 +221,37 @@ TEST_F(FileBuiltinsTest, CountsBelowZeroOrBeyondTheTextAreRefused) {
   EXPECT_EQ(ReadBytes(path), "abcdefgh") << "nothing was written";
 }
 
+// A device never ends: /dev/zero would fill any count with zeros. A read of
+// a file without a known end stops at the bound and says so; the text ends at
+// its first zero byte, as always.
+TEST_F(FileBuiltinsTest, AFileWithoutAnEndIsReadUpToTheBoundAndTheReportSaysSo) {
+  const auto zeros = Open("/dev/zero", "r");
+  EXPECT_EQ(CallText("readfile", {Handle(*zeros), Arg("2147483647")}), "text:");
+  EXPECT_EQ(report_.Lines(),
+            (std::vector<std::string>{
+                "In function readfile exist errors, Line: 7",
+                "Error in line 7 of the script: the read stops after 64 MiB: the file has no known end, or the "
+                "memory cannot hold the bytes asked for: readfile"}));
+  report_.Clear();
+  // A count within the bound is read whole, without a word.
+  EXPECT_EQ(CallText("readfile", {Handle(*zeros), Arg("1000")}), "text:");
+  EXPECT_TRUE(report_.Lines().empty());
+
+  ScriptFile device("/dev/zero", FileMode{});
+  bool bounded = false;
+  EXPECT_EQ(device.Read(static_cast<int32_t>(ScriptFile::kReadBound) + 1, &bounded).size(), ScriptFile::kReadBound);
+  EXPECT_TRUE(bounded);
+  EXPECT_EQ(device.Read(4096, &bounded), std::string(4096, '\0'));
+  EXPECT_FALSE(bounded);
+
+  // A regular file ends where its size says: a large count reads it whole.
+  const fs::path path = folder_.path() / "short.txt";
+  WriteBytes(path, "abcdefgh");
+  const auto file = Open(path, "r");
+  EXPECT_EQ(CallText("readfile", {Handle(*file), Arg("2147483647")}), "text:abcdefgh");
+  EXPECT_TRUE(report_.Lines().empty());
+}
+
 TEST_F(FileBuiltinsTest, FilesLeftOpenAreClosedAtTheEndOfTheRun) {
   const fs::path path = folder_.path() / "left.txt";
   const auto h = Open(path, "w");
