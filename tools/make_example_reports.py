@@ -273,6 +273,17 @@ def thousand_digits():
     ]
 
 
+def own_digits():
+    e2 = cut(Decimal(2).exp(), 100)  # exp(x) to x's 100 division digits, then the quotient to them again
+    return [
+        line(plain(nth_root(2, 2, 100))),
+        line(fixed(cut(Decimal(2).ln(), 100), 100)),
+        line(plain(cut(Fraction(e2) / 3, 100))),
+        line(double(math.sin(1))),
+        line(double(math.pi)),
+    ]
+
+
 EXAMPLES = {
     "precision": precision,
     "fractions": fractions,
@@ -287,6 +298,7 @@ EXAMPLES = {
     "graphs": graphs,
     "combinatorics": combinatorics,
     "thousand_digits": thousand_digits,
+    "own_digits": own_digits,
 }
 
 
