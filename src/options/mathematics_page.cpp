@@ -23,6 +23,7 @@ enum MathematicsText : unsigned {
   kQuickDegreeText = 73,
   kRootMethodText = 76,
   kQuickCalcText = 98,
+  kDigitLoopsText = 115,
 };
 
 // The root methods in code order, whatever order their texts would sort in: 0 the series method,
@@ -43,7 +44,7 @@ void Fill(QComboBox& list, const OptionsPage& page, const unsigned* texts, int c
 OptionsTab4::OptionsTab4(const OptionsEnvironment& environment, QWidget* parent)
     : OptionsPage(environment, parent) {
   alternativeRoots_ =
-      AddCheckBox(kAlternativeRootsBox, u"Использовать альтернативные способы извлечения корня", true);
+      AddCheckBox(kAlternativeRootsBox, u"Использовать альтернативный способ извлечения корня в поразрядных циклах", true);
   QLabel* methodLabel = AddLabel(kRootMethodLabel, u"Метод извлечения корня:");
   rootMethod_ = AddList(kRootMethodList);
   QLabel* iterationsLabel = AddLabel(kIterationsLabel, u"Точность (количество иттераций):");
@@ -51,6 +52,7 @@ OptionsTab4::OptionsTab4(const OptionsEnvironment& environment, QWidget* parent)
   taylor_ = AddCheckBox(kTaylorBox, u"Вычислять значение тригонометрических фукций формулой Тейлора", true);
   QLabel* taylorLabel = AddLabel(kTaylorLabel, u"Точность (количество иттераций):");
   taylorTerms_ = AddUpDown(kTaylorEdit, kTaylorSpin, kIterationRange);
+  QLabel* digitLoopsNote = AddLabel(kDigitLoopsNote, u"Метод извлечения корня, количество итераций и членов ряда выбирают, как считают поразрядные циклы. Поразрядные циклы работают только там, где точные ядра не могут: для числа, показатель которого не умещается в 64 бита, и для аргумента, в котором у функции нет значения. Во всех остальных случаях корни и тригонометрические функции, вычисляемые как экстремальные числа, получают все цифры верными, что бы здесь ни было выбрано.", true);
   QLabel* overflowHeading = AddLabel(kOverflowHeading, u"Настройки переполнения:");
   QLabel* integerLabel = AddLabel(kIntegerOverflowLabel, u"Переполнение целого:");
   integerOverflow_ = AddList(kIntegerOverflowList);
@@ -79,6 +81,7 @@ OptionsTab4::OptionsTab4(const OptionsEnvironment& environment, QWidget* parent)
   taylor->addWidget(taylorTerms_, 0, 1);
   taylor->setColumnStretch(2, 1);
   layout->addLayout(taylor);
+  layout->addWidget(digitLoopsNote);
   layout->addSpacing(8);
   layout->addWidget(overflowHeading);
   auto* overflow = new QGridLayout;
@@ -128,6 +131,7 @@ void OptionsTab4::OnInitDialog() {
   SetText(kQuickCalcBox, kQuickCalcText);
   SetText(kQuickCalcRootBox, kRootText);
   SetText(kQuickCalcPowerBox, kPowerText);
+  SetText(kDigitLoopsNote, kDigitLoopsText);
   Fill(*integerOverflow_, *this, kIntegerOverflowItemTexts, kIntegerOverflowItems);
   Fill(*doubleOverflow_, *this, kDoubleOverflowItemTexts, kDoubleOverflowItems);
   Fill(*rootMethod_, *this, kRootMethodItemTexts, kRootMethodItems);

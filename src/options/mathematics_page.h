@@ -1,8 +1,9 @@
 #pragma once
 
-// OptionsTab4, the Mathematics page: how roots are extracted, the Taylor series of the
-// trigonometric functions, what an integer or double overflow does, fast powers of extreme numbers
-// and the quick calculation paths for roots and powers.
+// OptionsTab4, the Mathematics page: whether the trigonometric functions give extreme numbers, the
+// methods of the digit loops (root method and iterations, series terms) and a note on when those
+// run, what an integer or double overflow does, fast powers of extreme numbers and the quick
+// calculation paths for roots and powers.
 
 #include "options/options_page.h"
 
@@ -30,6 +31,7 @@ enum MathematicsControl : int {
   kRootMethodLabel = 1136,
   kQuickCalcRootBox = 1144,
   kQuickCalcPowerBox = 1145,
+  kDigitLoopsNote = 1146,
 };
 
 class OptionsTab4 : public OptionsPage {
