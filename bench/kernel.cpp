@@ -440,7 +440,7 @@ void PrintThreadOptions() {
       auto power = [&] { library.Exponent(Fraction(base).get(), Number(exponent).get()); };
       double times[2];
       for (bool kernels : {true, false}) {
-        const orbenta::funclib_detail::ScopedKernelRoad road(kernels);
+        const orbenta::funclib_detail::ScopedKernelRoad road(library, kernels);
         times[kernels ? 0 : 1] = BestWallMillis(power);
       }
       std::printf("%-22s %-22s %14.2f %14.2f\n", label.c_str(), setting.label, times[0], times[1]);

@@ -13,8 +13,6 @@ namespace orbenta::funclib_detail {
 
 namespace {
 
-std::atomic<bool> kernelRoad{true};
-
 // Bytes a result needs per digit at the peak of a script's calculation: its
 // digit cells (8 bytes each), the binary value and the conversion's scratch,
 // and the copy the script's variable takes (32 to 42 measured for factorials,
@@ -24,9 +22,6 @@ constexpr uint64_t kBytesPerResultDigit = 32;
 uint64_t BaseOf(int32_t baseCode) { return static_cast<uint64_t>(DigitBase(baseCode)); }
 
 }  // namespace
-
-bool KernelRoadOn() noexcept { return kernelRoad.load(std::memory_order_relaxed); }
-void SetKernelRoad(bool on) noexcept { kernelRoad.store(on, std::memory_order_relaxed); }
 
 kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const ExtDigit> low, int32_t baseCode) {
   return kernel::NaturalFromDigits(high, low, BaseOf(baseCode));

@@ -1,7 +1,7 @@
 #pragma once
 
-// The road from the library's long operations to the number kernels: the
-// switch between the kernels (the default) and the digit loops, the digits of
+// The road from the library's long operations to the number kernels: which
+// road the running operation takes (kernels or digit loops), the digits of
 // an extreme number as a natural and back, and the way kernel work is run so
 // that a stop is answered at once whatever its size. Not part of the library's
 // interface.
@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
 #include "kernel/abandon.h"
@@ -24,22 +25,27 @@
 
 namespace orbenta::funclib_detail {
 
-// Whether the long operations compute on the kernels (true, the default) or
-// on the digit loops, which stay as the second implementation that the tests
-// compare with. Process-wide; the tests set it.
-bool KernelRoadOn() noexcept;
-void SetKernelRoad(bool on) noexcept;
+// Whether the running operation computes on the kernels (the default) or on
+// the digit loops, which stay as the second implementation that the tests
+// compare with (its road, operation_context.h); outside any operation, the
+// published library's road.
+inline bool KernelRoadOn() { return RunningRoad() == NumberRoad::kKernels; }
 
-// The road for a scope.
+// The road of a library's new operations for a scope (the published
+// library's unless one is named): the tests of the digit loops take it.
 class ScopedKernelRoad {
  public:
-  explicit ScopedKernelRoad(bool on) : previous_(KernelRoadOn()) { SetKernelRoad(on); }
-  ~ScopedKernelRoad() { SetKernelRoad(previous_); }
+  explicit ScopedKernelRoad(bool on) : ScopedKernelRoad(FuncLib(), on) {}
+  ScopedKernelRoad(XFuncLib& library, bool on) : library_(library), previous_(library.road.load()) {
+    library.road = on ? NumberRoad::kKernels : NumberRoad::kDigitLoops;
+  }
+  ~ScopedKernelRoad() { library_.road = previous_; }
   ScopedKernelRoad(const ScopedKernelRoad&) = delete;
   ScopedKernelRoad& operator=(const ScopedKernelRoad&) = delete;
 
  private:
-  bool previous_;
+  XFuncLib& library_;
+  NumberRoad previous_;
 };
 
 // The natural whose digits in the base of `baseCode` are `high` followed by

@@ -15,9 +15,10 @@ thread_local const OperationContext* tRunning = nullptr;
 
 }  // namespace
 
-OperationContext OperationContext::FromSettings(const ProgramOptions& o, int32_t digitCapacity) {
+OperationContext OperationContext::FromSettings(const ProgramOptions& o, int32_t digitCapacity, NumberRoad road) {
   OperationContext c;
   c.DigitCapacity = digitCapacity;
+  c.road = road;
   c.mantissaType = o.mantissaType;
   c.DivExact = o.DivExact;
   c.RadExact = o.RadExact;
@@ -65,16 +66,24 @@ OperationContext OperationContext::WithRootDigits(int32_t digits) const {
 }
 
 OperationScope::OperationScope(const XFuncLib& library) {
-  Enter(tRunning, tRunning ? 0 : library.DigitCapacity.load(std::memory_order_relaxed));
+  if (tRunning) {
+    Enter(tRunning, 0, tRunning->road);
+    return;
+  }
+  Enter(nullptr, library.DigitCapacity.load(std::memory_order_relaxed), library.road.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope() {
   if (tRunning) {
-    Enter(tRunning, 0);
+    Enter(tRunning, 0, tRunning->road);
     return;
   }
   const XFuncLib* library = FuncLibInstance();
-  Enter(nullptr, library ? library->DigitCapacity.load(std::memory_order_relaxed) : kDigitCapacity10);
+  if (library == nullptr) {
+    Enter(nullptr, kDigitCapacity10, NumberRoad::kKernels);
+    return;
+  }
+  Enter(nullptr, library->DigitCapacity.load(std::memory_order_relaxed), library->road.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope(const OperationContext& context) : own_(context) {
@@ -83,13 +92,13 @@ OperationScope::OperationScope(const OperationContext& context) : own_(context) 
   tRunning = current_;
 }
 
-void OperationScope::Enter(const OperationContext* joined, int32_t digitCapacity) {
+void OperationScope::Enter(const OperationContext* joined, int32_t digitCapacity, NumberRoad road) {
   previous_ = tRunning;
   if (joined) {
     current_ = joined;
     return;
   }
-  own_ = OperationContext::FromSettings(App().options, digitCapacity);
+  own_ = OperationContext::FromSettings(App().options, digitCapacity, road);
   current_ = &*own_;
   tRunning = current_;
 }
@@ -101,6 +110,12 @@ const OperationContext* RunningOperationContext() noexcept { return tRunning; }
 int32_t RunningDigitCapacity() {
   if (tRunning) return tRunning->DigitCapacity;
   return FuncLib().DigitCapacity.load(std::memory_order_relaxed);
+}
+
+NumberRoad RunningRoad() {
+  if (tRunning) return tRunning->road;
+  const XFuncLib* library = FuncLibInstance();
+  return library ? library->road.load(std::memory_order_relaxed) : NumberRoad::kKernels;
 }
 
 }  // namespace orbenta

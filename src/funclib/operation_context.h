@@ -24,6 +24,12 @@ namespace orbenta {
 class ProgramOptions;
 class XFuncLib;
 
+// The two implementations of the long operations: the number kernels (every
+// digit right; what the program computes with) and the digit loops, digit
+// searches and series (the methods the settings choose; the second road, which
+// the tests compare with). An operation computes on one road throughout.
+enum class NumberRoad : uint8_t { kKernels, kDigitLoops };
+
 // Fields are named after the options they come from.
 struct OperationContext {
   // The digit base of new numbers: the run's base (XFuncLib::DigitCapacity),
@@ -31,6 +37,8 @@ struct OperationContext {
   int32_t DigitCapacity = 0;
   // The exponent kind that new numbers with an exponent get.
   int32_t mantissaType = 1;
+  // The road of the long operations: the library's (XFuncLib::road).
+  NumberRoad road = NumberRoad::kKernels;
 
   // Precisions in fraction digits; 0 is none.
   int32_t DivExact = 0;
@@ -72,8 +80,11 @@ struct OperationContext {
   int32_t RadicalThreadMethodType = 0;
   int32_t LogarifmThreadMethodType = 0;
 
-  // The settings record's values now, with the given digit base.
-  static OperationContext FromSettings(const ProgramOptions& options, int32_t digitCapacity);
+  // The settings record's values now, with the given digit base and road.
+  static OperationContext FromSettings(const ProgramOptions& options, int32_t digitCapacity,
+                                       NumberRoad road = NumberRoad::kKernels);
+
+  bool OnKernels() const noexcept { return road == NumberRoad::kKernels; }
 
   // The same context with the roots' precision raised to at least `digits`,
   // and the product cuts too when products are cut: the powers of a
@@ -85,7 +96,7 @@ struct OperationContext {
 class OperationScope {
  public:
   // Joins the operation running on this thread, or starts one with the
-  // settings record and the digit base of the library's run.
+  // settings record, the digit base of the library's run and its road.
   explicit OperationScope(const XFuncLib& library);
   // The same with the published library (base 10 when there is none).
   OperationScope();
@@ -99,7 +110,7 @@ class OperationScope {
   const OperationContext* operator->() const noexcept { return current_; }
 
  private:
-  void Enter(const OperationContext* joined, int32_t digitCapacity);
+  void Enter(const OperationContext* joined, int32_t digitCapacity, NumberRoad road);
 
   std::optional<OperationContext> own_;  // set when this scope started the context
   const OperationContext* current_ = nullptr;
@@ -113,5 +124,9 @@ const OperationContext* RunningOperationContext() noexcept;
 // of the published library. Cheaper than a scope for the many small creations
 // outside any operation.
 int32_t RunningDigitCapacity();
+
+// The road of the running operation, else that of the published library (the
+// kernels when there is none).
+NumberRoad RunningRoad();
 
 }  // namespace orbenta

@@ -78,8 +78,9 @@ std::optional<std::string> ReadDigitFile(const char* name, LibraryConstants::Con
 
 // The digits of a constant with at least `digits` fraction digits: the file's
 // text when it holds them, else (on the kernels) computed, every digit right.
-std::string ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits) {
-  if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || !funclib_detail::KernelRoadOn()) {
+std::string ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits,
+                           NumberRoad road) {
+  if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || road != NumberRoad::kKernels) {
     return fileText;
   }
   return ComputedDigitText(which, static_cast<int64_t>(digits) + 1);
@@ -136,9 +137,9 @@ bool XFuncLib::Init(bool /*flag*/) {
   }
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, ConstantDigits(*piText, LibraryConstants::kPi, app.options.PiCount),
+  BuildConstantFromFileText(pi, ConstantDigits(*piText, LibraryConstants::kPi, app.options.PiCount, road.load()),
                             app.options.PiCount);
-  BuildConstantFromFileText(e, ConstantDigits(*eText, LibraryConstants::kE, app.options.ExpCount),
+  BuildConstantFromFileText(e, ConstantDigits(*eText, LibraryConstants::kE, app.options.ExpCount, road.load()),
                             app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);

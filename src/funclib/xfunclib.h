@@ -23,6 +23,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/root_cache.h"
 #include "funclib/stack_monitor.h"
@@ -610,6 +611,9 @@ class XFuncLib : public LangWindow {
   // the start-up and at the start of a run, while no calculation runs; read
   // by every calculating thread through its operation context.
   std::atomic<int32_t> DigitCapacity{kDigitCapacity10};
+  // The road new operations compute on (operation_context.h): the kernels;
+  // the tests of the digit loops switch their library to those.
+  std::atomic<NumberRoad> road{NumberRoad::kKernels};
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
 

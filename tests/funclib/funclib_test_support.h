@@ -55,10 +55,14 @@ class ScopedDigitSetting {
   int32_t previous_;
 };
 
-// Publishes a library object for a scope.
+// Publishes a library object for a scope. It computes on the road of the
+// library it stands in for, so a test's choice of road reaches it.
 class ScopedLibrary {
  public:
-  explicit ScopedLibrary(XFuncLib& library) : previous_(FuncLibInstance()) { SetFuncLibInstance(&library); }
+  explicit ScopedLibrary(XFuncLib& library) : previous_(FuncLibInstance()) {
+    if (previous_ != nullptr) library.road = previous_->road.load();
+    SetFuncLibInstance(&library);
+  }
   ~ScopedLibrary() { SetFuncLibInstance(previous_); }
   ScopedLibrary(const ScopedLibrary&) = delete;
   ScopedLibrary& operator=(const ScopedLibrary&) = delete;

@@ -48,6 +48,32 @@ TEST_F(OperationContextTest, TheDigitBaseIsTheRunsNotTheSettings) {
   EXPECT_EQ(ops().FromInt(1, kDigitCapacityLibrary)->DigitCapacity, kDigitCapacity16);
 }
 
+// The road is the operation's: taken from its library when it starts, kept
+// to its end, and no other library's operations see it.
+TEST_F(OperationContextTest, AnOperationComputesOnTheRoadItStartedOn) {
+  EXPECT_TRUE(funclib_detail::KernelRoadOn());  // the kernels, outside any operation too
+  EXPECT_TRUE(OperationScope(library_)->OnKernels());
+  library_.road = NumberRoad::kDigitLoops;
+  {
+    const OperationScope operation(library_);
+    EXPECT_FALSE(funclib_detail::KernelRoadOn());
+    library_.road = NumberRoad::kKernels;  // reaches the next operation only
+    EXPECT_FALSE(OperationScope(library_)->OnKernels());
+    EXPECT_FALSE(funclib_detail::KernelRoadOn());
+    XFuncLib other;
+    std::atomic<int> otherOnKernels{-1};
+    std::thread thread([&] { otherOnKernels = OperationScope(other)->OnKernels() ? 1 : 0; });
+    thread.join();
+    EXPECT_EQ(otherOnKernels.load(), 1);
+  }
+  EXPECT_TRUE(funclib_detail::KernelRoadOn());
+  {
+    const funclib_detail::ScopedKernelRoad digitLoops(library_, false);
+    EXPECT_FALSE(OperationScope(library_)->OnKernels());
+  }
+  EXPECT_TRUE(OperationScope(library_)->OnKernels());
+}
+
 TEST_F(OperationContextTest, RaisedRootDigitsLastForTheScopeAndStayOnTheirThread) {
   App().options.RadExact = 5;
   App().options.DelMoreExist = 1;

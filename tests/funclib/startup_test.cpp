@@ -68,8 +68,9 @@ class LibraryStartup : public ::testing::Test {
   }
 
   // A library that is published while it starts, as the engine start-up does.
-  std::unique_ptr<XFuncLib> Start(bool expectSuccess = true) {
+  std::unique_ptr<XFuncLib> Start(bool expectSuccess = true, NumberRoad road = NumberRoad::kKernels) {
     auto library = std::make_unique<XFuncLib>();
+    library->road = road;
     SetFuncLibInstance(library.get());
     EXPECT_EQ(library->Init(false), expectSuccess);
     return library;
@@ -110,12 +111,11 @@ TEST_F(LibraryStartup, PiAndEKeepTheirCountOfDigits) {
 
 TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
   // The digit loops: the kernels compute what the file lacks.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
   WriteData("pi.txt", "3.14");
   WriteData("eln.txt", "2.71828");
   App().options.PiCount = 4;
   App().options.ExpCount = 2;
-  auto library = Start();
+  auto library = Start(true, NumberRoad::kDigitLoops);
   EXPECT_EQ(library->PiNumber(), nullptr);
   EXPECT_EQ(library->PiExtreme(), nullptr);
   ASSERT_TRUE(library->EExtreme());
