@@ -8,11 +8,17 @@
 #include <filesystem>
 #include <string>
 
+#include "script/expr/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // --evaluation-road=items: the scripts' expressions take the item road,
+  // the reference the compiled road is compared with.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--evaluation-road=items") orbenta::SetEvaluationRoad(orbenta::EvaluationRoad::kItems);
+  }
   orbenta::test::TempDir home("orbenta-test-home");
   const std::string data = (home.path() / "data").string();
   const std::string config = (home.path() / "config").string();

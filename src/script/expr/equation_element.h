@@ -18,6 +18,7 @@
 // (element_queries.cpp, element_variable_queries.cpp), structural comparison
 // (element_match.cpp).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -195,6 +196,9 @@ class EquationElementList : public CXAllocator {
   mutable uint8_t copyMark = 0;  // passes an element's copyMark down while it is copied
   uint8_t multi = 0;  // a call's arguments or a braced list with at least one counted item
   std::string extra;  // spare text; nothing sets it
+  // Where the compiled form of the frozen expression holding this list keeps
+  // the list's own form (compiled_lists.h); not copied.
+  mutable std::atomic<uint32_t> compiledIndex{UINT32_MAX};
 };
 
 // A deep copy of every element of a sequence, in order.

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "script/expr/compiled_lists.h"
 #include "script/expr/expression_messages.h"
 #include "script/expr/operator_codes.h"
 
@@ -13,7 +14,7 @@ namespace orbenta {
 // Formulas held by values are expressions, so the algebra the values use for
 // them is in place before the first one exists.
 EquationItem::EquationItem() { InstallExpressionFormulaAlgebra(); }
-EquationItem::~EquationItem() = default;
+EquationItem::~EquationItem() { delete compiled_.load(std::memory_order_acquire); }
 
 EquationItem::EquationItem(const EquationItem& other) : CXAllocator() {
   InstallExpressionFormulaAlgebra();
@@ -31,12 +32,27 @@ EquationItem& EquationItem::operator=(const EquationItem& other) {
   text = std::move(newText);
   text2 = std::move(newText2);
   text3 = std::move(newText3);
+  Thaw();
   elements = std::move(copy);
   return *this;
 }
 
+void EquationItem::Thaw() {
+  frozenSerial = 0;
+  delete compiled_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+const CompiledExpression& EquationItem::CompileNow() {
+  auto made = std::make_unique<CompiledExpression>(*this);
+  made->MarkLists();
+  CompiledExpression* expected = nullptr;
+  if (compiled_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
+  return *expected;  // another thread made it first
+}
+
 void EquationItem::Freeze() {
   static std::atomic<uint64_t> lastSerial{0};
+  Thaw();
   frozenSerial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
   // The sequences stop growing: they keep no room to grow.
   if (!elements) return;

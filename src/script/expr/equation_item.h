@@ -11,6 +11,7 @@
 // simplifier.cpp. Index evaluation: equation_indexes.cpp. Variable queries:
 // element_variable_queries.cpp.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 
 namespace orbenta {
 
+class CompiledExpression;
+struct CompiledOperand;
 class FunctionScope;
 struct MachineNumber;
 class VariableItem;
@@ -210,7 +213,9 @@ class EquationItem : public CXAllocator {
 
   // The value of one operand element as a new item, or null. `unknown` is set
   // only for a variable that lookup does not find.
-  std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationElement* element, bool* unknown);
+  // `compiled` is the operand as its list's compiled form knows it, when it does.
+  std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationElement* element, bool* unknown,
+                                                            const CompiledOperand* compiled = nullptr);
   // A new copy of the named variable as this expression's scope sees it
   // (priority variables, the scope's locals, its parameters, the globals),
   // a new item for pi, e or a colour constant, or null.
@@ -321,6 +326,14 @@ class EquationItem : public CXAllocator {
   // the evaluation may keep what it learns of the tree between evaluations;
   // the tree's sequences give back the room they kept for growing.
   void Freeze();
+  // The compiled form of a frozen expression (compiled_lists.h), made at its
+  // first use. Giving the expression another tree (assignment, a parse, a
+  // simplification, the formula algebra in place) unfreezes it and drops
+  // the form.
+  const CompiledExpression& Compiled() {
+    if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return *compiled;
+    return CompileNow();
+  }
 
  private:
   enum class WalkEnd { kCompleted, kUnknownFunction };
@@ -350,6 +363,12 @@ class EquationItem : public CXAllocator {
                                                    const TokenList& tokens, int32_t bracketKind, int32_t& count,
                                                    size_t& position, size_t limit);
 
+  // The tree changes: the expression is no longer frozen.
+  void Thaw();
+  const CompiledExpression& CompileNow();
+
+  // Made once by Compiled(); several threads may ask for it at once.
+  std::atomic<CompiledExpression*> compiled_{nullptr};
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
   const BracketMap* brackets_ = nullptr;   // the map of the tokens being parsed, during SetEquation
 };

@@ -6,15 +6,15 @@
 // The list is only read: what the reduction learns (computed values, used-up
 // positions) lives beside it, so a stored expression is evaluated as it
 // stands, without a copy, and several threads may evaluate one expression at
-// once. The order of the operators is fixed before the first one is applied,
-// and the neighbours of a position are kept in a linked list, so a level of
-// n elements costs n log n; the facts that decide whether a list can be
-// computed are gathered once for the whole tree.
+// once. The order of the operators, what each operand is and the facts that
+// decide whether a list can be computed come from the list's compiled form
+// (compiled_lists.h); the neighbours of a position are kept in a linked list.
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,9 +25,10 @@
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
-#include "runtime/trace_log.h"
+#include "script/expr/expression_trace.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
+#include "script/expr/machine_program.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/type_errors.h"
@@ -41,17 +42,13 @@ namespace {
 
 constexpr const char* kErrorCaption = "Orbenta Error";
 
-// Unary operators bind tighter than every binary one: "!a + b" is (!a) + b,
-// as "c + !a" is, and x++ ^ 2 increments x first.
-constexpr int kUnaryPriority = 256;
-
 // An evaluation goes one bracket level deeper only with this much stack left;
 // the parser's nesting limit keeps ordinary expressions far from it.
 constexpr size_t kEvaluationStackReserve = 64 * 1024;
 
-void Trace(const char* text) {
-  TraceLog& trace = GlobalTraceLog();
-  if (trace.Enabled()) trace.Write(text);
+inline void Trace(const char* text) {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  if (__builtin_expect(trace.Enabled(), 0)) trace.Write(text);
 }
 
 // A vector the reductions of one thread lend each other: a statement
@@ -91,6 +88,36 @@ class LentVector {
   std::vector<T> vector_;
 };
 
+// The slots of a reduction: a few on the stack, more lent by the thread's pool.
+template <class T, size_t kInPlace>
+class SlotBuffer {
+ public:
+  explicit SlotBuffer(size_t size) : size_(size) {
+    if (size <= kInPlace) {
+      data_ = std::launder(reinterpret_cast<T*>(inPlace_));
+      std::uninitialized_value_construct_n(data_, size);
+    } else {
+      lent_.emplace();
+      (*lent_)->resize(size);
+      data_ = (*lent_)->data();
+    }
+  }
+  ~SlotBuffer() {
+    if (!lent_) std::destroy_n(data_, size_);
+  }
+  SlotBuffer(const SlotBuffer&) = delete;
+  SlotBuffer& operator=(const SlotBuffer&) = delete;
+
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  alignas(T) unsigned char inPlace_[kInPlace * sizeof(T)];
+  T* data_ = nullptr;
+  size_t size_;
+  std::optional<LentVector<T>> lent_;
+};
+
 bool IsOperand(const EquationElement& element) { return element.kind != kElementOperator; }
 
 // The operators of one operand: "!" before it, "++" and "--" after it (x++)
@@ -99,205 +126,64 @@ bool IsUnary(int32_t code) {
   return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
 }
 
-bool HasNestedList(const EquationElement& element) {
-  return (element.kind == kElementCall || element.kind == kElementBlock) && element.items;
-}
-
 // ---- Whether a list can be computed ----------------------------------------------------------
 
-// What a list and the sub-lists of its calls and blocks hold, at any depth.
-struct ListFacts {
-  bool knownVariables = false;    // a variable (or indexed name) that lookup finds
-  bool formulaVariables = false;  // a known variable that holds a formula
-  bool literals = false;
-  bool calls = false;
-  bool calcFunctions = false;  // a call of calcfunc or calcvalues
-  bool assignment = false;     // an operator whose code is "="
-  int32_t callListSize = 0;    // the size measure of calls with one argument
-};
-
-// The name a call goes by: its own, else its argument list's.
-std::string_view CallName(const EquationElement& element) {
-  if (!element.name.empty() || !element.items) return element.name;
-  return element.items->name;
+// The facts of a list that its names decide, read now: whether a name is
+// known, and whether a known variable holds a formula. `lasting` is cleared
+// when a name was answered by no table (a constant, or nothing).
+bool ReadComputable(const EquationItem& expression, const CompiledList& compiled, bool& lasting) {
+  bool knownVariables = false;
+  bool formulaVariables = false;
+  lasting = true;
+  for (const FactName& name : compiled.names) {
+    if (knownVariables && formulaVariables) break;
+    int32_t kind = kItemValue;
+    bool inTable = false;
+    if (FindVariableKind(expression, name.id, *name.text, kind, inTable)) {
+      knownVariables = true;
+      if (name.variable && kind == kItemFormula) formulaVariables = true;
+    }
+    if (!inTable) lasting = false;
+  }
+  return ((knownVariables || compiled.literals || (compiled.assignment && compiled.callListSize == 0 && compiled.calls)) &&
+          !formulaVariables) ||
+         (formulaVariables && knownVariables && compiled.calcFunctions);
 }
 
-// The facts of every list of one tree, gathered in one walk. They stay valid
-// while the expression, its scope and the names every table holds (with the
-// kinds of their items) are as they were when they were gathered.
-class TreeFacts {
- public:
-  explicit TreeFacts(const EquationItem& expression)
-      : expression_(expression), stamp_(CurrentNamesStamp(expression.scope)) {}
-
-  bool Serves(const EquationItem& expression, const EquationElementList& list) const {
-    return &expression == &expression_ && stamp_ == CurrentNamesStamp(expression.scope) && facts_.count(&list) != 0;
-  }
-
-  // Whether the facts may be kept beyond this evaluation: not when a name
-  // was answered by the library's constants, which may be reloaded.
-  bool Lasting() const { return !libraryConstant_; }
-  const NamesStamp& Stamp() const { return stamp_; }
-  template <class Visit>
-  void ForEach(Visit visit) const {
-    for (const auto& [list, facts] : facts_) visit(*list, facts);
-  }
-
-  // Gathered without recursion: a list's facts are known before its parent's.
-  const ListFacts& Of(const EquationElementList& root) {
-    if (const auto found = facts_.find(&root); found != facts_.end()) return found->second;
-    struct Pending {
-      const EquationElementList* list;
-      size_t next = 0;  // the element to look at next
-      ListFacts facts;
-    };
-    std::vector<Pending> pending{{&root, 0, {}}};
-    while (!pending.empty()) {
-      Pending& top = pending.back();
-      const ElementSequence* items = top.list->items.get();
-      if (items == nullptr || top.next >= items->size()) {
-        facts_.emplace(top.list, top.facts);
-        pending.pop_back();
-        continue;
-      }
-      const EquationElement* element = (*items)[top.next].get();
-      if (element != nullptr && HasNestedList(*element) && facts_.count(element->items.get()) == 0) {
-        pending.push_back({element->items.get(), 0, {}});
-        continue;
-      }
-      if (element != nullptr) Add(*element, top.facts);
-      ++top.next;
-    }
-    return facts_.at(&root);
-  }
-
- private:
-  void Add(const EquationElement& element, ListFacts& facts) {
-    switch (element.kind) {
-      case kElementLiteral:
-        facts.literals = true;
-        break;
-      case kElementVariable:
-      case kElementIndexed:
-        if (!element.name.empty() && (!facts.knownVariables || !facts.formulaVariables)) {
-          int32_t kind = kItemValue;
-          if (FindVariableKind(expression_, element.name, kind, libraryConstant_)) {
-            facts.knownVariables = true;
-            if (element.kind == kElementVariable && kind == kItemFormula) facts.formulaVariables = true;
-          }
-        }
-        break;
-      case kElementCall: {
-        facts.calls = true;
-        const std::string_view name = CallName(element);
-        if (name == "calcfunc" || name == "calcvalues") facts.calcFunctions = true;
-        break;
-      }
-      case kElementOperator:
-        if (element.GetOperatorCode() == kOperatorAssign) facts.assignment = true;
-        break;
-      default:
-        break;
-    }
-    if (!HasNestedList(element)) return;
-    const ListFacts& inner = facts_.at(element.items.get());
-    facts.knownVariables |= inner.knownVariables;
-    facts.formulaVariables |= inner.formulaVariables;
-    facts.literals |= inner.literals;
-    facts.calls |= inner.calls;
-    facts.calcFunctions |= inner.calcFunctions;
-    facts.assignment |= inner.assignment;
-    // The size measure looks into calls of one argument and into blocks.
-    if (element.kind == kElementCall && element.items->Size() == 1) {
-      facts.callListSize = std::max({facts.callListSize, element.items->GetFirstSubListSize(), inner.callListSize});
-    } else if (element.kind == kElementBlock) {
-      facts.callListSize = std::max(facts.callListSize, inner.callListSize);
-    }
-  }
-
-  const EquationItem& expression_;
-  NamesStamp stamp_;
-  bool libraryConstant_ = false;
-  std::unordered_map<const EquationElementList*, ListFacts> facts_;
-};
-
-// The facts of the tree being evaluated on this thread; the sub-lists of a
-// block reach them without walking the tree again.
-thread_local TreeFacts* tTreeFacts = nullptr;
-
-class ScopedTreeFacts {
- public:
-  explicit ScopedTreeFacts(TreeFacts* facts) : previous_(tTreeFacts) { tTreeFacts = facts; }
-  ~ScopedTreeFacts() { tTreeFacts = previous_; }
-  ScopedTreeFacts(const ScopedTreeFacts&) = delete;
-  ScopedTreeFacts& operator=(const ScopedTreeFacts&) = delete;
-
- private:
-  TreeFacts* previous_;
-};
-
-// The facts of the lists of frozen expressions (script statements), kept per
-// thread between evaluations: a statement run again with the same names
-// about it finds them here instead of walking its tree and looking its
-// names up again. An entry is found by the list's address and proven by the
-// expression's frozen serial, which no other expression ever had.
-struct KeptFacts {
-  static constexpr size_t kOrderLength = 16;
-
-  const EquationItem* expression = nullptr;
+// Whether a list of a frozen expression can be computed, kept per thread
+// between its evaluations while the tables its names are looked up in keep
+// their shapes (the names they hold with the kinds of their items).
+struct ComputableMemo {
+  const CompiledList* list = nullptr;
   uint64_t serial = 0;
-  const EquationElementList* list = nullptr;
   NamesStamp stamp;
-  ListFacts facts;
-  // The positions of the list's operators in the order they apply, once the
-  // first reduction has found it (lists of at most kOrderLength operators).
-  uint8_t orderLength = 0;
-  bool orderKept = false;
-  uint8_t order[kOrderLength] = {};
+  bool computable = false;
 };
-constexpr size_t kKeptFactsEntries = 128;
-constinit thread_local KeptFacts tKeptFacts[kKeptFactsEntries];
+constexpr size_t kComputableMemos = 256;
+constinit thread_local ComputableMemo tComputableMemos[kComputableMemos];
 
-KeptFacts& KeptFactsEntry(const EquationElementList& list) {
-  return tKeptFacts[(reinterpret_cast<uintptr_t>(&list) / alignof(EquationElementList)) % kKeptFactsEntries];
+}  // namespace
+
+bool IsComputable(const EquationItem& expression, const CompiledList& compiled) {
+  bool lasting = false;
+  if (compiled.serial == 0) return ReadComputable(expression, compiled, lasting);
+  const NamesStamp stamp = CurrentNamesStamp(expression.scope);
+  ComputableMemo& memo =
+      tComputableMemos[(reinterpret_cast<uintptr_t>(&compiled) / alignof(CompiledList)) % kComputableMemos];
+  if (memo.list == &compiled && memo.serial == compiled.serial && memo.stamp == stamp) return memo.computable;
+  const bool computable = ReadComputable(expression, compiled, lasting);
+  if (lasting) memo = ComputableMemo{&compiled, compiled.serial, stamp, computable};
+  return computable;
 }
 
-KeptFacts* FindKeptFacts(const EquationItem& expression, const EquationElementList& list) {
-  if (expression.frozenSerial == 0) return nullptr;
-  KeptFacts& kept = KeptFactsEntry(list);
-  if (kept.expression != &expression || kept.serial != expression.frozenSerial || kept.list != &list ||
-      !(kept.stamp == CurrentNamesStamp(expression.scope))) {
-    return nullptr;
-  }
-  return &kept;
-}
-
-void KeepFacts(const EquationItem& expression, const TreeFacts& facts) {
-  if (expression.frozenSerial == 0 || !facts.Lasting()) return;
-  facts.ForEach([&](const EquationElementList& list, const ListFacts& listFacts) {
-    KeptFacts& kept = KeptFactsEntry(list);
-    kept.expression = &expression;
-    kept.serial = expression.frozenSerial;
-    kept.list = &list;
-    kept.stamp = facts.Stamp();
-    kept.facts = listFacts;
-    kept.orderKept = false;
-  });
-}
-
-bool IsComputable(const ListFacts& f) {
-  const bool knownVariables = f.knownVariables;
-  const bool formulaVariables = f.formulaVariables;
-  return ((knownVariables || f.literals || (f.assignment && f.callListSize == 0 && f.calls)) && !formulaVariables) ||
-         (formulaVariables && knownVariables && f.calcFunctions);
-}
+namespace {
 
 // ---- The reduction of one level ---------------------------------------------------------------
 
 class Reduction {
  public:
-  Reduction(EquationItem& expression, const ElementSequence& elements) : expression_(expression), e_(elements) {
-    slots_->resize(elements.size());
+  Reduction(EquationItem& expression, const ElementSequence& elements, const CompiledList& compiled)
+      : expression_(expression), e_(elements), compiled_(compiled), slots_(elements.size()) {
     // The positions still in play, linked to their neighbours; a missing
     // element is out of play from the start.
     int previous = -1;
@@ -312,26 +198,10 @@ class Reduction {
     }
   }
 
-  // Applies or defers every operator. `computable` false defers them all.
-  // The order comes from `kept` when an earlier reduction of the same
-  // statement left it there.
-  void Run(bool computable, KeptFacts* kept) {
-    if (kept != nullptr && kept->orderKept) {
-      // A copy: the reductions nested in these steps may reuse the entry.
-      uint8_t order[KeptFacts::kOrderLength];
-      const size_t length = kept->orderLength;
-      std::copy_n(kept->order, length, order);
-      for (size_t i = 0; i < length; ++i) Step(order[i], computable);
-      return;
-    }
-    LentVector<std::pair<int, size_t>> order;
-    OperatorOrder(*order);
-    if (kept != nullptr && order->size() <= KeptFacts::kOrderLength && e_.size() <= UINT8_MAX) {
-      kept->orderLength = static_cast<uint8_t>(order->size());
-      for (size_t i = 0; i < order->size(); ++i) kept->order[i] = static_cast<uint8_t>((*order)[i].second);
-      kept->orderKept = true;
-    }
-    for (const auto& [priority, position] : *order) Step(position, computable);
+  // Applies or defers every operator, in the compiled order. `computable`
+  // false defers them all.
+  void Run(bool computable) {
+    for (const uint16_t position : compiled_.order) Step(position, computable);
   }
 
   bool AllApplied() const { return allApplied_; }
@@ -380,23 +250,6 @@ class Reduction {
     Trace("EquationItem: CalcFunc(.): del useless values");
   }
 
-  // The operators in the order they apply: the higher priority first, equal
-  // priorities from left to right. Priorities never change while a list is
-  // reduced, so the order is known before the first one applies.
-  // As (minus the priority, position) pairs, sorted.
-  void OperatorOrder(std::vector<std::pair<int, size_t>>& order) const {
-    for (size_t i = 0; i < e_.size(); ++i) {
-      if (e_[i] && e_[i]->kind == kElementOperator) order.emplace_back(-Priority(i), i);
-    }
-    std::sort(order.begin(), order.end());
-  }
-
-  int Priority(size_t position) const {
-    const EquationElement& op = *e_[position];
-    if (!op.codes.empty() && IsUnary(op.codes.front())) return kUnaryPriority;
-    return op.GetPriority();
-  }
-
   // The operand next to `position` that the operator would take; -1 when the
   // neighbour in play is missing or is an operator.
   int Neighbour(int neighbour) const {
@@ -410,6 +263,7 @@ class Reduction {
     Operand operand;
     const auto p = static_cast<size_t>(position);
     operand.element = e_[p].get();
+    operand.compiled = &compiled_.operands[p];
     if (slots_[p].value) operand.held = &slots_[p].value;
     if (operand.held == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
       operand.prefixes = e_[p - 1]->TrailingCodes();
@@ -470,7 +324,10 @@ class Reduction {
 
   EquationItem& expression_;
   const ElementSequence& e_;
-  LentVector<Slot> slots_;
+  const CompiledList& compiled_;
+  // Enough for nearly every statement on the stack.
+  static constexpr size_t kSlotsInPlace = 8;
+  SlotBuffer<Slot, kSlotsInPlace> slots_;
   bool allApplied_ = true;
   int target_ = -1;
 };
@@ -559,9 +416,10 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   const ElementSequence& elements = *list.items;
   if (elements.empty() || !elements.front()) return {};
   CheckStackRoom(expression);
+  const ListForm compiled(expression, list);
 
   // A formula definition: &name = expression.
-  if (elements.front()->GetOperatorCode() == kOperatorBitAnd) {
+  if (compiled->formulaDefinition) {
     if (elements.size() < 3 || !elements[1] || elements[1]->kind != kElementVariable || elements[1]->name.empty() ||
         !elements[2] || elements[2]->codes.empty() || elements[2]->codes.front() != kOperatorAssign) {
       return {};
@@ -591,34 +449,20 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
     if (only.GetOperatorCode() != 0) return {};
     Operand operand;
     operand.element = &only;
+    operand.compiled = &compiled->operands.front();
     return FetchOperand(expression, operand, nullptr);
   }
 
   Trace("EquationItem: CalcFunc(.): init values");
-  // The facts of this list come from the tree being evaluated when it holds
-  // the list and nothing has changed since they were gathered, or from an
-  // earlier evaluation of the same statement.
-  std::unique_ptr<TreeFacts> ownFacts;
-  TreeFacts* facts = tTreeFacts;
-  bool computable = false;
-  KeptFacts* kept = FindKeptFacts(expression, list);
-  if (kept != nullptr) {
-    computable = IsComputable(kept->facts);
-  } else {
-    if (facts == nullptr || !facts->Serves(expression, list)) {
-      ownFacts = std::make_unique<TreeFacts>(expression);
-      facts = ownFacts.get();
-    }
-    computable = IsComputable(facts->Of(list));
-    if (ownFacts) {
-      KeepFacts(expression, *ownFacts);
-      kept = FindKeptFacts(expression, list);
+  if (compiled->machineSuits && HoldsMachineNumbers() && !Tracing()) {
+    MachineValue value;
+    if (RunMachineList(expression, *compiled, value)) {
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
   }
-  const ScopedTreeFacts factsScope(facts);
-
-  Reduction reduction(expression, elements);
-  reduction.Run(computable, kept);
+  const bool computable = IsComputable(expression, *compiled);
+  Reduction reduction(expression, elements, *compiled);
+  reduction.Run(computable);
 
   if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
     // Operands without an operator between them ("sin(x) 2").
@@ -636,7 +480,8 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
     item->kind = kItemFormula;
     item->formula = reduction.Formula();
     if (reduction.Target() >= 0 && !RunStopRequested()) {
-      StoreAssignment(expression, *elements[static_cast<size_t>(reduction.Target())], false, *item);
+      const auto target = static_cast<size_t>(reduction.Target());
+      StoreAssignment(expression, *elements[target], false, *item, &compiled->operands[target]);
     }
     answer = EvalValue::Of(std::move(item));
   }
@@ -653,10 +498,6 @@ EvalValue EvaluateExpression(EquationItem& expression) {
   Trace("EquationItem: CalcEquation: init");
   try {
     if (!expression.elements) return {};
-    if (HoldsMachineNumbers()) {
-      EvalValue value;
-      if (EvaluateMachineStatement(expression, value)) return value;
-    }
     Trace("EquationItem: CalcEquation: start");
     EvalValue result = EvaluateList(expression, *expression.elements);
     Trace("EquationItem: CalcEquation: finish");
@@ -699,13 +540,17 @@ bool AppendsTextInPlace(EquationItem& expression) {
       !literal->value->text) {
     return false;
   }
-  return AppendVariableText(expression, target.name, *literal->value->text) == VariableTable::Access::kDone;
+  const NameId id = expression.frozenSerial != 0 ? expression.Compiled().Root()->operands.front().id
+                                                 : InternName(target.name);
+  return AppendVariableText(expression, id, target.name, *literal->value->text) == VariableTable::Access::kDone;
 }
 
 }  // namespace
 
 void EquationItem::CalcStatement() {
-  if (HoldsMachineNumbers() && AppendsTextInPlace(*this)) return;
+  // The lines of the trace log follow the reduction's steps, which the
+  // append in place leaves out.
+  if (HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this)) return;
   EvaluateExpression(*this);
 }
 

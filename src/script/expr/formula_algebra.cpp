@@ -108,6 +108,7 @@ std::unique_ptr<EquationItem> EquationItem::CombineWithValue(int32_t code, XVari
 // x % 3 becomes x % 3 + 1, which by the priorities means x % (3 + 1).
 EquationItem& EquationItem::operator++() {
   RequireList(*this);
+  Thaw();
   EquationElementList& list = ListOf(*this);
   list.Append(OperatorElement(kOperatorAdd));
   list.Append(LiteralOne());
@@ -116,6 +117,7 @@ EquationItem& EquationItem::operator++() {
 
 EquationItem& EquationItem::operator--() {
   RequireList(*this);
+  Thaw();
   EquationElementList& list = ListOf(*this);
   list.Append(OperatorElement(kOperatorSubtract));
   list.Append(LiteralOne());
@@ -127,6 +129,7 @@ EquationItem& EquationItem::operator+=(EquationItem& g) {
   RequireList(*this);
   RequireList(g);
   std::unique_ptr<EquationElement> block = CopyBlockOf(g);
+  Thaw();
   EquationElementList& list = ListOf(*this);
   list.Append(OperatorElement(kOperatorAdd));
   list.Append(std::move(block));
@@ -137,6 +140,7 @@ EquationItem& EquationItem::operator-=(EquationItem& g) {
   RequireList(*this);
   RequireList(g);
   std::unique_ptr<EquationElement> block = CopyBlockOf(g);
+  Thaw();
   EquationElementList& list = ListOf(*this);
   list.Append(OperatorElement(kOperatorSubtract));
   list.Append(std::move(block));

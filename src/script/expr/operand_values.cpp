@@ -18,7 +18,8 @@
 #include "number/number_record.h"
 #include "runtime/lexical.h"
 #include "runtime/number_text.h"
-#include "runtime/trace_log.h"
+#include "script/expr/expression_trace.h"
+#include "script/expr/compiled_lists.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/function_calls.h"
@@ -41,7 +42,7 @@ constexpr int kFormulaIndexEvaluations = 3;
 std::atomic<FunctionCaller*> gFunctionCaller{nullptr};
 
 void Trace(const char* step) {
-  TraceLog& trace = GlobalTraceLog();
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat("EquationItem: GetEquationElementItemValue : ", step);
 }
@@ -136,12 +137,9 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
     std::unique_ptr<VariableItem> value;
     if (index && index->items) {
       EvalValue reduced = EvaluateList(expression, *index->items);
-      if (reduced.held && key == nullptr) {
-        // A machine number: its integer part, as below, without an item.
-        XNumber number;
-        reduced.number.Write(number);
-        int32_t position = 0;
-        number.ToInt(position);
+      int32_t position = 0;
+      if (reduced.held && key == nullptr && reduced.number.FittingInt(position)) {
+        // A machine number: its whole part, as below, without an item.
         tuple.push_back(position);
         continue;
       }
@@ -192,8 +190,8 @@ bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence&
           // A variable that holds no machine number may hold a formula, which
           // the index evaluation would run.
           VariableTable::NumberEntry entry;
-          if (element->name.empty() ||
-              PeekVariableNumber(expression, element->name, entry) != VariableTable::Access::kDone) {
+          if (element->name.empty() || PeekVariableNumber(expression, InternName(element->name), element->name,
+                                                          entry) != VariableTable::Access::kDone) {
             return false;
           }
           break;
@@ -214,6 +212,17 @@ bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence&
         default:
           return false;  // calls and indexed names
       }
+    }
+  }
+  return true;
+}
+
+bool IndexesChangeNothing(const EquationItem& expression, const IndexFacts& facts) {
+  if (!facts.quiet) return false;
+  for (const FactName& variable : facts.variables) {
+    VariableTable::NumberEntry entry;
+    if (PeekVariableNumber(expression, variable.id, *variable.text, entry) != VariableTable::Access::kDone) {
+      return false;
     }
   }
   return true;
@@ -251,7 +260,8 @@ std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, c
   return ElementAtTuple(table, std::vector<int32_t>{index});
 }
 
-std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown) {
+std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown,
+                                                                       const CompiledOperand* compiled) {
   if (element == nullptr) throw std::bad_alloc();
   Trace("init");
   std::unique_ptr<VariableItem> result;
@@ -276,7 +286,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
     }
     case kElementVariable: {
       Trace("variable");
-      result = FindVariable(element->name);
+      result = compiled != nullptr ? FindVariableById(*this, compiled->id, element->name) : FindVariable(element->name);
       if (!result) {
         if (unknown != nullptr) *unknown = true;
       } else if (result->kind == kItemValue) {
@@ -313,23 +323,27 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       break;
     }
     case kElementIndexed: {
-      if (HoldsMachineNumbers() && element->indexes && IndexesChangeNothing(*this, *element->indexes)) {
+      const NameId id = compiled != nullptr ? compiled->id : InternName(element->name);
+      if (HoldsMachineNumbers() && element->indexes &&
+          (compiled != nullptr && compiled->indexFacts != nullptr
+               ? IndexesChangeNothing(*this, *compiled->indexFacts)
+               : IndexesChangeNothing(*this, *element->indexes)) &&
+          VariableArrayReadable(*this, id) == VariableTable::Access::kDone) {
         // An element of an array variable is copied where the array stands:
         // evaluating such indexes cannot change the array, so it does not
         // matter that the copy of the whole array, taken before them, is left out.
-        int32_t kind = kItemValue;
-        bool libraryConstant = false;
-        if (FindVariableKind(*this, element->name, kind, libraryConstant) && kind == kItemArray) {
-          std::vector<int32_t> tuple;
-          if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
-          if (CopyVariableArrayElement(*this, element->name, tuple, result) == VariableTable::Access::kDone) {
-            break;
-          }
-          result.reset();
+        Trace("array");
+        std::vector<int32_t> tuple;
+        if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
+        if (CopyVariableArrayElement(*this, id, tuple, result) == VariableTable::Access::kDone) {
+          Trace("array fin");
+          break;
         }
+        result.reset();
       }
       Trace("array");
-      std::unique_ptr<VariableItem> found = FindVariable(element->name);
+      std::unique_ptr<VariableItem> found =
+          compiled != nullptr ? FindVariableById(*this, id, element->name) : FindVariable(element->name);
       if (!found) break;  // an unknown array is no value, but not an unknown variable
       std::vector<int32_t> tuple;
       const bool tabulation = found->kind == kItemValue && found->value &&

@@ -14,13 +14,15 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
-#include "runtime/trace_log.h"
+#include "script/expr/expression_trace.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
+#include "script/expr/evaluation_road.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/expr/script_window_list.h"
 #include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -31,7 +33,7 @@ namespace orbenta {
 namespace {
 
 void Trace(const char* step) {
-  TraceLog& trace = GlobalTraceLog();
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
 }
@@ -92,7 +94,12 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
   }
 }
 
-bool HoldsMachineNumbers() { return !GlobalTraceLog().Enabled(); }
+std::atomic<EvaluationRoad> expr_detail::gEvaluationRoad{EvaluationRoad::kCompiled};
+
+void SetEvaluationRoad(EvaluationRoad road) noexcept {
+  expr_detail::gEvaluationRoad.store(road, std::memory_order_relaxed);
+}
+EvaluationRoad CurrentEvaluationRoad() noexcept { return expr_detail::gEvaluationRoad.load(std::memory_order_relaxed); }
 
 bool EvalValue::Machine(MachineNumber& out) const {
   if (held) {
@@ -158,8 +165,21 @@ void ApplySigns(EvalValue& value, const EquationElement& element, std::span<cons
   value = EvalValue::Of(std::move(item));
 }
 
+// The lines the item road writes while it fetches an operand's value
+// (GetEquationElementItemValue), for the fetches the compiled road makes
+// its own way.
+void TraceFetch(const char* step) {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  if (trace.Enabled()) trace.WriteConcat("EquationItem: GetEquationElementItemValue : ", step);
+}
+
 // A number literal as a held value, when copying it would give just that.
-bool LiteralNumber(const EquationElement& element, EvalValue& out) {
+bool LiteralNumber(const EquationElement& element, const CompiledOperand* compiled, EvalValue& out) {
+  if (compiled != nullptr) {
+    if (compiled->kind != OperandForm::kMachineLiteral) return false;
+    out = EvalValue::Held(compiled->literal, nullptr, compiled->literalToken);
+    return true;
+  }
   const VariableItem* literal = element.value.get();
   if (literal == nullptr || literal->kind != kItemValue || literal->name || !literal->value) return false;
   const XVariable& value = *literal->value;
@@ -172,11 +192,18 @@ bool LiteralNumber(const EquationElement& element, EvalValue& out) {
   return true;
 }
 
+NameId IdOf(const EquationElement& element, const CompiledOperand* compiled) {
+  return compiled != nullptr ? compiled->id : InternName(element.name);
+}
+
 // A variable holding a machine number as a held value.
-bool VariableNumber(const EquationItem& expression, const EquationElement& element, EvalValue& out) {
+bool VariableNumber(const EquationItem& expression, const EquationElement& element, const CompiledOperand* compiled,
+                    EvalValue& out) {
   if (element.name.empty()) return false;
   VariableTable::NumberEntry entry;
-  if (PeekVariableNumber(expression, element.name, entry) != VariableTable::Access::kDone) return false;
+  if (PeekVariableNumber(expression, IdOf(element, compiled), element.name, entry) != VariableTable::Access::kDone) {
+    return false;
+  }
   // A value named otherwise than its variable keeps that name in a copy; the
   // item road carries it.
   if (!entry.ownName) return false;
@@ -185,8 +212,9 @@ bool VariableNumber(const EquationItem& expression, const EquationElement& eleme
 }
 
 // The value of a block as the evaluation holds it (see GetEquationElementItemValue).
-EvalValue BlockValue(EquationItem& expression, const EquationElement& element) {
+EvalValue BlockValue(EquationItem& expression, const EquationElement& element, const CompiledOperand* compiled) {
   if (!element.items) return {};
+  if (compiled != nullptr) return compiled->sub != nullptr ? EvaluateList(expression, *compiled->sub) : EvalValue{};
   const EquationElementList& items = *element.items;
   bool onlyItems = items.items && !items.items->empty();
   if (onlyItems) {
@@ -214,14 +242,26 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
     bool fetched = false;
     switch (element.kind) {
       case kElementLiteral:
-        fetched = LiteralNumber(element, value);
+        fetched = LiteralNumber(element, operand.compiled, value);
+        if (fetched) {
+          for (const char* step : {"init", "number", "number fin", "full"}) TraceFetch(step);
+        }
         break;
       case kElementVariable:
-        fetched = VariableNumber(expression, element, value);
+        fetched = VariableNumber(expression, element, operand.compiled, value);
+        if (fetched) {
+          for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+        }
         break;
       case kElementBlock:
       case kElementKind6:
-        value = BlockValue(expression, element);
+        TraceFetch("init");
+        if (element.items) {
+          TraceFetch("block");
+          value = BlockValue(expression, element, operand.compiled);
+          TraceFetch("block fin");
+        }
+        TraceFetch("full");
         if (!value) return {};
         fetched = true;
         break;
@@ -233,7 +273,7 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
       return value;
     }
   }
-  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(&element, unknown);
+  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(&element, unknown, operand.compiled);
   if (!value) return {};
   if (element.negate) NegateOperandValue(*value);
   ApplyPrefixCodes(operand.prefixes, *value);
@@ -289,7 +329,7 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
 // Grows the array, keeping its elements, until it holds the tuple (of as
 // many indexes as it has dimensions); no size ever shrinks. False, with the
 // array as it was, when it cannot have that many elements.
-bool GrowToHold(VariableArray& array, const std::vector<int32_t>& tuple) {
+bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
   std::vector<int32_t> sizes = array.Sizes();
   bool grows = false;
   for (size_t i = 0; i < sizes.size(); ++i) {
@@ -328,8 +368,8 @@ bool TargetTuple(EquationItem& expression, const EquationElement& target, std::v
 // road, followed while the trace log is written) leaves it: `set` puts the
 // element into the array. False, with nothing changed, when the variable
 // holds no array of as many dimensions as the tuple has indexes.
-bool SetElementInPlace(EquationItem& expression, const std::string& name, const std::vector<int32_t>& tuple,
-                       const std::function<void(VariableArray&)>& set) {
+bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& name,
+                       std::span<const int32_t> tuple, const std::function<void(VariableArray&)>& set) {
   const auto setInPlace = [&](VariableArray& array) {
     // The long way reports an array of other dimensions or one that cannot
     // grow so far.
@@ -337,7 +377,8 @@ bool SetElementInPlace(EquationItem& expression, const std::string& name, const 
     set(array);
     return true;
   };
-  return HoldsMachineNumbers() && ChangeVariableArray(expression, name, setInPlace) == VariableTable::Access::kDone;
+  return HoldsMachineNumbers() &&
+         ChangeVariableArray(expression, id, name, setInPlace) == VariableTable::Access::kDone;
 }
 
 void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
@@ -346,12 +387,12 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 // Stores the value into an element of the array variable `target` names:
 // the variable becomes an array when it holds none, and the array grows to
 // hold the index, never shrinking a dimension.
-void StoreArrayElement(EquationItem& expression, const EquationElement& target, VariableItem& value) {
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, VariableItem& value) {
   Trace("set variable array");
   TakeCreatedWindow(expression, target.name, value);
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
-  if (SetElementInPlace(expression, target.name, tuple,
+  if (SetElementInPlace(expression, id, target.name, tuple,
                         [&](VariableArray& array) { array.SetElement(value, tuple); })) {
     return;
   }
@@ -382,15 +423,32 @@ bool RemakeElementInPlace(VariableItem* element, const EvalValue& value) {
 
 }  // namespace
 
+// A held number set at the tuple of an array that holds it: the element is
+// made from it directly.
+void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const EvalValue& value) {
+  if (value.held && RemakeElementInPlace(array.ElementAt(array.LinearOffset(tuple)), value)) return;
+  array.TakeElement(value.Copy().TakeItem(), tuple);
+}
+
+}  // namespace
+
+bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
+                             std::span<const int32_t> tuple, const EvalValue& value) {
+  return SetElementInPlace(expression, id, name, tuple,
+                           [&](VariableArray& array) { SetHeldElement(array, tuple, value); });
+}
+
+namespace {
+
 // The same for a held number: the element is made from it directly (the
 // item road copies it into an item first and the item into the array).
-void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, const EvalValue& value) {
+void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, NameId id,
+                           const EvalValue& value) {
+  Trace("set variable array");
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
-  if (SetElementInPlace(expression, target.name, tuple, [&](VariableArray& array) {
-        if (value.held && RemakeElementInPlace(array.ElementAt(array.LinearOffset(tuple)), value)) return;
-        array.TakeElement(value.Copy().TakeItem(), tuple);
-      })) {
+  if (SetElementInPlace(expression, id, target.name, tuple,
+                        [&](VariableArray& array) { SetHeldElement(array, tuple, value); })) {
     return;
   }
   const std::unique_ptr<VariableItem> item = value.Copy().TakeItem();
@@ -449,9 +507,10 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 }  // namespace
 
 // Stores the value of an assignment under the operand that names its target.
-void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value) {
+void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
+                     const CompiledOperand* compiled) {
   if (!computed && target.kind == kElementIndexed) {
-    StoreArrayElement(expression, target, value);
+    StoreArrayElement(expression, target, IdOf(target, compiled), value);
     return;
   }
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
@@ -474,6 +533,28 @@ bool IsPlainVariable(const Operand& operand) {
          !operand.element->name.empty();
 }
 
+// The lines the item road writes after it has fetched the operands: the
+// computation and, for an operator that assigns, the store into a variable.
+void TraceComputed(bool storesVariable) {
+  if (!Tracing()) return;
+  Trace("calc expression");
+  Trace("calc values");
+  if (storesVariable) {
+    Trace("set variable numvar");
+    Trace("set variable numvar end");
+  }
+}
+
+// The item road's lines of an operator whose one fetched operand is a plain
+// variable, for the steps that skip the fetch.
+void TraceVariableStep() {
+  if (!Tracing()) return;
+  Trace("init values");
+  for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+  TraceComputed(true);
+  Trace("finish");
+}
+
 // An assignment of a value an earlier operator computed to a variable that
 // holds a machine number, done at once: fetching the target first, as the
 // item road does, would copy a number that nothing reads, and fetching the
@@ -482,9 +563,12 @@ bool AssignComputed(EquationItem& expression, const Operand& target, const Opera
   if (!IsPlainVariable(target) || !source.Computed()) return false;
   EvalValue value = FetchOperand(expression, source, nullptr);
   if (!value.held || RunStopRequested()) return false;
-  if (StoreVariableNumber(expression, target.element->name, value.number, value.tokenPosition, true) != kStored) {
+  const EquationElement& element = *target.element;
+  if (StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, value.number,
+                          value.tokenPosition, VariableTable::StoreMode::kOverNumber) != kStored) {
     return false;
   }
+  TraceVariableStep();
   out = std::move(value);
   return true;
 }
@@ -495,20 +579,23 @@ bool StepVariable(EquationItem& expression, const Operand& target, int32_t code,
   if (!IsPlainVariable(target) || target.element->negate != 0 || !target.prefixes.empty() || RunStopRequested()) {
     return false;
   }
+  const EquationElement& element = *target.element;
   VariableTable::NumberEntry stepped;
-  if (StepVariableNumber(expression, target.element->name, code == kOperatorIncrement ? 1 : -1, stepped) !=
-      kStored) {
+  if (StepVariableNumber(expression, IdOf(element, target.compiled), element.name,
+                         code == kOperatorIncrement ? 1 : -1, stepped) != kStored) {
     return false;
   }
-  out = EvalValue::Held(stepped.number, &target.element->name, stepped.tokenPosition);
+  TraceVariableStep();
+  out = EvalValue::Held(stepped.number, &element.name, stepped.tokenPosition);
   return true;
 }
 
 // Whether the target of an assignment need not be fetched: fetching a
 // variable whose copy changes nothing and cannot fail (a number or a text),
-// or one that no table holds, makes a copy that nothing reads.
+// or one that no table holds, makes a copy that nothing reads. While the
+// trace log is written the fetch is made, for the lines it writes.
 bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
-  if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
+  if (!HoldsMachineNumbers() || Tracing() || target.Computed() || target.element == nullptr) return false;
   const EquationElement& element = *target.element;
   if (element.kind == kElementIndexed) {
     // An element of an array: the copy is read after indexes that change
@@ -517,13 +604,20 @@ bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bo
     return element.indexes && IndexesChangeNothing(expression, *element.indexes);
   }
   if (!IsPlainVariable(target)) return false;
-  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, element.name);
+  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, IdOf(element, target.compiled));
   found = lookup == VariableTable::Access::kDone;
   return lookup != VariableTable::Access::kOther;
 }
 
+// Stores a held number into a plain variable that a table holds.
+bool StoreHeld(EquationItem& expression, const Operand& target, const MachineNumber& number, int32_t tokenPosition) {
+  const EquationElement& element = *target.element;
+  return StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, number, tokenPosition,
+                             VariableTable::StoreMode::kOverAnything) == kStored;
+}
+
 // The operator applied to held numbers, with its store: what the item road
-// below computes, without an item. False when the item road is to do it
+// below computes, without an item (and without the lines of the trace log). False when the item road is to do it
 // (operands that are not machine numbers, answers the number model must
 // decide, a target that is not a variable already held by a table, a stop).
 bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
@@ -534,15 +628,12 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
     case kOperatorAssign:
       if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
           expression.windowCreated == 0 && !RunStopRequested()) {
-        StoreHeldArrayElement(expression, *left->element, rightValue);
+        StoreHeldArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), rightValue);
         out = std::move(rightValue);
         return true;
       }
       if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
-      if (StoreVariableNumber(expression, left->element->name, rightValue.number, rightValue.tokenPosition, false) !=
-          kStored) {
-        return false;
-      }
+      if (!StoreHeld(expression, *left, rightValue.number, rightValue.tokenPosition)) return false;
       out = std::move(rightValue);
       return true;
     case kOperatorNot:
@@ -556,39 +647,32 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
       if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
       MachineNumber stepped = operand.number;
       stepped.Step(code == kOperatorIncrement ? 1 : -1);
-      if (StoreVariableNumber(expression, target->element->name, stepped, operand.tokenPosition, false) != kStored) {
-        return false;
-      }
+      if (!StoreHeld(expression, *target, stepped, operand.tokenPosition)) return false;
       out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
-      return true;
-    }
-    case kOperatorAddAssign:
-    case kOperatorSubtractAssign:
-    case kOperatorMultiplyAssign:
-    case kOperatorDivideAssign:
-    case kOperatorPowerAssign: {
-      MachineNumber result;
-      if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) ||
-          !MachineArithmetic(PlainOperatorOf(code), leftValue.number, b, result)) {
-        return false;
-      }
-      if (StoreVariableNumber(expression, left->element->name, result, leftValue.tokenPosition, false) != kStored) {
-        return false;
-      }
-      out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
       return true;
     }
     default:
       break;
   }
+  const OperatorRow& row = OperatorRowOf(code);
+  if (row.family == OperatorFamily::kCompound) {
+    MachineNumber result;
+    if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) ||
+        !MachineArithmetic(row.plain, leftValue.number, b, result)) {
+      return false;
+    }
+    if (!StoreHeld(expression, *left, result, leftValue.tokenPosition)) return false;
+    out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
+    return true;
+  }
   if (!leftValue.Machine(a) || !rightValue.Machine(b)) return false;
-  if (IsValueResultOperator(code)) {
+  if (row.family == OperatorFamily::kValue) {
     MachineNumber result;
     if (!MachineArithmetic(code, a, b, result)) return false;
     out = EvalValue::Held(result);
     return true;
   }
-  if (IsTruthResultOperator(code)) {
+  if (row.family == OperatorFamily::kTruth) {
     bool truth = false;
     if (!MachineTruth(code, a, b, truth)) return false;
     out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
@@ -647,8 +731,13 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
     computable = left != nullptr && right != nullptr && found.right && (found.left || code == kOperatorAssign);
   }
   if (!computable) return {};
+  // A call among the operands may have been stopped: the operands it left
+  // are no values to compute with.
+  if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
 
-  if (HoldsMachineNumbers()) {
+  // While the trace log is written the values compute through the value
+  // operators, whose number model writes lines of its own.
+  if (HoldsMachineNumbers() && !Tracing()) {
     EvalValue held;
     if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
   }
@@ -707,7 +796,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   Trace("calc values");
   if (IsAssigning(code) && !RunStopRequested()) {
     const Operand* target = postfix ? left : (prefixUnary ? right : left);
-    StoreAssignment(expression, *target->element, target->Computed(), *computed);
+    StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled);
   }
   Trace("finish");
   return EvalValue::Of(std::move(computed));

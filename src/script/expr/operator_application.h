@@ -2,6 +2,7 @@
 
 // Operator application, internal to the expression engine.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,8 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "script/expr/compiled_lists.h"
 #include "script/expr/equation_element.h"
+#include "script/expr/evaluation_road.h"
+#include "script/expr/expression_trace.h"
 #include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
 
@@ -77,6 +82,9 @@ struct Operand {
   // and the operand's own negate mark apply when its own value is fetched,
   // before any operator uses it; a computed value has them already.
   std::span<const int32_t> prefixes;
+  // The operand as its list's compiled form knows it; null where the
+  // operand comes from elsewhere.
+  const CompiledOperand* compiled = nullptr;
 
   bool Computed() const { return held != nullptr || computed != nullptr; }
 };
@@ -102,68 +110,81 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 // CalcEquation's evaluation, with its value as the evaluation holds it.
 EvalValue EvaluateExpression(EquationItem& expression);
 
-// A frozen expression of plain variables, number literals and operators on
-// machine numbers, evaluated over a plan kept between its evaluations
-// (machine_statement.cpp): true with `out` its value; false, with nothing
-// changed, for the reduction to evaluate it.
-bool EvaluateMachineStatement(EquationItem& expression, EvalValue& out);
+namespace expr_detail {
+extern std::atomic<EvaluationRoad> gEvaluationRoad;
+}  // namespace expr_detail
 
-// Whether the evaluation may hold machine numbers in place: not while the
-// trace log is written, which follows every step of the item road.
-bool HoldsMachineNumbers();
+// Whether the evaluation may hold machine numbers in place: on the compiled road.
+inline bool HoldsMachineNumbers() {
+  return expr_detail::gEvaluationRoad.load(std::memory_order_relaxed) == EvaluationRoad::kCompiled;
+}
+// Whether the trace log is written: the compiled road then writes the lines
+// the item road writes for the steps it takes its own way.
+inline bool Tracing() { return expr_detail::TraceOn(); }
 
-// ---- Machine numbers of variables (variable_lookup.cpp)
+// ---- Variables known by the ids of their names (variable_lookup.cpp)
+//
+// Each looks in the tables FindVariable looks in, in the same order, and
+// works on the first that holds the name: kDone when it did its work, kOther
+// when that variable is not of the kind it works on, kAbsent when no table
+// holds the name (a constant may still answer to it).
 
-// The variable's number as FindVariable would copy it, looked up in the same
-// tables in the same order: kNumber with `out` set, kOther for a variable
-// holding anything else, kAbsent when no table holds the name (a constant
-// may still answer to it).
-VariableTable::Access PeekVariableNumber(const EquationItem& expression, const std::string& name,
-                                               VariableTable::NumberEntry& out);
-// Whether FindVariable finds the name, and the kind of the item it would
-// give, without making the copy. `libraryConstant` is set when the answer
-// depended on the library's constants pi and e.
-bool FindVariableKind(const EquationItem& expression, const std::string& name, int32_t& kind,
-                      bool& libraryConstant);
-
-// What the answers of FindVariableKind depend on besides the name: the
-// installed script names, the scope, and the shape of every table a lookup
-// from the scope searches, in their order (0 for one it does not search).
+// What the answers of FindVariableKind depend on for the names a table
+// holds: the shapes of the tables a lookup from the scope searches, in their
+// order (0 for one it does not search).
 struct NamesStamp {
-  const void* names = nullptr;
-  const void* scope = nullptr;
   uint64_t shapes[4] = {};
   bool operator==(const NamesStamp&) const = default;
 };
 NamesStamp CurrentNamesStamp(const FunctionScope* scope);
-// The tables a lookup from a scope searches, in order; null where it
-// searches none.
-struct LookupTables {
-  VariableTable* tables[4] = {};
-};
-LookupTables TablesFor(const FunctionScope* scope);
-// CurrentNamesStamp for the tables of that scope.
-NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope);
+
+// Whether FindVariable finds the name, and the kind of the item it would
+// give, without making the copy.
+// `inTable` tells whether a table holds the name.
+bool FindVariableKind(const EquationItem& expression, NameId id, const std::string& name, int32_t& kind,
+                      bool& inTable);
+// FindVariable by the name's id.
+std::unique_ptr<VariableItem> FindVariableById(const EquationItem& expression, NameId id, const std::string& name);
+// The variable's number as FindVariable would copy it.
+VariableTable::Access PeekVariableNumber(const EquationItem& expression, NameId id, const std::string& name,
+                                         VariableTable::NumberEntry& out);
 // SetVariable with an item holding the number as an unnamed value of that
-// token position, without the item: kNumber when stored, kAbsent (nothing
-// changed) when no table holds the name yet. With `overNumberOnly`, a
-// variable that holds no machine number stays as it is (kOther).
-VariableTable::Access StoreVariableNumber(EquationItem& expression, const std::string& name,
-                                                const MachineNumber& number, int32_t tokenPosition,
-                                                bool overNumberOnly);
-// VariableTable::CopyIsQuiet, AppendText, CopyArrayElement and ChangeArray
-// on the first table of the lookup order that holds the name.
-VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, const std::string& name);
-VariableTable::Access AppendVariableText(EquationItem& expression, const std::string& name, std::string_view text);
-VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
-                                                     std::span<const int32_t> tuple,
-                                                     std::unique_ptr<VariableItem>& out);
-VariableTable::Access ChangeVariableArray(EquationItem& expression, const std::string& name,
-                                                const std::function<bool(VariableArray&)>& change);
+// token position, without the item; kAbsent (nothing changed) when no table
+// holds the name yet, kOther (nothing changed) when the variable holds what
+// `mode` does not store over.
+VariableTable::Access StoreVariableNumber(EquationItem& expression, NameId id, const std::string& name,
+                                          const MachineNumber& number, int32_t tokenPosition,
+                                          VariableTable::StoreMode mode);
 // Reading the variable, stepping the copy by `step` and storing it back
-// (VariableTable::StepNumber) as one: kNumber with `out` the stepped copy.
-VariableTable::Access StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
-                                               VariableTable::NumberEntry& out);
+// (VariableTable::StepNumber) as one: kDone with `out` the stepped copy.
+VariableTable::Access StepVariableNumber(EquationItem& expression, NameId id, const std::string& name, int32_t step,
+                                         VariableTable::NumberEntry& out);
+// VariableTable::CopyIsQuiet, AppendText, CopyArrayElement, ArrayReadable
+// and ChangeArray on the variable.
+VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, NameId id);
+VariableTable::Access AppendVariableText(EquationItem& expression, NameId id, const std::string& name,
+                                         std::string_view text);
+VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, NameId id,
+                                               std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out);
+VariableTable::Access VariableArrayReadable(const EquationItem& expression, NameId id);
+// The number of an element of an array variable as a copy of the element
+// would hold it (VariableTable::PeekElementNumber).
+VariableTable::Access PeekVariableElementNumber(const EquationItem& expression, NameId id,
+                                                std::span<const int32_t> tuple, VariableTable::NumberEntry& out,
+                                                bool& named);
+VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
+                                          const std::function<bool(VariableArray&)>& change);
+
+// Whether the list can be computed (not deferred into a formula), by the
+// facts its compiled form keeps and the names it looks up now.
+bool IsComputable(const EquationItem& expression, const CompiledList& compiled);
+
+// A held number stored into an element of an array variable where the
+// array stands, as the assignment's store in place does it: false, with
+// nothing changed, when the variable holds no array of as many dimensions
+// as the tuple has indexes, or one that cannot grow to hold it.
+bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
+                             std::span<const int32_t> tuple, const EvalValue& value);
 
 // A literal element holding the value.
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value);
@@ -178,7 +199,8 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value);
 // or an element of an array (which grows to hold it). Anything else, and an
 // operand that stands for a computed value (`computed`), is reported as a
 // script error and abandons the statement.
-void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value);
+void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
+                     const CompiledOperand* compiled = nullptr);
 
 // The index tuple of an indexed name (operand_values.cpp): numbers give their
 // integer part, a formula is evaluated until it settles. False, with error 9
@@ -190,8 +212,10 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
 
 // Whether evaluating the index blocks can change no variable: they hold only
 // literals, variables holding machine numbers, operators that assign
-// nothing, and blocks of the same.
+// nothing, and blocks of the same. The second form reads what the compiled
+// form found out of the blocks.
 bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence& indexes);
+bool IndexesChangeNothing(const EquationItem& expression, const IndexFacts& facts);
 
 // The entry of a one-dimensional tabulation for a search key: with x0 and x1
 // the x of its first and last points and n its size, the entry at

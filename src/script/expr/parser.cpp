@@ -86,6 +86,7 @@ int EquationItem::SetEquation(std::string_view source) {
   std::string newText(source);
   TokenList tokens;
   parseError_ = kEquationNoError;
+  Thaw();
   const auto emptyList = [] {
     auto list = std::make_unique<EquationElementList>();
     list->items = std::make_unique<ElementSequence>();

@@ -40,7 +40,10 @@ EquationItem& EquationItem::Simplify() {
   if (!elements) return *this;
   const int32_t last = static_cast<int32_t>(elements->Size()) - 1;
   std::unique_ptr<EquationElementList> rebuilt = SimplifyRange(elements.get(), 0, last);
-  if (rebuilt) elements = std::move(rebuilt);
+  if (rebuilt) {
+    Thaw();
+    elements = std::move(rebuilt);
+  }
   return *this;
 }
 

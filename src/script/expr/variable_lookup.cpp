@@ -6,6 +6,10 @@
 // a constant. An assignment stores into the table that holds the name, or
 // makes a new variable in the current table: the function's locals, or the
 // globals outside functions.
+//
+// The compiled road knows a name by its id as well (name_ids.h): each table
+// finds the entry by the id without comparing texts, so a lookup costs the
+// tables it passes, each an index, whatever the number of variables.
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +28,14 @@
 
 namespace orbenta {
 
+namespace {
+
+// The tables a lookup from a scope searches, in order; null where it
+// searches none.
+struct LookupTables {
+  VariableTable* tables[4] = {};
+};
+
 LookupTables TablesFor(const FunctionScope* scope) {
   LookupTables order;
   ScriptNames* names = ScriptNamesInstance();
@@ -38,10 +50,11 @@ LookupTables TablesFor(const FunctionScope* scope) {
   return order;
 }
 
-NamesStamp StampOf(const LookupTables& tables, const FunctionScope* scope) {
+}  // namespace
+
+NamesStamp CurrentNamesStamp(const FunctionScope* scope) {
   NamesStamp stamp;
-  stamp.names = ScriptNamesInstance();
-  stamp.scope = scope;
+  const LookupTables tables = TablesFor(scope);
   for (std::size_t i = 0; i < 4; ++i) {
     if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
   }
@@ -107,126 +120,90 @@ bool IsConstant(const std::string& name) {
   return found;
 }
 
+// Applies an access of VariableTable to the first table of the lookup order
+// that holds the name: the first answer other than kAbsent.
+template <class Access>
+VariableTable::Access AccessVariable(const EquationItem& expression, Access access) {
+  const LookupTables tables = TablesFor(expression.scope);
+  for (VariableTable* table : tables.tables) {
+    if (table == nullptr || table->Empty()) continue;
+    const VariableTable::Access answer = access(*table);
+    if (answer != VariableTable::Access::kAbsent) return answer;
+  }
+  return VariableTable::Access::kAbsent;
+}
+
 }  // namespace
 
-bool FindVariableKind(const EquationItem& expression, const std::string& name, int32_t& kind,
-                      bool& libraryConstant) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
-    if (table != nullptr && !table->Empty() && table->KindOf(name.c_str(), kind)) return true;
-  }
+bool FindVariableKind(const EquationItem& expression, NameId id, const std::string& name, int32_t& kind,
+                      bool& inTable) {
+  const VariableTable::Access found =
+      AccessVariable(expression, [&](VariableTable& table) { return table.KindOf(id, kind); });
+  inTable = found == VariableTable::Access::kDone;
+  if (inTable) return true;
   kind = kItemValue;
-  if (name == "pi" || name == "e") libraryConstant = true;
   return IsConstant(name);
 }
 
-namespace {
-
-// Where the name of an element of a frozen expression was last found: the
-// table (by its place in the lookup order) and the entry's position. It holds
-// while every table of the lookup shows the shape it had then; the element
-// is known by the address of its name and proven by the expression's serial.
-struct FoundName {
-  const std::string* name = nullptr;
-  uint64_t serial = 0;
-  NamesStamp stamp;
-  int table = 0;
-  std::size_t position = 0;
-};
-constexpr std::size_t kFoundNames = 128;
-constinit thread_local FoundName tFoundNames[kFoundNames];
-
-FoundName& FoundNameEntry(const std::string& name) {
-  return tFoundNames[(reinterpret_cast<uintptr_t>(&name) / alignof(std::string)) % kFoundNames];
+VariableTable::Access PeekVariableNumber(const EquationItem& expression, NameId id, const std::string& name,
+                                         VariableTable::NumberEntry& out) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.PeekNumber(id, name, out); });
 }
 
-// Applies a number access of VariableTable (its last parameter the entry's
-// position) to the first table of the lookup order that holds the name. A
-// frozen expression's element goes straight to the entry found the last
-// time when no table has changed its shape since; otherwise the tables are
-// searched by name.
-template <class Access>
-VariableTable::Access AccessVariable(const EquationItem& expression, const std::string& name, Access access) {
+VariableTable::Access StoreVariableNumber(EquationItem& expression, NameId id, const std::string& name,
+                                          const MachineNumber& number, int32_t tokenPosition,
+                                          VariableTable::StoreMode mode) {
+  return AccessVariable(
+      expression, [&](VariableTable& table) { return table.StoreNumber(id, name, number, tokenPosition, mode); });
+}
+
+VariableTable::Access PeekVariableElementNumber(const EquationItem& expression, NameId id,
+                                                std::span<const int32_t> tuple, VariableTable::NumberEntry& out,
+                                                bool& named) {
+  return AccessVariable(expression,
+                        [&](VariableTable& table) { return table.PeekElementNumber(id, tuple, out, named); });
+}
+
+VariableTable::Access StepVariableNumber(EquationItem& expression, NameId id, const std::string& name, int32_t step,
+                                         VariableTable::NumberEntry& out) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.StepNumber(id, name, step, out); });
+}
+
+VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, NameId id) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.CopyIsQuiet(id); });
+}
+
+VariableTable::Access AppendVariableText(EquationItem& expression, NameId id, const std::string& name,
+                                         std::string_view text) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.AppendText(id, name, text); });
+}
+
+VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, NameId id,
+                                               std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.CopyArrayElement(id, tuple, out); });
+}
+
+VariableTable::Access VariableArrayReadable(const EquationItem& expression, NameId id) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.ArrayReadable(id); });
+}
+
+VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
+                                          const std::function<bool(VariableArray&)>& change) {
+  return AccessVariable(expression, [&](VariableTable& table) { return table.ChangeArray(id, name, change); });
+}
+
+std::unique_ptr<VariableItem> FindVariableById(const EquationItem& expression, NameId id, const std::string& name) {
   const LookupTables tables = TablesFor(expression.scope);
-  FoundName* found = nullptr;
-  NamesStamp stamp;
-  if (expression.frozenSerial != 0) {
-    stamp = StampOf(tables, expression.scope);
-    found = &FoundNameEntry(name);
-    if (found->name == &name && found->serial == expression.frozenSerial && found->stamp == stamp) {
-      std::size_t position = found->position;
-      return access(*tables.tables[found->table], position);
-    }
-  }
-  for (int i = 0; i < 4; ++i) {
-    VariableTable* table = tables.tables[i];
+  for (VariableTable* table : tables.tables) {
     if (table == nullptr || table->Empty()) continue;
-    std::size_t position = VariableTable::kSearch;
-    const VariableTable::Access lookup = access(*table, position);
-    if (lookup == VariableTable::Access::kAbsent) continue;
-    if (found != nullptr) *found = FoundName{&name, expression.frozenSerial, stamp, i, position};
-    return lookup;
+    if (std::unique_ptr<VariableItem> found = table->Find(id)) return found;
   }
-  return VariableTable::Access::kAbsent;
+  std::unique_ptr<XVariable> constant = ConstantValue(name);
+  if (!constant) return nullptr;
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::move(constant);
+  return item;
 }
-
-}  // namespace
-
-VariableTable::Access PeekVariableNumber(const EquationItem& expression, const std::string& name,
-                                               VariableTable::NumberEntry& out) {
-  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
-    return table.PeekNumber(name.c_str(), out, position);
-  });
-}
-
-VariableTable::Access StoreVariableNumber(EquationItem& expression, const std::string& name,
-                                                const MachineNumber& number, int32_t tokenPosition,
-                                                bool overNumberOnly) {
-  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
-    return table.StoreNumber(name.c_str(), position, number, tokenPosition, overNumberOnly);
-  });
-}
-
-VariableTable::Access StepVariableNumber(EquationItem& expression, const std::string& name, int32_t step,
-                                               VariableTable::NumberEntry& out) {
-  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
-    return table.StepNumber(name.c_str(), position, step, out);
-  });
-}
-
-VariableTable::Access VariableCopyIsQuiet(const EquationItem& expression, const std::string& name) {
-  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
-    return table.CopyIsQuiet(name.c_str(), position);
-  });
-}
-
-VariableTable::Access AppendVariableText(EquationItem& expression, const std::string& name, std::string_view text) {
-  return AccessVariable(expression, name, [&](VariableTable& table, std::size_t& position) {
-    return table.AppendText(name.c_str(), position, text);
-  });
-}
-
-VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, const std::string& name,
-                                                     std::span<const int32_t> tuple,
-                                                     std::unique_ptr<VariableItem>& out) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
-    if (table == nullptr || table->Empty()) continue;
-    const VariableTable::Access lookup = table->CopyArrayElement(name.c_str(), tuple, out);
-    if (lookup != VariableTable::Access::kAbsent) return lookup;
-  }
-  return VariableTable::Access::kAbsent;
-}
-
-VariableTable::Access ChangeVariableArray(EquationItem& expression, const std::string& name,
-                                                const std::function<bool(VariableArray&)>& change) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
-    if (table == nullptr || table->Empty()) continue;
-    const VariableTable::Access lookup = table->ChangeArray(name.c_str(), change);
-    if (lookup != VariableTable::Access::kAbsent) return lookup;
-  }
-  return VariableTable::Access::kAbsent;
-}
-
-NamesStamp CurrentNamesStamp(const FunctionScope* scope) { return StampOf(TablesFor(scope), scope); }
 
 std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {
   const std::string key(name);

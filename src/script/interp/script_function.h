@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/expr/script_names.h"
+#include "script/values/name_ids.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
 
@@ -36,6 +37,9 @@ class ScriptFunction : public FunctionScope {
   std::string name;                 // as written after "function"
   std::vector<std::string> paramNames;  // the parameter names in declaration order
   std::vector<int32_t> paramTypes;  // ScriptParameterType of each parameter, in the same order
+  // The ids of the parameter names (name_ids.h), in the same order; filled
+  // at the first call (calls run on one thread at a time).
+  std::vector<NameId> paramIds;
   // The value of the last `return` executed in the function; null until one
   // ran. The caller of the function takes it over.
   std::unique_ptr<XVariable> result;

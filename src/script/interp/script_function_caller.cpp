@@ -183,13 +183,18 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
                                             argument.item);
   }
 
+  if (function.paramIds.size() != function.paramNames.size()) {
+    function.paramIds.clear();
+    for (const std::string& name : function.paramNames) function.paramIds.push_back(InternName(name));
+  }
   const ExpressionStateRestore expressionState(call.CallingExpression());
   const FunctionFrame frame(function);
   std::unique_ptr<VariableItem> empty;
   for (size_t j = 0; j < function.paramNames.size(); ++j) {
     const char* name = function.paramNames[j].c_str();
     if (j < arguments.size() && arguments[j].machine) {
-      function.params.AddAndSetNumber(name, arguments[j].number, arguments[j].tokenPosition, function.spareParams);
+      function.params.AddAndSetNumber(name, function.paramIds[j], arguments[j].number, arguments[j].tokenPosition,
+                                      function.spareParams);
       continue;
     }
     VariableItem* argument = j < arguments.size() ? arguments[j].item.get() : nullptr;

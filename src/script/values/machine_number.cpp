@@ -1,5 +1,8 @@
 #include "script/values/machine_number.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/values/operator_table.h"
@@ -78,6 +81,19 @@ void MachineNumber::Step(int32_t step) {
     return;
   }
   integer = Wrapped(intType, static_cast<uint64_t>(integer) + static_cast<uint64_t>(int64_t{step}));
+}
+
+bool MachineNumber::FittingInt(int32_t& out) const {
+  if (kind == __xnIntNumber) {
+    if (integer < INT32_MIN || integer > INT32_MAX) return false;
+    out = static_cast<int32_t>(integer);
+    return true;
+  }
+  if (!std::isfinite(real)) return false;
+  const double whole = std::trunc(real);
+  if (whole < INT32_MIN || whole > INT32_MAX) return false;
+  out = static_cast<int32_t>(whole);
+  return true;
 }
 
 bool MachineArithmetic(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out) {

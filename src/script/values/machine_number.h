@@ -43,6 +43,10 @@ struct MachineNumber {
   // The number model's zero test (-0.0 is zero, NaN is not).
   bool IsZero() const { return kind == __xnIntNumber ? integer == 0 : real == 0.0; }
   double AsDouble() const { return kind == __xnIntNumber ? static_cast<double>(integer) : real; }
+  // The value used as an index, a size or a count, as XNumber::ToFittingInt
+  // gives it: its whole part (cut toward zero) when that lies in the int
+  // range; false for a value beyond it, a NaN or an infinity.
+  bool FittingInt(int32_t& out) const;
 };
 
 // left op right for the operator codes + - * / % (10 to 14), as XNumber's

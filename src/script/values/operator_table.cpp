@@ -67,6 +67,36 @@ bool MultiplyInt32(int64_t a, int64_t b, MachineNumber& out) {
   return true;
 }
 
+// Two integers of which one at least is an __int64, as CheckOverflow's
+// signed 64-bit rules answer them (one step cautious at the negative end, as
+// the 32-bit rules are).
+bool BothInteger(const MachineNumber& a, const MachineNumber& b) {
+  return a.kind == __xnIntNumber && b.kind == __xnIntNumber;
+}
+
+MachineNumber Int64(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt64, value, 0.0}; }
+
+bool AddInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum) || (sum == INT64_MIN && a < 0 && b < 0)) return false;
+  out = Int64(sum);
+  return true;
+}
+
+bool SubtractInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference) || (difference == INT64_MIN && a < 0 && b > 0)) return false;
+  out = Int64(difference);
+  return true;
+}
+
+bool MultiplyInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product) || product == INT64_MIN) return false;
+  out = Int64(product);
+  return true;
+}
+
 // The answer of two integers of the widths int and __int64: the wider width.
 bool IntegerStep(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out) {
   const int32_t width = left.intType == kIntTypeInt64 || right.intType == kIntTypeInt64 ? kIntTypeInt64 : kIntTypeInt;
@@ -106,10 +136,13 @@ template <int32_t kCode, int32_t kPreCheck>
 bool MachineValue(const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
   if constexpr (kCode == kOperatorAdd) {
     if (BothInt32(a, b)) return AddInt32(a.integer, b.integer, out);
+    if (BothInteger(a, b)) return AddInt64(a.integer, b.integer, out);
   } else if constexpr (kCode == kOperatorSubtract) {
     if (BothInt32(a, b)) return SubtractInt32(a.integer, b.integer, out);
+    if (BothInteger(a, b)) return SubtractInt64(a.integer, b.integer, out);
   } else if constexpr (kCode == kOperatorMultiply) {
     if (BothInt32(a, b)) return MultiplyInt32(a.integer, b.integer, out);
+    if (BothInteger(a, b)) return MultiplyInt64(a.integer, b.integer, out);
   }
   if (PreCheckReports(kPreCheck, a, b)) return false;
   if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) {

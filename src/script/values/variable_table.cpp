@@ -26,10 +26,6 @@ namespace {
 
 constexpr const char* kErrorCaption = "Orbenta Error";
 
-std::atomic<uint64_t> gGeneration{0};
-
-void Changed() noexcept { gGeneration.fetch_add(1, std::memory_order_acq_rel); }
-
 // The shapes of tables: the names of the entries in their order with the
 // kinds of their items, each numbered once, so that a table filled again
 // the same way (a function's parameters at every call) shows the number it
@@ -86,20 +82,27 @@ struct VariableTable::NameIndex {
     size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
   };
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> positions;
+  std::unordered_map<NameId, std::size_t> idPositions;
 };
 
 VariableTable::VariableTable() : shape_(Shapes::kEmpty) {}
 VariableTable::~VariableTable() = default;
 
 void VariableTable::IndexNames() {
+  ids_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    ids_[i] = entries_[i]->name ? InternName(*entries_[i]->name) : kNoNameId;
+  }
   if (entries_.size() <= kIndexedCount) {
     index_.reset();
     return;
   }
   auto index = std::make_unique<NameIndex>();
   index->positions.reserve(entries_.size());
+  index->idPositions.reserve(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i]->name) index->positions.try_emplace(*entries_[i]->name, i);
+    if (ids_[i] != kNoNameId) index->idPositions.try_emplace(ids_[i], i);
   }
   index_ = std::move(index);
 }
@@ -124,9 +127,38 @@ void VariableTable::NewShape() {
   shape_.store(shape, std::memory_order_release);
 }
 
+std::size_t VariableTable::IndexOf(const char* name) const {
+  if (index_) {
+    const auto found = index_->positions.find(std::string_view(name));
+    return found == index_->positions.end() ? kNone : found->second;
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const auto& entry = entries_[i];
+    if (entry->name && std::strcmp(entry->name->c_str(), name) == 0) return i;
+  }
+  return kNone;
+}
+
+std::size_t VariableTable::IndexOfId(NameId id) const {
+  if (index_) {
+    const auto found = index_->idPositions.find(id);
+    return found == index_->idPositions.end() ? kNone : found->second;
+  }
+  const std::size_t count = ids_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (ids_[i] == id) return i;
+  }
+  return kNone;
+}
+
 VariableItem* VariableTable::Search(const char* name) const {
-  std::size_t position = kSearch;
-  return Locate(name, position);
+  const std::size_t position = IndexOf(name);
+  return position == kNone ? nullptr : &Settled(position);
+}
+
+VariableItem* VariableTable::SearchId(NameId id) const {
+  const std::size_t position = IndexOfId(id);
+  return position == kNone ? nullptr : &Settled(position);
 }
 
 std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
@@ -188,7 +220,6 @@ void VariableTable::SetItem(const char* name, VariableItem* item, const char* al
 }
 
 void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias) {
-  Changed();
   if (IsValidPointer(alias)) {
     entry.alias = std::string(alias);
   } else {
@@ -202,11 +233,11 @@ void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableI
   if (entry.kind != kind || renamed) NewShape();
 }
 
-VariableItem& VariableTable::AppendNamedLocked(const char* name) {
+VariableItem& VariableTable::AppendNamedLocked(const char* name, NameId id) {
   auto added = std::make_unique<VariableItem>();
   added->name = std::string(name);
-  VariableItem* first = Search(name);
-  AppendLocked(std::move(added));
+  VariableItem* first = id != kNoNameId ? SearchId(id) : Search(name);
+  AppendLocked(std::move(added), id);
   return first != nullptr ? *first : *entries_.back();
 }
 
@@ -227,34 +258,39 @@ void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& numbe
 VariableTable::SpareEntries::SpareEntries() = default;
 VariableTable::SpareEntries::~SpareEntries() = default;
 
-void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition,
+void VariableTable::AddAndSetNumber(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
                                     SpareEntries& spares) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   if (entries_.capacity() == 0 && spares.room.capacity() != 0) entries_.swap(spares.room);
   // GiveBackEntries keeps spares only within this room, so that it never allocates.
   if (spares.items.capacity() == 0) spares.items.reserve(kSpareCount);
-  if (spares.items.empty()) {
-    StoreNumberInto(AppendNamedLocked(name), name, number, tokenPosition);
+  const std::size_t first = IndexOfId(id);
+  if (spares.items.empty() || first != kNone) {
+    StoreNumberInto(AppendNamedLocked(name, id), name, number, tokenPosition);
     return;
   }
-  // The steps of AppendNamedLocked and StoreNumberInto with the spare's records.
+  // AppendNamedLocked and StoreNumberInto with a spare entry, which keeps the
+  // records it has for the store.
   std::unique_ptr<VariableItem> added = std::move(spares.items.back());
   spares.items.pop_back();
-  std::unique_ptr<XVariable> value = std::move(added->value);
-  std::unique_ptr<XNumber> record = std::move(value->number);
   added->name = std::string(name);
-  VariableItem* first = Search(name);
-  AppendLocked(std::move(added));
-  StoreNumberInto(first != nullptr ? *first : *entries_.back(), name, number, tokenPosition, std::move(value),
-                  std::move(record));
+  AppendLocked(std::move(added), id);
+  StoreNumberAt(entries_.size() - 1, name, number, tokenPosition);
 }
 
 void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
   std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
-    if (RenewNumberItem(*entry)) spares.items.push_back(std::move(entry));
+    if (RenewNumberItem(*entry)) {
+      spares.items.push_back(std::move(entry));
+    } else if (!entry->value && !entry->value2 && !entry->array && !entry->formula && !entry->result) {
+      // An entry whose store never reached its records: new again as it is.
+      std::destroy_at(entry.get());
+      std::construct_at(entry.get());
+      spares.items.push_back(std::move(entry));
+    }
   }
   released.clear();
   if (spares.room.capacity() == 0) spares.room.swap(released);
@@ -265,34 +301,15 @@ void VariableTable::SetValue(const char* name, XVariable* value) {
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
-  Changed();
   if (!entry->value) entry->value = std::make_unique<XVariable>();
   *entry->value = *value;
-}
-
-VariableItem* VariableTable::Locate(const char* name, std::size_t& position) const {
-  if (position != kSearch) return position < entries_.size() ? entries_[position].get() : nullptr;
-  if (index_) {
-    const auto found = index_->positions.find(std::string_view(name));
-    if (found == index_->positions.end()) return nullptr;
-    position = found->second;
-    return entries_[position].get();
-  }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const auto& entry = entries_[i];
-    if (entry->name && std::strcmp(entry->name->c_str(), name) == 0) {
-      position = i;
-      return entry.get();
-    }
-  }
-  return nullptr;
 }
 
 namespace {
 
 // The number of an entry as a copy of it would hold it; false when the copy
 // would not be a machine number value (or would change the entry).
-bool EntryNumber(const VariableItem& entry, const char* name, VariableTable::NumberEntry& out) {
+bool EntryNumber(const VariableItem& entry, const std::string& name, VariableTable::NumberEntry& out) {
   if (entry.kind != kItemValue || !entry.value) return false;
   const XVariable& value = *entry.value;
   if (value.kind != kValueNumber || !value.number || value.noNumber != 0 ||
@@ -304,72 +321,160 @@ bool EntryNumber(const VariableItem& entry, const char* name, VariableTable::Num
   return true;
 }
 
-}  // namespace
-
-VariableTable::Access VariableTable::PeekNumber(const char* name, NumberEntry& out,
-                                                      std::size_t& position) const {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
-  const VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return Access::kAbsent;
-  return EntryNumber(*entry, name, out) ? Access::kDone : Access::kOther;
+// Whether a copy of the entry changes nothing and cannot fail: a value item
+// holding a number without the missing-number mark, or a text.
+bool CopyIsQuietEntry(const VariableItem& entry) {
+  if (entry.kind != kItemValue || !entry.value) return false;
+  const XVariable& value = *entry.value;
+  return (value.kind == kValueNumber && value.noNumber == 0) || (value.kind == kValueText && value.text);
 }
 
-void VariableTable::StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number,
-                                    int32_t tokenPosition, std::unique_ptr<XVariable> spareValue,
-                                    std::unique_ptr<XNumber> spareNumber) {
-  Changed();
-  // The steps of SetItem and VariableItem::Copy for such an item.
-  entry.alias = std::string(name);
+// `field` := `text` unless it holds that text already: a variable stored
+// again and again keeps its names without copying them.
+inline void KeepName(std::optional<std::string>& field, std::string_view text) {
+  if (field && field->size() == text.size() && std::char_traits<char>::compare(field->data(), text.data(), text.size()) == 0) {
+    return;
+  }
+  field = std::string(text);
+}
+
+// StoreNumber's steps on a value item while the run is not being stopped:
+// the alias, the value's alias and name and the entry's name all become
+// `name`, the value a number of that token position.
+void ApplyNumber(VariableItem& entry, std::string_view name, const MachineNumber& number, int32_t tokenPosition,
+                 std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr) {
+  KeepName(entry.alias, name);
   if (!entry.value) entry.value = spareValue ? std::move(spareValue) : std::make_unique<XVariable>();
   XVariable& target = *entry.value;
-  target.nameRef = entry.alias;
-  if (!RunStopRequested()) {
-    target.kind = kValueNumber;
-    if (!target.number) target.number = spareNumber ? std::move(spareNumber) : std::make_unique<XNumber>();
-    number.AssignTo(*target.number);
-    target.tokenPosition = tokenPosition;
-    target.name = *target.nameRef;
+  KeepName(target.nameRef, name);
+  target.kind = kValueNumber;
+  if (!target.number) target.number = spareNumber ? std::move(spareNumber) : std::make_unique<XNumber>();
+  number.AssignTo(*target.number);
+  target.tokenPosition = tokenPosition;
+  KeepName(target.name, name);
+  KeepName(entry.name, name);
+}
+
+}  // namespace
+
+VariableItem& VariableTable::Settled(std::size_t position) const {
+  VariableItem& entry = *entries_[position];
+  PendingStore& store = pending_[position];
+  if (store.pending) {
+    store.pending = false;
+    ApplyNumber(entry, *entry.name, store.number, store.tokenPosition);
   }
-  entry.name = *entry.alias;
-  if (entry.kind != kItemValue) NewShape();
+  return entry;
+}
+
+void VariableTable::StoreNumberAt(std::size_t position, std::string_view name, const MachineNumber& number,
+                                  int32_t tokenPosition) {
+  VariableItem& entry = *entries_[position];
+  PendingStore& store = pending_[position];
+  if (entry.kind == kItemValue && entry.name && !RunStopRequested()) {
+    store.number = number;
+    store.tokenPosition = tokenPosition;
+    store.pending = true;
+    return;
+  }
+  StoreNumberInto(Settled(position), name, number, tokenPosition);
+}
+
+VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  const PendingStore& store = pending_[position];
+  if (store.pending) {
+    out.number = store.number;
+    out.tokenPosition = store.tokenPosition;
+    out.ownName = true;
+    return Access::kDone;
+  }
+  return EntryNumber(*entries_[position], name, out) ? Access::kDone : Access::kOther;
+}
+
+void VariableTable::StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number,
+                                    int32_t tokenPosition, std::unique_ptr<XVariable> spareValue,
+                                    std::unique_ptr<XNumber> spareNumber) {
+  // The steps of SetItem and VariableItem::Copy for such an item.
+  const bool newKind = entry.kind != kItemValue;
+  if (!RunStopRequested()) {
+    ApplyNumber(entry, name, number, tokenPosition, std::move(spareValue), std::move(spareNumber));
+  } else {
+    // While the run is being stopped only the names are copied.
+    KeepName(entry.alias, name);
+    if (!entry.value) entry.value = spareValue ? std::move(spareValue) : std::make_unique<XVariable>();
+    KeepName(entry.value->nameRef, name);
+    KeepName(entry.name, name);
+  }
   entry.kind = kItemValue;
+  if (newKind) NewShape();
 }
 
-VariableTable::Access VariableTable::StoreNumber(const char* name, std::size_t& position,
-                                                       const MachineNumber& number, int32_t tokenPosition,
-                                                       bool overNumberOnly) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
+                                                 int32_t tokenPosition, StoreMode mode) {
   std::lock_guard lock(mutex_);
-  VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return Access::kAbsent;
-  NumberEntry held;
-  if (overNumberOnly && !EntryNumber(*entry, name, held)) return Access::kOther;
-  StoreNumberInto(*entry, name, number, tokenPosition);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  // A pending store left a number value: every mode stores over it.
+  if (!pending_[position].pending) {
+    const VariableItem& entry = *entries_[position];
+    NumberEntry held;
+    if (mode == StoreMode::kOverNumber && !EntryNumber(entry, name, held)) return Access::kOther;
+    if (mode == StoreMode::kOverQuiet && !CopyIsQuietEntry(entry)) return Access::kOther;
+  }
+  StoreNumberAt(position, name, number, tokenPosition);
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::StepNumber(const char* name, std::size_t& position, int32_t step,
-                                                      NumberEntry& out) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step, NumberEntry& out) {
   std::lock_guard lock(mutex_);
-  VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return Access::kAbsent;
-  if (!EntryNumber(*entry, name, out) || !out.ownName) return Access::kOther;
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  const PendingStore& store = pending_[position];
+  if (store.pending) {
+    out.number = store.number;
+    out.tokenPosition = store.tokenPosition;
+    out.ownName = true;
+  } else if (!EntryNumber(*entries_[position], name, out) || !out.ownName) {
+    return Access::kOther;
+  }
   out.number.Step(step);
-  StoreNumberInto(*entry, name, out.number, out.tokenPosition);
+  StoreNumberAt(position, name, out.number, out.tokenPosition);
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::CopyIsQuiet(const char* name, std::size_t& position) const {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::CopyIsQuiet(NameId id) const {
   std::lock_guard lock(mutex_);
-  const VariableItem* entry = Locate(name, position);
-  if (entry == nullptr) return Access::kAbsent;
-  if (entry->kind != kItemValue || !entry->value) return Access::kOther;
-  const XVariable& value = *entry->value;
-  const bool quiet = (value.kind == kValueNumber && value.noNumber == 0) || (value.kind == kValueText && value.text);
-  return quiet ? Access::kDone : Access::kOther;
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  return pending_[position].pending || CopyIsQuietEntry(*entries_[position]) ? Access::kDone : Access::kOther;
+}
+
+VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  // A pending store leaves the kind as it is.
+  kind = entries_[position]->kind;
+  return Access::kDone;
+}
+
+std::unique_ptr<VariableItem> VariableTable::Find(NameId id) {
+  try {
+    std::lock_guard lock(mutex_);
+    VariableItem* entry = SearchId(id);
+    if (entry == nullptr) return nullptr;
+    auto copy = std::make_unique<VariableItem>();
+    copy->Copy(*entry);
+    return copy;
+  } catch (const std::bad_alloc&) {
+    throw std::bad_alloc();
+  } catch (const std::exception& error) {
+    ShowLookupError(error);  // the lock is released by now
+    return nullptr;
+  }
 }
 
 namespace {
@@ -382,31 +487,28 @@ XVariable* EntryText(VariableItem* entry) {
 
 }  // namespace
 
-VariableTable::Access VariableTable::AppendText(const char* name, std::size_t& position, std::string_view text) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::AppendText(NameId id, const std::string& name, std::string_view text) {
   std::lock_guard lock(mutex_);
-  VariableItem* entry = Locate(name, position);
+  VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   XVariable* value = EntryText(entry);
   if (value == nullptr) return Access::kOther;
-  Changed();
   // The steps of SetItem and VariableItem::Copy for the joined text.
-  entry->alias = std::string(name);
-  value->nameRef = entry->alias;
+  KeepName(entry->alias, name);
+  KeepName(value->nameRef, name);
   if (!RunStopRequested()) {
     value->text->append(text);
     value->tokenPosition = 0;
-    value->name = *value->nameRef;
+    KeepName(value->name, name);
   }
-  entry->name = *entry->alias;
+  KeepName(entry->name, name);
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::CopyArrayElement(const char* name, std::span<const int32_t> tuple,
-                                                            std::unique_ptr<VariableItem>& out) const {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::CopyArrayElement(NameId id, std::span<const int32_t> tuple,
+                                                      std::unique_ptr<VariableItem>& out) const {
   std::lock_guard lock(mutex_);
-  const VariableItem* entry = Search(name);
+  const VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   // A copy of an entry with a second value takes that value and no array.
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
@@ -422,41 +524,74 @@ VariableTable::Access VariableTable::CopyArrayElement(const char* name, std::spa
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::ChangeArray(const char* name,
-                                                       const std::function<bool(VariableArray&)>& change) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+VariableTable::Access VariableTable::ArrayReadable(NameId id) const {
   std::lock_guard lock(mutex_);
-  VariableItem* entry = Search(name);
+  const VariableItem* entry = SearchId(id);
+  if (entry == nullptr) return Access::kAbsent;
+  return entry->kind == kItemArray && !entry->value2 && entry->array ? Access::kDone : Access::kOther;
+}
+
+VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<const int32_t> tuple, NumberEntry& out,
+                                                      bool& named) const {
+  std::lock_guard lock(mutex_);
+  const VariableItem* entry = SearchId(id);
+  if (entry == nullptr) return Access::kAbsent;
+  if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
+  const VariableArray& array = *entry->array;
+  if (!array.IsValidIndex(tuple)) return Access::kOther;
+  const VariableItem* element = array.ElementAt(array.LinearOffset(tuple));
+  if (element == nullptr || element->kind != kItemValue || !element->value) return Access::kOther;
+  const XVariable& value = *element->value;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 ||
+      !MachineNumber::Read(*value.number, out.number)) {
+    return Access::kOther;
+  }
+  out.tokenPosition = value.tokenPosition;
+  out.ownName = false;
+  named = value.name.has_value() || element->name.has_value();
+  return Access::kDone;
+}
+
+VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
+                                                 const std::function<bool(VariableArray&)>& change) {
+  std::lock_guard lock(mutex_);
+  VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array || entry->array->Dimensions() <= 0) {
     return Access::kOther;
   }
   if (!change(*entry->array)) return Access::kOther;
-  Changed();
   // What SetItem with the alias adds to an entry whose array was replaced.
-  entry->alias = std::string(name);
-  entry->name = *entry->alias;
+  KeepName(entry->alias, name);
+  KeepName(entry->name, name);
   return Access::kDone;
 }
 
-void VariableTable::Append(std::unique_ptr<VariableItem> entry) {
+void VariableTable::Append(std::unique_ptr<VariableItem> entry, NameId id) {
   std::lock_guard lock(mutex_);
-  AppendLocked(std::move(entry));
+  AppendLocked(std::move(entry), id);
 }
 
-void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry) {
+void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry, NameId id) {
   // A function's parameters and locals start empty at every call: room for
   // a few at once instead of growing one by one.
   if (entries_.capacity() == 0) entries_.reserve(kFirstRoom);
+  if (ids_.capacity() == 0) {
+    ids_.reserve(kFirstRoom);
+    pending_.reserve(kFirstRoom);
+  }
+  if (id == kNoNameId && entry->name) id = InternName(*entry->name);
   entries_.push_back(std::move(entry));
+  ids_.push_back(id);
+  pending_.emplace_back();
   if (index_) {
     if (entries_.back()->name) index_->positions.try_emplace(*entries_.back()->name, entries_.size() - 1);
+    if (id != kNoNameId) index_->idPositions.try_emplace(id, entries_.size() - 1);
   } else if (entries_.size() > kIndexedCount) {
     IndexNames();
   }
   count_.store(entries_.size(), std::memory_order_release);
   shape_.store(ExtendedShape(entries_.size() - 1), std::memory_order_release);
-  Changed();
 }
 
 void VariableTable::AddItem(const char* name, VariableItem* item) {
@@ -491,23 +626,25 @@ void VariableTable::SwapWithOwn(VariableTable& own) {
 
 void VariableTable::ExchangeLocked(VariableTable& other) {
   entries_.swap(other.entries_);
+  ids_.swap(other.ids_);
+  pending_.swap(other.pending_);
   index_.swap(other.index_);
   count_.store(entries_.size(), std::memory_order_release);
   other.count_.store(other.entries_.size(), std::memory_order_release);
   const uint64_t shape = shape_.load(std::memory_order_relaxed);
   shape_.store(other.shape_.load(std::memory_order_relaxed), std::memory_order_release);
   other.shape_.store(shape, std::memory_order_release);
-  Changed();
 }
 
 std::vector<std::unique_ptr<VariableItem>> VariableTable::TakeEntries() noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
   std::lock_guard lock(mutex_);
   released.swap(entries_);
+  ids_.clear();
+  pending_.clear();
   index_.reset();
   count_.store(0, std::memory_order_release);
   shape_.store(Shapes::kEmpty, std::memory_order_release);
-  Changed();
   return released;
 }
 
@@ -516,11 +653,17 @@ void VariableTable::Clear() {
   const std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
 }
 
-uint64_t VariableTable::Generation() noexcept { return gGeneration.load(std::memory_order_acquire); }
-
 std::size_t VariableTable::Count() const {
   std::lock_guard lock(mutex_);
   return entries_.size();
+}
+
+std::vector<std::string> VariableTable::Names() const {
+  std::vector<std::string> names;
+  std::lock_guard lock(mutex_);
+  names.reserve(entries_.size());
+  for (const auto& entry : entries_) names.push_back(entry->name.value_or(std::string()));
+  return names;
 }
 
 }  // namespace orbenta

@@ -30,6 +30,7 @@
 #include "runtime/cx_allocator.h"
 #include "runtime/light_mutex.h"
 #include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
 
@@ -86,12 +87,13 @@ class VariableTable : public CXAllocator {
     ~SpareEntries();
     SpareEntries(const SpareEntries&) = delete;
     SpareEntries& operator=(const SpareEntries&) = delete;
-    std::vector<std::unique_ptr<VariableItem>> items;  // each with a value holding a number record
+    std::vector<std::unique_ptr<VariableItem>> items;  // as new ones are, some with a value holding a number record
     std::vector<std::unique_ptr<VariableItem>> room;   // empty
   };
   // AddAndSetNumber taking its records and the table's room from `spares`
-  // where they have them.
-  void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition, SpareEntries& spares);
+  // where they have them; `id` is the name's id (name_ids.h).
+  void AddAndSetNumber(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
+                       SpareEntries& spares);
   // Empties the table as Clear does: entries with a value and a number
   // record go to `spares` (while it has room for them, at most kSpareCount),
   // the rest are freed. Allocates nothing.
@@ -99,14 +101,12 @@ class VariableTable : public CXAllocator {
 
   // ---- Values read and changed in place, for the evaluator
   //
-  // Each call works on the first entry of the name; `position` may say where
-  // it stands (a position an earlier call gave back while Shape() has not
-  // changed since), else it is kSearch and the table is searched, and the
-  // position found comes back in it. The answer is kDone when the call did
-  // its work, kOther, with nothing changed, when the entry is not of the
-  // kind the call works on, kAbsent when no entry has the name.
+  // Each call works on the first entry whose name is `name`, known by its
+  // id (name_ids.h) as well: the entry is found without comparing texts. The
+  // answer is kDone when the call did its work, kOther, with nothing
+  // changed, when the entry is not of the kind the call works on, kAbsent
+  // when no entry has the name.
 
-  static constexpr std::size_t kSearch = SIZE_MAX;
   enum class Access { kAbsent, kDone, kOther };
   struct NumberEntry {
     MachineNumber number;
@@ -118,25 +118,31 @@ class VariableTable : public CXAllocator {
   // The entry's number as Find would copy it, for a value item whose value
   // is a number of a machine kind without the missing-number mark (a copy of
   // a marked value changes the entry, so only Find reads those).
-  Access PeekNumber(const char* name, NumberEntry& out, std::size_t& position) const;
+  Access PeekNumber(NameId id, const std::string& name, NumberEntry& out) const;
+  // What StoreNumber stores over: any entry; one that PeekNumber takes; one
+  // whose copy CopyIsQuiet finds quiet. An entry of another kind is kOther.
+  enum class StoreMode { kOverAnything, kOverNumber, kOverQuiet };
   // What SetItem(name, item, name) does with an item holding an unnamed
-  // number value of that token position, without building the item. With
-  // `overNumberOnly` an entry that PeekNumber would not take is kOther.
-  Access StoreNumber(const char* name, std::size_t& position, const MachineNumber& number, int32_t tokenPosition,
-                     bool overNumberOnly);
+  // number value of that token position, without building the item.
+  Access StoreNumber(NameId id, const std::string& name, const MachineNumber& number, int32_t tokenPosition,
+                     StoreMode mode);
   // Reading the entry, stepping the copy by `step` (+1 or -1, as
   // MachineNumber::Step) and storing it back (StoreNumber), in one, for an
   // entry holding a machine number named after it; `out` gets the stepped copy.
-  Access StepNumber(const char* name, std::size_t& position, int32_t step, NumberEntry& out);
+  Access StepNumber(NameId id, const std::string& name, int32_t step, NumberEntry& out);
   // Whether a copy of the entry (Find) changes nothing and cannot fail: a
   // value item holding a number without the missing-number mark or a text
   // (kDone), or anything else (kOther).
-  Access CopyIsQuiet(const char* name, std::size_t& position) const;
+  Access CopyIsQuiet(NameId id) const;
+  // The VariableItemKind of the entry (kDone), or kAbsent.
+  Access KindOf(NameId id, int32_t& kind) const;
+  // A copy of the entry, as Find(name) makes it; null when none has the name.
+  std::unique_ptr<VariableItem> Find(NameId id);
 
   // What `name = name + text` leaves for an entry holding a text value (what
   // SetItem(name, item, name) does with the item holding the joined text, an
   // unnamed text value at token position 0), the text appended in place.
-  Access AppendText(const char* name, std::size_t& position, std::string_view text);
+  Access AppendText(NameId id, const std::string& name, std::string_view text);
 
   // ---- Elements of array variables, read and changed in place
 
@@ -144,13 +150,21 @@ class VariableTable : public CXAllocator {
   // as copying the entry and reading the element at the tuple from the copy
   // gives it (an index outside the array, or an element never set, gives an
   // empty value).
-  Access CopyArrayElement(const char* name, std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out) const;
+  Access CopyArrayElement(NameId id, std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out) const;
+  // Whether CopyArrayElement reads the entry's elements (kDone) or not (kOther).
+  Access ArrayReadable(NameId id) const;
+  // The number of the element at the tuple as CopyArrayElement would copy it,
+  // for an element holding a number of a machine kind without the
+  // missing-number mark (kDone); `named` tells whether the copy carries a
+  // name. kOther for any other element, an index outside, an entry that is
+  // no readable array.
+  Access PeekElementNumber(NameId id, std::span<const int32_t> tuple, NumberEntry& out, bool& named) const;
   // Runs `change` on the array of an entry that is an array item with an
   // array of at least one dimension (and no second value), under the table's
   // lock. When `change` answers true the entry is left as SetItem(name, item,
   // name) leaves it with an item holding the changed array. When it answers
   // false it must have changed nothing: kOther.
-  Access ChangeArray(const char* name, const std::function<bool(VariableArray&)>& change);
+  Access ChangeArray(NameId id, const std::string& name, const std::function<bool(VariableArray&)>& change);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.
@@ -165,10 +179,10 @@ class VariableTable : public CXAllocator {
   // set-aside tables): only this table's lock is taken.
   void SwapWithOwn(VariableTable& own);
   std::size_t Count() const;
+  // The names of the entries in their order (an entry without a name gives
+  // an empty text).
+  std::vector<std::string> Names() const;
 
-  // A number that changes whenever any table gains, loses or changes an
-  // entry: a result derived from lookups stays valid while it is unchanged.
-  static uint64_t Generation() noexcept;
   // The number of the table's shape: the names of its entries in their order
   // with the kinds of their items. Two tables, or one table at two times,
   // show the same number only when their shapes are the same, so what is
@@ -177,15 +191,26 @@ class VariableTable : public CXAllocator {
   uint64_t Shape() const noexcept { return shape_.load(std::memory_order_acquire); }
 
  private:
-  // The first entry of the name; null when none. Called with mutex_ held.
+  static constexpr std::size_t kNone = SIZE_MAX;
+  // The position of the first entry of the name, or of the first whose name
+  // has the id; kNone when none. Called with mutex_ held.
+  std::size_t IndexOf(const char* name) const;
+  std::size_t IndexOfId(NameId id) const;
+  // The entry at a position with its pending store applied (see pending_).
+  // Called with mutex_ held.
+  VariableItem& Settled(std::size_t position) const;
+  // The first entry of the name, or of the name with the id, settled; null
+  // when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
-  // The entry at a known position, else the first entry of the name (the
-  // position is set); null when none. Called with mutex_ held.
-  VariableItem* Locate(const char* name, std::size_t& position) const;
+  VariableItem* SearchId(NameId id) const;
+  // A number stored into the entry at a position: pending when the entry's
+  // item is a value item and the run is not being stopped, else at once.
+  // Called with mutex_ held.
+  void StoreNumberAt(std::size_t position, std::string_view name, const MachineNumber& number, int32_t tokenPosition);
   // StoreNumber's steps on an entry. Called with mutex_ held.
-  void StoreNumberInto(VariableItem& entry, const char* name, const MachineNumber& number, int32_t tokenPosition,
+  void StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number, int32_t tokenPosition,
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
-  void Append(std::unique_ptr<VariableItem> entry);
+  void Append(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
   // Swap's steps, with the locks it needs held.
   void ExchangeLocked(VariableTable& other);
   // Empties the table and hands its entries to the caller (who frees them
@@ -194,9 +219,10 @@ class VariableTable : public CXAllocator {
   // Appends an entry with only its name and answers the first entry of the
   // name, where a SetItem of the name lands (the new one when no earlier
   // entry has the name). Called with mutex_ held.
-  VariableItem& AppendNamedLocked(const char* name);
-  // Append and SetItem's steps on an entry, with mutex_ held.
-  void AppendLocked(std::unique_ptr<VariableItem> entry);
+  VariableItem& AppendNamedLocked(const char* name, NameId id = kNoNameId);
+  // Append and SetItem's steps on an entry (its name's id given, or
+  // kNoNameId to look it up), with mutex_ held.
+  void AppendLocked(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
   void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias);
   // Numbers the shape again after an entry changed its kind or name. Called
   // with mutex_ held.
@@ -205,8 +231,20 @@ class VariableTable : public CXAllocator {
   // before is the table's shape. Called with mutex_ held.
   uint64_t ExtendedShape(std::size_t position);
 
-  mutable LightMutex mutex_;  // guards entries_ and every entry in it
-  std::vector<std::unique_ptr<VariableItem>> entries_;
+  mutable LightMutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
+  mutable std::vector<std::unique_ptr<VariableItem>> entries_;
+  std::vector<NameId> ids_;  // the id of each entry's name (kNoNameId for none)
+  // A machine number stored into an entry whose item is a value item is kept
+  // here, beside the item, until something reads the item: the evaluator
+  // stores and reads such a variable without touching its records, and
+  // every other access first applies the store to the item as StoreNumber
+  // would have applied it.
+  struct PendingStore {
+    MachineNumber number;
+    int32_t tokenPosition = 0;
+    bool pending = false;
+  };
+  mutable std::vector<PendingStore> pending_;  // one per entry
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
   std::atomic<uint64_t> shape_;        // written under mutex_
   // The position of the first entry of each name, kept while the table has
@@ -217,6 +255,8 @@ class VariableTable : public CXAllocator {
   static constexpr std::size_t kFirstRoom = 4;  // entries a table makes room for at its first
   static constexpr std::size_t kSpareCount = 8;  // entries SpareEntries keeps at most
   std::unique_ptr<NameIndex> index_;
+  // Numbers the names again after an entry was renamed, and indexes them
+  // when the table is long. Called with mutex_ held.
   void IndexNames();
   // The last shapes numbered for the first entries; guarded by mutex_.
   struct ShapeMemo {

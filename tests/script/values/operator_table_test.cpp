@@ -136,26 +136,31 @@ TEST_F(OperatorRows, MachineStepsAnswerAsTheNumberModel) {
   }
 }
 
-// Two ints: the quick tests refuse exactly the pairs the number model's
-// overflow pre-check reports.
-TEST_F(OperatorRows, IntPairsAreRefusedExactlyWhereThePreCheckReports) {
+// Two integers of the widths int and __int64: the quick tests refuse exactly
+// the pairs the number model's overflow pre-check reports.
+TEST_F(OperatorRows, IntegerPairsAreRefusedExactlyWhereThePreCheckReports) {
   const struct {
     int32_t code;
     int32_t operation;
   } kCases[] = {{kOperatorAdd, kArithmeticAdd}, {kOperatorSubtract, kArithmeticSubtract},
                 {kOperatorMultiply, kArithmeticMultiply}};
-  std::vector<int64_t> values;
+  std::vector<MachineNumber> values;
   for (const MachineNumber& n : EdgeNumbers()) {
-    if (n.kind == __xnIntNumber && n.intType == kIntTypeInt) values.push_back(n.integer);
+    if (n.kind == __xnIntNumber) values.push_back(n);
+  }
+  for (const int64_t v : {int64_t{3037000500}, int64_t{-3037000500}, std::numeric_limits<int64_t>::max() - 1,
+                          std::numeric_limits<int64_t>::min() + 1, int64_t{1} << 62, -(int64_t{1} << 62)}) {
+    values.push_back(MachineNumber{__xnIntNumber, kIntTypeInt64, v, 0.0});
   }
   for (const auto& c : kCases) {
-    for (const int64_t a : values) {
-      for (const int64_t b : values) {
+    for (const MachineNumber& a : values) {
+      for (const MachineNumber& b : values) {
         MachineNumber out;
-        const bool answered = OperatorRowOf(c.code).machine(MachineNumber{__xnIntNumber, kIntTypeInt, a, 0.0},
-                                                            MachineNumber{__xnIntNumber, kIntTypeInt, b, 0.0}, out);
-        const bool reported = CheckOverflow(TypedInt{kIntTypeInt, a}, TypedInt{kIntTypeInt, b}, c.operation);
-        EXPECT_EQ(answered, !reported) << a << " " << OperatorRowOf(c.code).spelling << " " << b;
+        const bool answered = OperatorRowOf(c.code).machine(a, b, out);
+        const bool reported =
+            CheckOverflow(TypedInt{static_cast<XNumberIntType>(a.intType), a.integer},
+                          TypedInt{static_cast<XNumberIntType>(b.intType), b.integer}, c.operation);
+        EXPECT_EQ(answered, !reported) << Describe(a) << " " << OperatorRowOf(c.code).spelling << " " << Describe(b);
       }
     }
   }

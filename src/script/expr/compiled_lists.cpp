@@ -1,0 +1,513 @@
+#include "script/expr/compiled_lists.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "script/expr/equation_item.h"
+#include "script/expr/operator_codes.h"
+#include "script/values/operator_table.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// Unary operators bind tighter than every binary one: "!a + b" is (!a) + b,
+// as "c + !a" is, and x++ ^ 2 increments x first.
+constexpr int kUnaryPriority = 256;
+
+bool IsUnary(int32_t code) {
+  return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
+}
+
+// The name a call goes by: its own, else its argument list's.
+std::string_view CallName(const EquationElement& element) {
+  if (!element.name.empty() || !element.items) return element.name;
+  return element.items->name;
+}
+
+// A literal whose copy is just its number.
+bool MachineLiteral(const EquationElement& element, CompiledOperand& out) {
+  const VariableItem* literal = element.value.get();
+  if (literal == nullptr || literal->kind != kItemValue || literal->name || !literal->value) return false;
+  const XVariable& value = *literal->value;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || value.name ||
+      !MachineNumber::Read(*value.number, out.literal)) {
+    return false;
+  }
+  out.literalToken = value.tokenPosition;
+  return true;
+}
+
+// The block's list whose value the block gives: a parsed group holds one
+// block per comma-separated item and gives the value of the first; a block
+// the formula algebra built holds the elements of a formula, evaluated whole.
+const EquationElementList* BlockValueList(const EquationElement& element) {
+  if (!element.items) return nullptr;
+  const EquationElementList& items = *element.items;
+  bool onlyItems = items.items && !items.items->empty();
+  if (onlyItems) {
+    for (const std::unique_ptr<EquationElement>& item : *items.items) {
+      if (!item || item->kind != kElementBlock) {
+        onlyItems = false;
+        break;
+      }
+    }
+  }
+  if (!onlyItems) return &items;
+  const EquationElement* first = items.At(0);
+  return first != nullptr && first->items ? first->items.get() : nullptr;
+}
+
+// A form made for one evaluation with more lists than this finds them by a map.
+constexpr size_t kSearchedLists = 8;
+
+// The facts of an indexed name's index lists, at any depth of their blocks.
+std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
+  auto facts = std::make_unique<IndexFacts>();
+  std::vector<const ElementSequence*> pending{&indexes};
+  while (!pending.empty() && facts->quiet) {
+    const ElementSequence& sequence = *pending.back();
+    pending.pop_back();
+    for (const std::unique_ptr<EquationElement>& element : sequence) {
+      if (!element) continue;
+      switch (element->kind) {
+        case kElementLiteral:
+          break;
+        case kElementVariable:
+          if (element->name.empty()) {
+            facts->quiet = false;
+          } else {
+            facts->variables.push_back({InternName(element->name), &element->name, true});
+          }
+          break;
+        case kElementOperator:
+          for (const int32_t code : element->codes) {
+            // Assignments, steps and formula definitions (&f = ...) change variables.
+            if (code == kOperatorAssign || code == kOperatorBitAnd ||
+                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
+              facts->quiet = false;
+            }
+          }
+          break;
+        case kElementBlock:
+        case kElementKind6:
+          if (element->items && element->items->items) pending.push_back(element->items->items.get());
+          break;
+        default:
+          facts->quiet = false;  // calls and indexed names
+          break;
+      }
+    }
+  }
+  if (!facts->quiet) facts->variables.clear();
+  return facts;
+}
+
+bool IsStepCode(int32_t code) { return code == kOperatorIncrement || code == kOperatorDecrement; }
+
+bool ChangesVariable(int32_t code) {
+  const OperatorFamily family = OperatorRowOf(code).family;
+  return family == OperatorFamily::kAssign || family == OperatorFamily::kStep || family == OperatorFamily::kCompound;
+}
+
+// The operator codes the machine program computes.
+bool MachineCode(int32_t code) {
+  const OperatorRow& row = OperatorRowOf(code);
+  switch (row.family) {
+    case OperatorFamily::kAssign:
+    case OperatorFamily::kStep:
+    case OperatorFamily::kNot:
+    case OperatorFamily::kTruth:
+      return true;
+    case OperatorFamily::kValue:
+      return row.machine != nullptr;
+    case OperatorFamily::kCompound:
+      return OperatorRowOf(row.plain).machine != nullptr;
+    default:
+      return false;
+  }
+}
+
+// An operand whose value the machine program fetches: a literal or a
+// variable with sign prefixes only, a block or an array element of a list
+// that changes nothing.
+bool MachineOperand(const CompiledOperand& operand) {
+  if (!operand.signsOnly) return false;
+  switch (operand.kind) {
+    case OperandForm::kMachineLiteral:
+    case OperandForm::kVariable:
+      return true;
+    case OperandForm::kBlock:
+      return operand.subList != nullptr && operand.subList->machinePure;
+    case OperandForm::kIndexed:
+      if (operand.indexFacts == nullptr || !operand.indexFacts->quiet) return false;
+      for (const CompiledList* index : operand.indexFacts->lists) {
+        if (index != nullptr && !index->machinePure) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A variable or an array element that a step changes: written without signs.
+bool MachineTarget(const CompiledOperand& operand, bool element) {
+  if (operand.negate || operand.prefixed) return false;
+  if (operand.kind == OperandForm::kVariable) return true;
+  return element && operand.kind == OperandForm::kIndexed && MachineOperand(operand);
+}
+
+// How a nested list's facts reach its parent's.
+enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
+
+}  // namespace
+
+CompiledExpression::CompiledExpression(const EquationItem& expression) {
+  if (expression.elements) Compile(*expression.elements);
+}
+
+CompiledExpression::CompiledExpression(const EquationElementList& list) {
+  Compile(list);
+  // A form made for one evaluation does not mark the lists it holds (another
+  // thread may be evaluating them): a long one keeps their places here.
+  if (lists_.size() > kSearchedLists) {
+    places_.reserve(lists_.size());
+    for (size_t i = 0; i < lists_.size(); ++i) places_.try_emplace(lists_[i].list, static_cast<uint32_t>(i));
+  }
+}
+
+void CompiledExpression::PlanMachine(CompiledList& compiled) {
+  compiled.machineSuits = false;
+  compiled.machinePure = false;
+  compiled.machine.clear();
+  const ElementSequence* elements = compiled.list->items.get();
+  const size_t size = elements != nullptr ? elements->size() : 0;
+  if (size == 0 || size > kMostMachinePositions || compiled.formulaDefinition) return;
+  // The reduction's steps as they go when every operator applies.
+  std::vector<bool> computed(size, false);
+  std::vector<bool> consumed(size, false);
+  std::vector<int> prev(size);
+  std::vector<int> next(size);
+  for (size_t i = 0; i < size; ++i) {
+    if (compiled.operands[i].kind == OperandForm::kMissing) return;
+    prev[i] = static_cast<int>(i) - 1;
+    next[i] = i + 1 < size ? static_cast<int>(i + 1) : -1;
+  }
+  const auto consume = [&](int position) {
+    consumed[static_cast<size_t>(position)] = true;
+    if (prev[static_cast<size_t>(position)] >= 0) next[static_cast<size_t>(prev[static_cast<size_t>(position)])] = next[static_cast<size_t>(position)];
+    if (next[static_cast<size_t>(position)] >= 0) prev[static_cast<size_t>(next[static_cast<size_t>(position)])] = prev[static_cast<size_t>(position)];
+  };
+  const auto operandAt = [&](int neighbour) {
+    return neighbour >= 0 && compiled.operands[static_cast<size_t>(neighbour)].kind != OperandForm::kOperator ? neighbour
+                                                                                                               : -1;
+  };
+  // An operand fetched by a step must be one the program fetches.
+  const auto fetchable = [&](int position) {
+    return computed[static_cast<size_t>(position)] || MachineOperand(compiled.operands[static_cast<size_t>(position)]);
+  };
+  bool changes = false;
+  for (size_t step = 0; step < compiled.order.size(); ++step) {
+    const uint16_t position = compiled.order[step];
+    const EquationElement& op = *(*elements)[position];
+    if (op.codes.empty()) return;
+    const int32_t code = op.codes.front();
+    if (!MachineCode(code)) return;
+    CompiledList::MachineStep planned;
+    planned.position = position;
+    planned.code = code;
+    int left = operandAt(prev[position]);
+    int right = operandAt(next[position]);
+    planned.postfix = IsStepCode(code) && left >= 0;
+    if (code == kOperatorNot || (IsStepCode(code) && !planned.postfix)) left = -1;
+    if (planned.postfix) right = -1;
+    const bool unary = code == kOperatorNot || IsStepCode(code);
+    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return;
+    if (ChangesVariable(code)) {
+      // Only the last step changes a variable, one that stands for itself.
+      if (step + 1 != compiled.order.size()) return;
+      const int target = IsStepCode(code) ? (planned.postfix ? left : right) : left;
+      if (computed[static_cast<size_t>(target)] ||
+          !MachineTarget(compiled.operands[static_cast<size_t>(target)], code == kOperatorAssign)) {
+        return;
+      }
+      if (!IsStepCode(code) && !fetchable(right)) return;
+      changes = true;
+    } else {
+      if (left >= 0 && !fetchable(left)) return;
+      if (right >= 0 && !fetchable(right)) return;
+    }
+    planned.left = static_cast<int16_t>(left);
+    planned.right = static_cast<int16_t>(right);
+    compiled.machine.push_back(planned);
+    const int keeper = left >= 0 ? left : right;
+    computed[static_cast<size_t>(keeper)] = true;
+    if (left >= 0 && right >= 0) consume(right);
+    consume(position);
+  }
+  int result = -1;
+  for (size_t i = 0; i < size; ++i) {
+    if (consumed[i] || compiled.operands[i].kind == OperandForm::kOperator) continue;
+    if (result >= 0) return;  // operands without an operator between them
+    result = static_cast<int>(i);
+  }
+  if (result < 0 || !fetchable(result)) return;
+  compiled.machineResult = static_cast<int16_t>(result);
+  compiled.machineSuits = true;
+  compiled.machinePure = !changes;
+}
+
+const CompiledList* CompiledExpression::Search(const EquationElementList& list) const {
+  if (!places_.empty()) {
+    const auto found = places_.find(&list);
+    return found != places_.end() ? &lists_[found->second] : nullptr;
+  }
+  for (const CompiledList& compiled : lists_) {
+    if (compiled.list == &list) return &compiled;
+  }
+  return nullptr;
+}
+
+void CompiledExpression::MarkLists() {
+  // A number no other form ever had: what is learned of a list between its
+  // evaluations is kept under it.
+  static std::atomic<uint64_t> lastSerial{0};
+  const uint64_t serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (size_t i = lists_.size(); i-- > 0;) {
+    lists_[i].serial = serial;
+    lists_[i].list->compiledIndex.store(static_cast<uint32_t>(i), std::memory_order_relaxed);
+  }
+}
+
+uint32_t CompiledExpression::Compile(const EquationElementList& root) {
+  // The lists in the order they are found, each after its parent, with how
+  // its facts reach the parent's; made without recursion, since brackets may
+  // nest as deep as the parser allows.
+  struct Found {
+    uint32_t parent;
+    Nesting nesting;
+    int32_t firstSubListSize;  // a call of one argument: the size measure it adds
+  };
+  std::vector<Found> found;
+  std::vector<uint32_t> pending;
+  // A list is met twice where a block's value is its first item's list: it
+  // is compiled once, and its facts reach the list of the block holding it.
+  std::unordered_map<const EquationElementList*, uint32_t> known;
+  const auto add = [&](const EquationElementList& list, uint32_t parent, Nesting nesting, int32_t firstSubListSize) {
+    const auto [place, added] = known.try_emplace(&list, static_cast<uint32_t>(lists_.size()));
+    if (!added) {
+      if (parent != kNoList) found[place->second] = {parent, nesting, firstSubListSize};
+      return place->second;
+    }
+    lists_.emplace_back();
+    lists_.back().list = &list;
+    found.push_back({parent, nesting, firstSubListSize});
+    pending.push_back(place->second);
+    return place->second;
+  };
+  const uint32_t rootIndex = add(root, kNoList, Nesting::kNone, 0);
+
+  while (!pending.empty()) {
+    const uint32_t index = pending.back();
+    pending.pop_back();
+    const EquationElementList& list = *lists_[index].list;
+    const ElementSequence* elements = list.items.get();
+    const size_t size = elements != nullptr ? elements->size() : 0;
+    // The compiled list is filled through its index: `add` may move it.
+    std::vector<CompiledOperand> operands(size);
+    std::vector<std::pair<int, uint16_t>> order;
+    std::vector<FactName> names;
+    std::vector<std::unique_ptr<IndexFacts>> indexFacts;
+    bool literals = false;
+    bool calls = false;
+    bool calcFunctions = false;
+    bool assignment = false;
+    const auto nameOf = [&](const EquationElement& element, bool variable) {
+      const NameId id = InternName(element.name);
+      for (FactName& name : names) {
+        if (name.id == id) {
+          name.variable |= variable;
+          return id;
+        }
+      }
+      names.push_back({id, &element.name, variable});
+      return id;
+    };
+    for (size_t p = 0; p < size; ++p) {
+      const EquationElement* element = (*elements)[p].get();
+      CompiledOperand& operand = operands[p];
+      if (element == nullptr) {
+        operand.kind = OperandForm::kMissing;
+        continue;
+      }
+      // The sign codes before an operand: the prefixes of the operator
+      // element right before it, and its own negate mark.
+      if (element->kind != kElementOperator) {
+        operand.negate = element->negate != 0;
+        const EquationElement* before = p > 0 ? (*elements)[p - 1].get() : nullptr;
+        if (before != nullptr && before->kind == kElementOperator) {
+          operand.prefixed = !before->TrailingCodes().empty();
+          for (const int32_t code : before->TrailingCodes()) {
+            if (code == kOperatorSubtract) {
+              operand.negate = !operand.negate;
+            } else if (code != kOperatorAdd) {
+              operand.signsOnly = false;
+            }
+          }
+        }
+      }
+      switch (element->kind) {
+        case kElementOperator: {
+          operand.kind = OperandForm::kOperator;
+          const int priority =
+              !element->codes.empty() && IsUnary(element->codes.front()) ? kUnaryPriority : element->GetPriority();
+          order.emplace_back(-priority, static_cast<uint16_t>(p));
+          if (element->GetOperatorCode() == kOperatorAssign) assignment = true;
+          break;
+        }
+        case kElementLiteral:
+          literals = true;
+          operand.kind = MachineLiteral(*element, operand) ? OperandForm::kMachineLiteral : OperandForm::kLiteral;
+          break;
+        case kElementVariable:
+          if (element->name.empty()) break;
+          operand.kind = OperandForm::kVariable;
+          operand.id = nameOf(*element, true);
+          break;
+        case kElementIndexed:
+          if (!element->name.empty()) nameOf(*element, false);
+          operand.kind = OperandForm::kIndexed;
+          operand.id = InternName(element->name);
+          if (element->indexes) {
+            indexFacts.push_back(FactsOfIndexes(*element->indexes));
+            IndexFacts& facts = *indexFacts.back();
+            operand.indexFacts = &facts;
+            for (const std::unique_ptr<EquationElement>& block : *element->indexes) {
+              const bool listed = block && block->items;
+              if (listed) add(*block->items, kNoList, Nesting::kNone, 0);
+              facts.indexLists.push_back(listed ? block->items.get() : nullptr);
+            }
+          }
+          break;
+        case kElementCall: {
+          calls = true;
+          const std::string_view name = CallName(*element);
+          if (name == "calcfunc" || name == "calcvalues") calcFunctions = true;
+          operand.kind = OperandForm::kCall;
+          if (element->items) {
+            const bool one = element->items->Size() == 1;
+            add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
+                one ? element->items->GetFirstSubListSize() : 0);
+          }
+          break;
+        }
+        case kElementBlock:
+        case kElementKind6: {
+          const EquationElementList* valueList = BlockValueList(*element);
+          operand.kind = valueList != nullptr ? OperandForm::kBlock : OperandForm::kEmptyBlock;
+          // Only a block's own list adds to the facts (never one of kind 6).
+          uint32_t own = kNoList;
+          if (element->kind == kElementBlock && element->items) {
+            own = add(*element->items, index, Nesting::kBlock, 0);
+          }
+          if (valueList != nullptr) {
+            operand.sub = valueList;
+            if (valueList != element->items.get() || own == kNoList) add(*valueList, kNoList, Nesting::kNone, 0);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    std::sort(order.begin(), order.end());
+    CompiledList& compiled = lists_[index];
+    compiled.operands = std::move(operands);
+    compiled.order.reserve(order.size());
+    for (const auto& [priority, position] : order) compiled.order.push_back(position);
+    compiled.names = std::move(names);
+    compiled.indexFacts = std::move(indexFacts);
+    compiled.literals = literals;
+    compiled.calls = calls;
+    compiled.calcFunctions = calcFunctions;
+    compiled.assignment = assignment;
+    compiled.formulaDefinition =
+        size > 0 && (*elements)[0] != nullptr && (*elements)[0]->GetOperatorCode() == kOperatorBitAnd;
+  }
+
+  // What the lists' operands refer to, by their compiled forms.
+  for (CompiledList& compiled : lists_) {
+    for (CompiledOperand& operand : compiled.operands) {
+      if (operand.sub != nullptr) operand.subList = &lists_[known.at(operand.sub)];
+    }
+    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) {
+      for (const EquationElementList* list : facts->indexLists) {
+        facts->lists.push_back(list != nullptr ? &lists_[known.at(list)] : nullptr);
+      }
+    }
+  }
+
+  // The facts of the nested lists reach their parents: a list comes after
+  // its parent, so walking backwards merges each list before its parent's.
+  for (size_t i = lists_.size(); i-- > 1;) {
+    const Found& from = found[i];
+    if (from.parent == kNoList) continue;
+    const CompiledList& inner = lists_[i];
+    CompiledList& outer = lists_[from.parent];
+    outer.literals |= inner.literals;
+    outer.calls |= inner.calls;
+    outer.calcFunctions |= inner.calcFunctions;
+    outer.assignment |= inner.assignment;
+    for (const FactName& name : inner.names) {
+      const auto same = std::find_if(outer.names.begin(), outer.names.end(),
+                                     [&](const FactName& n) { return n.id == name.id; });
+      if (same == outer.names.end()) {
+        outer.names.push_back(name);
+      } else {
+        same->variable |= name.variable;
+      }
+    }
+    // The size measure looks into calls of one argument and into blocks.
+    if (from.nesting == Nesting::kCallOfOne) {
+      outer.callListSize = std::max({outer.callListSize, from.firstSubListSize, inner.callListSize});
+    } else if (from.nesting == Nesting::kBlock) {
+      outer.callListSize = std::max(outer.callListSize, inner.callListSize);
+    }
+  }
+  // The machine programs: a list's blocks and index lists come after it.
+  for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i]);
+  return rootIndex;
+}
+
+namespace {
+
+// The form of the evaluation under way on this thread that made its own.
+thread_local const CompiledExpression* tMadeForm = nullptr;
+
+}  // namespace
+
+ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
+  if (expression.frozenSerial != 0) {
+    list_ = expression.Compiled().Of(list);
+    if (list_ != nullptr) return;
+  }
+  if (tMadeForm != nullptr) {
+    list_ = tMadeForm->Of(list);
+    if (list_ != nullptr) return;
+  }
+  made_ = std::make_unique<CompiledExpression>(list);
+  list_ = made_->Root();
+  previous_ = tMadeForm;
+  tMadeForm = made_.get();
+}
+
+ListForm::~ListForm() {
+  if (made_) tMadeForm = previous_;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,268 @@
+// The machine program of a compiled list: its operands fetched as machine
+// numbers (literals, variables by the ids of their names, the values of
+// blocks and array elements whose lists are programs of their own), its
+// operators computed by the operator table's machine steps, and its one
+// change of a variable, the last step, stored where the variable stands.
+// Everything before the last step only reads, so where the program cannot
+// go on (a value that is no machine number, an answer the number model
+// must give, a name no table holds, a stop) it gives the list back to the
+// reduction before anything was changed, and the reduction does all that it
+// would have done.
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "platform/stack_room.h"
+#include "runtime/cpu_throttle.h"
+#include "runtime/run_control.h"
+#include "script/expr/compiled_lists.h"
+#include "script/expr/equation_item.h"
+#include "script/expr/machine_program.h"
+#include "script/expr/operator_application.h"
+#include "script/expr/operator_codes.h"
+#include "script/values/operator_table.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr VariableTable::Access kDone = VariableTable::Access::kDone;
+
+// The stack a program leaves for the lists of its blocks and for the
+// reduction, as the reduction itself leaves it.
+constexpr size_t kMachineStackReserve = 64 * 1024;
+
+// A value of the program: what an EvalValue holds of a machine number.
+// (Left uninitialised until set: a program runs over and over.)
+struct Register {
+  MachineNumber number;
+  const std::string* name;
+  int32_t tokenPosition;
+  bool computed;
+  // Read from an array element that carries a name of its own: the
+  // program does not give it on as the list's value.
+  bool foreignName;
+};
+
+class MachineRun {
+ public:
+  MachineRun(EquationItem& expression, const CompiledList& list)
+      : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
+    // Only the flags are set: a register is written before it is read.
+    for (size_t i = 0; i < list.operands.size(); ++i) registers_[i].computed = false;
+  }
+
+  bool Run(Register& out) {
+    const ElementSequence& elements = *list_.list->items;
+    for (const CompiledList::MachineStep& step : list_.machine) {
+      if (!Apply(step, elements)) return false;
+    }
+    Register& result = registers_[static_cast<size_t>(list_.machineResult)];
+    if (!result.computed && !Fetch(list_.machineResult, elements, result)) return false;
+    if (result.foreignName) return false;
+    out = result;
+    return true;
+  }
+
+ private:
+  // The operand's own value, its signs applied.
+  bool Fetch(int position, const ElementSequence& elements, Register& out) {
+    const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
+    const EquationElement& element = *elements[static_cast<size_t>(position)];
+    out.name = nullptr;
+    out.computed = false;
+    out.foreignName = false;
+    switch (operand.kind) {
+      case OperandForm::kMachineLiteral:
+        out.number = operand.literal;
+        out.tokenPosition = operand.literalToken;
+        break;
+      case OperandForm::kVariable: {
+        VariableTable::NumberEntry entry;
+        if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+        out.number = entry.number;
+        out.name = &element.name;
+        out.tokenPosition = entry.tokenPosition;
+        break;
+      }
+      case OperandForm::kBlock: {
+        MachineValue inner;
+        if (!RunMachineList(expression_, *operand.subList, inner)) return false;
+        out.number = inner.number;
+        out.name = inner.name;
+        out.tokenPosition = inner.tokenPosition;
+        break;
+      }
+      case OperandForm::kIndexed: {
+        int32_t tuple[kMostIndexes];
+        size_t count = 0;
+        if (!Tuple(*operand.indexFacts, tuple, count)) return false;
+        VariableTable::NumberEntry entry;
+        bool named = false;
+        if (PeekVariableElementNumber(expression_, operand.id, std::span<const int32_t>(tuple, count), entry, named) !=
+            kDone) {
+          return false;
+        }
+        out.number = entry.number;
+        out.tokenPosition = entry.tokenPosition;
+        out.foreignName = named;
+        break;
+      }
+      default:
+        return false;
+    }
+    if (operand.negate) out.number.Negate();
+    return true;
+  }
+
+  // The index tuple of an array element, each index a machine number in
+  // the int range.
+  bool Tuple(const IndexFacts& facts, int32_t* tuple, size_t& count) {
+    if (facts.lists.size() > kMostIndexes || !IndexesChangeNothing(expression_, facts)) return false;
+    count = 0;
+    for (const CompiledList* index : facts.lists) {
+      int32_t position = 0;
+      if (index != nullptr) {
+        MachineValue value;
+        if (!RunMachineList(expression_, *index, value) || !value.number.FittingInt(position)) return false;
+      }
+      tuple[count++] = position;
+    }
+    return true;
+  }
+
+  bool Operand(int position, const ElementSequence& elements, Register& out) {
+    Register& slot = registers_[static_cast<size_t>(position)];
+    if (slot.computed) {
+      out = slot;
+      return true;
+    }
+    return Fetch(position, elements, out);
+  }
+
+  bool Store(const CompiledOperand& target, const EquationElement& element, const MachineNumber& number,
+             int32_t tokenPosition, VariableTable::StoreMode mode) {
+    return StoreVariableNumber(expression_, target.id, element.name, number, tokenPosition, mode) == kDone;
+  }
+
+  bool Apply(const CompiledList::MachineStep& step, const ElementSequence& elements) {
+    const OperatorRow& row = OperatorRowOf(step.code);
+    Register value{};
+    Register a;
+    Register b;
+    switch (row.family) {
+      case OperatorFamily::kValue:
+        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b)) return false;
+        if (!row.machine(a.number, b.number, value.number)) return false;
+        break;
+      case OperatorFamily::kTruth:
+        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b)) return false;
+        value.number = MachineNumber::Int(row.machineTruth(a.number, b.number) ? 1 : 0);
+        break;
+      case OperatorFamily::kNot:
+        if (!Operand(step.right, elements, b)) return false;
+        value.number = MachineNumber::Int(b.number.IsZero() ? 1 : 0);
+        break;
+      case OperatorFamily::kAssign: {
+        const bool computed = registers_[static_cast<size_t>(step.right)].computed;
+        if (!Operand(step.right, elements, b) || b.foreignName || RunStopRequested()) return false;
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
+        const EquationElement& element = *elements[static_cast<size_t>(step.left)];
+        if (target.kind == OperandForm::kIndexed) {
+          if (!StoreElement(target, element, b)) return false;
+        } else if (!Store(target, element, b.number, b.tokenPosition,
+                          computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
+          return false;
+        }
+        value = b;
+        break;
+      }
+      case OperatorFamily::kStep: {
+        const int position = step.postfix ? step.left : step.right;
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
+        const EquationElement& element = *elements[static_cast<size_t>(position)];
+        if (RunStopRequested()) return false;
+        VariableTable::NumberEntry stepped;
+        if (StepVariableNumber(expression_, target.id, element.name, step.code == kOperatorIncrement ? 1 : -1,
+                               stepped) != kDone) {
+          return false;
+        }
+        value.number = stepped.number;
+        value.name = &element.name;
+        value.tokenPosition = stepped.tokenPosition;
+        break;
+      }
+      case OperatorFamily::kCompound: {
+        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b) || RunStopRequested()) return false;
+        if (!OperatorRowOf(row.plain).machine(a.number, b.number, value.number)) return false;
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
+        if (!Store(target, *elements[static_cast<size_t>(step.left)], value.number, a.tokenPosition,
+                   VariableTable::StoreMode::kOverNumber)) {
+          return false;
+        }
+        value.name = a.name;
+        value.tokenPosition = a.tokenPosition;
+        break;
+      }
+      default:
+        return false;
+    }
+    value.computed = true;
+    const int keeper = step.left >= 0 ? step.left : step.right;
+    registers_[static_cast<size_t>(keeper)] = value;
+    return true;
+  }
+
+  // An element of an array variable that holds an array of as many
+  // dimensions as the tuple has indexes, set where the array stands (grown
+  // to hold it), as the reduction's store in place sets it.
+  bool StoreElement(const CompiledOperand& target, const EquationElement& element, const Register& value) {
+    if (expression_.windowCreated != 0) return false;
+    int32_t tuple[kMostIndexes];
+    size_t count = 0;
+    if (!Tuple(*target.indexFacts, tuple, count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (tuple[i] < 0) return false;  // reported by the reduction
+    }
+    return StoreHeldElementInPlace(expression_, target.id, element.name, std::span<const int32_t>(tuple, count),
+                                   EvalValue::Held(value.number, value.name, value.tokenPosition));
+  }
+
+  static constexpr size_t kMostIndexes = 8;
+
+  EquationItem& expression_;
+  const CompiledList& list_;
+  alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
+  Register* registers_;
+};
+
+}  // namespace
+
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+  // The machine numbers stay what they are while the run is stopped: the
+  // reduction stops.
+  if (!list.machineSuits || RunStopRequested()) return false;
+  // A list nested deeper than the stack allows: the reduction reports it.
+  if (platform::StackRoomBytes() < kMachineStackReserve) return false;
+  // One turn of the throttle for the list's steps.
+  ThrottleCpu(true);
+  // A list that cannot be computed (IsComputable) becomes a formula; the
+  // program never runs one to its end: it fetches or changes every variable
+  // of the list, and one that holds a formula or is held by no table gives
+  // the list back, as does a variable that holds no machine number. So a
+  // program that ends ran a list that can be computed.
+  MachineRun run(expression, list);
+  Register result;
+  if (!run.Run(result)) return false;
+  out.number = result.number;
+  out.name = result.name;
+  out.tokenPosition = result.tokenPosition;
+  return true;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,31 @@
+#pragma once
+
+// The machine program of a compiled list (compiled_lists.h), internal to the
+// expression engine: see machine_program.cpp.
+
+#include <cstdint>
+#include <string>
+
+#include "script/values/machine_number.h"
+
+namespace orbenta {
+
+class EquationItem;
+struct CompiledList;
+
+// A list's value as the program gives it: a machine number, the name of
+// the variable it was read from (null for a computed value or a literal)
+// and its token position, as a held value of the reduction carries them.
+struct MachineValue {
+  MachineNumber number;
+  const std::string* name = nullptr;
+  int32_t tokenPosition = 0;
+};
+
+// Runs the list's machine program: true with `out` the list's value, as the
+// reduction would give it and with every change the reduction would make;
+// false, with nothing changed, where the reduction is to evaluate the list.
+// Not while the trace log is written: the program writes no lines.
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
+
+}  // namespace orbenta

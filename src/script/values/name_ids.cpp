@@ -1,0 +1,41 @@
+#include "script/values/name_ids.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace orbenta {
+
+namespace {
+
+struct TransparentHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+};
+
+class NameRegistry {
+ public:
+  NameId Intern(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = ids_.find(name); found != ids_.end()) return found->second;
+    const NameId id = static_cast<NameId>(ids_.size()) + 1;
+    ids_.emplace(std::string(name), id);
+    return id;
+  }
+
+ private:
+  std::mutex mutex_;  // guards ids_
+  std::unordered_map<std::string, NameId, TransparentHash, std::equal_to<>> ids_;
+};
+
+NameRegistry& Registry() {
+  static NameRegistry& registry = *new NameRegistry();  // never destroyed: tables may change during exit
+  return registry;
+}
+
+}  // namespace
+
+NameId InternName(std::string_view name) { return Registry().Intern(name); }
+
+}  // namespace orbenta

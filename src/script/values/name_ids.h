@@ -1,0 +1,22 @@
+#pragma once
+
+// Name ids: every distinct variable name gets a number the first time it is
+// asked for, and keeps it for the life of the process. A variable table
+// finds an entry by the id of its name without comparing texts; a compiled
+// statement knows the ids of its names from the time it is compiled, so
+// that looking a variable up is an index, not a search.
+
+#include <cstdint>
+#include <string_view>
+
+namespace orbenta {
+
+using NameId = uint32_t;
+
+// No name: the id of no text (ids of names start at 1).
+inline constexpr NameId kNoNameId = 0;
+
+// The id of the name; the same text always gives the same id. Any thread.
+NameId InternName(std::string_view name);
+
+}  // namespace orbenta

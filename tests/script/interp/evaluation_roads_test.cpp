@@ -1,0 +1,315 @@
+// Scripts run on the compiled road and on the item road, the reference: the
+// two must give every script the same run, with the trace log off and on:
+// the same report, message boxes, script errors and variables, and with the
+// log on the same lines in it. The scripts are the example scripts, a table
+// of statements at the edges of the language and random programs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/trace_log.h"
+#include "script/expr/evaluation_road.h"
+#include "script/expr/function_calls.h"
+#include "script/interp/interp_test_support.h"
+#include "script/interp/script_function_caller.h"
+#include "script/values/variable_array.h"
+#include "support/temp_dir.h"
+
+namespace orbenta::test {
+namespace {
+
+// What a run leaves to be seen.
+struct Seen {
+  std::vector<std::string> lines;  // the run's end, its report and boxes, errors and variables
+  std::vector<std::string> trace;  // the lines of the trace log, without their times
+
+  bool operator==(const Seen&) const = default;
+};
+
+std::string Describe(const VariableItem& item) {
+  std::string text = "kind " + std::to_string(item.kind) + " name " + item.name.value_or("<none>");
+  if (item.kind == kItemValue && item.value) {
+    const XVariable& value = *item.value;
+    std::string valueText = "<no text>";
+    value.GetValue(valueText);
+    text += " value kind " + std::to_string(value.kind) + " ref " + std::to_string(value.refKind) + " [" + valueText +
+            "] named " + value.name.value_or("<none>") + " token " + std::to_string(value.tokenPosition);
+    if (value.number) text += " number kind " + std::to_string(value.number->kind) +
+                              " width " + std::to_string(value.number->intType);
+  } else if (item.kind == kItemArray && item.array) {
+    text += " array of " + std::to_string(item.array->Count());
+    for (int32_t i = 0; i < item.array->Count(); ++i) {
+      const VariableItem* element = item.array->ElementAt(i);
+      text += " {" + (element != nullptr ? Describe(*element) : std::string("absent")) + "}";
+    }
+  } else if (item.kind == kItemFormula && item.formula) {
+    text += " formula " + item.formula->text + " / " + (item.formula->elements ? item.formula->elements->ToText() : "");
+  }
+  return text;
+}
+
+class EvaluationRoads : public InterpreterTest {
+ protected:
+  EvaluationRoads()
+      : previousCaller_(FunctionCallerInstance()),
+        previousRoad_(CurrentEvaluationRoad()),
+        previousExtreme_(App().options.EnableExtNumber),
+        previousTrace_(GlobalTraceLog().Enabled()),
+        previousLimit_(GlobalTraceLog().SizeLimit()),
+        previousFolder_(GlobalTraceLog().Folder()),
+        logs_("orbenta-roads-trace") {
+    InstallFunctionDispatcher();
+    App().options.EnableExtNumber = true;
+  }
+  ~EvaluationRoads() override {
+    GlobalTraceLog().SetEnabled(previousTrace_);
+    GlobalTraceLog().SetSizeLimit(previousLimit_);
+    GlobalTraceLog().SetFolder(previousFolder_);
+    App().options.EnableExtNumber = previousExtreme_;
+    SetEvaluationRoad(previousRoad_);
+    SetFunctionCaller(previousCaller_);
+  }
+
+  Seen RunSeen(const std::string& script, EvaluationRoad road, bool trace) {
+    SetEvaluationRoad(road);
+    script_.EndRun();
+    ApplicationErrorReporter().ClearErrorRecords();
+    std::string log;
+    if (trace) {
+      GlobalTraceLog().SetFolder((logs_.path() / "").string());
+      GlobalTraceLog().SetSizeLimit(int64_t{1} << 40);
+      GlobalTraceLog().Init(1);
+      log = GlobalTraceLog().CurrentFileName();
+      GlobalTraceLog().SetEnabled(true);
+    }
+    const size_t reportBefore = Report().size();
+    const size_t boxesBefore = boxes_->Boxes().size();
+    Seen seen;
+    try {
+      seen.lines.push_back(script_.Open(script) && script_.Start(nullptr) ? "ran" : "failed");
+    } catch (const std::exception& error) {
+      seen.lines.push_back(std::string("ended: ") + error.what());
+    }
+    GlobalTraceLog().SetEnabled(false);
+    const std::vector<std::string> report = Report();
+    for (size_t i = reportBefore; i < report.size(); ++i) seen.lines.push_back("report: " + report[i]);
+    const auto& boxes = boxes_->Boxes();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+      seen.lines.push_back("box: " + boxes[i].caption + ": " + boxes[i].text);
+    }
+    ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) {
+      seen.lines.push_back("error: " + std::to_string(record.line) + " " + record.text.value_or("<no text>"));
+    });
+    for (const std::string& name : script_.globals.Names()) {
+      const std::unique_ptr<VariableItem> item = script_.globals.Find(name.c_str());
+      seen.lines.push_back("variable " + name + ": " + (item ? Describe(*item) : std::string("<none>")));
+    }
+    if (trace) {
+      std::ifstream in(log, std::ios::binary);
+      std::string line;
+      while (std::getline(in, line)) {
+        // "H:M:S.ms text\r": the text.
+        const size_t blank = line.find(' ');
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        seen.trace.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+      }
+      std::filesystem::remove(log);
+    }
+    script_.EndRun();
+    return seen;
+  }
+
+  // The script on both roads, with the trace log off and on.
+  void ExpectSameRuns(const std::string& script) {
+    const Seen reference = RunSeen(script, EvaluationRoad::kItems, false);
+    const Seen compiled = RunSeen(script, EvaluationRoad::kCompiled, false);
+    EXPECT_EQ(compiled.lines, reference.lines) << script;
+    const Seen tracedReference = RunSeen(script, EvaluationRoad::kItems, true);
+    const Seen tracedCompiled = RunSeen(script, EvaluationRoad::kCompiled, true);
+    EXPECT_EQ(tracedCompiled.lines, reference.lines) << script;
+    EXPECT_EQ(tracedReference.lines, reference.lines) << script;
+    EXPECT_EQ(tracedCompiled.trace, tracedReference.trace) << script;
+    if (tracedCompiled.trace != tracedReference.trace) {
+      // The first line that differs, where the whole logs are too long to read.
+      const size_t n = std::min(tracedCompiled.trace.size(), tracedReference.trace.size());
+      for (size_t i = 0; i < n; ++i) {
+        if (tracedCompiled.trace[i] != tracedReference.trace[i]) {
+          ADD_FAILURE() << "trace line " << i << ": compiled [" << tracedCompiled.trace[i] << "] items ["
+                        << tracedReference.trace[i] << "]";
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  FunctionCaller* previousCaller_;
+  EvaluationRoad previousRoad_;
+  bool previousExtreme_;
+  bool previousTrace_;
+  int64_t previousLimit_;
+  std::string previousFolder_;
+  TempDir logs_;
+};
+
+TEST_F(EvaluationRoads, TheExampleScriptsRunAlike) {
+  for (const auto& entry : std::filesystem::directory_iterator(ORBENTA_EXAMPLES_DIR)) {
+    // The files example writes a file of a fixed name, which the example tests
+    // of orbenta-run write at the same time.
+    if (entry.path().extension() != ".orbscr" || entry.path().stem() == "files") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    SCOPED_TRACE(entry.path().filename().string());
+    ExpectSameRuns(text.str());
+  }
+}
+
+// Values of every machine kind and width, and others beside them.
+const char* const kPrelude =
+    "a = 7; b = -3; c = 0; d = 2.5; e = -0.75; n = -0.0;\n"
+    "big = 46341 * 46341; low = 0 - 2147483 * 1000 - 648; top = 2147483 * 1000 + 647;\n"
+    "huge = 3037000499 * 3; wide = 1234567 * 1234567 * 1234567;\n"
+    "t = \"12\"; u = \"ab\"; x = toextnumber(5); q = 1 / 3;\n";
+
+TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
+  const char* const statements[] = {
+      // machine numbers at the edges of their widths
+      "r = top + 1; s = low - 1; v = top * top; w = wide * wide; z = -low; print(r, s, v, w, z);",
+      "r = huge + huge; r2 = huge * 4; r3 = 0 - huge - huge - huge - huge; print(r, r2, r3, gettype(r2));",
+      "r = a / c; r2 = a % c; r3 = d / e; r4 = low % -1; r5 = 7 / 2; print(r, r2, r3, r4, r5);",
+      "r = top; r++; s = low; s--; v = d; v += 1; w = a; w *= d; z = 2; z ^= 31; print(r, s, v, w, z);",
+      "print(a < d, n == 0, c == n, q < 1, x == 5, t == 12, u != a, !c, !n, a && d, c || n);",
+      // signs and prefixes, blocks and commas
+      "r = -a * -b - -c; r2 = - -a; r3 = a + !c; r4 = -(a + b) * 2; r5 = ((a)); r6 = (a, b); print(r, r2, r3, r4, r5, r6);",
+      "r = a * -(b - d) + !(c) - -(-(e)); print(r);",
+      // assignments inside expressions, chains
+      "r = (s = 3) + s; r2 = s2 = a; r3 = a++; r4 = ++a; print(r, s, r2, s2, r3, r4, a);",
+      // variables that do not exist yet: formulas
+      "m = y1 + 1; print(gettype(m)); y1 = 2; print(calcfunc(m, {3}, {\"y1\"}));",
+      "m = a + y2; y2 = 1; print(gettype(m)); k = m; print(gettype(k));",
+      "&f = x1 ^ 2 + 1; print(calcfunc(f, {3}, {\"x1\"}));",
+      // texts
+      "w = \"ab\"; for (i = 0; i < 3; i++) { w = w + \"x\"; } w = w + 5; print(w, strlen(w));",
+      "w = \"p;q;r\"; k = strtok(w, \";\"); z = w; print(k, strtok(z, \";\"), strtok(w, \";\"));",
+      "w = 5; w += \";s;t\"; print(w, strtok(w, \";\"), gettype(w));",
+      // arrays and matrices
+      "for (i = 0; i < 6; i++) { ar[i] = i * d; } s = 0; for (i = 0; i < 6; i++) { s = s + ar[i]; ar[i] = s; }"
+      " print(s, ar[5], ar[9], ar[-1]);",
+      "m[1][2] = 5; m[2][0] = 7; m[0][4] = 1; print(m[1][2], m[2][0], m[0][0], m[2][4], m[0][2]);",
+      "v[2] = \"x\"; v[0] = v[2] + 1; v[1] = a; v[3] = v[1] + v[0]; print(v[0], v[1], v[2], v[3]);",
+      "k = 0; w[k++] = 5; w[k++] = 6; w[w[0] - 4] = 9; print(w[0], w[1], k);",
+      "mm = creatematrix(2, 2); mm[1][1] = 4; mm[0][0] = mm[1][1] * 2; print(mm[1][1], mm[0][1], mm[0][0]);",
+      "p[0] = top; p[1] = p[0] + 1; p[2] = p[1] * 2; print(p[0], p[1], p[2], gettype(p[2]));",
+      "z[3] = 1; z[4294967296] = 2; print(z[3]);",
+      "z[1] = 1; print(z[2147483647 + 1]);",
+      "z[1] = 5; print(z[1.9], z[d], z[-0.5]);",
+      // calls and recursion
+      "function g(number k) { h[0] = k; return k * 2; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], g(4), h[0]);",
+      "function fact(number k) { if (k < 2) { return 1; } return k * fact(k - 1); } print(fact(12), fact(13), fact(20));",
+      "function two(number p, number r) { return p * 10 + r; } print(two(1, 2), two(3), two(1, 2, 3));",
+      "function loc(number p) { zz = p + 1; return zz; } zz = 100; print(loc(1), zz); print(loc(2));",
+      "function nothing(number p) { p = p + 1; } print(gettype(nothing(1)));",
+      // loops, switches, errors
+      "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
+      "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
+      "k = 3; switch (k) { case 1: print(1); case 3: print(3); case 4: print(4); break; default: print(9); }",
+      "r = 1 +; print(2);",
+      "r = (1 + 2; print(3);",
+      "r = sin(x) 2; print(4);",
+      "r = undefinedfunction(1); print(5);",
+  };
+  // Twice: the second time the variables the statements make exist.
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(statement);
+    ExpectSameRuns(script);
+  }
+}
+
+// A random program of the language's statements over a few variables:
+// integers near the edges of int and __int64, doubles, texts, arrays,
+// loops, branches and a recursive function.
+class RandomProgram {
+ public:
+  explicit RandomProgram(uint32_t seed) : rng_(seed) {}
+
+  std::string Make() {
+    std::string text =
+        "function f(number p, number q) { if (p < 1) { return q; } r0 = p * q - 1; return f(p - 1, r0 % 1000) + p; }\n"
+        "v0 = 3; v1 = -2147483647; v2 = 2147483646; v3 = 2.5; v4 = 9007199254740993 * 1; v5 = \"7\";\n"
+        "for (i = 0; i < 4; i++) { ar[i] = i * 3; }\n";
+    const int statements = 6 + Pick(8);
+    for (int i = 0; i < statements; ++i) text += Statement(0);
+    text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n";
+    return text;
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+  std::string Variable() { return "v" + std::to_string(Pick(6)); }
+
+  std::string Operand(int depth) {
+    switch (Pick(depth > 2 ? 4 : 8)) {
+      case 0: return std::to_string(Pick(2) == 0 ? Pick(10) : Pick(100000));
+      case 1: {
+        const char* const edges[] = {"2147483647", "2147483648", "46341", "65536", "1073741824", "0.5", "3037000499"};
+        return edges[Pick(7)];
+      }
+      case 2:
+      case 3: return Variable();
+      case 4: return "ar[" + std::to_string(Pick(5)) + "]";
+      case 5: return "(" + Expression(depth + 1) + ")";
+      case 6: return "-" + Operand(depth + 1);
+      default: return "f(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
+    }
+  }
+
+  std::string Expression(int depth) {
+    const char* const operators[] = {" + ", " - ", " * ", " / ", " % ", " < ", " == ", " != ", " && ", " || ", " >= "};
+    std::string text = Operand(depth);
+    const int count = Pick(3);
+    for (int i = 0; i < count; ++i) text += operators[Pick(11)] + Operand(depth);
+    return text;
+  }
+
+  std::string Statement(int depth) {
+    switch (Pick(depth > 1 ? 5 : 8)) {
+      case 0:
+      case 1: return Variable() + " = " + Expression(0) + ";\n";
+      case 2: return "ar[" + std::to_string(Pick(6)) + "] = " + Expression(0) + ";\n";
+      case 3: {
+        const char* const compounds[] = {" += ", " -= ", " *= "};
+        return Variable() + compounds[Pick(3)] + Operand(1) + ";\n";
+      }
+      case 4: return Variable() + (Pick(2) == 0 ? "++;\n" : "--;\n");
+      case 5:
+        return "for (k" + std::to_string(depth) + " = 0; k" + std::to_string(depth) + " < " +
+               std::to_string(1 + Pick(4)) + "; k" + std::to_string(depth) + "++) {\n" + Statement(depth + 1) +
+               Statement(depth + 1) + "}\n";
+      case 6:
+        return "if (" + Expression(0) + ") {\n" + Statement(depth + 1) + "} else {\n" + Statement(depth + 1) + "}\n";
+      default: return "print(" + Expression(0) + ", " + Variable() + ");\n";
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const std::string program = RandomProgram(seed).Make();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectSameRuns(program);
+  }
+}
+
+}  // namespace
+}  // namespace orbenta::test
