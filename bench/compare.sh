@@ -8,7 +8,7 @@
 #   2. whole processes: orbenta-run against bc and gp on the same calculations
 #      (long integers; roots, logarithms, e and sines of 1 000 to 100 000
 #      digits), each computed and printed by a script;
-#   3. script speed, whole processes: orbenta-run against bc and Python 3 on the
+#   3. script speed, whole processes: orbenta-run against bc, gp and Python 3 on the
 #      same small programs (loops, recursion, calls, arrays, the sieve, texts,
 #      start-up) in paired starts, and the peak memory of Orbenta on an array,
 #      long loops, a script of ten million bytes and the sieve.

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Table 3 of bench/compare.sh: script speed and memory, whole processes.
 
-The same small programs in Orbenta's script language, in bc and in Python 3.
-Every program is started --repeat times; the starts are paired (one round runs
-Orbenta, bc and Python one after the other), so that the load of a shared
+The same small programs in Orbenta's script language, in bc, in gp and in
+Python 3. Every program is started --repeat times; the starts are paired (one
+round runs Orbenta, bc, gp and Python one after the other), so that the load of a shared
 machine falls on all of them alike. The table shows the median wall time and
 the median peak memory (maximum resident set of that process alone), and every
 program that finished must print the same numbers.
@@ -25,10 +25,11 @@ import time
 WORK, ORBENTA, REPEAT, TIMEOUT = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
 PYTHON = shutil.which("python3") or ""
 BC = shutil.which("bc") or ""
+GP = shutil.which("gp") or ""
 
 
-def program(name, label, orbenta, bc, python):
-    return {"name": name, "label": label, "orb": orbenta, "bc": bc, "py": python}
+def program(name, label, orbenta, bc, python, gp=""):
+    return {"name": name, "label": label, "orb": orbenta, "bc": bc, "py": python, "gp": gp}
 
 
 SIEVE_N = 1000000
@@ -37,40 +38,48 @@ PROGRAMS = [
     program("loop6", "loop of 10^6 steps summing",
             "s = 0;\nfor (i = 0; i < 1000000; i++) {\n  s = s + i;\n}\nprint(s);\n",
             "s = 0\nfor (i = 0; i < 1000000; i++) { s = s + i }\ns\n",
-            "s = 0\nfor i in range(1000000):\n    s = s + i\nprint(s)\n"),
+            "s = 0\nfor i in range(1000000):\n    s = s + i\nprint(s)\n",
+            "s = 0; for (i = 0, 999999, s = s + i); print(s)\n"),
     program("loop7", "loop of 10^7 steps summing",
             "s = 0;\nfor (i = 0; i < 10000000; i++) {\n  s = s + i;\n}\nprint(s);\n",
             "s = 0\nfor (i = 0; i < 10000000; i++) { s = s + i }\ns\n",
-            "s = 0\nfor i in range(10000000):\n    s = s + i\nprint(s)\n"),
+            "s = 0\nfor i in range(10000000):\n    s = s + i\nprint(s)\n",
+            "s = 0; for (i = 0, 9999999, s = s + i); print(s)\n"),
     program("fib25", "recursive fib(25)",
             "function fib(number n) {\n  if (n < 2) {\n    return n;\n  }\n  return fib(n - 1) + fib(n - 2);\n}\n"
             "print(fib(25));\n",
             "define f(n) { if (n < 2) return (n); return (f(n - 1) + f(n - 2)); }\nf(25)\n",
-            "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\nprint(fib(25))\n"),
+            "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\nprint(fib(25))\n",
+            "fib(n) = if (n < 2, n, fib(n - 1) + fib(n - 2))\nprint(fib(25))\n"),
     program("fib30", "recursive fib(30)",
             "function fib(number n) {\n  if (n < 2) {\n    return n;\n  }\n  return fib(n - 1) + fib(n - 2);\n}\n"
             "print(fib(30));\n",
             "define f(n) { if (n < 2) return (n); return (f(n - 1) + f(n - 2)); }\nf(30)\n",
-            "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\nprint(fib(30))\n"),
+            "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\nprint(fib(30))\n",
+            "fib(n) = if (n < 2, n, fib(n - 1) + fib(n - 2))\nprint(fib(30))\n"),
     program("calls", "nested loops, 10^6 calls of f(a, b)",
             "function f(number a, number b) {\n  return a + b;\n}\ns = 0;\nfor (i = 0; i < 1000; i++) {\n"
             "  for (j = 0; j < 1000; j++) {\n    s = s + f(i, j);\n  }\n}\nprint(s);\n",
             "define f(a, b) { return (a + b); }\ns = 0\n"
             "for (i = 0; i < 1000; i++) { for (j = 0; j < 1000; j++) { s = s + f(i, j) } }\ns\n",
             "def f(a, b):\n    return a + b\ns = 0\nfor i in range(1000):\n    for j in range(1000):\n"
-            "        s = s + f(i, j)\nprint(s)\n"),
+            "        s = s + f(i, j)\nprint(s)\n",
+            "f(a, b) = a + b\ns = 0; for (i = 0, 999, for (j = 0, 999, s = s + f(i, j))); print(s)\n"),
     program("nested", "nested loops 1000 x 1000",
             "s = 0;\nfor (i = 0; i < 1000; i++) {\n  for (j = 0; j < 1000; j++) {\n    s = s + i * j;\n  }\n}\n"
             "print(s);\n",
             "s = 0\nfor (i = 0; i < 1000; i++) { for (j = 0; j < 1000; j++) { s = s + i * j } }\ns\n",
-            "s = 0\nfor i in range(1000):\n    for j in range(1000):\n        s = s + i * j\nprint(s)\n"),
+            "s = 0\nfor i in range(1000):\n    for j in range(1000):\n        s = s + i * j\nprint(s)\n",
+            "s = 0; for (i = 0, 999, for (j = 0, 999, s = s + i * j)); print(s)\n"),
     program("array", "array of 10^5: fill, sum, write back",
             "n = 100000;\nfor (i = 0; i < n; i++) {\n  a[i] = i;\n}\ns = 0;\nfor (i = 0; i < n; i++) {\n"
             "  s = s + a[i];\n  a[i] = s;\n}\nprint(s, a[n - 1]);\n",
             "n = 100000\nfor (i = 0; i < n; i++) { a[i] = i }\ns = 0\n"
             "for (i = 0; i < n; i++) { s = s + a[i]; a[i] = s }\ns\na[n - 1]\n",
             "n = 100000\na = [0] * n\nfor i in range(n):\n    a[i] = i\ns = 0\nfor i in range(n):\n"
-            "    s = s + a[i]\n    a[i] = s\nprint(s, a[n - 1])\n"),
+            "    s = s + a[i]\n    a[i] = s\nprint(s, a[n - 1])\n",
+            "n = 100000; a = vector(n); for (i = 1, n, a[i] = i - 1)\n"
+            "s = 0; for (i = 1, n, s = s + a[i]; a[i] = s); print(s, \" \", a[n])\n"),
     program("sieve", "sieve of Eratosthenes to 10^6",
             f"n = {SIEVE_N};\nfor (i = 0; i <= n; i++) {{\n  p[i] = 1;\n}}\np[0] = 0;\np[1] = 0;\n"
             "for (i = 2; i * i <= n; i++) {\n  if (p[i] == 1) {\n    for (j = i * i; j <= n; j = j + i) {\n"
@@ -80,12 +89,16 @@ PROGRAMS = [
             "c = 0\nfor (i = 0; i <= n; i++) { c = c + p[i] }\nc\n",
             f"n = {SIEVE_N}\np = [1] * (n + 1)\np[0] = 0\np[1] = 0\ni = 2\nwhile i * i <= n:\n"
             "    if p[i] == 1:\n        for j in range(i * i, n + 1, i):\n            p[j] = 0\n    i += 1\n"
-            "print(sum(p))\n"),
+            "print(sum(p))\n",
+            # gp's stack of 8 MB holds no vector of a million entries.
+            f"default(parisizemax, 10^9)\nn = {SIEVE_N}; p = vectorsmall(n + 1, k, 1); p[1] = 0; p[2] = 0\n"
+            "i = 2; while (i * i <= n, if (p[i + 1] == 1, forstep (j = i * i, n, i, p[j + 1] = 0)); i++)\n"
+            "c = 0; for (k = 1, n + 1, c += p[k]); print(c)\n"),
     program("text", "text of 10^5 characters by +",
             "t = \"\";\nfor (i = 0; i < 100000; i++) {\n  t = t + \"a\";\n}\nprint(strlen(t));\n",
             "",
             "t = \"\"\nfor i in range(100000):\n    t = t + \"a\"\nprint(len(t))\n"),
-    program("empty", "empty script (start-up)", "\n", "\n", "\n"),
+    program("empty", "empty script (start-up)", "\n", "\n", "\n", "\n"),
 ]
 
 
@@ -94,6 +107,8 @@ def command(kind, path):
         return [ORBENTA, path]
     if kind == "bc":
         return [BC, "-q", path] if BC else None
+    if kind == "gp":
+        return [GP, "-q", path] if GP else None
     return [PYTHON, path] if PYTHON else None
 
 
@@ -141,7 +156,7 @@ def fmt_ratio(a, b):
 
 def main():
     for p in PROGRAMS:
-        for kind in ("orb", "bc", "py"):
+        for kind in ("orb", "bc", "gp", "py"):
             text = p[kind]
             path = os.path.join(WORK, f"s-{p['name']}.{kind}")
             if text:
@@ -153,11 +168,11 @@ def main():
     print()
     print(f"Script speed, whole processes: median wall time (s) and peak memory (MiB) of {REPEAT} paired starts "
           f"(timeout {TIMEOUT:g} s):")
-    header = f"{'program':<40} {'orbenta':>8} {'bc':>8} {'python3':>8} {'orb/bc':>7} {'orb/py':>7} " \
-             f"{'orb MiB':>8} {'py MiB':>7}  results"
+    header = f"{'program':<40} {'orbenta':>8} {'bc':>8} {'gp':>8} {'python3':>8} {'orb/bc':>7} {'orb/gp':>7} " \
+             f"{'orb/py':>7} {'orb MiB':>8} {'py MiB':>7}  results"
     print(header)
     for p in PROGRAMS:
-        kinds = [k for k in ("orb", "bc", "py") if p[k] and command(k, "") is not None]
+        kinds = [k for k in ("orb", "bc", "gp", "py") if p[k] and command(k, "") is not None]
         times = {k: [] for k in kinds}
         peaks = {k: [] for k in kinds}
         outputs = {}
@@ -188,13 +203,16 @@ def main():
             results = f"equal ({len(finished)}): {next(iter(finished.values()))}"
         else:
             results = "DIFFER: " + "; ".join(f"{k} {v}" for k, v in finished.items())
-        orb, bc, py = med.get("orb", "-"), med.get("bc", "-"), med.get("py", "-")
+        orb, bc, gp, py = med.get("orb", "-"), med.get("bc", "-"), med.get("gp", "-"), med.get("py", "-")
         orb_mib = f"{peak['orb']:.1f}" if peak.get("orb") else "-"
         py_mib = f"{peak['py']:.1f}" if peak.get("py") else "-"
-        print(f"{p['label']:<40} {fmt_time(orb):>8} {fmt_time(bc):>8} {fmt_time(py):>8} {fmt_ratio(orb, bc):>7} "
-              f"{fmt_ratio(orb, py):>7} {orb_mib:>8} {py_mib:>7}  {results}", flush=True)
+        print(f"{p['label']:<40} {fmt_time(orb):>8} {fmt_time(bc):>8} {fmt_time(gp):>8} {fmt_time(py):>8} "
+              f"{fmt_ratio(orb, bc):>7} {fmt_ratio(orb, gp):>7} {fmt_ratio(orb, py):>7} {orb_mib:>8} {py_mib:>7}  "
+              f"{results}", flush=True)
     if not PYTHON:
         print("Python 3 is not installed: its column stays empty.")
+    if not GP:
+        print("gp (Debian package pari-gp) is not installed: its column stays empty.")
     memory_table()
 
 
