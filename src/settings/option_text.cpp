@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #include "runtime/number_text.h"
 
@@ -48,37 +49,33 @@ double ParseDouble(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::optional<int32_t> WholeInt(std::string_view text) {
+namespace {
+
+// The whole text, blanks around it aside, is one number of type T; one sign at most.
+template <typename T>
+std::optional<T> WholeNumber(std::string_view text) {
   text = SkipBlanks(text);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  // from_chars takes a "-" but no "+"; one sign only.
+  // from_chars takes a "-" but no "+".
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
   }
   if (text.empty()) return std::nullopt;
-  int32_t value = 0;
+  T value{};
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
   return value;
 }
 
-std::optional<double> WholeDouble(std::string_view text) {
-  text = SkipBlanks(text);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  // from_chars takes a "-" but no "+"; one sign only.
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  double value = 0.0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
+}  // namespace
+
+std::optional<int32_t> WholeInt(std::string_view text) { return WholeNumber<int32_t>(text); }
+
+std::optional<double> WholeDouble(std::string_view text) { return WholeNumber<double>(text); }
 
 std::string FormatSingle(double value) {
   char buffer[64];
