@@ -71,8 +71,7 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   BuildPages();
   LoadLanguage();
   BuildImages();
-  SetIdleMenuState();
-  DisableSaveItems();
+  UpdateCommandStates();
   Trace("Init MainDlg: Enable Start & Disable Save");
   caption_ = windowTitle();
 
@@ -260,30 +259,20 @@ QString COrbentaDlg::ToolbarTip(int item) const {
   return items[item]->toolTip();
 }
 
-void COrbentaDlg::SetIdleMenuState() {
-  actions_.SetEnabled(kCmdRun, true);
-  actions_.SetEnabled(kCmdPause, false);
-  actions_.SetEnabled(kCmdStop, false);
+void COrbentaDlg::SetRunState(RunState state) {
+  runState_ = state;
+  UpdateCommandStates();
 }
 
-void COrbentaDlg::SetRunningMenuState() {
-  actions_.SetEnabled(kCmdRun, false);
-  actions_.SetEnabled(kCmdPause, true);
-  actions_.SetEnabled(kCmdStop, true);
-}
-
-void COrbentaDlg::SetPausedMenuState() {
-  actions_.SetEnabled(kCmdRun, true);
-  actions_.SetEnabled(kCmdPause, false);
-  actions_.SetEnabled(kCmdStop, true);
-}
-
-void COrbentaDlg::EnableSaveItems() {
-  actions_.SetEnabled({kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}, true);
-}
-
-void COrbentaDlg::DisableSaveItems() {
-  actions_.SetEnabled({kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}, false);
+void COrbentaDlg::UpdateCommandStates() {
+  actions_.SetEnabled(kCmdRun, runState_ != RunState::kRunning);
+  actions_.SetEnabled(kCmdPause, runState_ == RunState::kRunning);
+  actions_.SetEnabled(kCmdStop, runState_ != RunState::kIdle);
+  actions_.SetEnabled({kCmdSave, kCmdSaveAs, kCmdSaveAll, kCmdClose, kCmdCloseAll}, scriptOpened_);
+  const editor::ExtEdit* edit = scriptsPage_ != nullptr ? OpenFiles().CurrentEditor() : nullptr;
+  actions_.SetEnabled(kCmdUndo, edit != nullptr && edit->History().CanUndo());
+  actions_.SetEnabled(kCmdRedo, edit != nullptr && edit->History().CanRedo());
+  actions_.SetEnabled({kCmdCalculator, kCmdSettings}, !scriptRunning_);
 }
 
 void COrbentaDlg::ShowScriptsPage() {
@@ -306,7 +295,7 @@ QAbstractButton& COrbentaDlg::PageButton(int page) const {
 
 void COrbentaDlg::SetScriptRunning(bool running) {
   scriptRunning_ = running;
-  actions_.SetEnabled(kCmdCalculator, !running);
+  UpdateCommandStates();
   Q_EMIT scriptRunningChanged(running);
 }
 

@@ -109,13 +109,13 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   // The action of a command; null when it has none.
   QAction* Action(int command) const { return actions_.Action(command); }
 
-  // Run enabled, Pause and Stop disabled.
-  void SetIdleMenuState();
-  void SetRunningMenuState();
-  void SetPausedMenuState();
-  // The save items of the File popup and the toolbar's Save button.
-  void EnableSaveItems();
-  void DisableSaveItems();
+  // Where the window's run is: Run, Pause and Stop follow it.
+  enum class RunState { kIdle, kRunning, kPaused };
+  void SetRunState(RunState state);
+  // Every command whose state follows the window's state is set here, from that state alone: the
+  // run commands, the save items (once a script is open), Undo and Redo (the current script's
+  // history), and what must not run beside a script (the calculator, the settings).
+  void UpdateCommandStates();
 
   // --- pages ---
   void ShowScriptsPage();
@@ -212,8 +212,6 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   void OnMenuDelete();
   void OnMenuFind();
   void OnMenuReplace();
-  // The Undo and Redo items follow the current script's history.
-  void OnUpdateUndoRedo();
   // The requests of the find and replace dialogs.
   void OnFindData(const editor::FindRequest& request);
   void OnFindClosed();
@@ -280,6 +278,8 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   QString pathToOpen_;
   int toolTipButton_ = 0;  // the toolbar item the next tool tip goes to
   bool scriptRunning_ = false;
+  RunState runState_ = RunState::kIdle;
+  bool scriptOpened_ = false;      // a script was opened or made in this window
   // The printer of the last print, so the print dialog offers the last choice again.
   std::unique_ptr<QPrinter> printer_;
 

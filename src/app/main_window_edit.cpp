@@ -60,8 +60,8 @@ void COrbentaDlg::SetEditCommandHandlers() {
   // Undo and Redo follow the shown script's history.
   CListOpenFilesDlg& files = OpenFiles();
   connect(&files, &CListOpenFilesDlg::filesChanged, this, &COrbentaDlg::FollowEditors);
-  connect(&files, &CListOpenFilesDlg::currentChanged, this, &COrbentaDlg::OnUpdateUndoRedo);
-  OnUpdateUndoRedo();
+  connect(&files, &CListOpenFilesDlg::currentChanged, this, &COrbentaDlg::UpdateCommandStates);
+  UpdateCommandStates();
 }
 
 void COrbentaDlg::BuildFindDialogs() {
@@ -82,26 +82,20 @@ void COrbentaDlg::FollowEditors() {
   CListOpenFilesDlg& files = OpenFiles();
   for (int index = 0; index < files.GetTabCount(); ++index) {
     if (editor::ExtEdit* edit = files.Editor(index)) {
-      connect(edit, &editor::ExtEdit::editRecorded, this, &COrbentaDlg::OnUpdateUndoRedo, Qt::UniqueConnection);
+      connect(edit, &editor::ExtEdit::editRecorded, this, &COrbentaDlg::UpdateCommandStates, Qt::UniqueConnection);
     }
   }
-  OnUpdateUndoRedo();
-}
-
-void COrbentaDlg::OnUpdateUndoRedo() {
-  const editor::ExtEdit* edit = OpenFiles().CurrentEditor();
-  actions_.SetEnabled(kCmdUndo, edit != nullptr && edit->History().CanUndo());
-  actions_.SetEnabled(kCmdRedo, edit != nullptr && edit->History().CanRedo());
+  UpdateCommandStates();
 }
 
 void COrbentaDlg::OnMenuUndo() {
   EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.UndoEdit(); });
-  OnUpdateUndoRedo();
+  UpdateCommandStates();
 }
 
 void COrbentaDlg::OnMenuRedo() {
   EditCurrentScript(OpenFiles(), [](editor::ExtEdit& edit) { edit.RedoEdit(); });
-  OnUpdateUndoRedo();
+  UpdateCommandStates();
 }
 
 void COrbentaDlg::OnMenuCut() {

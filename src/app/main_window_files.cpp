@@ -71,7 +71,8 @@ void COrbentaDlg::OnMenuNew() {
   files.AddFile(name, ScriptFileRecord{}, std::u16string_view());
   ShowScriptsPage();
   FocusCurrentEditor();
-  EnableSaveItems();
+  scriptOpened_ = true;
+  UpdateCommandStates();
 }
 
 void COrbentaDlg::OnMenuOpen() {
@@ -108,7 +109,8 @@ bool COrbentaDlg::OpenScriptFile(const QString& given) {
   ShowScriptsPage();
   FocusCurrentEditor();
   Trace("MainDlg: OnMenuOpen: set focus");
-  EnableSaveItems();
+  scriptOpened_ = true;
+  UpdateCommandStates();
   Trace("MainDlg: OnMenuOpen: enable save");
   return true;
 }

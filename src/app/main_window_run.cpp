@@ -56,7 +56,7 @@ void COrbentaDlg::AttachRunController(ScriptRunController* runs) {
   // Whoever starts a run, the window shows it as running from then on.
   connect(runs_, &ScriptRunController::started, this, [this] {
     stopAsked_ = false;
-    SetRunningMenuState();
+    SetRunState(RunState::kRunning);
     ShowRunStatus(kRunningStatusText);
   });
   connect(runs_, &ScriptRunController::finished, this, &COrbentaDlg::OnScriptFinished);
@@ -99,7 +99,7 @@ void COrbentaDlg::OnMenuStart() {
   } else if (ScriptLibrary* script = ScriptLibraryInstance(); script != nullptr && script->PauseRequested() &&
                                                               !stopAsked_) {
     script->Resume();
-    SetRunningMenuState();
+    SetRunState(RunState::kRunning);
     ShowRunStatus(kRunningStatusText);
   }
   edit->Refresh();
@@ -111,7 +111,7 @@ void COrbentaDlg::OnMenuPause() {
   if (script == nullptr) return;
   // The interpreter and the library's long loops park at their next poll.
   script->Pause();
-  SetPausedMenuState();
+  SetRunState(RunState::kPaused);
   ShowRunStatus(kPausedStatusText);
 }
 
@@ -124,7 +124,7 @@ void COrbentaDlg::OnMenuStop() {
 }
 
 void COrbentaDlg::OnScriptFinished() {
-  SetIdleMenuState();
+  SetRunState(RunState::kIdle);
   ScriptErrorReporter& reporter = ApplicationErrorReporter();
   int calculationErrors = 0;
   int warnings = 0;

@@ -149,14 +149,7 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const StartScripts& scripts) {
   mainDialog->Actions().SetHandler(kCmdHelp, [this] { OnMenuHelp(); });
   mainDialog->Actions().SetHandler(kCmdNews, [this] { OnMenuNews(); });
   mainDialog->Actions().SetHandler(kCmdSettings, [this] { OnMenuSettings(); });
-  // The settings stay closed while a script runs.
-  connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] {
-    mainDialog->Actions().SetEnabled(kCmdSettings, false);
-  });
-  connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] {
-    mainDialog->Actions().SetEnabled(kCmdSettings, true);
-  });
-  // The window hears whether a script runs (the calculator waits meanwhile).
+  // The window hears whether a script runs: the calculator and the settings wait meanwhile.
   connect(&scriptThread, &ScriptRunController::started, mainDialog, [this] { mainDialog->SetScriptRunning(true); });
   connect(&scriptThread, &ScriptRunController::finished, mainDialog, [this] { mainDialog->SetScriptRunning(false); });
   mainDialog->SetCloseGuard([this] { return CloseMainWindow(); });

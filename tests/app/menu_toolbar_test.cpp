@@ -200,6 +200,33 @@ TEST_F(MainWindowTest, StartStateOfTheRunAndSaveItems) {
   EXPECT_TRUE(window.Toolbar().widgetForAction(window.Action(kCmdSave))->isEnabled());
 }
 
+TEST_F(MainWindowTest, CommandStatesFollowTheRunStateAndAScriptRun) {
+  const test::ScopedLanguages languages(test::ShippedLanguage("english.xml"));
+  COrbentaDlg window(App());
+  struct Case {
+    COrbentaDlg::RunState state;
+    bool run, pause, stop;
+  };
+  using State = COrbentaDlg::RunState;
+  for (const Case& c : {Case{State::kRunning, false, true, true}, Case{State::kPaused, true, false, true},
+                        Case{State::kIdle, true, false, false}}) {
+    window.SetRunState(c.state);
+    EXPECT_EQ(window.Action(kCmdRun)->isEnabled(), c.run) << static_cast<int>(c.state);
+    EXPECT_EQ(window.Action(kCmdPause)->isEnabled(), c.pause) << static_cast<int>(c.state);
+    EXPECT_EQ(window.Action(kCmdStop)->isEnabled(), c.stop) << static_cast<int>(c.state);
+  }
+  for (const bool running : {true, false}) {
+    window.SetScriptRunning(running);
+    EXPECT_EQ(window.Action(kCmdCalculator)->isEnabled(), !running);
+    EXPECT_EQ(window.Action(kCmdSettings)->isEnabled(), !running);
+  }
+  // Another state's change leaves the save items where they are.
+  window.Action(kCmdNew)->trigger();
+  window.SetRunState(State::kRunning);
+  window.SetScriptRunning(true);
+  EXPECT_TRUE(window.Action(kCmdSave)->isEnabled());
+}
+
 TEST_F(MainWindowTest, ReturnAndEscapeDoNotCloseTheMainWindow) {
   const test::ScopedLanguages languages(test::ShippedLanguage("english.xml"));
   COrbentaDlg window(App());
