@@ -1,12 +1,13 @@
-// Long division and remainder of extreme numbers.
+// Long division and remainder of extreme numbers: XFuncLib::Divide, the
+// front.
 //
 // Every case is reduced to one plain case, two positive numbers without
 // exponent or exact fraction, which is divided on integers only: the dividend
 // with its point moved right by the divisor's fraction digits, by the
-// divisor's digits read as an integer d. Each quotient digit is the largest c
-// with c × d not above the running remainder, found by a binary search over a
-// table of the multiples of d; the remainder then loses that multiple by one
-// long subtraction. No digit is ever guessed and corrected.
+// divisor's digits read as an integer d. The kernels divide it at once; the
+// digit loops (division_loops.cpp) find each quotient digit as the largest c
+// with c × d not above the running remainder. Either way no digit is ever
+// guessed and corrected.
 
 #include <algorithm>
 #include <limits>
@@ -16,10 +17,10 @@
 #include "extnum/exponent_value.h"
 #include "kernel/division.h"
 #include "kernel/multiplication.h"
+#include "funclib/digit_loops.h"
 #include "funclib/division_internal.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
-#include "funclib/quotient_digit_search.h"
 #include "funclib/xfunclib.h"
 #include "funclib/result_size.h"
 #include "runtime/run_control.h"
@@ -58,102 +59,6 @@ int32_t ClampToInt32(int64_t value) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// The operation frame of one division with its counted steps: a step sets its
-// stage text or progress only when the shared counter passes the threshold.
-class DivideSteps {
- public:
-  explicit DivideSteps(XFuncLib& library) : frame_(library, kOperationDivide), threshold_(DivideRefreshThreshold()) {}
-
-  void Stage(const char* text) {
-    if (DivideCounter().Step(threshold_)) frame_.SetStage(text);
-  }
-  void Progress(int64_t steps) {
-    if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
-  }
-  void Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
-
- private:
-  OperationFrame frame_;
-  int32_t threshold_;
-};
-
-std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode) {
-  auto number = std::make_unique<ExtNumber>();
-  number->sign = sign;
-  number->DigitCapacity = baseCode;
-  return number;
-}
-
-// R := R × base + digit, in place; R keeps sign 1 and takes the dividend's base.
-void BringDown(ExtNumber& remainder, int64_t digit, int32_t baseCode) {
-  remainder.left.resize(remainder.leftL);
-  remainder.left.push_back(digit);
-  ++remainder.leftL;
-  remainder.right.clear();
-  remainder.rightL = 0;
-  remainder.sign = 1;
-  remainder.DigitCapacity = baseCode;
-}
-
-void MakeZero(ExtNumber& number) {
-  number.left.clear();
-  number.right.clear();
-  number.leftL = 0;
-  number.rightL = 0;
-  number.sign = 0;
-}
-
-// The multiples M[k] = k × d of the divisor, k = 0 .. base - 1. Bases 10 and 16
-// make all of them at once by repeated addition; bases 256 and 65536 make each
-// by one multiplication when a search first needs it and keep it. Both go
-// through the library's virtual operations.
-class MultiplesTable {
- public:
-  MultiplesTable(XFuncLib& library, const ExtNumber& divisor, int32_t baseCode)
-      : library_(library), divisor_(divisor), baseCode_(baseCode), entries_(DigitBase(baseCode)) {
-    entries_[0] = library.numberOps->Copy(&library.ExtZero());
-    entries_[0]->DigitCapacity = baseCode;
-  }
-
-  // False when the run was stopped.
-  bool FillByAddition() {
-    if (entries_.size() > 16) return true;
-    for (size_t k = 1; k < entries_.size(); ++k) {
-      entries_[k] = library_.Summation(entries_[k - 1].get(), &divisor_, OpFlagNone);
-      if (!entries_[k]) return false;
-    }
-    return true;
-  }
-
-  // Null when the run was stopped.
-  const ExtNumber* At(int32_t k) {
-    std::unique_ptr<ExtNumber>& entry = entries_[static_cast<size_t>(k)];
-    if (!entry) {
-      const auto factor = library_.numberOps->FromUInt64(static_cast<uint64_t>(k), baseCode_);
-      entry = library_.Multiplication(&divisor_, factor.get(), OpFlagNone);
-    }
-    return entry.get();
-  }
-
- private:
-  XFuncLib& library_;
-  const ExtNumber& divisor_;
-  int32_t baseCode_;
-  std::vector<std::unique_ptr<ExtNumber>> entries_;
-};
-
-// The quotient digit for the running remainder; nullopt when the run was stopped.
-std::optional<int32_t> QuotientDigit(const XFuncLib& library, MultiplesTable& multiples,
-                                     const ExtNumber& remainder, int64_t base) {
-  const RunPoll run;
-  return SearchQuotientDigit(base, [&](int32_t c) -> std::optional<ExtNumberCompare> {
-    if (run.StopRequested()) return std::nullopt;
-    const ExtNumber* multiple = multiples.At(c);
-    if (multiple == nullptr) return std::nullopt;
-    return library.numberOps->Compare(multiple, &remainder);
-  });
-}
-
 // The exponent of a quotient of two numbers with exponents: e_a - e_b, kept as
 // an int when both were ints and it fits, else as an extreme number.
 void SetExponent(ExtNumber& number, const ExponentValue& exponent, bool extreme) {
@@ -183,16 +88,6 @@ std::unique_ptr<ExtNumber> WithExponentFolded(const ExtNumberOperation& ops, con
   return folded;
 }
 
-// What the plain case gives: the quotient's integer digits, in mode 0 its
-// fraction digits and their count P' (0 when the division ended exact after
-// the integer phase), in the other modes the remainder.
-struct PlainQuotient {
-  DigitArray integer;
-  DigitArray fraction;
-  int64_t fractionDigits = 0;
-  std::unique_ptr<ExtNumber> remainder;
-};
-
 // The same as the kernels' work hands it over (plain digits, no records).
 struct KernelQuotientDigits {
   DigitArray integer;
@@ -201,102 +96,16 @@ struct KernelQuotientDigits {
   DigitArray remainder;
 };
 
-// The plain case by the digit loops: each quotient digit found by a search
-// over the multiples of the divisor, the running remainder lowered by one long
-// subtraction. nullopt when the run was stopped.
-std::optional<PlainQuotient> LoopQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& dividend,
-                                          const ExtNumber& divisor, int32_t baseCode, int32_t mode,
-                                          int32_t working, uint64_t dividendLength, int64_t total) {
-  const RunPoll run;
-  const ExtNumberOperation& ops = *library.numberOps;
-  const int64_t base = DigitBase(baseCode);
-  MultiplesTable multiples(library, divisor, baseCode);
-  if (!multiples.FillByAddition()) return std::nullopt;
-  PlainQuotient plain;
-  DigitArray& integerDigits = plain.integer;
-  auto remainder = NewNumber(1, baseCode);
-  steps.Total(total);
-  Trace("XFuncLib: Divide: init values");
-  steps.Stage("Divide: calc left");
-
-  // Integer phase: every integer digit of n is brought down, also after the
-  // remainder has become zero.
-  const uint64_t integerCount = dividend.leftL;
-  if (integerCount > 0) {
-    uint64_t used = 0;
-    while (used < integerCount) {
-      BringDown(*remainder, dividend.left[used++].value, baseCode);
-      if (run.StopRequested()) return std::nullopt;
-      if (ops.Compare(remainder.get(), &divisor) != kExtLess) break;
-    }
-    Trace("XFuncLib: Divide: get first dividend");
-    while (true) {
-      library.DelNulls(remainder.get());
-      const auto digit = QuotientDigit(library, multiples, *remainder, base);
-      if (!digit) return std::nullopt;
-      Trace("XFuncLib: Divide: search digit");
-      remainder = library.Subtraction(remainder.get(), multiples.At(*digit));
-      if (!remainder) return std::nullopt;
-      Trace("XFuncLib: Divide: calc mod");
-      integerDigits.push_back(*digit);
-      steps.Progress(static_cast<int64_t>(used));
-      if (used == integerCount) break;
-      const int64_t next = dividend.left[used++].value;
-      BringDown(*remainder, next, baseCode);
-      if (TraceOn()) {
-        GlobalTraceLog().WriteFormatted("XFuncLib: Divide: add new digit: [%], digits: {%}",
-                                        std::to_string(next), std::to_string(remainder->leftL));
-      }
-      if (run.StopRequested()) return std::nullopt;
-    }
-  }
-
-  if (mode != kDivideQuotient) {
-    plain.remainder = std::move(remainder);
-    return plain;
-  }
-
-  // Fraction phase: the quotient keeps P + rightL(n) (+ the digits by which d
-  // is longer than n) fraction digits, so a long dividend is never cut short.
-  const bool dividendHasFraction = dividend.rightL > 0;
-  int64_t& fractionDigits = plain.fractionDigits;
-  if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
-    fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(dividend.rightL) +
-                     std::max<int64_t>(0, static_cast<int64_t>(divisor.leftL) -
-                                              static_cast<int64_t>(dividend.leftL));
-    steps.Stage("Divide: calc right");
-    Trace("XFuncLib: Divide: start calculation fraction part");
-    DigitArray fraction;
-    for (int64_t i = 0; i < fractionDigits; ++i) {
-      const int64_t next =
-          static_cast<uint64_t>(i) < dividend.rightL ? dividend.right[static_cast<size_t>(i)].value : 0;
-      if (ops.IsZeroDigits(remainder.get())) MakeZero(*remainder);
-      BringDown(*remainder, next, baseCode);
-      if (next == 0 && remainder->leftL == 1) MakeZero(*remainder);
-      const auto digit = QuotientDigit(library, multiples, *remainder, base);
-      if (!digit) return std::nullopt;
-      Trace("XFuncLib: Divide: search digit");
-      remainder = library.Subtraction(remainder.get(), multiples.At(*digit));
-      if (!remainder) return std::nullopt;
-      fraction.push_back(*digit);
-      if (ops.IsZero(remainder.get()) && !dividendHasFraction) break;
-      Trace("XFuncLib: Divide: calc mod");
-      steps.Progress(static_cast<int64_t>(dividendLength) + i);
-    }
-    plain.fraction = std::move(fraction);
-  }
-  return plain;
+// The digits in use of one part of a working number, taken out of it.
+DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
+  digits.resize(count);
+  return std::move(digits);
 }
 
 // The plain case on the number kernels: the digits the long division writes,
 // exactly (the integer quotient and remainder are unique, and the fraction
 // digits are those of the quotient truncated at P' places). nullopt when the
 // run was stopped.
-// The digits in use of one part of a working number, taken out of it.
-DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
-  digits.resize(count);
-  return std::move(digits);
-}
 
 std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, ExtNumber& dividend,
                                             ExtNumber& divisor, int32_t baseCode, int32_t mode, int32_t working,
@@ -356,6 +165,25 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
 }  // namespace
 
 namespace funclib_detail {
+
+DivideSteps::DivideSteps(XFuncLib& library) : frame_(library, kOperationDivide), threshold_(DivideRefreshThreshold()) {}
+
+void DivideSteps::Stage(const char* text) {
+  if (DivideCounter().Step(threshold_)) frame_.SetStage(text);
+}
+
+void DivideSteps::Progress(int64_t steps) {
+  if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
+}
+
+void DivideSteps::Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
+
+std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode) {
+  auto number = std::make_unique<ExtNumber>();
+  number->sign = sign;
+  number->DigitCapacity = baseCode;
+  return number;
+}
 
 std::unique_ptr<ExtNumber> DivisionByZero(XFuncLib& library, const ExtNumber& dividend,
                                           const ExtNumber& divisor) {
@@ -509,7 +337,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   std::optional<PlainQuotient> plain =
       KernelRoadOn() && divisor->rightL == 0
           ? KernelQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, total)
-          : LoopQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
+          : digit_loops::Quotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);

@@ -7,9 +7,38 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 
 namespace orbenta::funclib_detail {
+
+// The operation frame of one division with its counted steps: a step sets its
+// stage text or progress only when the shared counter passes the threshold.
+class DivideSteps {
+ public:
+  explicit DivideSteps(XFuncLib& library);
+  void Stage(const char* text);
+  void Progress(int64_t steps);
+  void Total(int64_t steps);
+
+ private:
+  OperationFrame frame_;
+  int32_t threshold_;
+};
+
+// What the plain case of a division (two positive numbers without exponent or
+// exact fraction) gives: the quotient's integer digits, for a quotient its
+// fraction digits and their count P' (0 when the division ended exact after
+// the integer phase), in the other modes the remainder.
+struct PlainQuotient {
+  DigitArray integer;
+  DigitArray fraction;
+  int64_t fractionDigits = 0;
+  std::unique_ptr<ExtNumber> remainder;
+};
+
+// A number without digits, of a sign and a digit base.
+std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode);
 
 // The answer to a division by zero: the calculation error is reported with the
 // dividend, the run is stopped, and the result is a zero (no digits, sign 0)

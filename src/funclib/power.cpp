@@ -1,12 +1,10 @@
-// The power of extreme numbers. Exponent reduces every power step by step to
-// simpler ones (zeros and ones, bases with many zero digits, a known power,
-// signs, exponent parts) and then computes a non-negative integer power by one
-// of the integer methods, or a fractional power as a product of roots:
-//
-//   b^(m + 0.d1 d2 ... dk) = b^m × Π b^(di / base^i),
-//
-// the roots b^(1 / base^i) coming from the root driver through the root cache.
-// The caller's operands are never changed: the work is done on copies.
+// The power of extreme numbers: XFuncLib::Exponent, the front. It reduces
+// every power step by step to simpler ones (zeros and ones, bases with many
+// zero digits, a known power, signs, exponent parts), and computes powers of
+// e, fractional powers and exact whole powers on the kernels; the rest goes
+// to the digit loops (digit_loops.h): a whole power by one of the integer
+// methods, a fractional one as a product of roots. The caller's operands are
+// never changed: the work is done on copies.
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +12,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
+#include "funclib/digit_loops.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
@@ -75,17 +73,6 @@ constexpr int32_t kSourceFlags = 0;
 
 // A short cut over zero digits pays off from this many zeros on.
 constexpr int32_t kLeastZerosForShortCut = 3;
-
-// The base-100 digit method: the radix, and how far the exponent must exceed it.
-constexpr int32_t kQuickCalcRadix = 100;
-constexpr int32_t kQuickCalcDigitsBeyondZeros = 3;
-
-// Integer powers that stay on the digit loops' methods (their steps are cut)
-// go to the workers from this exponent on when the products run on the
-// kernels. Measured (bench_kernel --threads): 1.5^30 cut to 50 digits takes
-// 0.04 ms on one thread and 0.08-0.14 ms on four workers, 1.5^3000 about the
-// same either way, 1.5^30000 241 ms on one thread and 42-49 ms on four.
-constexpr int32_t kLeastExponentForWorkers = 10'000;
 
 // A power whose digits would pass this count is too large to compute: a
 // number of more digits is no plausible record.
@@ -227,41 +214,6 @@ bool MemoryCheckAllows(XFuncLib& library, const ExtNumber& b, const ExtNumber& e
   return answer != platform::MessageAnswer::No;
 }
 
-// The base-100 digit method for a large integer exponent e = Σ di·100^i:
-// b^e = (…((b^dm)^100 × b^dm-1)^100 × …) × b^d0, each power by StepExponent.
-std::unique_ptr<ExtNumber> PowerByRadixDigits(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
-                                              const ExtNumber& e, int32_t flags) {
-  frame.SetStage("Exponent: quick exponent");
-  const ExtNumberOperation& ops = *library.numberOps;
-  const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e.DigitCapacity);
-  std::vector<std::unique_ptr<ExtNumber>> digits;
-  if (!library.ToRadixDigits(&e, radix.get(), digits)) return nullptr;
-  const size_t count = digits.size();
-  frame.SetTotal(static_cast<int32_t>(count));
-  const std::unique_ptr<ExtNumber> one = UnitIn(library, e.DigitCapacity);
-  std::unique_ptr<ExtNumber> power = library.StepExponent(&b, digits[count - 1].get(), flags);
-  for (size_t i = 1; i < count && power; ++i) {
-    frame.SetProgress(static_cast<int32_t>(i));
-    power = library.StepExponent(power.get(), radix.get(), flags);
-    if (!power) return nullptr;
-    const ExtNumber& digit = *digits[count - 1 - i];
-    std::unique_ptr<ExtNumber> term;
-    switch (ops.Compare(&digit, one.get())) {
-      case kExtGreater:
-        term = library.StepExponent(&b, &digit, flags);
-        break;
-      case kExtEqual:
-        term = ops.Copy(&b);
-        break;
-      default:
-        term = UnitIn(library, b.DigitCapacity);
-        break;
-    }
-    power = Product(library, power.get(), term.get());
-  }
-  return power;
-}
-
 // e^x for the library's e as the base, and x^y for a positive x and a y that
 // is not an integer, on the kernels: every digit right, to the division
 // digits for e^x and negative exponents, to the root digits otherwise. None
@@ -355,7 +307,6 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   Trace("XFuncLib: Exponent: check for one");
   frame.SetStage("Exponent: check for thread and memory");
   const int32_t n = ops.ToInt(e.get());
-  const bool threaded = operation->UsingThreads && operation->IsStepThreads;
   if (!MemoryCheckAllows(*this, *b, *e)) {
     SetStop();
     return nullptr;
@@ -456,7 +407,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
       return Exponent(b.get(), e.get(), 0, nullptr, flags);
     }
     if (negativeBase && negativeExponent) return PowerError(*this, *b, *e, kMessageNegativeFractionalPower);
-    return power_detail::RootedPowerWithExponentParts(*this, *b, *e, flags);
+    return digit_loops::RootedPowerWithExponentParts(*this, *b, *e, flags);
   }
 
   // Exponent parts of an integer power: the power of the digits, then the
@@ -517,7 +468,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
       const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
       return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry), operation->DivExact);
     }
-    return power_detail::FractionalPower(*this, frame, *b, *e, flags, carry);
+    return digit_loops::FractionalPower(*this, frame, *b, *e, flags, carry);
   }
 
   // An integer power of a number without exponent parts.
@@ -540,39 +491,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     return std::move(*power);
   }
 
-  const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e->DigitCapacity);
-  if (operation->QuickCalc && operation->QuickCalcDegree && ops.Compare(e.get(), radix.get()) == kExtGreater &&
-      static_cast<int64_t>(e->leftL) - kQuickCalcDigitsBeyondZeros > ops.CountZerosAtPoint(e.get())) {
-    return PowerByRadixDigits(*this, frame, *b, *e, flags);
-  }
-
-  Trace("XFuncLib: Exponent: init values");
-  frame.SetStage("Exponent: calculation");
-  std::unique_ptr<ExtNumber> power;
-  bool posted = false;
-  // With products on the kernels a short power is over before the workers
-  // would have taken their shares: it stays on this thread.
-  if (threaded && !(KernelRoadOn() && *count < kLeastExponentForWorkers)) {
-    Trace("XFuncLib: Exponent: Start Threads");
-    frame.SetStage("Exponent: thread exponent");
-    power = power_detail::PowerOnWorkers(*this, *b, *e, *count, posted);
-    if (posted) Trace("XFuncLib: Exponent: Finish Threads");
-  }
-  if (!posted) {
-    Trace("XFuncLib: Exponent: start calculate");
-    if (operation->QuickDegree) {
-      power = QuickExponent(b.get(), e.get());
-    } else {
-      power = StepExponent(b.get(), e.get(), flags);
-      Trace("XFuncLib: Exponent: finish calculate");
-    }
-  }
-  if (!power) return nullptr;
-  Trace("XFuncLib: Exponent: Dell nulls");
-  DelNulls(power.get());
-  frame.SetStage("Exponent: finish");
-  Trace("XFuncLib: Exponent: Finish");
-  return power;
+  return digit_loops::IntegerPower(*this, frame, *b, *e, *count, flags);
 }
 
 }  // namespace orbenta

@@ -5,15 +5,19 @@
 // where b^(1 / B^i) is the root of degree B^i that the root driver finds and
 // the root cache keeps, so that the next digit of an exponent costs one root.
 
+#include "funclib/digit_loops.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"
 
-namespace orbenta::power_detail {
+namespace orbenta::digit_loops {
 
 using funclib_detail::AllDigits;
 using funclib_detail::DigitView;
 using funclib_detail::RunPoll;
+using power_detail::Product;
+using power_detail::Reciprocal;
+using power_detail::UnitIn;
 
 namespace {
 
@@ -126,4 +130,4 @@ std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const
   return Reciprocal(library, Product(library, wholePower.get(), root.get()), operation->DivExact);
 }
 
-}  // namespace orbenta::power_detail
+}  // namespace orbenta::digit_loops

@@ -22,18 +22,6 @@ std::unique_ptr<ExtNumber> Product(XFuncLib& library, const ExtNumber* a, const 
 // 1 / x to `precision` fraction digits (0: DivExact); null for a null x.
 std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, std::unique_ptr<ExtNumber> x, int32_t precision);
 
-// b^e for a positive fractional exponent, neither number with exponent parts:
-// the power of e's integer part times the roots b^(1 / base^i) raised to e's
-// fraction digits. With a carry, the power of the leading fraction digits
-// passed in is reused and the new one handed out.
-std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
-                                           const ExtNumber& e, int32_t flags, PowerCarry* carry);
-// b^e for a fractional exponent when b has exponent parts (e has none): b^m
-// times the root of b^F of degree base^k, for e = m + F / base^k; a negative
-// e gives the reciprocal.
-std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
-                                                        int32_t flags);
-
 // base^n on the calculation workers for an integer exponent n >= 1 (base and
 // exponent without exponent parts). Sets `posted` to false, and answers null,
 // when the workers cannot take it (too few idle, the caller is a worker itself,
