@@ -241,6 +241,8 @@ std::unique_ptr<XNumber> ArcTangentSeries(const XNumber& x) {
 
 // x + sum of (2n)! x^(2n+1) / ((2n + 1) (n!)^2 4^n) in the kinds of x.
 std::unique_ptr<XNumber> ArcSineSeries(const XNumber& x) {
+  // Outside [-1, 1] the series diverges and a few terms of it would pass for a value.
+  if (x > 1 || x < -1) return DoubleResult(std::numeric_limits<double>::quiet_NaN());
   XNumber value(x);
   XNumber sum(x);
   XNumber power(x);

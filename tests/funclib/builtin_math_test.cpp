@@ -295,6 +295,13 @@ TEST_F(BuiltinMathTest, SeriesPathWithOneTermGivesTheFirstTerm) {
   EXPECT_EQ(ValueOf(*Trig("cos", Double(0.7))), 1.0);
   EXPECT_EQ(ValueOf(*Trig("arctan", Double(0.7))), 0.7);
   EXPECT_EQ(ValueOf(*Trig("arcsin", Double(0.7))), 0.7);
+  // Outside the domain the series has no value, however few its terms.
+  for (const char* outside : {"arcsin", "arccos"}) {
+    for (const XNumber& x : {Int(2), Double(-1.5), Extreme("2")}) {
+      SCOPED_TRACE(outside);
+      EXPECT_TRUE(std::isnan(ValueOf(*Trig(outside, x))));
+    }
+  }
   // Complements: pi/2 minus the series, pi being the library's.
   EXPECT_NEAR(ValueOf(*Trig("arccos", Int(0))), std::acos(-1.0) / 2, 1e-15);
   EXPECT_NEAR(ValueOf(*Trig("arccotan", Int(0))), std::acos(-1.0) / 2, 1e-15);
