@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -145,9 +146,15 @@ std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
   } catch (const std::exception&) {
     // No room for it at once: it grows as it is read, as far as it can.
   }
-  // In blocks, so that a stop is answered within one block's read.
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  std::vector<char> block(kBlockBytes);
+  // In blocks, so that a stop is answered within one block's read; a small
+  // file takes a block of its own size (plus one byte, to see its end).
+  constexpr std::size_t kMostBlockBytes = std::size_t{1} << 20;
+  constexpr std::size_t kLeastBlockBytes = 4096;
+  const std::size_t blockBytes =
+      error ? kMostBlockBytes
+            : std::clamp(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMostBlockBytes)) + 1,
+                         kLeastBlockBytes, kMostBlockBytes);
+  std::vector<char> block(blockBytes);
   while (in && !interrupted.load()) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
     bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));

@@ -48,16 +48,15 @@ void RunBuiltin(BuiltinCall& call, BuiltinResult& result) {
   if (result.number) call.CarryArgumentPrecisions(*result.number);
 }
 
-std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
+namespace {
+
+// Runs a call: the item `make` answers, or null when an error ended the call
+// and was shown (an argument's error already shown is not shown again).
+template <class Make>
+std::unique_ptr<VariableItem> Guarded(Make make) {
   const ScopedAllocStrategy strategy(kStrategyProcessHeap);
   try {
-    BuiltinResult result;
-    if (IsBuiltinName(call.Name())) {
-      RunBuiltin(call, result);
-    } else {
-      result.value = CallUserFunction(call);
-    }
-    return MakeResultItem(std::move(result));
+    return make();
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EvaluationAbandoned&) {
@@ -75,6 +74,35 @@ std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
                              platform::MessageIcon::Error);
   }
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
+  return Guarded([&] {
+    BuiltinResult result;
+    if (IsBuiltinName(call.Name())) {
+      RunBuiltin(call, result);
+    } else {
+      result.value = CallUserFunction(call);
+    }
+    return MakeResultItem(std::move(result));
+  });
+}
+
+bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
+  held.set = false;
+  item = Guarded([&]() -> std::unique_ptr<VariableItem> {
+    BuiltinResult result;
+    if (IsBuiltinName(call.Name())) {
+      RunBuiltin(call, result);
+    } else {
+      result.value = CallUserFunctionHeld(call, held);
+      if (held.set) return nullptr;
+    }
+    return MakeResultItem(std::move(result));
+  });
+  return held.set && item == nullptr;
 }
 
 }  // namespace orbenta

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "script/builtins/builtin_call.h"
+#include "script/expr/function_calls.h"
 
 namespace orbenta {
 
@@ -29,12 +30,20 @@ class FunctionDispatcher {
   // call and was shown in a message box. Runs with the process-heap
   // allocation strategy. std::bad_alloc passes to the caller.
   std::unique_ptr<VariableItem> Call(BuiltinCall& call);
+  // Call, handing a user function's computed machine number back without a
+  // record: true with `held` set; else false with `item` what Call answers.
+  bool CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item);
 
  protected:
   // The user-function road: runs the script's function of the call's name
   // with the call's arguments and answers its result value; null when the
   // function returned nothing or there is no such function.
   virtual std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) = 0;
+  // The same, answering null with `held` set where the function handed a
+  // machine number back without a record.
+  virtual std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& /*held*/) {
+    return CallUserFunction(call);
+  }
 };
 
 // Runs the chain for a built-in name: the count test of its row (with the

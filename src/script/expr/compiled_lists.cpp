@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/expr/equation_item.h"
+#include "script/expr/literal_values.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/operator_table.h"
 #include "script/values/variable_item.h"
@@ -32,81 +33,12 @@ std::string_view CallName(const EquationElement& element) {
 
 // A literal whose copy is just its number.
 bool MachineLiteral(const EquationElement& element, CompiledOperand& out) {
-  const VariableItem* literal = element.value.get();
-  if (literal == nullptr || literal->kind != kItemValue || literal->name || !literal->value) return false;
-  const XVariable& value = *literal->value;
-  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || value.name ||
-      !MachineNumber::Read(*value.number, out.literal)) {
-    return false;
-  }
-  out.literalToken = value.tokenPosition;
-  return true;
-}
-
-// The block's list whose value the block gives: a parsed group holds one
-// block per comma-separated item and gives the value of the first; a block
-// the formula algebra built holds the elements of a formula, evaluated whole.
-const EquationElementList* BlockValueList(const EquationElement& element) {
-  if (!element.items) return nullptr;
-  const EquationElementList& items = *element.items;
-  bool onlyItems = items.items && !items.items->empty();
-  if (onlyItems) {
-    for (const std::unique_ptr<EquationElement>& item : *items.items) {
-      if (!item || item->kind != kElementBlock) {
-        onlyItems = false;
-        break;
-      }
-    }
-  }
-  if (!onlyItems) return &items;
-  const EquationElement* first = items.At(0);
-  return first != nullptr && first->items ? first->items.get() : nullptr;
+  return LiteralMachineNumber(element.value, out.literal, out.literalToken);
 }
 
 // A form made for one evaluation with more lists than this finds them by a map.
 constexpr size_t kSearchedLists = 8;
 
-// The facts of an indexed name's index lists, at any depth of their blocks.
-std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
-  auto facts = std::make_unique<IndexFacts>();
-  std::vector<const ElementSequence*> pending{&indexes};
-  while (!pending.empty() && facts->quiet) {
-    const ElementSequence& sequence = *pending.back();
-    pending.pop_back();
-    for (const std::unique_ptr<EquationElement>& element : sequence) {
-      if (!element) continue;
-      switch (element->kind) {
-        case kElementLiteral:
-          break;
-        case kElementVariable:
-          if (element->name.empty()) {
-            facts->quiet = false;
-          } else {
-            facts->variables.push_back({InternName(element->name), &element->name, true});
-          }
-          break;
-        case kElementOperator:
-          for (const int32_t code : element->codes) {
-            // Assignments, steps and formula definitions (&f = ...) change variables.
-            if (code == kOperatorAssign || code == kOperatorBitAnd ||
-                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
-              facts->quiet = false;
-            }
-          }
-          break;
-        case kElementBlock:
-        case kElementKind6:
-          if (element->items && element->items->items) pending.push_back(element->items->items.get());
-          break;
-        default:
-          facts->quiet = false;  // calls and indexed names
-          break;
-      }
-    }
-  }
-  if (!facts->quiet) facts->variables.clear();
-  return facts;
-}
 
 bool IsStepCode(int32_t code) { return code == kOperatorIncrement || code == kOperatorDecrement; }
 
@@ -493,8 +425,13 @@ thread_local const CompiledExpression* tMadeForm = nullptr;
 
 ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
   if (expression.frozenSerial != 0) {
-    list_ = expression.Compiled().Of(list);
-    if (list_ != nullptr) return;
+    // The whole expression's list is evaluated once per evaluation of it.
+    const CompiledExpression* kept =
+        &list == expression.elements.get() ? expression.FormForEvaluation() : expression.KeptForm();
+    if (kept != nullptr) {
+      list_ = kept->Of(list);
+      if (list_ != nullptr) return;
+    }
   }
   if (tMadeForm != nullptr) {
     list_ = tMadeForm->Of(list);
@@ -508,6 +445,64 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
 
 ListForm::~ListForm() {
   if (made_) tMadeForm = previous_;
+}
+
+const EquationElementList* BlockValueList(const EquationElement& element) {
+  if (!element.items) return nullptr;
+  const EquationElementList& items = *element.items;
+  bool onlyItems = items.items && !items.items->empty();
+  if (onlyItems) {
+    for (const std::unique_ptr<EquationElement>& item : *items.items) {
+      if (!item || item->kind != kElementBlock) {
+        onlyItems = false;
+        break;
+      }
+    }
+  }
+  if (!onlyItems) return &items;
+  const EquationElement* first = items.At(0);
+  return first != nullptr && first->items ? first->items.get() : nullptr;
+}
+
+std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
+  auto facts = std::make_unique<IndexFacts>();
+  std::vector<const ElementSequence*> pending{&indexes};
+  while (!pending.empty() && facts->quiet) {
+    const ElementSequence& sequence = *pending.back();
+    pending.pop_back();
+    for (const std::unique_ptr<EquationElement>& element : sequence) {
+      if (!element) continue;
+      switch (element->kind) {
+        case kElementLiteral:
+          break;
+        case kElementVariable:
+          if (element->name.empty()) {
+            facts->quiet = false;
+          } else {
+            facts->variables.push_back({InternName(element->name), &element->name, true});
+          }
+          break;
+        case kElementOperator:
+          for (const int32_t code : element->codes) {
+            // Assignments, steps and formula definitions (&f = ...) change variables.
+            if (code == kOperatorAssign || code == kOperatorBitAnd ||
+                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
+              facts->quiet = false;
+            }
+          }
+          break;
+        case kElementBlock:
+        case kElementKind6:
+          if (element->items && element->items->items) pending.push_back(element->items->items.get());
+          break;
+        default:
+          facts->quiet = false;  // calls and indexed names
+          break;
+      }
+    }
+  }
+  if (!facts->quiet) facts->variables.clear();
+  return facts;
 }
 
 }  // namespace orbenta

@@ -74,6 +74,9 @@ struct IndexFacts {
   std::vector<const CompiledList*> lists;
 };
 
+// The facts of an indexed name's index lists, at any depth of their blocks.
+std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes);
+
 struct CompiledOperand {
   OperandForm kind = OperandForm::kOther;
   // The operand's negate mark and the prefix codes written before it are
@@ -124,6 +127,12 @@ struct CompiledList {
   int16_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;
 };
+
+// The list whose value a block gives: a parsed group holds one block per
+// comma-separated item and gives the value of the first ((a, b) gives a's);
+// a block the formula algebra built holds the elements of a formula,
+// evaluated whole. Null for a block without a list to evaluate.
+const EquationElementList* BlockValueList(const EquationElement& element);
 
 class CompiledExpression {
  public:

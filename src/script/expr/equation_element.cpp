@@ -43,7 +43,7 @@ EquationElement& EquationElement::operator=(const EquationElement& source) {
   kind = source.kind;
   if (!source.name.empty()) name = source.name;
   if (source.kind == kElementLiteral) {
-    if (source.value) value = CopyLiteralValue(*source.value);
+    if (source.value) value.CopyFrom(source.value);
   } else if (IsListKind(source.kind)) {
     if (source.items) {
       // The source's sub-list is marked while it is copied when the source is.

@@ -28,6 +28,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/expr/element_codes.h"
+#include "script/expr/literal_values.h"
 
 namespace orbenta {
 
@@ -67,8 +68,7 @@ class EquationElement : public CXAllocator {
   EquationElement(const EquationElement& source);
   // Deep copy: the kind, the name, by kind the literal value, the sub-list or
   // the index list, the codes, the result element and the negate mark. The
-  // spare value and the evaluation flags (consumed, hasResult, keep, copyMark)
-  // are not copied. While a source with copyMark set is copied, its sub-list
+  // evaluation flags (consumed, hasResult, keep, copyMark) are not copied. While a source with copyMark set is copied, its sub-list
   // carries the mark too.
   EquationElement& operator=(const EquationElement& source);
 
@@ -96,8 +96,7 @@ class EquationElement : public CXAllocator {
 
   bool HasSubList() const;
 
-  std::unique_ptr<VariableItem> value;    // literal: its value
-  std::unique_ptr<XVariable> var;         // spare value holder, left empty by the parser
+  LiteralValue value;                     // literal: its value
   std::unique_ptr<ElementSequence> indexes;  // indexed name: one block per index
   std::string name;                       // variable, call or indexed name; empty for none
   ElementCodes codes;                     // operator: the operator, then right-operand prefixes
@@ -118,7 +117,7 @@ class EquationElementList : public CXAllocator {
   ~EquationElementList();
   EquationElementList(const EquationElementList& source);
   // Deep copy: lead, a sequence of element copies (created even when the
-  // source has none) and the name. multi, copyMark and extra are not copied.
+  // source has none) and the name. multi and copyMark are not copied.
   EquationElementList& operator=(const EquationElementList& source);
 
   // Both have a sequence of the same length with equal elements pairwise.
@@ -195,7 +194,6 @@ class EquationElementList : public CXAllocator {
   std::string name;  // the function name of a call's argument list; empty otherwise
   mutable uint8_t copyMark = 0;  // passes an element's copyMark down while it is copied
   uint8_t multi = 0;  // a call's arguments or a braced list with at least one counted item
-  std::string extra;  // spare text; nothing sets it
   // Where the compiled form of the frozen expression holding this list keeps
   // the list's own form (compiled_lists.h); not copied.
   mutable std::atomic<uint32_t> compiledIndex{UINT32_MAX};

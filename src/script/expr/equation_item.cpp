@@ -39,6 +39,7 @@ EquationItem& EquationItem::operator=(const EquationItem& other) {
 
 void EquationItem::Thaw() {
   frozenSerial = 0;
+  evaluatedOnce_.store(false, std::memory_order_relaxed);
   delete compiled_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
@@ -48,6 +49,12 @@ const CompiledExpression& EquationItem::CompileNow() {
   CompiledExpression* expected = nullptr;
   if (compiled_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
   return *expected;  // another thread made it first
+}
+
+const CompiledExpression* EquationItem::FormForEvaluation() {
+  if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return compiled;
+  if (frozenSerial == 0 || !evaluatedOnce_.exchange(true, std::memory_order_acq_rel)) return nullptr;
+  return &CompileNow();
 }
 
 void EquationItem::Freeze() {

@@ -28,6 +28,7 @@ namespace orbenta {
 class CompiledExpression;
 struct CompiledOperand;
 class FunctionScope;
+struct HeldResult;
 struct MachineNumber;
 class VariableItem;
 class XNumber;
@@ -195,6 +196,10 @@ class EquationItem : public CXAllocator {
   // `target = *value->value` does; false, with `target` as it was, when
   // there is no value or the value holds no record.
   bool CalcInto(XVariable& target);
+  // The value of a function's `return`: a new record that CalcInto filled;
+  // or, when `held` is given and the value is a machine number, null with
+  // `held` set, no record made.
+  std::unique_ptr<XVariable> CalcResult(HeldResult* held);
   // Reduces a list to its value. The list is only read.
   std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
 
@@ -239,6 +244,8 @@ class EquationItem : public CXAllocator {
                            std::unique_ptr<VariableItem>& item);
   // Hands a call element to the installed dispatcher (function_calls.h).
   std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
+  // The same through FunctionCaller::CallFunctionHeld.
+  bool CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item);
   // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
   // hit from a miss.
   static uint32_t GetColorConstant(std::string_view name, bool& found);
@@ -334,6 +341,14 @@ class EquationItem : public CXAllocator {
     if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return *compiled;
     return CompileNow();
   }
+  // The compiled form an evaluation of the whole frozen expression keeps
+  // using: made at its second evaluation, so that a statement run once (a
+  // long script's straight lines) keeps none and its one evaluation uses a
+  // form made for it. Null before, and for an expression that is not
+  // frozen. Each call counts one evaluation.
+  const CompiledExpression* FormForEvaluation();
+  // The form when it is made; null before.
+  const CompiledExpression* KeptForm() const { return compiled_.load(std::memory_order_acquire); }
 
  private:
   enum class WalkEnd { kCompleted, kUnknownFunction };
@@ -369,6 +384,8 @@ class EquationItem : public CXAllocator {
 
   // Made once by Compiled(); several threads may ask for it at once.
   std::atomic<CompiledExpression*> compiled_{nullptr};
+  // The frozen expression has been evaluated whole once (FormForEvaluation).
+  std::atomic<bool> evaluatedOnce_{false};
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
   const BracketMap* brackets_ = nullptr;   // the map of the tokens being parsed, during SetEquation
 };

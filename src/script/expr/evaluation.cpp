@@ -26,6 +26,7 @@
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
 #include "script/expr/expression_trace.h"
+#include "script/expr/function_calls.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/machine_program.h"
@@ -540,8 +541,8 @@ bool AppendsTextInPlace(EquationItem& expression) {
       !literal->value->text) {
     return false;
   }
-  const NameId id = expression.frozenSerial != 0 ? expression.Compiled().Root()->operands.front().id
-                                                 : InternName(target.name);
+  const CompiledExpression* form = expression.FormForEvaluation();
+  const NameId id = form != nullptr ? form->Root()->operands.front().id : InternName(target.name);
   return AppendVariableText(expression, id, target.name, *literal->value->text) == VariableTable::Access::kDone;
 }
 
@@ -554,8 +555,10 @@ void EquationItem::CalcStatement() {
   EvaluateExpression(*this);
 }
 
-bool EquationItem::CalcInto(XVariable& target) {
-  EvalValue value = EvaluateExpression(*this);
+namespace {
+
+// CalcInto's assignment of an evaluation's value.
+bool AssignValue(EvalValue& value, XVariable& target) {
   if (!value.held) {
     const std::unique_ptr<VariableItem> item = value.TakeItem();
     if (item == nullptr || item->value == nullptr) return false;
@@ -571,6 +574,30 @@ bool EquationItem::CalcInto(XVariable& target) {
   if (value.name != nullptr) target.name = *value.name;
   if (target.nameRef) target.name = *target.nameRef;
   return true;
+}
+
+}  // namespace
+
+bool EquationItem::CalcInto(XVariable& target) {
+  EvalValue value = EvaluateExpression(*this);
+  return AssignValue(value, target);
+}
+
+std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
+  EvalValue value = EvaluateExpression(*this);
+  // A stop leaves the record empty, as CalcInto leaves it. A value read from
+  // a variable carries the variable's name, which the record keeps: the
+  // name's text lives with the function, which may go before the caller is
+  // done with the value.
+  if (held != nullptr && value.held && value.name == nullptr && !RunStopRequested()) {
+    held->set = true;
+    held->number = value.number;
+    held->tokenPosition = value.tokenPosition;
+    return nullptr;
+  }
+  auto result = std::make_unique<XVariable>();
+  AssignValue(value, *result);
+  return result;
 }
 
 bool EquationItem::CalcCondition() {

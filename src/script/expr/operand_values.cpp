@@ -53,17 +53,6 @@ std::unique_ptr<VariableItem> EmptyItem() {
   return item;
 }
 
-bool IsPlainNumber(const VariableItem& item) {
-  return item.kind == kItemValue && item.value && item.value->kind == kValueNumber && item.value->number;
-}
-
-// The formula an item holds: a formula item's own, or a formula reference value's.
-EquationItem* FormulaOf(const VariableItem& item) {
-  if (item.kind == kItemFormula) return item.formula.get();
-  if (item.kind == kItemValue && item.value) return item.value->Formula();
-  return nullptr;
-}
-
 std::unique_ptr<VariableItem> Reduce(EquationItem& expression, const EquationElementList& list) {
   return expression.CalcFunc(&list);
 }
@@ -77,15 +66,23 @@ std::unique_ptr<VariableItem> ElementAtTuple(const VariableArray& array, const s
   return element;
 }
 
-bool HoldsOnlyItems(const EquationElementList& list) {
-  if (!list.items || list.items->empty()) return false;
-  for (const std::unique_ptr<EquationElement>& element : *list.items) {
-    if (!element || element->kind != kElementBlock) return false;
-  }
-  return true;
+}  // namespace
+
+bool IsPlainNumber(const VariableItem& item) {
+  return item.kind == kItemValue && item.value && item.value->kind == kValueNumber && item.value->number;
 }
 
-}  // namespace
+EquationItem* FormulaOf(const VariableItem& item) {
+  if (item.kind == kItemFormula) return item.formula.get();
+  if (item.kind == kItemValue && item.value) return item.value->Formula();
+  return nullptr;
+}
+
+bool FunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& /*held*/,
+                                      std::unique_ptr<VariableItem>& item) {
+  item = CallFunction(expression, call);
+  return false;
+}
 
 void SetFunctionCaller(FunctionCaller* caller) noexcept { gFunctionCaller.store(caller, std::memory_order_release); }
 
@@ -95,6 +92,16 @@ std::unique_ptr<VariableItem> EquationItem::CallFunction(EquationElement& call) 
   FunctionCaller* caller = FunctionCallerInstance();
   if (caller == nullptr) throw FunctionCallerMissing();
   return caller->CallFunction(*this, call);
+}
+
+bool EquationItem::CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
+  FunctionCaller* caller = FunctionCallerInstance();
+  if (caller == nullptr) throw FunctionCallerMissing();
+  return caller->CallFunctionHeld(*this, call, held, item);
+}
+
+std::string CallGaveNoValue(const EquationElement& call) {
+  return "the call of " + (call.items ? call.items->name : call.name) + " gave no value";
 }
 
 std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& argument) {
@@ -176,47 +183,6 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
   return true;
 }
 
-bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence& indexes) {
-  std::vector<const ElementSequence*> pending{&indexes};
-  while (!pending.empty()) {
-    const ElementSequence& sequence = *pending.back();
-    pending.pop_back();
-    for (const std::unique_ptr<EquationElement>& element : sequence) {
-      if (!element) continue;
-      switch (element->kind) {
-        case kElementLiteral:
-          break;
-        case kElementVariable: {
-          // A variable that holds no machine number may hold a formula, which
-          // the index evaluation would run.
-          VariableTable::NumberEntry entry;
-          if (element->name.empty() || PeekVariableNumber(expression, InternName(element->name), element->name,
-                                                          entry) != VariableTable::Access::kDone) {
-            return false;
-          }
-          break;
-        }
-        case kElementOperator:
-          for (const int32_t code : element->codes) {
-            // Assignments, steps and formula definitions (&f = ...) change variables.
-            if (code == kOperatorAssign || code == kOperatorBitAnd ||
-                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
-              return false;
-            }
-          }
-          break;
-        case kElementBlock:
-        case kElementKind6:
-          if (element->items && element->items->items) pending.push_back(element->items->items.get());
-          break;
-        default:
-          return false;  // calls and indexed names
-      }
-    }
-  }
-  return true;
-}
-
 bool IndexesChangeNothing(const EquationItem& expression, const IndexFacts& facts) {
   if (!facts.quiet) return false;
   for (const FactName& variable : facts.variables) {
@@ -226,6 +192,10 @@ bool IndexesChangeNothing(const EquationItem& expression, const IndexFacts& fact
     }
   }
   return true;
+}
+
+bool IndexesChangeNothing(const EquationItem& expression, const ElementSequence& indexes) {
+  return IndexesChangeNothing(expression, *FactsOfIndexes(indexes));
 }
 
 std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, const XNumber& key) {
@@ -299,10 +269,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
     case kElementCall: {
       Trace("func");
       result = CallFunction(*element);
-      if (!result) {
-        throw EvaluationAbandoned("the call of " + (element->items ? element->items->name : element->name) +
-                                  " gave no value");
-      }
+      if (!result) throw EvaluationAbandoned(CallGaveNoValue(*element));
       Trace("func fin");
       break;
     }
@@ -312,13 +279,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       // A parsed group holds one block per comma-separated item and gives the
       // value of the first ((a, b) gives a's value). A block the formula
       // algebra built holds the elements of a formula, evaluated whole.
-      if (!element->items) break;
-      if (HoldsOnlyItems(*element->items)) {
-        const EquationElement* first = element->items->At(0);
-        if (first != nullptr && first->items) result = Reduce(*this, *first->items);
-      } else {
-        result = Reduce(*this, *element->items);
-      }
+      if (const EquationElementList* list = BlockValueList(*element)) result = Reduce(*this, *list);
       Trace("block fin");
       break;
     }

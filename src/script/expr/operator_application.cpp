@@ -18,6 +18,8 @@
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/evaluation_road.h"
+#include "script/expr/function_calls.h"
+#include "script/expr/literal_values.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/expr/script_window_list.h"
@@ -36,16 +38,6 @@ void Trace(const char* step) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
-}
-
-bool IsPlainNumber(const VariableItem& item) {
-  return item.kind == kItemValue && item.value && item.value->kind == kValueNumber && item.value->number;
-}
-
-EquationItem* FormulaOf(const VariableItem& item) {
-  if (item.kind == kItemFormula) return item.formula.get();
-  if (item.kind == kItemValue && item.value) return item.value->Formula();
-  return nullptr;
 }
 
 std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
@@ -180,15 +172,10 @@ bool LiteralNumber(const EquationElement& element, const CompiledOperand* compil
     out = EvalValue::Held(compiled->literal, nullptr, compiled->literalToken);
     return true;
   }
-  const VariableItem* literal = element.value.get();
-  if (literal == nullptr || literal->kind != kItemValue || literal->name || !literal->value) return false;
-  const XVariable& value = *literal->value;
   MachineNumber number;
-  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || value.name ||
-      !MachineNumber::Read(*value.number, number)) {
-    return false;
-  }
-  out = EvalValue::Held(number, nullptr, value.tokenPosition);
+  int32_t tokenPosition = 0;
+  if (!LiteralMachineNumber(element.value, number, tokenPosition)) return false;
+  out = EvalValue::Held(number, nullptr, tokenPosition);
   return true;
 }
 
@@ -214,21 +201,8 @@ bool VariableNumber(const EquationItem& expression, const EquationElement& eleme
 // The value of a block as the evaluation holds it (see GetEquationElementItemValue).
 EvalValue BlockValue(EquationItem& expression, const EquationElement& element, const CompiledOperand* compiled) {
   if (!element.items) return {};
-  if (compiled != nullptr) return compiled->sub != nullptr ? EvaluateList(expression, *compiled->sub) : EvalValue{};
-  const EquationElementList& items = *element.items;
-  bool onlyItems = items.items && !items.items->empty();
-  if (onlyItems) {
-    for (const std::unique_ptr<EquationElement>& item : *items.items) {
-      if (!item || item->kind != kElementBlock) {
-        onlyItems = false;
-        break;
-      }
-    }
-  }
-  if (!onlyItems) return EvaluateList(expression, items);
-  const EquationElement* first = items.At(0);
-  if (first == nullptr || !first->items) return {};
-  return EvaluateList(expression, *first->items);
+  const EquationElementList* list = compiled != nullptr ? compiled->sub : BlockValueList(element);
+  return list != nullptr ? EvaluateList(expression, *list) : EvalValue{};
 }
 
 }  // namespace
@@ -251,6 +225,21 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
         fetched = VariableNumber(expression, element, operand.compiled, value);
         if (fetched) {
           for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+        }
+        break;
+      case kElementCall:
+        // A user function's computed number comes back without a record.
+        if (!Tracing()) {
+          HeldResult result;
+          std::unique_ptr<VariableItem> item;
+          if (expression.CallFunctionHeld(element, result, item)) {
+            value = EvalValue::Held(result.number, nullptr, result.tokenPosition);
+          } else if (item) {
+            value = EvalValue::Of(std::move(item));
+          } else {
+            throw EvaluationAbandoned(CallGaveNoValue(element));
+          }
+          fetched = true;
         }
         break;
       case kElementBlock:

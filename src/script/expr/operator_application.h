@@ -186,6 +186,15 @@ bool IsComputable(const EquationItem& expression, const CompiledList& compiled);
 bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
                              std::span<const int32_t> tuple, const EvalValue& value);
 
+// An item holding a number value.
+bool IsPlainNumber(const VariableItem& item);
+// The formula an item holds: a formula item's own, or a formula reference
+// value's; null for none.
+EquationItem* FormulaOf(const VariableItem& item);
+
+// Why a statement ends when a call gives no value.
+std::string CallGaveNoValue(const EquationElement& call);
+
 // A literal element holding the value.
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value);
 

@@ -196,7 +196,7 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
       state.lastWasOperand = true;
     } else if (IsNumberText(token, true)) {
       startElement();
-      state.current->value = MakeNumberLiteral(token, state.pendingSign);
+      SetNumberLiteral(state.current->value, token, state.pendingSign);
       state.pendingSign = false;
       state.operatorRun = 0;
       state.lastWasName = false;

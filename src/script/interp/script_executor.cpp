@@ -14,6 +14,7 @@
 #include "runtime/cpu_throttle.h"
 #include "runtime/trace_log.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/function_calls.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
@@ -112,8 +113,9 @@ class BodyRun {
   std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
   // Evaluates a part and releases its value.
   void ExecutePart(const ScriptItem& item, std::size_t part);
-  // Evaluates a part into a value record (EquationItem::CalcInto).
-  void EvaluateInto(const ScriptItem& item, std::size_t part, XVariable& target);
+  // The value of a function's `return`: a new record (CalcInto's), or null
+  // with `held` set (EquationItem::CalcResult).
+  std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
   void Release(std::unique_ptr<VariableItem>& value);
 
@@ -206,14 +208,14 @@ std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std:
 
 void BodyRun::Release(std::unique_ptr<VariableItem>& value) { value.reset(); }
 
-void BodyRun::EvaluateInto(const ScriptItem& item, std::size_t part, XVariable& target) {
-  if (part >= item.expressions.size()) return;
-  EquationItem* expression = item.expressions[part].get();
-  if (expression == nullptr || !expression->elements) return;
+std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held) {
+  EquationItem* expression = part < item.expressions.size() ? item.expressions[part].get() : nullptr;
+  if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
   Prepare(*expression, item);
   const StatementLine statementLine(item.line);
-  expression->CalcInto(target);
+  std::unique_ptr<XVariable> result = expression->CalcResult(held);
   ReportError(*expression, item);
+  return result;
 }
 
 void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
@@ -372,10 +374,9 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
     case kKeywordReturn: {
       owner.ifTaken = false;
       if (function_ != nullptr) {
-        // The function's result is a copy of the value's record.
-        auto result = std::make_unique<XVariable>();
-        EvaluateInto(item, 0, *result);
-        function_->result = std::move(result);
+        // The function's result is a copy of the value's record, or the
+        // number itself where the caller takes one.
+        function_->result = EvaluateResult(item, 0, function_->heldResult);
         WriteTrace("ScriptLibrary: Start : key return", "");
         return Step::kReturnTrue;
       }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/expr/function_calls.h"
 #include "script/expr/script_names.h"
 #include "script/values/name_ids.h"
 #include "script/values/variable_table.h"
@@ -43,6 +44,9 @@ class ScriptFunction : public FunctionScope {
   // The value of the last `return` executed in the function; null until one
   // ran. The caller of the function takes it over.
   std::unique_ptr<XVariable> result;
+  // Where the running call's caller takes a computed machine number without
+  // a record (function_calls.h); null when it takes the record.
+  HeldResult* heldResult = nullptr;
   // The records of the last calls' parameters, for the next call to bind into.
   VariableTable::SpareEntries spareParams;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -33,42 +34,51 @@ constexpr const char* kRecursionTooDeepText = "The user functions are nested too
 
 // The parameter and local tables and the result of a function, set aside for
 // the length of one call: the call starts with empty tables and no result,
-// and the caller's are back on every way out.
+// and the caller's are back on every way out. Tables to set aside are made
+// only for a call that finds the function's own in use (a recursion).
 class FunctionFrame {
  public:
   explicit FunctionFrame(ScriptFunction& function) : function_(function) {
     SetAside(function.params, savedParams_);
     SetAside(function.locals, savedLocals_);
     savedResult_ = std::move(function.result);
+    savedHeld_ = function.heldResult;
+    function.heldResult = nullptr;
   }
   ~FunctionFrame() {
     // The call's parameters leave their records for the next call; with no
     // caller's parameters to put back, the exchange is only an emptying.
-    if (savedParams_.Empty()) {
+    if (!savedParams_) {
       function_.params.GiveBackEntries(function_.spareParams);
     } else {
-      SetAside(function_.params, savedParams_);
-      savedParams_.GiveBackEntries(function_.spareParams);
+      function_.params.SwapWithOwn(*savedParams_);
+      savedParams_->GiveBackEntries(function_.spareParams);
     }
-    SetAside(function_.locals, savedLocals_);
+    if (savedLocals_) {
+      function_.locals.SwapWithOwn(*savedLocals_);
+    } else if (!function_.locals.Empty()) {
+      function_.locals.Clear();
+    }
     function_.result = std::move(savedResult_);
+    function_.heldResult = savedHeld_;
   }
   FunctionFrame(const FunctionFrame&) = delete;
   FunctionFrame& operator=(const FunctionFrame&) = delete;
 
  private:
-  // Exchanges the function's table with the frame's own. Two empty tables
-  // have nothing to exchange (a call that is not a recursion finds its locals
-  // empty).
-  static void SetAside(VariableTable& function, VariableTable& own) {
-    if (function.Empty() && own.Empty()) return;
-    function.SwapWithOwn(own);
+  // Moves the entries of the function's table into a table of the frame's
+  // own, made for them; an empty table has nothing to set aside.
+  static void SetAside(VariableTable& function, std::optional<VariableTable>& own) {
+    if (function.Empty()) return;
+    own.emplace();
+    function.SwapWithOwn(*own);
   }
 
   ScriptFunction& function_;
-  VariableTable savedParams_;
-  VariableTable savedLocals_;
+  std::optional<VariableTable> savedParams_;
+  std::optional<VariableTable> savedLocals_;
   std::unique_ptr<XVariable> savedResult_;
+  HeldResult* savedHeld_ = nullptr;
 };
 
 // The function's entry on the interpreter's call stack for the length of the call.
@@ -148,7 +158,8 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
 }
 
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
-                                              const std::shared_ptr<ScriptFunction>& called, BuiltinCall& call) {
+                                              const std::shared_ptr<ScriptFunction>& called, BuiltinCall& call,
+                                              HeldResult* held) {
   ScriptFunction& function = *called;
   if (platform::StackRoomBytes() < kStackReserveBytes) {
     // Runaway recursion: the run ends here instead of the process. A thread
@@ -212,6 +223,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
   for (Argument& argument : arguments) argument.item.reset();
 
   const CallStackEntry entry(interpreter, called);
+  function.heldResult = held;
   interpreter.Start(&function);
   return std::move(function.result);
 }
@@ -221,7 +233,19 @@ std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& e
   return Call(expressionCall);
 }
 
-std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) {
+bool ScriptFunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                                            std::unique_ptr<VariableItem>& item) {
+  ExpressionCall expressionCall(expression, call);
+  return CallHeld(expressionCall, held, item);
+}
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) { return CallUser(call, nullptr); }
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) {
+  return CallUser(call, &held);
+}
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUser(BuiltinCall& call, HeldResult* held) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
   // The turn comes before the lookup: the functions of an ending run are not
@@ -230,7 +254,7 @@ std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& c
   if (!turn) return nullptr;
   const std::shared_ptr<ScriptFunction> function = interpreter->FindFunction(call.Name());
   if (function == nullptr) return nullptr;
-  return CallScriptFunction(*interpreter, function, call);
+  return CallScriptFunction(*interpreter, function, call, held);
 }
 
 void InstallFunctionDispatcher() { SetFunctionCaller(&gDispatcher); }

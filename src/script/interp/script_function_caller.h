@@ -49,19 +49,28 @@ class ExpressionCall : public BuiltinCall {
 // function's `return`; null when it ran none. A call that would leave too
 // little of the thread's stack stops the run and raises CalculationRefused.
 // The function is on the interpreter's call stack for the length of the call.
+// With `held`, a `return` whose value is a computed machine number hands it
+// back there without a record: `held` set and null answered.
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
-                                              const std::shared_ptr<ScriptFunction>& function, BuiltinCall& call);
+                                              const std::shared_ptr<ScriptFunction>& function, BuiltinCall& call,
+                                              HeldResult* held = nullptr);
 
 // The process's dispatcher.
 class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
  public:
   std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override;
+  bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                        std::unique_ptr<VariableItem>& item) override;
 
  protected:
   // The function of the call's name in the published interpreter; null (the
   // empty number value) when there is none, or when a stop came while another
   // thread ran user functions.
   std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) override;
+  std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) override;
+
+ private:
+  std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held);
 };
 
 // Installs the process's dispatcher as the expression engine's function

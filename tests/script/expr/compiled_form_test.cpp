@@ -34,6 +34,24 @@ TEST_F(CompiledForm, AFrozenStatementKeepsOneFormForEveryEvaluation) {
   EXPECT_EQ(Variable("k"), "13");
 }
 
+TEST_F(CompiledForm, AStatementRunOnceKeepsNoForm) {
+  // A long script's straight lines run once each: their forms would only take room.
+  const std::unique_ptr<EquationItem> statement = Frozen("k = k + 2 * (k - 1)");
+  Run("k = 2");
+  EXPECT_EQ(Value(*statement), "4");
+  EXPECT_EQ(statement->KeptForm(), nullptr);
+  EXPECT_EQ(Value(*statement), "10");
+  const CompiledExpression* form = statement->KeptForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Value(*statement), "28");
+  EXPECT_EQ(statement->KeptForm(), form);
+  // Given another tree and frozen again, it starts counting again.
+  statement->SetEquation("k - 1");
+  statement->Freeze();
+  EXPECT_EQ(Value(*statement), "27");
+  EXPECT_EQ(statement->KeptForm(), nullptr);
+}
+
 TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
   // Each way a tree changes: a parse, an assignment, the formula algebra in
   // place; the statement is no longer frozen, and it evaluates what it holds now.

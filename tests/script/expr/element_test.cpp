@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
+#include "number/number_record.h"
 #include "script/expr/expr_test_support.h"
+#include "script/expr/literal_values.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -138,6 +141,30 @@ TEST_F(ElementTree, CopyingAnElementTakesTheCodesOnceAndTheLiteralValueAsItsOwn)
   ASSERT_TRUE(number.value && number.value->value && number.value->value->number);
   EXPECT_NE(number.value.get(), literal->At(0)->value.get());
   EXPECT_EQ(LiteralText(*number.value), "42");
+}
+
+TEST_F(ElementTree, ANumberLiteralKeptAsItsNumberGivesTheRecordTheParseMakes) {
+  for (const char* text : {"0", "7", "123456789", "2.5", "0.1", "3.1415926", "1.0", "0.0"}) {
+    std::unique_ptr<EquationElementList> list = ListOf(text);
+    const EquationElement& literal = *list->At(0);
+    const EquationElement copy(literal);
+    const std::unique_ptr<VariableItem> parsed = MakeNumberLiteral(text, false);
+    for (const EquationElement* element : {&literal, &copy}) {
+      const VariableItem* record = element->value.get();
+      ASSERT_TRUE(record != nullptr && record->value && record->value->number) << text;
+      EXPECT_EQ(record->value->kind, kValueNumber) << text;
+      EXPECT_FALSE(record->name || record->value->name) << text;
+      const XNumber& number = *record->value->number;
+      const XNumber& expected = *parsed->value->number;
+      EXPECT_EQ(number.kind, expected.kind) << text;
+      EXPECT_EQ(number.intType, expected.intType) << text;
+      EXPECT_EQ(number.iNumber, expected.iNumber) << text;
+      EXPECT_EQ(std::bit_cast<uint64_t>(number.fNumber), std::bit_cast<uint64_t>(expected.fNumber)) << text;
+      EXPECT_EQ(LiteralText(*record), LiteralText(*parsed)) << text;
+      // The record made is kept: every reader gets the same one.
+      EXPECT_EQ(element->value.get(), record) << text;
+    }
+  }
 }
 
 TEST_F(ElementTree, CopyMarksAreRestoredAfterTheCopy) {

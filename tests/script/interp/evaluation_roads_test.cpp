@@ -216,6 +216,9 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "function two(number p, number r) { return p * 10 + r; } print(two(1, 2), two(3), two(1, 2, 3));",
       "function loc(number p) { zz = p + 1; return zz; } zz = 100; print(loc(1), zz); print(loc(2));",
       "function nothing(number p) { p = p + 1; } print(gettype(nothing(1)));",
+      "function tx(number p) { if (p > 0) { return \"s\" + p; } return p / 3; } print(tx(1), tx(0), -tx(-3), tx(-6) * 3);",
+      "function id(number p) { return p; } function sq(number p) { return id(p) * id(p); }"
+      " r = -sq(46341); r2 = sq(top); w2[sq(2)] = !sq(0); print(r, r2, w2[4], gettype(sq(top)), id(x) + 1, (sq(3)));",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
