@@ -41,12 +41,13 @@ std::unique_ptr<XNumber> ReduceArray(const VariableArray* array, int32_t start, 
   if (!array) throw std::bad_alloc();
   auto result = std::make_unique<XNumber>();
   *result = start;
+  XVariable unboxed;
   for (int64_t i = 0; i < array->Count(); ++i) {
-    const VariableItem* element = array->ElementAt(i);
-    if (!element || element->kind != kItemValue || !element->value) continue;
-    XVariable& value = *element->value;
-    if (value.kind != kValueNumber || !value.number || value.noNumber != 0) continue;
-    combine(*result, *value.number);
+    int32_t kind = kItemValue;
+    const XVariable* value = array->ValueAt(i, unboxed, &kind);
+    if (value == nullptr || kind != kItemValue) continue;
+    if (value->kind != kValueNumber || !value->number || value->noNumber != 0) continue;
+    combine(*result, *value->number);
   }
   return result;
 }

@@ -180,14 +180,14 @@ NextOperand ListOperands(const NumberList& list) {
 // The numbers of the array's elements in row-major order; elements without a
 // number are passed over, as on the calling thread.
 NextOperand ArrayOperands(const VariableArray& array) {
-  return [&array, i = int64_t{0}]() mutable -> std::unique_ptr<XNumber> {
+  return [&array, i = int64_t{0}, unboxed = std::make_shared<XVariable>()]() mutable -> std::unique_ptr<XNumber> {
     for (; i < array.Count(); ++i) {
-      const VariableItem* element = array.ElementAt(i);
-      if (!element || element->kind != kItemValue || !element->value) continue;
-      const XVariable& value = *element->value;
-      if (value.kind != kValueNumber || !value.number || value.noNumber != 0) continue;
+      int32_t kind = kItemValue;
+      const XVariable* value = array.ValueAt(i, *unboxed, &kind);
+      if (value == nullptr || kind != kItemValue) continue;
+      if (value->kind != kValueNumber || !value->number || value->noNumber != 0) continue;
       ++i;
-      return std::make_unique<XNumber>(*value.number);
+      return std::make_unique<XNumber>(*value->number);
     }
     return nullptr;
   };

@@ -202,7 +202,8 @@ std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, c
   if (table.Dimensions() != 1 || table.Count() == 0) return nullptr;
   const int32_t n = table.Count();
   const auto pointOf = [&table](int64_t offset) -> const GraphPoint* {
-    const VariableItem* entry = table.ElementAt(offset);
+    // Tabulation entries are references, which the table keeps as items.
+    const VariableItem* entry = table.RecordAt(offset);
     if (entry == nullptr || entry->kind != kItemValue || !entry->value) return nullptr;
     const auto point = static_cast<const GraphPoint*>(entry->value->SharedReference(kRefTabulationEntry).get());
     return point != nullptr && point->x ? point : nullptr;

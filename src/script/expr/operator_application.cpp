@@ -388,34 +388,13 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
   StoreElementTheLongWay(expression, target, tuple, value);
 }
 
-namespace {
-
-// What TakeElement(value.Copy().TakeItem()) leaves at an element holding a
-// number record, made in the element's own records; false, changing
-// nothing, for another element.
-bool RemakeElementInPlace(VariableItem* element, const EvalValue& value) {
-  if (element == nullptr || !element->value || !element->value->number) return false;
-  // The names are copied before the element is remade: the name may be its own.
-  std::optional<std::string> valueName;
-  std::optional<std::string> itemName;
-  if (value.name != nullptr) {
-    valueName = *value.name;
-    itemName = *value.name;
-  }
-  RenewNumberItem(*element);
-  value.number.Write(*element->value->number);
-  element->value->tokenPosition = value.tokenPosition;
-  element->value->name = std::move(valueName);
-  element->name = std::move(itemName);
-  return true;
-}
-
-}  // namespace
-
 // A held number set at the tuple of an array that holds it: the element is
-// made from it directly.
+// made from it directly, as TakeElement(value.Copy().TakeItem()) leaves it.
 void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const EvalValue& value) {
-  if (value.held && RemakeElementInPlace(array.ElementAt(array.LinearOffset(tuple)), value)) return;
+  if (value.held) {
+    array.SetNumberAt(array.LinearOffset(tuple), value.number, value.name, value.tokenPosition);
+    return;
+  }
   array.TakeElement(value.Copy().TakeItem(), tuple);
 }
 

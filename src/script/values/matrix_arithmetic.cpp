@@ -27,8 +27,8 @@ constexpr int32_t kMatrixDimensions = 2;
 // number.
 std::unique_ptr<XVariable> OperandAt(const VariableArray& array, int64_t offset) {
   auto operand = std::make_unique<XVariable>();
-  const VariableItem* element = array.ElementAt(offset);
-  XVariable* value = element != nullptr ? element->value.get() : nullptr;
+  XVariable unboxed;
+  XVariable* value = array.ValueAt(offset, unboxed);
   if (value != nullptr && !(value->kind == kValueNumber && !value->number)) {
     *operand = *value;
   } else {
@@ -68,12 +68,12 @@ class NumberGrid {
     size_ = rows - (skipRow >= 0 ? 1 : 0);
     numbers_ = std::vector<XNumber>(static_cast<size_t>(size_) * static_cast<size_t>(size_));
     size_t next = 0;
+    XVariable unboxed;
     for (int32_t i = 0; i < rows; ++i) {
       if (i == skipRow) continue;
       for (int32_t j = 0; j < columns; ++j) {
         if (j == skipColumn) continue;
-        const VariableItem* element = array.ElementAt(int64_t{i} * columns + j);
-        const XVariable* value = element != nullptr ? element->value.get() : nullptr;
+        const XVariable* value = array.ValueAt(int64_t{i} * columns + j, unboxed);
         if (value != nullptr && value->kind == kValueNumber && value->number) {
           CopyNumber(numbers_[next], *value->number);
         }
@@ -155,7 +155,7 @@ std::unique_ptr<VariableArray> VariableArray::TimesValue(XVariable& value) const
   answer->SetSizes(Sizes());
   for (int64_t offset = 0; offset < Count(); ++offset) {
     VariableItem item;
-    if (elements_[static_cast<size_t>(offset)]) item.Copy(*elements_[static_cast<size_t>(offset)]);
+    if (const std::unique_ptr<VariableItem> element = GetElementAt(offset)) item.Copy(*element);
     const std::unique_ptr<XVariable> operand = OperandAt(*this, offset);
     item.value = std::make_unique<XVariable>();
     *item.value = *operand->ApplyValueOperator(kOperatorMultiply, value);
@@ -241,8 +241,9 @@ std::unique_ptr<VariableArray> VariableArray::Transpose() const {
   answer->SetSizes(sizes);
   for (int32_t i = 0; i < rows; ++i) {
     for (int32_t j = 0; j < columns; ++j) {
-      const auto& element = elements_[static_cast<size_t>(int64_t{i} * columns + j)];
-      if (element) answer->SetElementAt(*element, int64_t{j} * rows + i);
+      if (const std::unique_ptr<VariableItem> element = GetElementAt(int64_t{i} * columns + j)) {
+        answer->SetElementAt(*element, int64_t{j} * rows + i);
+      }
     }
   }
   return answer;

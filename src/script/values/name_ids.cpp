@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace orbenta {
 
@@ -20,13 +21,21 @@ class NameRegistry {
     const std::lock_guard lock(mutex_);
     if (const auto found = ids_.find(name); found != ids_.end()) return found->second;
     const NameId id = static_cast<NameId>(ids_.size()) + 1;
-    ids_.emplace(std::string(name), id);
+    const auto added = ids_.emplace(std::string(name), id).first;
+    texts_.push_back(&added->first);  // nodes of the map never move
     return id;
+  }
+
+  std::string_view Text(NameId id) {
+    const std::lock_guard lock(mutex_);
+    if (id == kNoNameId || id > texts_.size()) return {};
+    return *texts_[id - 1];
   }
 
  private:
   std::mutex mutex_;  // guards ids_
   std::unordered_map<std::string, NameId, TransparentHash, std::equal_to<>> ids_;
+  std::vector<const std::string*> texts_;  // guarded by mutex_; the text of id i + 1 at i
 };
 
 NameRegistry& Registry() {
@@ -37,5 +46,7 @@ NameRegistry& Registry() {
 }  // namespace
 
 NameId InternName(std::string_view name) { return Registry().Intern(name); }
+
+std::string_view NameText(NameId id) { return Registry().Text(id); }
 
 }  // namespace orbenta

@@ -18,5 +18,8 @@ inline constexpr NameId kNoNameId = 0;
 
 // The id of the name; the same text always gives the same id. Any thread.
 NameId InternName(std::string_view name);
+// The text of a name's id; empty for kNoNameId and an id never given. The
+// text stays where it is for the life of the process. Any thread.
+std::string_view NameText(NameId id);
 
 }  // namespace orbenta

@@ -3,14 +3,20 @@
 #include "script/values/variable_array.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <utility>
 
 #include "runtime/arithmetic_helpers.h"
 #include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
+#include "number/number_record.h"
+#include "script/values/name_ids.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -34,33 +40,20 @@ int32_t CheckedCount(std::span<const int32_t> sizes) {
   return static_cast<int32_t>(count);
 }
 
-// An empty element table of `count` entries. A table larger than the memory
-// available now, or one the allocator cannot give, raises std::length_error
-// like a count beyond the int32 range: the script asked for an array it
-// cannot have.
-std::vector<std::unique_ptr<VariableItem>> ElementTable(int32_t count) {
-  // The table is worth making only when the memory holds it and as much
-  // again: each element it is made for takes far more than its entry.
-  const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(std::unique_ptr<VariableItem>);
-  if (!MemoryAvailableFor(2 * bytes)) throw std::length_error("an array has more elements than the memory holds");
-  try {
-    return std::vector<std::unique_ptr<VariableItem>>(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
+// Refuses a table of `count` entries of `entryBytes` each that the memory
+// available now cannot hold twice over (each element it is made for may take
+// more than its entry): the script asked for an array it cannot have.
+void CheckTableRoom(int32_t count, uint64_t entryBytes) {
+  if (!MemoryAvailableFor(2 * static_cast<uint64_t>(count) * entryBytes)) {
     throw std::length_error("an array has more elements than the memory holds");
   }
 }
 
-// The table grown or shrunk at its end to `count` entries, under the same
-// limits as a new one; growing takes room for more than asked, so a table
-// grown entry by entry reallocates seldom.
-void ResizeElementTable(std::vector<std::unique_ptr<VariableItem>>& table, int32_t count) {
-  const auto size = static_cast<size_t>(count);
-  if (size > table.capacity()) {
-    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(std::unique_ptr<VariableItem>);
-    if (!MemoryAvailableFor(2 * bytes)) throw std::length_error("an array has more elements than the memory holds");
-  }
+// Runs `make`, turning a failed allocation into the same refusal.
+template <typename Make>
+void WithinMemory(Make make) {
   try {
-    table.resize(size);
+    make();
   } catch (const std::bad_alloc&) {
     throw std::length_error("an array has more elements than the memory holds");
   }
@@ -72,19 +65,130 @@ int32_t LargestOf(std::span<const int32_t> sizes) {
   return largest;
 }
 
+// The kinds of unboxed elements. A value that carries the element's name
+// has kCellValueNamed besides its kind.
+enum CellKind : uint8_t {
+  kCellAbsent = 0,
+  kCellInt = 1,    // an int, in the low 32 bits, sign-extended
+  kCellInt64 = 2,  // an __int64
+  kCellDouble = 3,  // a double, its bits
+  kCellEmpty = 4,  // a number value without a number
+  kCellKindMask = 7,
+  kCellValueNamed = 8,
+};
+
+uint8_t CellKindOf(const MachineNumber& number) {
+  if (number.kind == __xnDoubleNumber) return kCellDouble;
+  return number.intType == kIntTypeInt ? kCellInt : kCellInt64;
+}
+
+uint64_t CellBits(const MachineNumber& number) {
+  return number.kind == __xnDoubleNumber ? std::bit_cast<uint64_t>(number.real) : static_cast<uint64_t>(number.integer);
+}
+
+MachineNumber CellNumber(uint8_t kind, uint64_t bits) {
+  switch (kind & kCellKindMask) {
+    case kCellDouble:
+      return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, std::bit_cast<double>(bits)};
+    case kCellInt64:
+      return MachineNumber{__xnIntNumber, kIntTypeInt64, static_cast<int64_t>(bits), 0.0};
+    default:
+      return MachineNumber{__xnIntNumber, kIntTypeInt, static_cast<int64_t>(bits), 0.0};
+  }
+}
+
+}  // namespace
+
+struct VariableArray::Cells {
+  // The arrays sharing these cells. An array changes them only while it is
+  // their one owner; it reads the count with acquire, so whatever another
+  // owner read before it gave them up happened before the change.
+  std::atomic<int32_t> owners{1};
+  std::vector<uint64_t> bits;   // the numbers
+  std::vector<uint8_t> kinds;   // CellKind
+  std::vector<NameId> names;    // each element's name; empty while no element has one
+
+  static constexpr uint64_t kEntryBytes = sizeof(uint64_t) + sizeof(uint8_t);
+
+  Cells() = default;
+  Cells(const Cells& other) : bits(other.bits), kinds(other.kinds), names(other.names) {}
+
+  // `count` absent entries, within the memory's limits.
+  static std::unique_ptr<Cells> Absent(int32_t count) {
+    CheckTableRoom(count, kEntryBytes);
+    auto cells = std::make_unique<Cells>();
+    WithinMemory([&] {
+      cells->bits.resize(static_cast<size_t>(count));
+      cells->kinds.resize(static_cast<size_t>(count));
+    });
+    return cells;
+  }
+  // Grown or shrunk at the end; growing takes room for more than asked, so
+  // a table grown entry by entry reallocates seldom.
+  void Resize(int32_t count) {
+    const auto size = static_cast<size_t>(count);
+    if (size > kinds.capacity()) CheckTableRoom(count, kEntryBytes + (names.empty() ? 0 : sizeof(NameId)));
+    WithinMemory([&] {
+      bits.resize(size);
+      kinds.resize(size);
+      if (!names.empty()) names.resize(size);
+    });
+  }
+  void Move(size_t from, Cells& to, size_t at) const {
+    to.bits[at] = bits[from];
+    to.kinds[at] = kinds[from];
+    if (!names.empty() && names[from] != kNoNameId) {
+      if (to.names.empty()) to.names.resize(to.kinds.size(), kNoNameId);
+      to.names[at] = names[from];
+    }
+  }
+  NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
+  void SetName(size_t i, NameId id) {
+    if (id == kNoNameId && names.empty()) return;
+    if (names.empty()) names.resize(kinds.size(), kNoNameId);
+    names[i] = id;
+  }
+};
+
+namespace {
+
+// An element table of `count` absent items, within the memory's limits.
+std::vector<std::unique_ptr<VariableItem>> ElementTable(int32_t count) {
+  CheckTableRoom(count, sizeof(std::unique_ptr<VariableItem>));
+  std::vector<std::unique_ptr<VariableItem>> table;
+  WithinMemory([&] { table.resize(static_cast<size_t>(count)); });
+  return table;
+}
+
+// The item an unboxed element stands for, as it is stored.
+std::unique_ptr<VariableItem> CellItem(uint8_t kind, uint64_t bits, NameId name) {
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::make_unique<XVariable>();
+  if ((kind & kCellKindMask) != kCellEmpty) {
+    item->value->number = std::make_unique<XNumber>();
+    CellNumber(kind, bits).Write(*item->value->number);
+  }
+  if (name != kNoNameId) {
+    std::string text(NameText(name));
+    if ((kind & kCellValueNamed) != 0) item->value->name = text;
+    item->name = std::move(text);
+  }
+  return item;
+}
+
 }  // namespace
 
 VariableArray::VariableArray() = default;
-VariableArray::~VariableArray() = default;
+VariableArray::~VariableArray() { ShareCells(nullptr); }
 
 bool VariableArray::SetSizes(std::span<const int32_t> newSizes) {
   try {
     const int32_t newCount = CheckedCount(newSizes);
-    std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
     std::vector<int32_t> sizes(newSizes.begin(), newSizes.end());
     const int32_t kept = std::min(count_, newCount);
-    for (int32_t i = 0; i < kept; ++i) table[static_cast<size_t>(i)] = std::move(elements_[static_cast<size_t>(i)]);
-    elements_ = std::move(table);
+    std::vector<int64_t> targets(static_cast<size_t>(kept));
+    for (int32_t i = 0; i < kept; ++i) targets[static_cast<size_t>(i)] = i;
+    MoveElements(newCount, targets);
     sizes_ = std::move(sizes);
     count_ = newCount;
     dims_ = static_cast<int32_t>(sizes_.size());
@@ -95,6 +199,31 @@ bool VariableArray::SetSizes(std::span<const int32_t> newSizes) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void VariableArray::MoveElements(int32_t newCount, const std::vector<int64_t>& targets) {
+  if (boxed_) {
+    std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i] >= 0) table[static_cast<size_t>(targets[i])] = std::move(elements_[i]);
+    }
+    elements_ = std::move(table);
+    return;
+  }
+  std::unique_ptr<Cells> table = Cells::Absent(newCount);
+  if (cells_) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i] >= 0) cells_->Move(i, *table, static_cast<size_t>(targets[i]));
+    }
+  }
+  ShareCells(nullptr);
+  cells_ = table.release();
+}
+
+void VariableArray::ShareCells(Cells* cells) noexcept {
+  if (cells != nullptr) cells->owners.fetch_add(1, std::memory_order_relaxed);
+  if (cells_ != nullptr && cells_->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) delete cells_;
+  cells_ = cells;
 }
 
 bool VariableArray::CreateUniform(int32_t m, int32_t n) {
@@ -112,14 +241,22 @@ VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool
     // Only the first size changes: every element kept keeps its offset, so
     // the table grows or shrinks at its end (an array filled index by index
     // grows in amortised constant time).
-    ResizeElementTable(elements_, newCount);
+    if (boxed_) {
+      if (static_cast<size_t>(newCount) > elements_.capacity()) {
+        CheckTableRoom(newCount, sizeof(std::unique_ptr<VariableItem>));
+      }
+      WithinMemory([&] { elements_.resize(static_cast<size_t>(newCount)); });
+    } else if (cells_) {
+      OwnCells().Resize(newCount);
+    }
     sizes_[0] = newSizes[0];
     count_ = newCount;
     largest_ = LargestOf(sizes_);
     return *this;
   }
-  std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
+  std::vector<int64_t> targets;
   if (keep && newCount > 0 && count_ > 0) {
+    targets.assign(static_cast<size_t>(count_), -1);
     std::vector<int32_t> tuple(newSizes.size(), 0);
     std::vector<int32_t> oldTuple(static_cast<size_t>(dims_), 0);
     int64_t newOffset = 0;
@@ -134,14 +271,11 @@ VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool
           inside = index == 0;  // a new dimension keeps only its first plane
         }
       }
-      if (inside) {
-        const int64_t oldOffset = RowMajorOffset(oldTuple, sizes_);
-        table[static_cast<size_t>(newOffset)] = std::move(elements_[static_cast<size_t>(oldOffset)]);
-      }
+      if (inside) targets[static_cast<size_t>(RowMajorOffset(oldTuple, sizes_))] = newOffset;
       ++newOffset;
     } while (AdvanceIndexTuple(tuple.data(), newSizes.data(), newDims));
   }
-  elements_ = std::move(table);
+  MoveElements(newCount, targets);
   sizes_.assign(newSizes.begin(), newSizes.end());
   count_ = newCount;
   dims_ = newDims;
@@ -213,13 +347,98 @@ int64_t VariableArray::RowMajorOffset(std::span<const int32_t> tuple, std::span<
   return offset;
 }
 
-std::unique_ptr<VariableItem> VariableArray::GetElement(std::span<const int32_t> tuple) const {
-  auto item = std::make_unique<VariableItem>();
-  const int64_t offset = LinearOffset(tuple);
-  if (offset >= 0 && offset < count_ && elements_[static_cast<size_t>(offset)]) {
-    item->Copy(*elements_[static_cast<size_t>(offset)]);
+// The memory an element store needs beyond the array's shape (its own copy
+// of shared elements, items for every element) is not a larger array the
+// script asked for: lacking it is a failed allocation.
+VariableArray::Cells& VariableArray::OwnCells() {
+  try {
+    if (!cells_) {
+      cells_ = Cells::Absent(count_).release();
+    } else if (cells_->owners.load(std::memory_order_acquire) > 1) {
+      // Shared with copies: this array's change must not reach them.
+      CheckTableRoom(count_, Cells::kEntryBytes);
+      auto own = std::make_unique<Cells>(*cells_);
+      ShareCells(nullptr);
+      cells_ = own.release();
+    }
+  } catch (const std::length_error&) {
+    throw std::bad_alloc();
   }
+  return *cells_;
+}
+
+void VariableArray::Box() {
+  std::vector<std::unique_ptr<VariableItem>> table;
+  try {
+    table = ElementTable(count_);
+  } catch (const std::length_error&) {
+    throw std::bad_alloc();
+  }
+  if (cells_) {
+    const Cells& cells = *cells_;
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (cells.kinds[i] != kCellAbsent) table[i] = CellItem(cells.kinds[i], cells.bits[i], cells.Name(i));
+    }
+  }
+  elements_ = std::move(table);
+  ShareCells(nullptr);
+  boxed_ = true;
+}
+
+bool VariableArray::StoreUnboxed(const VariableItem& item, int64_t offset, bool copying) {
+  if (item.kind != kItemValue || !item.value) return false;
+  const XVariable& value = *item.value;
+  uint8_t kind = kCellEmpty;
+  uint64_t bits = 0;
+  // A copy made while the run stops takes nothing of the value: an empty
+  // value, unnamed, whatever the value was.
+  if (!copying || !RunStopRequested()) {
+    if (value.kind != kValueNumber || value.noNumber != 0 || value.tokenPosition != 0) return false;
+    if (value.number) {
+      MachineNumber number;
+      if (!MachineNumber::Read(*value.number, number)) return false;
+      kind = CellKindOf(number);
+      bits = CellBits(number);
+    }
+    if (value.name) {
+      // Only the element's own name is kept beside an unboxed value.
+      if (!item.name || *item.name != *value.name) return false;
+      kind |= kCellValueNamed;
+    }
+  }
+  const NameId name = item.name ? InternName(*item.name) : kNoNameId;
+  Cells& cells = OwnCells();
+  const auto at = static_cast<size_t>(offset);
+  cells.bits[at] = bits;
+  cells.kinds[at] = kind;
+  cells.SetName(at, name);
+  return true;
+}
+
+std::unique_ptr<VariableItem> VariableArray::GetElementAt(int64_t offset) const {
+  if (offset < 0 || offset >= count_) return nullptr;
+  const auto at = static_cast<size_t>(offset);
+  if (boxed_) {
+    if (!elements_[at]) return nullptr;
+    auto item = std::make_unique<VariableItem>();
+    item->Copy(*elements_[at]);
+    return item;
+  }
+  if (!cells_ || cells_->kinds[at] == kCellAbsent) return nullptr;
+  const uint8_t kind = cells_->kinds[at];
+  const NameId name = cells_->Name(at);
+  if (!RunStopRequested()) return CellItem(kind, cells_->bits[at], name);
+  // What a copy of the stored item gives while the run stops: an empty
+  // value, and the item's name.
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::make_unique<XVariable>();
+  if (name != kNoNameId) item->name = std::string(NameText(name));
   return item;
+}
+
+std::unique_ptr<VariableItem> VariableArray::GetElement(std::span<const int32_t> tuple) const {
+  std::unique_ptr<VariableItem> item = GetElementAt(LinearOffset(tuple));
+  return item ? std::move(item) : std::make_unique<VariableItem>();
 }
 
 void VariableArray::SetElement(VariableItem& item, std::span<const int32_t> tuple) {
@@ -228,6 +447,10 @@ void VariableArray::SetElement(VariableItem& item, std::span<const int32_t> tupl
 
 void VariableArray::SetElementAt(VariableItem& item, int64_t offset) {
   if (offset < 0 || offset >= count_) return;
+  if (!boxed_) {
+    if (StoreUnboxed(item, offset, true)) return;
+    Box();
+  }
   // Copied before the old element goes: the item may be that element.
   auto copy = std::make_unique<VariableItem>();
   copy->Copy(item);
@@ -237,33 +460,140 @@ void VariableArray::SetElementAt(VariableItem& item, int64_t offset) {
 void VariableArray::TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple) {
   const int64_t offset = LinearOffset(tuple);
   if (offset < 0 || offset >= count_) return;
+  if (!boxed_) {
+    if (!item) {
+      // The element becomes absent.
+      if (cells_) {
+        Cells& cells = OwnCells();
+        cells.kinds[static_cast<size_t>(offset)] = kCellAbsent;
+        cells.SetName(static_cast<size_t>(offset), kNoNameId);
+      }
+      return;
+    }
+    if (StoreUnboxed(*item, offset, false)) return;
+    Box();
+  }
   elements_[static_cast<size_t>(offset)] = std::move(item);
 }
 
-const VariableItem* VariableArray::ElementAt(int64_t offset) const {
-  if (offset < 0 || offset >= count_) return nullptr;
+void VariableArray::SetNumberAt(int64_t offset, const MachineNumber& number, const std::string* name,
+                                int32_t tokenPosition) {
+  if (offset < 0 || offset >= count_) return;
+  const auto at = static_cast<size_t>(offset);
+  if (!boxed_ && tokenPosition == 0) {
+    const NameId id = name != nullptr ? InternName(*name) : kNoNameId;
+    Cells& cells = OwnCells();
+    cells.bits[at] = CellBits(number);
+    cells.kinds[at] = static_cast<uint8_t>(CellKindOf(number) | (name != nullptr ? kCellValueNamed : 0));
+    cells.SetName(at, id);
+    return;
+  }
+  if (!boxed_) Box();
+  // The names are copied before the element is remade: the name may be its own.
+  std::optional<std::string> names;
+  if (name != nullptr) names = *name;
+  std::unique_ptr<VariableItem>& element = elements_[at];
+  if (element && element->value && element->value->number) {
+    RenewNumberItem(*element);  // the element's records, made new again
+  } else {
+    element = std::make_unique<VariableItem>();
+    element->value = std::make_unique<XVariable>();
+    element->value->number = std::make_unique<XNumber>();
+  }
+  number.Write(*element->value->number);
+  element->value->tokenPosition = tokenPosition;
+  element->value->name = names;
+  element->name = std::move(names);
+}
+
+bool VariableArray::HasElement(int64_t offset) const {
+  if (offset < 0 || offset >= count_) return false;
+  const auto at = static_cast<size_t>(offset);
+  if (boxed_) return elements_[at] != nullptr;
+  return cells_ && cells_->kinds[at] != kCellAbsent;
+}
+
+const VariableItem* VariableArray::RecordAt(int64_t offset) const {
+  if (!boxed_ || offset < 0 || offset >= count_) return nullptr;
   return elements_[static_cast<size_t>(offset)].get();
 }
 
-VariableItem* VariableArray::ElementAt(int64_t offset) {
+XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* itemKind) const {
   if (offset < 0 || offset >= count_) return nullptr;
-  return elements_[static_cast<size_t>(offset)].get();
+  const auto at = static_cast<size_t>(offset);
+  if (boxed_) {
+    const VariableItem* element = elements_[at].get();
+    if (element == nullptr) return nullptr;
+    if (itemKind != nullptr) *itemKind = element->kind;
+    return element->value.get();
+  }
+  if (!cells_ || cells_->kinds[at] == kCellAbsent) return nullptr;
+  const uint8_t kind = cells_->kinds[at];
+  unboxed.kind = kValueNumber;
+  unboxed.noNumber = 0;
+  unboxed.tokenPosition = 0;
+  if ((kind & kCellKindMask) == kCellEmpty) {
+    unboxed.number.reset();
+  } else {
+    if (!unboxed.number) unboxed.number = std::make_unique<XNumber>();
+    CellNumber(kind, cells_->bits[at]).AssignTo(*unboxed.number);
+  }
+  if ((kind & kCellValueNamed) != 0) {
+    unboxed.name = std::string(NameText(cells_->Name(at)));
+  } else {
+    unboxed.name.reset();
+  }
+  if (itemKind != nullptr) *itemKind = kItemValue;
+  return &unboxed;
+}
+
+bool VariableArray::MachineAt(int64_t offset, MachineNumber& out, int32_t& tokenPosition, bool& named) const {
+  if (offset < 0 || offset >= count_) return false;
+  const auto at = static_cast<size_t>(offset);
+  if (!boxed_) {
+    if (!cells_) return false;
+    const uint8_t kind = cells_->kinds[at] & kCellKindMask;
+    if (kind == kCellAbsent || kind == kCellEmpty) return false;
+    out = CellNumber(kind, cells_->bits[at]);
+    tokenPosition = 0;
+    named = cells_->Name(at) != kNoNameId;
+    return true;
+  }
+  const VariableItem* element = elements_[at].get();
+  if (element == nullptr || element->kind != kItemValue || !element->value) return false;
+  const XVariable& value = *element->value;
+  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || !MachineNumber::Read(*value.number, out)) {
+    return false;
+  }
+  tokenPosition = value.tokenPosition;
+  named = value.name.has_value() || element->name.has_value();
+  return true;
 }
 
 VariableArray& VariableArray::Assign(const VariableArray& source) {
   if (&source == this) return *this;
-  std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));
-  // A million elements take a while to copy. Once the run is to stop, the
-  // copy leaves the rest of its elements empty: nothing stores a value then.
-  constexpr size_t kStopCheckElements = 1024;
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (i % kStopCheckElements == 0 && RunStopRequested()) break;
-    if (source.elements_[i]) {
-      table[i] = std::make_unique<VariableItem>();
-      table[i]->Copy(*source.elements_[i]);
+  if (!source.boxed_) {
+    // Unboxed elements are shared until one of the arrays changes. A copy
+    // made while the run stops gets the shape without the elements.
+    ShareCells(RunStopRequested() ? nullptr : source.cells_);
+    elements_.clear();
+    boxed_ = false;
+  } else {
+    std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));
+    // A million elements take a while to copy. Once the run is to stop, the
+    // copy leaves the rest of its elements empty: nothing stores a value then.
+    constexpr size_t kStopCheckElements = 1024;
+    for (size_t i = 0; i < table.size(); ++i) {
+      if (i % kStopCheckElements == 0 && RunStopRequested()) break;
+      if (source.elements_[i]) {
+        table[i] = std::make_unique<VariableItem>();
+        table[i]->Copy(*source.elements_[i]);
+      }
     }
+    elements_ = std::move(table);
+    ShareCells(nullptr);
+    boxed_ = true;
   }
-  elements_ = std::move(table);
   sizes_ = source.sizes_;
   count_ = source.count_;
   dims_ = source.dims_;

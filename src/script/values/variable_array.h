@@ -10,6 +10,14 @@
 // passes. Element reads only read the array, so several threads may read one
 // array at once while nobody writes it.
 //
+// While every element is a machine number (an int, an __int64 or a double,
+// named at most after a variable) the array keeps them unboxed, 8 bytes and
+// a kind each, and copies of the array share them until one of the copies
+// changes. The first element of another kind (a text, an extreme number, a
+// fraction, a reference, an array, a formula) turns every element into an
+// item of its own, for good. What a reader sees is the same either way: an
+// unboxed element reads as the item a stored copy of it would be.
+//
 // Sizes are never negative and the element count always fits an int32: a
 // shape that breaks either is refused. In the arithmetic an absent element,
 // or one without a number, counts as the number 0.
@@ -19,9 +27,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/values/machine_number.h"
 
 namespace orbenta {
 
@@ -84,6 +94,8 @@ class VariableArray : public CXAllocator {
   // offset lies outside the table or the element is absent. Only the offset
   // is tested: (0, 3) of a 2 x 3 array reads (1, 0).
   std::unique_ptr<VariableItem> GetElement(std::span<const int32_t> tuple) const;
+  // A copy of the element at an offset; null when it is absent or outside.
+  std::unique_ptr<VariableItem> GetElementAt(int64_t offset) const;
   // The element at the tuple's offset becomes a copy of the item; an offset
   // outside the table changes nothing.
   void SetElement(VariableItem& item, std::span<const int32_t> tuple);
@@ -91,9 +103,30 @@ class VariableArray : public CXAllocator {
   // The element at the tuple's offset becomes the item itself; an offset
   // outside the table changes nothing (the item goes).
   void TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple);
-  // The element at an offset as it is stored (null when absent or outside).
-  const VariableItem* ElementAt(int64_t offset) const;
-  VariableItem* ElementAt(int64_t offset);
+  // The element at an offset becomes what a copy of an item holding the
+  // number gives: a number value of that token position, and `name` (null
+  // for none) on the value and the element. An offset outside the table
+  // changes nothing.
+  void SetNumberAt(int64_t offset, const MachineNumber& number, const std::string* name, int32_t tokenPosition);
+
+  // Whether an element is set at the offset.
+  bool HasElement(int64_t offset) const;
+  // The item stored at an offset; null when the element is absent, outside,
+  // or an unboxed number (see above).
+  const VariableItem* RecordAt(int64_t offset) const;
+  // The value of the element at an offset as the element holds it: a
+  // stored item's value (whatever the item's kind, which goes to
+  // `itemKind`), or for an unboxed number `unboxed`, made to hold what that
+  // item's value would. Null for an absent element, one outside and an item
+  // without a value. Reading a value never changes the array.
+  XVariable* ValueAt(int64_t offset, XVariable& unboxed, int32_t* itemKind = nullptr) const;
+  // The number of the element at an offset and its value's token position,
+  // for an unboxed number or an item holding a number of a machine kind
+  // without the missing-number mark; `named` tells whether a copy of the
+  // element carries a name.
+  bool MachineAt(int64_t offset, MachineNumber& out, int32_t& tokenPosition, bool& named) const;
+  // Whether the elements are items of their own (see above).
+  bool Boxed() const { return boxed_; }
 
   // This array becomes a copy of the source; returns this array.
   VariableArray& Assign(const VariableArray& source);
@@ -137,15 +170,35 @@ class VariableArray : public CXAllocator {
   const std::vector<int32_t>& Sizes() const { return sizes_; }
 
  private:
+  struct Cells;
   std::unique_ptr<VariableArray> Elementwise(const VariableArray& other, int32_t code) const;
   std::unique_ptr<XNumber> Expansion(bool alternating) const;
   std::unique_ptr<XNumber> ExpansionWithout(int32_t row, int32_t column, bool alternating) const;
+  // The unboxed elements, this array's own (copied first while shared),
+  // made absent when there are none yet.
+  Cells& OwnCells();
+  // This array gives up its cells and shares `cells` (null for none).
+  void ShareCells(Cells* cells) noexcept;
+  // Every unboxed element becomes an item of its own.
+  void Box();
+  // Stores the item (with `copying`, a copy of it) unboxed at an offset
+  // inside the table when it is what an unboxed element stands for; false,
+  // changing nothing, otherwise.
+  bool StoreUnboxed(const VariableItem& item, int64_t offset, bool copying);
+  // The element table becomes one of `newCount` entries holding the element
+  // at offset i at targets[i] (not kept when that is -1 or i lies beyond the
+  // targets); the array keeps its way of storing them.
+  void MoveElements(int32_t newCount, const std::vector<int64_t>& targets);
 
-  std::vector<std::unique_ptr<VariableItem>> elements_;  // `count_` entries, row-major
-  std::vector<int32_t> sizes_;                           // `dims_` sizes, first dimension first
+  std::vector<std::unique_ptr<VariableItem>> elements_;  // `count_` entries, row-major, while boxed
+  // While not boxed: `count_` unboxed entries, shared with copies of this
+  // array; null while all are absent.
+  Cells* cells_ = nullptr;
+  std::vector<int32_t> sizes_;    // `dims_` sizes, first dimension first
   int32_t count_ = 0;
   int32_t dims_ = 0;
   int32_t largest_ = 0;
+  bool boxed_ = false;
 };
 
 }  // namespace orbenta

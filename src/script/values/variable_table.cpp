@@ -161,11 +161,16 @@ VariableItem* VariableTable::SearchId(NameId id) const {
   return position == kNone ? nullptr : &Settled(position);
 }
 
-std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
-  if (!IsValidPointer(name)) throw std::bad_alloc();
+namespace {
+
+// A copy of the entry `search` finds under the table's lock; null when it
+// finds none. An error other than std::bad_alloc is shown in a message box
+// and gives null.
+template <typename Search>
+std::unique_ptr<VariableItem> CopyOfEntry(LightMutex& mutex, Search search) {
   try {
-    std::lock_guard lock(mutex_);
-    VariableItem* entry = Search(name);
+    std::lock_guard lock(mutex);
+    VariableItem* entry = search();
     if (entry == nullptr) return nullptr;
     auto copy = std::make_unique<VariableItem>();
     copy->Copy(*entry);
@@ -176,6 +181,13 @@ std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
     ShowLookupError(error);  // the lock is released by now
     return nullptr;
   }
+}
+
+}  // namespace
+
+std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
+  if (!IsValidPointer(name)) throw std::bad_alloc();
+  return CopyOfEntry(mutex_, [&] { return Search(name); });
 }
 
 bool VariableTable::Contains(const char* name) const {
@@ -462,19 +474,7 @@ VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {
 }
 
 std::unique_ptr<VariableItem> VariableTable::Find(NameId id) {
-  try {
-    std::lock_guard lock(mutex_);
-    VariableItem* entry = SearchId(id);
-    if (entry == nullptr) return nullptr;
-    auto copy = std::make_unique<VariableItem>();
-    copy->Copy(*entry);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    throw std::bad_alloc();
-  } catch (const std::exception& error) {
-    ShowLookupError(error);  // the lock is released by now
-    return nullptr;
-  }
+  return CopyOfEntry(mutex_, [&] { return SearchId(id); });
 }
 
 namespace {
@@ -538,17 +538,11 @@ VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<cons
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
   const VariableArray& array = *entry->array;
-  if (!array.IsValidIndex(tuple)) return Access::kOther;
-  const VariableItem* element = array.ElementAt(array.LinearOffset(tuple));
-  if (element == nullptr || element->kind != kItemValue || !element->value) return Access::kOther;
-  const XVariable& value = *element->value;
-  if (value.kind != kValueNumber || !value.number || value.noNumber != 0 ||
-      !MachineNumber::Read(*value.number, out.number)) {
+  if (!array.IsValidIndex(tuple) ||
+      !array.MachineAt(array.LinearOffset(tuple), out.number, out.tokenPosition, named)) {
     return Access::kOther;
   }
-  out.tokenPosition = value.tokenPosition;
   out.ownName = false;
-  named = value.name.has_value() || element->name.has_value();
   return Access::kDone;
 }
 

@@ -97,6 +97,18 @@ TEST_F(OutputBuiltins, ShowvarOfAnArrayShowsEveryElementInRowMajorOrder) {
                                {"a[1][2]", "5"}}));
 }
 
+TEST_F(OutputBuiltins, ShowvarShowsAnArrayOfNumbersAlikeBeforeAndAfterAnotherKindGoesIn) {
+  RunAll({"s = 2.5", "a[0] = 7", "a[1] = s", "a[3] = 3037000499 * 3", "a[4] = -2147483647 - 1", "b = a"});
+  EXPECT_EQ(Value("showvar(a)"), "int:0");
+  const Rows numbers{{"a[0]", "7"}, {"a[1]", "2.5"}, {"a[2]", ""}, {"a[3]", "9.111001497E+9"}, {"a[4]", "-2.147483648E+9"}};
+  EXPECT_EQ(ShownRows(), numbers);
+  RunAll({"a[2] = \"t\"", "b[4] = toextnumber(5)"});
+  EXPECT_EQ(Value("showvar(a)"), "int:0");
+  Rows mixed = numbers;
+  mixed[2].second = "t";
+  EXPECT_EQ(ShownRows(), mixed);
+}
+
 TEST_F(OutputBuiltins, ShowvarOfAFormulaShowsNothing) {
   RunAll({"y = w + 1"});
   EXPECT_EQ(Value("showvar(y)"), "int:0");

@@ -47,7 +47,7 @@ std::string EntryText(const VariableItem* entry) {
 
 std::vector<std::string> TableTexts(const VariableArray& table) {
   std::vector<std::string> texts;
-  for (int32_t i = 0; i < table.Count(); ++i) texts.push_back(EntryText(table.ElementAt(i)));
+  for (int32_t i = 0; i < table.Count(); ++i) texts.push_back(EntryText(table.GetElementAt(i).get()));
   return texts;
 }
 

@@ -45,8 +45,11 @@ std::string Describe(const VariableItem& item) {
   } else if (item.kind == kItemArray && item.array) {
     text += " array of " + std::to_string(item.array->Count());
     for (int32_t i = 0; i < item.array->Count(); ++i) {
-      const VariableItem* element = item.array->ElementAt(i);
-      text += " {" + (element != nullptr ? Describe(*element) : std::string("absent")) + "}";
+      // A stored item as it is; an unboxed number as the item it stands for.
+      const VariableItem* record = item.array->RecordAt(i);
+      const std::unique_ptr<VariableItem> unboxed = record == nullptr ? item.array->GetElementAt(i) : nullptr;
+      if (record == nullptr) record = unboxed.get();
+      text += " {" + (record != nullptr ? Describe(*record) : std::string("absent")) + "}";
     }
   } else if (item.kind == kItemFormula && item.formula) {
     text += " formula " + item.formula->text + " / " + (item.formula->elements ? item.formula->elements->ToText() : "");

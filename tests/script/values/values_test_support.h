@@ -77,7 +77,7 @@ inline std::unique_ptr<XVariable> MatrixValue(std::shared_ptr<VariableArray> mat
 inline std::vector<std::string> ElementTexts(const VariableArray& array) {
   std::vector<std::string> texts;
   for (int64_t i = 0; i < array.Count(); ++i) {
-    const VariableItem* element = array.ElementAt(i);
+    const std::unique_ptr<VariableItem> element = array.GetElementAt(i);
     texts.push_back(element != nullptr && element->value ? TextOf(*element->value) : "<none>");
   }
   return texts;

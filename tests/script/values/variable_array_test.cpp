@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "number/number_test_support.h"
+#include "script/values/machine_number.h"
 #include "script/values/values_test_support.h"
 
 namespace orbenta::test {
@@ -201,7 +205,8 @@ TEST_F(Arrays, ElementsAreStoredAndHandedOutAsCopies) {
   EXPECT_EQ(ElementTexts(*array), (Texts{"<none>", "in"}));
 
   // An element set from itself.
-  VariableItem* stored = const_cast<VariableItem*>(array->ElementAt(1));
+  VariableItem* stored = const_cast<VariableItem*>(array->RecordAt(1));
+  ASSERT_NE(stored, nullptr);
   array->SetElementAt(*stored, 1);
   EXPECT_EQ(ElementText(*array, {0, 1}), "in");
 }
@@ -229,7 +234,7 @@ TEST_F(Arrays, AssignMakesNoElementsWhileTheRunStops) {
   SetStopped(false);
   EXPECT_EQ(copy.Sizes(), source->Sizes());
   int64_t made = 0;
-  for (int64_t i = 0; i < copy.Count(); ++i) made += copy.ElementAt(i) != nullptr;
+  for (int64_t i = 0; i < copy.Count(); ++i) made += copy.HasElement(i);
   EXPECT_EQ(made, 0);
   copy.Assign(*source);
   EXPECT_EQ(ElementTexts(copy), Texts(10000, "7"));
@@ -246,6 +251,232 @@ TEST_F(Arrays, TransposeSwapsIndexes) {
   VariableArray line;
   ASSERT_TRUE(line.CreateUniform(3, 1));
   EXPECT_EQ(line.Transpose()->Dimensions(), 0);
+}
+
+// Everything a reader can see of an item, nested arrays included.
+std::string Describe(const VariableItem* item) {
+  if (item == nullptr) return "absent";
+  std::string text = "kind " + std::to_string(item->kind) + " name " + item->name.value_or("-");
+  if (item->value) {
+    const XVariable& value = *item->value;
+    text += " value kind " + std::to_string(value.kind) + " [" + TextOf(value) + "] named " +
+            value.name.value_or("-") + " token " + std::to_string(value.tokenPosition) + " mark " +
+            std::to_string(value.noNumber) + " text " + value.text.value_or("-");
+    if (value.number) {
+      text += " number kind " + std::to_string(value.number->kind) + " width " + std::to_string(value.number->intType);
+    }
+  }
+  if (item->kind == kItemArray && item->array) text += " array of " + std::to_string(item->array->Count());
+  return text;
+}
+
+std::unique_ptr<XVariable> NumberValue(const MachineNumber& number) {
+  auto value = std::make_unique<XVariable>();
+  value->number = std::make_unique<XNumber>();
+  number.Write(*value->number);
+  return value;
+}
+
+// A one-dimensional array of `count` elements whose elements are items of
+// their own (a text went in and was overwritten).
+std::unique_ptr<VariableArray> BoxedArray(int32_t count) {
+  auto array = std::make_unique<VariableArray>();
+  EXPECT_TRUE(array->CreateUniform(count, 1));
+  array->SetElementAt(*ValueItem(TextValue("box")), 0);
+  array->TakeElement(nullptr, std::vector<int32_t>{0});
+  EXPECT_TRUE(array->Boxed());
+  return array;
+}
+
+TEST_F(Arrays, AnElementReadsAlikeWhetherTheArrayKeepsItUnboxedOrAsAnItem) {
+  struct Case {
+    const char* label;
+    std::function<std::unique_ptr<VariableItem>()> make;
+    bool staysUnboxed;
+  };
+  const auto named = [](std::unique_ptr<XVariable> value, const char* valueName, const char* itemName) {
+    if (valueName != nullptr) value->name = valueName;
+    return ValueItem(std::move(value), itemName);
+  };
+  const Case cases[] = {
+      {"int", [] { return ValueItem(IntValue(7)); }, true},
+      {"int max", [] { return ValueItem(IntValue(INT32_MAX)); }, true},
+      {"int min", [] { return ValueItem(IntValue(INT32_MIN)); }, true},
+      {"int64", [] { return ValueItem(NumberValue({__xnIntNumber, kIntTypeInt64, INT64_MIN, 0.0})); }, true},
+      {"double", [] { return ValueItem(DoubleValue(2.5)); }, true},
+      {"minus zero", [] { return ValueItem(DoubleValue(-0.0)); }, true},
+      {"empty value", [] { return ValueItem(std::make_unique<XVariable>()); }, true},
+      {"named after its variable", [&] { return named(IntValue(3), "s", "s"); }, true},
+      {"item named, value not", [&] { return named(IntValue(3), nullptr, "e"); }, true},
+      {"value named otherwise", [&] { return named(IntValue(3), "x", "y"); }, false},
+      {"value named, item not", [&] { return named(IntValue(3), "x", nullptr); }, false},
+      {"token position",
+       [] {
+         auto value = IntValue(4);
+         value->tokenPosition = 2;
+         return ValueItem(std::move(value));
+       },
+       false},
+      {"marked",
+       [] {
+         auto value = IntValue(5);
+         value->noNumber = 1;
+         return ValueItem(std::move(value));
+       },
+       false},
+      {"text", [] { return ValueItem(TextValue("t")); }, false},
+      {"extreme", [] { return ValueItem(std::make_unique<XVariable>()); }, false},
+      {"fraction", [] { return ValueItem(std::make_unique<XVariable>()); }, false},
+      {"unsigned width", [] { return ValueItem(std::make_unique<XVariable>()); }, false},
+      {"no value", [] { return std::make_unique<VariableItem>(); }, false},
+      {"array item",
+       [] {
+         auto item = std::make_unique<VariableItem>();
+         item->kind = kItemArray;
+         item->array = std::make_unique<VariableArray>();
+         item->array->CreateUniform(2, 1);
+         return item;
+       },
+       false},
+  };
+  const auto special = [](const std::string& label, VariableItem& item) {
+    if (label == "extreme") item.value->number = std::make_unique<XNumber>(ExtremeOf("123456789012345678901234567890"));
+    if (label == "fraction") item.value->number = std::make_unique<XNumber>(FractionOf(1, 1, 3, 1));
+    if (label == "unsigned width") item.value->number = std::make_unique<XNumber>(IntegerOf(kIntTypeUInt, 9));
+  };
+  for (const bool stopped : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (stopped ? ", stored while the run stops" : ""));
+      std::unique_ptr<VariableItem> item = c.make();
+      special(c.label, *item);
+      auto unboxed = std::make_unique<VariableArray>();
+      ASSERT_TRUE(unboxed->CreateUniform(3, 1));
+      unboxed->SetElementAt(*ValueItem(IntValue(1), "k"), 1);
+      std::unique_ptr<VariableArray> boxed = BoxedArray(3);
+      boxed->SetElementAt(*ValueItem(IntValue(1), "k"), 1);
+      SetStopped(stopped);
+      unboxed->SetElementAt(*item, 0);
+      boxed->SetElementAt(*item, 0);
+      SetStopped(false);
+      // While the run stops a copy takes nothing of a value: every value item goes in unboxed.
+      const bool expectUnboxed = c.staysUnboxed || (stopped && item->kind == kItemValue && item->value);
+      EXPECT_EQ(!unboxed->Boxed(), expectUnboxed);
+      for (int64_t at = 0; at < 3; ++at) {
+        EXPECT_EQ(Describe(unboxed->GetElementAt(at).get()), Describe(boxed->GetElementAt(at).get())) << at;
+        XVariable scratch;
+        int32_t kindSeen = -1;
+        int32_t boxedKind = -1;
+        const XVariable* value = unboxed->ValueAt(at, scratch, &kindSeen);
+        const XVariable* boxedValue = boxed->ValueAt(at, scratch, &boxedKind);
+        EXPECT_EQ(value == nullptr, boxedValue == nullptr) << at;
+        if (value != nullptr && boxedValue != nullptr) {
+          EXPECT_EQ(kindSeen, boxedKind) << at;
+        }
+        MachineNumber number;
+        MachineNumber boxedNumber;
+        int32_t token = 0;
+        int32_t boxedToken = 0;
+        bool named = false;
+        bool boxedNamed = false;
+        const bool machine = unboxed->MachineAt(at, number, token, named);
+        EXPECT_EQ(machine, boxed->MachineAt(at, boxedNumber, boxedToken, boxedNamed)) << at;
+        if (machine) {
+          EXPECT_EQ(number.AsDouble(), boxedNumber.AsDouble()) << at;
+          EXPECT_EQ(number.intType, boxedNumber.intType) << at;
+          EXPECT_EQ(named, boxedNamed) << at;
+          EXPECT_EQ(token, boxedToken) << at;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Arrays, AHeldNumberStoredReadsAsTheItemItsCopyWouldBe) {
+  // SetNumberAt against TakeElement of the item a copy of the held number makes.
+  struct Case {
+    MachineNumber number;
+    const char* name;
+    int32_t token;
+  };
+  const Case cases[] = {{MachineNumber::Int(-5), nullptr, 0},
+                        {{__xnDoubleNumber, kIntTypeInt, 0, 1.25}, "s", 0},
+                        {{__xnIntNumber, kIntTypeInt64, int64_t{1} << 40, 0.0}, "big", 0},
+                        {MachineNumber::Int(8), "t", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number.AsDouble()));
+    auto made = ValueItem(NumberValue(c.number), c.name);
+    made->value->tokenPosition = c.token;
+    if (c.name != nullptr) made->value->name = c.name;
+    for (const bool startBoxed : {false, true}) {
+      std::unique_ptr<VariableArray> array = startBoxed ? BoxedArray(2) : std::make_unique<VariableArray>();
+      if (!startBoxed) {
+        ASSERT_TRUE(array->CreateUniform(2, 1));
+      }
+      array->SetElementAt(*ValueItem(IntValue(0)), 1);
+      const std::string name = c.name != nullptr ? c.name : "";
+      array->SetNumberAt(1, c.number, c.name != nullptr ? &name : nullptr, c.token);
+      std::unique_ptr<VariableArray> taken = BoxedArray(2);
+      auto copy = std::make_unique<VariableItem>();
+      copy->Copy(*made);
+      taken->TakeElement(std::move(copy), std::vector<int32_t>{1});
+      EXPECT_EQ(Describe(array->GetElementAt(1).get()), Describe(taken->GetElementAt(1).get()));
+      EXPECT_EQ(array->Boxed(), startBoxed || c.token != 0);
+      array->SetNumberAt(2, c.number, nullptr, 0);  // outside: nothing
+      EXPECT_FALSE(array->HasElement(0));
+    }
+  }
+}
+
+TEST_F(Arrays, CopiesShareTheirNumbersUntilOneOfThemChanges) {
+  auto source = std::make_unique<VariableArray>();
+  ASSERT_TRUE(source->CreateUniform(4, 1));
+  for (int32_t i = 0; i < 4; ++i) source->SetNumberAt(i, MachineNumber::Int(i * 10), nullptr, 0);
+  VariableArray first;
+  VariableArray second;
+  first.Assign(*source);
+  second.Assign(first);
+  first.SetNumberAt(0, MachineNumber::Int(-1), nullptr, 0);
+  const int32_t grown[] = {6};
+  second.ChangeSize(grown, true);
+  second.SetElementAt(*ValueItem(IntValue(50)), 5);
+  source->SetElementAt(*ValueItem(TextValue("t")), 3);  // boxes the source alone
+  EXPECT_EQ(ElementTexts(*source), (Texts{"0", "10", "20", "t"}));
+  EXPECT_EQ(ElementTexts(first), (Texts{"-1", "10", "20", "30"}));
+  EXPECT_EQ(ElementTexts(second), (Texts{"0", "10", "20", "30", "<none>", "50"}));
+  EXPECT_TRUE(source->Boxed());
+  EXPECT_FALSE(first.Boxed());
+  EXPECT_FALSE(second.Boxed());
+  // A boxed array's copy is boxed and independent too.
+  VariableArray third;
+  third.Assign(*source);
+  source->SetElementAt(*ValueItem(IntValue(7)), 0);
+  EXPECT_EQ(ElementTexts(third), (Texts{"0", "10", "20", "t"}));
+}
+
+TEST_F(Arrays, AnElementOfAnotherKindTurnsEveryElementIntoAnItemOfItsOwn) {
+  auto array = std::make_unique<VariableArray>();
+  const int32_t sizes[] = {3, 4};
+  ASSERT_TRUE(array->SetSizes(sizes));
+  const std::string name = "v";
+  for (int32_t i = 0; i < 12; i += 2) array->SetNumberAt(i, MachineNumber::Int(i), i % 4 == 0 ? &name : nullptr, 0);
+  array->SetElementAt(*ValueItem(DoubleValue(0.5)), 11);
+  std::vector<std::string> before;
+  for (int64_t i = 0; i < 12; ++i) before.push_back(Describe(array->GetElementAt(i).get()));
+  EXPECT_FALSE(array->Boxed());
+  EXPECT_EQ(array->RecordAt(0), nullptr);
+  array->SetElementAt(*ValueItem(TextValue("word")), 1);
+  ASSERT_TRUE(array->Boxed());
+  for (int64_t i = 0; i < 12; ++i) {
+    if (i == 1) continue;
+    EXPECT_EQ(Describe(array->GetElementAt(i).get()), before[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(array->RecordAt(i) != nullptr, array->HasElement(i)) << i;
+  }
+  EXPECT_EQ(TextOf(*array->GetElementAt(1)->value), "word");
+  // The shape changes as it did before.
+  const int32_t wider[] = {3, 5};
+  array->ChangeSize(wider, true);
+  EXPECT_EQ(ElementText(*array, {2, 3}), "0.5");
+  EXPECT_EQ(ElementText(*array, {2, 4}), "<none>");
 }
 
 }  // namespace

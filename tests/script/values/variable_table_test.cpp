@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 #include "script/values/values_test_support.h"
 #include "script/values/variable_array.h"
 #include "support/recording_message_boxes.h"
@@ -186,6 +188,64 @@ TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_EQ(table.Count(), static_cast<size_t>(kAdded) + 1);
   EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
+}
+
+// The plotting thread reads a table while the script thread stores into an
+// array of it: each read sees the array of one moment, never a half-changed
+// one, whether its numbers are unboxed, shared with a copy, or items.
+TEST_F(VariableTables, ReadersSeeWholeArraysWhileTheScriptThreadStoresElements) {
+  constexpr int32_t kElements = 64;
+  constexpr int32_t kRounds = 300;
+  VariableTable table;
+  VariableItem start;
+  start.kind = kItemArray;
+  start.array = std::make_unique<VariableArray>();
+  ASSERT_TRUE(start.array->CreateUniform(kElements, 1));
+  for (int32_t i = 0; i < kElements; ++i) start.array->SetNumberAt(i, MachineNumber::Int(0), nullptr, 0);
+  table.AddItem("a", &start);
+  const NameId id = InternName("a");
+  const std::string name = "a";
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      // A whole copy: every element of one round.
+      const std::unique_ptr<VariableItem> copy = table.Find(id);
+      std::set<std::string> seen;
+      for (int32_t i = 0; i < kElements; ++i) seen.insert(TextOf(*copy->array->GetElementAt(i)->value));
+      if (seen.size() != 1) ++torn;
+      // Single elements, in place.
+      std::unique_ptr<VariableItem> element;
+      const int32_t at[] = {kElements - 1};
+      if (table.CopyArrayElement(id, at, element) != VariableTable::Access::kDone || !element->value) ++torn;
+      VariableTable::NumberEntry number;
+      bool named = false;
+      table.PeekElementNumber(id, at, number, named);
+      ++reads;
+    }
+  });
+  for (int32_t round = 1; round <= kRounds; ++round) {
+    // The last rounds store texts: the array turns into items meanwhile.
+    const bool text = round > kRounds - 20;
+    table.ChangeArray(id, name, [&](VariableArray& array) {
+      for (int32_t i = 0; i < kElements; ++i) {
+        if (text) {
+          array.SetElementAt(*ValueItem(TextValue(std::to_string(round))), i);
+        } else {
+          array.SetNumberAt(i, MachineNumber::Int(round), nullptr, 0);
+        }
+      }
+      return true;
+    });
+    // A copy shares the numbers until the next round changes them.
+    if (round % 50 == 0) table.Find(id);
+  }
+  while (reads.load() < 3) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(TextOf(*table.Find(id)->array->GetElementAt(0)->value), std::to_string(kRounds));
 }
 
 TEST_F(VariableTables, TablesOfTheSameNamesAndKindsInTheSameOrderShowOneShape) {
