@@ -21,6 +21,7 @@
 #include "settings/app_context.h"
 #include "ui/event_wait.h"
 #include "ui/qt_text.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::app {
 namespace {
@@ -175,7 +176,7 @@ bool CalculatorRun::Start(CalculatorRequest request, std::string* error) {
     if (shared->stopRequested.load() && result.kind != CalculatorResult::Kind::kError) {
       result.kind = CalculatorResult::Kind::kStopped;
     }
-    QMetaObject::invokeMethod(
+    ui::PostToThreadOf(
         QCoreApplication::instance(),
         [self, generation, result] {
           // A stop asked between the thread's own clearing and this delivery is cleared here.
@@ -183,8 +184,7 @@ bool CalculatorRun::Start(CalculatorRequest request, std::string* error) {
           if (self.isNull() || !self->running_ || self->generation_ != generation) return;
           self->running_ = false;
           Q_EMIT self->finished(result);
-        },
-        Qt::QueuedConnection);
+        });
     shared->done.Open();
   };
   const uint64_t configured = App().options.StackSizeExecution;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "ui/qt_text.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::app {
 
@@ -91,12 +92,11 @@ void QtReportOutput::AppendLine(std::string_view ansiText) {
     Deliver();
   } else if (ask) {
     std::weak_ptr<QtReportOutput> self = weak_from_this();
-    QMetaObject::invokeMethod(
+    ui::PostToThreadOf(
         application,
         [self] {
           if (const std::shared_ptr<QtReportOutput> output = self.lock()) output->Deliver();
-        },
-        Qt::QueuedConnection);
+        });
   }
 }
 

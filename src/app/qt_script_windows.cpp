@@ -16,6 +16,7 @@
 #include "runtime/run_control.h"
 #include "script/values/xvariable.h"
 #include "ui/event_wait.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::app {
 namespace {
@@ -101,7 +102,7 @@ bool QtScriptWindows::OnGui(const std::function<void()>& work) {
   }
   if (QCoreApplication::instance() == nullptr) return false;
   // The GUI thread never waits for the asking thread, so this wait ends.
-  return QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
+  return ui::RunOnThreadOf(this, work);
 }
 
 uint64_t QtScriptWindows::Register(QWidget* widget, uint64_t parent, bool graph) {

@@ -5,6 +5,7 @@
 
 #include "app/scripts_page.h"
 #include "ui/qt_text.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::app {
 
@@ -23,12 +24,11 @@ int QtVariableRows::ShowRow(std::string_view name, std::string_view valueText) {
   if (page.isNull() || application == nullptr) return 1;
   // The texts are converted here, on the calling thread: the queued call owns its copies. The call
   // goes to the application, which outlives the page; the page is looked at on the GUI thread only.
-  QMetaObject::invokeMethod(
+  ui::PostToThreadOf(
       application,
       [page, name = ui::AnsiToQString(name), value = ui::AnsiToQString(valueText)] {
         if (!page.isNull()) page->ShowVariable(name, value);
-      },
-      Qt::QueuedConnection);
+      });
   return 1;
 }
 

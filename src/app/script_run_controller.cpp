@@ -10,6 +10,7 @@
 #include "script/interp/script_run_thread.h"
 #include "script/values/script_error_reporter.h"
 #include "ui/event_wait.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::app {
 
@@ -57,14 +58,13 @@ bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path
   QPointer<ScriptRunController> self(this);
   record->window = [self, done] {
     // Queued: the script thread goes on at once and the GUI handles the end when it comes to it.
-    QMetaObject::invokeMethod(
+    ui::PostToThreadOf(
         QCoreApplication::instance(),
         [self] {
           if (self.isNull()) return;
           self->running_.store(false);
           Q_EMIT self->finished();
-        },
-        Qt::QueuedConnection);
+        });
     done->Open();
   };
   running_.store(true);

@@ -15,6 +15,7 @@
 #include "graph/axis_text.h"
 #include "graph/plane_painter.h"
 #include "platform/message_box.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::graph {
 namespace {
@@ -276,30 +277,28 @@ void GraphWindow::OnSize(int32_t width, int32_t height) {
 }
 
 void GraphWindow::PictureChanged() {
-  QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+  ui::PostToThreadOf(this, [this] { update(); });
 }
 
 void GraphWindow::DrawingFailed(const std::string& text, const std::string& caption) {
-  QMetaObject::invokeMethod(
+  ui::PostToThreadOf(
       this,
       [this, text = QString::fromStdString(text), caption = QString::fromStdString(caption)] {
         ShowDrawingFailure(text, caption);
-      },
-      Qt::QueuedConnection);
+      });
 }
 
 void GraphWindow::SampleProgress(const std::string& xText, double fraction) {
-  QMetaObject::invokeMethod(
-      this, [this, text = QString::fromStdString(xText), fraction] { OnSampleProgress(text, fraction); },
-      Qt::QueuedConnection);
+  ui::PostToThreadOf(
+      this, [this, text = QString::fromStdString(xText), fraction] { OnSampleProgress(text, fraction); });
 }
 
 void GraphWindow::DrawingProgress(double fraction) {
-  QMetaObject::invokeMethod(this, [this, fraction] { OnDrawingProgress(fraction); }, Qt::QueuedConnection);
+  ui::PostToThreadOf(this, [this, fraction] { OnDrawingProgress(fraction); });
 }
 
 void GraphWindow::GraphsDrawn() {
-  QMetaObject::invokeMethod(this, [this] { OnSetCursor(); }, Qt::QueuedConnection);
+  ui::PostToThreadOf(this, [this] { OnSetCursor(); });
 }
 
 void GraphWindow::ShowDrawingFailure(const QString& text, const QString& caption) {

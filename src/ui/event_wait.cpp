@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "ui/thread_handoff.h"
 
 namespace orbenta::ui {
 namespace {
@@ -17,7 +18,9 @@ namespace {
 std::mutex gLoopsMutex;
 std::vector<QEventLoop*> gLoops;
 
-void QuitLater(QEventLoop* loop) { QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection); }
+void QuitLater(QEventLoop* loop) {
+  PostToThreadOf(loop, [loop] { loop->quit(); });
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "ui/qt_message_boxes.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include "ui/dialog_service.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::ui {
 
@@ -29,8 +29,7 @@ platform::MessageAnswer QtMessageBoxes::Show(const platform::MessageBoxRequest& 
   if (QThread::currentThread() == application->thread()) return ShowOnGuiThread(request);
 
   platform::MessageAnswer answer = platform::DefaultAnswer(request.buttons, request.defaultButton);
-  QMetaObject::invokeMethod(
-      application, [this, &request, &answer] { answer = ShowOnGuiThread(request); }, Qt::BlockingQueuedConnection);
+  RunOnThreadOf(application, [this, &request, &answer] { answer = ShowOnGuiThread(request); });
   return answer;
 }
 

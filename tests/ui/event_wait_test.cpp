@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "ui/event_wait.h"
+#include "ui/thread_handoff.h"
 
 namespace orbenta::ui {
 namespace {
@@ -23,8 +23,7 @@ TEST(Latch, AWaitOnTheGuiThreadServesTheCallsOfTheThreadItWaitsFor) {
   QObject guiObject;
   std::atomic<bool> servedOnGui{false};
   std::thread worker([&] {
-    QMetaObject::invokeMethod(
-        &guiObject, [&] { servedOnGui.store(OnGuiThread()); }, Qt::BlockingQueuedConnection);
+    RunOnThreadOf(&guiObject, [&] { servedOnGui.store(OnGuiThread()); });
     latch.Open();
   });
   EXPECT_TRUE(latch.WaitUntil(std::chrono::steady_clock::now() + 10s));
