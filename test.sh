@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orbenta and runs every test.
+# Installs what is missing, builds Orbenta and runs every test: ./test.sh [ctest options...]
+#
+#   ./test.sh                       the build in build/ (the one run.sh uses)
+#   SANITIZE=address ./test.sh      every test under the address and undefined-behaviour
+#                                   sanitizers, in build-asan/ (what CI runs)
+#   SANITIZE=thread ./test.sh       under the thread sanitizer, in build-tsan/: the desktop tests and,
+#                                   of the engine's, the files of the threaded code's tests
+#                                   (tests/CMakeLists.txt); CI runs their threaded tests (ctest -R)
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/ensure-packages.sh
+case "${SANITIZE:-}" in
+  "") dir=build options=() ;;
+  # Benchmarks measure the release build; sanitized ones would measure the sanitizer.
+  address) dir=build-asan options=(-DORBENTA_SANITIZE=ON -DORBENTA_BUILD_BENCH=OFF) ;;
+  thread) dir=build-tsan options=(-DORBENTA_SANITIZE_THREAD=ON -DORBENTA_BUILD_BENCH=OFF) ;;
+  *)
+    echo "test.sh: SANITIZE is address, thread or empty, not '$SANITIZE'" >&2
+    exit 2
+    ;;
+esac
+source tools/sanitizers/options.sh
 # Tests on explicitly: the build folder is shared with run.sh.
-tools/build.sh build -DORBENTA_BUILD_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+tools/build.sh "$dir" -DORBENTA_BUILD_TESTS=ON "${options[@]}"
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
