@@ -30,6 +30,7 @@
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/program_options.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::app {
@@ -38,7 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long a test waits for a short run to end.
-constexpr int kRunTimeoutMs = 30000;
+constexpr int kRunTimeoutMs = 30000 * test::kSlowdown;
 
 struct CommandStates {
   bool run, pause, stop;
@@ -82,9 +83,10 @@ class RunControlTest : public test::ProgramTest {
     ASSERT_TRUE(window_->OpenScriptFile(test::PathText(file)));
   }
 
-  // Waits for the script thread's last call without serving the GUI's events; false after 30 s.
+  // Waits for the script thread's last call without serving the GUI's events; false after 30 s
+  // (more in a sanitized build).
   bool WaitWithoutServingTheGui() {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + test::Patience(30s);
     while (!app_.scriptThread.ThreadEnded()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(1ms);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "support/patience.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -383,7 +384,7 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   Program endless({Script("endless.orbscr", "print(\"looping\");\r\ni = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
   endless.WaitForOutput("looping");
   endless.Signal(SIGINT);
-  const Outcome stopped = endless.Wait(1s);
+  const Outcome stopped = endless.Wait(test::Patience(1s));
   EXPECT_EQ(stopped.signal, 0);
   EXPECT_EQ(stopped.exitCode, 130);
   EXPECT_EQ(stopped.out, "looping \n");
