@@ -12,7 +12,9 @@
 // stores machine numbers in place instead (PeekNumber, StoreNumber). The
 // table may be read by plotting threads while the script thread adds to it
 // or sets entries: every operation holds the table's own lock for its walk
-// and copy.
+// and copy. A copy of a long text or number takes a while; a thread waiting
+// for the lock meanwhile sleeps instead of spinning (copies of arrays of
+// machine numbers share their elements and take no time).
 //
 // A name, item or value that fails the pointer test raises std::bad_alloc.
 
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +31,6 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
-#include "runtime/light_mutex.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -231,7 +233,7 @@ class VariableTable : public CXAllocator {
   // before is the table's shape. Called with mutex_ held.
   uint64_t ExtendedShape(std::size_t position);
 
-  mutable LightMutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
+  mutable std::mutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
   mutable std::vector<std::unique_ptr<VariableItem>> entries_;
   std::vector<NameId> ids_;  // the id of each entry's name (kNoNameId for none)
   // A machine number stored into an entry whose item is a value item is kept

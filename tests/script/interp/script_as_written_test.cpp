@@ -91,6 +91,49 @@ TEST_F(ScriptAsWritten, AMinusOrNotAfterAnOperatorBelongsToTheOperandRightAfterI
   EXPECT_TRUE(Report().empty()) << Report().front();
 }
 
+// Arrays hold every kind of value side by side, copies of them are
+// independent, and their numbers overflow at the int and __int64 edges as
+// numbers in variables do.
+TEST_F(ScriptAsWritten, ArraysHoldEveryKindOfValueAndTheirNumbersOverflowAsOthersDo) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> report;
+  };
+  const Case cases[] = {
+      {"a[0] = 2147483647; a[1] = a[0] + 1; a[2] = -2147483647 - 1; a[3] = a[2] - 1; a[4] = a[0] * a[0];"
+       " a[5] = -a[2]; print(a[1], gettype(a[1]), a[3], gettype(a[3]), a[4], a[5], gettype(a[5]));",
+       {"2.147483648E+9 3 -2.147483649E+9 3 4.611686014132E+18 2.147483648E+9 3 "}},
+      {"a[0] = 3037000499 * 3037000499; a[1] = a[0] + a[0]; a[2] = a[0]; a[2]++; a[3] = 9223372036854775807;"
+       " print(a[0], gettype(a[0]), a[1], gettype(a[1]), a[2], a[3] + 1);",
+       {"9.223372030926E+18 3 1.844674406185E+19 3 9.223372030926E+18 9.223372036854E+18 "}},
+      {"for (i = 0; i < 6; i++) { a[i] = i * 1.5; } a[2] = \"t\"; a[3] = toextnumber(7); a[4] = 1 / 3;"
+       " print(a[0], a[1], a[2], a[3], a[4], a[5], summation(a[0]), gettype(a[3]), gettype(a[4]));",
+       {"0 1.5 t 7 0.333333333333 7.5 16.333333333333 3 1 "}},
+      {"for (i = 0; i < 4; i++) { a[i] = i; } print(summation(a[0]), multiplying(a[1])); a[1] = \"x\";"
+       " print(summation(a[0]), a[1] + a[2], a[3] * 2);",
+       {"6 0 ", "5 x2 6 "}},
+      {"for (i = 0; i < 3; i++) { for (j = 0; j < 3; j++) { m2[i][j] = i * 3 + j; } } m2[3][3] = 1;"
+       " print(m2[0][2], m2[2][2], m2[3][0], m2[3][3], m2[1][1] + m2[2][1]);",
+       {"2 8 1 11 "}},
+      {"a[0] = 1; b = a; b[0] = 2; a[1] = 3; print(a[0], b[0], a[1], b[1]); c = b; c[5] = 7; print(b[5], c[5], c[4]);",
+       {"1 2 3 ", "7 "}},
+      {"function g(number p) { p[0] = 9; return p[0]; } a[0] = 1; print(g(a), a[0]);", {"9 1 "}},
+      {"s = 5; a[0] = s; a[1] = s + 1; a[2] = -s; b = a; s = 6; print(b[0], b[1], b[2], a[0] + a[1]);",
+       {"5 6 -5 11 "}},
+      {"x = 0 - 0.0; a[0] = x; a[1] = -a[0]; print(a[0], a[1], 1 / a[1]);", {"0 0 1.#INF "}},
+      {"a[0] = 7; a[1] = 8; a = 5; print(a);", {"5 "}},
+      {"a[0] = 1; print(summall(a));",
+       {"In function summall exist errors, Line: 1", "In function print exist errors, Line: 1"}},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Report().size();
+    EXPECT_TRUE(Run(c.script)) << c.script;
+    const std::vector<std::string> report = Report();
+    EXPECT_EQ(std::vector<std::string>(report.begin() + static_cast<std::ptrdiff_t>(before), report.end()), c.report)
+        << c.script;
+  }
+}
+
 TEST_F(ScriptAsWritten, AFormulaOfADeferredAssignmentKeepsTheSignsOfItsOperands) {
   // u and v are unknown: the variables keep the expressions, the sign written
   // after "=" included, and a sign whose operand was computed is not applied twice.
