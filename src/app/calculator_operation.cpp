@@ -12,9 +12,10 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "number/routines/factorials.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
@@ -124,10 +125,10 @@ CalculatorResult Calculate(const CalculatorRequest& request) {
       case kCalcMod: extreme = library.Mod(a.get(), b.get(), OpFlagNone); break;
       case kCalcExponent: extreme = library.Exponent(a.get(), b.get()); break;
       case kCalcRadical: extreme = library.Radical(a.get(), b.get(), request.radPrecision, 0, OpFlagNone); break;
-      case kCalcFactorial: value = library.Factorial(x1); break;
+      case kCalcFactorial: value = routines::Factorial(x1); break;
       case kCalcLogarifm: extreme = library.Logarifm(a.get(), b.get(), request.logPrecision, 0, OpFlagNone); break;
       case kCalcTetration: value = library.Tetration(&x1, &x2); break;
-      case kCalcDoubleFactorial: value = library.DoubleFactorial(x1); break;
+      case kCalcDoubleFactorial: value = routines::DoubleFactorial(x1); break;
       default: break;
     }
     if (const std::optional<QString> error = CalculationError(recordsBefore)) {

@@ -120,7 +120,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromDigitsNormalized(std::span<co
                                                                     int32_t baseCode) const {
   auto number = NewNumber(digits.empty() ? 0 : 1, ResolveBaseCode(baseCode));
   SetIntegerDigits(*number, DigitArray(digits.begin(), digits.end()));
-  FuncLib().DelNulls(number.get());
+  DelNulls(number.get());
   return number;
 }
 
@@ -218,7 +218,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::ShiftPointRightNormalized(const E
   SetIntegerDigits(*result, std::move(newLeft));
   SetFractionDigits(*result, DigitArray(fractionPart.begin() + static_cast<std::ptrdiff_t>(moved),
                                         fractionPart.end()));
-  FuncLib().DelNulls(result.get());
+  DelNulls(result.get());
   return result;
 }
 

@@ -8,7 +8,7 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "runtime/trace_log.h"
 
 namespace orbenta {
@@ -337,7 +337,7 @@ void ExtNumberOperation::SetNormalMantissa(ExtNumber* number, int32_t shift, boo
     x.mantissa = 0;
   }
   if (x.leftL + x.rightL > 0) MoveMantissa(&x, shift, true);
-  FuncLib().DelNulls(&x);
+  DelNulls(&x);
 }
 
 bool ExtNumberOperation::TruncateFraction(ExtNumber* number, uint64_t n) const {

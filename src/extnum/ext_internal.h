@@ -8,8 +8,9 @@
 #include <stdexcept>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_context.h"
-#include "funclib/xfunclib.h"
+#include "extnum/ext_number_operation.h"
+#include "extnum/normal_form.h"
+#include "extnum/operation_context.h"
 #include "runtime/memory_pointer.h"
 
 namespace orbenta::extnum_detail {
@@ -75,6 +76,6 @@ inline void SetFractionDigits(ExtNumber& number, DigitArray digits) {
   number.right = std::move(digits);
 }
 
-inline const ExtNumberOperation& Ops() { return *FuncLib().numberOps; }
+inline const ExtNumberOperation& Ops() { return NumberOps(); }
 
 }  // namespace orbenta::extnum_detail

@@ -6,8 +6,7 @@
 
 #include "extnum/exponent_value.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/operation_context.h"
-#include "funclib/xfunclib.h"
+#include "extnum/operation_context.h"
 #include "runtime/memory_pointer.h"
 
 namespace orbenta {
@@ -100,7 +99,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   DigitArray newRight = CopyOfDigits(from->right, from->rightL);
   std::unique_ptr<ExtNumber> newExponent;
   if (from->mantissaType == __mantissaExtreme && from->mantissaExt) {
-    newExponent = FuncLib().numberOps->Copy(from->mantissaExt.get());
+    newExponent = NumberOps().Copy(from->mantissaExt.get());
   }
   // The copy shares the operand records of the provenance.
   std::unique_ptr<ExtNumberSource> newSource;
@@ -143,7 +142,7 @@ bool ExtNumber::SetParts(std::span<const ExtDigit> integerDigits,
 }
 
 std::unique_ptr<ExtNumber> ExtNumber::Negated() const {
-  return FuncLib().numberOps->NegatedCopy(this);
+  return NumberOps().NegatedCopy(this);
 }
 
 bool ExtNumber::DigitsInRange(bool fractionPart) const {
@@ -172,7 +171,7 @@ int32_t ExtNumber::GetMantissa() const {
     case __mantissaNormal:
       return mantissa;
     case __mantissaExtreme:
-      return FuncLib().numberOps->ToInt(mantissaExt.get());
+      return NumberOps().ToInt(mantissaExt.get());
     default:
       return 0;
   }
@@ -185,5 +184,16 @@ void ExtNumber::ClearExponent() noexcept {
 }
 
 void ReleaseExtNumber(std::unique_ptr<ExtNumber>& number) noexcept { number.reset(); }
+
+ExtNumber& ExtNumber::operator=(double value) {
+  Assign(NumberOps().FromDouble(value));
+  return *this;
+}
+
+ExtNumber& ExtNumber::operator=(const char* text) {
+  if (!IsValidPointer(text)) throw std::bad_alloc();
+  Assign(NumberOps().FromText(text, kDigitCapacityLibrary));
+  return *this;
+}
 
 }  // namespace orbenta

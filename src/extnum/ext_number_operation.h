@@ -272,4 +272,8 @@ class ExtNumberOperation : public CXAllocator {
   }
 };
 
+// The operation set that the extreme numbers compute their digits with. It
+// keeps no state; the library holds one of its own (XFuncLib::numberOps).
+const ExtNumberOperation& NumberOps();
+
 }  // namespace orbenta

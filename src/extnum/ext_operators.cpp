@@ -1,13 +1,15 @@
-// The operators of the extreme number: arithmetic through the library,
-// comparison through the operation set, assignment through Assign.
+// The operators of the extreme number: arithmetic through the library
+// (ext_arithmetic.h), comparison through the operation set, assignment
+// through Assign.
 
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 
+#include "extnum/ext_arithmetic.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/long_operation_seam.h"
-#include "funclib/xfunclib.h"
 #include "runtime/run_control.h"
 
 namespace orbenta {
@@ -16,26 +18,12 @@ using namespace extnum_detail;
 
 namespace {
 
-enum class Arithmetic { kSum, kDifference, kProduct, kQuotient, kRemainder, kPower };
+std::atomic<ExtArithmetic*> installed{nullptr};
 
-// The quotient has the settings' DivExact, as the division reads it when it starts.
+using Arithmetic = ExtArithmeticOperation;
+
 std::unique_ptr<ExtNumber> Compute(Arithmetic operation, const ExtNumber& a, const ExtNumber& b) {
-  XFuncLib& library = FuncLib();
-  switch (operation) {
-    case Arithmetic::kSum:
-      return library.Summation(&a, &b, OpFlagNone);
-    case Arithmetic::kDifference:
-      return library.Subtraction(&a, &b);
-    case Arithmetic::kProduct:
-      return library.Multiplication(&a, &b, OpFlagNone);
-    case Arithmetic::kQuotient:
-      return library.Divide(&a, &b, 0, OpFlagNone, kDivideQuotient);
-    case Arithmetic::kRemainder:
-      return library.Mod(&a, &b, OpFlagNone);
-    case Arithmetic::kPower:
-      return LongOperationSeam::Exponent(library, &a, &b, 0);
-  }
-  return nullptr;
+  return InstalledExtArithmetic().Compute(operation, a, b);
 }
 
 std::unique_ptr<ExtNumber> FromInt(int32_t value) { return Ops().FromInt(value, kDigitCapacityLibrary); }
@@ -68,6 +56,16 @@ ExtNumberCompare CompareWith(const ExtNumber& number, int32_t other) {
 }
 
 }  // namespace
+
+void InstallExtArithmetic(ExtArithmetic* arithmetic) noexcept {
+  installed.store(arithmetic, std::memory_order_release);
+}
+
+ExtArithmetic& InstalledExtArithmetic() {
+  ExtArithmetic* arithmetic = installed.load(std::memory_order_acquire);
+  if (arithmetic == nullptr) throw std::logic_error("the calculation library has not been started");
+  return *arithmetic;
+}
 
 ExtNumber* ExtNumber::operator+(const ExtNumber& other) {
   return KeepAsResult(*this, Compute(Arithmetic::kSum, *this, other));

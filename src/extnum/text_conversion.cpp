@@ -18,7 +18,6 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/kernel_road.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
 #include "kernel/multiplication.h"
@@ -174,7 +173,7 @@ std::vector<uint64_t> GroupDigits(std::span<const ExtDigit> digits, uint64_t bas
 // The integer with the given digits in base `from`, written in base `to`:
 // most significant digit first, no leading zeros (no digits for zero).
 DigitArray ConvertInteger(std::span<const ExtDigit> digits, uint64_t from, uint64_t to) {
-  if (funclib_detail::KernelRoadOn()) {
+  if (RunningRoad() == NumberRoad::kKernels) {
     DigitArray converted;
     kernel::AppendDigits(kernel::NaturalFromDigits(digits, from), to, converted);
     return converted;
@@ -207,7 +206,7 @@ DigitArray ConvertFraction(std::span<const ExtDigit> digits, uint64_t from, uint
                            bool stopAtZero) {
   const DigitGroup in = GroupOf(from);
   const DigitGroup out = GroupOf(to);
-  if (funclib_detail::KernelRoadOn()) {
+  if (RunningRoad() == NumberRoad::kKernels) {
     // The digits come a group at a time; the loop below looks for a zero rest
     // after whole groups only.
     const uint64_t made = (count + out.digits - 1) / out.digits * out.digits;
@@ -303,7 +302,7 @@ std::unique_ptr<ExtNumber> DecimalRecord(std::string_view text, int32_t mode) {
   }
   SetIntegerDigits(*number, std::move(integer));
   SetFractionDigits(*number, std::move(fraction));
-  FuncLib().DelNulls(number.get());
+  DelNulls(number.get());
   return number;
 }
 
@@ -379,7 +378,7 @@ void AppendDecimalNumber(std::string& text, const ExtNumber& number) {
 
 std::string DecimalText(const ExtNumberOperation& ops, const ExtNumber& number, bool omitExponent) {
   std::string text;
-  const int32_t zeros = FuncLib().CountLeadingZeros(&number);
+  const int32_t zeros = CountLeadingZeros(&number);
   // The switch to exponent form makes an exponent; it is used only where the
   // exponent is written, and on a copy, so the caller's number keeps its form.
   if (!omitExponent && zeros > kMostPlainLeadingZeros) {

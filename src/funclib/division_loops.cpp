@@ -124,7 +124,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
     }
     Trace("XFuncLib: Divide: get first dividend");
     while (true) {
-      library.DelNulls(remainder.get());
+      DelNulls(remainder.get());
       const auto digit = QuotientDigit(library, multiples, *remainder, base);
       if (!digit) return std::nullopt;
       Trace("XFuncLib: Divide: search digit");

@@ -72,7 +72,7 @@ std::optional<Ratio> RatioOf(XFuncLib& library, const ExtNumber& x) {
   const uint64_t fractionDigits = plain->rightL;
   ratio.numerator = ops.DigitsAsInteger(plain.get(), false);
   ratio.numerator->mantissaType = __mantissaNone;
-  library.DelNulls(ratio.numerator.get());
+  DelNulls(ratio.numerator.get());
   ratio.denominator = ops.BasePower(fractionDigits + 1, plain->DigitCapacity, __mantissaNone);
   return ratio;
 }

@@ -93,7 +93,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const E
                     });
   if (!power) return std::nullopt;
   std::unique_ptr<ExtNumber> result = ScaledNumber(std::move(*power), fractionDigits, sign, baseCode);
-  library.DelNulls(result.get());
+  DelNulls(result.get());
   return result;
 }
 

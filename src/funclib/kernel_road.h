@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
 #include "kernel/abandon.h"

@@ -73,7 +73,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelLogarithm(XFuncLib& library, Ope
   ExtNumber& log = *answer.value;
   if (HasExponent(x) || HasExponent(b)) {
     // A quotient of logarithms to the digit base, which drops its trailing zeros.
-    if (answer.exact) library.DelNulls(&log);
+    if (answer.exact) DelNulls(&log);
     frame.SetStage("Logarifm: finish");
     return std::move(answer.value);
   }
@@ -87,7 +87,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelLogarithm(XFuncLib& library, Ope
   const bool basePower = integer[0].value == 1 &&
                          std::all_of(integer.begin() + 1, integer.end(), [](ExtDigit d) { return d.value == 0; }) &&
                          std::all_of(fraction.begin(), fraction.end(), [](ExtDigit d) { return d.value == 0; });
-  if (basePower) library.DelNulls(&log);
+  if (basePower) DelNulls(&log);
   frame.SetStage("Logarifm: finish");
   return std::move(answer.value);
 }

@@ -11,7 +11,7 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/ext_number.h"
 #include "funclib/long_operation_seam.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"

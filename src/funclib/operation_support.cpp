@@ -189,7 +189,7 @@ void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& numb
 
 void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) {
   if (result.leftL == 0) {
-    const int32_t zeros = library.CountLeadingZeros(&result);
+    const int32_t zeros = CountLeadingZeros(&result);
     if (zeros > cut.precision) {
       const int64_t value = cut.warnWithFractionLength ? static_cast<int64_t>(result.rightL)
                                                        : int64_t{zeros} + cut.precision;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "runtime/run_control.h"

@@ -119,7 +119,7 @@ void FoldExponentIntoDigits(XFuncLib& library, ExtNumber& number) {
     ops.MoveMantissaExt(&number, places.get(), true);
   }
   number.ClearExponent();
-  library.DelNulls(&number);
+  DelNulls(&number);
 }
 
 // The integer value of a number with its exponent applied, when it lies

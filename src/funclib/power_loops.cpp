@@ -103,7 +103,7 @@ std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame
   }
   if (!power) return nullptr;
   Trace("XFuncLib: Exponent: Dell nulls");
-  library.DelNulls(power.get());
+  DelNulls(power.get());
   frame.SetStage("Exponent: finish");
   Trace("XFuncLib: Exponent: Finish");
   return power;

@@ -126,7 +126,7 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
   const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
   std::unique_ptr<ExtNumber> value =
       ScaledNumber(std::move(found->digits), fractionDigits, found->cut.negative ? -1 : 1, baseCode);
-  if (found->cut.exact && !keepDigits) library.DelNulls(value.get());
+  if (found->cut.exact && !keepDigits) DelNulls(value.get());
   answer.outcome = RealOutcome::kValue;
   answer.exact = found->cut.exact;
   answer.value = std::move(value);

@@ -78,14 +78,14 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const
     case funclib_detail::RealOutcome::kValue: break;
   }
   std::unique_ptr<ExtNumber> root = std::move(answer.value);
-  const int32_t z = library.CountLeadingZeros(root.get());
+  const int32_t z = CountLeadingZeros(root.get());
   if (!reciprocal && z + kRootWarningDigits > p) {
     QueueWarning(library, kMessageRadicalPrecision, *root,
                  RootWarningValue(z, p, operation->DelMoreMuch, operation->DivExact, operation->LogExact,
                                   operation->OutputDigitExact));
   }
   frame.SetStage("Radical: finish");
-  library.DelNulls(root.get());
+  DelNulls(root.get());
   return root;
 }
 

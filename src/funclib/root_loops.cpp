@@ -251,7 +251,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
       const ExtNumberCompare c = ops.Compare(power.get(), radicand.get());
       if (c == kExtEqual) {
         std::unique_ptr<ExtNumber> exact = ops.Copy(s.get());
-        library.DelNulls(exact.get());
+        DelNulls(exact.get());
         return exact;
       }
       if (c == kExtGreater) {
@@ -267,7 +267,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     const std::unique_ptr<ExtNumber> power = library.Exponent(root.get(), rootDegree.get(), 0, nullptr, OpFlagNone);
     if (!power) return nullptr;
     if (ops.Compare(power.get(), radicand.get()) == kExtEqual) {
-      library.DelNulls(root.get());
+      DelNulls(root.get());
       return root;
     }
   }
@@ -316,7 +316,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     }
   }
 
-  const int32_t z = library.CountLeadingZeros(root.get());
+  const int32_t z = CountLeadingZeros(root.get());
   if (z + kRootWarningDigits > p) {
     QueueWarning(library, kMessageRadicalPrecision, *root,
                  RootWarningValue(z, p, options.DelMoreMuch, options.DivExact, options.LogExact,
@@ -326,7 +326,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   rootWorkers.reset();
   root->fixedDigits = 0;
   frame.SetStage("Radical: finish");
-  library.DelNulls(root.get());
+  DelNulls(root.get());
   TraceStep("XFuncLib: Radical: del null");
   TraceStep("XFuncLib: Radical: finish");
   return root;

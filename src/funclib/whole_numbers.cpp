@@ -5,7 +5,7 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/kernel_road.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "settings/app_context.h"
 
 namespace orbenta::funclib_detail {

@@ -7,6 +7,7 @@
 #include "funclib/operation_stack.h"
 #include "funclib/root_cache.h"
 #include "funclib/worker_jobs.h"
+#include "funclib/xfunclib.h"
 #include "platform/message_box.h"
 #include "runtime/lock_object.h"
 #include "runtime/memory_sizes.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/worker_pool.h"
 #include "platform/thread.h"
 

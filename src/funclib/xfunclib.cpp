@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "extnum/ext_arithmetic.h"
+#include "funclib/long_operation_seam.h"
 #include "runtime/memory_pointer.h"
 
 namespace orbenta {
@@ -13,6 +15,32 @@ namespace orbenta {
 namespace {
 
 std::atomic<XFuncLib*> instance{nullptr};
+
+// The operators of extreme numbers compute with the published library.
+class PublishedLibraryArithmetic final : public ExtArithmetic {
+ public:
+  std::unique_ptr<ExtNumber> Compute(ExtArithmeticOperation operation, const ExtNumber& a,
+                                     const ExtNumber& b) override {
+    XFuncLib& library = FuncLib();
+    switch (operation) {
+      case ExtArithmeticOperation::kSum:
+        return library.Summation(&a, &b, OpFlagNone);
+      case ExtArithmeticOperation::kDifference:
+        return library.Subtraction(&a, &b);
+      case ExtArithmeticOperation::kProduct:
+        return library.Multiplication(&a, &b, OpFlagNone);
+      case ExtArithmeticOperation::kQuotient:
+        return library.Divide(&a, &b, 0, OpFlagNone, kDivideQuotient);
+      case ExtArithmeticOperation::kRemainder:
+        return library.Mod(&a, &b, OpFlagNone);
+      case ExtArithmeticOperation::kPower:
+        return LongOperationSeam::Exponent(library, &a, &b, 0);
+    }
+    return nullptr;
+  }
+};
+
+PublishedLibraryArithmetic publishedArithmetic;
 
 std::unique_ptr<XNumber> MakeIntNumber(int32_t value) {
   auto number = std::make_unique<XNumber>();
@@ -74,47 +102,6 @@ void XFuncLib::BuildProductTable() {
     table = std::make_shared<const DigitProductTable>(base);
   }
   std::atomic_store_explicit(&digitProducts_, std::move(table), std::memory_order_release);
-}
-
-bool XFuncLib::DelNulls(ExtNumber* number) const {
-  if (!IsValidPointer(number)) throw std::bad_alloc();
-  ExtNumber& x = *number;
-  if (numberOps->IsZeroDigits(&x)) {
-    x.left.clear();
-    x.right.clear();
-    x.leftL = 0;
-    x.rightL = 0;
-    x.sign = 0;
-    return true;
-  }
-  if (x.fixedDigits == 1) return false;
-  // A number of sign 0 is zero already, whatever digits it holds.
-  if (x.sign == 0) return true;
-  if (x.leftL > x.left.size() || x.rightL > x.right.size()) {
-    throw std::out_of_range("DelNulls: digit count exceeds its array");
-  }
-  uint64_t first = 0;
-  while (first < x.leftL && x.left[first].value == 0) ++first;
-  if (first == x.leftL) {
-    x.left.clear();
-    x.leftL = 0;
-  } else if (first > 0) {
-    x.left.erase(x.left.begin(), x.left.begin() + static_cast<std::ptrdiff_t>(first));
-    x.leftL -= first;
-  }
-  // Trailing fraction zeros go by lowering the count; the array keeps its cells.
-  while (x.rightL > 0 && x.right[x.rightL - 1].value == 0) --x.rightL;
-  if (x.rightL == 0) x.right.clear();
-  return true;
-}
-
-int32_t XFuncLib::CountLeadingZeros(const ExtNumber* number) const {
-  if (!IsValidPointer(number)) throw std::bad_alloc();
-  if (number->leftL != 0 || number->rightL == 0 || number->right.empty()) return 0;
-  const uint64_t count = std::min<uint64_t>(number->rightL, number->right.size());
-  uint64_t zeros = 0;
-  while (zeros < count && static_cast<int32_t>(number->right[zeros].value) == 0) ++zeros;
-  return static_cast<int32_t>(zeros);
 }
 
 int32_t XFuncLib::ChooseExactDigits(const ExtNumber* a, const ExtNumber* b, int32_t kind) const {
@@ -184,7 +171,11 @@ void XFuncLib::DeleteTemporary(std::unique_ptr<ExtNumber>& number) {
 
 XFuncLib* FuncLibInstance() noexcept { return instance.load(std::memory_order_acquire); }
 
-void SetFuncLibInstance(XFuncLib* library) noexcept { instance.store(library, std::memory_order_release); }
+void SetFuncLibInstance(XFuncLib* library) noexcept {
+  instance.store(library, std::memory_order_release);
+  SetPublishedRunValues(library);
+  InstallExtArithmetic(library ? &publishedArithmetic : nullptr);
+}
 
 XFuncLib& FuncLib() {
   XFuncLib* library = FuncLibInstance();

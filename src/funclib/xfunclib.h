@@ -4,11 +4,14 @@
 // published by the engine start-up; every calculation reaches it through
 // FuncLib(). It owns the one ExtNumberOperation object, the digit base of the
 // run and the shared extreme constants. Its operations read the settings
-// through the operation context (funclib/operation_context.h).
+// through the operation context (extnum/operation_context.h).
 //
-// The class is split over files by family: xfunclib.cpp (object, normal form,
-// small helpers), operation_support.cpp (stop/pause polling, refresh, result
-// cut), operation_frame.cpp and operation_stack.cpp (frames), addition.cpp, subtraction.cpp, multiplication.cpp, name_tables.cpp.
+// The class is split over files by family: xfunclib.cpp (object, small
+// helpers), operation_support.cpp (stop/pause polling, refresh, result cut),
+// operation_frame.cpp and operation_stack.cpp (frames), addition.cpp,
+// subtraction.cpp, multiplication.cpp, name_tables.cpp. The long operations
+// are fronts; their digit loops are funclib/digit_loops.h. The built-ins'
+// routines are free functions in number/routines.
 
 #include <array>
 #include <atomic>
@@ -23,7 +26,8 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/operation_context.h"
+#include "extnum/normal_form.h"
+#include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/root_cache.h"
 #include "funclib/stack_monitor.h"
@@ -115,8 +119,9 @@ using NumberList = std::vector<std::unique_ptr<XNumber>>;
 using ExtNumberList = std::vector<std::unique_ptr<ExtNumber>>;
 
 // The library reads its texts from the language section "funclib" / "messages"
-// through its language mix-in.
-class XFuncLib : public LangWindow {
+// through its language mix-in. Its run values (digit base and road) are
+// those the operations start from.
+class XFuncLib : public LangWindow, public RunValues {
  public:
   XFuncLib();
   ~XFuncLib() override;
@@ -172,15 +177,7 @@ class XFuncLib : public LangWindow {
 
   // ---- Normal form and small helpers (xfunclib.cpp) ----------------------------
 
-  // Brings a number to normal form in place: a zero (no digits or all digits
-  // 0) loses its digits and gets sign 0; otherwise, unless fixedDigits is 1
-  // (answer false) or the sign is 0, leading integer zeros and trailing
-  // fraction zeros go. Null raises std::bad_alloc.
-  bool DelNulls(ExtNumber* number) const;
-
-  // For a number with fraction digits and no integer digits, the zero fraction
-  // digits before the first non-zero one; 0 otherwise.
-  int32_t CountLeadingZeros(const ExtNumber* number) const;
+  // The normal form, DelNulls and CountLeadingZeros, is extnum/normal_form.h.
 
   // Picks the division (kind 0), root (1) or logarithm (2) precision of a or b
   // by ExactDigitsMode: 0 the larger, 1 the smaller, 2 a's, 3 b's.
@@ -378,111 +375,6 @@ class XFuncLib : public LangWindow {
     return std::atomic_load_explicit(&digitProducts_, std::memory_order_acquire);
   }
 
-  // ---- Routines of the numeric built-ins ---------------------------------------
-  //
-  // Each returns a new number that the caller owns and leaves its arguments'
-  // values unchanged. All arithmetic goes through the number model, so the
-  // result kind and any overflow follow its rules. A stopped run ends their
-  // loops with what was built so far. An argument that would make a loop run
-  // without end raises CalculationRefused (funclib/calculation_refused.h).
-
-  // Factorials and combinatorics (factorials.cpp).
-  // 1 · 2 · … · c for the first integer c at or above x; 1 for x ≤ 1.
-  std::unique_ptr<XNumber> Factorial(const XNumber& x);
-  // x! of an extreme number; x ≤ 1 gives 1.
-  std::unique_ptr<ExtNumber> ExtFactorial(const ExtNumber& x);
-  // 1 · 2 · … · (integer part of x) in doubles: 1 below 2, infinity once the
-  // product leaves the doubles, NaN for a NaN.
-  static double FactorialDouble(double x);
-  // x · (x − 2) · … down to the last term above 1, at least one term; 0 gives 1.
-  std::unique_ptr<XNumber> DoubleFactorial(const XNumber& x);
-  // x · (x − k) · (x − 2k) · …, at least one term; k ≤ 0 is refused.
-  std::unique_ptr<XNumber> MultiFactorial(const XNumber& x, const XNumber& k);
-  // x · 1! · 2! · … · c! (c as in Factorial); x ≤ 0 gives x.
-  std::unique_ptr<XNumber> SuperFactorial(const XNumber& x);
-  // x · T(1) · … · T(c) with T(i) = FactorialMultiply(i, k − 1) while that
-  // level is above 1, else i!: k ≤ 2 is SuperFactorial.
-  std::unique_ptr<XNumber> FactorialMultiply(const XNumber& x, const XNumber& k);
-  // list = n, k1, …, km: n! / (k1! · … · km!) when n = k1 + … + km, else 0;
-  // an empty list gives 0, one number 1.
-  std::unique_ptr<XNumber> Multinomial(const NumberList& list);
-  // n! / ((n − k)! · k!); 0 for k > n.
-  std::unique_ptr<XNumber> CountCombinations(const XNumber& n, const XNumber& k);
-  // n! / (n − k)!; 0 for n < k.
-  std::unique_ptr<XNumber> Arrangements(const XNumber& n, const XNumber& k);
-
-  // Means and divisors (divisors_and_means.cpp).
-  // The count-th root of the product of the list; 0 for an empty list.
-  std::unique_ptr<XNumber> GeometricMean(const NumberList& list);
-  // Euclid by remainders on |a| and |b|; a zero operand gives the other's
-  // magnitude. Non-integers follow the number model's remainder (4.5, 3 → 1.5).
-  std::unique_ptr<XNumber> Gcd(const XNumber& a, const XNumber& b);
-  // The first of 1, 2, 3, … that every item divides; 0 for an empty list,
-  // 1 when the run is stopped. A 0 item, or one that is not whole, is refused.
-  std::unique_ptr<XNumber> Lcm(const NumberList& list);
-
-  // Progressions (progressions.cpp). Of list t0, t1, t2 (further items are not
-  // read): mode 0 the n-th term, mode 1 the sum. An empty list gives 0, one
-  // item 1; two items are refused.
-  // Arithmetic: t0 + t1 · (t2 − 1), or (t0 + t1) · t2 / 2.
-  std::unique_ptr<XNumber> ArithmeticProgression(const NumberList& list, int32_t mode);
-  // Geometric: t1 ^ (t2 − 1) · t0, or (t1 − t0) / (t2 − 1).
-  std::unique_ptr<XNumber> GeometricProgression(const NumberList& list, int32_t mode);
-
-  // Routines of the same families that no built-in calls. Lists are read, never
-  // changed; an empty list gives 0.
-
-  // Divisors (divisors_and_means.cpp, searches in divisor_searches.cpp).
-  // |x| as a new extreme number.
-  std::unique_ptr<ExtNumber> ExtAbs(const ExtNumber* x);
-  // |x| of the same kind, by the number model (the smallest int widens).
-  std::unique_ptr<XNumber> NumberAbs(const XNumber& x);
-  // (a / gcd(a, b)) × b, with ExtGcd, Gcd or IntGcd; 0 when the gcd is 0. IntLcm
-  // divides as integers and raises orbcoverflow_error when the product leaves
-  // 32 bits.
-  std::unique_ptr<ExtNumber> ExtLcm(const ExtNumber* a, const ExtNumber* b);
-  std::unique_ptr<XNumber> NumberLcm(const XNumber& a, const XNumber& b);
-  static int32_t IntLcm(int32_t a, int32_t b);
-  // The count-th root of the product of the items' doubles.
-  double GeometricMeanDouble(const ExtNumberList& list);
-  // The largest of 1, 2, 3, … up to the last item that divides every item: by
-  // the library's remainder, the number model's, or on the items' doubles
-  // truncated to integers.
-  std::unique_ptr<ExtNumber> ExtGcdByTrial(const ExtNumberList& list);
-  std::unique_ptr<XNumber> GcdByTrial(const NumberList& list);
-  double GcdByTrialDouble(const ExtNumberList& list);
-  // The first of 1, 2, 3, … that every item divides; 1 when the run is stopped.
-  // A 0 item, or one that is not whole, is refused.
-  std::unique_ptr<ExtNumber> ExtLcmByTrial(const ExtNumberList& list);
-  double LcmByTrialDouble(const ExtNumberList& list);
-  // The 0-based position of the last item below (above) the first item; 1 when
-  // no item is. The Double forms compare the items' doubles.
-  static int32_t IndexBelowFirst(const NumberList& list);
-  int32_t IndexBelowFirstDouble(const ExtNumberList& list);
-  int32_t ExtIndexBelowFirst(const ExtNumberList& list);
-  static int32_t IndexAboveFirst(const NumberList& list);
-  int32_t IndexAboveFirstDouble(const ExtNumberList& list);
-  int32_t ExtIndexAboveFirst(const ExtNumberList& list);
-
-  // Factorials in doubles (factorials.cpp).
-  // FactorialDouble(n) / FactorialDouble(n − k); 0 when n ≤ k.
-  static double ArrangementsDouble(double n, double k);
-  // F(a) / (F(a − b) · F(b)) with F = FactorialDouble.
-  static double CombinationsDouble(double a, double b);
-
-  // Progressions in doubles (progressions.cpp), of the items' doubles t0, t1,
-  // t2; one item gives 1, two are refused.
-  // Arithmetic: t0 + t1 · (t2 − 1), or (t0 + t1) · t2 / 2.
-  double ArithmeticProgressionDouble(const ExtNumberList& list, int32_t mode);
-  // Geometric: t0 · t1^(t2 − 1), or (t1 · t2 − t0) / (t2 − 1).
-  double GeometricProgressionDouble(const ExtNumberList& list, int32_t mode);
-  // (x − 2) · (x − 4) · … taking the first factor always and further ones while
-  // the factor is above 3 (7 gives 15, 8 gives 48); infinity once the product
-  // leaves the doubles.
-  static double StepDownProduct(double x);
-  // r := 1, then n times r := x^r: 1 for n ≤ 0, x for 1, x^x for 2.
-  static double TetrationDouble(double x, int32_t n);
-
   // ---- Name tables (name_tables.cpp) ----------------------------------------------
 
   // Fill the lists of built-in names and colour-constant names; the lists are
@@ -522,81 +414,18 @@ class XFuncLib : public LangWindow {
   std::array<std::vector<std::vector<double>>, kUnitTables> unitFactors;
   std::vector<std::string> simpleNumbers;
 
-  // ---- Built-ins: trigonometric, hyperbolic, rounding, lists, comparisons, digit texts ----
+  // ---- Comparisons of number values (comparison.cpp) ----------------------------
   //
-  // Each answers a new number that the caller owns and leaves its arguments
-  // as they are. A null argument raises std::bad_alloc.
+  // The built-ins' other routines are free functions per family in
+  // number/routines: trigonometric, hyperbolic, factorials, divisors and means,
+  // progressions, rounding, digit texts.
 
-  // Trigonometric functions (trigonometric.cpp), angles in radians; `unit` is
-  // always 1. With the setting ExtremeTrigonometric off they compute in
-  // doubles; on, sine, cosine, arcsine and arctangent are summed as series of
-  // TrigonometricExact terms in the number model's arithmetic. Arcsecant and
-  // arccosecant always compute in doubles.
-  std::unique_ptr<XNumber> Sine(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> Cosine(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> Tangent(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> Cotangent(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> Secant(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> Cosecant(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcSinus(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcCosinus(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcTangent(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcCotangent(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcSecant(const XNumber* x, int32_t unit);
-  std::unique_ptr<XNumber> ArcCosecant(const XNumber* x, int32_t unit);
-  // -1, 0 or 1 by the sign of the value; -2 for a NaN.
-  static int32_t Sign(double value);
-  // -1, 0 or 1 by the number model's comparisons with 0; 0 when none holds.
-  static int32_t NumberSign(const XNumber* x);
-  static double DoubleArcSinus(double value);
-  static double DoubleArcCosinus(double value);
-
-  // Hyperbolic functions and their inverses (hyperbolic.cpp), built from E^x
-  // and from the logarithm to the base E, E being the library's e as a double.
-  std::unique_ptr<XNumber> HyperbolicSine(const XNumber* x);
-  std::unique_ptr<XNumber> HyperbolicCosine(const XNumber* x);
-  std::unique_ptr<XNumber> HyperbolicTangent(const XNumber* x);
-  std::unique_ptr<XNumber> HyperbolicCotangent(const XNumber* x);
-  std::unique_ptr<XNumber> HyperbolicSecant(const XNumber* x);
-  std::unique_ptr<XNumber> HyperbolicCosecant(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicSine(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicCosine(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicTangent(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicCotangent(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicSecant(const XNumber* x);
-  std::unique_ptr<XNumber> ArcHyperbolicCosecant(const XNumber* x);
-
-  // Rounding (rounding.cpp). Round keeps x's kind: n fraction digits, or
-  // -n integer places for a negative n, ties away from zero. RoundExt rounds
-  // the magnitude of an extreme number half up in its own base, carrying into
-  // a new leading digit when needed; a base without digits raises
-  // DigitBaseError.
-  std::unique_ptr<XNumber> Round(const XNumber& x, int32_t n);
-  std::unique_ptr<ExtNumber> RoundExt(const ExtNumber* x, int32_t n);
-
-  // Comparison codes 0 less, 1 equal, 2 greater (comparison.cpp). A NaN makes
+  // Comparison codes 0 less, 1 equal, 2 greater. A NaN makes
   // the answer 0. CompareDigits compares at n fraction digits: extreme numbers
   // cut toward zero (n of 0 or less compares them whole), doubles and fractions
   // cut toward minus infinity, integers exactly.
   uint8_t Compare(const XNumber& a, const XNumber& b);
   uint8_t CompareDigits(const XNumber& a, const XNumber& b, int32_t n);
-
-  // Digit texts in base 16 and 2 (digit_texts.cpp). The number forms write the
-  // integer part of the magnitude; the double forms the magnitude of the
-  // floor. A value without digits (an infinity, a NaN) and a text with a
-  // character that is no digit of the base raise std::invalid_argument; an
-  // empty text reads as 0.
-  std::string NumberToHex(const XNumber& x);
-  std::string NumberToBin(const XNumber& x);
-  static std::string DoubleToHex(double value);
-  static std::string DoubleToBin(double value);
-  std::unique_ptr<XNumber> HexToNumber(std::string_view text);
-  std::unique_ptr<XNumber> BinToNumber(std::string_view text);
-  static double HexToDouble(std::string_view text);
-  static double BinToDouble(std::string_view text);
-  // x × 100, and a × b / 100.
-  std::unique_ptr<XNumber> NumberPercent(const XNumber& x);
-  std::unique_ptr<XNumber> NumberPercentOf(const XNumber& a, const XNumber& b);
 
   // ---- State read by the operations ------------------------------------------------
 
@@ -606,14 +435,8 @@ class XFuncLib : public LangWindow {
   // Line of the statement being evaluated; the warnings carry it.
   std::atomic<int32_t> currentLine{0};
 
-  // The digit base of the run's numbers (option TypeNumber): the base in which
-  // the shared constants, pi, e and the digit products were made. Written by
-  // the start-up and at the start of a run, while no calculation runs; read
-  // by every calculating thread through its operation context.
-  std::atomic<int32_t> DigitCapacity{kDigitCapacity10};
-  // The road new operations compute on (operation_context.h): the kernels;
-  // the tests of the digit loops switch their library to those.
-  std::atomic<NumberRoad> road{NumberRoad::kKernels};
+  // DigitCapacity and road, the run values the operations start from, come
+  // from RunValues (extnum/operation_context.h).
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
 
@@ -703,6 +526,8 @@ class XFuncLib : public LangWindow {
 };
 
 // The process's library object; null until the engine start-up publishes it.
+// Publishing it also publishes its run values and the arithmetic of the
+// extreme numbers' operators.
 XFuncLib* FuncLibInstance() noexcept;
 void SetFuncLibInstance(XFuncLib* library) noexcept;
 // The published library object; std::logic_error when there is none.

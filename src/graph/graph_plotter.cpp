@@ -10,7 +10,7 @@
 #include "graph/graph_line_painter.h"
 #include "graph/graph_sampler.h"
 #include "graph/plane_painter.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"

@@ -14,7 +14,7 @@
 #include "extnum/ext_number.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/integer_values.h"
 #include "number/number_internal.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
@@ -246,7 +246,7 @@ std::string ScaledNumberText(ExtNumber& number, int32_t ownDigits) {
     shift = 1 - static_cast<int64_t>(number.leftL);
     ops.SetNormalMantissa(&number, static_cast<int32_t>(shift), false);
   } else if (number.leftL == 0) {
-    const int32_t zeros = FuncLib().CountLeadingZeros(&number);
+    const int32_t zeros = CountLeadingZeros(&number);
     if (zeros > kMostShownLeadingZeros) {
       shift = zeros;
       ops.SetNormalMantissa(&number, zeros, false);

@@ -32,7 +32,7 @@ std::unique_ptr<ExtNumber> TruncatedExtNumber(const ExtNumber& number, int64_t s
   // A zero keeps the number's base, so it can meet the number's kin in sums.
   result->DigitCapacity = number.DigitCapacity;
   result->mantissaType = __mantissaNone;
-  FuncLib().DelNulls(result.get());
+  DelNulls(result.get());
   return result;
 }
 

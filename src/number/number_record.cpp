@@ -9,6 +9,7 @@
 
 #include "extnum/ext_number.h"
 #include "number/number_internal.h"
+#include "number/routines/rounding.h"
 #include "runtime/number_text.h"
 
 namespace orbenta {
@@ -115,7 +116,7 @@ void XNumber::Truncate(bool roundUp) {
     case __xnExtNumber: {
       if (!xtNumber) throw std::bad_alloc();
       if (roundUp) {
-        xtNumber = FuncLib().RoundExt(xtNumber.get(), 0);  // half up, exponent applied
+        xtNumber = routines::RoundExt(FuncLib(), xtNumber.get(), 0);  // half up, exponent applied
         break;
       }
       auto integer = TruncatedExtNumber(*xtNumber, 0);

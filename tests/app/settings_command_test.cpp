@@ -10,7 +10,7 @@
 #include "app/main_window.h"
 #include "app/orbenta_app.h"
 #include "app_test_support.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "options/options_dialog.h"
 #include "options/precision_page.h"

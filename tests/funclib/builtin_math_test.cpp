@@ -20,6 +20,11 @@
 #include "funclib/kernel_road.h"
 #include "funclib/long_operation_seam.h"
 #include "number/number_record.h"
+#include "number/routines/digit_texts.h"
+#include "number/routines/factorials.h"
+#include "number/routines/hyperbolic.h"
+#include "number/routines/rounding.h"
+#include "number/routines/trigonometric.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/aggregates.h"
 #include "support/recording_message_boxes.h"
@@ -79,32 +84,32 @@ class BuiltinMathTest : public ArithmeticTest {
     library_.SetConstantFromText(LibraryConstants::kE, kTestEDigits);
   }
 
-  using Unary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*, int32_t);
+  using Unary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*, int32_t);
   std::unique_ptr<XNumber> Trig(const std::string& name, const XNumber& x) {
     static const std::map<std::string, Unary> functions = {
-        {"sin", &XFuncLib::Sine},           {"cos", &XFuncLib::Cosine},         {"tan", &XFuncLib::Tangent},
-        {"cotan", &XFuncLib::Cotangent},    {"sec", &XFuncLib::Secant},         {"cosec", &XFuncLib::Cosecant},
-        {"arcsin", &XFuncLib::ArcSinus},    {"arccos", &XFuncLib::ArcCosinus},  {"arctan", &XFuncLib::ArcTangent},
-        {"arccotan", &XFuncLib::ArcCotangent}, {"arcsec", &XFuncLib::ArcSecant}, {"arccosec", &XFuncLib::ArcCosecant}};
-    return (library_.*functions.at(name))(&x, 1);
+        {"sin", &routines::Sine},           {"cos", &routines::Cosine},         {"tan", &routines::Tangent},
+        {"cotan", &routines::Cotangent},    {"sec", &routines::Secant},         {"cosec", &routines::Cosecant},
+        {"arcsin", &routines::ArcSinus},    {"arccos", &routines::ArcCosinus},  {"arctan", &routines::ArcTangent},
+        {"arccotan", &routines::ArcCotangent}, {"arcsec", &routines::ArcSecant}, {"arccosec", &routines::ArcCosecant}};
+    return functions.at(name)(library_, &x, 1);
   }
 
-  using Hyperbolic = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*);
+  using Hyperbolic = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*);
   std::unique_ptr<XNumber> Hyp(const std::string& name, const XNumber& x) {
     static const std::map<std::string, Hyperbolic> functions = {
-        {"sinh", &XFuncLib::HyperbolicSine},
-        {"cosh", &XFuncLib::HyperbolicCosine},
-        {"tanh", &XFuncLib::HyperbolicTangent},
-        {"cotanh", &XFuncLib::HyperbolicCotangent},
-        {"sech", &XFuncLib::HyperbolicSecant},
-        {"cosech", &XFuncLib::HyperbolicCosecant},
-        {"arcsinh", &XFuncLib::ArcHyperbolicSine},
-        {"arccosh", &XFuncLib::ArcHyperbolicCosine},
-        {"arctanh", &XFuncLib::ArcHyperbolicTangent},
-        {"arccotanh", &XFuncLib::ArcHyperbolicCotangent},
-        {"arcsech", &XFuncLib::ArcHyperbolicSecant},
-        {"arccosech", &XFuncLib::ArcHyperbolicCosecant}};
-    return (library_.*functions.at(name))(&x);
+        {"sinh", &routines::HyperbolicSine},
+        {"cosh", &routines::HyperbolicCosine},
+        {"tanh", &routines::HyperbolicTangent},
+        {"cotanh", &routines::HyperbolicCotangent},
+        {"sech", &routines::HyperbolicSecant},
+        {"cosech", &routines::HyperbolicCosecant},
+        {"arcsinh", &routines::ArcHyperbolicSine},
+        {"arccosh", &routines::ArcHyperbolicCosine},
+        {"arctanh", &routines::ArcHyperbolicTangent},
+        {"arccotanh", &routines::ArcHyperbolicCotangent},
+        {"arcsech", &routines::ArcHyperbolicSecant},
+        {"arccosech", &routines::ArcHyperbolicCosecant}};
+    return functions.at(name)(library_, &x);
   }
 
   // Extreme numbers on, for a test that needs the long division: false when
@@ -132,7 +137,7 @@ TEST_F(BuiltinMathTest, RoundExtRoundsHalfUpInItsOwnBaseWithTheCarry) {
     SCOPED_TRACE(std::string(c.digits) + " n=" + std::to_string(c.n) + " base code " + std::to_string(c.base));
     const auto x = FromCompact(c.digits, c.base);
     const std::string before = ToCompact(*x);
-    const auto rounded = library_.RoundExt(x.get(), c.n);
+    const auto rounded = routines::RoundExt(library_, x.get(), c.n);
     ASSERT_NE(rounded, nullptr);
     EXPECT_EQ(Normalised(ToCompact(*rounded)), Normalised(c.expected));
     EXPECT_EQ(rounded->DigitCapacity, c.base);
@@ -142,7 +147,7 @@ TEST_F(BuiltinMathTest, RoundExtRoundsHalfUpInItsOwnBaseWithTheCarry) {
 
 TEST_F(BuiltinMathTest, RoundExtKeepsTheFractionLengthAndGrowsANewLeadingDigit) {
   const auto x = FromCompact("9.96", kDigitCapacity10);
-  const auto rounded = library_.RoundExt(x.get(), 1);
+  const auto rounded = routines::RoundExt(library_, x.get(), 1);
   EXPECT_EQ(rounded->leftL, 2u);
   EXPECT_EQ(rounded->rightL, 2u);
   EXPECT_EQ(rounded->sign, 1);
@@ -153,7 +158,7 @@ TEST_F(BuiltinMathTest, RoundExtRoundsAtTheValuesPositionWhenTheNumberHasAnExpon
   auto x = FromCompact("1.2345", kDigitCapacity10);
   x->mantissaType = __mantissaNormal;
   x->mantissa = 2;
-  const auto rounded = library_.RoundExt(x.get(), 1);
+  const auto rounded = routines::RoundExt(library_, x.get(), 1);
   EXPECT_EQ(ToCompact(*rounded), "1.2350");
   EXPECT_EQ(rounded->mantissa, 2);
 }
@@ -161,40 +166,40 @@ TEST_F(BuiltinMathTest, RoundExtRoundsAtTheValuesPositionWhenTheNumberHasAnExpon
 TEST_F(BuiltinMathTest, RoundExtOfANumberWithoutADigitBaseIsAnError) {
   auto x = FromCompact("1.5", kDigitCapacity10);
   x->DigitCapacity = kDigitCapacityNoBase;
-  EXPECT_THROW(library_.RoundExt(x.get(), 0), DigitBaseError);
-  EXPECT_THROW(library_.RoundExt(nullptr, 0), std::bad_alloc);
+  EXPECT_THROW(routines::RoundExt(library_, x.get(), 0), DigitBaseError);
+  EXPECT_THROW(routines::RoundExt(library_, nullptr, 0), std::bad_alloc);
 }
 
 TEST_F(BuiltinMathTest, RoundOfADoubleRoundsHalfAwayFromZeroAtNDigits) {
   for (const RoundDoubleCase& c : kRoundDoubleCases) {
     SCOPED_TRACE(std::to_string(c.value) + " n=" + std::to_string(c.n));
-    const auto rounded = library_.Round(Double(c.value), c.n);
+    const auto rounded = routines::Round(library_, Double(c.value), c.n);
     ASSERT_EQ(rounded->kind, __xnDoubleNumber);
     EXPECT_EQ(rounded->fNumber, c.expected);
   }
-  EXPECT_TRUE(std::isnan(library_.Round(Double(std::nan("")), 2)->fNumber));
-  EXPECT_EQ(library_.Round(Double(INFINITY), 2)->fNumber, INFINITY);
+  EXPECT_TRUE(std::isnan(routines::Round(library_, Double(std::nan("")), 2)->fNumber));
+  EXPECT_EQ(routines::Round(library_, Double(INFINITY), 2)->fNumber, INFINITY);
 }
 
 TEST_F(BuiltinMathTest, RoundOfOtherKinds) {
   // An integer keeps its value and width; a negative n rounds integer places.
-  auto seven = library_.Round(Int(7), 2);
+  auto seven = routines::Round(library_, Int(7), 2);
   EXPECT_EQ(seven->kind, __xnIntNumber);
   EXPECT_EQ(seven->IntegerValue(), 7);
-  EXPECT_EQ(library_.Round(Int(1250), -2)->IntegerValue(), 1300);
-  EXPECT_EQ(library_.Round(Int(-1249), -2)->IntegerValue(), -1200);
+  EXPECT_EQ(routines::Round(library_, Int(1250), -2)->IntegerValue(), 1300);
+  EXPECT_EQ(routines::Round(library_, Int(-1249), -2)->IntegerValue(), -1200);
   XNumber big;
   big = static_cast<uint64_t>(0);
   big.intType = kIntTypeInt64;
   big.i64Number = 9000000000LL;
-  auto kept = library_.Round(big, 0);
+  auto kept = routines::Round(library_, big, 0);
   EXPECT_EQ(kept->intType, kIntTypeInt64);
   EXPECT_EQ(kept->IntegerValue(), 9000000000LL);
   big.i64Number = std::numeric_limits<int64_t>::max();
-  EXPECT_EQ(library_.Round(big, -1)->kind, __xnDoubleNumber) << "9223372036854775810 needs more than 64 bits";
+  EXPECT_EQ(routines::Round(library_, big, -1)->kind, __xnDoubleNumber) << "9223372036854775810 needs more than 64 bits";
 
   // An extreme number through RoundExt.
-  auto extreme = library_.Round(Extreme("2.449"), 2);
+  auto extreme = routines::Round(library_, Extreme("2.449"), 2);
   ASSERT_EQ(extreme->kind, __xnExtNumber);
   EXPECT_EQ(ToCompact(*extreme->xtNumber), "2.450");
 
@@ -207,7 +212,7 @@ TEST_F(BuiltinMathTest, RoundOfOtherKinds) {
   fraction.fraction->numerator = 1;
   fraction.fraction->denominator = 3;
   fraction.fraction->sign = 1;
-  auto r = library_.Round(fraction, 2);
+  auto r = routines::Round(library_, fraction, 2);
   ASSERT_EQ(r->kind, __xnIntFraction);
   EXPECT_EQ(r->fraction->whole, 2);
   EXPECT_EQ(r->fraction->numerator, 33);
@@ -216,7 +221,7 @@ TEST_F(BuiltinMathTest, RoundOfOtherKinds) {
   fraction.fraction->numerator = 1;
   fraction.fraction->denominator = 2;
   fraction.fraction->sign = -1;
-  r = library_.Round(fraction, 0);
+  r = routines::Round(library_, fraction, 0);
   EXPECT_EQ(r->fraction->whole, 1);
   EXPECT_EQ(r->fraction->numerator, 0);
   EXPECT_EQ(r->fraction->sign, -1);
@@ -271,7 +276,7 @@ TEST_F(BuiltinMathTest, DoublePathUsesTheMachineFunctions) {
     ASSERT_EQ(r->kind, __xnDoubleNumber);
     EXPECT_TRUE(std::isnan(r->fNumber)) << "outside its domain a function has no value";
   }
-  EXPECT_THROW(library_.Sine(nullptr, 1), std::bad_alloc);
+  EXPECT_THROW(routines::Sine(library_, nullptr, 1), std::bad_alloc);
 }
 
 TEST_F(BuiltinMathTest, SeriesPathSumsTheGivenNumberOfTerms) {
@@ -476,7 +481,7 @@ TEST_F(BuiltinMathTest, ListReductions) {
 TEST_F(BuiltinMathTest, FactorialInDoubles) {
   for (const FactorialDoubleCase& c : kFactorialDoubleCases) {
     SCOPED_TRACE(c.x);
-    const double r = XFuncLib::FactorialDouble(c.x);
+    const double r = routines::FactorialDouble(c.x);
     if (std::isinf(c.expected)) {
       EXPECT_EQ(r, c.expected);
     } else {
@@ -484,7 +489,7 @@ TEST_F(BuiltinMathTest, FactorialInDoubles) {
       EXPECT_NEAR(r, c.expected, c.expected * 1e-13);
     }
   }
-  EXPECT_TRUE(std::isnan(XFuncLib::FactorialDouble(std::nan(""))));
+  EXPECT_TRUE(std::isnan(routines::FactorialDouble(std::nan(""))));
 }
 
 TEST_F(BuiltinMathTest, FactorialOfTheSumOverTheProduct) {
@@ -559,52 +564,52 @@ TEST_F(BuiltinMathTest, DigitTextsOfNumbersOfEveryKind) {
     }
     for (const XNumber& number : forms) {
       SCOPED_TRACE(number.kind);
-      EXPECT_EQ(library_.NumberToHex(number), c.hex);
-      EXPECT_EQ(library_.NumberToBin(number), c.bin);
+      EXPECT_EQ(routines::NumberToHex(number), c.hex);
+      EXPECT_EQ(routines::NumberToBin(number), c.bin);
     }
     const std::string_view hex = c.hex;
     if (hex.size() <= 15) {
-      EXPECT_EQ(ValueOf(*library_.HexToNumber(c.hex)), std::stod(c.decimal));
-      EXPECT_EQ(XFuncLib::HexToDouble(c.hex), std::stod(c.decimal));
-      EXPECT_EQ(ValueOf(*library_.BinToNumber(c.bin)), std::stod(c.decimal));
+      EXPECT_EQ(ValueOf(*routines::HexToNumber(c.hex)), std::stod(c.decimal));
+      EXPECT_EQ(routines::HexToDouble(c.hex), std::stod(c.decimal));
+      EXPECT_EQ(ValueOf(*routines::BinToNumber(c.bin)), std::stod(c.decimal));
     }
     const double asDouble = std::stod(c.decimal);
     if (asDouble < 0x1p53) {
-      EXPECT_EQ(XFuncLib::DoubleToHex(asDouble), c.hex);
-      EXPECT_EQ(XFuncLib::DoubleToBin(asDouble), c.bin);
+      EXPECT_EQ(routines::DoubleToHex(asDouble), c.hex);
+      EXPECT_EQ(routines::DoubleToBin(asDouble), c.bin);
     }
   }
 }
 
 TEST_F(BuiltinMathTest, DigitTextsOfNegativesDropTheSign) {
-  EXPECT_EQ(library_.NumberToHex(Int(-255)), "FF");
-  EXPECT_EQ(library_.NumberToBin(Int(-5)), "101");
-  EXPECT_EQ(library_.NumberToHex(Double(-255.9)), "FF") << "the integer part of the magnitude";
-  EXPECT_EQ(library_.NumberToHex(Extreme("-4096.5")), "1000");
-  EXPECT_EQ(XFuncLib::DoubleToHex(-255.5), "100") << "the magnitude of the floor";
-  EXPECT_EQ(XFuncLib::DoubleToBin(-0.5), "1");
-  EXPECT_EQ(XFuncLib::DoubleToHex(255.9), "FF");
-  EXPECT_EQ(XFuncLib::DoubleToHex(std::ldexp(1.0, 70)), "400000000000000000");
-  EXPECT_EQ(XFuncLib::DoubleToHex(0.0), "0");
+  EXPECT_EQ(routines::NumberToHex(Int(-255)), "FF");
+  EXPECT_EQ(routines::NumberToBin(Int(-5)), "101");
+  EXPECT_EQ(routines::NumberToHex(Double(-255.9)), "FF") << "the integer part of the magnitude";
+  EXPECT_EQ(routines::NumberToHex(Extreme("-4096.5")), "1000");
+  EXPECT_EQ(routines::DoubleToHex(-255.5), "100") << "the magnitude of the floor";
+  EXPECT_EQ(routines::DoubleToBin(-0.5), "1");
+  EXPECT_EQ(routines::DoubleToHex(255.9), "FF");
+  EXPECT_EQ(routines::DoubleToHex(std::ldexp(1.0, 70)), "400000000000000000");
+  EXPECT_EQ(routines::DoubleToHex(0.0), "0");
 }
 
 TEST_F(BuiltinMathTest, DigitTextsReadBack) {
-  for (const char* text : {"ff", "FF", "0FF"}) EXPECT_EQ(ValueOf(*library_.HexToNumber(text)), 255) << text;
-  EXPECT_EQ(XFuncLib::BinToDouble("1010"), 10.0);
-  EXPECT_EQ(XFuncLib::HexToDouble("1a"), 26.0);
-  EXPECT_EQ(ValueOf(*library_.HexToNumber("")), 0);
+  for (const char* text : {"ff", "FF", "0FF"}) EXPECT_EQ(ValueOf(*routines::HexToNumber(text)), 255) << text;
+  EXPECT_EQ(routines::BinToDouble("1010"), 10.0);
+  EXPECT_EQ(routines::HexToDouble("1a"), 26.0);
+  EXPECT_EQ(ValueOf(*routines::HexToNumber("")), 0);
   for (const char* bad : {"-FF", "1G", "0x10", " 1"}) {
-    EXPECT_THROW(library_.HexToNumber(bad), std::invalid_argument) << bad;
-    EXPECT_THROW(XFuncLib::HexToDouble(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(routines::HexToNumber(bad), std::invalid_argument) << bad;
+    EXPECT_THROW(routines::HexToDouble(bad), std::invalid_argument) << bad;
   }
-  EXPECT_THROW(library_.BinToNumber("102"), std::invalid_argument);
-  EXPECT_THROW(library_.NumberToHex(Double(INFINITY)), std::invalid_argument);
-  EXPECT_THROW(XFuncLib::DoubleToBin(NAN), std::invalid_argument);
+  EXPECT_THROW(routines::BinToNumber("102"), std::invalid_argument);
+  EXPECT_THROW(routines::NumberToHex(Double(INFINITY)), std::invalid_argument);
+  EXPECT_THROW(routines::DoubleToBin(NAN), std::invalid_argument);
 }
 
 TEST_F(BuiltinMathTest, Percentages) {
-  EXPECT_EQ(ValueOf(*library_.NumberPercent(Double(0.25))), 25);
-  EXPECT_EQ(ValueOf(*library_.NumberPercentOf(Int(200), Int(15))), 30);
+  EXPECT_EQ(ValueOf(*routines::NumberPercent(Double(0.25))), 25);
+  EXPECT_EQ(ValueOf(*routines::NumberPercentOf(Int(200), Int(15))), 30);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "kernel/multiplication.h"
 #include "kernel/power.h"
 #include "number/number_record.h"
+#include "number/routines/divisors_and_means.h"
+#include "number/routines/factorials.h"
 #include "platform/thread_id.h"
 #include "support/recording_message_boxes.h"
 
@@ -242,7 +244,7 @@ TEST_F(KernelRoad, GcdsAreAlike) {
     XNumber y;
     x = *a;
     y = *b;
-    ExpectSameOnBothRoads([&] { return Record(*library_.Gcd(x, y)); },
+    ExpectSameOnBothRoads([&] { return Record(*routines::Gcd(x, y)); },
                           "round " + std::to_string(round) + ": nod(" + Layout(*a) + ", " + Layout(*b) + ")");
   }
 }
@@ -262,14 +264,14 @@ TEST_F(KernelRoad, LeastCommonMultiplesAreAlike) {
       }
       what += std::to_string(value) + " ";
     }
-    ExpectSameOnBothRoads([&] { return Record(*library_.Lcm(list)); }, what + ")");
+    ExpectSameOnBothRoads([&] { return Record(*routines::Lcm(library_, list)); }, what + ")");
   }
   // An extreme item.
   NumberList list;
   list.push_back(NewIntNumber(6));
   list.push_back(std::make_unique<XNumber>());
   *list.back() = *Num("10");
-  ExpectSameOnBothRoads([&] { return Record(*library_.Lcm(list)); }, "noc(6, extreme 10)");
+  ExpectSameOnBothRoads([&] { return Record(*routines::Lcm(library_, list)); }, "noc(6, extreme 10)");
 }
 
 TEST_F(KernelRoad, RadixDigitsAreAlike) {
@@ -303,9 +305,9 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
     options.overflowIntIndex = overflow;
     for (int32_t n : {0, 1, 5, 20, 21, 25, 100, 171, 300}) {
       const std::string what = std::to_string(n) + " with overflow setting " + std::to_string(overflow);
-      ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(*number(n))); }, "factorial " + what);
-      ExpectSameOnBothRoads([&] { return Record(*library_.DoubleFactorial(*number(n))); }, "double factorial " + what);
-      ExpectSameOnBothRoads([&] { return Record(*library_.MultiFactorial(*number(n), *number(3))); },
+      ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(*number(n))); }, "factorial " + what);
+      ExpectSameOnBothRoads([&] { return Record(*routines::DoubleFactorial(*number(n))); }, "double factorial " + what);
+      ExpectSameOnBothRoads([&] { return Record(*routines::MultiFactorial(*number(n), *number(3))); },
                             "multifactorial " + what);
     }
   }
@@ -313,13 +315,13 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
   options.overflowIntIndex = 1;
   XNumber extreme;
   extreme = *Num("150");
-  ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(extreme)); }, "factorial of an extreme 150");
-  ExpectSameOnBothRoads([&] { return Record(*library_.DoubleFactorial(extreme)); }, "double factorial of 150");
+  ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(extreme)); }, "factorial of an extreme 150");
+  ExpectSameOnBothRoads([&] { return Record(*routines::DoubleFactorial(extreme)); }, "double factorial of 150");
   XNumber fractional;
   fractional = 40.5;
-  ExpectSameOnBothRoads([&] { return Record(*library_.Factorial(fractional)); }, "factorial of 40.5");
+  ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(fractional)); }, "factorial of 40.5");
   for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
-    ExpectSameOnBothRoads([&] { return Record(library_.ExtFactorial(*Num(x)).get()); }, std::string("ExtFactorial ") + x);
+    ExpectSameOnBothRoads([&] { return Record(routines::ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
   }
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
@@ -372,20 +374,20 @@ TEST_F(KernelRoad, CountsAreExactWholeNumbers) {
     options.overflowIntIndex = overflow;
     for (const Case& c : cases) {
       const std::string what = std::to_string(c.n) + " with overflow setting " + std::to_string(overflow);
-      expect(*library_.CountCombinations(*number(c.n), *number(c.n / 3)), c.combinations, "combinations " + what);
-      expect(*library_.Arrangements(*number(c.n), *number(c.n / 2)), c.arrangements, "arrangements " + what);
+      expect(*routines::CountCombinations(library_, *number(c.n), *number(c.n / 3)), c.combinations, "combinations " + what);
+      expect(*routines::Arrangements(library_, *number(c.n), *number(c.n / 2)), c.arrangements, "arrangements " + what);
       NumberList parts;
       parts.push_back(number(c.n));
       parts.push_back(number(c.n / 2));
       parts.push_back(number(c.n - c.n / 2));
-      expect(*library_.Multinomial(parts), c.multinomial, "multinomial " + what);
+      expect(*routines::Multinomial(library_, parts), c.multinomial, "multinomial " + what);
     }
   }
   // An extreme argument gives an extreme count, as an operation on extreme numbers does.
   options.overflowIntIndex = 1;
   XNumber five;
   five = *Num("5");
-  const std::unique_ptr<XNumber> extreme = library_.CountCombinations(five, *number(2));
+  const std::unique_ptr<XNumber> extreme = routines::CountCombinations(library_, five, *number(2));
   ASSERT_EQ(extreme->kind, __xnExtNumber);
   EXPECT_EQ(ops().ToText(extreme->xtNumber.get(), true), "10");
   options.overflowIntIndex = savedOverflow;
@@ -465,7 +467,7 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   const auto power = library_.Exponent(Num("7").get(), Num("150000").get());
   ASSERT_TRUE(power);
   EXPECT_TRUE(ValueOf(*power) == Normalized(1, kernel::Power(Natural(7), 150'000), 0, 10));
-  const auto factorial = library_.ExtFactorial(*Num("40000"));
+  const auto factorial = routines::ExtFactorial(library_, *Num("40000"));
   EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
 }
 
@@ -524,14 +526,14 @@ TEST_F(KernelRoad, FactorialsBeyondMemoryAreRefusedAtOnce) {
     options.overflowIntIndex = overflow;
     for (bool kernels : {false, true}) {
       const ScopedKernelRoad road(kernels);
-      EXPECT_THROW(library_.Factorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
-      EXPECT_THROW(library_.DoubleFactorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
+      EXPECT_THROW(routines::Factorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
+      EXPECT_THROW(routines::DoubleFactorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
       XNumber huge;
       huge = 1e300;
-      EXPECT_THROW(library_.Factorial(huge), CalculationRefused);
+      EXPECT_THROW(routines::Factorial(huge), CalculationRefused);
     }
   }
-  EXPECT_THROW(library_.ExtFactorial(*Num("3000000000")), CalculationRefused);
+  EXPECT_THROW(routines::ExtFactorial(library_, *Num("3000000000")), CalculationRefused);
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
 }

@@ -1,7 +1,7 @@
 // The operation context: the settings an operation reads once when it starts,
 // kept by everything it calls, and raised for one operation's calls only.
 
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 
 #include <gtest/gtest.h>
 

@@ -374,8 +374,8 @@ TEST_F(Power, RepeatedMultiplicationAndSquaringAgree) {
       auto quick = library_.QuickExponent(number.get(), exponent.get());
       ASSERT_NE(step, nullptr);
       ASSERT_NE(quick, nullptr);
-      library_.DelNulls(step.get());
-      library_.DelNulls(quick.get());
+      DelNulls(step.get());
+      DelNulls(quick.get());
       EXPECT_EQ(Layout(step), Layout(quick));
     }
   }
@@ -404,7 +404,7 @@ TEST_F(Power, RadixDigitsLeastSignificantFirst) {
     std::vector<std::string> seen;
     for (const auto& digit : digits) {
       auto copy = ops().Copy(digit.get());
-      library_.DelNulls(copy.get());
+      DelNulls(copy.get());
       seen.push_back(Layout(copy));
     }
     EXPECT_EQ(seen, c.digits);

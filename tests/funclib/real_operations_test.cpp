@@ -24,6 +24,8 @@
 #include "kernel/stoppable_call.h"
 #include "platform/thread_id.h"
 #include "number/number_record.h"
+#include "number/routines/hyperbolic.h"
+#include "number/routines/trigonometric.h"
 #include "runtime/run_control.h"
 #include "settings/library_constants.h"
 
@@ -67,7 +69,7 @@ std::unique_ptr<ExtNumber> GoldenNumber(const std::string& text, uint64_t base) 
   }
   std::unique_ptr<ExtNumber> number = funclib_detail::ScaledNumber(
       std::move(all), static_cast<uint64_t>(fraction), text[0] == '-' ? -1 : 1, CodeOfBase(base));
-  FuncLib().DelNulls(number.get());
+  DelNulls(number.get());
   return number;
 }
 
@@ -171,27 +173,27 @@ class RealOperations : public ArithmeticTest {
   using Function = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber&);
   static std::map<std::string, Function> Functions() {
     return {
-        {"sin", [](XFuncLib& l, const XNumber& x) { return l.Sine(&x, 1); }},
-        {"cos", [](XFuncLib& l, const XNumber& x) { return l.Cosine(&x, 1); }},
-        {"tan", [](XFuncLib& l, const XNumber& x) { return l.Tangent(&x, 1); }},
-        {"cotan", [](XFuncLib& l, const XNumber& x) { return l.Cotangent(&x, 1); }},
-        {"sec", [](XFuncLib& l, const XNumber& x) { return l.Secant(&x, 1); }},
-        {"cosec", [](XFuncLib& l, const XNumber& x) { return l.Cosecant(&x, 1); }},
-        {"arcsin", [](XFuncLib& l, const XNumber& x) { return l.ArcSinus(&x, 1); }},
-        {"arccos", [](XFuncLib& l, const XNumber& x) { return l.ArcCosinus(&x, 1); }},
-        {"arctan", [](XFuncLib& l, const XNumber& x) { return l.ArcTangent(&x, 1); }},
-        {"arccotan", [](XFuncLib& l, const XNumber& x) { return l.ArcCotangent(&x, 1); }},
-        {"sinh", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicSine(&x); }},
-        {"cosh", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicCosine(&x); }},
-        {"tanh", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicTangent(&x); }},
-        {"cotanh", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicCotangent(&x); }},
-        {"sech", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicSecant(&x); }},
-        {"cosech", [](XFuncLib& l, const XNumber& x) { return l.HyperbolicCosecant(&x); }},
-        {"arccosh", [](XFuncLib& l, const XNumber& x) { return l.ArcHyperbolicCosine(&x); }},
-        {"arctanh", [](XFuncLib& l, const XNumber& x) { return l.ArcHyperbolicTangent(&x); }},
-        {"arccotanh", [](XFuncLib& l, const XNumber& x) { return l.ArcHyperbolicCotangent(&x); }},
-        {"arcsech", [](XFuncLib& l, const XNumber& x) { return l.ArcHyperbolicSecant(&x); }},
-        {"arccosech", [](XFuncLib& l, const XNumber& x) { return l.ArcHyperbolicCosecant(&x); }},
+        {"sin", [](XFuncLib& l, const XNumber& x) { return routines::Sine(l, &x, 1); }},
+        {"cos", [](XFuncLib& l, const XNumber& x) { return routines::Cosine(l, &x, 1); }},
+        {"tan", [](XFuncLib& l, const XNumber& x) { return routines::Tangent(l, &x, 1); }},
+        {"cotan", [](XFuncLib& l, const XNumber& x) { return routines::Cotangent(l, &x, 1); }},
+        {"sec", [](XFuncLib& l, const XNumber& x) { return routines::Secant(l, &x, 1); }},
+        {"cosec", [](XFuncLib& l, const XNumber& x) { return routines::Cosecant(l, &x, 1); }},
+        {"arcsin", [](XFuncLib& l, const XNumber& x) { return routines::ArcSinus(l, &x, 1); }},
+        {"arccos", [](XFuncLib& l, const XNumber& x) { return routines::ArcCosinus(l, &x, 1); }},
+        {"arctan", [](XFuncLib& l, const XNumber& x) { return routines::ArcTangent(l, &x, 1); }},
+        {"arccotan", [](XFuncLib& l, const XNumber& x) { return routines::ArcCotangent(l, &x, 1); }},
+        {"sinh", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicSine(l, &x); }},
+        {"cosh", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicCosine(l, &x); }},
+        {"tanh", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicTangent(l, &x); }},
+        {"cotanh", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicCotangent(l, &x); }},
+        {"sech", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicSecant(l, &x); }},
+        {"cosech", [](XFuncLib& l, const XNumber& x) { return routines::HyperbolicCosecant(l, &x); }},
+        {"arccosh", [](XFuncLib& l, const XNumber& x) { return routines::ArcHyperbolicCosine(l, &x); }},
+        {"arctanh", [](XFuncLib& l, const XNumber& x) { return routines::ArcHyperbolicTangent(l, &x); }},
+        {"arccotanh", [](XFuncLib& l, const XNumber& x) { return routines::ArcHyperbolicCotangent(l, &x); }},
+        {"arcsech", [](XFuncLib& l, const XNumber& x) { return routines::ArcHyperbolicSecant(l, &x); }},
+        {"arccosech", [](XFuncLib& l, const XNumber& x) { return routines::ArcHyperbolicCosecant(l, &x); }},
     };
   }
 
@@ -239,7 +241,7 @@ TEST_F(RealOperations, ValuesTheDigitSearchesGotWrongAreRightToTheirLastDigit) {
   XNumber half;
   half.kind = __xnDoubleNumber;
   half.fNumber = 0.5;
-  const std::unique_ptr<XNumber> sine = library_.Sine(&half, 1);
+  const std::unique_ptr<XNumber> sine = routines::Sine(library_, &half, 1);
   ASSERT_EQ(sine->kind, __xnExtNumber);
   EXPECT_EQ(Layout(*sine->xtNumber), ".479425538604203000273287935215571388081803367940600675188616");
   EXPECT_EQ(ErrorRecords(), 0);
@@ -276,18 +278,18 @@ TEST_F(RealOperations, ArgumentsWithoutAValueKeepTheFormulasAnswers) {
   App().options.DivExact = 20;
   App().options.LogExact = 20;
   const XNumber two = ExtremeValue(Num("2"));
-  const std::unique_ptr<XNumber> outside = library_.ArcHyperbolicTangent(&two);
+  const std::unique_ptr<XNumber> outside = routines::ArcHyperbolicTangent(library_, &two);
   ASSERT_EQ(outside->kind, __xnDoubleNumber);
   EXPECT_TRUE(std::isnan(outside->fNumber));
   const XNumber half = ExtremeValue(Num("0.5"));
-  const std::unique_ptr<XNumber> inside = library_.ArcHyperbolicTangent(&half);
+  const std::unique_ptr<XNumber> inside = routines::ArcHyperbolicTangent(library_, &half);
   ASSERT_EQ(inside->kind, __xnExtNumber);
   EXPECT_EQ(Layout(*inside->xtNumber), ".54930614433405484569");
   // A machine argument of a hyperbolic function stays in doubles.
   XNumber one;
   one.kind = __xnDoubleNumber;
   one.fNumber = 1.0;
-  EXPECT_EQ(library_.HyperbolicSine(&one)->kind, __xnDoubleNumber);
+  EXPECT_EQ(routines::HyperbolicSine(library_, &one)->kind, __xnDoubleNumber);
 }
 
 // Exact results, where the digit searches are exact too: both roads agree.

@@ -25,33 +25,33 @@ TEST_F(FuncLibSeam, DelNullsBringsNumbersToNormalForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     auto number = Num(c.number);
-    EXPECT_EQ(library_.DelNulls(number.get()), c.answer);
+    EXPECT_EQ(DelNulls(number.get()), c.answer);
     EXPECT_EQ(Layout(number), c.layout);
   }
   auto zero = Num("000.00");
-  library_.DelNulls(zero.get());
+  DelNulls(zero.get());
   EXPECT_TRUE(zero->left.empty());
   EXPECT_TRUE(zero->right.empty());
-  EXPECT_THROW(library_.DelNulls(nullptr), std::bad_alloc);
+  EXPECT_THROW(DelNulls(nullptr), std::bad_alloc);
 }
 
 TEST_F(FuncLibSeam, FixedDigitsAreLeftAloneUnlessTheNumberIsZero) {
   auto fixed = Num("007.500");
   fixed->fixedDigits = 1;
-  EXPECT_FALSE(library_.DelNulls(fixed.get()));
+  EXPECT_FALSE(DelNulls(fixed.get()));
   EXPECT_EQ(Layout(fixed), "007.500");
   auto zero = Num("00.0");
   zero->fixedDigits = 1;
-  EXPECT_TRUE(library_.DelNulls(zero.get()));
+  EXPECT_TRUE(DelNulls(zero.get()));
   EXPECT_EQ(Layout(zero), "~");
 }
 
 TEST_F(FuncLibSeam, CountLeadingZerosOfPureFractions) {
-  EXPECT_EQ(library_.CountLeadingZeros(Num(".000123").get()), 3);
-  EXPECT_EQ(library_.CountLeadingZeros(Num("1.000123").get()), 0);
-  EXPECT_EQ(library_.CountLeadingZeros(Num(".000").get()), 3);
-  EXPECT_EQ(library_.CountLeadingZeros(Num("7").get()), 0);
-  EXPECT_THROW(library_.CountLeadingZeros(nullptr), std::bad_alloc);
+  EXPECT_EQ(CountLeadingZeros(Num(".000123").get()), 3);
+  EXPECT_EQ(CountLeadingZeros(Num("1.000123").get()), 0);
+  EXPECT_EQ(CountLeadingZeros(Num(".000").get()), 3);
+  EXPECT_EQ(CountLeadingZeros(Num("7").get()), 0);
+  EXPECT_THROW(CountLeadingZeros(nullptr), std::bad_alloc);
 }
 
 TEST_F(FuncLibSeam, ChooseExactDigitsByMode) {

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "graph/graph_test_support.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "graph/plane_painter.h"
 #include "settings/app_context.h"
 #include "runtime/run_control.h"

@@ -1,6 +1,7 @@
 // Reductions of number lists and arrays on the calling thread: sum, product,
 // the median of a triangle and the factorial ratio of a list.
 
+#include "number/routines/factorials.h"
 #include "script/builtins/aggregates.h"
 
 #include <new>
@@ -117,7 +118,7 @@ double SumFactorialRatio(const XFuncLib& library, std::span<const ExtNumber* con
     sum += value;
     product *= value;
   }
-  return XFuncLib::FactorialDouble(sum) / product;
+  return routines::FactorialDouble(sum) / product;
 }
 
 }  // namespace orbenta

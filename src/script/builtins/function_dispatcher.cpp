@@ -6,7 +6,7 @@
 
 #include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/orbcoverflow_error.h"

@@ -1,6 +1,7 @@
 // Branches of the mathematical built-ins over the library's routines and the
 // arrays of script values.
 
+#include "number/routines/rounding.h"
 #include "script/builtins/math_builtins.h"
 
 #include <array>
@@ -15,6 +16,8 @@
 #include "funclib/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "number/routines/hyperbolic.h"
+#include "number/routines/trigonometric.h"
 #include "script/builtins/aggregates.h"
 #include "script/expr/equation_element.h"
 #include "script/values/variable_array.h"
@@ -48,8 +51,8 @@ std::unique_ptr<XVariable> PointValue(int32_t x, int32_t y) {
 
 std::unique_ptr<XNumber> Code(int32_t value) { return NewIntNumber(value); }
 
-using Unary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*, int32_t);
-using HyperbolicUnary = std::unique_ptr<XNumber> (XFuncLib::*)(const XNumber*);
+using Unary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*, int32_t);
+using HyperbolicUnary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*);
 using ArrayReduction = std::unique_ptr<XNumber> (*)(XFuncLib&, const VariableArray*);
 
 // The one element an argument block holds as written; null for an empty
@@ -101,38 +104,38 @@ void ReduceNamedArray(BuiltinCall& call, BuiltinResult& result, ArrayReduction r
 
 void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
   static const std::map<std::string_view, Unary> kFunctions = {
-      {"sin", &XFuncLib::Sine},           {"cos", &XFuncLib::Cosine},
-      {"tan", &XFuncLib::Tangent},        {"cotan", &XFuncLib::Cotangent},
-      {"sec", &XFuncLib::Secant},         {"cosec", &XFuncLib::Cosecant},
-      {"arcsin", &XFuncLib::ArcSinus},    {"arccos", &XFuncLib::ArcCosinus},
-      {"arctan", &XFuncLib::ArcTangent},  {"arccotan", &XFuncLib::ArcCotangent},
-      {"arcsec", &XFuncLib::ArcSecant},   {"arccosec", &XFuncLib::ArcCosecant}};
+      {"sin", &routines::Sine},           {"cos", &routines::Cosine},
+      {"tan", &routines::Tangent},        {"cotan", &routines::Cotangent},
+      {"sec", &routines::Secant},         {"cosec", &routines::Cosecant},
+      {"arcsin", &routines::ArcSinus},    {"arccos", &routines::ArcCosinus},
+      {"arctan", &routines::ArcTangent},  {"arccotan", &routines::ArcCotangent},
+      {"arcsec", &routines::ArcSecant},   {"arccosec", &routines::ArcCosecant}};
   const auto function = kFunctions.find(call.Name());
   if (function == kFunctions.end()) throw std::logic_error("not a trigonometric built-in");
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  result.number = Require((FuncLib().*function->second)(x.get(), kRadians));
+  result.number = Require(function->second(FuncLib(), x.get(), kRadians));
 }
 
 void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result) {
   static const std::map<std::string_view, HyperbolicUnary> kFunctions = {
-      {"sinh", &XFuncLib::HyperbolicSine},
-      {"cosh", &XFuncLib::HyperbolicCosine},
-      {"tanh", &XFuncLib::HyperbolicTangent},
-      {"cotanh", &XFuncLib::HyperbolicCotangent},
-      {"sech", &XFuncLib::HyperbolicSecant},
-      {"cosech", &XFuncLib::HyperbolicCosecant},
-      {"arcsinh", &XFuncLib::ArcHyperbolicSine},
-      {"arccosh", &XFuncLib::ArcHyperbolicCosine},
-      {"arctanh", &XFuncLib::ArcHyperbolicTangent},
-      {"arccotanh", &XFuncLib::ArcHyperbolicCotangent},
-      {"arcsech", &XFuncLib::ArcHyperbolicSecant},
-      {"arccosech", &XFuncLib::ArcHyperbolicCosecant}};
+      {"sinh", &routines::HyperbolicSine},
+      {"cosh", &routines::HyperbolicCosine},
+      {"tanh", &routines::HyperbolicTangent},
+      {"cotanh", &routines::HyperbolicCotangent},
+      {"sech", &routines::HyperbolicSecant},
+      {"cosech", &routines::HyperbolicCosecant},
+      {"arcsinh", &routines::ArcHyperbolicSine},
+      {"arccosh", &routines::ArcHyperbolicCosine},
+      {"arctanh", &routines::ArcHyperbolicTangent},
+      {"arccotanh", &routines::ArcHyperbolicCotangent},
+      {"arcsech", &routines::ArcHyperbolicSecant},
+      {"arccosech", &routines::ArcHyperbolicCosecant}};
   const auto function = kFunctions.find(call.Name());
   if (function == kFunctions.end()) throw std::logic_error("not a hyperbolic built-in");
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  result.number = Require((FuncLib().*function->second)(x.get()));
+  result.number = Require(function->second(FuncLib(), x.get()));
 }
 
 // ---- Rounding and lists -----------------------------------------------------------------
@@ -144,7 +147,7 @@ void RoundBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!n) return;
   const std::optional<int32_t> digits = call.FittingInt(*n);
   if (!digits) return;
-  result.number = Require(FuncLib().Round(*x, *digits));
+  result.number = Require(routines::Round(FuncLib(), *x, *digits));
 }
 
 // A list argument that is not a number is a script error of the call: the

@@ -3,6 +3,9 @@
 // a number (the call then yields the empty number value, with no message). A
 // list branch evaluates every argument once into a number list.
 
+#include "number/routines/divisors_and_means.h"
+#include "number/routines/factorials.h"
+#include "number/routines/progressions.h"
 #include "script/builtins/numeric_builtins.h"
 
 #include <array>
@@ -147,24 +150,24 @@ void EnableExtNumberBranch(BuiltinCall& call, BuiltinResult&) {
 // ---- Factorials and combinatorics ------------------------------------------------------
 
 void FactorialBranch(BuiltinCall& call, BuiltinResult& result) {
-  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return lib.Factorial(x); });
+  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return routines::Factorial(x); });
 }
 
 void FactorialDblBranch(BuiltinCall& call, BuiltinResult& result) {
-  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return lib.DoubleFactorial(x); });
+  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return routines::DoubleFactorial(x); });
 }
 
 void FactorialMultiBranch(BuiltinCall& call, BuiltinResult& result) {
-  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& x, const XNumber& k) { return lib.MultiFactorial(x, k); });
+  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& x, const XNumber& k) { return routines::MultiFactorial(x, k); });
 }
 
 void FactorialSuperBranch(BuiltinCall& call, BuiltinResult& result) {
-  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return lib.SuperFactorial(x); });
+  OneNumber(call, result, [](XFuncLib& lib, const XNumber& x) { return routines::SuperFactorial(x); });
 }
 
 void FactorialMultiplyBranch(BuiltinCall& call, BuiltinResult& result) {
   TwoNumbers(call, result,
-             [](XFuncLib& lib, const XNumber& x, const XNumber& k) { return lib.FactorialMultiply(x, k); });
+             [](XFuncLib& lib, const XNumber& x, const XNumber& k) { return routines::FactorialMultiply(x, k); });
 }
 
 void TetrationBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -173,38 +176,38 @@ void TetrationBranch(BuiltinCall& call, BuiltinResult& result) {
 }
 
 void MultinomBranch(BuiltinCall& call, BuiltinResult& result) {
-  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return lib.Multinomial(list); });
+  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return routines::Multinomial(lib, list); });
 }
 
 void CountCombinBranch(BuiltinCall& call, BuiltinResult& result) {
   TwoNumbers(call, result,
-             [](XFuncLib& lib, const XNumber& n, const XNumber& k) { return lib.CountCombinations(n, k); });
+             [](XFuncLib& lib, const XNumber& n, const XNumber& k) { return routines::CountCombinations(lib, n, k); });
 }
 
 void ArrangementBranch(BuiltinCall& call, BuiltinResult& result) {
-  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& n, const XNumber& k) { return lib.Arrangements(n, k); });
+  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& n, const XNumber& k) { return routines::Arrangements(lib, n, k); });
 }
 
 // ---- Progressions -------------------------------------------------------------------------
 
 void ArphnBranch(BuiltinCall& call, BuiltinResult& result) {
   ProgressionCall(call, result,
-                  [](XFuncLib& lib, const NumberList& list) { return lib.ArithmeticProgression(list, 0); });
+                  [](XFuncLib& lib, const NumberList& list) { return routines::ArithmeticProgression(list, 0); });
 }
 
 void GeonumBranch(BuiltinCall& call, BuiltinResult& result) {
   ProgressionCall(call, result,
-                  [](XFuncLib& lib, const NumberList& list) { return lib.GeometricProgression(list, 0); });
+                  [](XFuncLib& lib, const NumberList& list) { return routines::GeometricProgression(list, 0); });
 }
 
 void ArphsumBranch(BuiltinCall& call, BuiltinResult& result) {
   ProgressionCall(call, result,
-                  [](XFuncLib& lib, const NumberList& list) { return lib.ArithmeticProgression(list, 1); });
+                  [](XFuncLib& lib, const NumberList& list) { return routines::ArithmeticProgression(list, 1); });
 }
 
 void GeosumBranch(BuiltinCall& call, BuiltinResult& result) {
   ProgressionCall(call, result,
-                  [](XFuncLib& lib, const NumberList& list) { return lib.GeometricProgression(list, 1); });
+                  [](XFuncLib& lib, const NumberList& list) { return routines::GeometricProgression(list, 1); });
 }
 
 void ArphdBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -236,15 +239,15 @@ void GmidBranch(BuiltinCall& call, BuiltinResult& result) {
   NumberList list;
   if (!call.EvaluateNumberList(list)) return;
   // No number from the root is the empty value here, not an error.
-  result.number = FuncLib().GeometricMean(list);
+  result.number = routines::GeometricMean(FuncLib(), list);
 }
 
 void NocBranch(BuiltinCall& call, BuiltinResult& result) {
-  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return lib.Lcm(list); });
+  NumberListCall(call, result, [](XFuncLib& lib, const NumberList& list) { return routines::Lcm(lib, list); });
 }
 
 void NodBranch(BuiltinCall& call, BuiltinResult& result) {
-  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& a, const XNumber& b) { return lib.Gcd(a, b); });
+  TwoNumbers(call, result, [](XFuncLib& lib, const XNumber& a, const XNumber& b) { return routines::Gcd(a, b); });
 }
 
 }  // namespace orbenta

@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"

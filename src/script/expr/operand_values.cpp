@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/lexical.h"

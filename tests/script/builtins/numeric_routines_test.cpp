@@ -13,6 +13,9 @@
 
 #include "builtin_test_support.h"
 #include "funclib/calculation_refused.h"
+#include "number/routines/divisors_and_means.h"
+#include "number/routines/factorials.h"
+#include "number/routines/progressions.h"
 #include "runtime/orbcoverflow_error.h"
 #include "script/builtins/aggregates.h"
 
@@ -65,24 +68,24 @@ class NumericRoutineTest : public OperationTest {
     XFuncLib& lib = library_;
     using Routine = std::function<std::unique_ptr<XNumber>(const NumberList&)>;
     const std::map<std::string, Routine> routines = {
-        {"Factorial", [&](const NumberList& l) { return lib.Factorial(*l[0]); }},
-        {"DoubleFactorial", [&](const NumberList& l) { return lib.DoubleFactorial(*l[0]); }},
-        {"MultiFactorial", [&](const NumberList& l) { return lib.MultiFactorial(*l[0], *l[1]); }},
-        {"SuperFactorial", [&](const NumberList& l) { return lib.SuperFactorial(*l[0]); }},
-        {"FactorialMultiply", [&](const NumberList& l) { return lib.FactorialMultiply(*l[0], *l[1]); }},
-        {"Multinomial", [&](const NumberList& l) { return lib.Multinomial(l); }},
-        {"CountCombinations", [&](const NumberList& l) { return lib.CountCombinations(*l[0], *l[1]); }},
-        {"Arrangements", [&](const NumberList& l) { return lib.Arrangements(*l[0], *l[1]); }},
-        {"Gcd", [&](const NumberList& l) { return lib.Gcd(*l[0], *l[1]); }},
-        {"Lcm", [&](const NumberList& l) { return lib.Lcm(l); }},
+        {"Factorial", [&](const NumberList& l) { return routines::Factorial(*l[0]); }},
+        {"DoubleFactorial", [&](const NumberList& l) { return routines::DoubleFactorial(*l[0]); }},
+        {"MultiFactorial", [&](const NumberList& l) { return routines::MultiFactorial(*l[0], *l[1]); }},
+        {"SuperFactorial", [&](const NumberList& l) { return routines::SuperFactorial(*l[0]); }},
+        {"FactorialMultiply", [&](const NumberList& l) { return routines::FactorialMultiply(*l[0], *l[1]); }},
+        {"Multinomial", [&](const NumberList& l) { return routines::Multinomial(lib, l); }},
+        {"CountCombinations", [&](const NumberList& l) { return routines::CountCombinations(lib, *l[0], *l[1]); }},
+        {"Arrangements", [&](const NumberList& l) { return routines::Arrangements(lib, *l[0], *l[1]); }},
+        {"Gcd", [&](const NumberList& l) { return routines::Gcd(*l[0], *l[1]); }},
+        {"Lcm", [&](const NumberList& l) { return routines::Lcm(lib, l); }},
         {"Mean", [&](const NumberList& l) { return Mean(lib, l); }},
-        {"GcdByTrial", [&](const NumberList& l) { return lib.GcdByTrial(l); }},
-        {"NumberLcm", [&](const NumberList& l) { return lib.NumberLcm(*l[0], *l[1]); }},
-        {"NumberAbs", [&](const NumberList& l) { return lib.NumberAbs(*l[0]); }},
-        {"ArithmeticProgressionTerm", [&](const NumberList& l) { return lib.ArithmeticProgression(l, 0); }},
-        {"ArithmeticProgressionSum", [&](const NumberList& l) { return lib.ArithmeticProgression(l, 1); }},
-        {"GeometricProgressionTerm", [&](const NumberList& l) { return lib.GeometricProgression(l, 0); }},
-        {"GeometricProgressionSum", [&](const NumberList& l) { return lib.GeometricProgression(l, 1); }},
+        {"GcdByTrial", [&](const NumberList& l) { return routines::GcdByTrial(l); }},
+        {"NumberLcm", [&](const NumberList& l) { return routines::NumberLcm(lib, *l[0], *l[1]); }},
+        {"NumberAbs", [&](const NumberList& l) { return routines::NumberAbs(*l[0]); }},
+        {"ArithmeticProgressionTerm", [&](const NumberList& l) { return routines::ArithmeticProgression(l, 0); }},
+        {"ArithmeticProgressionSum", [&](const NumberList& l) { return routines::ArithmeticProgression(l, 1); }},
+        {"GeometricProgressionTerm", [&](const NumberList& l) { return routines::GeometricProgression(l, 0); }},
+        {"GeometricProgressionSum", [&](const NumberList& l) { return routines::GeometricProgression(l, 1); }},
     };
     return routines.at(routine)(a);
   }
@@ -114,32 +117,32 @@ TEST_F(NumericRoutineTest, RoutinesInDoublesAndDivisorSearches) {
     const NumberList numbers = ListFrom(c.arguments);
     using Doubles = std::function<double()>;
     const std::map<std::string, Doubles> doubles = {
-        {"FactorialDouble", [&] { return XFuncLib::FactorialDouble(x[0]); }},
-        {"ArrangementsDouble", [&] { return XFuncLib::ArrangementsDouble(x[0], x[1]); }},
-        {"CombinationsDouble", [&] { return XFuncLib::CombinationsDouble(x[0], x[1]); }},
-        {"StepDownProduct", [&] { return XFuncLib::StepDownProduct(x[0]); }},
-        {"TetrationDouble", [&] { return XFuncLib::TetrationDouble(x[0], static_cast<int32_t>(x[1])); }},
-        {"ArithmeticProgressionDouble0", [&] { return lib.ArithmeticProgressionDouble(extremes, 0); }},
-        {"ArithmeticProgressionDouble1", [&] { return lib.ArithmeticProgressionDouble(extremes, 1); }},
-        {"GeometricProgressionDouble0", [&] { return lib.GeometricProgressionDouble(extremes, 0); }},
-        {"GeometricProgressionDouble1", [&] { return lib.GeometricProgressionDouble(extremes, 1); }},
-        {"GeometricMeanDouble", [&] { return lib.GeometricMeanDouble(extremes); }},
-        {"GcdByTrialDouble", [&] { return lib.GcdByTrialDouble(extremes); }},
-        {"LcmByTrialDouble", [&] { return lib.LcmByTrialDouble(extremes); }},
+        {"FactorialDouble", [&] { return routines::FactorialDouble(x[0]); }},
+        {"ArrangementsDouble", [&] { return routines::ArrangementsDouble(x[0], x[1]); }},
+        {"CombinationsDouble", [&] { return routines::CombinationsDouble(x[0], x[1]); }},
+        {"StepDownProduct", [&] { return routines::StepDownProduct(x[0]); }},
+        {"TetrationDouble", [&] { return routines::TetrationDouble(x[0], static_cast<int32_t>(x[1])); }},
+        {"ArithmeticProgressionDouble0", [&] { return routines::ArithmeticProgressionDouble(lib, extremes, 0); }},
+        {"ArithmeticProgressionDouble1", [&] { return routines::ArithmeticProgressionDouble(lib, extremes, 1); }},
+        {"GeometricProgressionDouble0", [&] { return routines::GeometricProgressionDouble(lib, extremes, 0); }},
+        {"GeometricProgressionDouble1", [&] { return routines::GeometricProgressionDouble(lib, extremes, 1); }},
+        {"GeometricMeanDouble", [&] { return routines::GeometricMeanDouble(lib, extremes); }},
+        {"GcdByTrialDouble", [&] { return routines::GcdByTrialDouble(lib, extremes); }},
+        {"LcmByTrialDouble", [&] { return routines::LcmByTrialDouble(lib, extremes); }},
     };
     using Texts = std::function<std::string()>;
     const auto text = [&](const std::unique_ptr<ExtNumber>& number) { return ops().ToText(number.get(), true); };
     const std::map<std::string, Texts> texts = {
-        {"ExtAbs", [&] { return text(lib.ExtAbs(extremes[0].get())); }},
-        {"ExtLcm", [&] { return text(lib.ExtLcm(extremes[0].get(), extremes[1].get())); }},
-        {"ExtGcdByTrial", [&] { return text(lib.ExtGcdByTrial(extremes)); }},
-        {"ExtLcmByTrial", [&] { return text(lib.ExtLcmByTrial(extremes)); }},
-        {"IndexBelowFirst", [&] { return std::to_string(XFuncLib::IndexBelowFirst(numbers)); }},
-        {"IndexAboveFirst", [&] { return std::to_string(XFuncLib::IndexAboveFirst(numbers)); }},
-        {"IndexBelowFirstDouble", [&] { return std::to_string(lib.IndexBelowFirstDouble(extremes)); }},
-        {"IndexAboveFirstDouble", [&] { return std::to_string(lib.IndexAboveFirstDouble(extremes)); }},
-        {"ExtIndexBelowFirst", [&] { return std::to_string(lib.ExtIndexBelowFirst(extremes)); }},
-        {"ExtIndexAboveFirst", [&] { return std::to_string(lib.ExtIndexAboveFirst(extremes)); }},
+        {"ExtAbs", [&] { return text(routines::ExtAbs(lib, extremes[0].get())); }},
+        {"ExtLcm", [&] { return text(routines::ExtLcm(lib, extremes[0].get(), extremes[1].get())); }},
+        {"ExtGcdByTrial", [&] { return text(routines::ExtGcdByTrial(lib, extremes)); }},
+        {"ExtLcmByTrial", [&] { return text(routines::ExtLcmByTrial(lib, extremes)); }},
+        {"IndexBelowFirst", [&] { return std::to_string(routines::IndexBelowFirst(numbers)); }},
+        {"IndexAboveFirst", [&] { return std::to_string(routines::IndexAboveFirst(numbers)); }},
+        {"IndexBelowFirstDouble", [&] { return std::to_string(routines::IndexBelowFirstDouble(lib, extremes)); }},
+        {"IndexAboveFirstDouble", [&] { return std::to_string(routines::IndexAboveFirstDouble(lib, extremes)); }},
+        {"ExtIndexBelowFirst", [&] { return std::to_string(routines::ExtIndexBelowFirst(lib, extremes)); }},
+        {"ExtIndexAboveFirst", [&] { return std::to_string(routines::ExtIndexAboveFirst(lib, extremes)); }},
     };
     if (doubles.count(routine) != 0) {
       EXPECT_EQ(doubles.at(routine)(), DoubleFrom(c.expected));
@@ -152,12 +155,12 @@ TEST_F(NumericRoutineTest, RoutinesInDoublesAndDivisorSearches) {
 }
 
 TEST_F(NumericRoutineTest, LeastCommonMultipleOfIntegers) {
-  EXPECT_EQ(XFuncLib::IntLcm(4, 6), 12);
-  EXPECT_EQ(XFuncLib::IntLcm(21, 6), 42);
-  EXPECT_EQ(XFuncLib::IntLcm(0, 0), 0) << "no division by the zero divisor";
-  EXPECT_EQ(XFuncLib::IntLcm(7, 0), 0);
+  EXPECT_EQ(routines::IntLcm(4, 6), 12);
+  EXPECT_EQ(routines::IntLcm(21, 6), 42);
+  EXPECT_EQ(routines::IntLcm(0, 0), 0) << "no division by the zero divisor";
+  EXPECT_EQ(routines::IntLcm(7, 0), 0);
   // 65521 and 65519 are coprime: their product leaves 32 bits.
-  EXPECT_THROW(XFuncLib::IntLcm(65521, 65519), orbcoverflow_error);
+  EXPECT_THROW(routines::IntLcm(65521, 65519), orbcoverflow_error);
 }
 
 TEST_F(NumericRoutineTest, GoldenValuesOfQuotientsBeyond64Bits) {
@@ -177,16 +180,16 @@ TEST_F(NumericRoutineTest, AFailedQuotientGivesTheErrorValue) {
   // A geometric sum with ratio 1 divides by 0: the reported quotient's zero
   // comes back, not the dividend.
   const std::unique_ptr<XNumber> result =
-      library_.GeometricProgression(ListFrom({"1.0000000001", "16", "1"}), 1);
+      routines::GeometricProgression(ListFrom({"1.0000000001", "16", "1"}), 1);
   EXPECT_EQ(Describe(*result), "int:0");
   EXPECT_FALSE(TakeErrors().empty());
 }
 
 TEST_F(NumericRoutineTest, ArgumentsKeepTheirValues) {
   const NumberList arguments = ListFrom({"7", "3"});
-  library_.CountCombinations(*arguments[0], *arguments[1]);
-  library_.MultiFactorial(*arguments[0], *arguments[1]);
-  library_.Gcd(*arguments[0], *arguments[1]);
+  routines::CountCombinations(library_, *arguments[0], *arguments[1]);
+  routines::MultiFactorial(*arguments[0], *arguments[1]);
+  routines::Gcd(*arguments[0], *arguments[1]);
   EXPECT_EQ(Describe(*arguments[0]), "int:7");
   EXPECT_EQ(Describe(*arguments[1]), "int:3");
 }
@@ -194,19 +197,19 @@ TEST_F(NumericRoutineTest, ArgumentsKeepTheirValues) {
 TEST_F(NumericRoutineTest, ResultKindsFollowTheNumberModel) {
   // Quotients and powers of integers are doubles; products of integers stay
   // integers, and so do the counts of combinatorics, which are whole numbers.
-  EXPECT_EQ(Describe(*library_.Factorial(*NumberFrom("5"))), "int:120");
-  EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("5"), *NumberFrom("2"))), "int:10");
-  EXPECT_EQ(Describe(*library_.CountCombinations(*NumberFrom("30"), *NumberFrom("15"))), "int:155117520");
-  EXPECT_EQ(Describe(*library_.ArithmeticProgression(ListFrom({"1", "100", "100"}), 1)), "double:5050");
-  EXPECT_EQ(Describe(*library_.GeometricProgression(ListFrom({"3", "2", "4"}), 0)), "double:24");
+  EXPECT_EQ(Describe(*routines::Factorial(*NumberFrom("5"))), "int:120");
+  EXPECT_EQ(Describe(*routines::CountCombinations(library_, *NumberFrom("5"), *NumberFrom("2"))), "int:10");
+  EXPECT_EQ(Describe(*routines::CountCombinations(library_, *NumberFrom("30"), *NumberFrom("15"))), "int:155117520");
+  EXPECT_EQ(Describe(*routines::ArithmeticProgression(ListFrom({"1", "100", "100"}), 1)), "double:5050");
+  EXPECT_EQ(Describe(*routines::GeometricProgression(ListFrom({"3", "2", "4"}), 0)), "double:24");
   EXPECT_EQ(Describe(*Mean(library_, ListFrom({"1", "2"}))), "double:1.5");
-  EXPECT_EQ(Describe(*library_.GeometricMean(ListFrom({"2", "8"}))), "double:4");
-  EXPECT_EQ(Describe(*library_.Gcd(*NumberFrom("4.5"), *NumberFrom("3"))), "double:1.5");
+  EXPECT_EQ(Describe(*routines::GeometricMean(library_, ListFrom({"2", "8"}))), "double:4");
+  EXPECT_EQ(Describe(*routines::Gcd(*NumberFrom("4.5"), *NumberFrom("3"))), "double:1.5");
 }
 
 TEST_F(NumericRoutineTest, IntegerOverflowInDoublesGivesTheNearestDouble) {
   Use({true, 0, 0});
-  const std::unique_ptr<XNumber> result = library_.Factorial(*NumberFrom("25"));
+  const std::unique_ptr<XNumber> result = routines::Factorial(*NumberFrom("25"));
   ASSERT_EQ(result->kind, __xnDoubleNumber);
   EXPECT_NEAR(result->fNumber, 15511210043330985984000000.0, 15511210043330985984000000.0 * 1e-15);
 }
@@ -214,38 +217,38 @@ TEST_F(NumericRoutineTest, IntegerOverflowInDoublesGivesTheNearestDouble) {
 TEST_F(NumericRoutineTest, EmptyAndShortListsGiveTheirFixedValues) {
   const NumberList none;
   EXPECT_EQ(Describe(*Mean(library_, none)), "int:0");
-  EXPECT_EQ(Describe(*library_.GeometricMean(none)), "int:0");
-  EXPECT_EQ(Describe(*library_.Lcm(none)), "int:0");
-  EXPECT_EQ(Describe(*library_.Multinomial(none)), "int:0");
-  EXPECT_EQ(Describe(*library_.Multinomial(ListFrom({"7"}))), "int:1");
-  EXPECT_EQ(Describe(*library_.ArithmeticProgression(none, 0)), "int:0");
-  EXPECT_EQ(Describe(*library_.ArithmeticProgression(ListFrom({"4"}), 1)), "int:1");
-  EXPECT_EQ(Describe(*library_.GeometricProgression(none, 1)), "int:0");
-  EXPECT_EQ(Describe(*library_.GeometricProgression(ListFrom({"4"}), 0)), "int:1");
+  EXPECT_EQ(Describe(*routines::GeometricMean(library_, none)), "int:0");
+  EXPECT_EQ(Describe(*routines::Lcm(library_, none)), "int:0");
+  EXPECT_EQ(Describe(*routines::Multinomial(library_, none)), "int:0");
+  EXPECT_EQ(Describe(*routines::Multinomial(library_, ListFrom({"7"}))), "int:1");
+  EXPECT_EQ(Describe(*routines::ArithmeticProgression(none, 0)), "int:0");
+  EXPECT_EQ(Describe(*routines::ArithmeticProgression(ListFrom({"4"}), 1)), "int:1");
+  EXPECT_EQ(Describe(*routines::GeometricProgression(none, 1)), "int:0");
+  EXPECT_EQ(Describe(*routines::GeometricProgression(ListFrom({"4"}), 0)), "int:1");
 }
 
 TEST_F(NumericRoutineTest, EndlessComputationsAreRefused) {
   const std::vector<std::function<void()>> refused = {
-      [&] { library_.MultiFactorial(*NumberFrom("10"), *NumberFrom("0")); },
-      [&] { library_.MultiFactorial(*NumberFrom("10"), *NumberFrom("-3")); },
-      [&] { library_.MultiFactorial(*NumberFrom("1"), *NumberFrom("0")); },
+      [&] { routines::MultiFactorial(*NumberFrom("10"), *NumberFrom("0")); },
+      [&] { routines::MultiFactorial(*NumberFrom("10"), *NumberFrom("-3")); },
+      [&] { routines::MultiFactorial(*NumberFrom("1"), *NumberFrom("0")); },
       // A step too small to lower the term.
-      [&] { library_.MultiFactorial(*NumberFrom("10"), DoubleOf(1e-20)); },
-      [&] { library_.DoubleFactorial(DoubleOf(1e300)); },
-      [&] { library_.Lcm(ListFrom({"3", "0", "5"})); },
-      [&] { library_.Lcm(NumberListOf(DoubleOf(INFINITY))); },
-      [&] { library_.Lcm(NumberListOf(DoubleOf(NAN))); },
+      [&] { routines::MultiFactorial(*NumberFrom("10"), DoubleOf(1e-20)); },
+      [&] { routines::DoubleFactorial(DoubleOf(1e300)); },
+      [&] { routines::Lcm(library_, ListFrom({"3", "0", "5"})); },
+      [&] { routines::Lcm(library_, NumberListOf(DoubleOf(INFINITY))); },
+      [&] { routines::Lcm(library_, NumberListOf(DoubleOf(NAN))); },
       // No whole candidate is a multiple of a fraction held in binary.
-      [&] { library_.Lcm(ListFrom({"0.3", "2"})); },
-      [&] { library_.Lcm(ListFrom({"6", "2.5"})); },
-      [&] { library_.ExtLcmByTrial(ExtListFrom({"3", "0"})); },
-      [&] { library_.ExtLcmByTrial(ExtListFrom({"0.3", "2"})); },
-      [&] { library_.LcmByTrialDouble(ExtListFrom({"4", "0.5"})); },
-      [&] { library_.ArithmeticProgressionDouble(ExtListFrom({"1", "2"}), 0); },
-      [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(INFINITY)); },
-      [&] { library_.FactorialMultiply(*NumberFrom("3"), DoubleOf(1e12)); },
-      [&] { library_.ArithmeticProgression(ListFrom({"1", "2"}), 0); },
-      [&] { library_.GeometricProgression(ListFrom({"1", "2"}), 1); },
+      [&] { routines::Lcm(library_, ListFrom({"0.3", "2"})); },
+      [&] { routines::Lcm(library_, ListFrom({"6", "2.5"})); },
+      [&] { routines::ExtLcmByTrial(library_, ExtListFrom({"3", "0"})); },
+      [&] { routines::ExtLcmByTrial(library_, ExtListFrom({"0.3", "2"})); },
+      [&] { routines::LcmByTrialDouble(library_, ExtListFrom({"4", "0.5"})); },
+      [&] { routines::ArithmeticProgressionDouble(library_, ExtListFrom({"1", "2"}), 0); },
+      [&] { routines::FactorialMultiply(*NumberFrom("3"), DoubleOf(INFINITY)); },
+      [&] { routines::FactorialMultiply(*NumberFrom("3"), DoubleOf(1e12)); },
+      [&] { routines::ArithmeticProgression(ListFrom({"1", "2"}), 0); },
+      [&] { routines::GeometricProgression(ListFrom({"1", "2"}), 1); },
   };
   for (size_t i = 0; i < refused.size(); ++i) {
     SCOPED_TRACE("case " + std::to_string(i));
@@ -254,18 +257,18 @@ TEST_F(NumericRoutineTest, EndlessComputationsAreRefused) {
 }
 
 TEST_F(NumericRoutineTest, DoubleFactorialOfANegativeIsTheValueItself) {
-  EXPECT_EQ(Describe(*library_.DoubleFactorial(*NumberFrom("-4"))), "int:-4");
-  EXPECT_EQ(Describe(*library_.DoubleFactorial(DoubleOf(2.5))), "double:2.5");
+  EXPECT_EQ(Describe(*routines::DoubleFactorial(*NumberFrom("-4"))), "int:-4");
+  EXPECT_EQ(Describe(*routines::DoubleFactorial(DoubleOf(2.5))), "double:2.5");
 }
 
 TEST_F(NumericRoutineTest, TheSmallestIntHasAMagnitude) {
-  const std::unique_ptr<XNumber> result = library_.Gcd(IntegerOf(kIntTypeInt, INT32_MIN), *NumberFrom("0"));
+  const std::unique_ptr<XNumber> result = routines::Gcd(IntegerOf(kIntTypeInt, INT32_MIN), *NumberFrom("0"));
   EXPECT_EQ(ValueText(library_, *result), "2147483648");
 }
 
 TEST_F(NumericRoutineTest, AStoppedRunEndsTheSearchForAMultiple) {
   SetStopped(true);
-  const std::unique_ptr<XNumber> result = library_.Lcm(ListFrom({"1000003", "999983"}));
+  const std::unique_ptr<XNumber> result = routines::Lcm(library_, ListFrom({"1000003", "999983"}));
   SetStopped(false);
   EXPECT_EQ(Describe(*result), "int:1");
 }
@@ -283,7 +286,7 @@ TEST_F(NumericRoutineTest, ExtremeFactorial) {
   };
   for (const Case& c : cases) {
     const std::unique_ptr<ExtNumber> x = ops().FromText(c.x, kDigitCapacity10);
-    const std::unique_ptr<ExtNumber> result = library_.ExtFactorial(*x);
+    const std::unique_ptr<ExtNumber> result = routines::ExtFactorial(library_, *x);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(ops().ToText(result.get(), true), c.expected) << c.x;
   }

@@ -2,13 +2,15 @@
 // root and the logarithm to the base E, E being the library's e as a double.
 // Every step is the number model's, so extreme arguments give extreme results.
 
+#include "number/routines/hyperbolic.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 #include "funclib/kernel_road.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/real_road.h"
 #include "funclib/xfunclib.h"
@@ -123,39 +125,41 @@ std::optional<std::unique_ptr<XNumber>> OnKernels(XFuncLib& library, TrigFunctio
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicSine(const XNumber* x) {
+namespace routines {
+
+std::unique_ptr<XNumber> HyperbolicSine(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicSine", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kSinh, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kSinh, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   XNumber difference(*(p.a - p.b));
   auto result = Copy(difference / 2);
   trace.Finish();
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicCosine(const XNumber* x) {
+std::unique_ptr<XNumber> HyperbolicCosine(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicCosine", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kCosh, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kCosh, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   XNumber sum(*(p.a + p.b));
   auto result = Copy(sum / 2);
   trace.Finish();
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicTangent(const XNumber* x) {
+std::unique_ptr<XNumber> HyperbolicTangent(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicTangent", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kTanh, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kTanh, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   XNumber sum(*(p.a + p.b));
   XNumber difference(*(p.a - p.b));
   auto result = Copy(difference / sum);
@@ -163,13 +167,13 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicTangent(const XNumber* x) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicCotangent(const XNumber* x) {
+std::unique_ptr<XNumber> HyperbolicCotangent(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicCotangent", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kCoth, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kCoth, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   XNumber sum(*(p.a + p.b));
   XNumber difference(*(p.a - p.b));
   auto result = Copy(sum / difference);
@@ -177,13 +181,13 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicCotangent(const XNumber* x) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicSecant(const XNumber* x) {
+std::unique_ptr<XNumber> HyperbolicSecant(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicSecant", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kSech, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kSech, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   p.a += p.b;
   XNumber two = Integer(2);
   auto result = Copy(two / p.a);
@@ -191,13 +195,13 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicSecant(const XNumber* x) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::HyperbolicCosecant(const XNumber* x) {
+std::unique_ptr<XNumber> HyperbolicCosecant(XFuncLib& library, const XNumber* x) {
   TraceScope trace("HyperbolicCosecant", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kCosech, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kCosech, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
-  ExponentPair p = Exponentials(*this, *x);
+  ExponentPair p = Exponentials(library, *x);
   p.a -= p.b;
   XNumber two = Integer(2);
   auto result = Copy(two / p.a);
@@ -206,41 +210,41 @@ std::unique_ptr<XNumber> XFuncLib::HyperbolicCosecant(const XNumber* x) {
 }
 
 // ln(x + sqrt(x^2 + 1)), the logarithm taken in doubles.
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSine(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicSine(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicSine", Checked(x));
   XNumber value(*x);
   XNumber t(*(value ^ 2));
   XNumber::Step(t, 1);
-  t = *SquareRoot(*this, t);
+  t = *SquareRoot(library, t);
   t += value;
   const double y = AsDouble(t);
   auto result = std::make_unique<XNumber>();
   result->kind = __xnDoubleNumber;
-  result->fNumber = std::log(y) / std::log(LibraryE(*this).fNumber);
+  result->fNumber = std::log(y) / std::log(LibraryE(library).fNumber);
   trace.Finish();
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosine(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicCosine(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicCosine", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kArcCosh, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kArcCosh, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
   XNumber value(*x);
   XNumber t(*(value ^ 2));
   XNumber::Step(t, -1);
-  t = *SquareRoot(*this, t);
+  t = *SquareRoot(library, t);
   t += value;
-  auto result = LogE(*this, t);
+  auto result = LogE(library, t);
   trace.Finish();
   return result;
 }
 
 // log_E((1 + x) / (1 - x)) / 2; outside (-1, 1) a NaN.
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicTangent(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicTangent(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicTangent", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kArcTanh, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kArcTanh, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
@@ -249,16 +253,16 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicTangent(const XNumber* x) {
   XNumber one = Integer(1);
   XNumber u(*(one - value));
   t /= u;
-  auto result = LogE(*this, t);
+  auto result = LogE(library, t);
   *result /= 2;
   trace.Finish();
   return result;
 }
 
 // log_E((x + 1) / (x - 1)) / 2; inside (-1, 1) a NaN.
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCotangent(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicCotangent(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicCotangent", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kArcCoth, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kArcCoth, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
@@ -266,15 +270,15 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCotangent(const XNumber* x) {
   XNumber t(*(value + 1));
   XNumber u(*(value - 1));
   t /= u;
-  auto result = LogE(*this, t);
+  auto result = LogE(library, t);
   *result /= 2;
   trace.Finish();
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSecant(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicSecant(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicSecant", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kArcSech, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kArcSech, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
@@ -282,17 +286,17 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicSecant(const XNumber* x) {
   XNumber t(*(value ^ 2));
   t.Negate();
   XNumber::Step(t, 1);
-  t = *SquareRoot(*this, t);
+  t = *SquareRoot(library, t);
   XNumber::Step(t, 1);
   t /= value;
-  auto result = LogE(*this, t);
+  auto result = LogE(library, t);
   trace.Finish();
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosecant(const XNumber* x) {
+std::unique_ptr<XNumber> ArcHyperbolicCosecant(XFuncLib& library, const XNumber* x) {
   TraceScope trace("ArcHyperbolicCosecant", Checked(x));
-  if (auto kernel = OnKernels(*this, TrigFunction::kArcCosech, *x)) {
+  if (auto kernel = OnKernels(library, TrigFunction::kArcCosech, *x)) {
     trace.Finish();
     return std::move(*kernel);
   }
@@ -301,11 +305,12 @@ std::unique_ptr<XNumber> XFuncLib::ArcHyperbolicCosecant(const XNumber* x) {
   XNumber u(*(one / value));
   XNumber t(*(u ^ 2));
   XNumber::Step(t, 1);
-  t = *SquareRoot(*this, t);
+  t = *SquareRoot(library, t);
   t += u;
-  auto result = LogE(*this, t);
+  auto result = LogE(library, t);
   trace.Finish();
   return result;
 }
 
+}  // namespace routines
 }  // namespace orbenta

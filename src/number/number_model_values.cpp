@@ -1,10 +1,10 @@
-// Extreme numbers and the values of the number model.
+// Extreme numbers and the values of the number model: what of the extreme
+// number's interface takes the number model's values.
 
 #include <new>
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 
@@ -26,17 +26,6 @@ ExtNumber& ExtNumber::operator=(const XNumber& value) {
   if (!IsValidPointer(&value)) throw std::bad_alloc();
   const std::unique_ptr<ExtNumber> made = value.MakeExtNumber();
   if (made) Assign(made.get());
-  return *this;
-}
-
-ExtNumber& ExtNumber::operator=(double value) {
-  Assign(FuncLib().numberOps->FromDouble(value));
-  return *this;
-}
-
-ExtNumber& ExtNumber::operator=(const char* text) {
-  if (!IsValidPointer(text)) throw std::bad_alloc();
-  Assign(FuncLib().numberOps->FromText(text, kDigitCapacityLibrary));
   return *this;
 }
 

@@ -16,13 +16,15 @@
 // Every operation that reads a setting opens a scope at its top and reads the
 // scope: `const OperationScope operation(*this); ... operation->DivExact`.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
+
+#include "extnum/ext_number.h"
 
 namespace orbenta {
 
 class ProgramOptions;
-class XFuncLib;
 
 // The two implementations of the long operations: the number kernels (every
 // digit right; what the program computes with) and the digit loops, digit
@@ -30,14 +32,27 @@ class XFuncLib;
 // the tests compare with). An operation computes on one road throughout.
 enum class NumberRoad : uint8_t { kKernels, kDigitLoops };
 
+// What a run gives the operations that start in it. The library is one (the
+// published one, SetPublishedRunValues); tests make others.
+struct RunValues {
+  // The digit base of the run's numbers (option TypeNumber): the base in which
+  // the shared constants, pi, e and the digit products were made. Written by
+  // the start-up and at the start of a run, while no calculation runs; read
+  // by every calculating thread through its operation context.
+  std::atomic<int32_t> DigitCapacity{kDigitCapacity10};
+  // The road new operations compute on: the kernels; the tests of the digit
+  // loops switch their library to those.
+  std::atomic<NumberRoad> road{NumberRoad::kKernels};
+};
+
 // Fields are named after the options they come from.
 struct OperationContext {
-  // The digit base of new numbers: the run's base (XFuncLib::DigitCapacity),
+  // The digit base of new numbers: the run's base (RunValues::DigitCapacity),
   // in which the shared constants were made.
   int32_t DigitCapacity = 0;
   // The exponent kind that new numbers with an exponent get.
   int32_t mantissaType = 1;
-  // The road of the long operations: the library's (XFuncLib::road).
+  // The road of the long operations: the run's (RunValues::road).
   NumberRoad road = NumberRoad::kKernels;
 
   // Precisions in fraction digits; 0 is none.
@@ -96,9 +111,9 @@ struct OperationContext {
 class OperationScope {
  public:
   // Joins the operation running on this thread, or starts one with the
-  // settings record, the digit base of the library's run and its road.
-  explicit OperationScope(const XFuncLib& library);
-  // The same with the published library (base 10 when there is none).
+  // settings record, the digit base of the run (a library) and its road.
+  explicit OperationScope(const RunValues& run);
+  // The same with the published run values (base 10 when there are none).
   OperationScope();
   // Runs the calls within the scope under `context`.
   explicit OperationScope(const OperationContext& context);
@@ -120,13 +135,18 @@ class OperationScope {
 // The context of the operation running on the calling thread; null outside any.
 const OperationContext* RunningOperationContext() noexcept;
 
-// The digit base of new numbers: the running operation's, else the run's base
-// of the published library. Cheaper than a scope for the many small creations
-// outside any operation.
+// The digit base of new numbers: the running operation's, else the published
+// run's base (std::logic_error when there is none). Cheaper than a scope for
+// the many small creations outside any operation.
 int32_t RunningDigitCapacity();
 
-// The road of the running operation, else that of the published library (the
-// kernels when there is none).
+// The road of the running operation, else the published run's (the kernels
+// when there is none).
 NumberRoad RunningRoad();
+
+// The run values of the published library (SetFuncLibInstance publishes
+// them); null before the start-up.
+const RunValues* PublishedRunValues() noexcept;
+void SetPublishedRunValues(const RunValues* run) noexcept;
 
 }  // namespace orbenta

@@ -1,6 +1,8 @@
 // Digit texts in base 16 and base 2: numbers and doubles written as digits,
 // digit texts read back, and the two percentage helpers.
 
+#include "number/routines/digit_texts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -142,21 +144,23 @@ std::unique_ptr<XNumber> DigitsToNumber(std::string_view text, int base) {
 
 }  // namespace
 
-std::string XFuncLib::NumberToHex(const XNumber& x) { return NumberDigits(x, 16); }
-std::string XFuncLib::NumberToBin(const XNumber& x) { return NumberDigits(x, 2); }
-std::string XFuncLib::DoubleToHex(double value) { return DoubleDigits(value, 4); }
-std::string XFuncLib::DoubleToBin(double value) { return DoubleDigits(value, 1); }
-std::unique_ptr<XNumber> XFuncLib::HexToNumber(std::string_view text) { return DigitsToNumber(text, 16); }
-std::unique_ptr<XNumber> XFuncLib::BinToNumber(std::string_view text) { return DigitsToNumber(text, 2); }
-double XFuncLib::HexToDouble(std::string_view text) { return DigitsToDouble(text, 16); }
-double XFuncLib::BinToDouble(std::string_view text) { return DigitsToDouble(text, 2); }
+namespace routines {
 
-std::unique_ptr<XNumber> XFuncLib::NumberPercent(const XNumber& x) {
+std::string NumberToHex(const XNumber& x) { return NumberDigits(x, 16); }
+std::string NumberToBin(const XNumber& x) { return NumberDigits(x, 2); }
+std::string DoubleToHex(double value) { return DoubleDigits(value, 4); }
+std::string DoubleToBin(double value) { return DoubleDigits(value, 1); }
+std::unique_ptr<XNumber> HexToNumber(std::string_view text) { return DigitsToNumber(text, 16); }
+std::unique_ptr<XNumber> BinToNumber(std::string_view text) { return DigitsToNumber(text, 2); }
+double HexToDouble(std::string_view text) { return DigitsToDouble(text, 16); }
+double BinToDouble(std::string_view text) { return DigitsToDouble(text, 2); }
+
+std::unique_ptr<XNumber> NumberPercent(const XNumber& x) {
   XNumber value(x);
   return std::make_unique<XNumber>(*(value * 100));
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberPercentOf(const XNumber& a, const XNumber& b) {
+std::unique_ptr<XNumber> NumberPercentOf(const XNumber& a, const XNumber& b) {
   XNumber left(a);
   XNumber right(b);
   auto product = std::make_unique<XNumber>(*(left * right));
@@ -164,4 +168,5 @@ std::unique_ptr<XNumber> XFuncLib::NumberPercentOf(const XNumber& a, const XNumb
   return product;
 }
 
+}  // namespace routines
 }  // namespace orbenta

@@ -1,6 +1,8 @@
 // Means, greatest common divisor and least common multiple of number-model
 // values.
 
+#include "number/routines/divisors_and_means.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,7 +15,7 @@
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
 #include "funclib/number_results.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/result_size.h"
 #include "funclib/whole_numbers.h"
 #include "funclib/xfunclib.h"
@@ -63,16 +65,18 @@ kernel::Natural LeastCommonMultiple(const std::vector<kernel::Natural>& items, i
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::GeometricMean(const NumberList& list) {
+namespace routines {
+
+std::unique_ptr<XNumber> GeometricMean(XFuncLib& library, const NumberList& list) {
   const auto count = static_cast<int32_t>(list.size());
   if (count == 0) return NewIntNumber(0);
   auto product = NewIntNumber(1);
   for (const auto& item : list) *product *= *item;
   const std::unique_ptr<XNumber> degree = NewIntNumber(count);
-  return NumberRadical(*product, *degree, 0);
+  return library.NumberRadical(*product, *degree, 0);
 }
 
-std::unique_ptr<XNumber> XFuncLib::Gcd(const XNumber& a, const XNumber& b) {
+std::unique_ptr<XNumber> Gcd(const XNumber& a, const XNumber& b) {
   XNumber x(a);
   XNumber y(b);
   MakeMagnitude(x);
@@ -93,7 +97,7 @@ std::unique_ptr<XNumber> XFuncLib::Gcd(const XNumber& a, const XNumber& b) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
+std::unique_ptr<XNumber> Lcm(XFuncLib& library, const NumberList& list) {
   if (list.empty()) return NewIntNumber(0);
   for (const auto& item : list) {
     // No candidate is a multiple of 0, of an infinity or of a NaN.
@@ -120,7 +124,7 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
     if (items.size() == list.size()) {
       const int32_t baseCode = RunningDigitCapacity();
       std::optional<kernel::Natural> least = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
+          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits,
           [items = std::move(items), baseCode](funclib_detail::KernelSteps& steps) {
             kernel::Natural value = LeastCommonMultiple(items, baseCode);
             steps.Done(1);
@@ -156,30 +160,30 @@ std::unique_ptr<XNumber> XFuncLib::Lcm(const NumberList& list) {
   return result;
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::ExtAbs(const ExtNumber* x) {
+std::unique_ptr<ExtNumber> ExtAbs(XFuncLib& library, const ExtNumber* x) {
   if (!IsValidPointer(x)) throw std::bad_alloc();
-  return numberOps->Abs(x);
+  return library.numberOps->Abs(x);
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberAbs(const XNumber& x) {
+std::unique_ptr<XNumber> NumberAbs(const XNumber& x) {
   auto result = std::make_unique<XNumber>(x);
   MakeMagnitude(*result);
   return result;
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::ExtLcm(const ExtNumber* a, const ExtNumber* b) {
+std::unique_ptr<ExtNumber> ExtLcm(XFuncLib& library, const ExtNumber* a, const ExtNumber* b) {
   if (!IsValidPointer(a) || !IsValidPointer(b)) throw std::bad_alloc();
-  const ExtNumberOperation& ops = *numberOps;
-  const std::unique_ptr<ExtNumber> divisor = ExtGcd(a, b);
+  const ExtNumberOperation& ops = *library.numberOps;
+  const std::unique_ptr<ExtNumber> divisor = library.ExtGcd(a, b);
   if (!divisor) return nullptr;
   // Both zero: no division by the zero divisor.
-  if (ops.IsZero(divisor.get())) return ops.Copy(&ExtZero());
-  const std::unique_ptr<ExtNumber> quotient = Divide(a, divisor.get(), 0, OpFlagNone, kDivideIntegerQuotient);
+  if (ops.IsZero(divisor.get())) return ops.Copy(&library.ExtZero());
+  const std::unique_ptr<ExtNumber> quotient = library.Divide(a, divisor.get(), 0, OpFlagNone, kDivideIntegerQuotient);
   if (!quotient) return nullptr;
-  return Multiplication(quotient.get(), b, OpFlagNone);
+  return library.Multiplication(quotient.get(), b, OpFlagNone);
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberLcm(const XNumber& a, const XNumber& b) {
+std::unique_ptr<XNumber> NumberLcm(XFuncLib& library, const XNumber& a, const XNumber& b) {
   const std::unique_ptr<XNumber> divisor = Gcd(a, b);
   if (*divisor == 0) return NewIntNumber(0);
   XNumber quotient(a);
@@ -188,8 +192,8 @@ std::unique_ptr<XNumber> XFuncLib::NumberLcm(const XNumber& a, const XNumber& b)
   return TakeAnswer(*result, *result * factor);
 }
 
-int32_t XFuncLib::IntLcm(int32_t a, int32_t b) {
-  const int32_t divisor = IntGcd(a, b);
+int32_t IntLcm(int32_t a, int32_t b) {
+  const int32_t divisor = XFuncLib::IntGcd(a, b);
   if (divisor == 0) return 0;
   // INT_MIN / -1 is the one quotient that leaves 32 bits.
   const int64_t product = int64_t{b} * (int64_t{a} / int64_t{divisor});
@@ -199,4 +203,5 @@ int32_t XFuncLib::IntLcm(int32_t a, int32_t b) {
   return static_cast<int32_t>(product);
 }
 
+}  // namespace routines
 }  // namespace orbenta

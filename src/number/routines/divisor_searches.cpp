@@ -1,6 +1,8 @@
 // Divisors and multiples found by trying 1, 2, 3, …, positions of items
 // against the first item, and the geometric mean in doubles.
 
+#include "number/routines/divisors_and_means.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -61,23 +63,25 @@ int32_t LastIndexAgainstFirst(size_t count, Relation stands) {
 
 }  // namespace
 
-double XFuncLib::GeometricMeanDouble(const ExtNumberList& list) {
+namespace routines {
+
+double GeometricMeanDouble(XFuncLib& library, const ExtNumberList& list) {
   if (list.empty()) return 0.0;
   double product = 1.0;
-  for (size_t i = 0; i < list.size(); ++i) product *= numberOps->ToDouble(&ExtItem(list, i));
+  for (size_t i = 0; i < list.size(); ++i) product *= library.numberOps->ToDouble(&ExtItem(list, i));
   return std::pow(product, 1.0 / static_cast<double>(list.size()));
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::ExtGcdByTrial(const ExtNumberList& list) {
-  const ExtNumberOperation& ops = *numberOps;
-  auto result = ops.Copy(&ExtZero());
+std::unique_ptr<ExtNumber> ExtGcdByTrial(XFuncLib& library, const ExtNumberList& list) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  auto result = ops.Copy(&library.ExtZero());
   if (list.empty()) return result;
   const ExtNumber& last = ExtItem(list, list.size() - 1);
-  auto candidate = ops.Copy(&ExtOne());
+  auto candidate = ops.Copy(&library.ExtOne());
   while (!RunStopRequested() && ops.Compare(candidate.get(), &last) != kExtGreater) {
     bool dividesAll = true;
     for (size_t i = 0; i < list.size() && dividesAll; ++i) {
-      dividesAll = IsZeroRemainder(ops, Mod(&ExtItem(list, i), candidate.get(), OpFlagNone));
+      dividesAll = IsZeroRemainder(ops, library.Mod(&ExtItem(list, i), candidate.get(), OpFlagNone));
     }
     if (dividesAll) result = ops.Copy(candidate.get());
     ops.Increment(candidate.get());
@@ -85,7 +89,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcdByTrial(const ExtNumberList& list) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::GcdByTrial(const NumberList& list) {
+std::unique_ptr<XNumber> GcdByTrial(const NumberList& list) {
   auto result = NewIntNumber(0);
   if (list.empty()) return result;
   XNumber& last = Item(list, list.size() - 1);
@@ -107,10 +111,10 @@ std::unique_ptr<XNumber> XFuncLib::GcdByTrial(const NumberList& list) {
   return result;
 }
 
-double XFuncLib::GcdByTrialDouble(const ExtNumberList& list) {
+double GcdByTrialDouble(XFuncLib& library, const ExtNumberList& list) {
   if (list.empty()) return 0.0;
   std::vector<int64_t> items;
-  for (size_t i = 0; i < list.size(); ++i) items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
+  for (size_t i = 0; i < list.size(); ++i) items.push_back(WholeDouble(library.numberOps->ToDouble(&ExtItem(list, i))));
   int64_t result = 0;
   for (int64_t candidate = 1; candidate <= items.back() && !RunStopRequested(); ++candidate) {
     bool dividesAll = true;
@@ -120,36 +124,36 @@ double XFuncLib::GcdByTrialDouble(const ExtNumberList& list) {
   return static_cast<double>(result);
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::ExtLcmByTrial(const ExtNumberList& list) {
-  const ExtNumberOperation& ops = *numberOps;
-  if (list.empty()) return ops.Copy(&ExtZero());
+std::unique_ptr<ExtNumber> ExtLcmByTrial(XFuncLib& library, const ExtNumberList& list) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (list.empty()) return ops.Copy(&library.ExtZero());
   for (size_t i = 0; i < list.size(); ++i) {
     const ExtNumber& item = ExtItem(list, i);
     // The search tries whole candidates: none is a multiple of 0 or of a
     // number that is not whole.
     if (ops.IsZero(&item)) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
-    if (!IsZeroRemainder(ops, Mod(&item, &ExtOne(), OpFlagNone))) {
+    if (!IsZeroRemainder(ops, library.Mod(&item, &library.ExtOne(), OpFlagNone))) {
       throw CalculationRefused("The least common multiple needs whole numbers");
     }
   }
-  auto result = ops.Copy(&ExtOne());
-  auto candidate = ops.Copy(&ExtZero());
+  auto result = ops.Copy(&library.ExtOne());
+  auto candidate = ops.Copy(&library.ExtZero());
   while (!RunStopRequested()) {
     ops.Increment(candidate.get());
     bool multipleOfAll = true;
     for (size_t i = 0; i < list.size() && multipleOfAll; ++i) {
-      multipleOfAll = IsZeroRemainder(ops, Mod(candidate.get(), &ExtItem(list, i), OpFlagNone));
+      multipleOfAll = IsZeroRemainder(ops, library.Mod(candidate.get(), &ExtItem(list, i), OpFlagNone));
     }
     if (multipleOfAll) return candidate;
   }
   return result;
 }
 
-double XFuncLib::LcmByTrialDouble(const ExtNumberList& list) {
+double LcmByTrialDouble(XFuncLib& library, const ExtNumberList& list) {
   if (list.empty()) return 0.0;
   std::vector<int64_t> items;
   for (size_t i = 0; i < list.size(); ++i) {
-    items.push_back(WholeDouble(numberOps->ToDouble(&ExtItem(list, i))));
+    items.push_back(WholeDouble(library.numberOps->ToDouble(&ExtItem(list, i))));
     if (items.back() == 0) throw CalculationRefused("The least common multiple of a list holding 0 does not exist");
   }
   for (int64_t candidate = 1; candidate > 0 && !RunStopRequested(); ++candidate) {
@@ -160,36 +164,37 @@ double XFuncLib::LcmByTrialDouble(const ExtNumberList& list) {
   return 1.0;
 }
 
-int32_t XFuncLib::IndexBelowFirst(const NumberList& list) {
+int32_t IndexBelowFirst(const NumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) { return Item(list, i) < Item(list, 0); });
 }
 
-int32_t XFuncLib::IndexAboveFirst(const NumberList& list) {
+int32_t IndexAboveFirst(const NumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) { return Item(list, i) > Item(list, 0); });
 }
 
-int32_t XFuncLib::IndexBelowFirstDouble(const ExtNumberList& list) {
+int32_t IndexBelowFirstDouble(XFuncLib& library, const ExtNumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) {
-    return numberOps->ToDouble(&ExtItem(list, i)) < numberOps->ToDouble(&ExtItem(list, 0));
+    return library.numberOps->ToDouble(&ExtItem(list, i)) < library.numberOps->ToDouble(&ExtItem(list, 0));
   });
 }
 
-int32_t XFuncLib::IndexAboveFirstDouble(const ExtNumberList& list) {
+int32_t IndexAboveFirstDouble(XFuncLib& library, const ExtNumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) {
-    return numberOps->ToDouble(&ExtItem(list, i)) > numberOps->ToDouble(&ExtItem(list, 0));
+    return library.numberOps->ToDouble(&ExtItem(list, i)) > library.numberOps->ToDouble(&ExtItem(list, 0));
   });
 }
 
-int32_t XFuncLib::ExtIndexBelowFirst(const ExtNumberList& list) {
+int32_t ExtIndexBelowFirst(XFuncLib& library, const ExtNumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) {
-    return numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtLess;
+    return library.numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtLess;
   });
 }
 
-int32_t XFuncLib::ExtIndexAboveFirst(const ExtNumberList& list) {
+int32_t ExtIndexAboveFirst(XFuncLib& library, const ExtNumberList& list) {
   return LastIndexAgainstFirst(list.size(), [&](size_t i) {
-    return numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtGreater;
+    return library.numberOps->Compare(&ExtItem(list, i), &ExtItem(list, 0)) == kExtGreater;
   });
 }
 
+}  // namespace routines
 }  // namespace orbenta

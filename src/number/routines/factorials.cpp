@@ -2,6 +2,8 @@
 // quotient is a number-model operation, so integer results that overflow go on
 // as doubles or extreme numbers as the overflow settings say.
 
+#include "number/routines/factorials.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/number_results.h"
 #include "funclib/operation_frame.h"
 #include "funclib/result_size.h"
@@ -259,7 +261,9 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::Factorial(const XNumber& x) {
+namespace routines {
+
+std::unique_ptr<XNumber> Factorial(const XNumber& x) {
   auto product = NewIntNumber(1);
   if (x == 0) return product;
   XNumber counter;
@@ -273,7 +277,7 @@ std::unique_ptr<XNumber> XFuncLib::Factorial(const XNumber& x) {
   return product;
 }
 
-double XFuncLib::FactorialDouble(double x) {
+double FactorialDouble(double x) {
   if (std::isnan(x)) return x;
   // Counting in doubles: a value past the int range still counts up to the
   // infinity, which comes after 171 factors.
@@ -283,20 +287,20 @@ double XFuncLib::FactorialDouble(double x) {
   return product;
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
-  std::unique_ptr<ExtNumber> product = numberOps->Copy(&ExtOne());
-  if (numberOps->IsZero(&x)) return product;
+std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
+  std::unique_ptr<ExtNumber> product = library.numberOps->Copy(&library.ExtOne());
+  if (library.numberOps->IsZero(&x)) return product;
   // A whole x of 3 or more: x!, the product the loop makes, in the counter's
   // base (below 3 the loop hands out a copy of the counter itself).
   const std::optional<uint64_t> whole = funclib_detail::WholeValue(x);
   if (whole && *whole >= 3) {
     const uint64_t bits = kernel::FactorialBitsBound(*whole);
-    const int32_t baseCode = ExtZero().DigitCapacity;
+    const int32_t baseCode = library.ExtZero().DigitCapacity;
     funclib_detail::RefuseBitsBeyondMemory("The factorial", bits, baseCode);
     const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
     if (KernelRoadOn()) {
       std::optional<DigitArray> factorial = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? this : nullptr, digits,
+          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits,
           [n = *whole, baseCode](funclib_detail::KernelSteps& steps) {
             const kernel::Natural value = kernel::Factorial(n);
             steps.Done(1);
@@ -306,23 +310,23 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtFactorial(const ExtNumber& x) {
       return funclib_detail::ScaledNumber(std::move(*factorial), 0, 1, baseCode);
     }
   }
-  std::unique_ptr<ExtNumber> counter = numberOps->Copy(&ExtZero());
+  std::unique_ptr<ExtNumber> counter = library.numberOps->Copy(&library.ExtZero());
   do {
-    numberOps->Increment(counter.get());
-    std::unique_ptr<ExtNumber> next = Multiplication(product.get(), counter.get(), OpFlagNone);
+    library.numberOps->Increment(counter.get());
+    std::unique_ptr<ExtNumber> next = library.Multiplication(product.get(), counter.get(), OpFlagNone);
     if (!next) break;  // the run was stopped: the product so far
     product = std::move(next);
-  } while (!RunStopRequested() && numberOps->Compare(counter.get(), &x) == kExtLess);
+  } while (!RunStopRequested() && library.numberOps->Compare(counter.get(), &x) == kExtLess);
   return product;
 }
 
-std::unique_ptr<XNumber> XFuncLib::DoubleFactorial(const XNumber& x) {
+std::unique_ptr<XNumber> DoubleFactorial(const XNumber& x) {
   // 0!! is the empty product.
   if (x == 0) return NewIntNumber(1);
   return DescendingProduct(x, *NewIntNumber(2));
 }
 
-std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumber& k) {
+std::unique_ptr<XNumber> MultiFactorial(const XNumber& x, const XNumber& k) {
   if (!(k > 0)) {
     if (RunStopRequested()) return NewIntNumber(1);
     throw CalculationRefused("The step of a multifactorial must be above 0");
@@ -331,7 +335,7 @@ std::unique_ptr<XNumber> XFuncLib::MultiFactorial(const XNumber& x, const XNumbe
   return DescendingProduct(x, step);
 }
 
-std::unique_ptr<XNumber> XFuncLib::SuperFactorial(const XNumber& x) {
+std::unique_ptr<XNumber> SuperFactorial(const XNumber& x) {
   RefuseFactorialProductBeyondMemory("The superfactorial", x, 0);
   auto product = std::make_unique<XNumber>(x);
   XNumber i;
@@ -348,7 +352,7 @@ std::unique_ptr<XNumber> XFuncLib::SuperFactorial(const XNumber& x) {
 // The terms T(i) for i = 1, 2, … are computed level by level without
 // recursion: at the base level T0(i) = i!, and each level above it gives
 // T(i) = i · T'(1) · … · T'(i) from the level below (a running product).
-std::unique_ptr<XNumber> XFuncLib::FactorialMultiply(const XNumber& x, const XNumber& k) {
+std::unique_ptr<XNumber> FactorialMultiply(const XNumber& x, const XNumber& k) {
   double kValue = 0.0;
   k.ToDouble(kValue);
   // The levels of k − 1, k − 2, … that are above 1 recurse; the first one at
@@ -385,11 +389,11 @@ std::unique_ptr<XNumber> XFuncLib::FactorialMultiply(const XNumber& x, const XNu
   return product;
 }
 
-std::unique_ptr<XNumber> XFuncLib::Multinomial(const NumberList& list) {
+std::unique_ptr<XNumber> Multinomial(XFuncLib& library, const NumberList& list) {
   const auto m = static_cast<int32_t>(list.size());
   if (m == 0) return NewIntNumber(0);
   if (m == 1) return NewIntNumber(1);
-  OperationFrame frame(*this, kOperationMultinomial);
+  OperationFrame frame(library, kOperationMultinomial);
   frame.SetTotal(m);
 
   XNumber sum(*list[1]);
@@ -429,7 +433,7 @@ std::unique_ptr<XNumber> XFuncLib::Multinomial(const NumberList& list) {
   return TakeAnswer(*numerator, *numerator / *divisor);
 }
 
-std::unique_ptr<XNumber> XFuncLib::CountCombinations(const XNumber& n, const XNumber& k) {
+std::unique_ptr<XNumber> CountCombinations(XFuncLib& library, const XNumber& n, const XNumber& k) {
   // No way to choose more items than there are.
   if (k > n) return NewIntNumber(0);
   // Whole counts: the binomial coefficient itself, without whole factorials.
@@ -453,7 +457,7 @@ std::unique_ptr<XNumber> XFuncLib::CountCombinations(const XNumber& n, const XNu
   return TakeAnswer(*numerator, *numerator / *divisor);
 }
 
-std::unique_ptr<XNumber> XFuncLib::Arrangements(const XNumber& n, const XNumber& k) {
+std::unique_ptr<XNumber> Arrangements(XFuncLib& library, const XNumber& n, const XNumber& k) {
   if (n < k) return NewIntNumber(0);
   // Whole counts: n · (n − 1) · … · (n − k + 1), without whole factorials.
   if (KernelRoadOn()) {
@@ -474,13 +478,14 @@ std::unique_ptr<XNumber> XFuncLib::Arrangements(const XNumber& n, const XNumber&
   return TakeAnswer(*numerator, *numerator / *Factorial(rest));
 }
 
-double XFuncLib::ArrangementsDouble(double n, double k) {
+double ArrangementsDouble(double n, double k) {
   if (n <= k) return 0.0;
   return FactorialDouble(n) / FactorialDouble(n - k);
 }
 
-double XFuncLib::CombinationsDouble(double a, double b) {
+double CombinationsDouble(double a, double b) {
   return FactorialDouble(a) / (FactorialDouble(a - b) * FactorialDouble(b));
 }
 
+}  // namespace routines
 }  // namespace orbenta

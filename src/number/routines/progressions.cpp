@@ -2,6 +2,8 @@
 // number-model forms is one operation in the order written, so a quotient or a
 // power of integers becomes a double; the double forms work on the items' doubles.
 
+#include "number/routines/progressions.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -43,7 +45,9 @@ bool ReadTerms(const ExtNumberOperation& ops, const ExtNumberList& list, double 
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::ArithmeticProgression(const NumberList& list, int32_t mode) {
+namespace routines {
+
+std::unique_ptr<XNumber> ArithmeticProgression(const NumberList& list, int32_t mode) {
   if (auto value = ShortListValue(list)) return value;
   XNumber t0(*list[0]);
   XNumber t1(*list[1]);
@@ -65,7 +69,7 @@ std::unique_ptr<XNumber> XFuncLib::ArithmeticProgression(const NumberList& list,
   return TakeAnswer(r, r / two);
 }
 
-std::unique_ptr<XNumber> XFuncLib::GeometricProgression(const NumberList& list, int32_t mode) {
+std::unique_ptr<XNumber> GeometricProgression(const NumberList& list, int32_t mode) {
   if (auto value = ShortListValue(list)) return value;
   XNumber t0(*list[0]);
   XNumber t1(*list[1]);
@@ -87,23 +91,23 @@ std::unique_ptr<XNumber> XFuncLib::GeometricProgression(const NumberList& list, 
   return TakeAnswer(r, r / divisor);
 }
 
-double XFuncLib::ArithmeticProgressionDouble(const ExtNumberList& list, int32_t mode) {
+double ArithmeticProgressionDouble(XFuncLib& library, const ExtNumberList& list, int32_t mode) {
   double t[3];
   double value = 0.0;
-  if (!ReadTerms(*numberOps, list, t, value)) return value;
+  if (!ReadTerms(*library.numberOps, list, t, value)) return value;
   if (mode == kProgressionTerm) return t[0] + t[1] * (t[2] - 1);
   return (t[0] + t[1]) * t[2] / 2;
 }
 
-double XFuncLib::GeometricProgressionDouble(const ExtNumberList& list, int32_t mode) {
+double GeometricProgressionDouble(XFuncLib& library, const ExtNumberList& list, int32_t mode) {
   double t[3];
   double value = 0.0;
-  if (!ReadTerms(*numberOps, list, t, value)) return value;
+  if (!ReadTerms(*library.numberOps, list, t, value)) return value;
   if (mode == kProgressionTerm) return t[0] * std::pow(t[1], t[2] - 1);
   return (t[1] * t[2] - t[0]) / (t[2] - 1);
 }
 
-double XFuncLib::StepDownProduct(double x) {
+double StepDownProduct(double x) {
   double product = 1.0;
   // Once the product is infinite (or NaN) it stays so; a huge x that the step
   // no longer lowers would otherwise be counted down for ever.
@@ -114,7 +118,7 @@ double XFuncLib::StepDownProduct(double x) {
   return product;
 }
 
-double XFuncLib::TetrationDouble(double x, int32_t n) {
+double TetrationDouble(double x, int32_t n) {
   double tower = 1.0;
   for (int32_t level = 0; level < n; ++level) {
     const double next = std::pow(x, tower);
@@ -125,4 +129,5 @@ double XFuncLib::TetrationDouble(double x, int32_t n) {
   return tower;
 }
 
+}  // namespace routines
 }  // namespace orbenta

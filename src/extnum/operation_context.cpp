@@ -1,9 +1,9 @@
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "settings/app_context.h"
 
 namespace orbenta {
@@ -12,6 +12,8 @@ namespace {
 
 // The context of the operation running on this thread; scopes nest on the stack.
 thread_local const OperationContext* tRunning = nullptr;
+
+std::atomic<const RunValues*> published{nullptr};
 
 }  // namespace
 
@@ -65,12 +67,12 @@ OperationContext OperationContext::WithRootDigits(int32_t digits) const {
   return raised;
 }
 
-OperationScope::OperationScope(const XFuncLib& library) {
+OperationScope::OperationScope(const RunValues& run) {
   if (tRunning) {
     Enter(tRunning, 0, tRunning->road);
     return;
   }
-  Enter(nullptr, library.DigitCapacity.load(std::memory_order_relaxed), library.road.load(std::memory_order_relaxed));
+  Enter(nullptr, run.DigitCapacity.load(std::memory_order_relaxed), run.road.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope() {
@@ -78,12 +80,12 @@ OperationScope::OperationScope() {
     Enter(tRunning, 0, tRunning->road);
     return;
   }
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) {
+  const RunValues* run = PublishedRunValues();
+  if (run == nullptr) {
     Enter(nullptr, kDigitCapacity10, NumberRoad::kKernels);
     return;
   }
-  Enter(nullptr, library->DigitCapacity.load(std::memory_order_relaxed), library->road.load(std::memory_order_relaxed));
+  Enter(nullptr, run->DigitCapacity.load(std::memory_order_relaxed), run->road.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope(const OperationContext& context) : own_(context) {
@@ -109,13 +111,19 @@ const OperationContext* RunningOperationContext() noexcept { return tRunning; }
 
 int32_t RunningDigitCapacity() {
   if (tRunning) return tRunning->DigitCapacity;
-  return FuncLib().DigitCapacity.load(std::memory_order_relaxed);
+  const RunValues* run = PublishedRunValues();
+  if (run == nullptr) throw std::logic_error("the calculation library has not been started");
+  return run->DigitCapacity.load(std::memory_order_relaxed);
 }
 
 NumberRoad RunningRoad() {
   if (tRunning) return tRunning->road;
-  const XFuncLib* library = FuncLibInstance();
-  return library ? library->road.load(std::memory_order_relaxed) : NumberRoad::kKernels;
+  const RunValues* run = PublishedRunValues();
+  return run ? run->road.load(std::memory_order_relaxed) : NumberRoad::kKernels;
 }
+
+const RunValues* PublishedRunValues() noexcept { return published.load(std::memory_order_acquire); }
+
+void SetPublishedRunValues(const RunValues* run) noexcept { published.store(run, std::memory_order_release); }
 
 }  // namespace orbenta

@@ -3,6 +3,8 @@
 // model's arithmetic (sine, cosine, arcsine, arctangent and what is built on
 // them).
 
+#include "number/routines/trigonometric.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -11,7 +13,7 @@
 #include <string_view>
 
 #include "funclib/kernel_road.h"
-#include "funclib/operation_context.h"
+#include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/real_road.h"
 #include "funclib/xfunclib.h"
@@ -304,30 +306,32 @@ std::unique_ptr<XNumber> Reciprocal(XNumber& denominator) {
 
 }  // namespace
 
-int32_t XFuncLib::Sign(double value) {
+namespace routines {
+
+int32_t Sign(double value) {
   if (std::isnan(value)) return -2;
   if (value < 0) return -1;
   return value > 0 ? 1 : 0;
 }
 
-int32_t XFuncLib::NumberSign(const XNumber* x) {
+int32_t NumberSign(const XNumber* x) {
   const XNumber& value = Checked(x);
   if (value < 0) return -1;
   if (value == 0) return 0;
   return value > 0 ? 1 : 0;
 }
 
-double XFuncLib::DoubleArcSinus(double value) { return std::asin(value); }
-double XFuncLib::DoubleArcCosinus(double value) { return std::acos(value); }
+double DoubleArcSinus(double value) { return std::asin(value); }
+double DoubleArcCosinus(double value) { return std::acos(value); }
 
-std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Sine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(library);
   const XNumber& value = Checked(x);
   TraceEntry("Sine", value);
   if (SeriesPath()) {
     Trace("XFuncLib: Sine: ExtremeTrigonometric");
-    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kSin, value)) return std::move(*kernel);
-    return SineCosineSeries(*this, value, false);
+    if (auto kernel = SeriesOnKernels(library, TrigFunction::kSin, value)) return std::move(*kernel);
+    return SineCosineSeries(library, value, false);
   }
   Trace("XFuncLib: Sine: calculation");
   auto result = DoubleResult(std::sin(AsDouble(value)));
@@ -335,101 +339,101 @@ std::unique_ptr<XNumber> XFuncLib::Sine(const XNumber* x, int32_t /*unit*/) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::Cosine(const XNumber* x, int32_t /*unit*/) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Cosine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(library);
   const XNumber& value = Checked(x);
   TraceEntry("Cosine", value);
   if (SeriesPath()) {
-    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCos, value)) return std::move(*kernel);
-    return SineCosineSeries(*this, value, true);
+    if (auto kernel = SeriesOnKernels(library, TrigFunction::kCos, value)) return std::move(*kernel);
+    return SineCosineSeries(library, value, true);
   }
   auto result = DoubleResult(std::cos(AsDouble(value)));
   TraceFinish("Cosine");
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::Tangent(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Tangent(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   return Traced("Tangent", Checked(x), [&] {
-    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kTan, *x)) return std::move(*kernel);
-    auto sine = Sine(x, unit);
-    auto cosine = Cosine(x, unit);
+    if (auto kernel = SeriesOnKernels(library, TrigFunction::kTan, *x)) return std::move(*kernel);
+    auto sine = Sine(library, x, unit);
+    auto cosine = Cosine(library, x, unit);
     return Quotient(*sine, *cosine);
   });
 }
 
-std::unique_ptr<XNumber> XFuncLib::Cotangent(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Cotangent(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   return Traced("Cotangent", Checked(x), [&] {
-    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCot, *x)) return std::move(*kernel);
-    auto cosine = Cosine(x, unit);
-    auto sine = Sine(x, unit);
+    if (auto kernel = SeriesOnKernels(library, TrigFunction::kCot, *x)) return std::move(*kernel);
+    auto cosine = Cosine(library, x, unit);
+    auto sine = Sine(library, x, unit);
     return Quotient(*cosine, *sine);
   });
 }
 
-std::unique_ptr<XNumber> XFuncLib::Secant(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Secant(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   TraceEntry("Secant", Checked(x));
-  if (auto kernel = SeriesOnKernels(*this, TrigFunction::kSec, *x)) return std::move(*kernel);
-  return Reciprocal(*Cosine(x, unit));
+  if (auto kernel = SeriesOnKernels(library, TrigFunction::kSec, *x)) return std::move(*kernel);
+  return Reciprocal(*Cosine(library, x, unit));
 }
 
-std::unique_ptr<XNumber> XFuncLib::Cosecant(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> Cosecant(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   return Traced("Cosecant", Checked(x), [&] {
-    if (auto kernel = SeriesOnKernels(*this, TrigFunction::kCosec, *x)) return std::move(*kernel);
-    return Reciprocal(*Sine(x, unit));
+    if (auto kernel = SeriesOnKernels(library, TrigFunction::kCosec, *x)) return std::move(*kernel);
+    return Reciprocal(*Sine(library, x, unit));
   });
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcSinus(const XNumber* x, int32_t /*unit*/) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> ArcSinus(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(library);
   const XNumber& value = Checked(x);
   return SeriesOrDouble(
       "ArcSinus", value,
       [&] {
-        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcSin, value)) return std::move(*kernel);
+        if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcSin, value)) return std::move(*kernel);
         return ArcSineSeries(value);
       },
       [](double v) { return std::asin(v); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcCosinus(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> ArcCosinus(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   return SeriesOrDouble(
       "ArcCosinus", Checked(x),
       [&] {
-        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcCos, *x)) return std::move(*kernel);
-        return HalfPiMinus(*this, *ArcSinus(x, unit));
+        if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcCos, *x)) return std::move(*kernel);
+        return HalfPiMinus(library, *ArcSinus(library, x, unit));
       },
       [](double v) { return std::acos(v); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcTangent(const XNumber* x, int32_t /*unit*/) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> ArcTangent(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
+  const OperationScope operation(library);
   const XNumber& value = Checked(x);
   return SeriesOrDouble(
       "ArcTangent", value,
       [&] {
-        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcTan, value)) return std::move(*kernel);
+        if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcTan, value)) return std::move(*kernel);
         return ArcTangentSeries(value);
       },
       [](double v) { return std::atan(v); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcCotangent(const XNumber* x, int32_t unit) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> ArcCotangent(XFuncLib& library, const XNumber* x, int32_t unit) {
+  const OperationScope operation(library);
   return SeriesOrDouble(
       "ArcCotangent", Checked(x),
       [&] {
-        if (auto kernel = SeriesOnKernels(*this, TrigFunction::kArcCot, *x)) return std::move(*kernel);
-        return HalfPiMinus(*this, *ArcTangent(x, unit));
+        if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcCot, *x)) return std::move(*kernel);
+        return HalfPiMinus(library, *ArcTangent(library, x, unit));
       },
       [](double v) { return 2 * std::atan(1.0) - std::atan(v); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::ArcSecant(const XNumber* x, int32_t /*unit*/) {
+std::unique_ptr<XNumber> ArcSecant(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
   TraceEntry("ArcSecant", value);
   const double v = AsDouble(value);
@@ -437,7 +441,7 @@ std::unique_ptr<XNumber> XFuncLib::ArcSecant(const XNumber* x, int32_t /*unit*/)
 }
 
 // Defined for |x| >= 1 only; inside it has no value (a NaN, as arcsin(2)).
-std::unique_ptr<XNumber> XFuncLib::ArcCosecant(const XNumber* x, int32_t /*unit*/) {
+std::unique_ptr<XNumber> ArcCosecant(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const XNumber& value = Checked(x);
   TraceEntry("ArcCosecant", value);
   const double v = AsDouble(value);
@@ -445,4 +449,5 @@ std::unique_ptr<XNumber> XFuncLib::ArcCosecant(const XNumber* x, int32_t /*unit*
   return DoubleResult(std::atan(Sign(v) / std::sqrt(v * v - 1)));
 }
 
+}  // namespace routines
 }  // namespace orbenta

@@ -1,5 +1,7 @@
-// XFuncLib::Round and XFuncLib::RoundExt: rounding at a digit position, ties
+// Round and RoundExt: rounding at a digit position, ties
 // away from zero, for every kind of number.
+
+#include "number/routines/rounding.h"
 
 #include <charconv>
 #include <cmath>
@@ -233,7 +235,9 @@ std::unique_ptr<XNumber> RoundFraction(const XNumber& x, int32_t n) {
 
 }  // namespace
 
-std::unique_ptr<ExtNumber> XFuncLib::RoundExt(const ExtNumber* x, int32_t n) {
+namespace routines {
+
+std::unique_ptr<ExtNumber> RoundExt(XFuncLib& library, const ExtNumber* x, int32_t n) {
   if (!x) throw std::bad_alloc();
   const int64_t base = DigitBase(x->DigitCapacity);  // DigitBaseError for a code without a base
   const int64_t half = base / 2;
@@ -242,10 +246,10 @@ std::unique_ptr<ExtNumber> XFuncLib::RoundExt(const ExtNumber* x, int32_t n) {
   const int64_t position = StoredPosition(*x, n);
 
   if ((position > 0 && static_cast<uint64_t>(position) >= fractionCount) || (position == 0 && fractionCount == 0)) {
-    return numberOps->Copy(x);
+    return library.numberOps->Copy(x);
   }
 
-  auto result = numberOps->Copy(x);
+  auto result = library.numberOps->Copy(x);
   result->fraction.reset();  // the digits change: an exact fraction no longer matches them
   result->ownsFraction = 0;
   Digits integer = DigitsOf(x->left, integerCount);
@@ -298,7 +302,7 @@ std::unique_ptr<ExtNumber> XFuncLib::RoundExt(const ExtNumber* x, int32_t n) {
   return result;
 }
 
-std::unique_ptr<XNumber> XFuncLib::Round(const XNumber& x, int32_t n) {
+std::unique_ptr<XNumber> Round(XFuncLib& library, const XNumber& x, int32_t n) {
   switch (x.kind) {
     case __xnIntNumber:
       return RoundInteger(x, n);
@@ -312,7 +316,7 @@ std::unique_ptr<XNumber> XFuncLib::Round(const XNumber& x, int32_t n) {
     case __xnExtNumber: {
       if (!x.xtNumber) throw std::bad_alloc();
       auto result = std::make_unique<XNumber>();
-      *result = *RoundExt(x.xtNumber.get(), n);
+      *result = *RoundExt(library, x.xtNumber.get(), n);
       return result;
     }
     default:
@@ -320,4 +324,5 @@ std::unique_ptr<XNumber> XFuncLib::Round(const XNumber& x, int32_t n) {
   }
 }
 
+}  // namespace routines
 }  // namespace orbenta
