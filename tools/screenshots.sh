@@ -7,6 +7,8 @@
 #
 #   tools/screenshots.sh [BUILD_DIR]        (default: build; the program must be built)
 #   ORBENTA_SCREENSHOT_STATES=main-window,languages tools/screenshots.sh    only those states
+#   ORBENTA_SCREENSHOT_TIMEOUT=900 tools/screenshots.sh     seconds each language's tour may take
+#                                                            (default 120; a sanitized program is slower)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -51,7 +53,7 @@ take() {
 </key></key></registry>
 XML
   XDG_CONFIG_HOME="$config" XDG_DATA_HOME="$data" ORBENTA_SCREENSHOTS="$out" ORBENTA_SCREENSHOT_PREFIX="$prefix" \
-    timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" "$program" examples/matrix.orbscr
+    timeout "${ORBENTA_SCREENSHOT_TIMEOUT:-120}" xvfb-run -a -s "-screen 0 1280x800x24" "$program" examples/matrix.orbscr
 }
 
 take "" english.xml
