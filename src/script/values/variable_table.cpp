@@ -392,18 +392,20 @@ void VariableTable::StoreNumberAt(std::size_t position, std::string_view name, c
   StoreNumberInto(Settled(position), name, number, tokenPosition);
 }
 
+bool VariableTable::NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const {
+  const PendingStore& store = pending_[position];
+  if (!store.pending) return EntryNumber(*entries_[position], name, out);
+  out.number = store.number;
+  out.tokenPosition = store.tokenPosition;
+  out.ownName = true;
+  return true;
+}
+
 VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
   std::lock_guard lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
-  const PendingStore& store = pending_[position];
-  if (store.pending) {
-    out.number = store.number;
-    out.tokenPosition = store.tokenPosition;
-    out.ownName = true;
-    return Access::kDone;
-  }
-  return EntryNumber(*entries_[position], name, out) ? Access::kDone : Access::kOther;
+  return NumberAt(position, name, out) ? Access::kDone : Access::kOther;
 }
 
 void VariableTable::StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number,
@@ -444,14 +446,7 @@ VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& na
   std::lock_guard lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
-  const PendingStore& store = pending_[position];
-  if (store.pending) {
-    out.number = store.number;
-    out.tokenPosition = store.tokenPosition;
-    out.ownName = true;
-  } else if (!EntryNumber(*entries_[position], name, out) || !out.ownName) {
-    return Access::kOther;
-  }
+  if (!NumberAt(position, name, out) || !out.ownName) return Access::kOther;
   out.number.Step(step);
   StoreNumberAt(position, name, out.number, out.tokenPosition);
   return Access::kDone;
@@ -594,6 +589,12 @@ void VariableTable::AddItem(const char* name, VariableItem* item) {
   auto entry = std::make_unique<VariableItem>();
   if (IsValidPointer(item)) entry->Copy(*item);
   entry->name = std::move(copiedName);
+  Append(std::move(entry));
+}
+
+void VariableTable::AddEntry(const char* name, std::unique_ptr<VariableItem> entry) {
+  if (!IsValidPointer(name) || !IsValidPointer(entry.get())) throw std::bad_alloc();
+  entry->name = std::string(name);
   Append(std::move(entry));
 }
 

@@ -72,6 +72,8 @@ class VariableTable : public CXAllocator {
   // Appends an entry of that name, copied from the item when one is given
   // (null: an entry with only its name, kind value, no value).
   void AddItem(const char* name, VariableItem* item);
+  // Appends the entry itself under that name, as AddItem appends its copy.
+  void AddEntry(const char* name, std::unique_ptr<VariableItem> entry);
   // Appends a value entry of that name holding a copy of the value.
   void AddValue(const char* name, XVariable* value);
   // AddItem(name, nullptr) followed by SetItem(name, item, name), as one
@@ -205,6 +207,10 @@ class VariableTable : public CXAllocator {
   // when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
   VariableItem* SearchId(NameId id) const;
+  // The number of the entry at a position, its pending store or its
+  // record's, as PeekNumber reads it; false when the entry holds none.
+  // Called with mutex_ held.
+  bool NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const;
   // A number stored into the entry at a position: pending when the entry's
   // item is a value item and the run is not being stopped, else at once.
   // Called with mutex_ held.
