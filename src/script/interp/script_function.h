@@ -49,6 +49,8 @@ class ScriptFunction : public FunctionScope {
   HeldResult* heldResult = nullptr;
   // The records of the last calls' parameters, for the next call to bind into.
   VariableTable::SpareEntries spareParams;
+  // Emptied tables that recursive calls set their callers' tables aside in.
+  std::vector<std::unique_ptr<VariableTable>> spareTables;
 };
 
 }  // namespace orbenta

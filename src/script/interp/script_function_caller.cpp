@@ -34,13 +34,15 @@ constexpr const char* kRecursionTooDeepText = "The user functions are nested too
 
 // The parameter and local tables and the result of a function, set aside for
 // the length of one call: the call starts with empty tables and no result,
-// and the caller's are back on every way out. Tables to set aside are made
-// only for a call that finds the function's own in use (a recursion).
+// and the caller's are back on every way out. Tables to set aside are needed
+// only for a call that finds the function's own in use (a recursion); they
+// come from the function's spare tables and go back there emptied, so a
+// recursion allocates no table at each call.
 class FunctionFrame {
  public:
   explicit FunctionFrame(ScriptFunction& function) : function_(function) {
-    SetAside(function.params, savedParams_);
-    SetAside(function.locals, savedLocals_);
+    savedParams_ = SetAside(function.params);
+    savedLocals_ = SetAside(function.locals);
     savedResult_ = std::move(function.result);
     savedHeld_ = function.heldResult;
     function.heldResult = nullptr;
@@ -53,9 +55,12 @@ class FunctionFrame {
     } else {
       function_.params.SwapWithOwn(*savedParams_);
       savedParams_->GiveBackEntries(function_.spareParams);
+      GiveBack(std::move(savedParams_));
     }
     if (savedLocals_) {
       function_.locals.SwapWithOwn(*savedLocals_);
+      savedLocals_->Clear();
+      GiveBack(std::move(savedLocals_));
     } else if (!function_.locals.Empty()) {
       function_.locals.Clear();
     }
@@ -67,16 +72,33 @@ class FunctionFrame {
 
  private:
   // Moves the entries of the function's table into a table of the frame's
-  // own, made for them; an empty table has nothing to set aside.
-  static void SetAside(VariableTable& function, std::optional<VariableTable>& own) {
-    if (function.Empty()) return;
-    own.emplace();
-    function.SwapWithOwn(*own);
+  // own; an empty table has nothing to set aside.
+  std::unique_ptr<VariableTable> SetAside(VariableTable& table) {
+    if (table.Empty()) return nullptr;
+    std::unique_ptr<VariableTable> own;
+    if (function_.spareTables.empty()) {
+      own = std::make_unique<VariableTable>();
+    } else {
+      own = std::move(function_.spareTables.back());
+      function_.spareTables.pop_back();
+    }
+    table.SwapWithOwn(*own);
+    return own;
+  }
+  // Keeps an emptied table for the next recursion, up to a bound.
+  void GiveBack(std::unique_ptr<VariableTable> own) noexcept {
+    constexpr size_t kSpareTables = 64;
+    if (function_.spareTables.size() >= kSpareTables) return;
+    try {
+      function_.spareTables.push_back(std::move(own));
+    } catch (const std::bad_alloc&) {
+      // The table goes instead.
+    }
   }
 
   ScriptFunction& function_;
-  std::optional<VariableTable> savedParams_;
-  std::optional<VariableTable> savedLocals_;
+  std::unique_ptr<VariableTable> savedParams_;
+  std::unique_ptr<VariableTable> savedLocals_;
   std::unique_ptr<XVariable> savedResult_;
   HeldResult* savedHeld_ = nullptr;
 };
@@ -118,6 +140,31 @@ class ExpressionStateRestore {
 };
 
 ScriptFunctionCaller gDispatcher;
+
+// The function a call's name found at its last lookup on this thread, kept
+// while the interpreter's function tables keep their generation: a call
+// element calling again (a loop, a recursion) finds its function without
+// walking the tables. Weak: a memo keeps no function of a cleared run alive.
+struct CalleeMemo {
+  const char* nameData = nullptr;  // where the call's name stood
+  uint64_t generation = 0;
+  std::weak_ptr<ScriptFunction> function;
+};
+constexpr size_t kCalleeMemos = 64;
+
+std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std::string_view name) {
+  thread_local std::array<CalleeMemo, kCalleeMemos> memos;
+  const uint64_t generation = interpreter.FunctionsGeneration();
+  CalleeMemo& memo = memos[(reinterpret_cast<uintptr_t>(name.data()) / alignof(std::max_align_t)) % kCalleeMemos];
+  if (memo.nameData == name.data() && memo.generation == generation && generation != 0) {
+    // The text at that place may have changed since: the name decides.
+    std::shared_ptr<ScriptFunction> function = memo.function.lock();
+    if (function && function->name == name) return function;
+  }
+  std::shared_ptr<ScriptFunction> function = interpreter.FindFunction(name);
+  if (function) memo = CalleeMemo{name.data(), generation, function};
+  return function;
+}
 
 }  // namespace
 
@@ -252,7 +299,7 @@ std::unique_ptr<XVariable> ScriptFunctionCaller::CallUser(BuiltinCall& call, Hel
   // cleared while a turn is held.
   const ScriptLibrary::UserCallTurn turn = interpreter->WaitUserCallTurn();
   if (!turn) return nullptr;
-  const std::shared_ptr<ScriptFunction> function = interpreter->FindFunction(call.Name());
+  const std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
   if (function == nullptr) return nullptr;
   return CallScriptFunction(*interpreter, function, call, held);
 }

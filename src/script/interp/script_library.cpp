@@ -147,10 +147,26 @@ std::shared_ptr<ScriptFunction> ScriptLibrary::FindFunction(std::string_view nam
   return nullptr;
 }
 
+namespace {
+
+// Generations are numbered across every interpreter object of the process,
+// so no two tables ever show the same one.
+uint64_t NextFunctionsGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+void ScriptLibrary::NewFunctionsGeneration() {
+  functionsGeneration_.store(NextFunctionsGeneration(), std::memory_order_release);
+}
+
 ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include) {
   std::lock_guard lock(tablesMutex_);
   auto& table = include != nullptr ? include->functions : functions_;
   table.push_back(std::move(function));
+  NewFunctionsGeneration();
   return table.back().get();
 }
 
@@ -158,6 +174,7 @@ void ScriptLibrary::ClearFunctions() {
   const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::lock_guard lock(tablesMutex_);
   functions_.clear();
+  NewFunctionsGeneration();
 }
 
 ScriptLibrary::UserCallTurn ScriptLibrary::WaitUserCallTurn() { return TakeUserCallTurn(true); }
@@ -209,6 +226,7 @@ ScriptInclude* ScriptLibrary::FindInclude(std::string_view fileName) const {
 ScriptInclude* ScriptLibrary::AddInclude(std::unique_ptr<ScriptInclude> include) {
   std::lock_guard lock(tablesMutex_);
   includes_.push_back(std::move(include));
+  NewFunctionsGeneration();
   return includes_.back().get();
 }
 
@@ -239,6 +257,7 @@ void ScriptLibrary::ClearRun() {
     functions.swap(functions_);
     includes.swap(includes_);
     calls.swap(callStack_);
+    NewFunctionsGeneration();
   }
   reading_.clear();
   readingNames_.clear();

@@ -95,6 +95,10 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // definition order, then the tables of the included files in include
   // order. Null when none has it.
   std::shared_ptr<ScriptFunction> FindFunction(std::string_view name) const;
+  // The number of the function tables' contents: it changes whenever a
+  // function or an include is added or the tables are cleared, so what
+  // FindFunction answered for a name holds while it stays.
+  uint64_t FunctionsGeneration() const noexcept { return functionsGeneration_.load(std::memory_order_acquire); }
   std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name) const override {
     return FindFunction(name);
   }
@@ -161,6 +165,8 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // has passed (none: no limit).
   UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
   void EndUserCallTurn();
+  // Numbers the function tables' contents again. Called with tablesMutex_ held.
+  void NewFunctionsGeneration();
 
   // Taking and ending the turn; never held while user functions run, and
   // taken before tablesMutex_ where both are held. The holder counts its
@@ -174,6 +180,7 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   mutable LightMutex tablesMutex_;  // guards functions_, includes_ and callStack_
   std::vector<std::shared_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
+  std::atomic<uint64_t> functionsGeneration_{0};  // written under tablesMutex_ (0: no function added yet)
   // The included files being read, outermost first, and their names as the
   // scripts wrote them; script thread only.
   std::vector<std::filesystem::path> reading_;

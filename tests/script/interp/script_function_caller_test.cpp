@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "number/number_record.h"
 #include "platform/failure_capture.h"
@@ -104,6 +105,46 @@ TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
   }
   EXPECT_TRUE(Report().empty()) << Report().front();
   EXPECT_TRUE(script_.CallStack().empty());
+}
+
+TEST_F(UserFunctionCalls, ACallFindsTheFunctionOfTheRunningScript) {
+  // Runs one after the other on this thread: a call made again and again
+  // finds its function without a lookup, and never one of an earlier run or
+  // another function of the same statement.
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"function f(number a) { return a + 1; }\nr = 0; for (i = 0; i < 3; i++) { r = r + f(i); }", "6"},
+      {"function f(number a) { return a * 10; }\nr = 0; for (i = 0; i < 3; i++) { r = r + f(i); }", "30"},
+      {"function g(number a) { return a; }\nfunction f(number a) { return -a; }\n"
+       "r = 0; for (i = 0; i < 3; i++) { r = r + f(i) * 100 + g(i); }", "-297"},
+      {"function h(number a) { return a * a; }\nfunction f(number a) { return h(a) - 1; }\n"
+       "r = 0; for (i = 0; i < 3; i++) { r = r + f(i); }", "2"},
+      {"function f(number a) { return a + 1; }\nr = 0; for (i = 0; i < 3; i++) { r = r + f(i); }", "6"},
+  };
+  for (const Case& c : cases) {
+    Run(c.script);
+    EXPECT_EQ(Global("r"), c.expected) << c.script;
+  }
+}
+
+TEST_F(UserFunctionCalls, AnAssignedTextIsTheVariablesOwn) {
+  // A computed text goes into the variable; the assignment's value, the
+  // variable it came from and later changes stay apart.
+  Run("s = \"ab\" + 1; t = s; t = t + \"c\"; u = (v = s + \"d\") + \"e\"; w = t; w = 5;");
+  const std::pair<const char*, const char*> expected[] = {
+      {"s", "ab1"}, {"t", "ab1c"}, {"u", "ab1de"}, {"v", "ab1d"}, {"w", "5"}};
+  for (const auto& [name, text] : expected) {
+    EXPECT_EQ(Global(name), text) << name;
+    const std::unique_ptr<VariableItem> entry = script_.globals.Find(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->name.value_or("<none>"), name);
+    EXPECT_FALSE(entry->alias.has_value()) << name;
+    ASSERT_NE(entry->value, nullptr) << name;
+    EXPECT_EQ(entry->value->name.value_or("<none>"), name);
+  }
 }
 
 TEST_F(UserFunctionCalls, AFunctionWithoutReturnGivesTheEmptyValueAfterAnEarlierCallReturned) {
