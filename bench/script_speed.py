@@ -259,6 +259,10 @@ def memory_table():
                  str(total)))
     sieve = next(p for p in PROGRAMS if p["name"] == "sieve")
     rows.append(("sieve of Eratosthenes to 10^6", "m-sieve", sieve["orb"], "78498"))
+    # A long computed text stored into a new variable: each copy on its way costs 16 MiB.
+    rows.append(("text of 2^24 characters assigned to a new one", "m-text",
+                 "t = \"a\";\nfor (i = 0; i < 24; i++) {\n  t = t + t;\n}\ns = t + \"b\";\nprint(strlen(s));\n",
+                 str(2 ** 24 + 1)))
     for label, name, text, expected in rows:
         seconds, peak, verdict = orbenta_peak(name, text, expected)
         if not isinstance(seconds, float):

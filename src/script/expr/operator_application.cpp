@@ -46,6 +46,21 @@ std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
   return copy;
 }
 
+// The value an assignment stores and answers: the fetched item itself where
+// a copy of it would hold the same (a text value with nothing beside it), so
+// that a long text is not copied on its way; else a copy.
+std::unique_ptr<VariableItem> AssignedValue(std::unique_ptr<VariableItem> item) {
+  if (item->kind == kItemValue && item->value && !item->alias && !item->value2 && !item->result && !item->array &&
+      !item->formula && !RunStopRequested()) {
+    const XVariable& value = *item->value;
+    if (value.kind == kValueText && value.text && !value.number && !value.result && !value.ref && !value.formula &&
+        !value.nameRef && value.refKind == kRefNone && value.noNumber == 0) {
+      return item;
+    }
+  }
+  return CopyOf(*item);
+}
+
 }  // namespace
 
 void NegateOperandValue(VariableItem& value) {
@@ -716,7 +731,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   std::unique_ptr<VariableItem> computed;
   switch (code) {
     case kOperatorAssign:
-      computed = CopyOf(*rightItem);
+      computed = AssignedValue(std::move(rightItem));
       break;
     case kOperatorNot: {
       computed = std::make_unique<VariableItem>();

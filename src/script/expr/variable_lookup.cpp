@@ -18,6 +18,7 @@
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/script_names.h"
@@ -236,10 +237,19 @@ void EquationItem::SetVariable(std::string_view name, VariableItem& item) {
   if (VariableTable* holder = TableHolding(scope, key.c_str())) {
     holder->SetItem(key.c_str(), &item, key.c_str());
   } else {
-    VariableItem named;
-    named.alias = key;
-    named.Copy(item);
-    CurrentTable(scope).AddItem(key.c_str(), &named);
+    auto named = std::make_unique<VariableItem>();
+    named->alias = key;
+    named->Copy(item);
+    if (RunStopRequested()) {
+      // A copy made while the run stops copies no value: as AddItem makes it.
+      CurrentTable(scope).AddItem(key.c_str(), named.get());
+      return;
+    }
+    // The new entry is the named copy itself, as AddItem's copy of it would
+    // be: without the alias, its value named after the variable.
+    named->alias.reset();
+    if (named->value) named->value->nameRef.reset();
+    CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
   }
 }
 
