@@ -241,29 +241,46 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
 
 // A random program of the language's statements over a few variables:
 // integers near the edges of int and __int64, doubles, texts, arrays,
-// loops, branches and a recursive function.
+// loops, branches and a recursive function. With `scopes`, also functions
+// that read and set globals, set a local only in one branch, ask isset and
+// show variables, and texts assigned to new and existing variables.
 class RandomProgram {
  public:
-  explicit RandomProgram(uint32_t seed) : rng_(seed) {}
+  explicit RandomProgram(uint32_t seed, bool scopes = false) : rng_(seed), scopes_(scopes) {}
 
   std::string Make() {
     std::string text =
         "function f(number p, number q) { if (p < 1) { return q; } r0 = p * q - 1; return f(p - 1, r0 % 1000) + p; }\n"
         "v0 = 3; v1 = -2147483647; v2 = 2147483646; v3 = 2.5; v4 = 9007199254740993 * 1; v5 = \"7\";\n"
         "for (i = 0; i < 4; i++) { ar[i] = i * 3; }\n";
+    if (scopes_) {
+      // w0 is a local of g until a statement makes it a global; g's store
+      // into v0 reaches the global.
+      text +=
+          "function g(number p) { if (p > 2) { w0 = p * 2; } else { v0 = v0 + p; } if (isset(w0)) { return w0 + v1; }"
+          " return v0 - p; }\n"
+          "function h(number p) { t0 = \"s\" + p; showvar(p); showvar(v0); if (p > 1) { return g(p) + strlen(t0); }"
+          " return h(p + 2) - g(p); }\n";
+    }
     const int statements = 6 + Pick(8);
     for (int i = 0; i < statements; ++i) text += Statement(0);
     text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n";
+    if (scopes_) text += "print(isset(w0), isset(t1), isset(t0), w0, t1);\n";
     return text;
   }
 
  private:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
-  std::string Variable() { return "v" + std::to_string(Pick(6)); }
+  std::string Variable() {
+    const int pick = Pick(scopes_ ? 8 : 6);
+    if (pick == 6) return "w0";
+    if (pick == 7) return "t1";
+    return "v" + std::to_string(pick);
+  }
 
   std::string Operand(int depth) {
-    switch (Pick(depth > 2 ? 4 : 8)) {
+    switch (Pick(depth > 2 ? 4 : (scopes_ ? 10 : 8))) {
       case 0: return std::to_string(Pick(2) == 0 ? Pick(10) : Pick(100000));
       case 1: {
         const char* const edges[] = {"2147483647", "2147483648", "46341", "65536", "1073741824", "0.5", "3037000499"};
@@ -274,6 +291,8 @@ class RandomProgram {
       case 4: return "ar[" + std::to_string(Pick(5)) + "]";
       case 5: return "(" + Expression(depth + 1) + ")";
       case 6: return "-" + Operand(depth + 1);
+      case 8: return "g(" + Operand(depth + 1) + ")";
+      case 9: return "h(" + std::to_string(Pick(4)) + ")";
       default: return "f(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
     }
   }
@@ -287,7 +306,7 @@ class RandomProgram {
   }
 
   std::string Statement(int depth) {
-    switch (Pick(depth > 1 ? 5 : 8)) {
+    switch (Pick(depth > 1 ? 5 : (scopes_ ? 10 : 8))) {
       case 0:
       case 1: return Variable() + " = " + Expression(0) + ";\n";
       case 2: return "ar[" + std::to_string(Pick(6)) + "] = " + Expression(0) + ";\n";
@@ -302,16 +321,27 @@ class RandomProgram {
                Statement(depth + 1) + "}\n";
       case 6:
         return "if (" + Expression(0) + ") {\n" + Statement(depth + 1) + "} else {\n" + Statement(depth + 1) + "}\n";
+      case 8: return "t1 = \"a\" + " + Variable() + "; t2 = t1; t1 = t1 + \"b\";\n";
+      case 9: return "showvar(" + Variable() + "); print(isset(w0), isset(" + Variable() + "));\n";
       default: return "print(" + Expression(0) + ", " + Variable() + ");\n";
     }
   }
 
   std::mt19937 rng_;
+  bool scopes_;
 };
 
 TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     const std::string program = RandomProgram(seed).Make();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ExpectSameRuns(program);
+  }
+}
+
+TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    const std::string program = RandomProgram(seed, true).Make();
     SCOPED_TRACE("seed " + std::to_string(seed));
     ExpectSameRuns(program);
   }
