@@ -127,7 +127,7 @@ std::unique_ptr<ExtNumber> LibraryQuotient(const ExtNumber& n, const ExtNumber& 
 std::unique_ptr<ExtNumber> LibraryPower() {
   return Library().Exponent(Number("2").get(), Number(std::to_string(kPowerExponent)).get());
 }
-std::unique_ptr<ExtNumber> LibraryFactorial() { return orbenta::routines::ExtFactorial(Library(), *Number(std::to_string(kFactorial))); }
+std::unique_ptr<ExtNumber> LibraryFactorial() { return orbenta::ExtFactorial(Library(), *Number(std::to_string(kFactorial))); }
 
 // A decimal product by radix conversion: the other road of DigitProduct.
 DigitArray ConversionProduct(const DigitArray& a, const DigitArray& b) {
@@ -382,7 +382,7 @@ void PrintStopLatencies() {
       {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }},
       {"quotient of 3 000 000 by 1 500 000 digits",
        [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }},
-      {"2 000 000!", [] { orbenta::routines::ExtFactorial(Library(), *Number("2000000")); }},
+      {"2 000 000!", [] { orbenta::ExtFactorial(Library(), *Number("2000000")); }},
   };
   std::printf("\nA stop in the middle of a long operation (stop after 50 ms; wall time until the operation returns):\n");
   for (const Case& c : cases) {

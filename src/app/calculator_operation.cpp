@@ -16,6 +16,7 @@
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "number/routines/factorials.h"
+#include "number/routines/powers.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
@@ -127,7 +128,7 @@ CalculatorResult Calculate(const CalculatorRequest& request) {
       case kCalcRadical: extreme = library.Radical(a.get(), b.get(), request.radPrecision, 0, OpFlagNone); break;
       case kCalcFactorial: value = routines::Factorial(x1); break;
       case kCalcLogarifm: extreme = library.Logarifm(a.get(), b.get(), request.logPrecision, 0, OpFlagNone); break;
-      case kCalcTetration: value = library.Tetration(&x1, &x2); break;
+      case kCalcTetration: value = routines::Tetration(&x1, &x2); break;
       case kCalcDoubleFactorial: value = routines::DoubleFactorial(x1); break;
       default: break;
     }

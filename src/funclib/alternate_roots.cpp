@@ -14,7 +14,7 @@
 #include "funclib/root_digits.h"
 #include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"
-#include "number/routines/factorials.h"
+#include "funclib/factorial.h"
 #include "runtime/arithmetic_helpers.h"
 
 namespace orbenta {
@@ -270,12 +270,12 @@ std::unique_ptr<ExtNumber> XFuncLib::MultinomialExt(const WorkerArgs* list, cons
   std::unique_ptr<ExtNumber> q = ops.FromInt(1, all.DigitCapacity);
   const size_t count = std::min<size_t>(static_cast<size_t>(list->count), list->operands.size());
   for (size_t i = 0; i < count; ++i) {
-    const std::unique_ptr<ExtNumber> factorial = routines::ExtFactorial(*this, RequireOperand(list->operands[i]));
+    const std::unique_ptr<ExtNumber> factorial = ExtFactorial(*this, RequireOperand(list->operands[i]));
     if (!factorial || run.StopRequested()) return nullptr;
     q = Multiplication(q.get(), factorial.get(), OpFlagNoCut);
     if (!q) return nullptr;
   }
-  const std::unique_ptr<ExtNumber> whole = routines::ExtFactorial(*this, all);
+  const std::unique_ptr<ExtNumber> whole = ExtFactorial(*this, all);
   if (!whole || run.StopRequested()) return nullptr;
   std::unique_ptr<ExtNumber> result = Divide(whole.get(), q.get(), 0, OpFlagNone, kDivideQuotient);
   if (result) DelNulls(result.get());

@@ -104,23 +104,4 @@ void XFuncLib::ClearSimpleNumbers() { simpleNumbers.clear(); }
 
 bool XFuncLib::HasSimpleNumberFile() const { return !App().options.simplenum.empty(); }
 
-std::unique_ptr<XNumber> XFuncLib::ConvertUnits(const XNumber* value, int32_t table, int32_t from, int32_t to) {
-  if (value == nullptr) throw std::bad_alloc();
-  auto result = std::make_unique<XNumber>();
-  try {
-    if (table < 0 || table >= kUnitTables) return result;
-    const std::vector<std::vector<double>>& factors = unitFactors[static_cast<size_t>(table)];
-    // Units the table does not have give 0, like a table it does not have.
-    const auto units = static_cast<int32_t>(factors.size());
-    if (from < 0 || from >= units || to < 0 || to >= units) return result;
-    XNumber operand(*value);
-    *result = *(operand * factors[static_cast<size_t>(from)][static_cast<size_t>(to)]);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return std::make_unique<XNumber>(ErrorValue());
-  }
-  return result;
-}
-
 }  // namespace orbenta

@@ -140,43 +140,13 @@ bool IsLibraryE(const XFuncLib& library, const ExtNumber& number) {
     return false;
   }
   const ExtNumberOperation& ops = *library.numberOps;
-  if (const std::shared_ptr<const XNumber> e = library.ENumber();
-      e && e->kind == __xnExtNumber && e->xtNumber && e->xtNumber->DigitCapacity == number.DigitCapacity &&
-      ops.Compare(&number, e->xtNumber.get()) == kExtEqual) {
+  if (const std::shared_ptr<const ExtNumber> e = library.ScriptConstantOf(LibraryConstants::kE).value;
+      e && e->DigitCapacity == number.DigitCapacity && ops.Compare(&number, e.get()) == kExtEqual) {
     return true;
   }
   const std::shared_ptr<const ExtNumber> extreme = library.EExtreme();
   return extreme && extreme->DigitCapacity == number.DigitCapacity &&
          ops.Compare(&number, extreme.get()) == kExtEqual;
-}
-
-std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
-                                                       int32_t kind, int32_t setting, int32_t frameOperation) {
-  // An infinite or undefined double has no digits: the caller's road carries it on.
-  if (x.kind == __xnDoubleNumber && !std::isfinite(x.fNumber)) return std::nullopt;
-  ExtNumber own;
-  const ExtNumber* form = x.kind == __xnExtNumber ? x.xtNumber.get() : nullptr;
-  if (form == nullptr) {
-    x.ToExtNumber(own);
-    form = &own;
-  }
-  std::optional<kernel::ScaledNumber> value = ScaledValueOf(*form);
-  if (!value) return std::nullopt;
-  const int32_t baseCode = form->DigitCapacity;
-  const OperationFrame frame(library, frameOperation);
-  kernel::RealRequest request;
-  request.kind = kernel::RealKind::kTrig;
-  request.trig = f;
-  request.x = std::move(*value);
-  request.fractionDigits = std::max(OperandDigits(library, *form, nullptr, kind, setting), 0);
-  RealAnswer answer = EvaluateReal(library, request, baseCode);
-  if (answer.outcome == RealOutcome::kDomain || answer.outcome == RealOutcome::kSize) return std::nullopt;
-  auto result = std::make_unique<XNumber>();
-  if (answer.outcome == RealOutcome::kValue) {
-    result->kind = __xnExtNumber;
-    result->xtNumber = std::move(answer.value);
-  }
-  return result;
 }
 
 int32_t OperandDigits(const XFuncLib& library, const ExtNumber& a, const ExtNumber* b, int32_t kind, int32_t setting) {

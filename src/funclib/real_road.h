@@ -13,7 +13,6 @@
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
 #include "kernel/real_functions.h"
-#include "number/number_record.h"
 
 namespace orbenta::funclib_detail {
 
@@ -49,15 +48,6 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
 // Whether a number is the library's e: the value that scripts reach through
 // the constant (and `exp` and `ln` use), which stands for e itself.
 bool IsLibraryE(const XFuncLib& library, const ExtNumber& number);
-
-// f(x) on the kernels for a value of the number model, as an extreme number
-// with `setting` fraction digits, or x's own precision of `kind` (as
-// OperandDigits) when it carries one, every digit right; the calling thread's
-// stack shows it as a frame of `frameOperation`. None when x has no exact
-// value for the kernels, or f has none at x or one too large: the caller's
-// own road then gives what it gives there. A stopped run gives an empty number.
-std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
-                                                       int32_t kind, int32_t setting, int32_t frameOperation);
 
 // Fraction digits of a long operation: `setting`, or the per-number choice
 // when either operand carries a precision of the kind (0 division, 1 root,

@@ -2,6 +2,7 @@
 // and the library's texts.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/file_helpers.h"
+#include "runtime/number_text.h"
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
@@ -25,30 +27,16 @@ namespace orbenta {
 
 namespace {
 
+// Stamps of the script constants: one counter for every library object, so
+// that a stamp names one making of one constant.
+std::atomic<uint64_t> constantStamps{0};
+
+uint64_t NextConstantStamp() { return constantStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 constexpr const char* kDataFileCaption = "Orbenta error";
 // The texts name the files as the start-up always has, without separators.
 constexpr const char* kPiFileMissing = "Cannot load Datapi.txt from Application folder. Program exit";
 constexpr const char* kEFileMissing = "Cannot load Dataeln.txt from Application folder. Program exit";
-
-// The settings reach the library's pi and e through this.
-class SettingsConstants : public LibraryConstants {
- public:
-  explicit SettingsConstants(XFuncLib& library) : library_(library) {}
-
-  std::optional<std::string> ConstantText(Constant which) const override {
-    const std::shared_ptr<const XNumber> number = which == kPi ? library_.PiNumber() : library_.ENumber();
-    std::string text;
-    if (!number || !number->GetValue(text)) return std::nullopt;
-    return text;
-  }
-
-  void SetConstantFromText(Constant which, std::string_view digits) override {
-    library_.SetConstantFromText(which, digits);
-  }
-
- private:
-  XFuncLib& library_;
-};
 
 // The digits of pi or e from their data file beside the program, checked against the constant
 // computed on the kernels for the `digits` fraction digits that the start-up takes. None when the
@@ -146,8 +134,7 @@ bool XFuncLib::Init(bool /*flag*/) {
     pi_ = std::move(pi);
     e_ = std::move(e);
   }
-  if (!constantsForSettings_) constantsForSettings_ = std::make_shared<SettingsConstants>(*this);
-  InstallLibraryConstants(constantsForSettings_);
+  if (constantsForSettings_) InstallLibraryConstants(constantsForSettings_);
 
   BuildProductTable();
   return true;
@@ -189,31 +176,31 @@ void XFuncLib::BuildConstantFromFileText(MathConstant& constant, const std::stri
   if (digits < 0 || static_cast<size_t>(digits) >= text.size()) return;
   const size_t point = text.find('.');
   const size_t end = point == std::string::npos ? text.size() : point + 1 + static_cast<size_t>(digits);
-  constant.numberText = text.substr(0, std::min(end, text.size()));
-  constant.extremeText = CutFractionDigits(constant.numberText, digits);
+  constant.number.text = text.substr(0, std::min(end, text.size()));
+  constant.extremeText = CutFractionDigits(constant.number.text, digits);
   MakeConstantForms(constant);
 }
 
 void XFuncLib::MakeConstantForms(MathConstant& constant) const {
-  if (!constant.numberText.empty()) {
-    auto number = std::make_shared<XNumber>();
-    XNumber::AssignNumber(number.get(), constant.numberText.c_str(), kArgText, false);
-    number->extremeOnOverflow = 1;
-    constant.number = std::move(number);
+  if (!constant.number.text.empty()) {
+    // The script number holds what its text reads as: a double, or this number.
+    const std::string& text = constant.number.text;
+    constant.number.value =
+        ShortNumberTextValue(text) ? nullptr : numberOps->FromText(text, kDigitCapacityLibrary);
+    constant.number.stamp = NextConstantStamp();
   }
   if (!constant.extremeText.empty()) {
     constant.extreme = numberOps->FromText(constant.extremeText, kDigitCapacityLibrary);
   }
 }
 
-std::shared_ptr<const XNumber> XFuncLib::PiNumber() const {
+XFuncLib::ScriptConstant XFuncLib::ScriptConstantOf(LibraryConstants::Constant which) const {
   std::lock_guard lock(mathConstantsMutex_);
-  return pi_.number;
+  return which == LibraryConstants::kPi ? pi_.number : e_.number;
 }
 
-std::shared_ptr<const XNumber> XFuncLib::ENumber() const {
-  std::lock_guard lock(mathConstantsMutex_);
-  return e_.number;
+void XFuncLib::SetSettingsConstants(std::shared_ptr<LibraryConstants> constants) {
+  constantsForSettings_ = std::move(constants);
 }
 
 std::shared_ptr<const ExtNumber> XFuncLib::PiExtreme() const {
@@ -227,15 +214,13 @@ std::shared_ptr<const ExtNumber> XFuncLib::EExtreme() const {
 }
 
 void XFuncLib::SetConstantFromText(LibraryConstants::Constant which, std::string_view digits) {
-  const std::unique_ptr<ExtNumber> value = numberOps->FromText(digits, kDigitCapacityLibrary);
+  std::shared_ptr<const ExtNumber> value = numberOps->FromText(digits, kDigitCapacityLibrary);
   std::lock_guard lock(mathConstantsMutex_);
   MathConstant& constant = which == LibraryConstants::kPi ? pi_ : e_;
-  // The number is replaced, not changed: readers may hold the previous one.
-  auto number = constant.number ? std::make_shared<XNumber>(*constant.number) : std::make_shared<XNumber>();
-  number->extremeOnOverflow = constant.number ? constant.number->extremeOnOverflow : 1;
-  XNumber::AssignNumber(number.get(), value.get(), kArgExtNumber, false);
-  constant.number = std::move(number);
-  constant.numberText.assign(digits);
+  // The script number becomes this extreme number, however short the text.
+  constant.number.value = std::move(value);
+  constant.number.text.assign(digits);
+  constant.number.stamp = NextConstantStamp();
 }
 
 }  // namespace orbenta

@@ -4,7 +4,6 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/root_cache.h"
-#include "number/number_record.h"
 
 namespace orbenta {
 
@@ -15,7 +14,6 @@ void WorkerRecord::ReleaseJobData() {
   operands.clear();
   number.reset();
   result.number.reset();
-  combined.reset();
   powerCache.reset();
   payload.reset();
 }

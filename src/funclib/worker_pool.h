@@ -19,7 +19,6 @@
 namespace orbenta {
 
 class ExtNumber;
-class XNumber;
 struct ExtNumberTriple;
 namespace platform {
 class Thread;
@@ -51,14 +50,6 @@ struct WorkerArgs {
   ExtNumber* secondReference = nullptr;
 };
 
-// Values handed to a formula's substitution (EquationItem::CalcValues), one
-// number per name; the numbers are borrowed.
-struct WorkerListArgs {
-  XNumber** items = nullptr;
-  XNumber** second = nullptr;
-  uint64_t count = 0;
-};
-
 // A worker's result block; the power jobs leave their result in number.
 struct WorkerResult {
   std::unique_ptr<ExtNumber> number;
@@ -83,8 +74,8 @@ struct WorkerRecord {
   WorkerRecord(const WorkerRecord&) = delete;
   WorkerRecord& operator=(const WorkerRecord&) = delete;
 
-  // Releases the data of the last job: operands, number, result, combined
-  // value, power hint and payload.
+  // Releases the data of the last job: operands, number, result, power hint
+  // and payload.
   void ReleaseJobData();
 
   std::atomic<int32_t> job{kJobNone};       // WorkerJobType; the worker sets 0 when done
@@ -95,7 +86,6 @@ struct WorkerRecord {
   WorkerResult result;
   std::atomic<uint32_t> threadId{0};        // its lock slot is 4 + index
   platform::Thread* thread = nullptr;       // the worker's thread, owned by the pool's threads
-  std::unique_ptr<XNumber> combined;        // final sum or product of a list job
   std::unique_ptr<WorkerJobPayload> payload;
   int32_t jobCounter = 0;                   // cleared by the poster with every job
   bool jobFlag = false;                     // cleared by the poster with every job

@@ -42,12 +42,6 @@ class PublishedLibraryArithmetic final : public ExtArithmetic {
 
 PublishedLibraryArithmetic publishedArithmetic;
 
-std::unique_ptr<XNumber> MakeIntNumber(int32_t value) {
-  auto number = std::make_unique<XNumber>();
-  XNumber::AssignNumber(number.get(), &value, kArgInt, false);
-  return number;
-}
-
 std::unique_ptr<ExtNumber> MakeConstant(int32_t sign, int32_t baseCode) {
   auto number = std::make_unique<ExtNumber>();
   const ExtDigit one[] = {1};
@@ -85,11 +79,6 @@ void XFuncLib::BuildSharedConstants() {
   set->zero = MakeConstant(0, base);
   set->one = MakeConstant(1, base);
   set->minusOne = MakeConstant(-1, base);
-  set->numberZero = MakeIntNumber(0);
-  set->numberOne = MakeIntNumber(1);
-  set->numberMinusOne = MakeIntNumber(-1);
-  set->errorValue = MakeIntNumber(0);
-  set->errorValue->marked = 1;
   std::lock_guard lock(constantSetsMutex_);
   constants_.store(set.get(), std::memory_order_release);
   constantSets_.push_back(std::move(set));

@@ -10,8 +10,10 @@
 // helpers), operation_support.cpp (stop/pause polling, refresh, result cut),
 // operation_frame.cpp and operation_stack.cpp (frames), addition.cpp,
 // subtraction.cpp, multiplication.cpp, name_tables.cpp. The long operations
-// are fronts; their digit loops are funclib/digit_loops.h. The built-ins'
-// routines are free functions in number/routines.
+// are fronts; their digit loops are funclib/digit_loops.h. What takes or
+// gives script numbers lies above, in the number layer: the constants as
+// script numbers and the operations on number values (number/library_numbers.h),
+// the built-ins' routines (number/routines).
 
 #include <array>
 #include <atomic>
@@ -32,7 +34,6 @@
 #include "funclib/root_cache.h"
 #include "funclib/stack_monitor.h"
 #include "funclib/worker_threads.h"
-#include "number/number_record.h"
 #include "settings/lang_window.h"
 #include "settings/library_constants.h"
 
@@ -111,10 +112,6 @@ class DigitProductTable {
   std::vector<int32_t> products_;  // row d holds d × e
 };
 
-class XNumber;
-
-// The numbers of a list built-in, one per argument, in argument order.
-using NumberList = std::vector<std::unique_ptr<XNumber>>;
 // A list of extreme numbers, one owned number per item.
 using ExtNumberList = std::vector<std::unique_ptr<ExtNumber>>;
 
@@ -148,16 +145,28 @@ class XFuncLib : public LangWindow, public RunValues {
   // The library's text at a position of its section, in the ANSI code page.
   std::string MessageText(int32_t index) const;
 
-  // pi and e as script numbers (PiCount or ExpCount fraction digits, redone
-  // as extreme numbers on overflow) and as extreme numbers (one fraction digit
-  // fewer), in the current digit base; null when not built.
-  std::shared_ptr<const XNumber> PiNumber() const;
-  std::shared_ptr<const XNumber> ENumber() const;
+  // pi and e as extreme numbers (one fraction digit fewer than the script
+  // numbers), in the current digit base; null when not built.
   std::shared_ptr<const ExtNumber> PiExtreme() const;
   std::shared_ptr<const ExtNumber> EExtreme() const;
+  // What the script number of pi or e is made from (number/library_numbers.h
+  // makes it): PiCount or ExpCount fraction digits of the constant.
+  struct ScriptConstant {
+    std::string text;  // empty: there is none
+    // The extreme number the script number holds, in the current digit base;
+    // null when the text reads as a double (runtime/number_text.h).
+    std::shared_ptr<const ExtNumber> value;
+    // Changes whenever the constant is made again, in any library object.
+    uint64_t stamp = 0;
+  };
+  ScriptConstant ScriptConstantOf(LibraryConstants::Constant which) const;
   // Replaces the script number of pi or e by the number a decimal digit text
   // gives, in the current digit base.
   void SetConstantFromText(LibraryConstants::Constant which, std::string_view digits);
+  // The settings' reach to pi and e (settings/library_constants.h), installed
+  // by Init and removed with the library; the number layer gives it
+  // (StartLibrary in number/library_numbers.h).
+  void SetSettingsConstants(std::shared_ptr<LibraryConstants> constants);
 
   // ---- Shared constants --------------------------------------------------------
 
@@ -168,12 +177,6 @@ class XFuncLib : public LangWindow, public RunValues {
   const ExtNumber& ExtZero() const { return *Constants().zero; }
   const ExtNumber& ExtOne() const { return *Constants().one; }
   const ExtNumber& ExtMinusOne() const { return *Constants().minusOne; }
-  // The script numbers 0, 1 and -1, and the error value (a marked 0) that
-  // operations rejecting their arguments answer with.
-  const XNumber& NumberZero() const { return *Constants().numberZero; }
-  const XNumber& NumberOne() const { return *Constants().numberOne; }
-  const XNumber& NumberMinusOne() const { return *Constants().numberMinusOne; }
-  const XNumber& ErrorValue() const { return *Constants().errorValue; }
 
   // ---- Normal form and small helpers (xfunclib.cpp) ----------------------------
 
@@ -251,8 +254,6 @@ class XFuncLib : public LangWindow, public RunValues {
   // least significant first, into `digits`; answers their count less one.
   std::unique_ptr<ExtNumber> ToRadixDigits(const ExtNumber* number, const ExtNumber* radix,
                                            std::vector<std::unique_ptr<ExtNumber>>& digits);
-  // x raised to itself n levels, grouped to the right: x^(x^x) for n = 3.
-  std::unique_ptr<XNumber> Tetration(const XNumber* x, const XNumber* n, int16_t unused = 0);
 
   // ---- Roots (root.cpp, root_digits.cpp, alternate_roots.cpp) ---------------------
 
@@ -340,29 +341,6 @@ class XFuncLib : public LangWindow, public RunValues {
   // Null when the run was stopped.
   std::unique_ptr<ExtNumber> ExtGcd(const ExtNumber* a, const ExtNumber* b);
 
-  // ---- Operations on number values (number_operations.cpp) ----------------------
-  //
-  // One operation on two number-model values, as a new number that the caller
-  // owns. When either operand is an extreme number, the long operation runs on
-  // the extreme forms of both and the answer is extreme (kind 3; its xtNumber
-  // is null when the operation gave up). Otherwise the power, root and
-  // logarithm compute in doubles, and an infinite double is computed again on
-  // extreme numbers; the sum, difference, product and quotient always take the
-  // long operation. The operands are not changed. Precisions of 0 mean the
-  // settings (DivExact, RadExact, LogExact), read when the call starts.
-  std::unique_ptr<XNumber> NumberSummation(const XNumber& x, const XNumber& y);
-  std::unique_ptr<XNumber> NumberSubtraction(const XNumber& x, const XNumber& y);
-  std::unique_ptr<XNumber> NumberMultiplication(const XNumber& x, const XNumber& y);
-  std::unique_ptr<XNumber> NumberDivide(const XNumber& x, const XNumber& y, int32_t precision, int32_t flags);
-  // x ^ y; `hint` is handed to the long power.
-  std::unique_ptr<XNumber> NumberExponent(const XNumber& x, const XNumber& y, int32_t hint);
-  // The n-th root of x: in doubles the square root for n = 2 exactly, else
-  // x ^ (1 / n); a negative x gives a NaN double, not a long root.
-  std::unique_ptr<XNumber> NumberRadical(const XNumber& x, const XNumber& n, int32_t resume);
-  // The logarithm of x to `base`; x or base below 0 gives a copy of the error
-  // value (an integer zero with `marked` set) and computes nothing.
-  std::unique_ptr<XNumber> NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume);
-
   // ---- Digit products -----------------------------------------------------------
 
   // At the start of every run: the digit base again, the shared constants
@@ -400,11 +378,6 @@ class XFuncLib : public LangWindow, public RunValues {
   void ClearSimpleNumbers();
   // The simplenum option names a file.
   bool HasSimpleNumberFile() const;
-  // The value given in unit `from` of a table, expressed in unit `to`: value
-  // times unitFactors[table][from][to]. A table or unit the tables do not have
-  // gives 0; an error of the number model other than exhausted memory, a copy
-  // of the error value. A null value raises std::bad_alloc.
-  std::unique_ptr<XNumber> ConvertUnits(const XNumber* value, int32_t table, int32_t from, int32_t to);
 
   // Filled on the thread that starts the library, read by nothing while a
   // script runs.
@@ -413,19 +386,6 @@ class XFuncLib : public LangWindow, public RunValues {
   // unit with its ten-thousandth): [i][j] units j in one unit i.
   std::array<std::vector<std::vector<double>>, kUnitTables> unitFactors;
   std::vector<std::string> simpleNumbers;
-
-  // ---- Comparisons of number values (comparison.cpp) ----------------------------
-  //
-  // The built-ins' other routines are free functions per family in
-  // number/routines: trigonometric, hyperbolic, factorials, divisors and means,
-  // progressions, rounding, digit texts.
-
-  // Comparison codes 0 less, 1 equal, 2 greater. A NaN makes
-  // the answer 0. CompareDigits compares at n fraction digits: extreme numbers
-  // cut toward zero (n of 0 or less compares them whole), doubles and fractions
-  // cut toward minus infinity, integers exactly.
-  uint8_t Compare(const XNumber& a, const XNumber& b);
-  uint8_t CompareDigits(const XNumber& a, const XNumber& b, int32_t n);
 
   // ---- State read by the operations ------------------------------------------------
 
@@ -490,17 +450,12 @@ class XFuncLib : public LangWindow, public RunValues {
     std::unique_ptr<ExtNumber> zero;
     std::unique_ptr<ExtNumber> one;
     std::unique_ptr<ExtNumber> minusOne;
-    std::unique_ptr<XNumber> numberZero;
-    std::unique_ptr<XNumber> numberOne;
-    std::unique_ptr<XNumber> numberMinusOne;
-    std::unique_ptr<XNumber> errorValue;
   };
   // pi or e: both forms and the texts they were made from, so that they can be
   // made again in another digit base.
   struct MathConstant {
-    std::shared_ptr<const XNumber> number;
+    ScriptConstant number;
     std::shared_ptr<const ExtNumber> extreme;
-    std::string numberText;   // digits of the script number; empty: none
     std::string extremeText;  // digits of the extreme number; empty: none
   };
   void MakeConstantForms(MathConstant& constant) const;

@@ -17,6 +17,7 @@
 #include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
 #include "number/integer_values.h"
+#include "number/library_numbers.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "runtime/alloc_strategy.h"
@@ -288,22 +289,22 @@ void ComputeWithExtreme(std::unique_ptr<XNumber>& slot, const XNumber& left, con
   if (settings.extremeEnabled) {
     switch (op) {
       case Operation::kAdd:
-        slot = library.NumberSummation(left, right);
+        slot = NumberSummation(library, left, right);
         break;
       case Operation::kSubtract:
-        slot = library.NumberSubtraction(left, right);
+        slot = NumberSubtraction(library, left, right);
         break;
       case Operation::kMultiply:
-        slot = library.NumberMultiplication(left, right);
+        slot = NumberMultiplication(library, left, right);
         break;
       case Operation::kDivide:
-        slot = library.NumberDivide(left, right, settings.divExact, OpFlagNone);
+        slot = NumberDivide(library, left, right, settings.divExact, OpFlagNone);
         break;
       case Operation::kPower:
-        slot = library.NumberExponent(left, right, 0);
+        slot = NumberExponent(library, left, right, 0);
         break;
       case Operation::kLogarithm:
-        slot = library.NumberLogarifm(left, right, 0);
+        slot = NumberLogarifm(library, left, right, 0);
         break;
       case Operation::kModulo: {
         const auto a = ExtremeForm(left);
@@ -384,7 +385,7 @@ void ComputeFractions(std::unique_ptr<XNumber>& slot, const XNumber& left, const
     // In doubles; the operands themselves stay fractions.
     const auto x = FractionAsDouble(left);
     const auto y = FractionAsDouble(right);
-    slot = FuncLib().NumberLogarifm(*x, *y, 0);
+    slot = NumberLogarifm(FuncLib(), *x, *y, 0);
     slot->kind = __xnDoubleNumber;
     return;
   }
@@ -589,7 +590,7 @@ const char* OperationWords(Operation op) {
 // reporter with the line being run; nothing is reported while the run is being
 // stopped.
 void Fail(std::unique_ptr<XNumber>& slot, const char* text) {
-  const XNumber& shared = FuncLib().ErrorValue();
+  const XNumber& shared = ErrorValue();
   auto errorValue = std::make_unique<XNumber>(shared);
   errorValue->marked = shared.marked;  // a copy does not carry the mark by itself
   slot = std::move(errorValue);

@@ -30,67 +30,18 @@ namespace {
 
 constexpr const char* kErrorCaption = "Orbenta Error";
 
-// The number-text rule: texts up to this long whose exponent lies below the
-// limit are read as doubles; all others become extreme numbers.
-constexpr size_t kShortNumberText = 9;
-constexpr int64_t kShortNumberExponentLimit = 306;
-
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The exponent of a number text: when exactly one of "E" and "e" occurs, the
-// magnitude of the int after its first occurrence; otherwise 0.
-int64_t TextExponent(std::string_view text) {
-  const size_t upper = text.find('E');
-  const size_t lower = text.find('e');
-  if ((upper == std::string_view::npos) == (lower == std::string_view::npos)) return 0;
-  const size_t at = upper != std::string_view::npos ? upper : lower;
-  const int64_t exponent = LeadingInt(text.substr(at + 1));
-  return exponent < 0 ? -exponent : exponent;
-}
-
-// The text read as a double the way the C library's strtod reads it (blanks,
-// a sign, digits, point, exponent; it stops at the first character that does
-// not fit; no number gives 0.0), independent of the locale. Nullopt when the
-// value lies beyond the double range.
-std::optional<double> ReadLeadingDouble(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // One sign only: the reader below would take a second "-" as its own.
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
-  double value = 0.0;
-  const auto read = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-  if (read.ec == std::errc::result_out_of_range) {
-    // Too small for a double reads as zero; too large does not read at all.
-    const auto digits = text.substr(i);
-    const size_t e = digits.find_first_of("eE");
-    const bool tinyExponent = e != std::string_view::npos && LeadingInt(digits.substr(e + 1)) < 0;
-    if (!tinyExponent) return std::nullopt;
-    value = 0.0;
-  } else if (read.ec != std::errc()) {
-    value = 0.0;
-  }
-  return negative ? -value : value;
-}
-
 // The value of a number text: an int, a double or an extreme number.
 void ReadNumberText(XNumber& number, const char* text) {
-  const std::string_view view(text);
-  if (view.size() <= kShortNumberText && TextExponent(view) < kShortNumberExponentLimit) {
-    const std::optional<double> value = ReadLeadingDouble(view);
-    if (value) {
-      if (std::trunc(*value) == *value && *value >= INT32_MIN && *value <= INT32_MAX) {
-        number.kind = __xnIntNumber;
-        number.intType = kIntTypeInt;
-        number.iNumber = static_cast<int32_t>(*value);
-      } else {
-        number.kind = __xnDoubleNumber;
-        number.fNumber = *value;
-      }
-      return;
+  if (const std::optional<double> value = ShortNumberTextValue(text)) {
+    if (std::trunc(*value) == *value && *value >= INT32_MIN && *value <= INT32_MAX) {
+      number.kind = __xnIntNumber;
+      number.intType = kIntTypeInt;
+      number.iNumber = static_cast<int32_t>(*value);
+    } else {
+      number.kind = __xnDoubleNumber;
+      number.fNumber = *value;
     }
-    // A short text beyond the double range ("99999e305") is kept exactly.
+    return;
   }
   number.kind = __xnExtNumber;
   number.xtNumber = Ops().FromText(text, kDigitCapacityLibrary);

@@ -19,6 +19,12 @@ int32_t LeadingInt(std::string_view text) noexcept;
 // The same, or none for a value beyond the int range.
 std::optional<int32_t> LeadingIntInRange(std::string_view text) noexcept;
 
+// The number-text rule: a text of up to 9 characters whose exponent (after
+// the one "E" or "e" it holds) is below 306 in magnitude reads as a double,
+// the way C's strtod reads it; any other text, and a short one beyond the
+// double range ("99999e305"), makes an extreme number. The double, or none.
+std::optional<double> ShortNumberTextValue(std::string_view text);
+
 bool IntToAnsiTextInto(int32_t value, std::string& buffer);
 std::u16string IntToText(int32_t value);
 

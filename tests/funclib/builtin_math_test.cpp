@@ -19,6 +19,7 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/long_operation_seam.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "number/routines/digit_texts.h"
 #include "number/routines/factorials.h"
@@ -538,7 +539,7 @@ TEST_F(BuiltinMathTest, CompareAndCompareDigits) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     Case& c = cases[i];
-    const uint8_t code = c.n == -1000 ? library_.Compare(c.a, c.b) : library_.CompareDigits(c.a, c.b, c.n);
+    const uint8_t code = c.n == -1000 ? CompareNumbers(library_, c.a, c.b) : CompareNumberDigits(library_, c.a, c.b, c.n);
     EXPECT_EQ(code, c.expected);
   }
 }

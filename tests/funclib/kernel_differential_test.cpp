@@ -192,7 +192,7 @@ TEST_F(KernelDifferential, GcdFactorialsAndRadixDigits) {
                 10, what);
   }
   for (uint64_t n : {0, 1, 2, 7, 50, 170, 171, 400}) {
-    ExpectValue(routines::ExtFactorial(library_, *ops().FromUInt64(n, kDigitCapacity10)), Normalized(1, kernel::Factorial(n), 0, 10), 10,
+    ExpectValue(ExtFactorial(library_, *ops().FromUInt64(n, kDigitCapacity10)), Normalized(1, kernel::Factorial(n), 0, 10), 10,
                 std::to_string(n) + "!");
   }
   for (uint64_t radix : {2, 7, 100, 1000, 65537}) {

@@ -20,7 +20,8 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_differential_support.h"
 #include "funclib/kernel_road.h"
-#include "funclib/number_results.h"
+#include "number/library_numbers.h"
+#include "number/number_results.h"
 #include "funclib/operation_frame.h"
 #include "funclib/power_test_support.h"
 #include "kernel/division.h"
@@ -321,7 +322,7 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
   fractional = 40.5;
   ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(fractional)); }, "factorial of 40.5");
   for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
-    ExpectSameOnBothRoads([&] { return Record(routines::ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
+    ExpectSameOnBothRoads([&] { return Record(ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
   }
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
@@ -467,7 +468,7 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   const auto power = library_.Exponent(Num("7").get(), Num("150000").get());
   ASSERT_TRUE(power);
   EXPECT_TRUE(ValueOf(*power) == Normalized(1, kernel::Power(Natural(7), 150'000), 0, 10));
-  const auto factorial = routines::ExtFactorial(library_, *Num("40000"));
+  const auto factorial = ExtFactorial(library_, *Num("40000"));
   EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
 }
 
@@ -533,7 +534,7 @@ TEST_F(KernelRoad, FactorialsBeyondMemoryAreRefusedAtOnce) {
       EXPECT_THROW(routines::Factorial(huge), CalculationRefused);
     }
   }
-  EXPECT_THROW(routines::ExtFactorial(library_, *Num("3000000000")), CalculationRefused);
+  EXPECT_THROW(ExtFactorial(library_, *Num("3000000000")), CalculationRefused);
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
 }

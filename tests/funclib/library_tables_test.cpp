@@ -11,6 +11,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/prime_table.h"
+#include "number/routines/units.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -57,7 +58,7 @@ class LibraryTables : public ArithmeticTest {
 
   double Convert(const char* value, int32_t table, int32_t from, int32_t to) {
     const std::unique_ptr<XNumber> number = NumberFrom(value);
-    const std::unique_ptr<XNumber> converted = library_.ConvertUnits(number.get(), table, from, to);
+    const std::unique_ptr<XNumber> converted = routines::ConvertUnits(library_, number.get(), table, from, to);
     EXPECT_TRUE(converted);
     double result = std::nan("");
     if (converted) converted->ToDouble(result);
@@ -133,7 +134,7 @@ TEST_F(LibraryTables, ConvertUnits) {
   EXPECT_EQ(Convert("1", -1, 0, 1), 0.0);
   EXPECT_EQ(Convert("1", 6, 0, 2), 0.0);
   EXPECT_EQ(Convert("1", 1, -1, 0), 0.0);
-  EXPECT_THROW(library_.ConvertUnits(nullptr, 1, 0, 3), std::bad_alloc);
+  EXPECT_THROW(routines::ConvertUnits(library_, nullptr, 1, 0, 3), std::bad_alloc);
 }
 
 TEST_F(LibraryTables, SimpleNumbersOnePerLine) {

@@ -14,6 +14,7 @@
 #include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
 #include "number/number_record.h"
+#include "number/routines/powers.h"
 #include "platform/folders.h"
 #include "settings/language_item.h"
 #include "support/recording_message_boxes.h"
@@ -430,7 +431,7 @@ TEST_F(Power, TheTowerOfPowersGroupsToTheRight) {
     SCOPED_TRACE(std::to_string(c.x) + " tower of " + std::to_string(c.n));
     const XNumber x = integer(c.x);
     const XNumber n = integer(c.n);
-    const auto tower = library_.Tetration(&x, &n);
+    const auto tower = routines::Tetration(&x, &n);
     ASSERT_NE(tower, nullptr);
     double value = 0;
     tower->ToDouble(value);
@@ -443,7 +444,7 @@ TEST_F(Power, TheTowerOfPowersGroupsToTheRight) {
   App().options.overflowDoubleIndex = 0;
   const XNumber five = integer(5);
   const XNumber three = integer(3);
-  const auto tower = library_.Tetration(&five, &three);
+  const auto tower = routines::Tetration(&five, &three);
   ASSERT_NE(tower, nullptr);
   ASSERT_EQ(tower->kind, __xnExtNumber);
   ASSERT_NE(tower->xtNumber, nullptr);

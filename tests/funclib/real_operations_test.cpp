@@ -22,6 +22,7 @@
 #include "funclib/operation_support.h"
 #include "kernel/real_golden_cases.h"
 #include "kernel/stoppable_call.h"
+#include "number/library_numbers.h"
 #include "platform/thread_id.h"
 #include "number/number_record.h"
 #include "number/routines/hyperbolic.h"
@@ -109,7 +110,7 @@ class RealOperations : public ArithmeticTest {
     App().options.ExtremeTrigonometric = true;
   }
 
-  const ExtNumber& LibraryE() { return *library_.ENumber()->xtNumber; }
+  const ExtNumber& LibraryE() { return *ENumber(library_)->xtNumber; }
 
   std::unique_ptr<ExtNumber> Rad(const char* number, const char* degree) {
     return library_.Radical(Num(number).get(), Num(degree).get(), 0, 0, OpFlagNone);

@@ -12,6 +12,7 @@
 #include "funclib/constant_digits.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
+#include "number/library_numbers.h"
 #include "platform/folders.h"
 #include "settings/language_item.h"
 #include "settings/library_constants.h"
@@ -67,12 +68,13 @@ class LibraryStartup : public ::testing::Test {
     std::ofstream(folder_.path() / "Data" / name, std::ios::binary) << text;
   }
 
-  // A library that is published while it starts, as the engine start-up does.
+  // A library that is published while it starts, as the engine start-up does (the settings then reach its
+  // pi and e).
   std::unique_ptr<XFuncLib> Start(bool expectSuccess = true, NumberRoad road = NumberRoad::kKernels) {
     auto library = std::make_unique<XFuncLib>();
     library->road = road;
     SetFuncLibInstance(library.get());
-    EXPECT_EQ(library->Init(false), expectSuccess);
+    EXPECT_EQ(StartLibrary(*library), expectSuccess);
     return library;
   }
 
@@ -95,15 +97,15 @@ TEST_F(LibraryStartup, PiAndEKeepTheirCountOfDigits) {
   App().options.PiCount = 3;
   App().options.ExpCount = 4;
   auto library = Start();
-  ASSERT_TRUE(library->PiNumber());
+  ASSERT_TRUE(PiNumber(*library));
   double pi = 0;
-  library->PiNumber()->ToDouble(pi);
+  PiNumber(*library)->ToDouble(pi);
   EXPECT_DOUBLE_EQ(pi, 3.141);
-  EXPECT_EQ(library->PiNumber()->extremeOnOverflow, 1);
+  EXPECT_EQ(PiNumber(*library)->extremeOnOverflow, 1);
   ASSERT_TRUE(library->PiExtreme());
   EXPECT_EQ(Layout(*library->PiExtreme()), "3.14");  // one fraction digit fewer
   double e = 0;
-  library->ENumber()->ToDouble(e);
+  ENumber(*library)->ToDouble(e);
   EXPECT_DOUBLE_EQ(e, 2.7182);
   EXPECT_EQ(Layout(*library->EExtreme()), "2.718");
   EXPECT_TRUE(boxes_->Boxes().empty());
@@ -116,7 +118,7 @@ TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
   App().options.PiCount = 4;
   App().options.ExpCount = 2;
   auto library = Start(true, NumberRoad::kDigitLoops);
-  EXPECT_EQ(library->PiNumber(), nullptr);
+  EXPECT_EQ(PiNumber(*library), nullptr);
   EXPECT_EQ(library->PiExtreme(), nullptr);
   ASSERT_TRUE(library->EExtreme());
   EXPECT_EQ(Layout(*library->EExtreme()), "2.7");
@@ -175,8 +177,8 @@ TEST_F(LibraryStartup, ADamagedDigitFileIsReportedAndTheConstantComputed) {
     EXPECT_NE(boxes[0].text.find("\r\nФайл Data/pi.txt повреждён ("), std::string::npos);
     EXPECT_EQ(boxes[0].caption, "Orbenta error");
     EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
-    ASSERT_TRUE(library->PiNumber() && library->PiNumber()->xtNumber);
-    EXPECT_EQ(DecimalText(*library->PiNumber()->xtNumber), pi50.substr(0, 42));
+    ASSERT_TRUE(PiNumber(*library) && PiNumber(*library)->xtNumber);
+    EXPECT_EQ(DecimalText(*PiNumber(*library)->xtNumber), pi50.substr(0, 42));
     EXPECT_EQ(DecimalText(*library->PiExtreme()), pi50.substr(0, 41));
   }
 
@@ -187,7 +189,7 @@ TEST_F(LibraryStartup, ADamagedDigitFileIsReportedAndTheConstantComputed) {
   boxes_->Clear();
   auto sound = Start();
   EXPECT_TRUE(boxes_->Boxes().empty());
-  EXPECT_EQ(DecimalText(*sound->PiNumber()->xtNumber), pi50.substr(0, 42));
+  EXPECT_EQ(DecimalText(*PiNumber(*sound)->xtNumber), pi50.substr(0, 42));
   std::string e50 = "2.71828182845904523536028747135266249775724709369995";
   e50[2 + 34] = e50[2 + 34] == '0' ? '1' : '0';
   WriteData("eln.txt", e50);
@@ -195,7 +197,7 @@ TEST_F(LibraryStartup, ADamagedDigitFileIsReportedAndTheConstantComputed) {
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_NE(boxes_->Boxes()[0].text.find("(fraction digit 35 is not that of e); e is computed instead."),
             std::string::npos);
-  EXPECT_EQ(DecimalText(*computed->ENumber()->xtNumber), "2.7182818284590452353602874713526624977572");
+  EXPECT_EQ(DecimalText(*ENumber(*computed)->xtNumber), "2.7182818284590452353602874713526624977572");
 }
 
 // A digit file far larger than any real one is not read: the constant is computed.
@@ -229,8 +231,8 @@ TEST_F(LibraryStartup, TheShippedDigitsOfPiAndE) {
   // The 999th and 1000th fraction digits (from a Machin series and the series
   // of e in Python's decimal): the script numbers keep both, the extreme forms
   // end with the 999th.
-  const ExtNumber& piNumber = *library->PiNumber()->xtNumber;
-  const ExtNumber& eNumber = *library->ENumber()->xtNumber;
+  const ExtNumber& piNumber = *PiNumber(*library)->xtNumber;
+  const ExtNumber& eNumber = *ENumber(*library)->xtNumber;
   ASSERT_EQ(piNumber.rightL, 1000u);
   ASSERT_EQ(eNumber.rightL, 1000u);
   EXPECT_EQ(piNumber.right[998].value, 8);
@@ -247,8 +249,8 @@ TEST_F(LibraryStartup, MoreDigitsThanTheFilesHoldAreComputed) {
   App().options.PiCount = 21000;
   App().options.ExpCount = 20500;
   auto library = Start();
-  const auto pi = library->PiNumber();
-  const auto e = library->ENumber();
+  const auto pi = PiNumber(*library);
+  const auto e = ENumber(*library);
   ASSERT_TRUE(pi && e && pi->xtNumber && e->xtNumber);
   const std::string piText = DecimalText(*pi->xtNumber);
   const std::string eText = DecimalText(*e->xtNumber);
@@ -328,7 +330,7 @@ TEST_F(LibraryStartup, TheConstantsFollowTheDigitBaseOfTheRun) {
   ASSERT_TRUE(pi);
   EXPECT_EQ(pi->DigitCapacity, kDigitCapacity16);
   EXPECT_EQ(Layout(*pi).substr(0, 10), "3.243F6A88");  // pi in base 16
-  EXPECT_EQ(library->PiNumber()->xtNumber->DigitCapacity, kDigitCapacity16);
+  EXPECT_EQ(PiNumber(*library)->xtNumber->DigitCapacity, kDigitCapacity16);
   EXPECT_EQ(library->DigitProducts()->baseCode(), kDigitCapacity16);
   // Sums with the constants work in the new base.
   auto sum = library->Summation(pi.get(), &library->ExtOne(), 0);
@@ -347,7 +349,7 @@ TEST_F(LibraryStartup, TheSettingsReplacePiAndE) {
   EXPECT_EQ(constants->ConstantText(LibraryConstants::kPi).value_or("").substr(0, 5), "3.141");
 
   App().options.SetConstantFromText("3.1415926535897932384626", "pi");
-  const auto pi = library->PiNumber();
+  const auto pi = PiNumber(*library);
   ASSERT_TRUE(pi);
   EXPECT_EQ(pi->kind, __xnExtNumber);
   EXPECT_EQ(pi->extremeOnOverflow, 1);
@@ -356,10 +358,10 @@ TEST_F(LibraryStartup, TheSettingsReplacePiAndE) {
 
   App().options.SetConstantFromText("2.5", "e");  // not a name of a constant
   double e = 0;
-  library->ENumber()->ToDouble(e);
+  ENumber(*library)->ToDouble(e);
   EXPECT_DOUBLE_EQ(e, 2.718);
   App().options.SetConstantFromText("2.5", "exp");
-  library->ENumber()->ToDouble(e);
+  ENumber(*library)->ToDouble(e);
   EXPECT_DOUBLE_EQ(e, 2.5);
 
   library.reset();

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "number/number_test_support.h"
+#include "number/library_numbers.h"
 #include "settings/app_context.h"
 #include "support/recording_message_boxes.h"
 
@@ -380,10 +381,10 @@ TEST_F(NumberConversion, AFractionBecomesAnExtremeNumberThatKeepsItExact) {
 
   // The long operations take it by its value.
   App().options.DivExact = 5;
-  const auto sum = library_.NumberSummation(FractionOf(0, 1, 4, 1), ExtremeOf("1"));
+  const auto sum = NumberSummation(library_, FractionOf(0, 1, 4, 1), ExtremeOf("1"));
   ASSERT_NE(sum->xtNumber, nullptr);
   EXPECT_EQ(Layout(*sum->xtNumber), "1.25");
-  const auto product = library_.NumberMultiplication(ExtremeOf("3"), FractionOf(1, 1, 3, 1));
+  const auto product = NumberMultiplication(library_, ExtremeOf("3"), FractionOf(1, 1, 3, 1));
   ASSERT_NE(product->xtNumber, nullptr);
   EXPECT_EQ(Layout(*product->xtNumber), "3.99999");
 }

@@ -9,6 +9,7 @@
 
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/operation_test_support.h"
 #include "runtime/number_text.h"
 #include "settings/app_context.h"
@@ -31,21 +32,21 @@ TEST_F(NumberOperations, FiniteDoubleResultsStayDoubles) {
   XFuncLib& library = FuncLib();
   const XNumber two = IntegerOf(kIntTypeInt, 2);
   const XNumber ten = IntegerOf(kIntTypeInt, 10);
-  EXPECT_EQ(Describe(*library.NumberExponent(two, ten, 0)), "double:1024");
-  EXPECT_EQ(Describe(*library.NumberExponent(DoubleOf(2.25), DoubleOf(0.5), 0)), "double:1.5");
-  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, 9), two, 0)), "double:3");
-  const auto cubeRoot = library.NumberRadical(IntegerOf(kIntTypeInt, 27), IntegerOf(kIntTypeInt, 3), 0);
+  EXPECT_EQ(Describe(*NumberExponent(library, two, ten, 0)), "double:1024");
+  EXPECT_EQ(Describe(*NumberExponent(library, DoubleOf(2.25), DoubleOf(0.5), 0)), "double:1.5");
+  EXPECT_EQ(Describe(*NumberRadical(library, IntegerOf(kIntTypeInt, 9), two, 0)), "double:3");
+  const auto cubeRoot = NumberRadical(library, IntegerOf(kIntTypeInt, 27), IntegerOf(kIntTypeInt, 3), 0);
   EXPECT_EQ(cubeRoot->kind, __xnDoubleNumber);
   EXPECT_NEAR(cubeRoot->fNumber, 3.0, 1e-15);
-  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, -8), IntegerOf(kIntTypeInt, 3), 0)),
+  EXPECT_EQ(Describe(*NumberRadical(library, IntegerOf(kIntTypeInt, -8), IntegerOf(kIntTypeInt, 3), 0)),
             "double:nan");
-  EXPECT_EQ(Describe(*library.NumberRadical(IntegerOf(kIntTypeInt, -4), two, 0)), "double:nan");
-  const auto log = library.NumberLogarifm(IntegerOf(kIntTypeInt, 8), two, 0);
+  EXPECT_EQ(Describe(*NumberRadical(library, IntegerOf(kIntTypeInt, -4), two, 0)), "double:nan");
+  const auto log = NumberLogarifm(library, IntegerOf(kIntTypeInt, 8), two, 0);
   EXPECT_EQ(log->kind, __xnDoubleNumber);
   EXPECT_NEAR(log->fNumber, 3.0, 1e-15);
   // A base of 1 and the value 1: 0 / 0 is a NaN, kept.
   const XNumber one = IntegerOf(kIntTypeInt, 1);
-  EXPECT_EQ(Describe(*library.NumberLogarifm(one, one, 0)), "double:nan");
+  EXPECT_EQ(Describe(*NumberLogarifm(library, one, one, 0)), "double:nan");
 }
 
 // A value or a base of 0 or below has no logarithm, whatever its kind: the
@@ -73,7 +74,7 @@ TEST_F(NumberOperations, ALogarithmOfZeroOrBelowIsTheErrorValueWithAReportedErro
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.x) + " to the base " + Describe(c.base));
     SetStopped(false);
-    const auto log = library.NumberLogarifm(c.x, c.base, 0);
+    const auto log = NumberLogarifm(library, c.x, c.base, 0);
     EXPECT_EQ(log->marked, 1);
     EXPECT_EQ(Describe(*log), "error");
     EXPECT_EQ(TakeErrors(), std::vector<std::string>{"2:" + library.MessageText(c.message)});
@@ -86,11 +87,11 @@ TEST_F(NumberOperations, ExtremeOperandsTakeTheLongOperation) {
   XFuncLib& library = FuncLib();
   const XNumber extreme = ExtremeOf("10.5");
   const XNumber three = IntegerOf(kIntTypeInt, 3);
-  EXPECT_EQ(Describe(*library.NumberSummation(extreme, three)), "ext:13.5");
-  EXPECT_EQ(Describe(*library.NumberSubtraction(three, extreme)), "ext:-7.5");
-  EXPECT_EQ(Describe(*library.NumberMultiplication(extreme, DoubleOf(0.5))), "ext:5.25");
+  EXPECT_EQ(Describe(*NumberSummation(library, extreme, three)), "ext:13.5");
+  EXPECT_EQ(Describe(*NumberSubtraction(library, three, extreme)), "ext:-7.5");
+  EXPECT_EQ(Describe(*NumberMultiplication(library, extreme, DoubleOf(0.5))), "ext:5.25");
   // Without an extreme operand the four still take the long operation.
-  EXPECT_EQ(Describe(*library.NumberSummation(three, IntegerOf(kIntTypeInt64, 10000000000))),
+  EXPECT_EQ(Describe(*NumberSummation(library, three, IntegerOf(kIntTypeInt64, 10000000000))),
             "ext:10000000003");
   EXPECT_EQ(Describe(extreme), "ext:10.5");
   EXPECT_EQ(Describe(three), "int:3");
@@ -99,12 +100,12 @@ TEST_F(NumberOperations, ExtremeOperandsTakeTheLongOperation) {
 
 TEST_F(NumberOperations, ExtremeDivisionTakesTheLongDivision) {
   XFuncLib& library = FuncLib();
-  EXPECT_EQ(Describe(*library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 3), 5, 0)), "ext:.33333");
-  EXPECT_EQ(Describe(*library.NumberDivide(IntegerOf(kIntTypeInt, -7), ExtremeOf("2"), 5, 0)), "ext:-3.5");
+  EXPECT_EQ(Describe(*NumberDivide(library, ExtremeOf("1"), IntegerOf(kIntTypeInt, 3), 5, 0)), "ext:.33333");
+  EXPECT_EQ(Describe(*NumberDivide(library, IntegerOf(kIntTypeInt, -7), ExtremeOf("2"), 5, 0)), "ext:-3.5");
   EXPECT_TRUE(TakeErrors().empty());
 
   // By zero: a calculation error is reported and the answer is a zero, never a made-up value.
-  const auto byZero = library.NumberDivide(ExtremeOf("1"), IntegerOf(kIntTypeInt, 0), 0, 0);
+  const auto byZero = NumberDivide(library, ExtremeOf("1"), IntegerOf(kIntTypeInt, 0), 0, 0);
   ASSERT_NE(byZero->xtNumber, nullptr);
   EXPECT_EQ(byZero->xtNumber->sign, 0);
   const std::vector<std::string> errors = TakeErrors();
@@ -114,14 +115,14 @@ TEST_F(NumberOperations, ExtremeDivisionTakesTheLongDivision) {
 
 TEST_F(NumberOperations, ExtremeRootsTakeTheRootDriver) {
   XFuncLib& library = FuncLib();
-  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:2");
-  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("-8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-2");
-  EXPECT_EQ(Describe(*library.NumberRadical(ExtremeOf("6.25"), DoubleOf(2.0), 0)), "ext:2.5");
+  EXPECT_EQ(Describe(*NumberRadical(library, ExtremeOf("8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:2");
+  EXPECT_EQ(Describe(*NumberRadical(library, ExtremeOf("-8"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-2");
+  EXPECT_EQ(Describe(*NumberRadical(library, ExtremeOf("6.25"), DoubleOf(2.0), 0)), "ext:2.5");
 }
 
 TEST_F(NumberOperations, TheLongOperationMayGiveNoAnswer) {
   XFuncLib& library = FuncLib();
-  const auto sum = library.NumberSummation(ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
+  const auto sum = NumberSummation(library, ExtremeOf("F", kDigitCapacity16), ExtremeOf("1"));
   EXPECT_EQ(sum->kind, __xnExtNumber);
   EXPECT_EQ(sum->xtNumber, nullptr);
 }
@@ -131,8 +132,8 @@ TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
   const int32_t saved = App().options.LogExact;
   App().options.LogExact = 3;
   library.LoadOptions();  // as at the start of a run
-  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("1000"), IntegerOf(kIntTypeInt, 2), 0)), "ext:9.965");
-  EXPECT_EQ(Describe(*library.NumberLogarifm(ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-0.301");
+  EXPECT_EQ(Describe(*NumberLogarifm(library, ExtremeOf("1000"), IntegerOf(kIntTypeInt, 2), 0)), "ext:9.965");
+  EXPECT_EQ(Describe(*NumberLogarifm(library, ExtremeOf("0.5"), IntegerOf(kIntTypeInt, 10), 0)), "ext:-0.301");
   // The number model's logarithm operator hands extreme operands over as well.
   XNumber left = ExtremeOf("1000");
   XNumber right = IntegerOf(kIntTypeInt, 2);
@@ -144,7 +145,7 @@ TEST_F(NumberOperations, ExtremeLogarithmsTakeTheLogarithmDriver) {
 
   // log_1 5 is infinite in doubles; computed again on extreme numbers, a base
   // of 1 is a calculation error with a zero answered.
-  const auto baseOne = library.NumberLogarifm(IntegerOf(kIntTypeInt, 5), IntegerOf(kIntTypeInt, 1), 0);
+  const auto baseOne = NumberLogarifm(library, IntegerOf(kIntTypeInt, 5), IntegerOf(kIntTypeInt, 1), 0);
   ASSERT_EQ(baseOne->kind, __xnExtNumber);
   ASSERT_NE(baseOne->xtNumber, nullptr);
   EXPECT_EQ(baseOne->xtNumber->sign, 0);
@@ -158,8 +159,8 @@ TEST_F(NumberOperations, PowersBeyondTheDoublesAreComputedOnExtremeNumbers) {
   const XNumber ten = IntegerOf(kIntTypeInt, 10);
   const XNumber big = IntegerOf(kIntTypeInt, 400);
   const std::string tenToThe400 = "ext:1" + std::string(400, '0');
-  EXPECT_EQ(Describe(*library.NumberExponent(ten, big, 0)), tenToThe400);
-  EXPECT_EQ(Describe(*library.NumberExponent(ExtremeOf("-1.5"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-3.375");
+  EXPECT_EQ(Describe(*NumberExponent(library, ten, big, 0)), tenToThe400);
+  EXPECT_EQ(Describe(*NumberExponent(library, ExtremeOf("-1.5"), IntegerOf(kIntTypeInt, 3), 0)), "ext:-3.375");
 
   // Through the operators: 10 ^ 400 overflows the doubles and is computed
   // again on extreme numbers.
@@ -190,7 +191,7 @@ TEST_F(NumberOperations, FractionalPowersAreRightToTheRootPrecision) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
-    const auto power = library.NumberExponent(ExtremeOf(c.base), ExtremeOf(c.exponent), 0);
+    const auto power = NumberExponent(library, ExtremeOf(c.base), ExtremeOf(c.exponent), 0);
     const std::string described = Describe(*power);
     const std::string expected = std::string("ext:") + c.digits;
     EXPECT_EQ(described.substr(0, expected.size()), expected) << described;

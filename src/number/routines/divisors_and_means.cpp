@@ -14,10 +14,11 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
-#include "funclib/number_results.h"
+#include "number/library_numbers.h"
+#include "number/number_results.h"
 #include "extnum/operation_context.h"
 #include "funclib/result_size.h"
-#include "funclib/whole_numbers.h"
+#include "number/routines/whole_numbers.h"
 #include "funclib/xfunclib.h"
 #include "kernel/division.h"
 #include "kernel/gcd.h"
@@ -73,7 +74,7 @@ std::unique_ptr<XNumber> GeometricMean(XFuncLib& library, const NumberList& list
   auto product = NewIntNumber(1);
   for (const auto& item : list) *product *= *item;
   const std::unique_ptr<XNumber> degree = NewIntNumber(count);
-  return library.NumberRadical(*product, *degree, 0);
+  return NumberRadical(library, *product, *degree, 0);
 }
 
 std::unique_ptr<XNumber> Gcd(const XNumber& a, const XNumber& b) {
@@ -116,7 +117,7 @@ std::unique_ptr<XNumber> Lcm(XFuncLib& library, const NumberList& list) {
     std::vector<kernel::Natural> items;
     uint64_t digits = 0;
     for (const auto& item : list) {
-      std::optional<kernel::Natural> magnitude = funclib_detail::WholeMagnitude(*item);
+      std::optional<kernel::Natural> magnitude = WholeMagnitude(*item);
       if (!magnitude) break;
       digits += funclib_detail::DigitsForBits(magnitude->BitLength(), kDigitCapacity10);
       items.push_back(std::move(*magnitude));
@@ -134,7 +135,7 @@ std::unique_ptr<XNumber> Lcm(XFuncLib& library, const NumberList& list) {
       // The search's candidate is an int; a multiple beyond the int range is
       // given exact, whatever the overflow settings.
       const bool beyondInt = !least->FitsUInt64() || least->ToUInt64() > std::numeric_limits<int32_t>::max();
-      return funclib_detail::WholeNumberOf(*least, beyondInt);
+      return WholeNumberOf(*least, beyondInt);
     }
   }
   auto result = NewIntNumber(1);

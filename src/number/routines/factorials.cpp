@@ -18,10 +18,11 @@
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
 #include "extnum/operation_context.h"
-#include "funclib/number_results.h"
+#include "number/library_numbers.h"
+#include "number/number_results.h"
 #include "funclib/operation_frame.h"
 #include "funclib/result_size.h"
-#include "funclib/whole_numbers.h"
+#include "number/routines/whole_numbers.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "kernel/division.h"
@@ -234,7 +235,7 @@ void RefuseFactorialProductBeyondMemory(const char* what, const XNumber& x, int6
 // numbers; doubles keep the loops of the number model, which answer doubles.
 std::optional<kernel::Natural> WholeCount(const XNumber& x) {
   if (x.kind == __xnDoubleNumber) return std::nullopt;
-  return funclib_detail::NonNegativeWhole(x);
+  return routines::NonNegativeWhole(x);
 }
 
 bool IsExtreme(const XNumber& x) { return x.kind == __xnExtNumber; }
@@ -256,7 +257,7 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
         return n;
       });
   if (!value) return NewIntNumber(0);
-  return funclib_detail::WholeNumberOf(*value, extreme);
+  return routines::WholeNumberOf(*value, extreme);
 }
 
 }  // namespace
@@ -284,39 +285,6 @@ double FactorialDouble(double x) {
   const double last = std::trunc(x);
   double product = 1.0;
   for (double factor = 2.0; factor <= last && std::isfinite(product); factor += 1.0) product *= factor;
-  return product;
-}
-
-std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
-  std::unique_ptr<ExtNumber> product = library.numberOps->Copy(&library.ExtOne());
-  if (library.numberOps->IsZero(&x)) return product;
-  // A whole x of 3 or more: x!, the product the loop makes, in the counter's
-  // base (below 3 the loop hands out a copy of the counter itself).
-  const std::optional<uint64_t> whole = funclib_detail::WholeValue(x);
-  if (whole && *whole >= 3) {
-    const uint64_t bits = kernel::FactorialBitsBound(*whole);
-    const int32_t baseCode = library.ExtZero().DigitCapacity;
-    funclib_detail::RefuseBitsBeyondMemory("The factorial", bits, baseCode);
-    const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
-    if (KernelRoadOn()) {
-      std::optional<DigitArray> factorial = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits,
-          [n = *whole, baseCode](funclib_detail::KernelSteps& steps) {
-            const kernel::Natural value = kernel::Factorial(n);
-            steps.Done(1);
-            return funclib_detail::DigitsOfNatural(value, baseCode);
-          });
-      if (!factorial) return product;  // the run was stopped: the product so far
-      return funclib_detail::ScaledNumber(std::move(*factorial), 0, 1, baseCode);
-    }
-  }
-  std::unique_ptr<ExtNumber> counter = library.numberOps->Copy(&library.ExtZero());
-  do {
-    library.numberOps->Increment(counter.get());
-    std::unique_ptr<ExtNumber> next = library.Multiplication(product.get(), counter.get(), OpFlagNone);
-    if (!next) break;  // the run was stopped: the product so far
-    product = std::move(next);
-  } while (!RunStopRequested() && library.numberOps->Compare(counter.get(), &x) == kExtLess);
   return product;
 }
 

@@ -12,7 +12,9 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
+#include "funclib/factorial.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
@@ -20,8 +22,6 @@ namespace routines {
 
 // 1 · 2 · … · c for the first integer c at or above x; 1 for x ≤ 1.
 std::unique_ptr<XNumber> Factorial(const XNumber& x);
-// x! of an extreme number; x ≤ 1 gives 1.
-std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x);
 // 1 · 2 · … · (integer part of x) in doubles: 1 below 2, infinity once the
 // product leaves the doubles, NaN for a NaN.
 double FactorialDouble(double x);

@@ -12,8 +12,9 @@
 #include "funclib/kernel_road.h"
 #include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
-#include "funclib/real_road.h"
+#include "number/routines/kernel_function.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/number_text.h"
 #include "runtime/trace_log.h"
@@ -71,7 +72,7 @@ XNumber LibraryE(const XFuncLib& library) {
   number.kind = __xnDoubleNumber;
   if (const auto e = library.EExtreme()) {
     number.fNumber = library.numberOps->ToDouble(e.get());
-  } else if (const auto script = library.ENumber()) {
+  } else if (const auto script = ENumber(library)) {
     script->ToDouble(number.fNumber);  // the same digits, cut one place later
   } else {
     throw std::logic_error("XFuncLib: the digits of e are not loaded");
@@ -100,11 +101,11 @@ std::unique_ptr<XNumber> Copy(XNumber* answer) { return std::make_unique<XNumber
 // NaN, as for the other functions there, not the logarithm's error value 0.
 std::unique_ptr<XNumber> LogE(XFuncLib& library, const XNumber& t) {
   if (t < 0) return NotANumber();
-  return library.NumberLogarifm(t, LibraryE(library), 0);
+  return NumberLogarifm(library, t, LibraryE(library), 0);
 }
 
 std::unique_ptr<XNumber> SquareRoot(XFuncLib& library, const XNumber& t) {
-  return library.NumberRadical(t, Integer(2), 0);
+  return NumberRadical(library, t, Integer(2), 0);
 }
 
 using kernel::TrigFunction;
@@ -119,7 +120,7 @@ std::optional<std::unique_ptr<XNumber>> OnKernels(XFuncLib& library, TrigFunctio
   const OperationScope operation(library);
   const bool inverse = f >= TrigFunction::kArcSinh;
   const int32_t kind = inverse ? 2 : 0;  // logarithm or division digits
-  return funclib_detail::KernelFunction(library, f, x, kind, inverse ? operation->LogExact : operation->DivExact,
+  return routines::KernelFunction(library, f, x, kind, inverse ? operation->LogExact : operation->DivExact,
                                         inverse ? kOperationLogarifm : kOperationExponent);
 }
 

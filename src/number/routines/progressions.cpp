@@ -11,7 +11,8 @@
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/number_results.h"
+#include "number/library_numbers.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"

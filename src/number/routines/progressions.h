@@ -13,6 +13,7 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {

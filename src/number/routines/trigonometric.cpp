@@ -15,8 +15,9 @@
 #include "funclib/kernel_road.h"
 #include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
-#include "funclib/real_road.h"
+#include "number/routines/kernel_function.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
 #include "runtime/number_text.h"
@@ -44,7 +45,7 @@ using kernel::TrigFunction;
 std::optional<std::unique_ptr<XNumber>> SeriesOnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
   if (!SeriesPath() || !funclib_detail::KernelRoadOn()) return std::nullopt;
   const bool inverse = f >= TrigFunction::kArcSin;
-  return funclib_detail::KernelFunction(library, f, x, 0, OperationScope()->DivExact,
+  return routines::KernelFunction(library, f, x, 0, OperationScope()->DivExact,
                                         inverse ? kOperationLogarifm : kOperationExponent);
 }
 
@@ -107,7 +108,7 @@ std::unique_ptr<XNumber> SeriesOrDouble(std::string_view function, const XNumber
 void MarkSeriesNumber(XNumber& number) { number.extremeOnOverflow = 1; }
 
 XNumber LibraryPi(const XFuncLib& library) {
-  const auto pi = library.PiNumber();
+  const auto pi = PiNumber(library);
   if (!pi) throw std::logic_error("XFuncLib: the digits of pi are not loaded");
   return XNumber(*pi);
 }

@@ -2,12 +2,13 @@
 // the median of a triangle and the factorial ratio of a list.
 
 #include "number/routines/factorials.h"
+#include "number/library_numbers.h"
 #include "script/builtins/aggregates.h"
 
 #include <new>
 #include <stdexcept>
 
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/values/operator_codes.h"
@@ -105,7 +106,7 @@ std::unique_ptr<XNumber> TriangleMedian(XFuncLib& library, const NumberList& lis
   r /= 4;
   XNumber two;
   two = 2;
-  return library.NumberRadical(r, two, 0);
+  return NumberRadical(library, r, two, 0);
 }
 
 double SumFactorialRatio(const XFuncLib& library, std::span<const ExtNumber* const> items) {

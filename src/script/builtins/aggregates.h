@@ -9,13 +9,26 @@
 // (parallel_reductions.cpp), on the calling thread otherwise or when no
 // worker could be borrowed.
 
+#include <array>
 #include <memory>
 #include <span>
 
+#include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+// The job data of a list reduction on the workers (parallel_reductions.cpp):
+// the pair a worker adds or multiplies (jobs 6 and 8), and its partial
+// result in item 0 while the round's workers combine (jobs 7 and 9); the last
+// worker of a round keeps the round total.
+class ReductionPair : public WorkerJobPayload {
+ public:
+  std::array<std::unique_ptr<XNumber>, 2> listOperands;
+  std::unique_ptr<XNumber> roundTotal;
+};
 
 class VariableArray;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "script/expr/equation_item.h"
 #include "script/values/script_error_reporter.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {

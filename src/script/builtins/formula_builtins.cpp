@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
-#include "funclib/number_results.h"
+#include "number/library_numbers.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/builtins/argument_values.h"
@@ -195,7 +196,7 @@ void PowBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!base) return;
   const std::unique_ptr<XNumber> exponent = call.NumberArgument(1);
   if (!exponent) return;
-  result.number = FuncLib().NumberExponent(*base, *exponent, 0);
+  result.number = NumberExponent(FuncLib(), *base, *exponent, 0);
 }
 
 // sizeof(a[i]): the first dimension of the array a, read without evaluating

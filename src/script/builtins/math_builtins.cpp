@@ -2,6 +2,7 @@
 // arrays of script values.
 
 #include "number/routines/rounding.h"
+#include "number/library_numbers.h"
 #include "script/builtins/math_builtins.h"
 
 #include <array>
@@ -13,7 +14,7 @@
 #include <string_view>
 
 #include "funclib/calculation_refused.h"
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "number/routines/hyperbolic.h"
@@ -281,14 +282,14 @@ void EqualBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<XNumber> b = call.NumberArgument(1);
   if (!b) return;
   if (call.Count() == 2) {
-    result.number = Code(FuncLib().Compare(*a, *b));
+    result.number = Code(CompareNumbers(FuncLib(), *a, *b));
     return;
   }
   const std::unique_ptr<XNumber> n = call.NumberArgument(2);
   if (!n) return;
   const std::optional<int32_t> digits = call.FittingInt(*n);
   if (!digits) return;
-  result.number = Code(FuncLib().CompareDigits(*a, *b, *digits));
+  result.number = Code(CompareNumberDigits(FuncLib(), *a, *b, *digits));
 }
 
 // Without an argument nothing is set: 0.

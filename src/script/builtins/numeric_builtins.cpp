@@ -4,7 +4,9 @@
 // list branch evaluates every argument once into a number list.
 
 #include "number/routines/divisors_and_means.h"
+#include "number/library_numbers.h"
 #include "number/routines/factorials.h"
+#include "number/routines/powers.h"
 #include "number/routines/progressions.h"
 #include "script/builtins/numeric_builtins.h"
 
@@ -14,7 +16,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/builtins/aggregates.h"
@@ -75,12 +77,12 @@ void ProgressionCall(BuiltinCall& call, BuiltinResult& result, Routine routine) 
 
 // A value or base of 0 or below is the library's calculation error.
 std::unique_ptr<XNumber> Logarithm(const XNumber& x, const XNumber& base) {
-  return Require(FuncLib().NumberLogarifm(x, base, 0));
+  return Require(NumberLogarifm(FuncLib(), x, base, 0));
 }
 
 // The library's e; its digits are loaded at start-up.
 std::shared_ptr<const XNumber> LibraryE() {
-  std::shared_ptr<const XNumber> e = FuncLib().ENumber();
+  std::shared_ptr<const XNumber> e = ENumber(FuncLib());
   if (!e) throw std::runtime_error("The digits of e are not loaded");
   return e;
 }
@@ -172,7 +174,7 @@ void FactorialMultiplyBranch(BuiltinCall& call, BuiltinResult& result) {
 
 void TetrationBranch(BuiltinCall& call, BuiltinResult& result) {
   TwoNumbers(call, result,
-             [](XFuncLib& lib, const XNumber& x, const XNumber& n) { return lib.Tetration(&x, &n, 0); });
+             [](XFuncLib& lib, const XNumber& x, const XNumber& n) { return routines::Tetration(&x, &n); });
 }
 
 void MultinomBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -232,7 +234,7 @@ void GeodBranch(BuiltinCall& call, BuiltinResult& result) {
 
 void RadBranch(BuiltinCall& call, BuiltinResult& result) {
   TwoNumbers(call, result,
-             [](XFuncLib& lib, const XNumber& x, const XNumber& n) { return lib.NumberRadical(x, n, 0); });
+             [](XFuncLib& lib, const XNumber& x, const XNumber& n) { return NumberRadical(lib, x, n, 0); });
 }
 
 void GmidBranch(BuiltinCall& call, BuiltinResult& result) {

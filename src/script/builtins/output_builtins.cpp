@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/clock.h"

@@ -13,6 +13,7 @@
 #include "extnum/operation_context.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "script/builtins/aggregates.h"
 #include "script/values/operator_codes.h"
@@ -24,13 +25,6 @@
 namespace orbenta {
 
 namespace {
-
-// The pair a worker adds or multiplies (jobs 6 and 8), and its partial
-// result in item 0 while the round's workers combine (jobs 7 and 9).
-class ReductionPair : public WorkerJobPayload {
- public:
-  std::array<std::unique_ptr<XNumber>, 2> listOperands;
-};
 
 XNumber* Operand(const WorkerRecord& record, int slot) {
   const ReductionPair* pair = PayloadOf<ReductionPair>(record);
@@ -48,7 +42,6 @@ void HandOutPair(WorkerRecord& record, std::unique_ptr<XNumber> first, std::uniq
   auto pair = std::make_unique<ReductionPair>();
   pair->listOperands = {std::move(first), std::move(second)};
   record.payload = std::move(pair);
-  record.combined.reset();
 }
 
 std::unique_ptr<XNumber> Combine(XNumber& a, XNumber& b, bool product) {
@@ -81,7 +74,7 @@ void MergePartner(WorkerJobContext& context, WorkerRecord& partner, bool product
 void KeepRoundTotal(WorkerJobContext& context) {
   XNumber* total = Operand(context.record, 0);
   if (total == nullptr) return;
-  context.record.combined = std::make_unique<XNumber>(*total);
+  PayloadOf<ReductionPair>(context.record)->roundTotal = std::make_unique<XNumber>(*total);
 }
 
 const PairMergeRule kSumRounds{
@@ -100,7 +93,7 @@ int32_t ReductionPairJob(WorkerJobContext& context) {
 }
 
 // Jobs 7 and 9: the round's partial results combined two by two; the last one
-// left goes to `combined`.
+// left is the round total.
 int32_t ReductionCombineJob(WorkerJobContext& context) {
   const bool product = context.record.job.load(std::memory_order_acquire) == kJobCombineProducts;
   return context.threads.PairMergeStep(context, product ? kProductRounds : kSumRounds);
@@ -158,7 +151,8 @@ std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& n
     const bool complete = batch.Wait() && !batch.Failed();
     // The round total: the first served worker, in borrowing order, that holds one.
     for (int i = 0; i < served && complete && !running; ++i) {
-      if (const XNumber* total = batch.Worker(i).combined.get()) running = std::make_unique<XNumber>(*total);
+      const ReductionPair* pair = PayloadOf<ReductionPair>(batch.Worker(i));
+      if (pair != nullptr && pair->roundTotal) running = std::make_unique<XNumber>(*pair->roundTotal);
     }
     for (int i = 0; i < served && complete; ++i) batch.Worker(i).ReleaseJobData();
     // A stopped run or a failed worker leaves no total: the run is ending.

@@ -13,7 +13,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/number_text.h"

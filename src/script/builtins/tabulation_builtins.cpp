@@ -13,6 +13,7 @@
 #include "extnum/operation_context.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/builtins/builtin_table.h"

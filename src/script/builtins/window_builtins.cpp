@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "funclib/number_results.h"
+#include "number/number_results.h"
 #include "number/number_record.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/script_windows.h"

@@ -33,7 +33,14 @@ struct MachineNumber;
 class VariableItem;
 class XNumber;
 class XVariable;
-struct WorkerListArgs;
+
+// Values handed to a formula's substitution (EquationItem::CalcValues), one
+// number per name; the numbers are borrowed.
+struct WorkerListArgs {
+  XNumber** items = nullptr;
+  XNumber** second = nullptr;
+  uint64_t count = 0;
+};
 
 // The error codes of an expression, kept in EquationItem::error. The reporter
 // writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,

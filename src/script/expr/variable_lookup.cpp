@@ -17,6 +17,7 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
@@ -86,7 +87,7 @@ std::unique_ptr<XVariable> ConstantValue(const std::string& name) {
   if (name == "pi" || name == "e") {
     const XFuncLib* library = FuncLibInstance();
     if (library == nullptr) return nullptr;
-    const std::shared_ptr<const XNumber> constant = name == "pi" ? library->PiNumber() : library->ENumber();
+    const std::shared_ptr<const XNumber> constant = name == "pi" ? PiNumber(*library) : ENumber(*library);
     if (!constant) return nullptr;
     auto value = std::make_unique<XVariable>();
     value->number = std::make_unique<XNumber>();
@@ -114,7 +115,7 @@ std::unique_ptr<XVariable> ConstantValue(const std::string& name) {
 bool IsConstant(const std::string& name) {
   if (name == "pi" || name == "e") {
     const XFuncLib* library = FuncLibInstance();
-    return library != nullptr && (name == "pi" ? library->PiNumber() : library->ENumber()) != nullptr;
+    return library != nullptr && (name == "pi" ? PiNumber(*library) : ENumber(*library)) != nullptr;
   }
   bool found = false;
   EquationItem::GetColorConstant(name, found);

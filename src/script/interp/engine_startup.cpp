@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "kernel/memory.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -132,8 +133,8 @@ bool InitCalculationEngine() {
   kernel::InstallMemoryFunctions(&ThrowOutOfMemory);
 
   // The library's own start-up: the run's digit base, worker pool and lock slots, trace buffers, shared
-  // constants, tables, pi and e, digit products.
-  return app.library->Init(false);
+  // constants, tables, pi and e, digit products; the settings then reach pi and e.
+  return StartLibrary(*app.library);
 }
 
 bool LoadCalculationEngineMessages() {

@@ -14,6 +14,7 @@
 
 #include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "number/operation_test_support.h"
 
@@ -63,7 +64,7 @@ inline bool LongDivisionAvailable(XFuncLib& library) {
   const std::unique_ptr<XNumber> a = NumberFrom("1000000000000");
   const std::unique_ptr<XNumber> b = NumberFrom("2");
   try {
-    library.NumberDivide(*a, *b, 0, 0);
+    NumberDivide(library, *a, *b, 0, 0);
     return true;
   } catch (const LongOperationUnavailable&) {
     return false;

@@ -13,6 +13,7 @@
 
 #include "builtin_test_support.h"
 #include "funclib/calculation_refused.h"
+#include "number/library_numbers.h"
 #include "number/routines/divisors_and_means.h"
 #include "number/routines/factorials.h"
 #include "number/routines/progressions.h"
@@ -286,7 +287,7 @@ TEST_F(NumericRoutineTest, ExtremeFactorial) {
   };
   for (const Case& c : cases) {
     const std::unique_ptr<ExtNumber> x = ops().FromText(c.x, kDigitCapacity10);
-    const std::unique_ptr<ExtNumber> result = routines::ExtFactorial(library_, *x);
+    const std::unique_ptr<ExtNumber> result = ExtFactorial(library_, *x);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(ops().ToText(result.get(), true), c.expected) << c.x;
   }

@@ -12,6 +12,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/thread_test_support.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "script/builtins/aggregates.h"
 #include "script/values/variable_array.h"
@@ -134,7 +135,9 @@ TEST_F(ReductionsOnWorkers, ArraysPassOverElementsWithoutNumbers) {
 TEST_F(ReductionsOnWorkers, AResultLeftInAWorkerIsNotTaken) {
   UseWorkers(4);
   for (const auto& record : library_.Workers()->Pool().workers) {
-    record->combined = NumberOf("1000");
+    auto stale = std::make_unique<ReductionPair>();
+    stale->roundTotal = NumberOf("1000");
+    record->payload = std::move(stale);
   }
   for (const auto& record : library_.Workers()->Pool().workers) record->jobId = 0;
   EXPECT_EQ(Totals({"1", "2", "3"})[0], "6");

@@ -14,6 +14,7 @@
 #include "funclib/xfunclib.h"
 #include "kernel/memory.h"
 #include "kernel/power.h"
+#include "number/library_numbers.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "runtime/alloc_strategy.h"
@@ -255,8 +256,8 @@ TEST_F(EngineStartup, WithoutAnOptionsFileTheBuiltInOptionsStartTheProgram) {
   App().options.Load(false, where);
   EXPECT_EQ(App().options.simplenum, "primes.txt");
   ASSERT_TRUE(InitCalculationEngine());
-  ASSERT_TRUE(FuncLibInstance()->PiNumber());
-  EXPECT_EQ(FuncLibInstance()->PiNumber()->xtNumber->rightL, 1000u);
+  ASSERT_TRUE(PiNumber(*FuncLibInstance()));
+  EXPECT_EQ(PiNumber(*FuncLibInstance())->xtNumber->rightL, 1000u);
   fs::remove(where.UserCopy());
 }
 

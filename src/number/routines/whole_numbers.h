@@ -10,7 +10,7 @@
 #include "kernel/natural.h"
 #include "number/number_record.h"
 
-namespace orbenta::funclib_detail {
+namespace orbenta::routines {
 
 // |x| when x is a whole number: an int, a finite double without fraction, or
 // an extreme number whose fraction digits are all 0 (without exponent part or
@@ -28,4 +28,4 @@ std::optional<kernel::Natural> NonNegativeWhole(const XNumber& x);
 // whatever its size.
 std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme = false);
 
-}  // namespace orbenta::funclib_detail
+}  // namespace orbenta::routines

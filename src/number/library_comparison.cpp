@@ -1,4 +1,4 @@
-// XFuncLib::Compare and XFuncLib::CompareDigits: three-way comparisons of two
+// CompareNumbers and CompareNumberDigits: three-way comparisons of two
 // numbers of any kinds, whole or at a number of fraction digits.
 
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "extnum/exponent_value.h"
-#include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
@@ -63,25 +63,25 @@ void CutAfterFractionDigit(const ExtNumberOperation& ops, ExtNumber& number, int
 
 }  // namespace
 
-uint8_t XFuncLib::Compare(const XNumber& a, const XNumber& b) {
+uint8_t CompareNumbers(const XFuncLib& library, const XNumber& a, const XNumber& b) {
   if (a.kind == __xnExtNumber || b.kind == __xnExtNumber) {
     const auto x = AsExtreme(a);
     const auto y = AsExtreme(b);
-    return numberOps->Compare(x.get(), y.get());
+    return library.numberOps->Compare(x.get(), y.get());
   }
   if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) return CompareIntegers(a, b);
   return CompareDoubles(AsDouble(a), AsDouble(b));
 }
 
-uint8_t XFuncLib::CompareDigits(const XNumber& a, const XNumber& b, int32_t n) {
+uint8_t CompareNumberDigits(const XFuncLib& library, const XNumber& a, const XNumber& b, int32_t n) {
   if (a.kind == __xnExtNumber || b.kind == __xnExtNumber) {
     const auto x = AsExtreme(a);
     const auto y = AsExtreme(b);
     if (n > 0) {
-      CutAfterFractionDigit(*numberOps, *x, n);
-      CutAfterFractionDigit(*numberOps, *y, n);
+      CutAfterFractionDigit(*library.numberOps, *x, n);
+      CutAfterFractionDigit(*library.numberOps, *y, n);
     }
-    return numberOps->Compare(x.get(), y.get());
+    return library.numberOps->Compare(x.get(), y.get());
   }
   if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) return CompareIntegers(a, b);
   const double scale = std::pow(10.0, n);

@@ -1,4 +1,4 @@
-// Operations on number-model values: the long operation on the extreme forms
+// The library's operations on number-model values: the long operation on the extreme forms
 // of the operands when either is an extreme number; otherwise (power, root and
 // logarithm) the double result, computed again on extreme numbers when its
 // text shows an infinity ("1.#INF", "-1.#INF"; a NaN is kept).
@@ -13,6 +13,7 @@
 #include "funclib/long_operation_seam.h"
 #include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
@@ -84,49 +85,49 @@ std::unique_ptr<XNumber> InDoublesFirst(const XNumber& x, const XNumber& y, Doub
 
 }  // namespace
 
-std::unique_ptr<XNumber> XFuncLib::NumberSummation(const XNumber& x, const XNumber& y) {
-  const OperationScope operation(*this);
-  return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Summation(a, b, OpFlagNone); });
+std::unique_ptr<XNumber> NumberSummation(XFuncLib& library, const XNumber& x, const XNumber& y) {
+  const OperationScope operation(library);
+  return OnExtremeForms(x, y, [&library](const ExtNumber* a, const ExtNumber* b) { return library.Summation(a, b, OpFlagNone); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberSubtraction(const XNumber& x, const XNumber& y) {
-  const OperationScope operation(*this);
-  return OnExtremeForms(x, y, [this](const ExtNumber* a, const ExtNumber* b) { return Subtraction(a, b); });
+std::unique_ptr<XNumber> NumberSubtraction(XFuncLib& library, const XNumber& x, const XNumber& y) {
+  const OperationScope operation(library);
+  return OnExtremeForms(x, y, [&library](const ExtNumber* a, const ExtNumber* b) { return library.Subtraction(a, b); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberMultiplication(const XNumber& x, const XNumber& y) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> NumberMultiplication(XFuncLib& library, const XNumber& x, const XNumber& y) {
+  const OperationScope operation(library);
   return OnExtremeForms(x, y,
-                        [this](const ExtNumber* a, const ExtNumber* b) { return Multiplication(a, b, OpFlagNone); });
+                        [&library](const ExtNumber* a, const ExtNumber* b) { return library.Multiplication(a, b, OpFlagNone); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberDivide(const XNumber& x, const XNumber& y, int32_t precision,
-                                                int32_t flags) {
-  const OperationScope operation(*this);
-  return OnExtremeForms(x, y, [this, precision, flags](const ExtNumber* a, const ExtNumber* b) {
-    return LongOperationSeam::Divide(*this, a, b, precision, flags, 0);
+std::unique_ptr<XNumber> NumberDivide(XFuncLib& library, const XNumber& x, const XNumber& y, int32_t precision,
+                                      int32_t flags) {
+  const OperationScope operation(library);
+  return OnExtremeForms(x, y, [&library, precision, flags](const ExtNumber* a, const ExtNumber* b) {
+    return LongOperationSeam::Divide(library, a, b, precision, flags, 0);
   });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberExponent(const XNumber& x, const XNumber& y, int32_t hint) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> NumberExponent(XFuncLib& library, const XNumber& x, const XNumber& y, int32_t hint) {
+  const OperationScope operation(library);
   return InDoublesFirst(
       x, y, [](double a, double b) { return std::pow(a, b); },
-      [this, hint](const ExtNumber* a, const ExtNumber* b) { return LongOperationSeam::Exponent(*this, a, b, hint); });
+      [&library, hint](const ExtNumber* a, const ExtNumber* b) { return LongOperationSeam::Exponent(library, a, b, hint); });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberRadical(const XNumber& x, const XNumber& n, int32_t resume) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> NumberRadical(XFuncLib& library, const XNumber& x, const XNumber& n, int32_t resume) {
+  const OperationScope operation(library);
   const int32_t precision = operation->RadExact;
   return InDoublesFirst(
       x, n, [](double a, double degree) { return degree == 2.0 ? std::sqrt(a) : std::pow(a, 1.0 / degree); },
-      [this, precision, resume](const ExtNumber* a, const ExtNumber* degree) {
-        return LongOperationSeam::Radical(*this, a, degree, precision, resume);
+      [&library, precision, resume](const ExtNumber* a, const ExtNumber* degree) {
+        return LongOperationSeam::Radical(library, a, degree, precision, resume);
       });
 }
 
-std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumber& base, int32_t resume) {
-  const OperationScope operation(*this);
+std::unique_ptr<XNumber> NumberLogarifm(XFuncLib& library, const XNumber& x, const XNumber& base, int32_t resume) {
+  const OperationScope operation(library);
   // Only a number above 0 has a logarithm, and only to a base above 0: the
   // error value, and the error reported on the statement's line. (While the
   // run stops, every comparison is false and the operation ends by itself.)
@@ -139,15 +140,15 @@ std::unique_ptr<XNumber> XFuncLib::NumberLogarifm(const XNumber& x, const XNumbe
     // A calculation error ends the run, as the library's others do.
     RequestRunStop();
     ReportCalculationRecord(kErrorRecordCalculationError,
-                            MessageText(badBase ? kMessageLogarithmBase : kMessageLogarithmOfZero).c_str(),
-                            currentLine.load(std::memory_order_relaxed), nullptr, 0);
+                            library.MessageText(badBase ? kMessageLogarithmBase : kMessageLogarithmOfZero).c_str(),
+                            library.currentLine.load(std::memory_order_relaxed), nullptr, 0);
     return errorValue;
   }
   const int32_t precision = operation->LogExact;
   return InDoublesFirst(
       x, base, [](double a, double b) { return std::log(a) / std::log(b); },
-      [this, precision, resume](const ExtNumber* a, const ExtNumber* b) {
-        return LongOperationSeam::Logarifm(*this, a, b, precision, resume);
+      [&library, precision, resume](const ExtNumber* a, const ExtNumber* b) {
+        return LongOperationSeam::Logarifm(library, a, b, precision, resume);
       });
 }
 

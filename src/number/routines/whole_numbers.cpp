@@ -1,4 +1,4 @@
-#include "funclib/whole_numbers.h"
+#include "number/routines/whole_numbers.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@
 #include "extnum/operation_context.h"
 #include "settings/app_context.h"
 
-namespace orbenta::funclib_detail {
+namespace orbenta::routines {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::optional<kernel::Natural> WholeMagnitude(const XNumber& x) {
       for (uint64_t i = 0; i < number.rightL; ++i) {
         if (number.right[i].value != 0) return std::nullopt;
       }
-      return IntegerNatural(number);
+      return funclib_detail::IntegerNatural(number);
     }
     default:
       return std::nullopt;
@@ -67,9 +67,9 @@ std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme) {
       return number;
     }
   }
-  const std::unique_ptr<ExtNumber> digits = IntegerNumber(n, RunningDigitCapacity());
+  const std::unique_ptr<ExtNumber> digits = funclib_detail::IntegerNumber(n, RunningDigitCapacity());
   XNumber::AssignNumber(number.get(), digits.get(), kArgExtNumber, false);
   return number;
 }
 
-}  // namespace orbenta::funclib_detail
+}  // namespace orbenta::routines
