@@ -111,6 +111,25 @@ TEST_F(LibraryStartup, PiAndEKeepTheirCountOfDigits) {
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
+TEST_F(LibraryStartup, EachLibraryKeepsItsOwnScriptConstants) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  App().options.ExpCount = 3;
+  auto first = Start();
+  App().options.PiCount = 5;
+  auto second = Start();
+  // Read in turns: each library's pi is the one it made.
+  for (int round = 0; round < 2; ++round) {
+    double a = 0;
+    double b = 0;
+    PiNumber(*first)->ToDouble(a);
+    PiNumber(*second)->ToDouble(b);
+    EXPECT_DOUBLE_EQ(a, 3.141) << "round " << round;
+    EXPECT_DOUBLE_EQ(b, 3.14159) << "round " << round;
+  }
+}
+
 TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
   // The digit loops: the kernels compute what the file lacks.
   WriteData("pi.txt", "3.14");

@@ -104,6 +104,30 @@ TEST(NumberText, LeadingIntsAreReadAsAtoiReadsThemAndNeverOverflow) {
   }
 }
 
+TEST(NumberText, ShortTextsReadAsDoublesAndOthersAsExtremeNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;  // none: an extreme number
+  };
+  const Case cases[] = {
+      {"3.1415926", 3.1415926},   // nine characters
+      {"3.14159265", std::nullopt},  // ten
+      {" -2.5", -2.5},
+      {"1e305", 1e305},
+      {"1e306", std::nullopt},    // the exponent limit
+      {"1e-306", std::nullopt},
+      {"99999e305", std::nullopt},  // short, but beyond the double range
+      {"1e-305", 1e-305},
+      {"1E5e2", 1e5},             // two exponent marks: no exponent counts
+      {"abc", 0.0},
+      {"--5", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShortNumberTextValue(c.text), c.value);
+  }
+}
+
 TEST(NumberText, ExponentTextsAreWrittenOutInFull) {
   struct Case {
     const char* text;
