@@ -11,9 +11,13 @@
 #   3. script speed, whole processes: orbenta-run against bc, gp and Python 3 on the
 #      same small programs (loops, recursion, calls, arrays, the sieve, texts,
 #      start-up) in paired starts, and the peak memory of Orbenta on an array,
-#      long loops, a script of ten million bytes and the sieve.
+#      long loops, a script of ten million bytes and the sieve;
+#   4. in process: the graph page's three graphs sampled through the expression
+#      engine and drawn, in both drawing modes (bench_graph_sampling; left out
+#      when the desktop program is not built).
 #
 # bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--skip-kernel] [--skip-numbers] [--skip-scripts]
+#                  [--skip-graphs]
 #   --build DIR      the build folder (default: build), built here when needed
 #   --timeout S      longest wait for one process (default 120); a process that
 #                    takes longer is shown as ">S" and its result is not checked
@@ -22,6 +26,7 @@
 #   --skip-kernel    leave out table 1
 #   --skip-numbers   leave out table 2
 #   --skip-scripts   leave out table 3
+#   --skip-graphs    leave out table 4
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +36,7 @@ repeat=3
 kernel_table=1
 number_table=1
 script_table=1
+graph_table=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -39,6 +45,7 @@ while [ $# -gt 0 ]; do
     --skip-kernel) kernel_table=0; shift ;;
     --skip-numbers) number_table=0; shift ;;
     --skip-scripts) script_table=0; shift ;;
+    --skip-graphs) graph_table=0; shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -295,4 +302,16 @@ mkdir -p "$work/plain/Orbenta" "$work/plain-config" "$work/scripts"
 cp Data/options.xml "$work/plain/Orbenta/options.xml"
 XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
   python3 bench/script_speed.py "$work/scripts" "$build/bin/orbenta-run" "$repeat" "$timeout_s"
+fi
+
+# ---- Table 4: the graph page's graphs, in process
+if [ "$graph_table" = 1 ]; then
+  if cmake --build "$build" --target bench_graph_sampling >/dev/null 2>&1; then
+    echo
+    echo "The graph page's graphs (x from -10 to 10 on its 914 x 515 plane), each sampled and drawn, median of 5:"
+    "$build/bin/bench_graph_sampling" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+      sed -n '/^Benchmark/,$p' | grep -v -e '_mean' -e '_stddev' -e '_cv'
+  else
+    echo "bench_graph_sampling is not built (the desktop program is left out of $build)."
+  fi
 fi
