@@ -427,7 +427,7 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
   if (expression.frozenSerial != 0) {
     // The whole expression's list is evaluated once per evaluation of it.
     const CompiledExpression* kept =
-        &list == expression.elements.get() ? expression.FormForEvaluation() : expression.KeptForm();
+        &list == expression.elements.Built() ? expression.FormForEvaluation() : expression.KeptForm();
     if (kept != nullptr) {
       list_ = kept->Of(list);
       if (list_ != nullptr) return;

@@ -24,8 +24,8 @@ EquationItem::EquationItem(const EquationItem& other) : CXAllocator() {
 EquationItem& EquationItem::operator=(const EquationItem& other) {
   if (this == &other) return *this;
   // Built in full before anything changes, so a failed copy leaves this item as it was.
-  auto copy = std::make_unique<EquationElementList>();
-  if (other.elements) *copy = *other.elements;
+  std::unique_ptr<EquationElementList> copy = other.elements.Copy();
+  if (!copy) copy = std::make_unique<EquationElementList>();
   std::string newText = other.text;
   std::string newText2 = other.text2;
   std::string newText3 = other.text3;
@@ -61,8 +61,8 @@ void EquationItem::Freeze() {
   static std::atomic<uint64_t> lastSerial{0};
   Thaw();
   frozenSerial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (!elements || elements.Pack()) return;
   // The sequences stop growing: they keep no room to grow.
-  if (!elements) return;
   std::vector<EquationElementList*> pending{elements.get()};
   while (!pending.empty()) {
     EquationElementList* list = pending.back();
@@ -80,6 +80,18 @@ void EquationItem::Freeze() {
       }
     }
   }
+}
+
+const EquationElementList* EquationItem::ListToEvaluate(std::unique_ptr<EquationElementList>& once) {
+  if (const EquationElementList* built = elements.Built()) return built;
+  if (!elements) return nullptr;
+  // Built once for the first evaluation, as the compiled form is: a long
+  // script's straight lines keep only their packed trees.
+  if (frozenSerial != 0 && !evaluatedOnce_.exchange(true, std::memory_order_acq_rel)) {
+    once = elements.BuildOnce();
+    return once.get();
+  }
+  return elements.get();
 }
 
 int EquationItem::GetLanguageId() const { return ExpressionMessagesEntry(); }

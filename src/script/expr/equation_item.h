@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/expr/element_store.h"
 #include "script/expr/equation_element.h"
 
 namespace orbenta {
@@ -323,7 +324,7 @@ class EquationItem : public CXAllocator {
   // ---- Fields
 
   uint8_t windowCreated = 0;  // a script window was made while this expression was evaluated
-  std::unique_ptr<EquationElementList> elements;  // null until parsed or built
+  ElementStore elements;  // null until parsed or built; a frozen statement's is packed
   std::string text2;  // spare text: copied and released, never filled
   std::string text;   // the source text
   std::string text3;  // spare text, as text2
@@ -338,8 +339,15 @@ class EquationItem : public CXAllocator {
 
   // Declares the element tree finished (a statement of a parsed script), so
   // the evaluation may keep what it learns of the tree between evaluations;
-  // the tree's sequences give back the room they kept for growing.
+  // the tree is packed (element_store.h), or, where it cannot be, its
+  // sequences give back the room they kept for growing.
   void Freeze();
+  // The list an evaluation of the whole expression reduces: the element
+  // list; at the first evaluation of a packed tree that has not been built,
+  // a list built for that evaluation alone, held by `once`. Counts the
+  // evaluation as FormForEvaluation does when it builds one. Null without
+  // elements.
+  const EquationElementList* ListToEvaluate(std::unique_ptr<EquationElementList>& once);
   // The compiled form of a frozen expression (compiled_lists.h), made at its
   // first use. Giving the expression another tree (assignment, a parse, a
   // simplification, the formula algebra in place) unfreezes it and drops

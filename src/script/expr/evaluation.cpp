@@ -495,12 +495,14 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* 
   return EvaluateList(*this, *list).TakeItem();
 }
 
-EvalValue EvaluateExpression(EquationItem& expression) {
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
   Trace("EquationItem: CalcEquation: init");
   try {
-    if (!expression.elements) return {};
+    std::unique_ptr<EquationElementList> once;
+    if (list == nullptr) list = expression.ListToEvaluate(once);
+    if (list == nullptr) return {};
     Trace("EquationItem: CalcEquation: start");
-    EvalValue result = EvaluateList(expression, *expression.elements);
+    EvalValue result = EvaluateList(expression, *list);
     Trace("EquationItem: CalcEquation: finish");
     return result;
   } catch (const std::bad_alloc&) {
@@ -522,9 +524,9 @@ namespace {
 // appended to t's text where it stands. The item road copies t out and the
 // joined text back in, with the same result. False, with nothing done, for
 // anything else.
-bool AppendsTextInPlace(EquationItem& expression) {
-  if (!expression.elements || !expression.elements->items) return false;
-  const ElementSequence& e = *expression.elements->items;
+bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& list) {
+  if (!list.items) return false;
+  const ElementSequence& e = *list.items;
   if (e.size() != 5 || !e[0] || !e[1] || !e[2] || !e[3] || !e[4]) return false;
   const EquationElement& target = *e[0];
   const EquationElement& added = *e[4];
@@ -541,7 +543,7 @@ bool AppendsTextInPlace(EquationItem& expression) {
       !literal->value->text) {
     return false;
   }
-  const CompiledExpression* form = expression.FormForEvaluation();
+  const CompiledExpression* form = &list == expression.elements.Built() ? expression.FormForEvaluation() : nullptr;
   const NameId id = form != nullptr ? form->Root()->operands.front().id : InternName(target.name);
   return AppendVariableText(expression, id, target.name, *literal->value->text) == VariableTable::Access::kDone;
 }
@@ -551,8 +553,10 @@ bool AppendsTextInPlace(EquationItem& expression) {
 void EquationItem::CalcStatement() {
   // The lines of the trace log follow the reduction's steps, which the
   // append in place leaves out.
-  if (HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this)) return;
-  EvaluateExpression(*this);
+  std::unique_ptr<EquationElementList> once;
+  const EquationElementList* list = ListToEvaluate(once);
+  if (list != nullptr && HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this, *list)) return;
+  EvaluateExpression(*this, list);
 }
 
 namespace {

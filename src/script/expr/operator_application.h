@@ -107,8 +107,9 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
 // Reduces a list to its value (evaluation.cpp); EquationItem::CalcFunc is
 // this with the value made an item.
 EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list);
-// CalcEquation's evaluation, with its value as the evaluation holds it.
-EvalValue EvaluateExpression(EquationItem& expression);
+// CalcEquation's evaluation, with its value as the evaluation holds it; of
+// `list` when given (what EquationItem::ListToEvaluate gave).
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr);
 
 namespace expr_detail {
 extern std::atomic<EvaluationRoad> gEvaluationRoad;
