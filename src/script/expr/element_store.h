@@ -4,8 +4,9 @@
 // unique_ptr<EquationElementList>.
 //
 // A frozen statement's tree may be packed (Pack): its elements become one
-// block of words, names by their ids and number literals by their bits, and
-// the tree of separate objects goes. The block never changes afterwards. The
+// block of bytes, names by their ids and number literals by their values,
+// and the tree of separate objects goes; a short statement's block is kept
+// in the store itself. The block never changes afterwards. The
 // tree is built again from it when something reads the elements (get, ->, *)
 // and kept from then on; a copy and the statement's first evaluation build
 // a tree of their own (BuildOnce) and leave the block as it is. A tree that
@@ -37,11 +38,11 @@ class ElementStore {
   operator std::unique_ptr<EquationElementList>() && {
     get();
     std::unique_ptr<EquationElementList> list(tree_.exchange(nullptr, std::memory_order_acq_rel));
-    packed_.reset();
+    DropBlock();
     return list;
   }
 
-  explicit operator bool() const noexcept { return Built() != nullptr || packed_ != nullptr; }
+  explicit operator bool() const noexcept { return Built() != nullptr || Packed(); }
   // The list, built from the packed block now when it has not been. Several
   // threads may ask at once.
   EquationElementList* get() const;
@@ -61,14 +62,21 @@ class ElementStore {
   // Replaces the built list by its packed block when the block can say all
   // of it; false, with the list kept, otherwise.
   bool Pack();
-  bool Packed() const noexcept { return packed_ != nullptr; }
-  // The words of the packed block; 0 without one.
-  size_t PackedWords() const noexcept;
+  bool Packed() const noexcept { return Holding() != kHoldsNothing; }
 
  private:
+  enum : uint8_t { kHoldsNothing = 0, kHoldsInPlace = 1, kHoldsOnHeap = 2 };
+  // A block this short (a short statement's) is kept in place.
+  static constexpr size_t kInPlace = 23;
+
+  uint8_t Holding() const noexcept { return bytes_[kInPlace]; }
+  const uint8_t* Block() const noexcept;
+  void DropBlock() noexcept;
+
   mutable std::atomic<EquationElementList*> tree_{nullptr};
-  // The packed block: its length in words, then the words. Only read.
-  std::unique_ptr<const uint32_t[]> packed_;
+  // The packed block, only read: in place, or a pointer to it on the heap;
+  // the last byte says which.
+  alignas(uint8_t*) uint8_t bytes_[kInPlace + 1] = {};
 };
 
 }  // namespace orbenta

@@ -71,6 +71,32 @@ enum EquationBracketKind : int32_t {
 
 using TokenList = std::vector<std::string>;
 
+// A text that is nearly always empty, kept in a pointer's room: nothing is
+// allocated for an empty one.
+class SpareText {
+ public:
+  SpareText() noexcept = default;
+  SpareText(const SpareText& other) : text_(other.empty() ? nullptr : std::make_unique<std::string>(*other.text_)) {}
+  SpareText& operator=(const SpareText& other) {
+    if (this != &other) *this = other.view();
+    return *this;
+  }
+  SpareText(SpareText&&) noexcept = default;
+  SpareText& operator=(SpareText&&) noexcept = default;
+  SpareText& operator=(std::string_view text) {
+    text_ = text.empty() ? nullptr : std::make_unique<std::string>(text);
+    return *this;
+  }
+
+  bool empty() const noexcept { return !text_ || text_->empty(); }
+  std::string_view view() const noexcept { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const noexcept { return view(); }
+  friend bool operator==(const SpareText& a, std::string_view b) noexcept { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
 // Installs the expression engine's formula algebra for the values
 // (formula_algebra.h) unless one is installed; done by the first expression.
 void InstallExpressionFormulaAlgebra();
@@ -323,19 +349,21 @@ class EquationItem : public CXAllocator {
 
   // ---- Fields
 
-  uint8_t windowCreated = 0;  // a script window was made while this expression was evaluated
+  // A script holds an expression for every statement: the fields are laid
+  // out without gaps.
   ElementStore elements;  // null until parsed or built; a frozen statement's is packed
-  std::string text2;  // spare text: copied and released, never filled
+  SpareText text2;    // spare text: copied and released, never filled
   std::string text;   // the source text
-  std::string text3;  // spare text, as text2
+  SpareText text3;    // spare text, as text2
   FunctionScope* scope = nullptr;  // the user function whose names the expression sees; not owned
   int32_t line = 0;   // the script line the expression came from
   int32_t error = 0;  // EquationErrorCode of the last failed parse or evaluation step
-  uint8_t parsed = 0;  // set when SetEquation completes
   // Set by Freeze: a number no other expression ever had, telling that the
   // element tree stays as it is from then on; 0 while it may change. A copy
   // starts unfrozen.
   uint64_t frozenSerial = 0;
+  uint8_t windowCreated = 0;  // a script window was made while this expression was evaluated
+  uint8_t parsed = 0;  // set when SetEquation completes
 
   // Declares the element tree finished (a statement of a parsed script), so
   // the evaluation may keep what it learns of the tree between evaluations;
@@ -397,11 +425,11 @@ class EquationItem : public CXAllocator {
   void Thaw();
   const CompiledExpression& CompileNow();
 
-  // Made once by Compiled(); several threads may ask for it at once.
-  std::atomic<CompiledExpression*> compiled_{nullptr};
   // The frozen expression has been evaluated whole once (FormForEvaluation).
   std::atomic<bool> evaluatedOnce_{false};
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
+  // Made once by Compiled(); several threads may ask for it at once.
+  std::atomic<CompiledExpression*> compiled_{nullptr};
   const BracketMap* brackets_ = nullptr;   // the map of the tokens being parsed, during SetEquation
 };
 
