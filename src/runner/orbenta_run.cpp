@@ -175,7 +175,7 @@ int Stopped() {
 }
 
 int RunScriptFile(const std::filesystem::path& path) {
-  const std::optional<std::string> bytes = ReadScriptFile(path);
+  std::optional<std::string> bytes = ReadScriptFile(path);
   if (interrupted.load()) return Stopped();
   if (!bytes) return kExitCouldNotRun;
 
@@ -208,6 +208,7 @@ int RunScriptFile(const std::filesystem::path& path) {
 
   auto record = std::make_unique<ScriptRunRecord>();
   std::optional<std::u16string> text = AnsiToWideInLines(*bytes, [] { return interrupted.load(); });
+  bytes.reset();  // the run reads the record's text
   if (!text) {
     ReleaseCalculationEngine();
     return Stopped();

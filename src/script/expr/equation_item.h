@@ -430,7 +430,8 @@ class EquationItem : public CXAllocator {
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
   // Made once by Compiled(); several threads may ask for it at once.
   std::atomic<CompiledExpression*> compiled_{nullptr};
-  const BracketMap* brackets_ = nullptr;   // the map of the tokens being parsed, during SetEquation
+  // The map of the tokens SetEquation is parsing on this thread.
+  static thread_local const BracketMap* brackets_;
 };
 
 }  // namespace orbenta

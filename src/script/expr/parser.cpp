@@ -71,6 +71,8 @@ struct EquationItem::BracketMap {
   int32_t depth = 0;  // the deepest nesting, all kinds together
 };
 
+thread_local const EquationItem::BracketMap* EquationItem::brackets_ = nullptr;
+
 void EquationItem::ParseError(int32_t code) {
   if (parseError_ == kEquationNoError) parseError_ = code;
   SetError(code);
@@ -114,18 +116,19 @@ int EquationItem::SetEquation(std::string_view source) {
     parsed = 1;
     return 1;
   }
+  const BracketMap* outer = brackets_;
   brackets_ = &map;
   WalkEnd end = WalkEnd::kCompleted;
   try {
     if (!tokens.empty()) end = WalkTokens(tokens, 0, tokens.size() - 1, *elements, 0);
   } catch (const ParseStopped&) {
-    brackets_ = nullptr;
+    brackets_ = outer;
     return stopped();
   } catch (...) {
-    brackets_ = nullptr;
+    brackets_ = outer;
     throw;
   }
-  brackets_ = nullptr;
+  brackets_ = outer;
   if (end == WalkEnd::kUnknownFunction) return 0;
   text = std::move(newText);
   if (PowerTooLarge()) return 0;

@@ -461,7 +461,7 @@ bool BodyRun::Run() {
       if (Stopped()) break;
       if (library_.ParkWhilePaused()) break;
       ScriptItem* item = (*list_)[index_].get();
-      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text);
+      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : std::string(item->text.view()));
       Step step = Step::kNext;
       try {
         step = Dispatch(*item);

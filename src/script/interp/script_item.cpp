@@ -23,12 +23,12 @@ ScriptItem::ScriptItem() = default;
 ScriptItem::~ScriptItem() = default;
 
 ScriptItem::ScriptItem(const ParsedItem& parsed)
-    : delimiter(parsed.delimiter),
-      keywords(parsed.keywords),
+    : keywords(parsed.keywords),
+      delimiter(parsed.delimiter),
       kind(parsed.kind),
-      line(parsed.line),
       include(parsed.include),
-      text(parsed.text) {
+      line(parsed.line) {
+  text = parsed.text;
   if (parsed.expression) expression = std::make_unique<EquationItem>(*parsed.expression);
   for (const std::unique_ptr<EquationItem>& part : parsed.expressions) {
     expressions.push_back(std::make_unique<EquationItem>(*part));
@@ -38,13 +38,13 @@ ScriptItem::ScriptItem(const ParsedItem& parsed)
 
 ScriptItem::ScriptItem(ParsedItem&& parsed)
     : expression(std::move(parsed.expression)),
-      delimiter(parsed.delimiter),
       keywords(std::move(parsed.keywords)),
       expressions(std::move(parsed.expressions)),
+      delimiter(parsed.delimiter),
       kind(parsed.kind),
-      line(parsed.line),
       include(parsed.include),
-      text(std::move(parsed.text)) {
+      line(parsed.line) {
+  text = parsed.text;
   FreezeExpressions();
 }
 

@@ -116,28 +116,29 @@ class ScriptItem : public CXAllocator {
   bool IsLoop() const;   // do, for, while
   bool IsBlockStatement() const;  // do, for, while, if, else, switch
 
+  // A script holds one for every statement: the fields are laid out without gaps.
   std::unique_ptr<EquationItem> expression;  // a statement's expression
-  int32_t delimiter = 0;
   std::vector<int32_t> keywords;
   std::vector<std::unique_ptr<EquationItem>> expressions;
+  int32_t delimiter = 0;
   int32_t kind = kItemStatement;
-  int32_t line = 0;
   // do, for, while, if, else, switch: the statements of the block, or the one
   // statement the keyword controls.
   std::vector<std::unique_ptr<ScriptItem>> children;
   ScriptInclude* include = nullptr;  // `include`: the record (owned by the library)
-  std::string text;
+  SpareText text;  // the parsed item's text, for the execution log
+  int32_t line = 0;
 
   // Freezes the expressions (EquationItem::Freeze).
   void FreezeExpressions();
 
   // Linker state.
-  uint8_t blockOpened = 0;  // a "{" opened the block
-  uint8_t blockClosed = 0;  // the "}" of a `do` block came; the `do` waits for its `while`
   int32_t openBrace = -1;   // positions of the block's braces in the parsed list
   int32_t closeBrace = -1;
   int32_t nestedOpened = 0;  // inner "{" and "}" met while the statement was open
   int32_t nestedClosed = 0;
+  uint8_t blockOpened = 0;  // a "{" opened the block
+  uint8_t blockClosed = 0;  // the "}" of a `do` block came; the `do` waits for its `while`
 };
 
 }  // namespace orbenta

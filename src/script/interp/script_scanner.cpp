@@ -66,7 +66,13 @@ constexpr int32_t kErrorParameterType = 3;
 }  // namespace
 
 std::vector<std::string> SplitScriptLines(std::string_view text, const std::function<bool()>& stopRequested) {
-  std::vector<std::string> lines;
+  const std::vector<std::string_view> views = SplitScriptLineViews(text, stopRequested);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string_view> SplitScriptLineViews(std::string_view text,
+                                                   const std::function<bool()>& stopRequested) {
+  std::vector<std::string_view> lines;
   if (text.empty()) return lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   // A script of a million lines takes a while to split: a stop is looked for
@@ -124,7 +130,7 @@ ScriptScanner::ScriptScanner(ScriptLibrary& library, ScriptInclude* include)
 
 bool ScriptScanner::Scan(std::string_view text) {
   const auto stopped = [this] { return library_.stop.load(std::memory_order_relaxed) != 0; };
-  lines_ = SplitScriptLines(text, stopped);
+  lines_ = SplitScriptLineViews(text, stopped);
   if (stopped()) {
     ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
     return false;

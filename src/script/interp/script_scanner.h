@@ -24,6 +24,9 @@ class ScriptLibrary;
 // removed, so CR LF and LF texts number their lines alike. An empty text has
 // no line. Only the lines split so far once `stopRequested` answers true.
 std::vector<std::string> SplitScriptLines(std::string_view text, const std::function<bool()>& stopRequested = {});
+// The same lines as views of the text.
+std::vector<std::string_view> SplitScriptLineViews(std::string_view text,
+                                                   const std::function<bool()>& stopRequested = {});
 
 // Copies characters of `source` from `position` to the end of `destination`
 // and advances `position`. Copying stops at the end of the source or before a
@@ -80,11 +83,11 @@ class ScriptScanner {
   void SkipPast(char character);
   // Moves onto the next `character` of the line; to the line's end when there is none.
   void SkipTo(char character);
-  const std::string& Line() const { return lines_[line_]; }
+  std::string_view Line() const { return lines_[line_]; }
 
   ScriptLibrary& library_;
   ScriptInclude* include_;
-  std::vector<std::string> lines_;
+  std::vector<std::string_view> lines_;  // views of the text being scanned
   std::size_t line_ = 0;       // the line being scanned
   std::size_t position_ = 0;   // in that line
   std::string buffer_;         // the statement being collected, without blanks outside strings
