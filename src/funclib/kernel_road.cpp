@@ -117,6 +117,9 @@ uint64_t DigitsForBits(uint64_t bits, int32_t baseCode) noexcept {
 bool DigitsFitInMemory(uint64_t digits) noexcept {
   uint64_t bytes = 0;
   if (__builtin_mul_overflow(digits, kBytesPerResultDigit, &bytes)) return false;
+  // Below the large-block size every machine has room: small operations, a
+  // graph's samples among them, read no system figures.
+  if (bytes < kLargeBlockBytes) return MemoryAvailableFor(bytes);
   const platform::MemoryStatus status = platform::QueryMemoryStatus();
   const uint64_t memory = status.totalPageFile != 0 ? status.totalPageFile : status.totalPhysical;
   if (memory != 0 && bytes > memory) return false;
