@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -72,32 +73,85 @@ void XFuncLib::InitTables() {
   }
 }
 
-bool XFuncLib::LoadSimpleNumbers() {
+namespace {
+
+std::string SimpleNumberPath() {
   const std::filesystem::path folder = App().programFolder / "Data" / "simplenums";
-  const std::string path = Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
-  const platform::BoundedRead file = platform::ReadFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
+  return Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
+}
+
+// Whether the file can be used at all: a file that cannot be read or is empty shows the file
+// helper's box (for one it cannot open) and the missing-file box.
+bool SimpleNumberFileUsable(const std::string& path, const platform::BoundedRead& file) {
   const bool tooLarge = file.problem == platform::ReadProblem::kTooLarge;
   // The file helper's own box says why a file cannot be read.
   if (!file && !tooLarge) ReadWholeFile(path);
-  if ((!file && !tooLarge) || (file && file.bytes.empty())) {
+  if ((!file && !tooLarge) || (file && file.size == 0)) {
     platform::ShowMessageBox(kSimpleNumbersMissing, kSimpleNumbersCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
     return false;
   }
-  ClearSimpleNumbers();
-  std::optional<PrimeTableFault> fault = file ? ReadPrimeLines(file.bytes, simpleNumbers) : OversizedPrimeFile();
-  // A start-up stopped while the table was read ends without a word.
+  return true;
+}
+
+void ReportDamagedPrimeTable(const PrimeTableFault& fault) {
+  const std::string shown = "Data/simplenums/" + App().options.simplenum;
+  const std::string below = std::to_string(kComputedPrimesBelow);
+  platform::ShowMessageBox("The prime table " + shown + " is damaged (" + fault.english + "); the primes below " +
+                               below + " are computed instead.\r\nТаблица простых чисел " + shown + " повреждена (" +
+                               fault.russian + "); вместо неё вычисляются простые числа меньше " + below + ".",
+                           kSimpleNumbersCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
+}
+
+// The lines of the file into `lines`, or the computed primes after a report; false when a stop
+// ended the reading. A list read is never empty.
+bool ReadSimpleNumbers(const platform::BoundedRead& file, std::vector<std::string>& lines) {
+  lines.clear();
+  std::optional<PrimeTableFault> fault = file ? ReadPrimeLines(file.bytes, lines) : OversizedPrimeFile();
+  // A reading stopped by the run ends without a word.
   if (fault && RunStopRequested()) return false;
   if (fault) {
-    const std::string shown = "Data/simplenums/" + App().options.simplenum;
-    const std::string below = std::to_string(kComputedPrimesBelow);
-    platform::ShowMessageBox("The prime table " + shown + " is damaged (" + fault->english + "); the primes below " +
-                                 below + " are computed instead.\r\nТаблица простых чисел " + shown + " повреждена (" +
-                                 fault->russian + "); вместо неё вычисляются простые числа меньше " + below + ".",
-                             kSimpleNumbersCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
-    simpleNumbers = PrimesBelow(kComputedPrimesBelow);
+    ReportDamagedPrimeTable(*fault);
+    lines = PrimesBelow(kComputedPrimesBelow);
   }
   return true;
+}
+
+// Guards the list between the start-up's check and its first reading.
+std::mutex simpleNumbersMutex;
+
+}  // namespace
+
+bool XFuncLib::LoadSimpleNumbers() {
+  const std::string path = SimpleNumberPath();
+  const platform::BoundedRead file = platform::ReadFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
+  if (!SimpleNumberFileUsable(path, file)) return false;
+  return ReadSimpleNumbers(file, simpleNumbers);
+}
+
+bool CheckSimpleNumberFile(XFuncLib& library) {
+  const std::string path = SimpleNumberPath();
+  const platform::BoundedRead file = platform::ProbeFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
+  if (!SimpleNumberFileUsable(path, file)) return false;
+  std::lock_guard lock(simpleNumbersMutex);
+  library.simpleNumbers.clear();
+  // Too large: said now, as a file that cannot be used at all is.
+  return file || ReadSimpleNumbers(file, library.simpleNumbers);
+}
+
+const std::vector<std::string>& SimpleNumbers(XFuncLib& library) {
+  std::lock_guard lock(simpleNumbersMutex);
+  if (!library.simpleNumbers.empty()) return library.simpleNumbers;
+  const platform::BoundedRead file =
+      platform::ReadFileWithin(AnsiPathToFileSystem(SimpleNumberPath()), kPrimeFileLimit);
+  if (file || file.problem == platform::ReadProblem::kTooLarge) {
+    ReadSimpleNumbers(file, library.simpleNumbers);
+  } else {
+    // Gone or unreadable since the start-up.
+    ReportDamagedPrimeTable({file.Reason(), "его не удаётся прочитать"});
+    library.simpleNumbers = PrimesBelow(kComputedPrimesBelow);
+  }
+  return library.simpleNumbers;
 }
 
 void XFuncLib::ClearSimpleNumbers() { simpleNumbers.clear(); }

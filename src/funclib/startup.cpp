@@ -11,6 +11,7 @@
 
 #include "funclib/constant_digits.h"
 #include "funclib/kernel_road.h"
+#include "funclib/prime_table.h"
 #include "funclib/xfunclib.h"
 #include "platform/bounded_read.h"
 #include "platform/folders.h"
@@ -109,7 +110,7 @@ bool XFuncLib::Init(bool /*flag*/) {
   InitTables();
   RegisterFunctionNames();
   RegisterColorNames();
-  if (!LoadSimpleNumbers()) return false;
+  if (!CheckSimpleNumberFile(*this)) return false;
 
   const std::optional<std::string> piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
   if (!piText) {

@@ -19,6 +19,28 @@ BoundedRead Problem(ReadProblem problem, int error, uint64_t limit) {
   return read;
 }
 
+// The file opened for reading after its checks, or the problem (fd -1).
+BoundedRead OpenWithin(const std::filesystem::path& path, uint64_t limit, int& fd) {
+  fd = -1;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    // A file below something that is no folder does not exist either.
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return Problem(missing ? ReadProblem::kMissing : ReadProblem::kUnreadable, error, limit);
+  }
+  if (S_ISDIR(info.st_mode)) return Problem(ReadProblem::kNotAFile, EISDIR, limit);
+  if (!S_ISREG(info.st_mode)) return Problem(ReadProblem::kNotAFile, 0, limit);
+  if (static_cast<uint64_t>(info.st_size) > limit) return Problem(ReadProblem::kTooLarge, 0, limit);
+
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Problem(ReadProblem::kUnreadable, errno, limit);
+  BoundedRead opened;
+  opened.limit = limit;
+  opened.size = static_cast<uint64_t>(info.st_size);
+  return opened;
+}
+
 }  // namespace
 
 std::string BoundedRead::Reason() const {
@@ -32,25 +54,20 @@ std::string BoundedRead::Reason() const {
   return {};
 }
 
-BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    const int error = errno;
-    // A file below something that is no folder does not exist either.
-    const bool missing = error == ENOENT || error == ENOTDIR;
-    return Problem(missing ? ReadProblem::kMissing : ReadProblem::kUnreadable, error, limit);
-  }
-  if (S_ISDIR(info.st_mode)) return Problem(ReadProblem::kNotAFile, EISDIR, limit);
-  if (!S_ISREG(info.st_mode)) return Problem(ReadProblem::kNotAFile, 0, limit);
-  if (static_cast<uint64_t>(info.st_size) > limit) return Problem(ReadProblem::kTooLarge, 0, limit);
+BoundedRead ProbeFileWithin(const std::filesystem::path& path, uint64_t limit) {
+  int fd = -1;
+  BoundedRead probe = OpenWithin(path, limit, fd);
+  if (fd >= 0) ::close(fd);
+  return probe;
+}
 
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Problem(ReadProblem::kUnreadable, errno, limit);
-  BoundedRead read;
-  read.limit = limit;
+BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
+  int fd = -1;
+  BoundedRead read = OpenWithin(path, limit, fd);
+  if (fd < 0) return read;
   // Read straight into the text: callers may run on threads with little stack.
   constexpr size_t kChunk = 65536;
-  read.bytes.reserve(static_cast<size_t>(info.st_size) + kChunk);
+  read.bytes.reserve(static_cast<size_t>(read.size) + kChunk);
   for (;;) {
     const size_t held = read.bytes.size();
     read.bytes.resize(held + kChunk);

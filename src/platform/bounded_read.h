@@ -20,6 +20,7 @@ struct BoundedRead {
   ReadProblem problem = ReadProblem::kNone;
   int error = 0;             // the system's error number, for kUnreadable
   uint64_t limit = 0;        // the bound the file was read within
+  uint64_t size = 0;         // the file's size when it was opened
 
   explicit operator bool() const { return problem == ReadProblem::kNone; }
   // Why the file was not read, as a user reads it: "the file does not exist", "it is a folder",
@@ -31,5 +32,9 @@ struct BoundedRead {
 // before anything is read, and again while reading, so a file that grows meanwhile (or one that
 // reports no size) never makes the reader take more than `limit` bytes.
 BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit);
+
+// The checks of ReadFileWithin without the reading: the problem a read would meet before its first
+// byte (the file is opened and closed), and the file's size. The bytes stay empty.
+BoundedRead ProbeFileWithin(const std::filesystem::path& path, uint64_t limit);
 
 }  // namespace orbenta::platform

@@ -17,6 +17,7 @@ constexpr uint32_t kLoadSampleMs = 1;
 std::atomic<int32_t> logicalProcessorCount{kInitialLogicalProcessors};
 std::atomic<uint32_t> cpuFrequencyMhz{0};
 std::atomic<double> systemCpuLoad{0.0};
+std::atomic<bool> systemCpuLoadMeasured{false};
 
 }  // namespace
 
@@ -66,9 +67,13 @@ int32_t MeasureSystemCpuLoad() {
     load = std::clamp(1.0 - idle / total, 0.0, 1.0);
   }
   systemCpuLoad.store(load, std::memory_order_relaxed);
+  systemCpuLoadMeasured.store(true, std::memory_order_relaxed);
   return static_cast<int32_t>(load * 100.0);
 }
 
-double SystemCpuLoadFraction() { return systemCpuLoad.load(std::memory_order_relaxed); }
+double SystemCpuLoadFraction() {
+  if (!systemCpuLoadMeasured.load(std::memory_order_relaxed)) MeasureSystemCpuLoad();
+  return systemCpuLoad.load(std::memory_order_relaxed);
+}
 
 }  // namespace orbenta

@@ -39,6 +39,7 @@ uint32_t CpuFrequencyMhz();
 // processor times 1 ms apart; the load is also kept as a fraction
 // (SystemCpuLoadFraction). 0 when the samples show no time passing.
 int32_t MeasureSystemCpuLoad();
+// The load kept by the last measurement; the first call measures when none was made.
 double SystemCpuLoadFraction();
 
 }  // namespace orbenta

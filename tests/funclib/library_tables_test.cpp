@@ -6,7 +6,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
@@ -215,6 +217,78 @@ TEST_F(LibraryTables, AnAbsurdlyLargePrimeTableIsRefusedUnread) {
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 16777216 bytes)"), std::string::npos)
       << boxes_->Boxes()[0].text;
+}
+
+// The start-up looks at the file only; its lines are read, checked and reported when the list is
+// first asked for, once.
+TEST_F(LibraryTables, TheStartUpChecksTheFileAndTheLinesAreReadWhenFirstAsked) {
+  WriteSimpleNumbers("primes.txt", "2\r\n3\r\n5\r\n");
+  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  EXPECT_TRUE(library_.simpleNumbers.empty());
+  EXPECT_EQ(SimpleNumbers(library_), (std::vector<std::string>{"2", "3", "5"}));
+
+  WriteSimpleNumbers("primes.txt", "2\r\n3\r\n4\r\n");
+  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  EXPECT_TRUE(boxes_->Boxes().empty());
+  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_).back(), "999983");
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_EQ(boxes_->Boxes()[0].text.rfind("The prime table Data/simplenums/primes.txt is damaged (line 3 is not a prime)", 0),
+            0u)
+      << boxes_->Boxes()[0].text;
+
+  // A file gone since the start-up is said once too.
+  boxes_->Clear();
+  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  fs::remove(folder_.path() / "Data" / "simplenums" / "primes.txt");
+  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("is damaged (the file does not exist)"), std::string::npos)
+      << boxes_->Boxes()[0].text;
+}
+
+// What the start-up's check refuses, it refuses as the whole reading does, at once.
+TEST_F(LibraryTables, TheStartUpCheckRefusesMissingEmptyAndOversizedFiles) {
+  for (const char* name : {"missing.txt", "empty.txt"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
+    App().options.simplenum = name;
+    boxes_->Clear();
+    EXPECT_FALSE(CheckSimpleNumberFile(library_));
+    ASSERT_FALSE(boxes_->Boxes().empty());
+    EXPECT_EQ(boxes_->Boxes().back().text, "Cannot load Simple Number file. Program exit");
+  }
+  WriteSimpleNumbers("huge.txt", "2\n");
+  fs::resize_file(folder_.path() / "Data" / "simplenums" / "huge.txt", kPrimeFileLimit + 1);
+  boxes_->Clear();
+  EXPECT_TRUE(CheckSimpleNumberFile(library_));
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 16777216 bytes)"), std::string::npos);
+  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  EXPECT_EQ(boxes_->Boxes().size(), 1u);
+}
+
+class SimpleNumbersOnThreads : public LibraryTables {};
+
+// Threads that ask at once get one reading: the same list and one report.
+TEST_F(SimpleNumbersOnThreads, ThreadsThatAskFirstTogetherReadTheTableOnce) {
+  WriteSimpleNumbers("primes.txt", PrimesTable(999979, "999981"));
+  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  constexpr int kThreads = 4;
+  std::latch start(kThreads);
+  std::vector<size_t> sizes(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      sizes[static_cast<size_t>(i)] = SimpleNumbers(library_).size();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(sizes, std::vector<size_t>(kThreads, 78498u));
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("line 78497 is not a prime"), std::string::npos);
 }
 
 TEST(PrimeTable, PrimalityAgreesWithASieve) {

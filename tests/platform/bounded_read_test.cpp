@@ -46,7 +46,15 @@ TEST(BoundedRead, AFileIsReadWholeWithinItsBoundAndEveryOtherThingSaysWhy) {
     EXPECT_EQ(read.problem, c.problem);
     EXPECT_EQ(read.Reason(), c.reason);
     EXPECT_TRUE(read.bytes.empty());
+    // A probe meets the same problem without reading.
+    const BoundedRead probe = ProbeFileWithin(c.path, c.limit);
+    EXPECT_EQ(probe.problem, c.problem);
+    EXPECT_EQ(probe.Reason(), c.reason);
   }
+  const BoundedRead probe = ProbeFileWithin(file, 100);
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe.size, 100u);
+  EXPECT_TRUE(probe.bytes.empty());
   // A file that reports no size is still read only within the bound.
   read = ReadFileWithin("/proc/self/status", 10);
   EXPECT_EQ(read.problem, ReadProblem::kTooLarge);

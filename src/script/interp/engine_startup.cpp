@@ -215,7 +215,6 @@ EngineStart StartEngine(AppContext& app) {
   app.tickLoops = MeasureTimerTickLoops();
   app.tickLoopsTotal = int64_t{LogicalProcessorCount()} * app.tickLoops;
   GlobalCpuThrottle().SetThreshold(app.tickLoopsTotal);
-  MeasureSystemCpuLoad();
 
   const std::optional<std::string> languageFile =
       app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "LanguageFile");
