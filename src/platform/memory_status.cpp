@@ -107,14 +107,7 @@ MemoryStatus QueryMemoryStatus() {
   return status;
 }
 
-// The kernel's own high-water mark (VmHWM), without opening /proc: a power asks for it each time.
-uint64_t PeakResidentBytes() {
-  rusage usage{};
-  if (::getrusage(RUSAGE_SELF, &usage) == 0 && usage.ru_maxrss > 0) {
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-  }
-  return StatusField("VmHWM:");
-}
+uint64_t PeakResidentBytes() { return StatusField("VmHWM:"); }
 
 uint64_t ResidentBytes() { return StatusField("VmRSS:"); }
 

@@ -32,6 +32,7 @@
 #include "script/expr/machine_program.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
+#include "script/values/name_ids.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
@@ -503,6 +504,9 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
     if (list == nullptr) return {};
     Trace("EquationItem: CalcEquation: start");
     EvalValue result = EvaluateList(expression, *list);
+    // A tree built for this evaluation goes now: a variable's name the value
+    // carries must not point into it.
+    if (once != nullptr && result.held && result.name != nullptr) result.name = &InternedName(*result.name);
     Trace("EquationItem: CalcEquation: finish");
     return result;
   } catch (const std::bad_alloc&) {

@@ -17,14 +17,8 @@ struct TransparentHash {
 
 class NameRegistry {
  public:
-  NameId Intern(std::string_view name) {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = ids_.find(name); found != ids_.end()) return found->second;
-    const NameId id = static_cast<NameId>(ids_.size()) + 1;
-    const auto added = ids_.emplace(std::string(name), id).first;
-    texts_.push_back(&added->first);  // nodes of the map never move
-    return id;
-  }
+  NameId Intern(std::string_view name) { return Entry(name).second; }
+  const std::string& Kept(std::string_view name) { return Entry(name).first; }
 
   std::string_view Text(NameId id) {
     const std::lock_guard lock(mutex_);
@@ -33,6 +27,15 @@ class NameRegistry {
   }
 
  private:
+  const std::pair<const std::string, NameId>& Entry(std::string_view name) {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = ids_.find(name); found != ids_.end()) return *found;
+    const NameId id = static_cast<NameId>(ids_.size()) + 1;
+    const auto added = ids_.emplace(std::string(name), id).first;
+    texts_.push_back(&added->first);  // nodes of the map never move
+    return *added;
+  }
+
   std::mutex mutex_;  // guards ids_
   std::unordered_map<std::string, NameId, TransparentHash, std::equal_to<>> ids_;
   std::vector<const std::string*> texts_;  // guarded by mutex_; the text of id i + 1 at i
@@ -48,5 +51,7 @@ NameRegistry& Registry() {
 NameId InternName(std::string_view name) { return Registry().Intern(name); }
 
 std::string_view NameText(NameId id) { return Registry().Text(id); }
+
+const std::string& InternedName(std::string_view name) { return Registry().Kept(name); }
 
 }  // namespace orbenta

@@ -7,6 +7,7 @@
 // that looking a variable up is an index, not a search.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orbenta {
@@ -21,5 +22,9 @@ NameId InternName(std::string_view name);
 // The text of a name's id; empty for kNoNameId and an id never given. The
 // text stays where it is for the life of the process. Any thread.
 std::string_view NameText(NameId id);
+
+// The name's own text kept by the registry, where it stays for the life of
+// the process: for a reference that must outlive the text it was read from.
+const std::string& InternedName(std::string_view name);
 
 }  // namespace orbenta
