@@ -6,6 +6,7 @@
 #include "number/number_record.h"
 #include "script/builtins/builtin_call.h"
 #include "script/expr/equation_item.h"
+#include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 
 namespace orbenta::graph {
@@ -18,11 +19,12 @@ std::unique_ptr<XNumber> FormulaFunction::Evaluate(const XNumber& x) {
   if (!Drawable()) return nullptr;
   ++samples_;
   capture_.Clear();
-  std::unique_ptr<VariableItem> item;
+  BoundFormula::Value value;
   {
     const platform::ScopedFailureCapture capture(capture_);
     try {
-      item = record_.equation->CalcValue(record_.variable, x);
+      if (!bound_) bound_ = std::make_unique<BoundFormula>(*record_.equation, record_.variable);
+      value = bound_->At(x);
     } catch (const std::exception& error) {
       capture_.Fail(error.what());
     }
@@ -31,11 +33,19 @@ std::unique_ptr<XNumber> FormulaFunction::Evaluate(const XNumber& x) {
     if (firstError_.empty()) firstError_ = capture_.Text();
     return nullptr;
   }
-  const XNumber* number = NumberOfItem(item.get());
-  if (number == nullptr || number->marked != 0) return nullptr;
-  if (number->kind == __xnDoubleNumber && !std::isfinite(number->fNumber)) return nullptr;
+  std::unique_ptr<XNumber> y;
+  if (value.held) {
+    if (value.number.kind == __xnDoubleNumber && !std::isfinite(value.number.real)) return nullptr;
+    y = std::make_unique<XNumber>();
+    value.number.AssignTo(*y);
+  } else {
+    const XNumber* number = NumberOfItem(value.item.get());
+    if (number == nullptr || number->marked != 0) return nullptr;
+    if (number->kind == __xnDoubleNumber && !std::isfinite(number->fNumber)) return nullptr;
+    y = std::make_unique<XNumber>(*number);
+  }
   ++valued_;
-  return std::make_unique<XNumber>(*number);
+  return y;
 }
 
 }  // namespace orbenta::graph

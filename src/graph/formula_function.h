@@ -1,7 +1,8 @@
 #pragma once
 
 // A graph record's formula evaluated for the sampler, on the thread that
-// samples. Each sample is evaluated under a failure capture: a sample that
+// samples: the formula is compiled once, with its variable bound to the
+// sample's number (BoundFormula). Each sample is evaluated under a failure capture: a sample that
 // fails (a division by zero, a built-in's error, a user function that
 // recurses without end) gives no value and keeps its error to itself, so the
 // script's run, its report and the other samples are untouched.
@@ -12,6 +13,7 @@
 
 #include "graph/graph_sampler.h"
 #include "platform/failure_capture.h"
+#include "script/expr/bound_formula.h"
 
 namespace orbenta::graph {
 
@@ -31,6 +33,7 @@ class FormulaFunction : public GraphFunction {
 
  private:
   const GraphRecord& record_;
+  std::unique_ptr<BoundFormula> bound_;  // made at the first sample
   platform::FailureCapture capture_;
   int64_t samples_ = 0;
   int64_t valued_ = 0;

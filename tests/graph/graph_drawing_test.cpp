@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -15,7 +16,15 @@
 #include <vector>
 
 #include "funclib/xfunclib.h"
+#include "number/number_record.h"
+#include "platform/failure_capture.h"
+#include "script/builtins/builtin_call.h"
+#include "script/values/graph_point.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+#include "graph/formula_function.h"
 #include "graph/graph_plotter.h"
+#include "graph/graph_sampler.h"
 #include "graph/graph_test_support.h"
 #include "graph/plane_painter.h"
 #include "script/expr/function_calls.h"
@@ -246,6 +255,101 @@ TEST_F(FormulaGraphs, AGraphWithoutValueIsToldOncePerRunAndFormulaNotAtEveryRedr
   ASSERT_TRUE(plotter_.RestartUpdateThread());
   Draw(kDrawingModeGdiPlus);
   EXPECT_EQ(Failures().size(), 4u);
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// A formula evaluated by a substitution of its own at every sample, under a failure capture.
+class SubstitutedFormula : public GraphFunction {
+ public:
+  explicit SubstitutedFormula(const GraphRecord& record) : record_(record) {}
+
+  std::unique_ptr<XNumber> Evaluate(const XNumber& x) override {
+    ++samples;
+    platform::FailureCapture failure;
+    std::unique_ptr<VariableItem> item;
+    {
+      const platform::ScopedFailureCapture capture(failure);
+      try {
+        item = record_.equation->CalcValue(record_.variable, x);
+      } catch (const std::exception& error) {
+        failure.Fail(error.what());
+      }
+    }
+    const XNumber* number = failure.Failed() ? nullptr : NumberOfItem(item.get());
+    if (number == nullptr || number->marked != 0) return nullptr;
+    if (number->kind == __xnDoubleNumber && !std::isfinite(number->fNumber)) return nullptr;
+    ++valued;
+    return std::make_unique<XNumber>(*number);
+  }
+
+  int64_t samples = 0;
+  int64_t valued = 0;
+
+ private:
+  const GraphRecord& record_;
+};
+
+// The positions and the x and y of each kept point, as bits: equal lines have equal ones.
+std::vector<uint32_t> LineBits(const GraphRecord& record) {
+  std::vector<uint32_t> bits;
+  for (const PixelPoint& pixel : record.pixelPoints) {
+    bits.push_back(std::bit_cast<uint32_t>(pixel.x));
+    bits.push_back(std::bit_cast<uint32_t>(pixel.y));
+  }
+  for (const std::unique_ptr<GraphPoint>& point : record.points) {
+    for (const XNumber* number : {point->x.get(), point->y.get()}) {
+      std::string text = "none";
+      if (number != nullptr) number->GetValue(text);
+      for (const char c : text) bits.push_back(static_cast<uint8_t>(c));
+      bits.push_back(number != nullptr ? static_cast<uint32_t>(number->kind) : 99u);
+    }
+  }
+  return bits;
+}
+
+TEST_F(FormulaGraphs, EverySampleIsTheValueASubstitutionGivesForIt) {
+  VariableItem three;
+  three.value = std::make_unique<XVariable>();
+  *three.value = 3;
+  script_.globals.AddItem("a", &three);
+  const char* formulas[] = {"sin(x) * 3", "x ^ 2 / 4 - 5", "1 / x",     "x^0.5 * 5",
+                            "a * x - 1",  "1/(x - x)",     "abs(x) - a"};
+  // 120 by 90 pixels, x from -10 to 10: drawn, then drawn again over the points it saved in
+  // extreme numbers, which the formula computes by substitution itself.
+  GraphView view;
+  view.xMin = -10.0;
+  view.xMax = 10.0;
+  view.yMin = -7.5;
+  view.yMax = 7.5;
+  const GraphMapping mapping(view, 120, 90);
+  const std::atomic<bool> stop{false};
+  for (const char* formula : formulas) {
+    GraphRecord compiled;
+    compiled.equation = std::make_unique<EquationItem>();
+    compiled.equation->SetEquation(formula);
+    compiled.variable = "x";
+    GraphRecord substituted;
+    substituted.CopyFrom(compiled);
+    for (const bool save : {false, true, true}) {
+      SamplingSettings settings;
+      settings.spacing = 0.5;
+      settings.savePoints = save;
+      settings.extremeNumbers = save;
+      FormulaFunction function(compiled);
+      SubstitutedFormula reference(substituted);
+      for (auto [record, f] : {std::pair<GraphRecord*, GraphFunction*>{&compiled, &function},
+                               std::pair<GraphRecord*, GraphFunction*>{&substituted, &reference}}) {
+        record->pixelPoints.clear();
+        GraphSampler(mapping, settings, stop, *record, *f).Sample();
+      }
+      if (!save) {
+        EXPECT_GT(reference.samples, 0) << formula;
+      }
+      EXPECT_EQ(function.Samples(), reference.samples) << formula << " saving " << save;
+      EXPECT_EQ(function.Valued(), reference.valued) << formula << " saving " << save;
+      EXPECT_EQ(LineBits(compiled), LineBits(substituted)) << formula << " saving " << save;
+    }
+  }
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 

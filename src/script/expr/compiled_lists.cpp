@@ -216,6 +216,13 @@ void CompiledExpression::MarkLists() {
   }
 }
 
+CompiledOperand* CompiledExpression::MachineLiteralAt(const EquationElementList& list, size_t position) {
+  const CompiledList* found = Of(list);
+  if (found == nullptr || position >= found->operands.size()) return nullptr;
+  CompiledOperand& operand = lists_[static_cast<size_t>(found - lists_.data())].operands[position];
+  return operand.kind == OperandForm::kMachineLiteral ? &operand : nullptr;
+}
+
 uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   // The lists in the order they are found, each after its parent, with how
   // its facts reach the parent's; made without recursion, since brackets may
@@ -446,6 +453,10 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
 ListForm::~ListForm() {
   if (made_) tMadeForm = previous_;
 }
+
+LentForm::LentForm(const CompiledExpression& form) : previous_(tMadeForm) { tMadeForm = &form; }
+
+LentForm::~LentForm() { tMadeForm = previous_; }
 
 const EquationElementList* BlockValueList(const EquationElement& element) {
   if (!element.items) return nullptr;

@@ -22,6 +22,7 @@
 // several threads and nested evaluations share it.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -153,6 +154,10 @@ class CompiledExpression {
   // finds it at once: only for the form of a frozen expression, whose tree
   // belongs to it alone.
   void MarkLists();
+  // The operand of the machine literal at `position` of `list`; null for
+  // anything else. Only for a form whose tree its owner alone evaluates: the
+  // owner that changes the literal's number sets the operand's to match.
+  CompiledOperand* MachineLiteralAt(const EquationElementList& list, size_t position);
 
  private:
   uint32_t Compile(const EquationElementList& list);
@@ -163,6 +168,20 @@ class CompiledExpression {
   std::vector<CompiledList> lists_;
   // The place of each list, for a form of many lists made for one evaluation.
   std::unordered_map<const EquationElementList*, uint32_t> places_;
+};
+
+// Lends a form to the evaluations on this thread while it lives: the lists
+// of its tree are evaluated with it, as with the form of an evaluation under
+// way (a form made once for many evaluations of one tree).
+class LentForm {
+ public:
+  explicit LentForm(const CompiledExpression& form);
+  ~LentForm();
+  LentForm(const LentForm&) = delete;
+  LentForm& operator=(const LentForm&) = delete;
+
+ private:
+  const CompiledExpression* previous_ = nullptr;
 };
 
 // The compiled form an evaluation of a list uses: the frozen expression's

@@ -10,8 +10,11 @@
 #include "funclib/worker_pool.h"
 #include "number/number_record.h"
 #include "runtime/lexical.h"
+#include "script/expr/bound_formula.h"
+#include "script/expr/compiled_lists.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
+#include "script/expr/operator_application.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -57,6 +60,23 @@ std::unique_ptr<EquationElementList> SubstitutedCopy(const EquationItem& formula
     copy->Append(std::move(substituted));
   }
   return copy;
+}
+
+// SubstituteVariable on a list of a copy, telling where each literal it
+// made stands.
+template <class Found>
+void SubstituteAndFind(EquationElementList& list, std::string_view name, const XNumber& number, const Found& found) {
+  if (!list.items) return;
+  for (size_t i = 0; i < list.items->size(); ++i) {
+    EquationElement* element = (*list.items)[i].get();
+    if (element == nullptr) continue;
+    if (element->kind == kElementVariable && element->name == name) {
+      MakeSubstitutedLiteral(*element, number);
+      found(list, i, *element);
+    } else if (HasSubList(*element)) {
+      SubstituteAndFind(*element->items, name, number, found);
+    }
+  }
 }
 
 std::unique_ptr<VariableItem> EvaluateCopy(EquationItem& formula, EquationElementList& copy) {
@@ -115,6 +135,72 @@ std::unique_ptr<VariableItem> EquationItem::CalcValue(std::string_view name, con
     result->value = std::make_unique<XVariable>();
   }
   return result;
+}
+
+BoundFormula::BoundFormula(EquationItem& formula, std::string_view name) : formula_(formula), name_(name) {}
+
+BoundFormula::~BoundFormula() = default;
+
+bool BoundFormula::Bind(const XNumber& number) {
+  unbound_ = true;
+  copy_ = SubstitutedCopy(formula_, [](EquationElement&) {});
+  std::vector<std::pair<const EquationElementList*, size_t>> found;
+  SubstituteAndFind(*copy_, name_, number, [&](const EquationElementList& list, size_t position, EquationElement&) {
+    found.emplace_back(&list, position);
+  });
+  form_ = std::make_unique<CompiledExpression>(*copy_);
+  // The copy belongs to this object alone.
+  form_->MarkLists();
+  places_.clear();
+  for (const auto& [list, position] : found) {
+    Place place;
+    place.operand = form_->MachineLiteralAt(*list, position);
+    const EquationElement* element = list->At(position);
+    if (place.operand == nullptr || element == nullptr || !element->value || !element->value->value ||
+        !element->value->value->number) {
+      return false;
+    }
+    place.number = element->value->value->number.get();
+    places_.push_back(place);
+  }
+  unbound_ = false;
+  return true;
+}
+
+BoundFormula::Value BoundFormula::At(const XNumber& number) {
+  Value value;
+  MachineNumber machine;
+  if (unbound_ || number.marked != 0 || !MachineNumber::Read(number, machine) || (!form_ && !Bind(number))) {
+    value.item = formula_.CalcValue(name_, number);
+    return value;
+  }
+  for (Place& place : places_) {
+    machine.AssignTo(*place.number);
+    place.operand->literal = machine;
+  }
+  EvalValue result;
+  {
+    const LentForm lent(*form_);
+    try {
+      result = EvaluateList(formula_, *copy_);
+    } catch (const EvaluationAbandoned&) {
+      result = EvalValue{};  // already reported
+    }
+  }
+  if (result.held) {
+    value.held = true;
+    value.number = result.number;
+    return value;
+  }
+  // As CalcValue gives it.
+  const std::unique_ptr<VariableItem> item = result.TakeItem();
+  value.item = std::make_unique<VariableItem>();
+  if (item) {
+    value.item->Copy(*item);
+  } else {
+    value.item->value = std::make_unique<XVariable>();
+  }
+  return value;
 }
 
 std::unique_ptr<VariableItem> EquationItem::CalcValues(const std::vector<std::string>& names,

@@ -12,6 +12,7 @@
 #include "evaluation_test_support.h"
 #include "funclib/worker_pool.h"
 #include "number/number_record.h"
+#include "script/expr/bound_formula.h"
 #include "script/expr/equation_item.h"
 
 namespace orbenta::test {
@@ -69,6 +70,93 @@ TEST_F(Substitution, SubstitutionInsideAListReachesEveryDepth) {
   EXPECT_TRUE(copy.SubstituteVariable("x", three));
   EXPECT_EQ(copy.ToText(), "3*((3+((2-3))))");  // a parsed group is a block of item blocks
   EXPECT_FALSE(copy.SubstituteVariables({"a", "b"}, std::span<XNumber* const>()));
+}
+
+XNumber DoubleNumber(double value) {
+  XNumber number;
+  number = value;
+  return number;
+}
+
+// The text and kind of a bound formula's value, as CalcValue's item would show them.
+struct Shown {
+  std::string text;
+  int32_t kind = -1;  // the number's kind; -1 for no number
+  bool operator==(const Shown&) const = default;
+};
+
+Shown ShowItem(const VariableItem* item) {
+  Shown shown{ResultText(item)};
+  if (item != nullptr && item->kind == kItemValue && item->value && item->value->number) {
+    shown.kind = item->value->number->kind;
+  }
+  return shown;
+}
+
+Shown ShowValue(BoundFormula::Value& value) {
+  if (!value.held) return ShowItem(value.item.get());
+  auto item = std::make_unique<VariableItem>();
+  item->value = std::make_unique<XVariable>();
+  item->value->number = std::make_unique<XNumber>();
+  value.number.AssignTo(*item->value->number);
+  return ShowItem(item.get());
+}
+
+TEST_F(Substitution, ABoundFormulaGivesTheSubstitutionsValueAtEveryNumber) {
+  SetGlobal("a", 2);
+  // A call sees the number in its argument.
+  DefineUserFunction("twice");
+  caller_.handlers["twice"] = [](EquationItem& expression, EquationElement& call) {
+    std::unique_ptr<XNumber> argument = expression.EvalArgumentNumber(*call.items->At(0));
+    *argument *= 2;
+    auto item = std::make_unique<VariableItem>();
+    item->value = std::make_unique<XVariable>();
+    item->value->number = std::move(argument);
+    return item;
+  };
+  const char* formulas[] = {"x ^ 2 / 4 - 5",        "(x + 1) * a - x", "x * (x + (2 - x))", "-x + twice(x - 1)",
+                            "x / 0",                "x > 2 && x < 5",  "q + x",             "x ^ 40",
+                            "\"t\" + x",            "!x",              "a",                 "x % 3 + x * 0.5"};
+  XNumber wide;
+  MachineNumber{__xnIntNumber, kIntTypeInt64, int64_t{1} << 40, 0.0}.Write(wide);
+  XNumber extreme = DoubleNumber(1.5);
+  extreme.ChangeType(__xnExtNumber);
+  // Machine numbers of every width, and an extreme number, which takes the substitution itself.
+  const XNumber numbers[] = {IntNumber(3), DoubleNumber(0.5),    IntNumber(0), IntNumber(-7),
+                             wide,         DoubleNumber(-2.25), IntNumber(INT32_MAX), extreme, IntNumber(5)};
+  for (const char* text : formulas) {
+    Parsed formula = Parse(text);
+    const std::string elements = formula.item->elements->ToText();
+    BoundFormula bound(*formula.item, "x");
+    for (const XNumber& number : numbers) {
+      std::string shown;
+      number.GetValue(shown);
+      ApplicationErrorReporter().ClearErrorRecords();
+      const Shown expected = ShowItem(formula.item->CalcValue("x", number).get());
+      const std::vector<std::string> expectedErrors = ErrorTexts();
+      ApplicationErrorReporter().ClearErrorRecords();
+      BoundFormula::Value value = bound.At(number);
+      EXPECT_EQ(ShowValue(value), expected) << text << " at " << shown << ": " << expected.text;
+      EXPECT_EQ(ErrorTexts(), expectedErrors) << text << " at " << shown;
+    }
+    EXPECT_EQ(formula.item->elements->ToText(), elements) << text;
+  }
+}
+
+TEST_F(Substitution, ABoundFormulaReadsTheVariablesOfTheMomentAtEveryEvaluation) {
+  Parsed formula = Parse("x * b + 1");
+  BoundFormula bound(*formula.item, "x");
+  BoundFormula::Value value = bound.At(IntNumber(2));
+  EXPECT_EQ(ShowValue(value).text, "formula:2*b+1");  // b is not known yet
+  SetGlobal("b", 10);
+  value = bound.At(IntNumber(2));
+  EXPECT_EQ(ShowValue(value).text, "21");
+  Run("b = 0.5");
+  value = bound.At(IntNumber(2));
+  EXPECT_EQ(ShowValue(value).text, "2");
+  Run("b = \"z\"");
+  value = bound.At(IntNumber(2));
+  EXPECT_EQ(ShowValue(value), ShowItem(formula.item->CalcValue("x", IntNumber(2)).get()));
 }
 
 TEST(NumericLiteral, PlainDecimalNumbers) {
