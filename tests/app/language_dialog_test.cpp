@@ -51,6 +51,8 @@ class LanguageDialogTest : public ::testing::Test {
     WriteUser("LanguageFile", "russian.xml");
     WriteUser("DefLanguageFile", "english.xml");
   }
+  // The restart opens scripts, which the recent files list keeps.
+  ~LanguageDialogTest() override { std::filesystem::remove(platform::DataFolder() / RecentFilesList::kFileName); }
 
   test::ScopedRegistry registry_;
   test::ScopedFakeDialogs dialogs_;

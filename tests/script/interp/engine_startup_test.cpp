@@ -21,6 +21,7 @@
 #include "runtime/cpu_throttle.h"
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
+#include "settings/program_options.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/xvariable.h"
@@ -35,11 +36,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUserKey = "Software\\Orbenta";
 
-// Each test starts from an empty user registry and leaves the engine objects released.
+// Each test starts from an empty user registry and leaves the engine objects released and the
+// settings record as it found it (a start-up loads the options file into it).
 class EngineStartup : public ::testing::Test {
  protected:
-  EngineStartup()
-      : previousMode_(GetAllocMode(AllocRegistry())), previousSimpleNumbers_(App().options.simplenum) {
+  EngineStartup() : previousMode_(GetAllocMode(AllocRegistry())), previousOptions_(App().options) {
     App().options.simplenum = "primes.txt";
     fs::remove(platform::ConfigFolder() / "registry.xml");
     fs::remove(platform::DataFolder() / "options.xml");
@@ -49,7 +50,7 @@ class EngineStartup : public ::testing::Test {
     App().language.reset();
     App().defaultLanguage.reset();
     SetAllocMode(AllocRegistry(), previousMode_);
-    App().options.simplenum = previousSimpleNumbers_;
+    App().options = previousOptions_;
     fs::remove(platform::ConfigFolder() / "registry.xml");
   }
 
@@ -58,7 +59,7 @@ class EngineStartup : public ::testing::Test {
   }
 
   AllocRegistryMode previousMode_;
-  std::string previousSimpleNumbers_;
+  ProgramOptions previousOptions_;
   test::ScopedRecordingMessageBoxes boxes_;
 };
 
