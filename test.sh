@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Orbenta and runs every test: ./test.sh [ctest options...]
+# Installs what is missing, builds Orbenta and runs every test: ./test.sh [ctest selection...]
 #
 #   ./test.sh                       the build in build/ (the one run.sh uses)
+#   ./test.sh -R NAME               only the tests whose names match (any of ctest's -R, -E, -L, -LE)
 #   SANITIZE=address ./test.sh      every test under the address and undefined-behaviour
 #                                   sanitizers, in build-asan/ (what CI runs)
 #   SANITIZE=thread ./test.sh       under the thread sanitizer, in build-tsan/: the desktop tests and,
@@ -23,4 +24,6 @@ esac
 source tools/sanitizers/options.sh
 # Tests on explicitly: the build folder is shared with run.sh.
 tools/build.sh "$dir" -DORBENTA_BUILD_TESTS=ON "${options[@]}"
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+# Each test program's tests run in a few processes (tools/run_tests.py); for one process per test,
+# or other ctest options, run ctest itself: ctest --test-dir build -R NAME --output-on-failure
+tools/run_tests.py "$dir" "$@"
