@@ -10,7 +10,7 @@ TESTS_PER_SHARD tests, each shard one process given the exact names with
 --gtest_filter. The shards are CTest entries of BUILD_DIR/test-shards, run with
 --output-on-failure, so a failing test's name and output show in the log. An
 entry that is not a test program's test (a script, or one with properties of
-its own) runs as its own entry, as before. A shard's tests are taken round
+its own, or labelled "alone") runs as its own entry, as before. A shard's tests are taken round
 robin over the program's list, so the long tests of one suite spread over the
 shards.
 
@@ -91,7 +91,8 @@ def shard_entries(tests):
         if properties.get("DISABLED"):
             continue
         name = gtest_name(test)
-        if name is None or set(properties) - SHARED_PROPERTIES - DROPPED_PROPERTIES:
+        if (name is None or set(properties) - SHARED_PROPERTIES - DROPPED_PROPERTIES
+                or "alone" in properties.get("LABELS", [])):
             alone.append(entry(test["name"], test["command"], properties))
             continue
         key = group_key(test, name, properties)

@@ -88,7 +88,11 @@ class ProgramTest : public ::testing::Test {
     window_ = &app_.CreateMainWindow(QString());
     window_->show();
   }
-  ~ProgramTest() override { app_.ExitInstance(); }
+  // The recent files list keeps every script a test opens; the next test starts without it.
+  ~ProgramTest() override {
+    app_.ExitInstance();
+    std::filesystem::remove(platform::DataFolder() / app::RecentFilesList::kFileName);
+  }
 
   ScopedRegistry registry_;
   ScopedFakeDialogs dialogs_;
