@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "number/number_record.h"
 #include "script/values/graph_point.h"
@@ -112,6 +113,15 @@ class PointStore {
   PointStore& operator=(const PointStore&) = delete;
 
   GraphPoint* Make() {
+    if (!spare_.empty()) {
+      // A point released before, with its entry: nothing is allocated.
+      Entry entry = std::move(spare_.back());
+      spare_.pop_back();
+      GraphPoint* made = entry.mapped().get();
+      *made = GraphPoint{};
+      made_.insert(std::move(entry));
+      return made;
+    }
     auto point = std::make_unique<GraphPoint>();
     GraphPoint* made = point.get();
     made_.emplace(made, std::move(point));
@@ -130,9 +140,12 @@ class PointStore {
     }
   }
 
-  // Without saving, a point made here that nothing needs any more goes.
+  // Without saving, a point made here that nothing needs any more goes; a
+  // few are kept for the points made next.
   void Release(GraphPoint* point) {
-    if (!save_) made_.erase(point);
+    if (save_) return;
+    Entry entry = made_.extract(point);
+    if (!entry.empty() && spare_.size() < kSparePoints) spare_.push_back(std::move(entry));
   }
 
   void Finish() {
@@ -140,12 +153,19 @@ class PointStore {
       for (auto& [point, owned] : made_) record_.chainPoints.emplace(point, std::move(owned));
     }
     made_.clear();
+    spare_.clear();
   }
 
  private:
+  using Points = std::unordered_map<const GraphPoint*, std::unique_ptr<GraphPoint>>;
+  using Entry = Points::node_type;
+  // A computation holds a few points at a time.
+  static constexpr size_t kSparePoints = 8;
+
   GraphRecord& record_;
   bool save_;
-  std::unordered_map<const GraphPoint*, std::unique_ptr<GraphPoint>> made_;
+  Points made_;
+  std::vector<Entry> spare_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "number/number_record.h"
+#include "runtime/run_control.h"
 #include "script/values/graph_point.h"
 
 namespace orbenta::graph {
@@ -27,6 +28,30 @@ double DifferenceTo(const XNumber& number, double edge) {
   if (difference != nullptr) difference->ToDouble(value);
   operand.FreeResult();
   return value;
+}
+
+// number > edge and number < edge as XNumber's comparisons answer them: a
+// machine number compares as a double (and nothing holds while the run is
+// being stopped), without the general comparison.
+bool MachineKind(const XNumber& number) {
+  return number.kind == __xnDoubleNumber || number.kind == __xnIntNumber;
+}
+
+double MachineValue(const XNumber& number) {
+  if (number.kind == __xnDoubleNumber) return number.fNumber;
+  double value = 0.0;
+  number.ToDouble(value);
+  return value;
+}
+
+bool Above(const XNumber& number, double edge) {
+  if (!MachineKind(number)) return number > edge;
+  return !RunStopRequested() && MachineValue(number) > edge;
+}
+
+bool Below(const XNumber& number, double edge) {
+  if (!MachineKind(number)) return number < edge;
+  return !RunStopRequested() && MachineValue(number) < edge;
 }
 
 }  // namespace
@@ -72,7 +97,7 @@ bool GraphMapping::IsInView(const GraphPoint* point) const {
   if (point == nullptr || !point->x || !point->y) return false;
   const XNumber& x = *point->x;
   const XNumber& y = *point->y;
-  return !(x > view_.xMax || x < view_.xMin || y > view_.yMax || y < view_.yMin);
+  return !(Above(x, view_.xMax) || Below(x, view_.xMin) || Above(y, view_.yMax) || Below(y, view_.yMin));
 }
 
 }  // namespace orbenta::graph

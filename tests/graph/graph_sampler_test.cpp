@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "funclib/xfunclib.h"
@@ -94,6 +95,40 @@ size_t Breaks(const std::vector<PixelPoint>& pixels) {
   size_t breaks = 0;
   for (const PixelPoint& pixel : pixels) breaks += IsLineBreak(pixel) ? 1 : 0;
   return breaks;
+}
+
+TEST(GraphMapping, APointIsInViewAsItsNumbersCompareWithTheEdges) {
+  XFuncLib library;
+  XFuncLib* const previous = FuncLibInstance();
+  SetFuncLibInstance(&library);
+  const GraphMapping mapping = DefaultMapping();  // x from -40 to 40, y from -30 to 30
+  const double values[] = {-41.0, -40.0, -30.0, 0.0, 29.5, 30.0, 30.5, 40.0, 40.25, kNaN};
+  std::vector<XNumber> numbers;
+  for (const double value : values) {
+    for (const XNumberType kind : {__xnDoubleNumber, __xnIntNumber, __xnExtNumber}) {
+      if (kind != __xnDoubleNumber && std::isnan(value)) continue;
+      XNumber number;
+      number = value;
+      if (kind != __xnDoubleNumber) number.ChangeType(kind);
+      EXPECT_EQ(number.kind, kind) << value;
+      numbers.push_back(number);
+    }
+  }
+  for (const XNumber& x : numbers) {
+    for (const XNumber& y : numbers) {
+      GraphPoint point;
+      point.x = std::make_unique<XNumber>(x);
+      point.y = std::make_unique<XNumber>(y);
+      const bool expected = !(x > 40.0 || x < -40.0 || y > 30.0 || y < -30.0);
+      std::string xText;
+      std::string yText;
+      x.GetValue(xText);
+      y.GetValue(yText);
+      EXPECT_EQ(mapping.IsInView(&point), expected) << xText << " (kind " << x.kind << "), " << yText << " (kind "
+                                                     << y.kind << ")";
+    }
+  }
+  SetFuncLibInstance(previous);
 }
 
 TEST(GraphSampler, ALineInsideTheViewDrawsEverySampleButTheFirst) {
