@@ -247,8 +247,22 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
   }
   const ExpressionStateRestore expressionState(call.CallingExpression());
   const FunctionFrame frame(function);
+  // Parameters that all get machine numbers are bound in one step.
+  const size_t parameters = function.paramNames.size();
+  const bool numbersOnly =
+      parameters <= arguments.size() && parameters <= kArgumentsInPlace &&
+      std::all_of(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(parameters),
+                  [](const Argument& argument) { return argument.machine; });
+  if (numbersOnly) {
+    std::array<VariableTable::NumberBinding, kArgumentsInPlace> bindings;
+    for (size_t j = 0; j < parameters; ++j) {
+      bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
+                                                 arguments[j].number, arguments[j].tokenPosition};
+    }
+    function.params.BindNumbers(std::span(bindings.data(), parameters), function.spareParams);
+  }
   std::unique_ptr<VariableItem> empty;
-  for (size_t j = 0; j < function.paramNames.size(); ++j) {
+  for (size_t j = 0; j < parameters && !numbersOnly; ++j) {
     const char* name = function.paramNames[j].c_str();
     if (j < arguments.size() && arguments[j].machine) {
       function.params.AddAndSetNumber(name, function.paramIds[j], arguments[j].number, arguments[j].tokenPosition,

@@ -1,10 +1,11 @@
 #include "script/values/variable_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <functional>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -274,6 +275,11 @@ void VariableTable::AddAndSetNumber(const char* name, NameId id, const MachineNu
                                     SpareEntries& spares) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
+  AddAndSetNumberLocked(name, id, number, tokenPosition, spares);
+}
+
+void VariableTable::AddAndSetNumberLocked(const char* name, NameId id, const MachineNumber& number,
+                                          int32_t tokenPosition, SpareEntries& spares) {
   if (entries_.capacity() == 0 && spares.room.capacity() != 0) entries_.swap(spares.room);
   // GiveBackEntries keeps spares only within this room, so that it never allocates.
   if (spares.items.capacity() == 0) spares.items.reserve(kSpareCount);
@@ -289,10 +295,60 @@ void VariableTable::AddAndSetNumber(const char* name, NameId id, const MachineNu
   added->name = std::string(name);
   AppendLocked(std::move(added), id);
   StoreNumberAt(entries_.size() - 1, name, number, tokenPosition);
+  pending_.back().fresh = pending_.back().pending;
+}
+
+void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares) {
+  for (const NumberBinding& binding : bindings) {
+    if (!IsValidPointer(binding.name)) throw std::bad_alloc();
+  }
+  std::lock_guard lock(mutex_);
+  if (spares.bound.capacity() == 0) spares.bound.reserve(kSpareCount);
+  const bool same = entries_.empty() && !spares.bound.empty() && spares.bound.back().ids.size() == bindings.size() &&
+                    !RunStopRequested() &&
+                    std::equal(bindings.begin(), bindings.end(), spares.bound.back().ids.begin(),
+                               [](const NumberBinding& binding, NameId id) { return binding.id == id; });
+  if (!same) {
+    for (const NumberBinding& binding : bindings) {
+      AddAndSetNumberLocked(binding.name, binding.id, binding.number, binding.tokenPosition, spares);
+    }
+    return;
+  }
+  // The entries kept whole hold these names in this order, each with only
+  // its pending number changed since it was bound: the stores pending again.
+  pending_.resize(bindings.size());
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    pending_[i] = PendingStore{bindings[i].number, bindings[i].tokenPosition, true, true};
+  }
+  SpareEntries::Bound& kept = spares.bound.back();
+  entries_.swap(kept.entries);
+  ids_.swap(kept.ids);
+  count_.store(entries_.size(), std::memory_order_release);
+  shape_.store(kept.shape, std::memory_order_release);
+  spares.bound.pop_back();
 }
 
 void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
-  std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
+  std::vector<std::unique_ptr<VariableItem>> released;
+  {
+    std::lock_guard lock(mutex_);
+    const bool whole = spares.bound.size() < spares.bound.capacity() && !entries_.empty() && !index_ &&
+                       std::all_of(pending_.begin(), pending_.end(), [](const PendingStore& store) { return store.fresh; });
+    if (whole) {
+      // Within the capacity: no allocation.
+      SpareEntries::Bound& kept = spares.bound.emplace_back();
+      kept.entries.swap(entries_);
+      kept.ids.swap(ids_);
+      kept.shape = shape_.load(std::memory_order_relaxed);
+    } else {
+      released.swap(entries_);
+      ids_.clear();
+      index_.reset();
+    }
+    pending_.clear();
+    count_.store(0, std::memory_order_release);
+    shape_.store(Shapes::kEmpty, std::memory_order_release);
+  }
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
     if (RenewNumberItem(*entry)) {
@@ -374,6 +430,7 @@ VariableItem& VariableTable::Settled(std::size_t position) const {
   PendingStore& store = pending_[position];
   if (store.pending) {
     store.pending = false;
+    store.fresh = false;
     ApplyNumber(entry, *entry.name, store.number, store.tokenPosition);
   }
   return entry;

@@ -83,24 +83,33 @@ class VariableTable : public CXAllocator {
   // position, without building the item.
   void AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition);
 
-  // Entries a table gave back, their records as new ones are but keeping
-  // their memory, and an empty entry list keeping its room: a function binds
-  // its parameters at every call without allocating them again.
-  struct SpareEntries {
-    SpareEntries();
-    ~SpareEntries();
-    SpareEntries(const SpareEntries&) = delete;
-    SpareEntries& operator=(const SpareEntries&) = delete;
-    std::vector<std::unique_ptr<VariableItem>> items;  // as new ones are, some with a value holding a number record
-    std::vector<std::unique_ptr<VariableItem>> room;   // empty
-  };
+  // Entries a table gave back, so that a function binds its parameters at
+  // every call without allocating them again (defined below the class).
+  struct SpareEntries;
   // AddAndSetNumber taking its records and the table's room from `spares`
   // where they have them; `id` is the name's id (name_ids.h).
   void AddAndSetNumber(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
                        SpareEntries& spares);
-  // Empties the table as Clear does: entries with a value and a number
-  // record go to `spares` (while it has room for them, at most kSpareCount),
-  // the rest are freed. Allocates nothing.
+  // A name bound to a machine number: the name, its id, the number and its
+  // token position.
+  struct NumberBinding {
+    const char* name = nullptr;
+    NameId id = kNoNameId;
+    MachineNumber number;
+    int32_t tokenPosition = 0;
+  };
+  // AddAndSetNumber(name, id, number, tokenPosition, spares) for each binding
+  // in order, under one lock. When the table is empty and the last entries
+  // `spares` kept whole have the same names in the same order (a function's
+  // parameters at an earlier call), those entries come back as they are:
+  // nothing is renamed and the shape is not numbered again.
+  void BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares);
+  // Empties the table as Clear does. When every entry's only change since
+  // it was bound from `spares` is its pending number, the entries go back to
+  // `spares` whole, in their order (while it has room for them); otherwise
+  // entries with a value and a number record go to `spares` one by one
+  // (while it has room for them, at most kSpareCount) and the rest are
+  // freed. Allocates nothing.
   void GiveBackEntries(SpareEntries& spares) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
@@ -231,6 +240,9 @@ class VariableTable : public CXAllocator {
   // Append and SetItem's steps on an entry (its name's id given, or
   // kNoNameId to look it up), with mutex_ held.
   void AppendLocked(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
+  // AddAndSetNumber's steps with spares, with mutex_ held.
+  void AddAndSetNumberLocked(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
+                             SpareEntries& spares);
   void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias);
   // Numbers the shape again after an entry changed its kind or name. Called
   // with mutex_ held.
@@ -251,6 +263,10 @@ class VariableTable : public CXAllocator {
     MachineNumber number;
     int32_t tokenPosition = 0;
     bool pending = false;
+    // The entry's records are as a spare entry's were when it was bound
+    // (only its name set) and its number is pending: GiveBackEntries may
+    // keep it whole.
+    bool fresh = false;
   };
   mutable std::vector<PendingStore> pending_;  // one per entry
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
@@ -275,6 +291,23 @@ class VariableTable : public CXAllocator {
   };
   static constexpr std::size_t kShapeMemos = 4;
   ShapeMemo shapeMemos_[kShapeMemos];
+};
+
+struct VariableTable::SpareEntries {
+  SpareEntries();
+  ~SpareEntries();
+  SpareEntries(const SpareEntries&) = delete;
+  SpareEntries& operator=(const SpareEntries&) = delete;
+  std::vector<std::unique_ptr<VariableItem>> items;  // as new ones are, some with a value holding a number record
+  std::vector<std::unique_ptr<VariableItem>> room;   // empty
+  // The entries of a table given back whole (GiveBackEntries), in their
+  // order, with the ids of their names and the table's shape.
+  struct Bound {
+    std::vector<std::unique_ptr<VariableItem>> entries;
+    std::vector<NameId> ids;
+    uint64_t shape = 0;
+  };
+  std::vector<Bound> bound;  // the last given back at the end, at most kSpareCount
 };
 
 }  // namespace orbenta

@@ -243,7 +243,8 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
 // integers near the edges of int and __int64, doubles, texts, arrays,
 // loops, branches and a recursive function. With `scopes`, also functions
 // that read and set globals, set a local only in one branch, ask isset and
-// show variables, and texts assigned to new and existing variables.
+// show variables, change their parameters between calls, and texts assigned
+// to new and existing variables.
 class RandomProgram {
  public:
   explicit RandomProgram(uint32_t seed, bool scopes = false) : rng_(seed), scopes_(scopes) {}
@@ -260,12 +261,19 @@ class RandomProgram {
           "function g(number p) { if (p > 2) { w0 = p * 2; } else { v0 = v0 + p; } if (isset(w0)) { return w0 + v1; }"
           " return v0 - p; }\n"
           "function h(number p) { t0 = \"s\" + p; showvar(p); showvar(v0); if (p > 1) { return g(p) + strlen(t0); }"
-          " return h(p + 2) - g(p); }\n";
+          " return h(p + 2) - g(p); }\n"
+          // m's parameters are stepped, stored into, shown and given texts
+          // between calls that bind them again.
+          "function m(number p, number q) { p++; q += p; if (q > 4) { q = \"t\" + q; } else { showvar(q); }"
+          " if (p < 3) { return m(p + 1, q) + p; } return strlen(\"s\" + q) + p; }\n";
     }
     const int statements = 6 + Pick(8);
     for (int i = 0; i < statements; ++i) text += Statement(0);
     text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n";
-    if (scopes_) text += "print(isset(w0), isset(t1), isset(t0), w0, t1);\n";
+    if (scopes_) {
+      text += "print(isset(w0), isset(t1), isset(t0), w0, t1);\n"
+              "for (k9 = 0; k9 < 4; k9++) { print(m(k9, k9), m(k9, v0), m(k9 - 1, v3)); }\n";
+    }
     return text;
   }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -317,6 +318,123 @@ TEST_F(VariableTables, BindingAParameterInOneStepIsAddingAndSettingIt) {
       EXPECT_EQ(bound->value->tokenPosition, expected->value->tokenPosition);
       EXPECT_EQ(TextOf(*bound->value), TextOf(*expected->value));
     }
+  }
+}
+
+// Parameters bound again and again through one set of spare entries read as
+// parameters bound into a new table: also when the entries come back whole
+// from an earlier binding, when two bindings are out at once (a recursion),
+// and after the entries were read, stored into or given another kind.
+TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
+  enum class Then { kNothing, kReadAll, kStoreNumber, kStep, kStoreText };
+  struct Round {
+    std::vector<std::string> names;
+    Then then;
+    bool nested;  // a second binding of the same names while this one is out
+  };
+  const std::vector<Round> rounds = {
+      {{"a", "b"}, Then::kNothing, false},     {{"a", "b"}, Then::kNothing, false},
+      {{"a", "b"}, Then::kReadAll, false},     {{"a", "b"}, Then::kStoreNumber, false},
+      {{"a", "b"}, Then::kReadAll, false},     {{"a", "b"}, Then::kStep, false},
+      {{"a", "b"}, Then::kReadAll, true},      {{"a", "b"}, Then::kNothing, true},
+      {{"a", "b"}, Then::kReadAll, true},      {{"a", "b"}, Then::kStoreText, false},
+      {{"a", "b"}, Then::kReadAll, false},     {{"b", "a"}, Then::kNothing, false},
+      {{"b", "a"}, Then::kReadAll, false},     {{"a", "b", "c"}, Then::kReadAll, false},
+      {{"a", "b"}, Then::kReadAll, false},     {{"x", "x"}, Then::kNothing, false},
+      {{"x", "x"}, Then::kReadAll, false},     {{}, Then::kNothing, false},
+  };
+  // What a read of every entry shows, entry by entry.
+  const auto readAll = [](VariableTable& table, const std::vector<std::string>& names) {
+    std::vector<std::string> seen;
+    for (const std::string& name : names) {
+      const std::unique_ptr<VariableItem> entry = table.Find(name.c_str());
+      if (!entry) {
+        seen.push_back(name + ": none");
+        continue;
+      }
+      std::string line = name + ": " + entry->name.value_or("-") + " kind " + std::to_string(entry->kind) + " alias " +
+                         entry->alias.value_or("-");
+      if (entry->value) {
+        line += " value " + TextOf(*entry->value) + " named " + entry->value->name.value_or("-") + " ref " +
+                entry->value->nameRef.value_or("-") + " at " + std::to_string(entry->value->tokenPosition);
+      }
+      seen.push_back(line);
+    }
+    return seen;
+  };
+  // What can be seen without reading the records.
+  const auto outline = [](VariableTable& table, const std::vector<std::string>& names) {
+    std::vector<std::string> seen = table.Names();
+    seen.push_back("shape " + std::to_string(table.Shape()));
+    for (const std::string& name : names) {
+      VariableTable::NumberEntry entry;
+      const VariableTable::Access access = table.PeekNumber(InternName(name), name, entry);
+      seen.push_back(name + " " + std::to_string(static_cast<int>(access)) + " " +
+                     std::to_string(entry.number.AsDouble()) + " at " + std::to_string(entry.tokenPosition));
+    }
+    return seen;
+  };
+  VariableTable::SpareEntries spares;
+  VariableTable outer;
+  VariableTable inner;
+  int32_t number = 0;
+  for (size_t r = 0; r < rounds.size(); ++r) {
+    const Round& round = rounds[r];
+    SCOPED_TRACE("round " + std::to_string(r));
+    std::vector<VariableTable::NumberBinding> bindings;
+    VariableTable expected;
+    VariableTable expectedInner;
+    for (const std::string& name : round.names) {
+      bindings.push_back({name.c_str(), InternName(name), MachineNumber::Int(++number), number % 5});
+      expected.AddAndSetNumber(name.c_str(), bindings.back().number, bindings.back().tokenPosition);
+    }
+    outer.BindNumbers(bindings, spares);
+    EXPECT_EQ(outline(outer, round.names), outline(expected, round.names));
+    if (round.nested) {
+      for (VariableTable::NumberBinding& binding : bindings) {
+        binding.number = MachineNumber::Int(++number);
+        expectedInner.AddAndSetNumber(binding.name, binding.number, binding.tokenPosition);
+      }
+      inner.BindNumbers(bindings, spares);
+      EXPECT_EQ(outline(inner, round.names), outline(expectedInner, round.names));
+      if (round.then == Then::kReadAll) {
+        EXPECT_EQ(readAll(inner, round.names), readAll(expectedInner, round.names));
+      }
+      inner.GiveBackEntries(spares);
+    }
+    if (!round.names.empty()) {
+      const std::string& first = round.names.front();
+      const NameId id = InternName(first);
+      VariableTable::NumberEntry stepped;
+      switch (round.then) {
+        case Then::kStoreNumber:
+          for (VariableTable* table : {&outer, &expected}) {
+            EXPECT_EQ(table->StoreNumber(id, first, MachineNumber::Int(-7), 4, VariableTable::StoreMode::kOverAnything),
+                      VariableTable::Access::kDone);
+          }
+          break;
+        case Then::kStep:
+          for (VariableTable* table : {&outer, &expected}) {
+            EXPECT_EQ(table->StepNumber(id, first, 1, stepped), VariableTable::Access::kDone);
+          }
+          break;
+        case Then::kStoreText:
+          for (VariableTable* table : {&outer, &expected}) {
+            table->SetItem(first.c_str(), ValueItem(TextValue("text")).get(), first.c_str());
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    EXPECT_EQ(outline(outer, round.names), outline(expected, round.names));
+    if (round.then == Then::kReadAll) {
+      EXPECT_EQ(readAll(outer, round.names), readAll(expected, round.names));
+    }
+    outer.GiveBackEntries(spares);
+    EXPECT_EQ(outer.Count(), 0u);
+    EXPECT_TRUE(outer.Empty());
+    EXPECT_EQ(outer.Shape(), VariableTable().Shape());
   }
 }
 
