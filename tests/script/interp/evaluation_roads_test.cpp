@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/trace_log.h"
@@ -181,6 +183,23 @@ const char* const kPrelude =
     "huge = 3037000499 * 3; wide = 1234567 * 1234567 * 1234567;\n"
     "t = \"12\"; u = \"ab\"; x = toextnumber(5); q = 1 / 3;\n";
 
+// The statements without the functions they define.
+std::string WithoutFunctions(std::string_view statements) {
+  std::string rest;
+  while (!statements.empty()) {
+    const size_t function = statements.find("function ");
+    rest.append(statements.substr(0, function));
+    if (function == std::string_view::npos) break;
+    size_t end = statements.find('{', function);
+    for (int depth = 0; end < statements.size(); ++end) {
+      if (statements[end] == '{') ++depth;
+      if (statements[end] == '}' && --depth == 0) break;
+    }
+    statements.remove_prefix(std::min(end + 1, statements.size()));
+  }
+  return rest;
+}
+
 TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
   const char* const statements[] = {
       // machine numbers at the edges of their widths
@@ -219,6 +238,15 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "function two(number p, number r) { return p * 10 + r; } print(two(1, 2), two(3), two(1, 2, 3));",
       "function loc(number p) { zz = p + 1; return zz; } zz = 100; print(loc(1), zz); print(loc(2));",
       "function nothing(number p) { p = p + 1; } print(gettype(nothing(1)));",
+      // the same names in other tables and places from call to call and
+      // from step to step of a loop
+      "function ord(number p) { if (p > 0) { la = p; lb = 2 * p; } else { lb = 3; la = p - 1; } return la * 10 + lb; }"
+      " s = 0; for (i = -2; i < 3; i++) { s = s + ord(i) + ord(-i); } print(s, ord(1), ord(-1));",
+      "s = 0; for (i = 0; i < 6; i++) { s = s + i; if (i == 2) { g1 = s; } if (i == 4) { g2 = g1 + s; } }"
+      " print(s, g1, g2);",
+      "function mk(number p) { if (p > 1) { ww = p; } return p + isset(ww); } s = 0;"
+      " for (i = 0; i < 4; i++) { s = s + mk(i); } ww = 1; for (i = 0; i < 4; i++) { s = s + mk(i) + ww; } print(s, ww);",
+      "function dn(number p) { if (p < 1) { return 0; } p--; s2 = p; return dn(p) + p * s2; } print(dn(5), s2, dn(3));",
       "function tx(number p) { if (p > 0) { return \"s\" + p; } return p / 3; } print(tx(1), tx(0), -tx(-3), tx(-6) * 3);",
       "function id(number p) { return p; } function sq(number p) { return id(p) * id(p); }"
       " r = -sq(46341); r2 = sq(top); w2[sq(2)] = !sq(0); print(r, r2, w2[4], gettype(sq(top)), id(x) + 1, (sq(3)));",
@@ -231,10 +259,11 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "r = sin(x) 2; print(4);",
       "r = undefinedfunction(1); print(5);",
   };
-  // Twice: the second time the variables the statements make exist.
+  // Twice: the second time the variables the statements make exist (and
+  // the functions, which are defined once).
   for (const char* statement : statements) {
     std::string script = kPrelude;
-    script.append(statement).append("\n").append(statement);
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
     ExpectSameRuns(script);
   }
 }
