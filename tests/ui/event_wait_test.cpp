@@ -61,17 +61,19 @@ TEST(ServeEventsUntil, TheConditionIsTestedAtTheStartAndAfterEachWakeOnly) {
   EXPECT_FALSE(ServeEventsUntil(never, std::chrono::steady_clock::now() + 150ms));
   EXPECT_LE(tests, 2);
 
+  // Each test arms the next wake, so one wake at most is pending and a slow machine cannot
+  // merge two of them into one pass of the loop.
   tests = 0;
   int wakes = 0;
   bool done = false;
-  QTimer waker;
-  QObject::connect(&waker, &QTimer::timeout, [&] {
-    if (++wakes == 3) done = true;
-    WakeGuiWaits();
-  });
-  waker.start(10);
   EXPECT_TRUE(ServeEventsUntil([&] {
     ++tests;
+    if (!done) {
+      QTimer::singleShot(10ms, [&] {
+        done = ++wakes == 3;
+        WakeGuiWaits();
+      });
+    }
     return done;
   }, std::chrono::steady_clock::now() + 10s));
   EXPECT_EQ(tests, 4);  // at the start and after each of the three wakes
