@@ -15,7 +15,9 @@ robin over the program's list, so the long tests of one suite spread over the
 shards.
 
 ORBENTA_TEST_JOBS sets how many processes run at once (default: the number of
-processors this process may use). Exit status: CTest's.
+processors this process may use), ORBENTA_TEST_SHARD_SIZE how many tests a shard
+takes (default TESTS_PER_SHARD; 1 runs every test in a process of its own).
+Exit status: CTest's.
 """
 
 import json
@@ -82,7 +84,7 @@ def entry(name, command, properties):
     return "\n".join(lines) + "\n"
 
 
-def shard_entries(tests):
+def shard_entries(tests, shard_size):
     """The CTest file text and the number of entries, for the selected tests."""
     groups = {}
     alone = []
@@ -99,13 +101,14 @@ def shard_entries(tests):
         group = groups.setdefault(key, {"names": [], "properties": properties, "timeout": 0,
                                         "command": test["command"]})
         group["names"].append(name)
+        group.setdefault("entry_names", {})[name] = test["name"]
         group["timeout"] = max(group["timeout"], float(properties.get("TIMEOUT", DEFAULT_TIMEOUT)))
     text = []
     count = 0
     # The largest programs first, so that their shards start early.
     for (prefix, _, _), group in sorted(groups.items(), key=lambda item: -len(item[1]["names"])):
         names = group["names"]
-        shards = math.ceil(len(names) / TESTS_PER_SHARD)
+        shards = math.ceil(len(names) / shard_size)
         properties = {k: v for k, v in group["properties"].items() if k in SHARED_PROPERTIES}
         # A hung test stops its shard after twice the time one test may take alone.
         properties["TIMEOUT"] = 2 * group["timeout"]
@@ -113,7 +116,9 @@ def shard_entries(tests):
             chosen = names[index::shards]
             command = [FILTER + ":".join(chosen) if arg.startswith(FILTER) else arg
                        for arg in group["command"]]
-            text.append(entry(f"{prefix}shard{index + 1}of{shards}", command, properties))
+            # A shard of one test keeps the test's own name.
+            label = group["entry_names"][chosen[0]] if len(chosen) == 1 else f"{prefix}shard{index + 1}of{shards}"
+            text.append(entry(label, command, properties))
             count += 1
     text.extend(alone)
     return "".join(text), count + len(alone)
@@ -128,7 +133,8 @@ def main(argv):
     if not tests:
         print("run_tests: no test matches", " ".join(options), file=sys.stderr)
         return 8
-    text, entries = shard_entries(tests)
+    shard_size = max(int(os.environ.get("ORBENTA_TEST_SHARD_SIZE") or TESTS_PER_SHARD), 1)
+    text, entries = shard_entries(tests, shard_size)
     shard_dir = os.path.join(build_dir, "test-shards")
     os.makedirs(shard_dir, exist_ok=True)
     with open(os.path.join(shard_dir, "CTestTestfile.cmake"), "w", encoding="utf-8") as f:
