@@ -13,7 +13,7 @@
 namespace orbenta::platform {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadStoreFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -88,13 +88,13 @@ TEST_F(RegistryStoreTest, KeysAreCreatedEnumeratedAndDeleted) {
 TEST_F(RegistryStoreTest, ReadOnlyStoreRefusesEveryChange) {
   RegistryStore writer(file_, false);
   ASSERT_EQ(writer.SetValue("K", "v", RegistryValue::String("kept")), 0);
-  const std::string before = ReadFile(file_);
+  const std::string before = ReadStoreFile(file_);
   RegistryStore readOnly(file_, true);
   EXPECT_EQ(readOnly.SetValue("K", "v", RegistryValue::String("changed")), EACCES);
   EXPECT_EQ(readOnly.CreateKey("K\\New"), EACCES);
   EXPECT_EQ(readOnly.DeleteValue("K", "v"), EACCES);
   EXPECT_EQ(readOnly.DeleteKey("K"), EACCES);
-  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(ReadStoreFile(file_), before);
   EXPECT_EQ(readOnly.GetValue("K", "v")->text, "kept");
 }
 
@@ -104,7 +104,7 @@ TEST_F(RegistryStoreTest, DamagedFileIsReportedAndLeftAsItIs) {
   RegistryStore store(file_, false);
   EXPECT_FALSE(store.GetValue("K", "v"));
   EXPECT_EQ(store.SetValue("K", "v", RegistryValue::String("x")), EBADMSG);
-  EXPECT_EQ(ReadFile(file_), damaged);
+  EXPECT_EQ(ReadStoreFile(file_), damaged);
 }
 
 TEST_F(RegistryStoreTest, WritesLeaveNoTemporaryFilesAndFailuresKeepTheOldStore) {
@@ -125,7 +125,7 @@ TEST_F(RegistryStoreTest, WritesLeaveNoTemporaryFilesAndFailuresKeepTheOldStore)
 TEST_F(RegistryStoreTest, AWriteThatFailsAtAnyStepKeepsTheOldStoreAndGivesTheSystemsReason) {
   RegistryStore store(file_, false);
   ASSERT_EQ(store.SetValue("K", "v", RegistryValue::String("kept")), 0);
-  const std::string before = ReadFile(file_);
+  const std::string before = ReadStoreFile(file_);
   for (const WriteStep step : {WriteStep::kOpen, WriteStep::kWrite, WriteStep::kSync, WriteStep::kClose,
                                WriteStep::kRename}) {
     test::FailingFileOperations full(step, ENOSPC);
@@ -133,7 +133,7 @@ TEST_F(RegistryStoreTest, AWriteThatFailsAtAnyStepKeepsTheOldStoreAndGivesTheSys
     EXPECT_EQ(error, ENOSPC);
     EXPECT_EQ(RegistryErrorText(error), std::strerror(ENOSPC));
   }
-  EXPECT_EQ(ReadFile(file_), before);
+  EXPECT_EQ(ReadStoreFile(file_), before);
   EXPECT_EQ(FilesIn(folder_.path()), 1u);
   EXPECT_EQ(store.GetValue("K", "v")->text, "kept");
 }
