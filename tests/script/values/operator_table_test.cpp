@@ -16,57 +16,57 @@ namespace {
 
 class OperatorRows : public ValuesTest {};
 
-using F = OperatorFamily;
+using Family = OperatorFamily;
 
-struct RowCase {
+struct FamilyRow {
   int32_t code;
-  F family;
+  Family family;
   int32_t plain;
 };
 
-const RowCase kFamilies[] = {
-    {kOperatorAssign, F::kAssign, kOperatorAssign},
-    {kOperatorComma, F::kComma, kOperatorComma},
-    {kOperatorEqual, F::kTruth, kOperatorEqual},
-    {kOperatorLess, F::kTruth, kOperatorLess},
-    {kOperatorGreater, F::kTruth, kOperatorGreater},
-    {kOperatorLessOrEqual, F::kTruth, kOperatorLessOrEqual},
-    {kOperatorGreaterOrEqual, F::kTruth, kOperatorGreaterOrEqual},
-    {kOperatorNot, F::kNot, kOperatorNot},
-    {kOperatorNotEqual, F::kTruth, kOperatorNotEqual},
-    {kOperatorAdd, F::kValue, kOperatorAdd},
-    {kOperatorSubtract, F::kValue, kOperatorSubtract},
-    {kOperatorMultiply, F::kValue, kOperatorMultiply},
-    {kOperatorDivide, F::kValue, kOperatorDivide},
-    {kOperatorRemainder, F::kValue, kOperatorRemainder},
-    {kOperatorPower, F::kValue, kOperatorPower},
-    {kOperatorUnused, F::kNone, kOperatorUnused},
-    {kOperatorApostrophe, F::kNone, kOperatorApostrophe},
-    {kOperatorDollar, F::kNone, kOperatorDollar},
-    {kOperatorIncrement, F::kStep, kOperatorIncrement},
-    {kOperatorDecrement, F::kStep, kOperatorDecrement},
-    {kOperatorAddAssign, F::kCompound, kOperatorAdd},
-    {kOperatorSubtractAssign, F::kCompound, kOperatorSubtract},
-    {kOperatorMultiplyAssign, F::kCompound, kOperatorMultiply},
-    {kOperatorDivideAssign, F::kCompound, kOperatorDivide},
-    {kOperatorPowerAssign, F::kCompound, kOperatorPower},
-    {kOperatorBitAnd, F::kValue, kOperatorBitAnd},
-    {kOperatorBitOr, F::kValue, kOperatorBitOr},
-    {kOperatorAnd, F::kTruth, kOperatorAnd},
-    {kOperatorOr, F::kTruth, kOperatorOr},
+const FamilyRow kFamilies[] = {
+    {kOperatorAssign, Family::kAssign, kOperatorAssign},
+    {kOperatorComma, Family::kComma, kOperatorComma},
+    {kOperatorEqual, Family::kTruth, kOperatorEqual},
+    {kOperatorLess, Family::kTruth, kOperatorLess},
+    {kOperatorGreater, Family::kTruth, kOperatorGreater},
+    {kOperatorLessOrEqual, Family::kTruth, kOperatorLessOrEqual},
+    {kOperatorGreaterOrEqual, Family::kTruth, kOperatorGreaterOrEqual},
+    {kOperatorNot, Family::kNot, kOperatorNot},
+    {kOperatorNotEqual, Family::kTruth, kOperatorNotEqual},
+    {kOperatorAdd, Family::kValue, kOperatorAdd},
+    {kOperatorSubtract, Family::kValue, kOperatorSubtract},
+    {kOperatorMultiply, Family::kValue, kOperatorMultiply},
+    {kOperatorDivide, Family::kValue, kOperatorDivide},
+    {kOperatorRemainder, Family::kValue, kOperatorRemainder},
+    {kOperatorPower, Family::kValue, kOperatorPower},
+    {kOperatorUnused, Family::kNone, kOperatorUnused},
+    {kOperatorApostrophe, Family::kNone, kOperatorApostrophe},
+    {kOperatorDollar, Family::kNone, kOperatorDollar},
+    {kOperatorIncrement, Family::kStep, kOperatorIncrement},
+    {kOperatorDecrement, Family::kStep, kOperatorDecrement},
+    {kOperatorAddAssign, Family::kCompound, kOperatorAdd},
+    {kOperatorSubtractAssign, Family::kCompound, kOperatorSubtract},
+    {kOperatorMultiplyAssign, Family::kCompound, kOperatorMultiply},
+    {kOperatorDivideAssign, Family::kCompound, kOperatorDivide},
+    {kOperatorPowerAssign, Family::kCompound, kOperatorPower},
+    {kOperatorBitAnd, Family::kValue, kOperatorBitAnd},
+    {kOperatorBitOr, Family::kValue, kOperatorBitOr},
+    {kOperatorAnd, Family::kTruth, kOperatorAnd},
+    {kOperatorOr, Family::kTruth, kOperatorOr},
 };
 
 TEST_F(OperatorRows, EveryCodeHasItsFamilyAndTheStepsOfIt) {
-  for (const RowCase& c : kFamilies) {
+  for (const FamilyRow& c : kFamilies) {
     const OperatorRow& row = OperatorRowOf(c.code);
     EXPECT_EQ(row.family, c.family) << c.code;
     EXPECT_EQ(row.plain, c.plain) << c.code;
-    EXPECT_EQ(row.number != nullptr, c.family == F::kValue) << c.code;
-    EXPECT_EQ(row.numberTruth != nullptr, c.family == F::kTruth) << c.code;
-    EXPECT_EQ(row.machineTruth != nullptr, c.family == F::kTruth) << c.code;
-    EXPECT_EQ(row.numberInPlace != nullptr, c.family == F::kCompound) << c.code;
+    EXPECT_EQ(row.number != nullptr, c.family == Family::kValue) << c.code;
+    EXPECT_EQ(row.numberTruth != nullptr, c.family == Family::kTruth) << c.code;
+    EXPECT_EQ(row.machineTruth != nullptr, c.family == Family::kTruth) << c.code;
+    EXPECT_EQ(row.numberInPlace != nullptr, c.family == Family::kCompound) << c.code;
   }
-  for (const int32_t code : {-1, 0, 30}) EXPECT_EQ(OperatorRowOf(code).family, F::kNone) << code;
+  for (const int32_t code : {-1, 0, 30}) EXPECT_EQ(OperatorRowOf(code).family, Family::kNone) << code;
 }
 
 // Machine numbers at the edges of their kinds.
