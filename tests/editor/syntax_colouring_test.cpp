@@ -7,12 +7,11 @@
 #include "editor/model/syntax_colouring.h"
 #include "editor/model/text_model.h"
 #include "editor/model/word_lists.h"
+#include "editor/u16_text.h"
 #include "funclib/xfunclib.h"
 
 namespace orbenta::test {
 namespace {
-
-std::u16string U16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // A drawn line as two strings over its cells: the glyphs, and a code per cell
 // for how it is drawn. ' ' is a cell left to the background; '.' ordinary

@@ -41,7 +41,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kBound = 30s;
+constexpr auto kDrawingBound = 30s;
 constexpr uint32_t kRed = 0x0000FF;  // colour words are 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00C000;
 constexpr uint32_t kBlue = 0xFF0000;
@@ -94,7 +94,7 @@ class FormulaGraphs : public ::testing::Test {
   QImage Draw(int32_t mode) {
     plotter_.SetMode(mode);
     plotter_.QueueGraphCommand(kGraphDrawAll);
-    EXPECT_TRUE(plotter_.WaitUntilIdle(kBound));
+    EXPECT_TRUE(plotter_.WaitUntilIdle(kDrawingBound));
     return plotter_.BackBuffer();
   }
 

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using test::Colours;
 using test::Graph;
 
-constexpr auto kBound = 10s;
+constexpr auto kPlotterBound = 10s;
 
 // A plotter drawn on 800 by 600 whose thread runs; requests wait until ready.
 class Plotter : public ::testing::Test {
@@ -43,7 +43,7 @@ class Plotter : public ::testing::Test {
 
   void ServeAll() {
     plotter_.SetReady(true);
-    ASSERT_TRUE(plotter_.WaitUntilIdle(kBound));
+    ASSERT_TRUE(plotter_.WaitUntilIdle(kPlotterBound));
   }
 
   test::RecordingEvents events_;
@@ -134,7 +134,7 @@ TEST_F(Plotter, AWindowWithoutSizeKeepsThePlaneAskedForAndDrawsItOnceSized) {
   EXPECT_TRUE(plotter_.DrawingGraphs()) << "nothing was drawn";
   plotter_.SetClientSize(300, 200);
   plotter_.QueueGraphCommand(kGraphDrawPlane);
-  ASSERT_TRUE(plotter_.WaitUntilIdle(kBound));
+  ASSERT_TRUE(plotter_.WaitUntilIdle(kPlotterBound));
   EXPECT_EQ(plotter_.BackBuffer().size(), QSize(300, 200));
 }
 
@@ -148,13 +148,13 @@ TEST_F(Plotter, TwoWindowsNeverHoldUpEachOther) {
   other.QueueGraphCommand(kGraphDrawPlane);
   other.QueueGraphCommand(kGraphDrawAll);
   other.SetReady(true);
-  ASSERT_TRUE(other.WaitUntilIdle(kBound));
+  ASSERT_TRUE(other.WaitUntilIdle(kPlotterBound));
   EXPECT_EQ(other.BackBuffer().size(), QSize(100, 80));
   EXPECT_EQ(plotter_.PendingCodes(), (std::vector<int32_t>{kGraphDrawPlane, kGraphDrawAll}));
   // A window whose thread has ended holds up nobody either.
   plotter_.StopUpdateThread();
   other.QueueGraphCommand(kGraphDrawPlane);
-  ASSERT_TRUE(other.WaitUntilIdle(kBound));
+  ASSERT_TRUE(other.WaitUntilIdle(kPlotterBound));
   EXPECT_TRUE(other.PendingCodes().empty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(Plotter, AStopEndsACalculationOfTheDrawingInProgress) {
   std::atomic<bool> endedByStop{false};
   events_.onPicture = [&] {
     calculating.store(true);
-    const auto giveUp = std::chrono::steady_clock::now() + kBound;
+    const auto giveUp = std::chrono::steady_clock::now() + kPlotterBound;
     while (!RunStopRequested() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
     endedByStop.store(RunStopRequested());
   };
@@ -240,7 +240,7 @@ TEST_F(Plotter, APlaneDrawnOnAnotherThreadMeanwhileLeavesAWholePicture) {
     std::this_thread::sleep_for(1ms);
   }
   script.join();
-  ASSERT_TRUE(plotter_.WaitUntilIdle(kBound));
+  ASSERT_TRUE(plotter_.WaitUntilIdle(kPlotterBound));
   EXPECT_EQ(plotter_.BackBuffer().size(), QSize(800, 600));
   EXPECT_EQ(plotter_.BackBuffer().pixel(400, 100) | 0xFF000000, kAxisColour);
 }

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using test::Colours;
 using test::Graph;
 
-constexpr auto kBound = 10s;
+constexpr auto kWindowPlotBound = 10s;
 
 // A shown 400 by 300 window; its requests wait until the test makes it ready.
 class Window : public ::testing::Test {
@@ -32,7 +32,7 @@ class Window : public ::testing::Test {
 
   void Sync() {
     window_.Plotter().SetReady(true);
-    ASSERT_TRUE(window_.Plotter().WaitUntilIdle(kBound));
+    ASSERT_TRUE(window_.Plotter().WaitUntilIdle(kWindowPlotBound));
     QApplication::processEvents();
   }
 

@@ -28,8 +28,8 @@
 namespace orbenta::graph {
 namespace {
 
-constexpr uint32_t kRed = 0x0000FF;  // colour words are 0x00BBGGRR
-constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kFirstGraphColour = 0x0000FF;  // colour words are 0x00BBGGRR
+constexpr uint32_t kSecondGraphColour = 0x008000;
 
 // A record of a graph with a parsed formula.
 std::unique_ptr<GraphRecord> FormulaGraph(const std::string& formula, uint32_t colour, bool scriptCreated,
@@ -72,8 +72,8 @@ class GraphConstructor : public ::testing::Test {
  protected:
   // The window's list with a script's sine (red), a parabola the user made (green, not drawn).
   void AddWindowGraphs() {
-    windowGraphs_.AppendGraph(FormulaGraph("sin(x)*3", kRed, true));
-    windowGraphs_.AppendGraph(FormulaGraph("x^2/4-5", kGreen, false, false));
+    windowGraphs_.AppendGraph(FormulaGraph("sin(x)*3", kFirstGraphColour, true));
+    windowGraphs_.AppendGraph(FormulaGraph("x^2/4-5", kSecondGraphColour, false, false));
   }
 
   // A dialog opened over the window's list as the main window opens it.
@@ -123,7 +123,7 @@ TEST_F(GraphConstructor, OpensWithTheWindowsGraphsAndTheLanguageTexts) {
   EXPECT_EQ(dialog->SelectionMark(), 0);
   EXPECT_EQ(dialog->GraphList().currentRow(), 0);
   EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("sin(x)*3"));
-  EXPECT_EQ(dialog->Swatch().colour, kRed);
+  EXPECT_EQ(dialog->Swatch().colour, kFirstGraphColour);
   // Copies: the window's records are not the dialog's.
   ASSERT_EQ(dialog->Graphs().size(), 2u);
   EXPECT_NE(dialog->Graphs()[0].get(), windowGraphs_.Snapshot()[0].get());
@@ -135,15 +135,15 @@ TEST_F(GraphConstructor, OpensWithTheWindowsGraphsAndTheLanguageTexts) {
   EXPECT_EQ(dialog->Selected(), 1);
   EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x^2/4-5"));
   EXPECT_FALSE(dialog->ActiveBox().isChecked());
-  EXPECT_EQ(dialog->Swatch().colour, kGreen);
+  EXPECT_EQ(dialog->Swatch().colour, kSecondGraphColour);
   dialog->ClickGraph(0);
   EXPECT_TRUE(dialog->ActiveBox().isChecked());
-  EXPECT_EQ(dialog->Swatch().colour, kRed);
+  EXPECT_EQ(dialog->Swatch().colour, kFirstGraphColour);
 }
 
 TEST_F(GraphConstructor, AScriptsFormulaIsShownAsItWouldBeTypedAndOkKeepsThatText) {
   // drawgraph's records keep their formula's text as setformula wrote it from the parse.
-  windowGraphs_.AppendGraph(FormulaGraph("sin((x))*3+log((x), (2))", kRed, true));
+  windowGraphs_.AppendGraph(FormulaGraph("sin((x))*3+log((x), (2))", kFirstGraphColour, true));
   std::unique_ptr<GraphicsDialog> dialog = Open();
   EXPECT_EQ(ListTexts(*dialog), std::vector<QString>{QStringLiteral("sin(x)*3+log(x, 2)")});
   EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("sin(x)*3+log(x, 2)"));
@@ -223,7 +223,7 @@ TEST_F(GraphConstructor, DeletingAGraphAScriptDrewAsksFirstAndNoKeepsIt) {
   // The graph that took its place is shown, never the deleted one's formula.
   EXPECT_EQ(dialog->Selected(), 0);
   EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x^2/4-5"));
-  EXPECT_EQ(dialog->Swatch().colour, kGreen);
+  EXPECT_EQ(dialog->Swatch().colour, kSecondGraphColour);
   // The window is untouched until OK.
   EXPECT_EQ(windowGraphs_.Count(), 2u);
 }
@@ -262,7 +262,7 @@ TEST_F(GraphConstructor, TheActiveBoxAndTheColourChangeTheShownGraph) {
   dialog->OnColorClick();
   EXPECT_EQ(dialog->Swatch().colour, 0x64C800u);
   EXPECT_EQ(dialog->Graphs()[0]->colour, 0x64C800u);
-  EXPECT_EQ(dialog->Graphs()[1]->colour, kGreen);
+  EXPECT_EQ(dialog->Graphs()[1]->colour, kSecondGraphColour);
 
   dialog->ClickGraph(1);
   dialog->ActiveBox().click();
@@ -282,15 +282,15 @@ TEST_F(GraphConstructor, TheActiveBoxAndTheColourChangeTheShownGraph) {
 
 TEST(GraphColours, ANewGraphTakesAColourNoOtherGraphHas) {
   EXPECT_EQ(NewGraphColour({}), kNewGraphColour);
-  EXPECT_EQ(NewGraphColour({kNewGraphColour}), kRed);
-  EXPECT_EQ(NewGraphColour({kRed, kNewGraphColour}), kGreen);
-  EXPECT_EQ(NewGraphColour({kGreen, 0x123456}), kNewGraphColour);
+  EXPECT_EQ(NewGraphColour({kNewGraphColour}), kFirstGraphColour);
+  EXPECT_EQ(NewGraphColour({kFirstGraphColour, kNewGraphColour}), kSecondGraphColour);
+  EXPECT_EQ(NewGraphColour({kSecondGraphColour, 0x123456}), kNewGraphColour);
   // Every colour of the list taken: the one used least.
   std::vector<uint32_t> all(std::begin(kNewGraphColours), std::end(kNewGraphColours));
   all.insert(all.end(), std::begin(kNewGraphColours), std::end(kNewGraphColours));
   all.push_back(kNewGraphColour);
-  all.erase(std::find(all.begin(), all.end(), kGreen));
-  EXPECT_EQ(NewGraphColour(all), kGreen);
+  all.erase(std::find(all.begin(), all.end(), kSecondGraphColour));
+  EXPECT_EQ(NewGraphColour(all), kSecondGraphColour);
 }
 
 TEST_F(GraphConstructor, CancelLeavesTheWindowsGraphsExactlyAsTheyWere) {
@@ -313,7 +313,7 @@ TEST_F(GraphConstructor, CancelLeavesTheWindowsGraphsExactlyAsTheyWere) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after, before);
   EXPECT_EQ(Formulas(windowGraphs_), (std::vector<std::string>{"sin(x)*3", "x^2/4-5"}));
-  EXPECT_EQ(test::Colours(windowGraphs_), (std::vector<uint32_t>{kRed, kGreen}));
+  EXPECT_EQ(test::Colours(windowGraphs_), (std::vector<uint32_t>{kFirstGraphColour, kSecondGraphColour}));
   EXPECT_EQ(after[1]->active, 0);
 }
 
@@ -333,7 +333,7 @@ TEST_F(GraphConstructor, OkHandsTheEditedGraphsToTheWindowParsedAndKeepsTheScrip
   EXPECT_EQ(graphs[0]->scriptCreated, 1);
   EXPECT_EQ(graphs[1]->scriptCreated, 0);
   EXPECT_EQ(graphs[2]->scriptCreated, 0);
-  EXPECT_EQ(test::Colours(windowGraphs_), (std::vector<uint32_t>{kRed, kGreen, kNewGraphColour}));
+  EXPECT_EQ(test::Colours(windowGraphs_), (std::vector<uint32_t>{kFirstGraphColour, kSecondGraphColour, kNewGraphColour}));
   // The edited formula was parsed again from its text: its elements are those of the new text.
   EquationItem reference;
   reference.SetEquation("sin(x)*2");

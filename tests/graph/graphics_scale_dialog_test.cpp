@@ -26,7 +26,8 @@
 namespace orbenta::graph {
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// What the C library reads a number too large for a double as.
+constexpr double kHugeValue = std::numeric_limits<double>::infinity();
 
 TEST(ScaleTexts, RealNumbersAreReadAsTheCLibraryReadsThem) {
   struct Case {
@@ -36,8 +37,8 @@ TEST(ScaleTexts, RealNumbersAreReadAsTheCLibraryReadsThem) {
   for (const Case c : {Case{u"12.7", 12.7}, Case{u"2.5", 2.5}, Case{u"  -2.5e1xyz", -25.0}, Case{u"+3", 3.0},
                        Case{u".5", 0.5}, Case{u"-.5e-1", -0.05}, Case{u"-0.625", -0.625}, Case{u"1e", 1.0},
                        Case{u"1e+", 1.0}, Case{u"7.", 7.0}, Case{u"abc", 0.0}, Case{u"", 0.0}, Case{u"-", 0.0},
-                       Case{u".", 0.0}, Case{u"1,5", 1.0}, Case{u"\t4", 4.0}, Case{u"1e999", kInfinity},
-                       Case{u"-1e999", -kInfinity}, Case{u"1e-999", 0.0}}) {
+                       Case{u".", 0.0}, Case{u"1,5", 1.0}, Case{u"\t4", 4.0}, Case{u"1e999", kHugeValue},
+                       Case{u"-1e999", -kHugeValue}, Case{u"1e-999", 0.0}}) {
     EXPECT_EQ(ReadRealNumber(c.text), c.value) << std::u16string(c.text).size();
   }
 }

@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "editor/u16_text.h"
 #include "editor/widget/ext_edit.h"
 
 namespace orbenta::test {
-
-inline std::u16string U16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 // Lines "1", "2", ... joined by CR LF.
 inline std::u16string NumberedLines(int count) {
