@@ -4,11 +4,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
@@ -27,6 +32,37 @@ constexpr int kMargin = kDotsPerInch / 2;
 
 QFont TestFont() { return QFont(QStringLiteral("DejaVu Sans"), 12); }
 
+// The text of a PDF file as pdftotext lays it out, a form feed after each page. The tool is
+// started with posix_spawn, not QProcess: after QProcess's fork the thread sanitizer cannot
+// follow the threads that this process starts later.
+QString PdfText(const QString& pdf) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+  if (tool.isEmpty()) {
+    ADD_FAILURE() << "pdftotext is missing: tools/ensure-packages.sh installs poppler-utils";
+    return {};
+  }
+  std::vector<std::string> arguments{tool.toStdString(), "-layout", pdf.toStdString(), pdf.toStdString() + ".txt"};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (started != 0) {
+    ADD_FAILURE() << "pdftotext did not start: " << std::strerror(started);
+    return {};
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "pdftotext failed on " << arguments[2];
+  QFile text(QString::fromStdString(arguments[3]));
+  if (!text.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "pdftotext wrote no text for " << arguments[2];
+    return {};
+  }
+  return QString::fromUtf8(text.readAll());
+}
+
 // A PDF printer with a page of the given size in points and no unprintable border.
 class PdfPrinter {
  public:
@@ -44,15 +80,7 @@ class PdfPrinter {
 
   // The text of every page as pdftotext lays it out.
   QStringList Pages() const {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty()) {
-      ADD_FAILURE() << "pdftotext is missing: tools/ensure-packages.sh installs poppler-utils";
-      return {};
-    }
-    QProcess process;
-    process.start(tool, {QStringLiteral("-layout"), path_, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QStringList pages = PdfText(path_).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
     return pages;
   }
@@ -375,10 +403,7 @@ TEST_F(PrintCommandTest, PrintsTheCurrentScriptOnThePrinterTheDialogChose) {
   window_->Action(kCmdPrint)->trigger();
   EXPECT_EQ(dialogs_->PrintDialogs(), 2);
   ASSERT_TRUE(QFile::exists(path));
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  const QStringList lines = Lines(QString::fromUtf8(process.readAllStandardOutput()));
+  const QStringList lines = Lines(PdfText(path));
   ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(lines[0].startsWith(PrintApplicationName()));
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("1")));
