@@ -45,7 +45,10 @@ void OnScriptThread(const std::function<void()>& work) {
 
 class ScriptWindowsTest : public ::testing::Test {
  protected:
-  ~ScriptWindowsTest() override { InstallRunControl(nullptr); }
+  // A test installs a run control of its own; the one installed before (the interpreter's, which
+  // lives until the process ends) is put back, or later runs in this process could not be stopped
+  // and would show no operations.
+  ~ScriptWindowsTest() override { InstallRunControl(previousRunControl_); }
 
   uint64_t MakeWindow(int x, int y, int w, int h) {
     std::optional<uint64_t> made;
@@ -54,6 +57,7 @@ class ScriptWindowsTest : public ::testing::Test {
     return made.value_or(0);
   }
 
+  RunControl* const previousRunControl_ = InstalledRunControl();
   QtScriptWindows windows_;
 };
 
