@@ -31,6 +31,8 @@ using namespace std::chrono_literals;
 // How long a stopped run may take before the test gives up on it.
 constexpr int kStopPatienceMs = 60000;
 constexpr int kStopsPerScript = 3;
+// How long the calculations the stops abandoned may take to end.
+constexpr std::chrono::minutes kHelperPatience{4};
 
 struct StopCase {
   const char* name;
@@ -88,8 +90,10 @@ TEST_F(RunStopTest, StopEndsTheRunWhereverItIs) {
     std::printf("[ stop     ] %-16s median %7.1f ms, worst %7.1f ms\n", c.name, milliseconds[milliseconds.size() / 2],
                 milliseconds.back());
   }
-  // Kernel calls abandoned by the stops end before the next test computes.
-  EXPECT_TRUE(kernel::WaitForHelperCalls(std::chrono::milliseconds(kStopPatienceMs)));
+  // Kernel calls abandoned by the stops end before the next test computes. Each still finishes
+  // the GMP or MPFR call it is in, a million digits, up to four at once: on a busy machine that
+  // takes minutes.
+  EXPECT_TRUE(kernel::WaitForHelperCalls(kHelperPatience));
 }
 
 }  // namespace
