@@ -40,6 +40,9 @@ using namespace std::chrono_literals;
 
 // How long a test waits for a short run to end.
 constexpr int kRunTimeoutMs = 30000 * test::kSlowdown;
+// How long a test waits for the plotting thread to draw what it was asked: on a busy machine the
+// thread, which yields its processor while it computes, gets little of it.
+constexpr std::chrono::milliseconds kDrawingTimeout = test::Patience(std::chrono::milliseconds(120000));
 
 struct CommandStates {
   bool run, pause, stop;
@@ -317,8 +320,9 @@ int RedPixels(const graph::GraphPlotter& plotter) {
 TEST_F(RunControlTest, TheGraphsARunDrewAreDrawnWhenItEndsAndWhenTheirPageIsShown) {
   graph::GraphPlotter& plotter = app_.mainGraph->Plotter();
   window_->ShowGraphPage();
-  ASSERT_TRUE(QTest::qWaitFor([&plotter] { return !plotter.BackBuffer().isNull(); }, kRunTimeoutMs));
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  ASSERT_TRUE(QTest::qWaitFor([&plotter] { return !plotter.BackBuffer().isNull(); },
+                              static_cast<int>(kDrawingTimeout.count())));
+  ASSERT_TRUE(plotter.WaitUntilIdle(kDrawingTimeout));
   EXPECT_EQ(RedPixels(plotter), 0);
   const QString wave = QStringLiteral("f = 0;\nsetformula(f, sin(x) * 3);\ndrawgraph(f, \"x\", color_Red);\n");
 
@@ -328,19 +332,19 @@ TEST_F(RunControlTest, TheGraphsARunDrewAreDrawnWhenItEndsAndWhenTheirPageIsShow
   RunToEnd();
   window_->ShowGraphPage();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(kDrawingTimeout));
   EXPECT_GT(RedPixels(plotter), 50);
 
   // A run made with the graph page in front: the last run's wave goes at its start, its own is
   // drawn at its end, without a click on the page.
   window_->OpenFiles().SetEditorText(u"y = 1;\r\n", window_->OpenFiles().CurrentIndex());
   RunToEnd();
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(kDrawingTimeout));
   EXPECT_EQ(RedPixels(plotter), 0) << "the removed graph is no longer shown";
   window_->OpenFiles().SetEditorText(ui::ToU16(QString(wave).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))),
                                      window_->OpenFiles().CurrentIndex());
   RunToEnd();
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::milliseconds(kRunTimeoutMs)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(kDrawingTimeout));
   EXPECT_GT(RedPixels(plotter), 50);
 }
 
