@@ -125,6 +125,7 @@ bool DoubleStep(int32_t code, const MachineNumber& left, const MachineNumber& ri
     case kOperatorAdd: value = x + y; break;
     case kOperatorSubtract: value = x - y; break;
     case kOperatorMultiply: value = x * y; break;
+    case kOperatorDivide: value = x / y; break;
     case kOperatorRemainder: value = std::fmod(x, y); break;
     default: return false;
   }
@@ -154,10 +155,22 @@ bool MachineValue(const MachineNumber& a, const MachineNumber& b, MachineNumber&
     }
     return IntegerStep(kCode, a, b, out);
   }
-  // A double quotient passes the pre-check only when exact, and then takes
-  // the number model's other roads: those are its own.
-  if constexpr (kCode == kOperatorDivide) return false;
+  // A quotient with a double operand is the doubles' quotient: the pre-check
+  // has refused a zero divisor, a quotient beyond the doubles and, of two
+  // doubles, an inexact one, which the number model redoes.
   return DoubleStep(kCode, a, b, out);
+}
+
+// The power as the number model computes it for machine numbers: the pow of
+// the two values as doubles, a double. An __int64 base with an integer
+// exponent is an exact integer power there, and an infinite power of finite
+// values has left the doubles: the number model decides those.
+bool MachinePower(const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
+  if (a.kind == __xnIntNumber && b.kind == __xnIntNumber && a.intType == kIntTypeInt64) return false;
+  const double value = std::pow(a.AsDouble(), b.AsDouble());
+  if (std::isinf(value)) return false;
+  out = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value};
+  return true;
 }
 
 // -1, 0 or 1; 2 when a NaN leaves the pair unordered.
@@ -253,7 +266,7 @@ constexpr std::array<OperatorRow, kLastOperatorCode + 1> kRows = {
     Value("/", 20, kOperatorDivide, MachineValue<kOperatorDivide, kArithmeticDivide>, NumberDivide),
     // The remainder has no pre-check of its own (code 0 passes every test).
     Value("%", 13, kOperatorRemainder, MachineValue<kOperatorRemainder, 0>, NumberRemainder),
-    Value("^", 24, kOperatorPower, nullptr, NumberPower),
+    Value("^", 24, kOperatorPower, MachinePower, NumberPower),
     Plain("", 0, F::kNone, kOperatorUnused),
     Plain("'", 0, F::kNone, kOperatorApostrophe),
     Plain("$", 0, F::kNone, kOperatorDollar),

@@ -11,7 +11,7 @@
 // machine numbers (integers of width int or __int64, doubles): the overflow
 // pre-check of the number model is asked first, and a step answers false,
 // leaving the pair to the number model, where that model's own roads decide
-// (an overflow, a zero divisor, an inexact double quotient, a power).
+// (an overflow, a zero divisor, an inexact double quotient, an infinite power).
 
 #include <cstdint>
 #include <string_view>
@@ -40,7 +40,7 @@ struct OperatorRow {
   // the code itself for every other row.
   int32_t plain = 0;
   // Value family: left op right on machine numbers, or false when the number
-  // model decides. Null where the number model always decides (^, &, |).
+  // model decides. Null where the number model always decides (&, |).
   bool (*machine)(const MachineNumber& left, const MachineNumber& right, MachineNumber& out) = nullptr;
   // Truth family: the answer on machine numbers.
   bool (*machineTruth)(const MachineNumber& left, const MachineNumber& right) = nullptr;

@@ -82,7 +82,7 @@ std::vector<MachineNumber> EdgeNumbers() {
                           std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
     numbers.push_back(MachineNumber{__xnIntNumber, kIntTypeInt64, v, 0.0});
   }
-  for (const double v : {0.0, -0.0, 2.5, -0.75, 1e300, -1e300, 1e-300, 3.0,
+  for (const double v : {0.0, -0.0, 2.5, -0.75, 1e300, -1e300, 1e-300, 3.0, 0.37, -9.99, 0.5, 1.0 / 3.0,
                          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     numbers.push_back(MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, v});
   }
@@ -164,6 +164,78 @@ TEST_F(OperatorRows, IntegerPairsAreRefusedExactlyWhereThePreCheckReports) {
       }
     }
   }
+}
+
+MachineNumber Int(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt, value, 0.0}; }
+MachineNumber Int64(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt64, value, 0.0}; }
+MachineNumber Double(double value) { return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value}; }
+
+// Quotients and powers with a double operand, and powers of integers, as a
+// graph's samples meet them: the machine step answers where the number model
+// stays in doubles, with its answer, and leaves to it the poles, the inexact
+// quotients of two doubles, the powers that leave the doubles and the exact
+// powers of an __int64.
+TEST_F(OperatorRows, QuotientsAndPowersAnswerWhereTheNumberModelStaysInDoubles) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    int32_t code;
+    MachineNumber left;
+    MachineNumber right;
+    bool answered;
+  } kCases[] = {
+      {kOperatorDivide, Int(1), Double(0.37), true},
+      {kOperatorDivide, Int(1), Double(-9.99), true},
+      {kOperatorDivide, Double(0.1369), Int(4), true},
+      {kOperatorDivide, Double(-7.25), Int64(3), true},
+      {kOperatorDivide, Double(6.0), Double(1.5), true},
+      {kOperatorDivide, Double(-0.0), Int(4), false},
+      {kOperatorDivide, Double(nan), Int(2), true},
+      {kOperatorDivide, Int(1), Double(0.0), false},
+      {kOperatorDivide, Int(1), Double(-0.0), false},
+      {kOperatorDivide, Double(2.5), Int(0), false},
+      {kOperatorDivide, Double(0.37), Double(3.3), true},
+      {kOperatorDivide, Double(1.0), Double(49.0), false},
+      {kOperatorDivide, Int(5), Double(1e-308), false},
+      {kOperatorDivide, Double(1e-308), Int(5), false},
+      {kOperatorPower, Double(0.37), Int(2), true},
+      {kOperatorPower, Double(-9.99), Int(3), true},
+      {kOperatorPower, Int(2), Double(0.5), true},
+      {kOperatorPower, Int(3), Int(2), true},
+      {kOperatorPower, Int(-2), Int(-3), true},
+      {kOperatorPower, Int(2), Int64(10), true},
+      {kOperatorPower, Double(-8.0), Double(1.0 / 3.0), true},
+      {kOperatorPower, Double(0.0), Double(0.0), true},
+      {kOperatorPower, Double(1e-200), Int(2), true},
+      {kOperatorPower, Int(0), Int(-1), false},
+      {kOperatorPower, Double(0.0), Double(-0.5), false},
+      {kOperatorPower, Int(10), Int(400), false},
+      {kOperatorPower, Double(1e200), Double(2.0), false},
+      {kOperatorPower, Int64(2), Int(10), false},
+      {kOperatorPower, Int64(3), Int64(-1), false},
+  };
+  for (const auto& c : kCases) {
+    const std::string pair = Describe(c.left) + " " + std::string(OperatorRowOf(c.code).spelling) + " " +
+                             Describe(c.right);
+    MachineNumber answer;
+    ASSERT_EQ(MachineArithmetic(c.code, c.left, c.right, answer), c.answered) << pair;
+    if (!c.answered) continue;
+    XNumber left = RecordOf(c.left);
+    XNumber right = RecordOf(c.right);
+    const XNumber* model = OperatorRowOf(c.code).number(left, right);
+    ASSERT_NE(model, nullptr) << pair;
+    MachineNumber expected;
+    ASSERT_TRUE(MachineNumber::Read(*model, expected)) << pair;
+    EXPECT_EQ(model->marked, 0) << pair;
+    EXPECT_EQ(answer.kind, expected.kind) << pair;
+    EXPECT_EQ(answer.kind, __xnDoubleNumber) << pair;
+    if (std::isnan(expected.real)) {
+      EXPECT_TRUE(std::isnan(answer.real)) << pair;
+    } else {
+      EXPECT_EQ(answer.real, expected.real) << pair;
+      EXPECT_EQ(std::signbit(answer.real), std::signbit(expected.real)) << pair;
+    }
+  }
+  EXPECT_TRUE(ReportedErrors().empty());
 }
 
 TEST_F(OperatorRows, NumbersChangeInPlaceThroughTheCompoundRows) {
