@@ -325,6 +325,8 @@ int32_t NumberSign(const XNumber* x) {
 double DoubleArcSinus(double value) { return std::asin(value); }
 double DoubleArcCosinus(double value) { return std::acos(value); }
 
+bool SineCosineInDoubles() { return !SeriesPath(); }
+
 std::unique_ptr<XNumber> Sine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);
   const XNumber& value = Checked(x);

@@ -10,8 +10,11 @@
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/orbcoverflow_error.h"
+#include "runtime/trace_log.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/math_builtins.h"
 #include "script/expr/evaluation_errors.h"
+#include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -90,12 +93,75 @@ std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
   });
 }
 
+namespace {
+
+// A call whose first argument has been evaluated already: its branch reads
+// that value instead of evaluating the argument a second time.
+class FirstArgumentGiven final : public BuiltinCall {
+ public:
+  FirstArgumentGiven(BuiltinCall& call, std::unique_ptr<VariableItem> first)
+      : call_(call), first_(std::move(first)) {}
+
+  std::string_view Name() const override { return call_.Name(); }
+  int32_t Count() const override { return call_.Count(); }
+  int32_t Line() const override { return call_.Line(); }
+  std::unique_ptr<VariableItem> Evaluate(int32_t index) override {
+    if (index == 0 && !given_) {
+      given_ = true;
+      return std::move(first_);
+    }
+    return call_.Evaluate(index);
+  }
+  const EquationElement* Argument(int32_t index) const override { return call_.Argument(index); }
+  std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element) override {
+    return call_.EvaluateElement(element);
+  }
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) override { return call_.FindVariable(name); }
+  void ReportFunctionError(int32_t errorType) override { call_.ReportFunctionError(errorType); }
+  EquationItem* CallingExpression() const override { return call_.CallingExpression(); }
+
+ private:
+  BuiltinCall& call_;
+  std::unique_ptr<VariableItem> first_;
+  bool given_ = false;
+};
+
+// A built-in of one argument with a road on machine numbers: its value for
+// a machine-number argument is held, without a record; any other argument
+// goes to its branch. False, with nothing evaluated, where the road does
+// not serve (another count, the trace log, the settings).
+bool RunMachineBuiltin(BuiltinCall& call, HeldResult& held, BuiltinResult& result) {
+  const MachineBuiltin* machine = MachineBuiltinOf(call.Name());
+  if (machine == nullptr || call.Count() != 1 || GlobalTraceLog().Enabled()) return false;
+  // One operation, as RunBuiltin makes it, around the argument too.
+  const OperationScope operation;
+  if (!machine->answers()) return false;
+  MachineNumber x;
+  int32_t tokenPosition = 0;
+  std::unique_ptr<VariableItem> argument;
+  if (call.EvaluateMachine(0, x, tokenPosition, argument)) {
+    held.number = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, machine->value(x.AsDouble())};
+    held.tokenPosition = 0;
+    held.set = true;
+    return true;
+  }
+  FirstArgumentGiven given(call, std::move(argument));
+  RunBuiltin(given, result);
+  return true;
+}
+
+}  // namespace
+
 bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
   held.set = false;
   item = Guarded([&]() -> std::unique_ptr<VariableItem> {
     BuiltinResult result;
     if (IsBuiltinName(call.Name())) {
-      RunBuiltin(call, result);
+      if (!RunMachineBuiltin(call, held, result)) {
+        RunBuiltin(call, result);
+      } else if (held.set) {
+        return nullptr;
+      }
     } else {
       result.value = CallUserFunctionHeld(call, held);
       if (held.set) return nullptr;

@@ -6,6 +6,7 @@
 #include "script/builtins/math_builtins.h"
 
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <new>
@@ -116,6 +117,22 @@ void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
   result.number = Require(function->second(FuncLib(), x.get(), kRadians));
+}
+
+namespace {
+
+double SineOf(double x) { return std::sin(x); }
+double CosineOf(double x) { return std::cos(x); }
+
+constexpr MachineBuiltin kSineInDoubles{&routines::SineCosineInDoubles, &SineOf};
+constexpr MachineBuiltin kCosineInDoubles{&routines::SineCosineInDoubles, &CosineOf};
+
+}  // namespace
+
+const MachineBuiltin* MachineBuiltinOf(std::string_view name) {
+  if (name == "sin") return &kSineInDoubles;
+  if (name == "cos") return &kCosineInDoubles;
+  return nullptr;
 }
 
 void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result) {

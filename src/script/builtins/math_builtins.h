@@ -7,6 +7,7 @@
 // leaves nothing (the empty number value) and reports nothing.
 
 #include <cstdint>
+#include <string_view>
 
 #include "script/builtins/builtin_call.h"
 
@@ -22,6 +23,17 @@ struct ScriptPoint {
 // sin .. arccosec and sinh .. arccosech: one branch reads the call's name.
 void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result);
 void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result);
+
+// The road of a built-in of one argument on a machine number, where it has
+// one: while `answers` says so (by the settings of the operation under way,
+// whatever the number), its branch's value for the number x is the double
+// value(x as a double), and the branch reports nothing.
+struct MachineBuiltin {
+  bool (*answers)() = nullptr;
+  double (*value)(double) = nullptr;
+};
+// The road of the name; null for a name without one.
+const MachineBuiltin* MachineBuiltinOf(std::string_view name);
 
 void RoundBranch(BuiltinCall& call, BuiltinResult& result);
 void SummallBranch(BuiltinCall& call, BuiltinResult& result);

@@ -208,6 +208,14 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "r = a / c; r2 = a % c; r3 = d / e; r4 = low % -1; r5 = 7 / 2; print(r, r2, r3, r4, r5);",
       "r = top; r++; s = low; s--; v = d; v += 1; w = a; w *= d; z = 2; z ^= 31; print(r, s, v, w, z);",
       "print(a < d, n == 0, c == n, q < 1, x == 5, t == 12, u != a, !c, !n, a && d, c || n);",
+      // quotients and powers of doubles, poles, powers that leave the doubles
+      "r = d ^ 2 / 4 - 5; r2 = 1 / d; r3 = e / a; r4 = d / e; r5 = e / 3.3; r6 = d / 49; print(r, r2, r3, r4, r5, r6);",
+      "r = a ^ 2; r2 = e ^ 3; r3 = 2 ^ 0.5; r4 = (0 - 8) ^ (1 / 3); r5 = 10 ^ 400; r6 = wide ^ 2; r7 = top ^ a;"
+      " r8 = huge ^ 2; r9 = b ^ b; v = d; v ^= 2; v /= 4; print(r, r2, r3, r4, r5, r6, r7, r8, r9, v, gettype(r6));",
+      "r = 1 / c; print(r); r2 = a / n; print(r2); r3 = c ^ -1; print(r3); r4 = n ^ -0.5; print(r4);",
+      // built-ins of machine numbers and of other values, arguments that change variables
+      "i = 0; r = sin(a) * 3 + cos(d); r2 = sin(i++) + cos(i++); r3 = sin(u); r4 = cos(x); r5 = sin(q); r6 = cos(sin(e));"
+      " r7 = sin(top * top); r8 = sin(1, 2); r9 = cos(); r10 = sin(wide) + cos(n); print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10, i);",
       // signs and prefixes, blocks and commas
       "r = -a * -b - -c; r2 = - -a; r3 = a + !c; r4 = -(a + b) * 2; r5 = ((a)); r6 = (a, b); print(r, r2, r3, r4, r5, r6);",
       "r = a * -(b - d) + !(c) - -(-(e)); print(r);",
