@@ -59,7 +59,7 @@ XNumber Extreme(std::string_view compact, int32_t base = kDigitCapacity10) {
   return number;
 }
 
-double ValueOf(const XNumber& number) {
+double DoubleOf(const XNumber& number) {
   double value = 0.0;
   number.ToDouble(value);
   return value;
@@ -268,7 +268,7 @@ TEST_F(BuiltinMathTest, DoublePathUsesTheMachineFunctions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + "(" + std::to_string(c.x) + ")");
     const auto r = Trig(c.function, Double(c.x));
-    EXPECT_NEAR(ValueOf(*r), c.expected, 1e-15);
+    EXPECT_NEAR(DoubleOf(*r), c.expected, 1e-15);
   }
   for (const char* outside : {"arcsin", "arccos", "arcsec", "arccosec"}) {
     SCOPED_TRACE(outside);
@@ -287,7 +287,7 @@ TEST_F(BuiltinMathTest, SeriesPathSumsTheGivenNumberOfTerms) {
     SCOPED_TRACE(std::string(c.function) + "(" + std::to_string(c.x) + "), N=" + std::to_string(c.terms));
     ScopedOption<int32_t> terms(App().options.TrigonometricExact, c.terms);
     const auto r = Trig(c.function, Double(c.x));
-    EXPECT_NEAR(ValueOf(*r), c.expected, 4e-15 * std::max(1.0, std::fabs(c.x)));
+    EXPECT_NEAR(DoubleOf(*r), c.expected, 4e-15 * std::max(1.0, std::fabs(c.x)));
   }
 }
 
@@ -298,19 +298,19 @@ TEST_F(BuiltinMathTest, SeriesPathWithOneTermGivesTheFirstTerm) {
   auto sine = Trig("sin", Int(1));
   EXPECT_EQ(sine->kind, __xnDoubleNumber);
   EXPECT_EQ(sine->fNumber, 1.0);
-  EXPECT_EQ(ValueOf(*Trig("cos", Double(0.7))), 1.0);
-  EXPECT_EQ(ValueOf(*Trig("arctan", Double(0.7))), 0.7);
-  EXPECT_EQ(ValueOf(*Trig("arcsin", Double(0.7))), 0.7);
+  EXPECT_EQ(DoubleOf(*Trig("cos", Double(0.7))), 1.0);
+  EXPECT_EQ(DoubleOf(*Trig("arctan", Double(0.7))), 0.7);
+  EXPECT_EQ(DoubleOf(*Trig("arcsin", Double(0.7))), 0.7);
   // Outside the domain the series has no value, however few its terms.
   for (const char* outside : {"arcsin", "arccos"}) {
     for (const XNumber& x : {Int(2), Double(-1.5), Extreme("2")}) {
       SCOPED_TRACE(outside);
-      EXPECT_TRUE(std::isnan(ValueOf(*Trig(outside, x))));
+      EXPECT_TRUE(std::isnan(DoubleOf(*Trig(outside, x))));
     }
   }
   // Complements: pi/2 minus the series, pi being the library's.
-  EXPECT_NEAR(ValueOf(*Trig("arccos", Int(0))), std::acos(-1.0) / 2, 1e-15);
-  EXPECT_NEAR(ValueOf(*Trig("arccotan", Int(0))), std::acos(-1.0) / 2, 1e-15);
+  EXPECT_NEAR(DoubleOf(*Trig("arccos", Int(0))), std::acos(-1.0) / 2, 1e-15);
+  EXPECT_NEAR(DoubleOf(*Trig("arccotan", Int(0))), std::acos(-1.0) / 2, 1e-15);
 }
 
 TEST_F(BuiltinMathTest, SeriesPathReducesHugeAndNegativeArgumentsByWholeTurns) {
@@ -319,11 +319,11 @@ TEST_F(BuiltinMathTest, SeriesPathReducesHugeAndNegativeArgumentsByWholeTurns) {
   // A double whose 2 pi steps would never change it finishes, with a value.
   for (double x : {1e300, -1e300, 1e17, -123456789.0}) {
     SCOPED_TRACE(x);
-    const double s = ValueOf(*Trig("sin", Double(x)));
-    const double c = ValueOf(*Trig("cos", Double(x)));
+    const double s = DoubleOf(*Trig("sin", Double(x)));
+    const double c = DoubleOf(*Trig("cos", Double(x)));
     EXPECT_NEAR(s * s + c * c, 1.0, 1e-12);
   }
-  EXPECT_NEAR(ValueOf(*Trig("sin", Double(-123456789.0))), std::sin(-123456789.0), 1e-7);
+  EXPECT_NEAR(DoubleOf(*Trig("sin", Double(-123456789.0))), std::sin(-123456789.0), 1e-7);
 }
 
 TEST_F(BuiltinMathTest, SeriesPathReducesAHugeExtremeArgumentByWholeTurns) {
@@ -333,7 +333,7 @@ TEST_F(BuiltinMathTest, SeriesPathReducesAHugeExtremeArgumentByWholeTurns) {
   if (!UseExtremeNumbers()) GTEST_SKIP() << "no long division in this build";
   // sin(10^30 + 1) from Python's decimal at 100 digits.
   XNumber huge = Extreme("1000000000000000000000000000001");
-  EXPECT_NEAR(ValueOf(*Trig("sin", huge)), -0.8867375728580341, 1e-9);
+  EXPECT_NEAR(DoubleOf(*Trig("sin", huge)), -0.8867375728580341, 1e-9);
   EXPECT_EQ(ToCompact(*huge.xtNumber), "1000000000000000000000000000001") << "the argument is read only";
 }
 
@@ -351,7 +351,7 @@ TEST_F(BuiltinMathTest, SeriesPathReturnsThePartialSumWhenStopped) {
   const auto r = Trig("sin", Double(3.665191429188092));
   stopper.join();
   script_.stop = 0;
-  EXPECT_NEAR(ValueOf(*r), 0.5, 1e-12);
+  EXPECT_NEAR(DoubleOf(*r), 0.5, 1e-12);
 }
 
 // The library's lines of the execution log, without their time stamps.
@@ -432,12 +432,12 @@ TEST_F(BuiltinMathTest, HyperbolicFunctionsMatchTheirDefinitions) {
   for (const HyperbolicCase& c : kHyperbolicCases) {
     SCOPED_TRACE(std::string(c.function) + "(" + std::to_string(c.x) + ")");
     const auto r = Hyp(c.function, Double(c.x));
-    EXPECT_NEAR(ValueOf(*r), c.expected, 2e-14 * std::max(1.0, std::fabs(c.expected)));
+    EXPECT_NEAR(DoubleOf(*r), c.expected, 2e-14 * std::max(1.0, std::fabs(c.expected)));
   }
-  EXPECT_NEAR(ValueOf(*Hyp("arcsinh", Int(1))), 0.881373587019543, 1e-14);
-  EXPECT_NEAR(ValueOf(*Hyp("arccosech", Int(2))), 0.481211825059603, 1e-14);
-  EXPECT_EQ(ValueOf(*Hyp("sinh", Int(0))), 0.0);
-  EXPECT_EQ(ValueOf(*Hyp("cosh", Int(0))), 1.0);
+  EXPECT_NEAR(DoubleOf(*Hyp("arcsinh", Int(1))), 0.881373587019543, 1e-14);
+  EXPECT_NEAR(DoubleOf(*Hyp("arccosech", Int(2))), 0.481211825059603, 1e-14);
+  EXPECT_EQ(DoubleOf(*Hyp("sinh", Int(0))), 0.0);
+  EXPECT_EQ(DoubleOf(*Hyp("cosh", Int(0))), 1.0);
 }
 
 TEST_F(BuiltinMathTest, InverseHyperbolicFunctionsOutsideTheirDomainGiveNaN) {
@@ -451,7 +451,7 @@ TEST_F(BuiltinMathTest, InverseHyperbolicFunctionsOutsideTheirDomainGiveNaN) {
     SCOPED_TRACE(name + "(" + std::to_string(x) + ")");
     const auto r = Hyp(name, Double(x));
     ASSERT_EQ(r->kind, __xnDoubleNumber);
-    EXPECT_TRUE(std::isnan(r->fNumber)) << ValueOf(*r);
+    EXPECT_TRUE(std::isnan(r->fNumber)) << DoubleOf(*r);
   }
 }
 
@@ -470,12 +470,12 @@ NumberList ListOf(std::vector<XNumber> values) {
 }
 
 TEST_F(BuiltinMathTest, ListReductions) {
-  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({}))), 0);
-  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({Int(1), Int(2), Int(3)}))), 6);
-  EXPECT_EQ(ValueOf(*SumAll(library_, ListOf({Int(1), Double(2.5), Extreme("0.25")}))), 3.75);
-  EXPECT_EQ(ValueOf(*MultiplyAll(library_, ListOf({Int(2), Int(3), Int(4)}))), 24);
-  EXPECT_EQ(ValueOf(*MultiplyAll(library_, ListOf({}))), 0);
-  EXPECT_EQ(ValueOf(*TriangleMedian(library_, ListOf({Int(3), Int(4), Int(5)}))), 2.5);
+  EXPECT_EQ(DoubleOf(*SumAll(library_, ListOf({}))), 0);
+  EXPECT_EQ(DoubleOf(*SumAll(library_, ListOf({Int(1), Int(2), Int(3)}))), 6);
+  EXPECT_EQ(DoubleOf(*SumAll(library_, ListOf({Int(1), Double(2.5), Extreme("0.25")}))), 3.75);
+  EXPECT_EQ(DoubleOf(*MultiplyAll(library_, ListOf({Int(2), Int(3), Int(4)}))), 24);
+  EXPECT_EQ(DoubleOf(*MultiplyAll(library_, ListOf({}))), 0);
+  EXPECT_EQ(DoubleOf(*TriangleMedian(library_, ListOf({Int(3), Int(4), Int(5)}))), 2.5);
   EXPECT_THROW(TriangleMedian(library_, ListOf({Int(3), Int(4)})), std::invalid_argument);
   }
 
@@ -570,9 +570,9 @@ TEST_F(BuiltinMathTest, DigitTextsOfNumbersOfEveryKind) {
     }
     const std::string_view hex = c.hex;
     if (hex.size() <= 15) {
-      EXPECT_EQ(ValueOf(*routines::HexToNumber(c.hex)), std::stod(c.decimal));
+      EXPECT_EQ(DoubleOf(*routines::HexToNumber(c.hex)), std::stod(c.decimal));
       EXPECT_EQ(routines::HexToDouble(c.hex), std::stod(c.decimal));
-      EXPECT_EQ(ValueOf(*routines::BinToNumber(c.bin)), std::stod(c.decimal));
+      EXPECT_EQ(DoubleOf(*routines::BinToNumber(c.bin)), std::stod(c.decimal));
     }
     const double asDouble = std::stod(c.decimal);
     if (asDouble < 0x1p53) {
@@ -595,10 +595,10 @@ TEST_F(BuiltinMathTest, DigitTextsOfNegativesDropTheSign) {
 }
 
 TEST_F(BuiltinMathTest, DigitTextsReadBack) {
-  for (const char* text : {"ff", "FF", "0FF"}) EXPECT_EQ(ValueOf(*routines::HexToNumber(text)), 255) << text;
+  for (const char* text : {"ff", "FF", "0FF"}) EXPECT_EQ(DoubleOf(*routines::HexToNumber(text)), 255) << text;
   EXPECT_EQ(routines::BinToDouble("1010"), 10.0);
   EXPECT_EQ(routines::HexToDouble("1a"), 26.0);
-  EXPECT_EQ(ValueOf(*routines::HexToNumber("")), 0);
+  EXPECT_EQ(DoubleOf(*routines::HexToNumber("")), 0);
   for (const char* bad : {"-FF", "1G", "0x10", " 1"}) {
     EXPECT_THROW(routines::HexToNumber(bad), std::invalid_argument) << bad;
     EXPECT_THROW(routines::HexToDouble(bad), std::invalid_argument) << bad;
@@ -609,8 +609,8 @@ TEST_F(BuiltinMathTest, DigitTextsReadBack) {
 }
 
 TEST_F(BuiltinMathTest, Percentages) {
-  EXPECT_EQ(ValueOf(*routines::NumberPercent(Double(0.25))), 25);
-  EXPECT_EQ(ValueOf(*routines::NumberPercentOf(Int(200), Int(15))), 30);
+  EXPECT_EQ(DoubleOf(*routines::NumberPercent(Double(0.25))), 25);
+  EXPECT_EQ(DoubleOf(*routines::NumberPercentOf(Int(200), Int(15))), 30);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class Division : public ArithmeticTest {
   std::string Remainder() { return Layout(library_.lastRemainder()); }
 };
 
-struct GoldenCase {
+struct DivisionGoldenCase {
   const char* a;
   const char* b;
   int32_t baseCode;
@@ -40,12 +40,12 @@ struct GoldenCase {
   const char* remainder;
 };
 
-const GoldenCase kGoldenCases[] = {
+const DivisionGoldenCase kDivisionGoldenCases[] = {
 #include "funclib/division_cases.inc"
 };
 
 TEST_F(Division, QuotientsAndRemaindersMatchDecimal) {
-  for (const GoldenCase& c : kGoldenCases) {
+  for (const DivisionGoldenCase& c : kDivisionGoldenCases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b + " in base code " + std::to_string(c.baseCode) +
                  ", precision " + std::to_string(c.precision));
     const auto a = Num(c.a, c.baseCode);
@@ -81,12 +81,12 @@ struct LongCase {
   const char* remainder;
 };
 
-const LongCase kLongCases[] = {
+const LongCase kLongDivisionCases[] = {
 #include "funclib/division_long_cases.inc"
 };
 
 TEST_F(Division, LongOperandsMatchDecimal) {
-  for (const LongCase& c : kLongCases) {
+  for (const LongCase& c : kLongDivisionCases) {
     SCOPED_TRACE("base code " + std::to_string(c.baseCode) + ", divisor of " +
                  std::to_string(std::string(c.b).size()) + " characters");
     const auto a = FromCompact(c.a, c.baseCode);

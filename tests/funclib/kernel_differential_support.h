@@ -21,6 +21,9 @@
 
 namespace orbenta::test {
 
+// The digit capacities the comparisons run in.
+inline constexpr int32_t kBaseCodes[] = {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536};
+
 // sign × digits × base^scale, with the digits' trailing zeros moved into the
 // scale, so equal values have equal records. Zero has sign 0, no digits and
 // scale 0.

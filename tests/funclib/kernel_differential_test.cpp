@@ -27,8 +27,6 @@ namespace {
 
 using kernel::Natural;
 
-constexpr int32_t kBaseCodes[] = {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536};
-
 uint64_t BaseOf(int32_t baseCode) { return static_cast<uint64_t>(DigitBase(baseCode)); }
 
 // |x| as digits × base^scale without normalising: the kernels' operand.

@@ -40,8 +40,6 @@ namespace {
 using funclib_detail::ScopedKernelRoad;
 using kernel::Natural;
 
-constexpr int32_t kBaseCodes[] = {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536};
-
 // Everything a number record says: its digits, sign and exponent, its base
 // and its own precisions.
 std::string Record(const ExtNumber* number) {

@@ -70,7 +70,7 @@ class Power : public ArithmeticTest {
   PowerOptions options_;
 };
 
-struct GoldenCase {
+struct PowerGoldenCase {
   const char* base;
   const char* exponent;
   int32_t baseCode;
@@ -81,12 +81,12 @@ struct GoldenCase {
   const char* expected;
 };
 
-const GoldenCase kGoldenCases[] = {
+const PowerGoldenCase kPowerGoldenCases[] = {
 #include "funclib/power_cases.inc"
 };
 
 TEST_F(Power, PowersMatchDecimal) {
-  for (const GoldenCase& c : kGoldenCases) {
+  for (const PowerGoldenCase& c : kPowerGoldenCases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent + " in base code " + std::to_string(c.baseCode) +
                  " by method " + std::to_string(c.method));
     App().options.QuickDegree = c.method == 1;

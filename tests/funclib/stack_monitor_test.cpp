@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int32_t kScriptSlot = 3;
+constexpr int32_t kScriptThreadSlot = 3;
 constexpr auto kShortPeriod = 20ms;
 
 bool WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition); }
@@ -25,7 +25,7 @@ class StackMonitorTest : public ::testing::Test {
  protected:
   StackMonitorTest() {
     store_.SetSlotCount(5);
-    store_.SetThreadIndex(0, kScriptSlot);
+    store_.SetThreadIndex(0, kScriptThreadSlot);
   }
 
   ThreadStackStore store_;

@@ -27,7 +27,8 @@
 
 extern char** environ;
 
-namespace orbenta {
+// Its helpers are its own: the other files of the program share theirs (program_home.h).
+namespace orbenta::end_to_end {
 namespace {
 
 using namespace std::chrono_literals;
@@ -458,4 +459,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, Example, ::testing::ValuesIn(ExampleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
-}  // namespace orbenta
+}  // namespace orbenta::end_to_end

@@ -30,7 +30,7 @@ std::unique_ptr<XNumber> NumberOf(const std::string& text) {
   return number;
 }
 
-std::string Text(const std::unique_ptr<XNumber>& number) {
+std::string TextOf(const std::unique_ptr<XNumber>& number) {
   std::string text = "null";
   if (number) number->GetValue(text);
   return text;
@@ -65,8 +65,8 @@ class ReductionsOnWorkers : public ArithmeticTest {
       element.value->number = NumberOf(texts[i]);
       array.SetElementAt(element, static_cast<int64_t>(i));
     }
-    return {Text(SumAll(library_, list)), Text(MultiplyAll(library_, list)), Text(SumArray(library_, &array)),
-            Text(MultiplyArray(library_, &array))};
+    return {TextOf(SumAll(library_, list)), TextOf(MultiplyAll(library_, list)), TextOf(SumArray(library_, &array)),
+            TextOf(MultiplyArray(library_, &array))};
   }
 };
 
@@ -119,17 +119,17 @@ TEST_F(ReductionsOnWorkers, ArraysPassOverElementsWithoutNumbers) {
   text.value->text = "x";
   array.SetElementAt(text, 1);
   UseWorkers(0);
-  const std::string sum = Text(SumArray(library_, &array));
-  const std::string product = Text(MultiplyArray(library_, &array));
+  const std::string sum = TextOf(SumArray(library_, &array));
+  const std::string product = TextOf(MultiplyArray(library_, &array));
   EXPECT_EQ(sum, "25");
   EXPECT_EQ(product, "945");
   UseWorkers(4);
-  EXPECT_EQ(Text(SumArray(library_, &array)), sum);
-  EXPECT_EQ(Text(MultiplyArray(library_, &array)), product);
+  EXPECT_EQ(TextOf(SumArray(library_, &array)), sum);
+  EXPECT_EQ(TextOf(MultiplyArray(library_, &array)), product);
   VariableArray empty;
-  EXPECT_EQ(Text(SumArray(library_, &empty)), "0");
-  EXPECT_EQ(Text(MultiplyArray(library_, &empty)), "1");
-  EXPECT_EQ(Text(SumAll(library_, NumberList{})), "0");
+  EXPECT_EQ(TextOf(SumArray(library_, &empty)), "0");
+  EXPECT_EQ(TextOf(MultiplyArray(library_, &empty)), "1");
+  EXPECT_EQ(TextOf(SumAll(library_, NumberList{})), "0");
 }
 
 TEST_F(ReductionsOnWorkers, AResultLeftInAWorkerIsNotTaken) {

@@ -25,13 +25,13 @@ class StringBuiltins : public ScriptBuiltinTest {
   }
 };
 
-struct Case {
+struct StringCase {
   const char* expression;
   const char* expected;
 };
 
 TEST_F(StringBuiltins, TypeCodesAndKindTests) {
-  const std::vector<Case> cases = {
+  const std::vector<StringCase> cases = {
       {"gettype(5)", "int:0"},
       {"gettype(2.5)", "int:1"},
       {"gettype(12345678901234567890)", "int:3"},
@@ -47,11 +47,11 @@ TEST_F(StringBuiltins, TypeCodesAndKindTests) {
       {"isextnumber(12345678901234567890)", "int:1"},
       {"isextnumber(5)", "int:0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+  for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
 }
 
 TEST_F(StringBuiltins, Conversions) {
-  const std::vector<Case> cases = {
+  const std::vector<StringCase> cases = {
       {"tonumber(\"12\")", "int:12"},
       {"tonumber(\"1.5\")", "double:1.5"},
       {"tonumber(7)", "int:7"},
@@ -63,7 +63,7 @@ TEST_F(StringBuiltins, Conversions) {
       {"onlyint(7)", "int:7"},
       {"onlyint(\"7\")", "int:0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+  for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
 }
 
 TEST_F(StringBuiltins, ToExtNumberFollowsTheExtremeNumberSwitch) {
@@ -80,7 +80,7 @@ TEST_F(StringBuiltins, ToExtNumberFollowsTheExtremeNumberSwitch) {
 TEST_F(StringBuiltins, TrimsKeepOrDropLineEnds) {
   SetText("padded", " \t x y  \r\n");
   SetText("blanks", "  \t ");
-  const std::vector<Case> cases = {
+  const std::vector<StringCase> cases = {
       {"trim(padded)", "text:x y  \r\n"},
       {"rtrim(padded)", "text: \t x y"},
       {"ltrim(padded)", "text:x y  \r\n"},
@@ -89,13 +89,13 @@ TEST_F(StringBuiltins, TrimsKeepOrDropLineEnds) {
       {"ltrim(blanks)", "empty"},
       {"trim(5)", "empty"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+  for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
   EXPECT_EQ(Value("padded"), "text: \t x y  \r\n") << "the argument is not changed";
 }
 
 TEST_F(StringBuiltins, CodesComparisonsAndLengths) {
   SetText("high", "\xC0" "abc");
-  const std::vector<Case> cases = {
+  const std::vector<StringCase> cases = {
       {"asc(high)", "int:-64"},
       {"asc(\"A\")", "int:65"},
       {"asc(\"\")", "int:0"},
@@ -109,11 +109,11 @@ TEST_F(StringBuiltins, CodesComparisonsAndLengths) {
       {"strlen(123)", "int:3"},
       {"strlen(creatematrix())", "int:0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+  for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
 }
 
 TEST_F(StringBuiltins, PositionsAndParts) {
-  const std::vector<Case> cases = {
+  const std::vector<StringCase> cases = {
       {"strpos(\"hello\", \"l\", 0)", "uint:2"},
       {"strpos(\"hello\", \"l\", 3)", "uint:0"},
       {"strpos(\"hello\", \"o\", 1)", "uint:3"},
@@ -135,7 +135,7 @@ TEST_F(StringBuiltins, PositionsAndParts) {
       {"strtolower(\"AbC-\xC0\")", "text:abc-\xC0"},
       {"strtoupper(\"aBc-\xE0\")", "text:ABC-\xE0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+  for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
 }
 
 TEST_F(StringBuiltins, StrtokWalksTheVariableAndStartsAgainOnANewText) {
