@@ -19,7 +19,7 @@ class NumberConversion : public NumberTest {};
 
 // The kind and value of a number as a short text: "int:5", "uint64:7",
 // "double:1.5", "fraction:-1   1/2", "extreme:12.5".
-std::string Describe(const XNumber& number) {
+std::string DescribeConverted(const XNumber& number) {
   static const char* const widths[] = {"int", "uint", "long", "ulong", "int64", "uint64"};
   switch (number.kind) {
     case __xnIntNumber: {
@@ -51,29 +51,29 @@ TEST_F(NumberConversion, AssignNumberTakesEveryKindOfValue) {
   target.fraction = std::make_unique<IntFraction>();
   const int32_t integer = -12;
   XNumber::AssignNumber(&target, &integer, kArgInt, false);
-  EXPECT_EQ(Describe(target), "int:-12");
+  EXPECT_EQ(DescribeConverted(target), "int:-12");
   EXPECT_EQ(target.xtNumber, nullptr);
   EXPECT_EQ(target.fraction, nullptr);
 
   const double value = 2.5;
   XNumber::AssignNumber(&target, &value, kArgDouble, false);
-  EXPECT_EQ(Describe(target), "double:2.5");
+  EXPECT_EQ(DescribeConverted(target), "double:2.5");
 
   IntFraction fraction;
   fraction.SetDouble(-1.5);
   XNumber::AssignNumber(&target, &fraction, kArgFraction, false);
-  EXPECT_EQ(Describe(target), "fraction:-1   1/2");
+  EXPECT_EQ(DescribeConverted(target), "fraction:-1   1/2");
   EXPECT_NE(target.fraction.get(), &fraction);
 
   const auto extreme = Num("-0.25^3");
   XNumber::AssignNumber(&target, extreme.get(), kArgExtNumber, false);
-  EXPECT_EQ(Describe(target), "extreme:-0.25^3");
+  EXPECT_EQ(DescribeConverted(target), "extreme:-0.25^3");
   EXPECT_NE(target.xtNumber.get(), extreme.get());
 
   // The kind argument does not count for a number.
   const XNumber wide = IntegerOf(kIntTypeInt64, 10000000000);
   XNumber::AssignNumber(&target, &wide, kArgInt, true);
-  EXPECT_EQ(Describe(target), "int64:10000000000");
+  EXPECT_EQ(DescribeConverted(target), "int64:10000000000");
   EXPECT_EQ(target.xtNumber, nullptr);
 }
 
@@ -83,7 +83,7 @@ TEST_F(NumberConversion, AssigningAnIntToAWiderNumberMakesItAnInt) {
   target.fNumber = 2.5;
   const int32_t five = 5;
   XNumber::AssignNumber(&target, &five, kArgInt, false);
-  EXPECT_EQ(Describe(target), "int:5");
+  EXPECT_EQ(DescribeConverted(target), "int:5");
   EXPECT_EQ(target.uiNumber, 0u);  // the 32-bit members and the double are cleared
   EXPECT_EQ(target.fNumber, 0.0);
 }
@@ -93,10 +93,10 @@ TEST_F(NumberConversion, ANumberAssignedToItselfKeepsItsValue) {
   const ExtNumber* record = number.xtNumber.get();
   XNumber::AssignNumber(&number, &number, kArgXNumber, true);
   EXPECT_EQ(number.xtNumber.get(), record);
-  EXPECT_EQ(Describe(number), "extreme:3.5");
+  EXPECT_EQ(DescribeConverted(number), "extreme:3.5");
   // A number assigned from its own extreme number gets a copy of it.
   XNumber::AssignNumber(&number, number.xtNumber.get(), kArgExtNumber, false);
-  EXPECT_EQ(Describe(number), "extreme:3.5");
+  EXPECT_EQ(DescribeConverted(number), "extreme:3.5");
 }
 
 TEST_F(NumberConversion, AssignNumberRefusesMissingOperandsAndUnknownKinds) {
@@ -107,11 +107,11 @@ TEST_F(NumberConversion, AssignNumberRefusesMissingOperandsAndUnknownKinds) {
   XNumber broken;
   broken.kind = __xnExtNumber;  // no extreme number
   EXPECT_THROW(XNumber::AssignNumber(&target, &broken, kArgXNumber, true), std::bad_alloc);
-  EXPECT_EQ(Describe(target), "double:1.5");
+  EXPECT_EQ(DescribeConverted(target), "double:1.5");
 
   ScopedRecordingMessageBoxes boxes;
   XNumber::AssignNumber(&target, &one, static_cast<XNumberArgKind>(9), false);
-  EXPECT_EQ(Describe(target), "double:1.5");
+  EXPECT_EQ(DescribeConverted(target), "double:1.5");
   ASSERT_EQ(boxes->Boxes().size(), 1u);
   EXPECT_EQ(boxes->Boxes()[0].caption, "Orbenta Error");
   EXPECT_EQ(boxes->Boxes()[0].icon, platform::MessageIcon::Error);
@@ -154,7 +154,7 @@ TEST_F(NumberConversion, ShortNumberTextsBecomeIntsOrDoubles) {
     SCOPED_TRACE(c.text);
     XNumber number;
     XNumber::AssignNumber(&number, c.text, kArgText, false);
-    EXPECT_EQ(Describe(number), c.number);
+    EXPECT_EQ(DescribeConverted(number), c.number);
   }
 }
 
@@ -162,7 +162,7 @@ TEST_F(NumberConversion, ANumberTextBeyondWhatARecordHoldsIsRefusedAndChangesNot
   ScopedRecordingMessageBoxes boxes;
   XNumber number = DoubleOf(2.5);
   XNumber::AssignNumber(&number, "1e2000000000", kArgText, false);
-  EXPECT_EQ(Describe(number), "double:2.5");
+  EXPECT_EQ(DescribeConverted(number), "double:2.5");
   ASSERT_EQ(boxes->Boxes().size(), 1u);
   EXPECT_EQ(boxes->Boxes()[0].caption, "Orbenta Error");
   EXPECT_NE(boxes->Boxes()[0].text.find("number text"), std::string::npos);
@@ -246,7 +246,7 @@ TEST_F(NumberConversion, OtherKindsConvertToMachineIntegers) {
       {ExtremeOf("FF", kDigitCapacity16), 255, 255u, 255},
   };
   for (Case& c : cases) {
-    SCOPED_TRACE(Describe(c.number));
+    SCOPED_TRACE(DescribeConverted(c.number));
     int32_t asInt = 0;
     uint32_t asUInt = 0;
     int64_t asInt64 = 0;
@@ -284,7 +284,7 @@ TEST_F(NumberConversion, AnIndexSizeOrCountIsTheWholePartOnlyWhenItFitsAnInt) {
       {ExtremeOf("1^^40"), std::nullopt},
   };
   for (Case& c : cases) {
-    SCOPED_TRACE(Describe(c.number));
+    SCOPED_TRACE(DescribeConverted(c.number));
     EXPECT_EQ(c.number.ToFittingInt(), c.fitting);
   }
   XNumber unknown = IntegerOf(kIntTypeInt, 5);
@@ -312,7 +312,7 @@ TEST_F(NumberConversion, ToFractionRefusesIntegersBeyondItsRange) {
       {FractionOf(0, 2, 3, 1), true, "2/3"},
   };
   for (Case& c : cases) {
-    SCOPED_TRACE(Describe(c.number));
+    SCOPED_TRACE(DescribeConverted(c.number));
     IntFraction fraction;
     fraction.SetDouble(0.25);
     EXPECT_EQ(c.number.ToFraction(fraction), c.fits);
@@ -335,11 +335,11 @@ TEST_F(NumberConversion, DoublesAndExtremeNumbersConvertIntoEachOther) {
 
   XNumber number = DoubleOf(-0.75);
   number.ChangeType(__xnExtNumber);
-  EXPECT_EQ(Describe(number), "extreme:-.75");
+  EXPECT_EQ(DescribeConverted(number), "extreme:-.75");
   XNumber large = DoubleOf(1e300);
   large.ChangeType(__xnExtNumber);
   // The double's 40-digit text, 1.000000000000000052504760255204420248704e+300.
-  EXPECT_EQ(Describe(large), "extreme:1000000000000000052504760255204420248704" + std::string(261, '0'));
+  EXPECT_EQ(DescribeConverted(large), "extreme:1000000000000000052504760255204420248704" + std::string(261, '0'));
   XNumber infinite = DoubleOf(std::numeric_limits<double>::infinity());
   EXPECT_THROW(infinite.ChangeType(__xnExtNumber), std::domain_error);
   EXPECT_EQ(infinite.kind, __xnDoubleNumber);
