@@ -22,7 +22,7 @@
 namespace orbenta::app {
 namespace {
 
-constexpr const char* kUserKey = "Software\\Orbenta";
+constexpr const char* kLanguageUserKey = "Software\\Orbenta";
 constexpr int kFileRole = Qt::UserRole;
 constexpr int kDescriptionRole = Qt::UserRole + 1;
 
@@ -101,7 +101,7 @@ CLanguageDlg::CLanguageDlg(AppContext& app, QWidget* parent) : QDialog(parent), 
 
 void CLanguageDlg::FillLanguages() {
   const QString current = ui::AnsiToQString(
-      app_.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "LanguageFile").value_or(std::string()));
+      app_.registry.ReadString(HKEY_CURRENT_USER, kLanguageUserKey, "LanguageFile").value_or(std::string()));
 
   // The files in name order, so the order of the reports does not depend on the file system.
   const std::filesystem::path folder = app_.programFolder / "Data" / "Languages";
@@ -141,7 +141,7 @@ void CLanguageDlg::FillLanguages() {
   if (selected != nullptr) list_->setCurrentItem(selected);
 
   const QString currentDefault = ui::AnsiToQString(
-      app_.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile").value_or(std::string()));
+      app_.registry.ReadString(HKEY_CURRENT_USER, kLanguageUserKey, "DefLanguageFile").value_or(std::string()));
   int defaultIndex = -1;
   for (const DefaultLanguage& language : kDefaultLanguages) {
     defaults_->addItem(QString::fromLatin1(language.caption), QString::fromLatin1(language.file));
@@ -180,12 +180,12 @@ void CLanguageDlg::OnOK() {
     question.buttons = platform::MessageButtons::YesNo;
     question.icon = platform::MessageIcon::Question;
     if (ui::Dialogs().MessageBox(this, question) != platform::MessageAnswer::Yes) return;
-    app_.registry.WriteString(HKEY_CURRENT_USER, kUserKey, "LanguageFile", ui::QStringToAnsi(selected));
+    app_.registry.WriteString(HKEY_CURRENT_USER, kLanguageUserKey, "LanguageFile", ui::QStringToAnsi(selected));
     noNewLanguage = 0;
   }
   const QString chosenDefault = defaults_->currentData().toString();
   if (!chosenDefault.isEmpty() && chosenDefault != initialDefault_) {
-    app_.registry.WriteString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile", ui::QStringToAnsi(chosenDefault));
+    app_.registry.WriteString(HKEY_CURRENT_USER, kLanguageUserKey, "DefLanguageFile", ui::QStringToAnsi(chosenDefault));
   }
   accept();
 }

@@ -20,7 +20,7 @@
 namespace orbenta::app {
 namespace {
 
-void Trace(const char* text) { GlobalTraceLog().Write(text); }
+void TraceEdit(const char* text) { GlobalTraceLog().Write(text); }
 
 int Length(const std::u16string& text) { return static_cast<int>(text.size()); }
 
@@ -151,11 +151,11 @@ void COrbentaDlg::ShowSearchBox(const QString& text, const QString& caption) {
 void COrbentaDlg::OnFindData(const editor::FindRequest& request) {
   editor::ExtEdit* edit = OpenFiles().CurrentEditor();
   if (edit == nullptr) return;
-  Trace("MainDlg: OnFindData: preload");
+  TraceEdit("MainDlg: OnFindData: preload");
   const std::u16string text = edit->GetText();
   const int length = Length(request.findText);
   const int hit = FindInText(text, request.findText, findDialog_->searchStart, request.matchCase != 0);
-  Trace("MainDlg: OnFindData: find");
+  TraceEdit("MainDlg: OnFindData: find");
   if (hit < 0) {
     // The start stays: later searches find nothing either until a hit lies behind it again.
     ShowSearchBox(ui::LangText(*this, kTextNotFoundText, GetID()), QString::fromLatin1(kSearchBoxCaption));
@@ -165,22 +165,22 @@ void COrbentaDlg::OnFindData(const editor::FindRequest& request) {
   if (!Accepted(text, hit, length, request.wholeWord)) return;
   SelectHit(*edit, hit, length);
   findDialog_->searchStart = hit + length;
-  Trace("MainDlg: OnFindData: found");
+  TraceEdit("MainDlg: OnFindData: found");
 }
 
 void COrbentaDlg::OnRPFindData(const editor::ReplaceRequest& request) {
   editor::ExtEdit* edit = OpenFiles().CurrentEditor();
   if (edit == nullptr) return;
-  Trace("MainDlg: OnRPFindData: init");
+  TraceEdit("MainDlg: OnRPFindData: init");
   const std::u16string text = edit->GetText();
   const int length = Length(request.findText);
   // The replace dialog's Find always starts at the beginning of the text.
   const int hit = FindInText(text, request.findText, 0, request.matchCase != 0);
-  Trace("MainDlg: OnRPFindData: find");
+  TraceEdit("MainDlg: OnRPFindData: find");
   if (hit >= 0 && Accepted(text, hit, length, request.wholeWord)) {
     SelectHit(*edit, hit, length);
     replaceDialog_->searchStart = hit + length;
-    Trace("MainDlg: OnRPFindData: found");
+    TraceEdit("MainDlg: OnRPFindData: found");
   }
   edit->Refresh();
 }

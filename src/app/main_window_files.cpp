@@ -20,7 +20,7 @@
 namespace orbenta::app {
 namespace {
 
-void Trace(const char* text) { GlobalTraceLog().Write(text); }
+void TraceFiles(const char* text) { GlobalTraceLog().Write(text); }
 
 // The folder a never-saved script is first offered to be saved in.
 QString DocumentsFolder() {
@@ -76,17 +76,17 @@ void COrbentaDlg::OnMenuNew() {
 }
 
 void COrbentaDlg::OnMenuOpen() {
-  Trace("MainDlg: OnMenuOpen: init");
+  TraceFiles("MainDlg: OnMenuOpen: init");
   QString path = pathToOpen_;
   if (path.isEmpty()) {
     path = ui::OpenFileName(QString(), {ui::ScriptFileFilter()}, this, ui::LangText(*this, kOpenTitleText, GetID()));
-    Trace("MainDlg: OnMenuOpen: fileopen");
+    TraceFiles("MainDlg: OnMenuOpen: fileopen");
   }
   OpenScriptFile(path);
 }
 
 bool COrbentaDlg::OpenScriptFile(const QString& given) {
-  Trace("MainDlg: OnMenuOpen: open file");
+  TraceFiles("MainDlg: OnMenuOpen: open file");
   // A path that names no file (a deleted recent file, a wrong command line) opens nothing, silently.
   if (given.isEmpty() || !QFileInfo(given).isFile()) return false;
   // The tab and the recent files keep the full path: a relative one from the command line would
@@ -98,20 +98,20 @@ bool COrbentaDlg::OpenScriptFile(const QString& given) {
     ShowFileError(kReadFailedText, path, reason);
     return false;
   }
-  Trace("MainDlg: OnMenuOpen: read file");
+  TraceFiles("MainDlg: OnMenuOpen: read file");
   ScriptText script = ScriptTextOfBytes(*bytes);
   const QString name = FileNameOf(path);
   OpenFiles().AddFile(name, ScriptFileRecord{path, script.lineEnds}, script.text);
-  Trace("MainDlg: OnMenuOpen: load file");
+  TraceFiles("MainDlg: OnMenuOpen: load file");
   recentFiles_.Add(path, *recentMenu_);
-  Trace("MainDlg: OnMenuOpen: add recent");
+  TraceFiles("MainDlg: OnMenuOpen: add recent");
   setWindowTitle(name + QStringLiteral(" - ") + caption_);
   ShowScriptsPage();
   FocusCurrentEditor();
-  Trace("MainDlg: OnMenuOpen: set focus");
+  TraceFiles("MainDlg: OnMenuOpen: set focus");
   scriptOpened_ = true;
   UpdateCommandStates();
-  Trace("MainDlg: OnMenuOpen: enable save");
+  TraceFiles("MainDlg: OnMenuOpen: enable save");
   return true;
 }
 

@@ -30,7 +30,7 @@
 namespace orbenta::app {
 namespace {
 
-void Trace(const char* text) { GlobalTraceLog().Write(text); }
+void TraceRun(const char* text) { GlobalTraceLog().Write(text); }
 
 // The text of the marked row of the variables list in `column`; empty without a marked row.
 QString MarkedRowText(const CMainTab1& page, int column) {
@@ -74,11 +74,11 @@ void COrbentaDlg::OnMenuStart() {
   // A run under way belongs to its own tab; Run from another tab does nothing.
   if (runs_->Running() && index != runTab_) return;
   runTab_ = index;
-  Trace("MainDlg: OnMenuStart: init");
+  TraceRun("MainDlg: OnMenuStart: init");
 
   if (!runs_->Running()) {
     if (newRunHook_) newRunHook_();
-    Trace("MainDlg: OnMenuStart: process");
+    TraceRun("MainDlg: OnMenuStart: process");
     ScriptsPage().Report().clear();
     ScriptsPage().VariablesList().clear();
     // The last run's warnings were written at its end; a run whose parse fails must not show them

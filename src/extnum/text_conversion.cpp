@@ -396,7 +396,7 @@ std::string DecimalText(const ExtNumberOperation& ops, const ExtNumber& number, 
 // The exponent of a number in another base counts places of that base; moved
 // into the digits it leaves a value that decimal digits can show. An exponent
 // too large to move stays as it is.
-std::unique_ptr<ExtNumber> FoldExponent(const ExtNumberOperation& ops, const ExtNumber& number) {
+std::unique_ptr<ExtNumber> FoldedExponentCopy(const ExtNumberOperation& ops, const ExtNumber& number) {
   auto folded = ops.Copy(&number);
   const auto places = ExponentValue::ExponentOf(number).ToInt32();
   if (places && std::abs(static_cast<int64_t>(*places)) <= kPlausibleLimit) {
@@ -409,7 +409,7 @@ std::unique_ptr<ExtNumber> FoldExponent(const ExtNumberOperation& ops, const Ext
 std::string OtherBaseText(const ExtNumberOperation& ops, const ExtNumber& number, bool omitExponent) {
   const uint64_t base = static_cast<uint64_t>(DigitBase(number.DigitCapacity));
   std::string text;
-  const auto folded = FoldExponent(ops, number);
+  const auto folded = FoldedExponentCopy(ops, number);
   const ExtNumber& x = *folded;
   if (x.sign == 0) {
     text = "0";

@@ -12,10 +12,6 @@ using namespace funclib_detail;
 
 namespace {
 
-int32_t ClampToInt32(uint64_t value) {
-  return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
-}
-
 // One position of the sum: s = dA + dB + carry is below twice the base, so the
 // carry is 0 or 1.
 inline int64_t AddStep(int64_t s, int64_t base, int64_t& carry) {

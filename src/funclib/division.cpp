@@ -54,7 +54,7 @@ RefreshCounter& DivideCounter() {
   return counter;
 }
 
-int32_t ClampToInt32(int64_t value) {
+int32_t SaturateToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
@@ -173,10 +173,10 @@ void DivideSteps::Stage(const char* text) {
 }
 
 void DivideSteps::Progress(int64_t steps) {
-  if (DivideCounter().Step(threshold_)) frame_.SetProgress(ClampToInt32(steps));
+  if (DivideCounter().Step(threshold_)) frame_.SetProgress(SaturateToInt32(steps));
 }
 
-void DivideSteps::Total(int64_t steps) { frame_.SetTotal(ClampToInt32(steps)); }
+void DivideSteps::Total(int64_t steps) { frame_.SetTotal(SaturateToInt32(steps)); }
 
 std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode) {
   auto number = std::make_unique<ExtNumber>();
@@ -299,7 +299,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     SetExponent(*quotient, ExponentValue::ExponentOf(x) - ExponentValue::ExponentOf(y), extreme);
     const int64_t shift = quotient->leftL > 0 ? 1 - static_cast<int64_t>(quotient->leftL)
                                                : CountLeadingZeros(quotient.get()) + 1;
-    ops.MoveMantissa(quotient.get(), ClampToInt32(shift), true);
+    ops.MoveMantissa(quotient.get(), SaturateToInt32(shift), true);
     return quotient;
   }
 
@@ -319,15 +319,15 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     if (y.rightL == 0) {
       for (uint64_t i = y.leftL; i-- > 0 && y.left[i].value == 0;) ++trailingZeros;
     }
-    dividend = ops.ShiftPoint(&x, ClampToInt32(static_cast<int64_t>(y.rightL)));
+    dividend = ops.ShiftPoint(&x, SaturateToInt32(static_cast<int64_t>(y.rightL)));
     if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&ExtOne());
   } else {
     // Both operands moved by the longer fraction are whole numbers of the same
     // scale: their integer quotient is that of a / b, their remainder the
     // remainder of a / b in units of base^-scale.
     scale = static_cast<int64_t>(std::max(x.rightL, y.rightL));
-    divisor = ops.ShiftPoint(&y, ClampToInt32(scale));
-    dividend = ops.ShiftPoint(&x, ClampToInt32(scale));
+    divisor = ops.ShiftPoint(&y, SaturateToInt32(scale));
+    dividend = ops.ShiftPoint(&x, SaturateToInt32(scale));
   }
   divisor->sign = 1;
   DelNulls(divisor.get());
@@ -348,7 +348,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     DelNulls(quotient.get());
     DelNulls(remainder.get());
     if (scale > 0) {
-      remainder = ops.ShiftPoint(remainder.get(), ClampToInt32(-scale));
+      remainder = ops.ShiftPoint(remainder.get(), SaturateToInt32(-scale));
       DelNulls(remainder.get());
     }
     remainder->DigitCapacity = baseCode;
@@ -375,13 +375,13 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
 
   DelNulls(quotient.get());
   if (trailingZeros > 0) {
-    quotient = ops.ShiftPoint(quotient.get(), ClampToInt32(-static_cast<int64_t>(trailingZeros)));
+    quotient = ops.ShiftPoint(quotient.get(), SaturateToInt32(-static_cast<int64_t>(trailingZeros)));
   }
   Trace("XFuncLib: Divide: delete values");
   if (quotient->leftL == 0) {
     const int32_t zeros = CountLeadingZeros(quotient.get());
     if (zeros > precision) {
-      QueueWarning(*this, kMessageDividePrecision, *quotient, ClampToInt32(zeros + fractionDigits));
+      QueueWarning(*this, kMessageDividePrecision, *quotient, SaturateToInt32(zeros + fractionDigits));
     }
   }
   steps.Stage("Divide: mantissa");

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kMonitorStartCaption = "Orbenta Error";
 
-void SetLockSlots(int32_t slot, uint32_t threadId) {
+void SetThreadLockSlots(int32_t slot, uint32_t threadId) {
   GeneralLock().SetThreadSlot(slot, threadId);
   SecondLock().SetThreadSlot(slot, threadId);
   WorkerLock().SetThreadSlot(slot, threadId);
@@ -34,9 +34,9 @@ bool XFuncLib::StartThreads(const WorkerThreadOptions& options) {
   const uint32_t script =
       GeneralLock().SlotCount() > kSlotScriptThread ? GeneralLock().GetThreadSlot(kSlotScriptThread) : 0;
   for (LockObject* lock : {&GeneralLock(), &SecondLock(), &WorkerLock()}) lock->Init(slots);
-  SetLockSlots(kSlotUiThread, self);
-  SetLockSlots(kSlotPlotting, plotting);
-  SetLockSlots(kSlotScriptThread, script);
+  SetThreadLockSlots(kSlotUiThread, self);
+  SetThreadLockSlots(kSlotPlotting, plotting);
+  SetThreadLockSlots(kSlotScriptThread, script);
 
   stackStore.SetSlotCount(slots);
   stackStore.SetThreadIndex(self, kSlotUiThread);
@@ -46,7 +46,7 @@ bool XFuncLib::StartThreads(const WorkerThreadOptions& options) {
   std::string error;
   const bool monitorStarted = monitor->Start(&error);
   if (monitorStarted) {
-    SetLockSlots(kSlotStackMonitor, monitor->ThreadId());
+    SetThreadLockSlots(kSlotStackMonitor, monitor->ThreadId());
     stackStore.SetThreadIndex(monitor->ThreadId(), kSlotStackMonitor);
   } else {
     platform::ShowMessageBox("The stack monitor did not start: " + error, kMonitorStartCaption,
@@ -77,7 +77,7 @@ void XFuncLib::StopThreads() {
     const uint32_t id = monitor->ThreadId();
     monitor->Stop();
     stackStore.RemoveThread(id);
-    if (GeneralLock().GetThreadSlot(kSlotStackMonitor) == id) SetLockSlots(kSlotStackMonitor, 0);
+    if (GeneralLock().GetThreadSlot(kSlotStackMonitor) == id) SetThreadLockSlots(kSlotStackMonitor, 0);
   }
   if (workers) {
     workers->Stop();
@@ -92,7 +92,7 @@ std::shared_ptr<WorkerThreads> XFuncLib::Workers() const {
 
 void XFuncLib::RegisterScriptThread() {
   const uint32_t self = platform::CurrentThreadId();
-  SetLockSlots(kSlotScriptThread, self);
+  SetThreadLockSlots(kSlotScriptThread, self);
   stackStore.SetThreadIndex(self, kSlotScriptThread);
   stackStore.SyncThreadTable();
 }

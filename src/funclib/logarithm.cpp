@@ -33,13 +33,13 @@ namespace {
 
 // Provenance codes of an answer that has no value: the logarithm, no flags.
 constexpr int32_t kSourceLogarithm = -3;
-constexpr int32_t kSourceFlags = 0;
+constexpr int32_t kLogarithmSourceFlags = 0;
 
 // A logarithm without a value: reported as a calculation error, the run
 // stopped, and a zero that records both operands.
 std::unique_ptr<ExtNumber> LogarithmError(XFuncLib& library, const ExtNumber& number, const ExtNumber& base,
                                           int32_t messageIndex) {
-  return funclib_detail::OperationError(library, number, base, messageIndex, {kSourceLogarithm, kSourceFlags});
+  return funclib_detail::OperationError(library, number, base, messageIndex, {kSourceLogarithm, kLogarithmSourceFlags});
 }
 
 // The logarithm on the kernels (the natural one for the library's e as the

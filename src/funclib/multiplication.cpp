@@ -26,10 +26,6 @@ inline constexpr int64_t kPlainAdditionEvery = 11'999;
 // keeps the cache small; in base 65536 nearly every digit value is new.
 inline constexpr int64_t kLargestCachedBase = 256;
 
-int32_t ClampToInt32(uint64_t value) {
-  return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
-}
-
 // The digits of an operand with the point removed: a pure integer without its
 // trailing zeros, a pure fraction without its leading zeros, as views into
 // the operand (integer digits, then fraction digits). The operand is the digit

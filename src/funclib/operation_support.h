@@ -5,8 +5,10 @@
 // texts and progress, trace lines, and the result cut with its precision-loss
 // warning. Not part of the library's interface.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +22,11 @@
 #include "runtime/run_control.h"
 
 namespace orbenta::funclib_detail {
+
+// A digit count or position as the progress frame takes it: counts beyond its range show as full.
+inline int32_t ClampToInt32(uint64_t value) {
+  return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
+}
 
 // The run flags as one operation polls them: the run control installed when
 // the operation started, and the stop of the calling thread's owner (the only

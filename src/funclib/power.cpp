@@ -69,7 +69,7 @@ using power_detail::ZeroIn;
 
 // Operation and flags codes of the provenance record of a power without value.
 constexpr int32_t kSourcePower = 3;
-constexpr int32_t kSourceFlags = 0;
+constexpr int32_t kPowerSourceFlags = 0;
 
 // A short cut over zero digits pays off from this many zeros on.
 constexpr int32_t kLeastZerosForShortCut = 3;
@@ -91,7 +91,7 @@ bool SetStop() {
 // operands as the answer.
 std::unique_ptr<ExtNumber> PowerError(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
                                       int32_t messageIndex) {
-  return OperationError(library, b, e, messageIndex, {kSourcePower, kSourceFlags});
+  return OperationError(library, b, e, messageIndex, {kSourcePower, kPowerSourceFlags});
 }
 
 // A copy to work on: value, exponent and precisions of the operand; an exact

@@ -13,10 +13,6 @@ using namespace funclib_detail;
 
 namespace {
 
-int32_t ClampToInt32(uint64_t value) {
-  return static_cast<int32_t>(std::min<uint64_t>(value, std::numeric_limits<int32_t>::max()));
-}
-
 // Operands that carry an exact fraction. One of them: its decimal value takes
 // its place. Both: a - b = sa·(|a| - |b|) for equal signs, sa·(|a| + |b|) else.
 std::unique_ptr<ExtNumber> DifferenceWithExactFractions(XFuncLib& library, const ExtNumber& lhs,

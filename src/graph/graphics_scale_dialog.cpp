@@ -22,8 +22,8 @@
 namespace orbenta::graph {
 namespace {
 
-constexpr unsigned kOkCaption = 0;
-constexpr unsigned kCancelCaption = 1;
+constexpr unsigned kScaleOkCaption = 0;
+constexpr unsigned kScaleCancelCaption = 1;
 // The preview's size as the template gives it, in pixels.
 constexpr int kPreviewWidth = 381;
 constexpr int kPreviewHeight = 260;
@@ -194,8 +194,8 @@ void CGraphicsScaleDlg::OnInitDialog() {
   for (unsigned text = 0; text < std::size(labels); ++text) {
     SetControlText(controls_, labels[text], text, kLanguageText, GetID());
   }
-  SetControlText(controls_, kScaleOk, kOkCaption, kButtonCaption, GetID());
-  SetControlText(controls_, kScaleCancel, kCancelCaption, kButtonCaption, GetID());
+  SetControlText(controls_, kScaleOk, kScaleOkCaption, kButtonCaption, GetID());
+  SetControlText(controls_, kScaleCancel, kScaleCancelCaption, kButtonCaption, GetID());
 }
 
 void CGraphicsScaleDlg::ReadInto(double& field, const QLineEdit& edit, Reading reading) {

@@ -7,9 +7,8 @@
 
 namespace orbenta {
 
-using namespace extnum_detail;
-
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromIntFraction(const IntFraction* fraction) const {
+  using namespace extnum_detail;
   if (!IsValidPointer(fraction)) throw std::bad_alloc();
   const int32_t baseCode = ResolveBaseCode(kDigitCapacityLibrary);
   auto number = std::make_unique<ExtNumber>();

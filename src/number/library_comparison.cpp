@@ -30,7 +30,7 @@ uint8_t CompareDoubles(double x, double y) {
   return x > y ? kCodeGreater : kCodeLess;
 }
 
-double AsDouble(const XNumber& x) {
+double ComparisonAsDouble(const XNumber& x) {
   double value = 0.0;
   x.ToDouble(value);
   return value;
@@ -70,7 +70,7 @@ uint8_t CompareNumbers(const XFuncLib& library, const XNumber& a, const XNumber&
     return library.numberOps->Compare(x.get(), y.get());
   }
   if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) return CompareIntegers(a, b);
-  return CompareDoubles(AsDouble(a), AsDouble(b));
+  return CompareDoubles(ComparisonAsDouble(a), ComparisonAsDouble(b));
 }
 
 uint8_t CompareNumberDigits(const XFuncLib& library, const XNumber& a, const XNumber& b, int32_t n) {
@@ -85,8 +85,8 @@ uint8_t CompareNumberDigits(const XFuncLib& library, const XNumber& a, const XNu
   }
   if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) return CompareIntegers(a, b);
   const double scale = std::pow(10.0, n);
-  const double x = std::floor(AsDouble(a) * scale) / scale;
-  const double y = std::floor(AsDouble(b) * scale) / scale;
+  const double x = std::floor(ComparisonAsDouble(a) * scale) / scale;
+  const double y = std::floor(ComparisonAsDouble(b) * scale) / scale;
   return CompareDoubles(x, y);
 }
 

@@ -27,13 +27,13 @@ constexpr const char* kInfinityMarker = "#INF";
 
 // The extreme form of an operand: an extreme number's own record, or a new
 // one made from the value by ToExtNumber.
-struct ExtremeForm {
+struct ExtremeOperand {
   const ExtNumber* number = nullptr;
   std::unique_ptr<ExtNumber> owned;
 };
 
-ExtremeForm FormOf(const XNumber& value) {
-  ExtremeForm form;
+ExtremeOperand FormOf(const XNumber& value) {
+  ExtremeOperand form;
   if (value.kind == __xnExtNumber) {
     if (!IsValidPointer(value.xtNumber.get())) throw std::bad_alloc();
     form.number = value.xtNumber.get();
@@ -51,8 +51,8 @@ bool EitherExtreme(const XNumber& x, const XNumber& y) {
 
 template <typename LongOperation>
 std::unique_ptr<XNumber> OnExtremeForms(const XNumber& x, const XNumber& y, LongOperation longOperation) {
-  const ExtremeForm a = FormOf(x);
-  const ExtremeForm b = FormOf(y);
+  const ExtremeOperand a = FormOf(x);
+  const ExtremeOperand b = FormOf(y);
   auto result = std::make_unique<XNumber>();
   result->kind = __xnExtNumber;
   result->xtNumber = longOperation(a.number, b.number);

@@ -27,40 +27,40 @@ using namespace number_detail;
 
 namespace {
 
-enum class Relation { kEqual, kNotEqual, kGreater, kLess, kGreaterOrEqual, kLessOrEqual };
+enum class CompareRelation { kEqual, kNotEqual, kGreater, kLess, kGreaterOrEqual, kLessOrEqual };
 
 // The relation of a comparison code truncated toward zero; none for any
 // other code (the zero test's 2 included).
-std::optional<Relation> RelationOf(double code) {
+std::optional<CompareRelation> RelationOf(double code) {
   switch (DoubleToInt32(code)) {
     case 0:
-      return Relation::kEqual;
+      return CompareRelation::kEqual;
     case -2:
-      return Relation::kNotEqual;
+      return CompareRelation::kNotEqual;
     case 1:
-      return Relation::kGreater;
+      return CompareRelation::kGreater;
     case -1:
-      return Relation::kLess;
+      return CompareRelation::kLess;
     case 3:
-      return Relation::kGreaterOrEqual;
+      return CompareRelation::kGreaterOrEqual;
     case 4:
-      return Relation::kLessOrEqual;
+      return CompareRelation::kLessOrEqual;
     default:
       return std::nullopt;
   }
 }
 
 // The relation with its operands exchanged.
-Relation Mirrored(Relation relation) {
+CompareRelation Mirrored(CompareRelation relation) {
   switch (relation) {
-    case Relation::kGreater:
-      return Relation::kLess;
-    case Relation::kLess:
-      return Relation::kGreater;
-    case Relation::kGreaterOrEqual:
-      return Relation::kLessOrEqual;
-    case Relation::kLessOrEqual:
-      return Relation::kGreaterOrEqual;
+    case CompareRelation::kGreater:
+      return CompareRelation::kLess;
+    case CompareRelation::kLess:
+      return CompareRelation::kGreater;
+    case CompareRelation::kGreaterOrEqual:
+      return CompareRelation::kLessOrEqual;
+    case CompareRelation::kLessOrEqual:
+      return CompareRelation::kGreaterOrEqual;
     default:
       return relation;
   }
@@ -72,21 +72,21 @@ using Order = int;
 constexpr Order kUnordered = 2;  // a NaN: only "not equal" holds
 constexpr Order kNoAnswer = 3;   // the run was stopped during the comparison: nothing holds
 
-bool Holds(Order order, Relation relation) {
+bool OrderHolds(Order order, CompareRelation relation) {
   if (order == kNoAnswer) return false;
-  if (order == kUnordered) return relation == Relation::kNotEqual;
+  if (order == kUnordered) return relation == CompareRelation::kNotEqual;
   switch (relation) {
-    case Relation::kEqual:
+    case CompareRelation::kEqual:
       return order == 0;
-    case Relation::kNotEqual:
+    case CompareRelation::kNotEqual:
       return order != 0;
-    case Relation::kGreater:
+    case CompareRelation::kGreater:
       return order > 0;
-    case Relation::kLess:
+    case CompareRelation::kLess:
       return order < 0;
-    case Relation::kGreaterOrEqual:
+    case CompareRelation::kGreaterOrEqual:
       return order >= 0;
-    case Relation::kLessOrEqual:
+    case CompareRelation::kLessOrEqual:
       return order <= 0;
   }
   return false;
@@ -111,13 +111,13 @@ Order ExtOrder(ExtNumberCompare answer) {
   return answer == kExtEqual ? 0 : 1;
 }
 
-double AsDouble(const XNumber& number) {
+double CompareAsDouble(const XNumber& number) {
   double value = 0.0;
   number.ToDouble(value);
   return value;
 }
 
-const IntFraction& FractionOf(const XNumber& number) {
+const IntFraction& FractionRef(const XNumber& number) {
   if (!IsValidPointer(number.fraction.get())) throw std::bad_alloc();
   return *number.fraction;
 }
@@ -148,37 +148,37 @@ Order FractionIntegerOrder(const IntFraction& f, Int128 value) {
 }
 
 // The fraction's own operators, which read the double as a decimal.
-bool FractionDoubleHolds(const IntFraction& f, double value, Relation relation) {
+bool FractionDoubleHolds(const IntFraction& f, double value, CompareRelation relation) {
   switch (relation) {
-    case Relation::kEqual:
+    case CompareRelation::kEqual:
       return f == value;
-    case Relation::kNotEqual:
+    case CompareRelation::kNotEqual:
       return f != value;
-    case Relation::kGreater:
+    case CompareRelation::kGreater:
       return f > value;
-    case Relation::kLess:
+    case CompareRelation::kLess:
       return f < value;
-    case Relation::kGreaterOrEqual:
+    case CompareRelation::kGreaterOrEqual:
       return f >= value;
-    case Relation::kLessOrEqual:
+    case CompareRelation::kLessOrEqual:
       return f <= value;
   }
   return false;
 }
 
-bool FractionFractionHolds(const IntFraction& a, const IntFraction& b, Relation relation) {
+bool FractionFractionHolds(const IntFraction& a, const IntFraction& b, CompareRelation relation) {
   switch (relation) {
-    case Relation::kEqual:
+    case CompareRelation::kEqual:
       return a == b;
-    case Relation::kNotEqual:
+    case CompareRelation::kNotEqual:
       return a != b;
-    case Relation::kGreater:
+    case CompareRelation::kGreater:
       return a > b;
-    case Relation::kLess:
+    case CompareRelation::kLess:
       return a < b;
-    case Relation::kGreaterOrEqual:
+    case CompareRelation::kGreaterOrEqual:
       return a >= b;
-    case Relation::kLessOrEqual:
+    case CompareRelation::kLessOrEqual:
       return a <= b;
   }
   return false;
@@ -305,7 +305,7 @@ Order IntegerValueOrder(const XNumber& left, Int128 value) {
     case __xnDoubleNumber:
       return DoubleOrder(left.fNumber, static_cast<double>(value));
     case __xnIntFraction:
-      return FractionIntegerOrder(FractionOf(left), value);
+      return FractionIntegerOrder(FractionRef(left), value);
     case __xnExtNumber: {
       const ExtNumber& x = ExtremeOf(left);
       return ExtremeOrder(x, *IntegerAsExtreme(value, x.DigitCapacity));
@@ -315,8 +315,8 @@ Order IntegerValueOrder(const XNumber& left, Int128 value) {
   }
 }
 
-bool CompareWithIntegerValue(const XNumber& left, Int128 value, Relation relation) {
-  return Holds(IntegerValueOrder(left, value), relation);
+bool CompareWithIntegerValue(const XNumber& left, Int128 value, CompareRelation relation) {
+  return OrderHolds(IntegerValueOrder(left, value), relation);
 }
 
 bool IsZeroValue(const XNumber& number) {
@@ -326,7 +326,7 @@ bool IsZeroValue(const XNumber& number) {
     case __xnDoubleNumber:
       return number.fNumber == 0.0;
     case __xnIntFraction: {
-      const IntFraction& f = FractionOf(number);
+      const IntFraction& f = FractionRef(number);
       return f.whole == 0 && f.numerator == 0;
     }
     case __xnExtNumber:
@@ -362,7 +362,7 @@ bool XNumber::CompareNumber(const XNumber* left, const void* right, XNumberArgKi
     switch (other.kind) {
       case __xnIntNumber: {
         if (other.intType == kIntTypeInt) return CompareWithInt(*left, other.iNumber, code);
-        const std::optional<Relation> relation = RelationOf(code);
+        const std::optional<CompareRelation> relation = RelationOf(code);
         return relation && CompareWithIntegerValue(*left, other.IntegerValue(), *relation);
       }
       case __xnDoubleNumber:
@@ -381,23 +381,23 @@ bool XNumber::CompareNumber(const XNumber* left, const void* right, XNumberArgKi
 
 bool XNumber::CompareWithInt(const XNumber& left, int32_t value, double code) {
   if (!IsValidPointer(&left)) throw std::bad_alloc();
-  const std::optional<Relation> relation = RelationOf(code);
+  const std::optional<CompareRelation> relation = RelationOf(code);
   return relation && CompareWithIntegerValue(left, value, *relation);
 }
 
 bool XNumber::CompareWithDouble(const XNumber& left, double value, double code) {
   if (!IsValidPointer(&left)) throw std::bad_alloc();
-  const std::optional<Relation> relation = RelationOf(code);
+  const std::optional<CompareRelation> relation = RelationOf(code);
   if (!relation) return false;
   switch (left.kind) {
     case __xnIntNumber:
-      return Holds(DoubleOrder(AsDouble(left), value), *relation);
+      return OrderHolds(DoubleOrder(CompareAsDouble(left), value), *relation);
     case __xnDoubleNumber:
-      return Holds(DoubleOrder(left.fNumber, value), *relation);
+      return OrderHolds(DoubleOrder(left.fNumber, value), *relation);
     case __xnIntFraction:
-      return FractionDoubleHolds(FractionOf(left), value, *relation);
+      return FractionDoubleHolds(FractionRef(left), value, *relation);
     case __xnExtNumber:
-      return Holds(ExtremeDoubleOrder(ExtremeOf(left), value), *relation);
+      return OrderHolds(ExtremeDoubleOrder(ExtremeOf(left), value), *relation);
     default:
       return false;
   }
@@ -405,17 +405,17 @@ bool XNumber::CompareWithDouble(const XNumber& left, double value, double code) 
 
 bool XNumber::CompareWithFraction(const XNumber& left, const IntFraction* value, double code) {
   if (!IsValidPointer(&left) || !IsValidPointer(value)) throw std::bad_alloc();
-  const std::optional<Relation> relation = RelationOf(code);
+  const std::optional<CompareRelation> relation = RelationOf(code);
   if (!relation) return false;
   switch (left.kind) {
     case __xnIntNumber:
-      return Holds(Reversed(FractionIntegerOrder(*value, left.IntegerValue())), *relation);
+      return OrderHolds(Reversed(FractionIntegerOrder(*value, left.IntegerValue())), *relation);
     case __xnDoubleNumber:
       return FractionDoubleHolds(*value, left.fNumber, Mirrored(*relation));
     case __xnIntFraction:
-      return FractionFractionHolds(FractionOf(left), *value, *relation);
+      return FractionFractionHolds(FractionRef(left), *value, *relation);
     case __xnExtNumber:
-      return Holds(ExtremeFractionOrder(ExtremeOf(left), *value), *relation);
+      return OrderHolds(ExtremeFractionOrder(ExtremeOf(left), *value), *relation);
     default:
       return false;
   }
@@ -423,17 +423,17 @@ bool XNumber::CompareWithFraction(const XNumber& left, const IntFraction* value,
 
 bool XNumber::CompareWithExtNumber(const XNumber& left, const ExtNumber* value, double code) {
   if (!IsValidPointer(&left) || !IsValidPointer(value)) throw std::bad_alloc();
-  const std::optional<Relation> relation = RelationOf(code);
+  const std::optional<CompareRelation> relation = RelationOf(code);
   if (!relation) return false;
   switch (left.kind) {
     case __xnIntNumber:
-      return Holds(ExtremeOrder(*IntegerAsExtreme(left.IntegerValue(), value->DigitCapacity), *value), *relation);
+      return OrderHolds(ExtremeOrder(*IntegerAsExtreme(left.IntegerValue(), value->DigitCapacity), *value), *relation);
     case __xnDoubleNumber:
-      return Holds(Reversed(ExtremeDoubleOrder(*value, left.fNumber)), *relation);
+      return OrderHolds(Reversed(ExtremeDoubleOrder(*value, left.fNumber)), *relation);
     case __xnIntFraction:
-      return Holds(Reversed(ExtremeFractionOrder(*value, FractionOf(left))), *relation);
+      return OrderHolds(Reversed(ExtremeFractionOrder(*value, FractionRef(left))), *relation);
     case __xnExtNumber:
-      return Holds(ExtremeOrder(ExtremeOf(left), *value), *relation);
+      return OrderHolds(ExtremeOrder(ExtremeOf(left), *value), *relation);
     default:
       return false;
   }

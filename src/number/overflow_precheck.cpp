@@ -23,7 +23,7 @@ TypedInt TypedValue(const XNumber& number) {
   return TypedInt{static_cast<XNumberIntType>(number.intType), number.IntegerValue()};
 }
 
-const ExtNumber& ExtremeOf(const XNumber& number) {
+const ExtNumber& PrecheckExtremeOf(const XNumber& number) {
   if (!IsValidPointer(number.xtNumber.get())) throw std::bad_alloc();
   return *number.xtNumber;
 }
@@ -37,7 +37,7 @@ bool ExtremeOutsideDoubles(const XNumber& e) {
   return e < 0 && e > -kDoubleUnderflowLimit;
 }
 
-double ExtremeAsDouble(const XNumber& e) { return Ops().ToDouble(&ExtremeOf(e)); }
+double ExtremeAsDouble(const XNumber& e) { return Ops().ToDouble(&PrecheckExtremeOf(e)); }
 
 // The widths two integers get when their operation does not fit 32 bits:
 // a signed 32-bit value becomes signed 64-bit, an unsigned one unsigned
@@ -113,7 +113,7 @@ XNumberMathError XNumber::check_overflow(XNumber* a, XNumber* b, int32_t operati
           break;
         case __xnExtNumber:
           Trace("XNumber: check_overflow...: get 2:6");
-          if (CheckOverflow(a->fNumber, ExtremeOf(*b), operation)) return kMathErrorDouble;
+          if (CheckOverflow(a->fNumber, PrecheckExtremeOf(*b), operation)) return kMathErrorDouble;
           break;
         default:
           break;
@@ -130,7 +130,7 @@ XNumberMathError XNumber::check_overflow(XNumber* a, XNumber* b, int32_t operati
           break;
         case __xnDoubleNumber:
           Trace("XNumber: check_overflow...: get 3:4");
-          if (CheckOverflow(ExtremeOf(*a), b->fNumber, operation)) return kMathErrorDouble;
+          if (CheckOverflow(PrecheckExtremeOf(*a), b->fNumber, operation)) return kMathErrorDouble;
           break;
         default:
           break;

@@ -9,9 +9,9 @@ class DroppedVariableRows : public VariableRows {
   int ShowRow(std::string_view, std::string_view) override { return 1; }
 };
 
-// Guards `installed`; held only to copy or swap the pointer, never while a row is shown.
+// Guards `installedRows`; held only to copy or swap the pointer, never while a row is shown.
 std::mutex rowsMutex;
-std::shared_ptr<VariableRows> installed;  // null: the default
+std::shared_ptr<VariableRows> installedRows;  // null: the default
 
 std::shared_ptr<VariableRows> DefaultRows() {
   static const auto dropped = std::make_shared<DroppedVariableRows>();
@@ -52,7 +52,7 @@ void VariableRowTable::Clear() {
 
 std::shared_ptr<VariableRows> InstallVariableRows(std::shared_ptr<VariableRows> rows) {
   std::lock_guard lock(rowsMutex);
-  installed.swap(rows);
+  installedRows.swap(rows);
   return rows;
 }
 
@@ -60,7 +60,7 @@ int ShowVariableRow(std::string_view name, std::string_view valueText) {
   std::shared_ptr<VariableRows> rows;
   {
     std::lock_guard lock(rowsMutex);
-    rows = installed;
+    rows = installedRows;
   }
   if (!rows) rows = DefaultRows();
   return rows->ShowRow(name, valueText);

@@ -11,7 +11,7 @@ namespace orbenta {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+constexpr unsigned kLanguageParseOptions = pugi::parse_default | pugi::parse_declaration;
 constexpr const char* kLoadingErrorCaption = "Orbenta: XML loading error";
 
 std::u16string ToWide(std::string_view utf8) {
@@ -91,7 +91,7 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
   if (!file) {
     result.status = pugi::status_io_error;
   } else {
-    result = Document.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+    result = Document.load_buffer(bytes.data(), bytes.size(), kLanguageParseOptions);
   }
   if (!result) {
     const auto [line, position] = LineAndPosition(bytes, result.offset);

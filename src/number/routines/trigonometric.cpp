@@ -56,13 +56,13 @@ std::unique_ptr<XNumber> DoubleResult(double value) {
   return number;
 }
 
-double AsDouble(const XNumber& x) {
+double TrigonometricArgument(const XNumber& x) {
   double value = 0.0;
   x.ToDouble(value);
   return value;
 }
 
-const XNumber& Checked(const XNumber* x) {
+const XNumber& CheckedArgument(const XNumber* x) {
   if (!x) throw std::bad_alloc();
   return *x;
 }
@@ -71,7 +71,7 @@ const XNumber& Checked(const XNumber* x) {
 void TraceEntry(std::string_view function, const XNumber& x) {
   TraceLog& log = GlobalTraceLog();
   if (!log.Enabled()) return;
-  log.WriteFormatted("XFuncLib: " + std::string(function) + " ([%]) : init", DoubleToAnsiText(AsDouble(x)), "");
+  log.WriteFormatted("XFuncLib: " + std::string(function) + " ([%]) : init", DoubleToAnsiText(TrigonometricArgument(x)), "");
 }
 
 void Trace(const char* text) {
@@ -99,7 +99,7 @@ std::unique_ptr<XNumber> Traced(std::string_view function, const XNumber& x, Com
 // on, else `machine` of x as a double.
 template <typename Series, typename Machine>
 std::unique_ptr<XNumber> SeriesOrDouble(std::string_view function, const XNumber& x, Series series, Machine machine) {
-  return Traced(function, x, [&] { return SeriesPath() ? series() : DoubleResult(machine(AsDouble(x))); });
+  return Traced(function, x, [&] { return SeriesPath() ? series() : DoubleResult(machine(TrigonometricArgument(x))); });
 }
 
 // Marks a number of a series: every operation of it that overflows counts as
@@ -120,7 +120,7 @@ void ReduceToFullTurn(XNumber& s, XNumber& full) {
   for (int round = 0; round < kReductionRounds && !Stopped(); ++round) {
     if (s >= 0 && s < full) return;
     if (s.kind == __xnDoubleNumber) {
-      const double turn = AsDouble(full);
+      const double turn = TrigonometricArgument(full);
       if (!std::isfinite(s.fNumber)) return;  // nothing to reduce; the series carries the value on
       double r = std::fmod(s.fNumber, turn);
       if (r < 0) r += turn;
@@ -316,7 +316,7 @@ int32_t Sign(double value) {
 }
 
 int32_t NumberSign(const XNumber* x) {
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   if (value < 0) return -1;
   if (value == 0) return 0;
   return value > 0 ? 1 : 0;
@@ -329,7 +329,7 @@ bool SineCosineInDoubles() { return !SeriesPath(); }
 
 std::unique_ptr<XNumber> Sine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   TraceEntry("Sine", value);
   if (SeriesPath()) {
     Trace("XFuncLib: Sine: ExtremeTrigonometric");
@@ -337,27 +337,27 @@ std::unique_ptr<XNumber> Sine(XFuncLib& library, const XNumber* x, int32_t /*uni
     return SineCosineSeries(library, value, false);
   }
   Trace("XFuncLib: Sine: calculation");
-  auto result = DoubleResult(std::sin(AsDouble(value)));
+  auto result = DoubleResult(std::sin(TrigonometricArgument(value)));
   TraceFinish("Sine");
   return result;
 }
 
 std::unique_ptr<XNumber> Cosine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   TraceEntry("Cosine", value);
   if (SeriesPath()) {
     if (auto kernel = SeriesOnKernels(library, TrigFunction::kCos, value)) return std::move(*kernel);
     return SineCosineSeries(library, value, true);
   }
-  auto result = DoubleResult(std::cos(AsDouble(value)));
+  auto result = DoubleResult(std::cos(TrigonometricArgument(value)));
   TraceFinish("Cosine");
   return result;
 }
 
 std::unique_ptr<XNumber> Tangent(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
-  return Traced("Tangent", Checked(x), [&] {
+  return Traced("Tangent", CheckedArgument(x), [&] {
     if (auto kernel = SeriesOnKernels(library, TrigFunction::kTan, *x)) return std::move(*kernel);
     auto sine = Sine(library, x, unit);
     auto cosine = Cosine(library, x, unit);
@@ -367,7 +367,7 @@ std::unique_ptr<XNumber> Tangent(XFuncLib& library, const XNumber* x, int32_t un
 
 std::unique_ptr<XNumber> Cotangent(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
-  return Traced("Cotangent", Checked(x), [&] {
+  return Traced("Cotangent", CheckedArgument(x), [&] {
     if (auto kernel = SeriesOnKernels(library, TrigFunction::kCot, *x)) return std::move(*kernel);
     auto cosine = Cosine(library, x, unit);
     auto sine = Sine(library, x, unit);
@@ -377,14 +377,14 @@ std::unique_ptr<XNumber> Cotangent(XFuncLib& library, const XNumber* x, int32_t 
 
 std::unique_ptr<XNumber> Secant(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
-  TraceEntry("Secant", Checked(x));
+  TraceEntry("Secant", CheckedArgument(x));
   if (auto kernel = SeriesOnKernels(library, TrigFunction::kSec, *x)) return std::move(*kernel);
   return Reciprocal(*Cosine(library, x, unit));
 }
 
 std::unique_ptr<XNumber> Cosecant(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
-  return Traced("Cosecant", Checked(x), [&] {
+  return Traced("Cosecant", CheckedArgument(x), [&] {
     if (auto kernel = SeriesOnKernels(library, TrigFunction::kCosec, *x)) return std::move(*kernel);
     return Reciprocal(*Sine(library, x, unit));
   });
@@ -392,7 +392,7 @@ std::unique_ptr<XNumber> Cosecant(XFuncLib& library, const XNumber* x, int32_t u
 
 std::unique_ptr<XNumber> ArcSinus(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   return SeriesOrDouble(
       "ArcSinus", value,
       [&] {
@@ -405,7 +405,7 @@ std::unique_ptr<XNumber> ArcSinus(XFuncLib& library, const XNumber* x, int32_t /
 std::unique_ptr<XNumber> ArcCosinus(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
   return SeriesOrDouble(
-      "ArcCosinus", Checked(x),
+      "ArcCosinus", CheckedArgument(x),
       [&] {
         if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcCos, *x)) return std::move(*kernel);
         return HalfPiMinus(library, *ArcSinus(library, x, unit));
@@ -415,7 +415,7 @@ std::unique_ptr<XNumber> ArcCosinus(XFuncLib& library, const XNumber* x, int32_t
 
 std::unique_ptr<XNumber> ArcTangent(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   return SeriesOrDouble(
       "ArcTangent", value,
       [&] {
@@ -428,7 +428,7 @@ std::unique_ptr<XNumber> ArcTangent(XFuncLib& library, const XNumber* x, int32_t
 std::unique_ptr<XNumber> ArcCotangent(XFuncLib& library, const XNumber* x, int32_t unit) {
   const OperationScope operation(library);
   return SeriesOrDouble(
-      "ArcCotangent", Checked(x),
+      "ArcCotangent", CheckedArgument(x),
       [&] {
         if (auto kernel = SeriesOnKernels(library, TrigFunction::kArcCot, *x)) return std::move(*kernel);
         return HalfPiMinus(library, *ArcTangent(library, x, unit));
@@ -437,17 +437,17 @@ std::unique_ptr<XNumber> ArcCotangent(XFuncLib& library, const XNumber* x, int32
 }
 
 std::unique_ptr<XNumber> ArcSecant(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   TraceEntry("ArcSecant", value);
-  const double v = AsDouble(value);
+  const double v = TrigonometricArgument(value);
   return DoubleResult(2 * std::atan(1.0) - std::atan(Sign(v) / std::sqrt(v * v - 1)));
 }
 
 // Defined for |x| >= 1 only; inside it has no value (a NaN, as arcsin(2)).
 std::unique_ptr<XNumber> ArcCosecant(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
-  const XNumber& value = Checked(x);
+  const XNumber& value = CheckedArgument(x);
   TraceEntry("ArcCosecant", value);
-  const double v = AsDouble(value);
+  const double v = TrigonometricArgument(value);
   if (!(std::fabs(v) >= 1)) return DoubleResult(std::numeric_limits<double>::quiet_NaN());
   return DoubleResult(std::atan(Sign(v) / std::sqrt(v * v - 1)));
 }

@@ -39,7 +39,7 @@ bool ReadNumbers(BuiltinCall& call, Numbers<N>& numbers) {
 }
 
 // A routine that answers no number is an allocation failure.
-std::unique_ptr<XNumber> Require(std::unique_ptr<XNumber> number) {
+std::unique_ptr<XNumber> RequireNumber(std::unique_ptr<XNumber> number) {
   if (!number) throw std::bad_alloc();
   return number;
 }
@@ -48,21 +48,21 @@ template <typename Routine>
 void OneNumber(BuiltinCall& call, BuiltinResult& result, Routine routine) {
   Numbers<1> a;
   if (!ReadNumbers(call, a)) return;
-  result.number = Require(routine(FuncLib(), *a[0]));
+  result.number = RequireNumber(routine(FuncLib(), *a[0]));
 }
 
 template <typename Routine>
 void TwoNumbers(BuiltinCall& call, BuiltinResult& result, Routine routine) {
   Numbers<2> a;
   if (!ReadNumbers(call, a)) return;
-  result.number = Require(routine(FuncLib(), *a[0], *a[1]));
+  result.number = RequireNumber(routine(FuncLib(), *a[0], *a[1]));
 }
 
 template <typename Routine>
 void NumberListCall(BuiltinCall& call, BuiltinResult& result, Routine routine) {
   NumberList list;
   if (!call.EvaluateNumberList(list)) return;
-  result.number = Require(routine(FuncLib(), list));
+  result.number = RequireNumber(routine(FuncLib(), list));
 }
 
 // The progressions read three numbers; two arguments are a wrong count.
@@ -77,7 +77,7 @@ void ProgressionCall(BuiltinCall& call, BuiltinResult& result, Routine routine) 
 
 // A value or base of 0 or below is the library's calculation error.
 std::unique_ptr<XNumber> Logarithm(const XNumber& x, const XNumber& base) {
-  return Require(NumberLogarifm(FuncLib(), x, base, 0));
+  return RequireNumber(NumberLogarifm(FuncLib(), x, base, 0));
 }
 
 // The library's e; its digits are loaded at start-up.

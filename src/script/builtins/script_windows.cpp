@@ -25,21 +25,21 @@ class NoScriptWindows : public ScriptWindows {
   void SetGraphScale(uint64_t, double, double, double, double) override {}
 };
 
-std::mutex installMutex;  // guards installed
-std::shared_ptr<ScriptWindows> installed;
+std::mutex installWindowsMutex;  // guards installedWindows
+std::shared_ptr<ScriptWindows> installedWindows;
 
 }  // namespace
 
 std::shared_ptr<ScriptWindows> InstallScriptWindows(std::shared_ptr<ScriptWindows> windows) {
-  std::lock_guard lock(installMutex);
-  installed.swap(windows);
+  std::lock_guard lock(installWindowsMutex);
+  installedWindows.swap(windows);
   return windows;
 }
 
 std::shared_ptr<ScriptWindows> CurrentScriptWindows() {
   {
-    std::lock_guard lock(installMutex);
-    if (installed) return installed;
+    std::lock_guard lock(installWindowsMutex);
+    if (installedWindows) return installedWindows;
   }
   static const auto none = std::make_shared<NoScriptWindows>();
   return none;

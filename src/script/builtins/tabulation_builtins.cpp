@@ -45,7 +45,7 @@ EquationItem* FormulaOf(const VariableItem* item) {
   return nullptr;
 }
 
-std::optional<std::string> TextOf(const VariableItem* item) {
+std::optional<std::string> LiteralTextOf(const VariableItem* item) {
   if (item == nullptr || item->kind != kItemValue || !item->value || item->value->kind != kValueText) {
     return std::nullopt;
   }
@@ -235,7 +235,7 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
     to = *last;
   }
   if (const XNumber* stride = NumberOfItem(arguments[3].get())) step = *stride;
-  const std::string name = TextOf(arguments[4].get()).value_or(kDefaultVariable);
+  const std::string name = LiteralTextOf(arguments[4].get()).value_or(kDefaultVariable);
 
   std::unique_ptr<VariableArray> table = Tabulate(FuncLib(), *formula, from, to, step, name);
   // A range that gives no count of values has stopped the run.
@@ -253,7 +253,7 @@ void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
     // One value of one variable.
     const std::unique_ptr<XNumber> number = call.NumberArgument(1);
     const std::unique_ptr<VariableItem> nameItem = call.Evaluate(2);
-    const std::optional<std::string> name = TextOf(nameItem.get());
+    const std::optional<std::string> name = LiteralTextOf(nameItem.get());
     if (formula == nullptr || !name) {
       call.ReportFunctionError(0);
       return;

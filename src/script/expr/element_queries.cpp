@@ -28,7 +28,7 @@ bool AnyInTree(const EquationElementList& list, const Test& test) {
 }
 
 // The name a call goes by: its own, else its argument list's.
-std::string_view CallName(const EquationElement& element) {
+std::string_view ElementCallName(const EquationElement& element) {
   if (!element.name.empty() || !element.items) return element.name;
   return element.items->name;
 }
@@ -48,7 +48,7 @@ bool EquationElementList::HasCall() const {
 bool EquationElementList::UsesCalcFunctions() const {
   return AnyInTree(*this, [](const EquationElement& e) {
     if (e.kind != kElementCall) return false;
-    const std::string_view name = CallName(e);
+    const std::string_view name = ElementCallName(e);
     return name == "calcfunc" || name == "calcvalues";
   });
 }

@@ -11,7 +11,7 @@ namespace orbenta {
 
 namespace {
 
-bool HasNestedList(const EquationElement& element) {
+bool HoldsNestedList(const EquationElement& element) {
   return (element.kind == kElementCall || element.kind == kElementBlock) && element.items;
 }
 
@@ -24,7 +24,7 @@ int32_t CountInTree(const EquationElementList& list, const Test& test) {
   for (const std::unique_ptr<EquationElement>& element : *list.items) {
     if (!element) continue;
     if (test(*element)) ++count;
-    if (HasNestedList(*element) && CountInTree(*element->items, test) > 0) ++count;
+    if (HoldsNestedList(*element) && CountInTree(*element->items, test) > 0) ++count;
   }
   return count;
 }

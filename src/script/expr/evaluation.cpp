@@ -124,7 +124,7 @@ bool IsOperand(const EquationElement& element) { return element.kind != kElement
 
 // The operators of one operand: "!" before it, "++" and "--" after it (x++)
 // or before it (++x).
-bool IsUnary(int32_t code) {
+bool IsUnaryCode(int32_t code) {
   return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
 }
 
@@ -281,7 +281,7 @@ class Reduction {
     const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left >= 0;
     if (code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) && !postfix)) left = -1;
     if (postfix) right = -1;
-    const bool operandsExist = IsUnary(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
+    const bool operandsExist = IsUnaryCode(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
 
     EvalValue value;
     if (operandsExist && computable) {

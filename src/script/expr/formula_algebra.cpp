@@ -11,6 +11,7 @@
 
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/formula_algebra.h"
 #include "script/values/operator_codes.h"
@@ -36,13 +37,6 @@ std::unique_ptr<EquationElement> OperatorElement(int32_t code) {
   auto element = std::make_unique<EquationElement>();
   element->kind = kElementOperator;
   element->codes.push_back(code);
-  return element;
-}
-
-std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value) {
-  auto element = std::make_unique<EquationElement>();
-  element->kind = kElementLiteral;
-  element->value = std::move(value);
   return element;
 }
 

@@ -41,7 +41,7 @@ constexpr int kFormulaIndexEvaluations = 3;
 
 std::atomic<FunctionCaller*> gFunctionCaller{nullptr};
 
-void Trace(const char* step) {
+void TraceOperand(const char* step) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat("EquationItem: GetEquationElementItemValue : ", step);
@@ -234,12 +234,12 @@ std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, c
 std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown,
                                                                        const CompiledOperand* compiled) {
   if (element == nullptr) throw std::bad_alloc();
-  Trace("init");
+  TraceOperand("init");
   std::unique_ptr<VariableItem> result;
   switch (element->kind) {
     case kElementLiteral: {
       if (!element->value) break;
-      Trace("number");
+      TraceOperand("number");
       result = std::make_unique<VariableItem>();
       result->value = std::make_unique<XVariable>();
       result->Copy(*element->value);
@@ -252,11 +252,11 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
         result->value->number->ToExtNumber(extreme);
         *result->value->number = extreme;
       }
-      Trace("number fin");
+      TraceOperand("number fin");
       break;
     }
     case kElementVariable: {
-      Trace("variable");
+      TraceOperand("variable");
       result = compiled != nullptr ? FindVariableById(*this, compiled->id, element->name) : FindVariable(element->name);
       if (!result) {
         if (unknown != nullptr) *unknown = true;
@@ -264,24 +264,24 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
         if (!result->value) result->value = std::make_unique<XVariable>();
         if (!result->value->name) result->value->name = element->name;
       }
-      Trace("variable fin");
+      TraceOperand("variable fin");
       break;
     }
     case kElementCall: {
-      Trace("func");
+      TraceOperand("func");
       result = CallFunction(*element);
       if (!result) throw EvaluationAbandoned(CallGaveNoValue(*element));
-      Trace("func fin");
+      TraceOperand("func fin");
       break;
     }
     case kElementBlock:
     case kElementKind6: {
-      Trace("block");
+      TraceOperand("block");
       // A parsed group holds one block per comma-separated item and gives the
       // value of the first ((a, b) gives a's value). A block the formula
       // algebra built holds the elements of a formula, evaluated whole.
       if (const EquationElementList* list = BlockValueList(*element)) result = Reduce(*this, *list);
-      Trace("block fin");
+      TraceOperand("block fin");
       break;
     }
     case kElementIndexed: {
@@ -294,16 +294,16 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
         // An element of an array variable is copied where the array stands:
         // evaluating such indexes cannot change the array, so it does not
         // matter that the copy of the whole array, taken before them, is left out.
-        Trace("array");
+        TraceOperand("array");
         std::vector<int32_t> tuple;
         if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
         if (CopyVariableArrayElement(*this, id, tuple, result) == VariableTable::Access::kDone) {
-          Trace("array fin");
+          TraceOperand("array fin");
           break;
         }
         result.reset();
       }
-      Trace("array");
+      TraceOperand("array");
       std::unique_ptr<VariableItem> found =
           compiled != nullptr ? FindVariableById(*this, id, element->name) : FindVariable(element->name);
       if (!found) break;  // an unknown array is no value, but not an unknown variable
@@ -331,13 +331,13 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       } else {
         result = EmptyItem();
       }
-      Trace("array fin");
+      TraceOperand("array fin");
       break;
     }
     default:
       break;
   }
-  Trace("full");
+  TraceOperand("full");
   return result;
 }
 

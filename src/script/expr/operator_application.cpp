@@ -34,7 +34,7 @@ namespace orbenta {
 
 namespace {
 
-void Trace(const char* step) {
+void TraceApplication(const char* step) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
@@ -392,7 +392,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 // the variable becomes an array when it holds none, and the array grows to
 // hold the index, never shrinking a dimension.
 void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, VariableItem& value) {
-  Trace("set variable array");
+  TraceApplication("set variable array");
   TakeCreatedWindow(expression, target.name, value);
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
@@ -427,7 +427,7 @@ namespace {
 // item road copies it into an item first and the item into the array).
 void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, NameId id,
                            const EvalValue& value) {
-  Trace("set variable array");
+  TraceApplication("set variable array");
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
   if (SetElementInPlace(expression, id, target.name, tuple,
@@ -484,7 +484,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
   if (!item->array->SetSizes(sizes)) throw tooLarge();
   item->array->SetElement(value, tuple);
   expression.SetVariable(name, *item);
-  Trace("set variable array end");
+  TraceApplication("set variable array end");
 }
 
 }  // namespace
@@ -497,9 +497,9 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
     return;
   }
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
-    Trace("set variable numvar");
+    TraceApplication("set variable numvar");
     expression.SetVariable(target.name, value);
-    Trace("set variable numvar end");
+    TraceApplication("set variable numvar end");
     return;
   }
   ReportValueError(ValueError::kAssignmentToNoVariable, {target.ToText()});
@@ -520,11 +520,11 @@ bool IsPlainVariable(const Operand& operand) {
 // computation and, for an operator that assigns, the store into a variable.
 void TraceComputed(bool storesVariable) {
   if (!Tracing()) return;
-  Trace("calc expression");
-  Trace("calc values");
+  TraceApplication("calc expression");
+  TraceApplication("calc values");
   if (storesVariable) {
-    Trace("set variable numvar");
-    Trace("set variable numvar end");
+    TraceApplication("set variable numvar");
+    TraceApplication("set variable numvar end");
   }
 }
 
@@ -532,10 +532,10 @@ void TraceComputed(bool storesVariable) {
 // variable, for the steps that skip the fetch.
 void TraceVariableStep() {
   if (!Tracing()) return;
-  Trace("init values");
+  TraceApplication("init values");
   for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
   TraceComputed(true);
-  Trace("finish");
+  TraceApplication("finish");
 }
 
 // An assignment of a value an earlier operator computed to a variable that
@@ -668,7 +668,7 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
 
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                         OperandsFound& found) {
-  Trace("init");
+  TraceApplication("init");
 
   // Increment and decrement take one operand: the left one after it (x++),
   // else the right one (++x). The logical not takes the right one.
@@ -693,7 +693,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
     }
   }
 
-  Trace("init values");
+  TraceApplication("init values");
   EvalValue leftValue;
   EvalValue rightValue;
   bool leftFound = false;
@@ -725,7 +725,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
     if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
   }
 
-  Trace("calc expression");
+  TraceApplication("calc expression");
   std::unique_ptr<VariableItem> leftItem = leftValue.TakeItem();
   std::unique_ptr<VariableItem> rightItem = rightValue.TakeItem();
   std::unique_ptr<VariableItem> computed;
@@ -776,12 +776,12 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   }
   if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
 
-  Trace("calc values");
+  TraceApplication("calc values");
   if (IsAssigning(code) && !RunStopRequested()) {
     const Operand* target = postfix ? left : (prefixUnary ? right : left);
     StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled);
   }
-  Trace("finish");
+  TraceApplication("finish");
   return EvalValue::Of(std::move(computed));
 }
 

@@ -54,7 +54,7 @@ struct WalkState {
   bool lastWasOperand = false;               // the current element is a finished operand
 };
 
-bool IsOperatorElement(const EquationElement* element) {
+bool IsParsedOperator(const EquationElement* element) {
   return element != nullptr && element->kind == kElementOperator && !element->codes.empty();
 }
 
@@ -287,7 +287,7 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
       // element, and as a prefix they start one of their own.
       const bool ownElement =
           state.operatorRun == 0 || (code && IsPostfixOperatorCode(*code)) ||
-          (IsOperatorElement(state.current.get()) && IsPostfixOperatorCode(state.current->codes.front()));
+          (IsParsedOperator(state.current.get()) && IsPostfixOperatorCode(state.current->codes.front()));
       if (ownElement) {
         startElement();
         state.operatorRun = 0;
@@ -510,7 +510,7 @@ bool EquationItem::ValidOrder(const EquationElementList& level) {
   for (size_t k = 0; k < n; ++k) {
     const EquationElement* element = level.At(k);
     if (element == nullptr) return false;
-    if (!IsOperatorElement(element)) {
+    if (!IsParsedOperator(element)) {
       if (valueBefore) return false;  // two operands without an operator between them
       valueBefore = true;
       continue;
@@ -521,12 +521,12 @@ bool EquationItem::ValidOrder(const EquationElementList& level) {
     const EquationElement* next = level.At(k + 1);
     const bool operandFollows =
         next != nullptr &&
-        (!IsOperatorElement(next) || next->codes.front() == kOperatorNot || IsPostfixOperatorCode(next->codes.front()));
+        (!IsParsedOperator(next) || next->codes.front() == kOperatorNot || IsPostfixOperatorCode(next->codes.front()));
     const int32_t code = element->codes.front();
     if (IsPostfixOperatorCode(code)) {
       if (valueBefore) {
         // Postfix: no operand may follow directly.
-        if (next != nullptr && !IsOperatorElement(next)) return false;
+        if (next != nullptr && !IsParsedOperator(next)) return false;
         continue;  // the value goes on
       }
       if (!operandFollows) return false;  // prefix

@@ -15,7 +15,7 @@ namespace orbenta {
 
 namespace {
 
-bool IsOperatorElement(const EquationElement* element) {
+bool IsSimplifiedOperator(const EquationElement* element) {
   return element != nullptr && element->kind == kElementOperator && !element->codes.empty();
 }
 
@@ -55,7 +55,7 @@ std::unique_ptr<EquationElementList> EquationItem::SimplifyRange(const EquationE
   };
   if (int64_t{last} - first == 1) {
     const EquationElement* lead = at(first);
-    if (IsOperatorElement(lead) && lead->codes.front() == kOperatorAdd) {
+    if (IsSimplifiedOperator(lead) && lead->codes.front() == kOperatorAdd) {
       auto result = NewList();
       AppendCopy(*result, at(last));
       return result;
@@ -73,7 +73,7 @@ std::unique_ptr<EquationElementList> EquationItem::SimplifyRange(const EquationE
   uint8_t loosest = 0;
   for (int32_t k = first; k <= last; ++k) {
     const EquationElement* element = at(k);
-    if (!IsOperatorElement(element)) continue;
+    if (!IsSimplifiedOperator(element)) continue;
     const uint8_t priority = element->GetPriority();
     if (priority == 0) continue;
     if (splits.empty() || priority < loosest) {
@@ -115,12 +115,12 @@ bool EquationItem::TermsMatch(const EquationItem& f, const EquationItem& g, int3
   std::optional<int32_t> divisionA;
   std::optional<int32_t> divisionB;
   const auto endsScan = [](const EquationElement* element) {
-    if (!IsOperatorElement(element)) return false;
+    if (!IsSimplifiedOperator(element)) return false;
     const int32_t code = element->codes.front();
     return code != kOperatorMultiply && code != kOperatorDivide && code != kOperatorPower;
   };
   const auto noteDivision = [](const EquationElement* element, int32_t offset, std::optional<int32_t>& division) {
-    if (!division && IsOperatorElement(element) && element->codes.front() == kOperatorDivide) division = offset;
+    if (!division && IsSimplifiedOperator(element) && element->codes.front() == kOperatorDivide) division = offset;
   };
   for (int32_t offset = 0; first1 + offset <= last1; ++offset) {
     const EquationElement* left = at(a, first1 + offset);

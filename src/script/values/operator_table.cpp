@@ -18,7 +18,7 @@ namespace {
 // ---- Machine steps ---------------------------------------------------------------------------
 
 // Integers wrap in their own width, as the number model's in-place steps do.
-int64_t Wrapped(int32_t intType, uint64_t bits) {
+int64_t WrappedToWidth(int32_t intType, uint64_t bits) {
   return intType == kIntTypeInt ? static_cast<int32_t>(static_cast<uint32_t>(bits)) : static_cast<int64_t>(bits);
 }
 
@@ -113,7 +113,7 @@ bool IntegerStep(int32_t code, const MachineNumber& left, const MachineNumber& r
       break;
     default: return false;
   }
-  out = MachineNumber{__xnIntNumber, width, Wrapped(width, static_cast<uint64_t>(value)), 0.0};
+  out = MachineNumber{__xnIntNumber, width, WrappedToWidth(width, static_cast<uint64_t>(value)), 0.0};
   return true;
 }
 

@@ -22,7 +22,7 @@ using namespace values_detail;
 namespace {
 
 // The text of a number, or nullopt while the run is being stopped.
-std::optional<std::string> NumberText(const XNumber& number) {
+std::optional<std::string> OperandNumberText(const XNumber& number) {
   std::string text;
   if (!number.GetValue(text)) return std::nullopt;
   return text;
@@ -93,7 +93,7 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
       applied = true;
     } else if (kind == kValueText && code == kOperatorAdd && right.number) {
       answer->kind = kValueText;
-      const std::optional<std::string> numberText = NumberText(*right.number);
+      const std::optional<std::string> numberText = OperandNumberText(*right.number);
       if (text && numberText) answer->text = *text + *numberText;
       applied = true;
     }
@@ -107,7 +107,7 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
       } else if (kind == kValueNumber) {
         if (!number) {
           answer->text = *right.text;
-        } else if (const std::optional<std::string> numberText = NumberText(*number)) {
+        } else if (const std::optional<std::string> numberText = OperandNumberText(*number)) {
           answer->text = *numberText + *right.text;
         }
       } else {
@@ -287,7 +287,7 @@ XVariable& XVariable::Compound(int32_t code, XVariable& right) {
       return *this;
     }
     if (kind == kValueText && code == kOperatorAddAssign) {
-      if (const std::optional<std::string> numberText = NumberText(*right.number)) {
+      if (const std::optional<std::string> numberText = OperandNumberText(*right.number)) {
         text = text.value_or(std::string()) + *numberText;
       }
       return *this;
@@ -310,7 +310,7 @@ XVariable& XVariable::operator+=(const char* addition) {
   if (addition == nullptr) throw std::bad_alloc();
   if (kind == kValueNumber) {
     EnsureNumber();
-    const std::optional<std::string> numberText = NumberText(*number);
+    const std::optional<std::string> numberText = OperandNumberText(*number);
     if (!numberText) return *this;  // stopped: nothing to join
     text = *numberText + addition;
     number.reset();
