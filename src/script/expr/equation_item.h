@@ -274,8 +274,9 @@ class EquationItem : public CXAllocator {
   // EvalArgument, giving the value without an item when it is a machine
   // number (MachineNumber, with the token position of the value it came
   // from); otherwise false and the item EvalArgument gives in `item`.
+  // `roomFound` as for EvaluateList (operator_application.h).
   bool EvalArgumentMachine(const EquationElement& argument, MachineNumber& number, int32_t& tokenPosition,
-                           std::unique_ptr<VariableItem>& item);
+                           std::unique_ptr<VariableItem>& item, bool* roomFound = nullptr);
   // Hands a call element to the installed dispatcher (function_calls.h).
   std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
   // The same through FunctionCaller::CallFunctionHeld.

@@ -412,12 +412,15 @@ void CheckStackRoom(EquationItem& expression) {
 
 }  // namespace
 
-EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list) {
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound) {
   if (!list.items) return {};
   Trace("EquationItem: CalcFunc(.): init");
   const ElementSequence& elements = *list.items;
   if (elements.empty() || !elements.front()) return {};
-  CheckStackRoom(expression);
+  if (roomFound == nullptr || !*roomFound) {
+    CheckStackRoom(expression);
+    if (roomFound != nullptr) *roomFound = true;
+  }
   const ListForm compiled(expression, list);
 
   // A formula definition: &name = expression.
@@ -449,6 +452,23 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
     if (only.GetOperatorCode() != 0) return {};
+    const CompiledOperand& form = compiled->operands.front();
+    if (HoldsMachineNumbers() && !Tracing()) {
+      // A machine number straight from the compiled operand; the signs are
+      // the element's negate mark alone.
+      if (form.kind == OperandForm::kMachineLiteral) {
+        MachineNumber number = form.literal;
+        if (form.negate) number.Negate();
+        return EvalValue::Held(number, nullptr, form.literalToken);
+      }
+      VariableTable::NumberEntry entry;
+      if (form.kind == OperandForm::kVariable &&
+          PeekVariableNumber(expression, form.id, only.name, entry) == VariableTable::Access::kDone &&
+          entry.ownName) {
+        if (form.negate) entry.number.Negate();
+        return EvalValue::Held(entry.number, &only.name, entry.tokenPosition);
+      }
+    }
     Operand operand;
     operand.element = &only;
     operand.compiled = &compiled->operands.front();

@@ -110,12 +110,13 @@ std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& 
 }
 
 bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineNumber& number,
-                                       int32_t& tokenPosition, std::unique_ptr<VariableItem>& item) {
+                                       int32_t& tokenPosition, std::unique_ptr<VariableItem>& item,
+                                       bool* roomFound) {
   if (!argument.items) {
     item.reset();
     return false;
   }
-  EvalValue value = EvaluateList(*this, *argument.items);
+  EvalValue value = EvaluateList(*this, *argument.items, roomFound);
   if (value.held) {
     number = value.number;
     tokenPosition = value.tokenPosition;

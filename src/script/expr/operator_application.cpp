@@ -232,13 +232,13 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
     switch (element.kind) {
       case kElementLiteral:
         fetched = LiteralNumber(element, operand.compiled, value);
-        if (fetched) {
+        if (fetched && Tracing()) {
           for (const char* step : {"init", "number", "number fin", "full"}) TraceFetch(step);
         }
         break;
       case kElementVariable:
         fetched = VariableNumber(expression, element, operand.compiled, value);
-        if (fetched) {
+        if (fetched && Tracing()) {
           for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
         }
         break;
@@ -334,17 +334,18 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
 // many indexes as it has dimensions); no size ever shrinks. False, with the
 // array as it was, when it cannot have that many elements.
 bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
-  std::vector<int32_t> sizes = array.Sizes();
+  const std::vector<int32_t>& current = array.Sizes();
   bool grows = false;
-  for (size_t i = 0; i < sizes.size(); ++i) {
-    if (tuple[i] >= sizes[i]) {
+  for (size_t i = 0; i < current.size(); ++i) {
+    if (tuple[i] >= current[i]) {
       // An index at the int range's end would need a size beyond it.
       if (tuple[i] == std::numeric_limits<int32_t>::max()) return false;
-      sizes[i] = tuple[i] + 1;
       grows = true;
     }
   }
   if (!grows) return true;
+  std::vector<int32_t> sizes = current;
+  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(sizes[i], tuple[i] + 1);
   try {
     array.ChangeSize(sizes, true);
   } catch (const std::length_error&) {

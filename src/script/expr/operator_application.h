@@ -105,8 +105,10 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
                         OperandsFound& found);
 
 // Reduces a list to its value (evaluation.cpp); EquationItem::CalcFunc is
-// this with the value made an item.
-EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list);
+// this with the value made an item. With `roomFound`, the stack's room is
+// looked at only while it is false, and it is set once room was found: for
+// lists evaluated one after another at one depth of the stack.
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound = nullptr);
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave).
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr);

@@ -192,7 +192,12 @@ bool ExpressionCall::EvaluateMachine(int32_t index, MachineNumber& number, int32
     item.reset();
     return false;
   }
-  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item);
+  // Arguments evaluated from one place stand at one depth of the stack: the
+  // room found there for one holds for the next.
+  const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (here != roomFoundAt_) roomFound_ = false;
+  roomFoundAt_ = here;
+  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item, &roomFound_);
 }
 
 const EquationElement* ExpressionCall::Argument(int32_t index) const {

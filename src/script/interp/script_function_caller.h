@@ -37,6 +37,9 @@ class ExpressionCall : public BuiltinCall {
  private:
   EquationItem& expression_;
   EquationElement& call_;
+  // Whether EvaluateMachine found room on the stack at the frame `roomFoundAt_`.
+  uintptr_t roomFoundAt_ = 0;
+  bool roomFound_ = false;
 };
 
 // Calls a user function in a frame of its own. The arguments are evaluated

@@ -258,6 +258,15 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "function tx(number p) { if (p > 0) { return \"s\" + p; } return p / 3; } print(tx(1), tx(0), -tx(-3), tx(-6) * 3);",
       "function id(number p) { return p; } function sq(number p) { return id(p) * id(p); }"
       " r = -sq(46341); r2 = sq(top); w2[sq(2)] = !sq(0); print(r, r2, w2[4], gettype(sq(top)), id(x) + 1, (sq(3)));",
+      // arguments that are one literal or one variable, with signs, of every kind
+      "function pr(number p, number r) { return p * 1000 + r; } function one(number p) { return p; }"
+      " print(pr(a, -b), pr(-a, 3), pr(-2.5, d), pr(e, -(e)), one(-top), one(-low), one(big), one(-huge), one(wide));"
+      " print(one(t), one(u), one(x), one(-x), one(q), one(-q), one(n), one(-n), one(-c), gettype(one(nosuch)));"
+      " print(max(a, -b), min(-d, e), noc(-a, b), pr(one(a), -one(b)), one(-one(-a)));",
+      "function one(number p) { return p; } ar[1] = 4; ar[0] = \"s\"; m2 = y3 + 1;"
+      " print(one(ar), one(ar[1]), one(ar[0]), gettype(one(m2)), one(\"lit\"), one(toextnumber(3)));",
+      "function one(number p) { return p; } print(one(-u)); print(1);",
+      "function one(number p) { p = p + 1; return p; } r = one(a); r2 = one(-r); print(r, r2, a);",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
