@@ -1,5 +1,6 @@
 #include "graph/graph_line_painter.h"
 
+#include <QLine>
 #include <QPainter>
 #include <QPen>
 #include <QPointF>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "graph/graph_sampler.h"
 #include "graph/plane_painter.h"
@@ -69,7 +71,8 @@ void PaintGraphLine(QImage& picture, const std::vector<PixelPoint>& points, uint
 
   const QRectF box(-kClipMargin, -kClipMargin, picture.width() + 2 * kClipMargin,
                    picture.height() + 2 * kClipMargin);
-  QPolygonF run;  // "GDI+": the positions joined so far without a cut
+  std::vector<QLine> lines;  // "GDI": the segments, drawn together at the end
+  QPolygonF run;             // "GDI+": the positions joined so far without a cut
   const auto flush = [&] {
     if (run.size() >= 2) painter.drawPolyline(run);
     run.clear();
@@ -89,8 +92,11 @@ void PaintGraphLine(QImage& picture, const std::vector<PixelPoint>& points, uint
       continue;
     }
     if (gdi) {
-      painter.drawLine(static_cast<int>(std::trunc(inside->from.x())), static_cast<int>(std::trunc(inside->from.y())),
+      const QLine line(static_cast<int>(std::trunc(inside->from.x())), static_cast<int>(std::trunc(inside->from.y())),
                        static_cast<int>(std::trunc(inside->to.x())), static_cast<int>(std::trunc(inside->to.y())));
+      // Dense samples give the same whole-pixel segment many times over; an opaque line drawn
+      // again changes no pixel.
+      if (lines.empty() || lines.back() != line) lines.push_back(line);
       continue;
     }
     if (run.isEmpty() || inside->from != from || run.last() != from) {
@@ -101,6 +107,7 @@ void PaintGraphLine(QImage& picture, const std::vector<PixelPoint>& points, uint
     if (inside->to != to) flush();
   }
   flush();
+  if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 }  // namespace orbenta::graph
