@@ -16,7 +16,16 @@ FormulaFunction::FormulaFunction(const GraphRecord& record) : record_(record) {}
 bool FormulaFunction::Drawable() const { return record_.equation && record_.equation->elements; }
 
 std::unique_ptr<XNumber> FormulaFunction::Evaluate(const XNumber& x) {
-  if (!Drawable()) return nullptr;
+  std::unique_ptr<XNumber> y;
+  EvaluateInto(x, y);
+  return y;
+}
+
+void FormulaFunction::EvaluateInto(const XNumber& x, std::unique_ptr<XNumber>& y) {
+  if (!Drawable()) {
+    y.reset();
+    return;
+  }
   ++samples_;
   capture_.Clear();
   BoundFormula::Value value;
@@ -31,21 +40,32 @@ std::unique_ptr<XNumber> FormulaFunction::Evaluate(const XNumber& x) {
   }
   if (capture_.Failed()) {
     if (firstError_.empty()) firstError_ = capture_.Text();
-    return nullptr;
+    y.reset();
+    return;
   }
-  std::unique_ptr<XNumber> y;
   if (value.held) {
-    if (value.number.kind == __xnDoubleNumber && !std::isfinite(value.number.real)) return nullptr;
-    y = std::make_unique<XNumber>();
+    if (value.number.kind == __xnDoubleNumber && !std::isfinite(value.number.real)) {
+      y.reset();
+      return;
+    }
+    // A number held from an earlier sample takes the value: nothing is allocated.
+    if (y) {
+      y->extremeOnOverflow = 0;
+      y->marked = 0;
+    } else {
+      y = std::make_unique<XNumber>();
+    }
     value.number.AssignTo(*y);
   } else {
     const XNumber* number = NumberOfItem(value.item.get());
-    if (number == nullptr || number->marked != 0) return nullptr;
-    if (number->kind == __xnDoubleNumber && !std::isfinite(number->fNumber)) return nullptr;
+    if (number == nullptr || number->marked != 0 ||
+        (number->kind == __xnDoubleNumber && !std::isfinite(number->fNumber))) {
+      y.reset();
+      return;
+    }
     y = std::make_unique<XNumber>(*number);
   }
   ++valued_;
-  return y;
 }
 
 }  // namespace orbenta::graph

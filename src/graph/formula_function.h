@@ -24,6 +24,7 @@ class FormulaFunction : public GraphFunction {
   // Whether the record has a formula to draw.
   bool Drawable() const;
   std::unique_ptr<XNumber> Evaluate(const XNumber& x) override;
+  void EvaluateInto(const XNumber& x, std::unique_ptr<XNumber>& y) override;
 
   // Samples evaluated, and those of them that gave a number.
   int64_t Samples() const { return samples_; }

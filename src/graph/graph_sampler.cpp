@@ -8,6 +8,7 @@
 
 #include "number/number_record.h"
 #include "script/values/graph_point.h"
+#include "script/values/machine_number.h"
 
 namespace orbenta::graph {
 namespace {
@@ -33,11 +34,21 @@ std::unique_ptr<XNumber> CopyOf(const std::unique_ptr<XNumber>& number) {
   return number ? std::make_unique<XNumber>(*number) : nullptr;
 }
 
+// `slot` holds `value` as a double; a number it holds already takes the value,
+// so nothing is allocated.
+void SetDouble(std::unique_ptr<XNumber>& slot, double value) {
+  if (!slot) slot = std::make_unique<XNumber>();
+  MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value}.AssignTo(*slot);
+  slot->extremeOnOverflow = 0;
+  slot->marked = 0;
+}
+
 // Fractions and extreme numbers compare and add in their own kind; the other
 // kinds are doubles or integers, which doubles hold for any x of a view.
 bool Exact(const XNumber& number) { return number.kind == __xnIntFraction || number.kind == __xnExtNumber; }
 
 double ValueOf(const XNumber& number) {
+  if (number.kind == __xnDoubleNumber) return number.fNumber;
   double value = std::numeric_limits<double>::quiet_NaN();
   number.ToDouble(value);
   return value;
@@ -68,25 +79,28 @@ bool Greater(const XNumber& a, const XNumber& b) {
   return ValueOf(a) > ValueOf(b);
 }
 
-// x + step in x's own kind.
-std::unique_ptr<XNumber> Sum(const XNumber& x, double step) {
-  if (!Exact(x)) return NumberOf(ValueOf(x) + step);
+// x + step in x's own kind, into `sum`.
+void Sum(const XNumber& x, double step, std::unique_ptr<XNumber>& sum) {
+  if (!Exact(x)) {
+    SetDouble(sum, ValueOf(x) + step);
+    return;
+  }
   XNumber operand(x);
-  XNumber* sum = operand + step;
-  auto result = std::make_unique<XNumber>(sum != nullptr ? *sum : x);
+  XNumber* result = operand + step;
+  sum = std::make_unique<XNumber>(result != nullptr ? *result : x);
   operand.FreeResult();
-  return result;
 }
 
-// The next x after `x`: x + step, with the step doubled while the sum does
-// not move x (a step below the precision of x). Null when nothing moves it.
-std::unique_ptr<XNumber> NextX(const XNumber& x, double& step) {
+// The next x after `x` into `next`: x + step, with the step doubled while the
+// sum does not move x (a step below the precision of x). False when nothing
+// moves it.
+bool NextX(const XNumber& x, double& step, std::unique_ptr<XNumber>& next) {
   for (int i = 0; i < kMaxStepDoublings && std::isfinite(step) && step > 0.0; ++i) {
-    std::unique_ptr<XNumber> next = Sum(x, step);
-    if (Greater(*next, x)) return next;
+    Sum(x, step, next);
+    if (Greater(*next, x)) return true;
     step *= 2.0;
   }
-  return nullptr;
+  return false;
 }
 
 // A number value the mapping can place: a double must be finite.
@@ -104,7 +118,8 @@ struct Pixel {
 // The points one computation makes, and where they go when it ends (the
 // storage rule). Saving, a kept point joins the record's list and every other
 // point the record's chains; without saving a point is released as soon as
-// the computation no longer needs it.
+// the computation no longer needs it, and its numbers serve a point made
+// later.
 class PointStore {
  public:
   PointStore(GraphRecord& record, bool save) : record_(record), save_(save) {}
@@ -112,28 +127,27 @@ class PointStore {
   PointStore(const PointStore&) = delete;
   PointStore& operator=(const PointStore&) = delete;
 
+  // A point without a successor; its x and y are numbers left from a point
+  // released before (or none), which the caller sets.
   GraphPoint* Make() {
+    std::unique_ptr<GraphPoint> point;
     if (!spare_.empty()) {
-      // A point released before, with its entry: nothing is allocated.
-      Entry entry = std::move(spare_.back());
+      point = std::move(spare_.back());
       spare_.pop_back();
-      GraphPoint* made = entry.mapped().get();
-      *made = GraphPoint{};
-      made_.insert(std::move(entry));
-      return made;
+      point->next = nullptr;
+      point->index = 0;
+    } else {
+      point = std::make_unique<GraphPoint>();
     }
-    auto point = std::make_unique<GraphPoint>();
-    GraphPoint* made = point.get();
-    made_.emplace(made, std::move(point));
-    return made;
+    made_.push_back(std::move(point));
+    return made_.back().get();
   }
 
   // Lists the point in the record's points unless it is listed there.
   void Keep(GraphPoint* point) {
     if (!save_ || point == nullptr) return;
-    if (const auto found = made_.find(point); found != made_.end()) {
-      record_.points.push_back(std::move(found->second));
-      made_.erase(found);
+    if (std::unique_ptr<GraphPoint> owned = Take(point)) {
+      record_.points.push_back(std::move(owned));
     } else if (const auto chained = record_.chainPoints.find(point); chained != record_.chainPoints.end()) {
       record_.points.push_back(std::move(chained->second));
       record_.chainPoints.erase(chained);
@@ -144,28 +158,42 @@ class PointStore {
   // few are kept for the points made next.
   void Release(GraphPoint* point) {
     if (save_) return;
-    Entry entry = made_.extract(point);
-    if (!entry.empty() && spare_.size() < kSparePoints) spare_.push_back(std::move(entry));
+    std::unique_ptr<GraphPoint> owned = Take(point);
+    if (owned && spare_.size() < kSparePoints) spare_.push_back(std::move(owned));
   }
 
   void Finish() {
     if (save_) {
-      for (auto& [point, owned] : made_) record_.chainPoints.emplace(point, std::move(owned));
+      for (std::unique_ptr<GraphPoint>& owned : made_) {
+        GraphPoint* point = owned.get();
+        record_.chainPoints.emplace(point, std::move(owned));
+      }
     }
     made_.clear();
     spare_.clear();
   }
 
  private:
-  using Points = std::unordered_map<const GraphPoint*, std::unique_ptr<GraphPoint>>;
-  using Entry = Points::node_type;
   // A computation holds a few points at a time.
   static constexpr size_t kSparePoints = 8;
 
+  // The point out of the points made here; null when it is not one of them.
+  // The points asked for are the latest made, so the search starts there.
+  std::unique_ptr<GraphPoint> Take(const GraphPoint* point) {
+    for (size_t i = made_.size(); i-- > 0;) {
+      if (made_[i].get() != point) continue;
+      std::unique_ptr<GraphPoint> owned = std::move(made_[i]);
+      made_[i] = std::move(made_.back());
+      made_.pop_back();
+      return owned;
+    }
+    return nullptr;
+  }
+
   GraphRecord& record_;
   bool save_;
-  Points made_;
-  std::vector<Entry> spare_;
+  std::vector<std::unique_ptr<GraphPoint>> made_;
+  std::vector<std::unique_ptr<GraphPoint>> spare_;
 };
 
 }  // namespace
@@ -197,9 +225,14 @@ bool GraphSampler::Usable() const {
 }
 
 std::unique_ptr<XNumber> GraphSampler::Evaluate(const XNumber& x) {
-  std::unique_ptr<XNumber> y = function_.Evaluate(x);
-  if (y && !Exact(*y) && !std::isfinite(ValueOf(*y))) return nullptr;
+  std::unique_ptr<XNumber> y;
+  Evaluate(x, y);
   return y;
+}
+
+void GraphSampler::Evaluate(const XNumber& x, std::unique_ptr<XNumber>& y) {
+  function_.EvaluateInto(x, y);
+  if (y && !Exact(*y) && !std::isfinite(ValueOf(*y))) y.reset();
 }
 
 double GraphSampler::Fraction(const XNumber& x) const {
@@ -292,7 +325,7 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
   // The first working point lies at the start; the start takes its value.
   GraphPoint* p = store.Make();
   p->x = CopyOf(s->x);
-  p->y = Evaluate(*p->x);
+  Evaluate(*p->x, p->y);
   s->next = p;
   s->y = CopyOf(p->y);
   store.Keep(s);
@@ -329,13 +362,13 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
     store.Keep(sample);
   };
 
+  std::unique_ptr<XNumber> x;  // the next sample's x; the number of a released point's x serves again
   for (;;) {
     if (stop_.load(std::memory_order_relaxed)) break;
-    std::unique_ptr<XNumber> x = NextX(*p->x, step);
-    if (!x) break;
+    if (!NextX(*p->x, step, x)) break;
     n = store.Make();
-    n->x = std::move(x);
-    n->y = Evaluate(*n->x);
+    n->x.swap(x);
+    Evaluate(*n->x, n->y);
     ReportSample(*n->x, lastProgress);
     p->next = n;
     n->index = static_cast<int32_t>(record_.points.size());

@@ -33,6 +33,9 @@ class GraphFunction {
   // f(x); null where f gives no number (outside its domain, a division by
   // zero, a formula that fails).
   virtual std::unique_ptr<XNumber> Evaluate(const XNumber& x) = 0;
+  // The same into `y`: a number it holds may take the value instead of a new
+  // one; reset where f gives no number.
+  virtual void EvaluateInto(const XNumber& x, std::unique_ptr<XNumber>& y) { y = Evaluate(x); }
 };
 
 // A position of a graph's pixel list that ends one run of its line: the
@@ -102,6 +105,7 @@ class GraphSampler {
   };
 
   std::unique_ptr<XNumber> Evaluate(const XNumber& x);
+  void Evaluate(const XNumber& x, std::unique_ptr<XNumber>& y);
   // Whether a pole lies between two neighbouring samples (a left of b) that are off opposite
   // edges of the view; evaluates the formula halfway between them.
   bool PoleBetween(const ValuedSample& a, const ValuedSample& b);

@@ -312,8 +312,8 @@ TEST_F(FormulaGraphs, EverySampleIsTheValueASubstitutionGivesForIt) {
   three.value = std::make_unique<XVariable>();
   *three.value = 3;
   script_.globals.AddItem("a", &three);
-  const char* formulas[] = {"sin(x) * 3", "x ^ 2 / 4 - 5", "1 / x",     "x^0.5 * 5",
-                            "a * x - 1",  "1/(x - x)",     "abs(x) - a"};
+  const char* formulas[] = {"sin(x) * 3", "x ^ 2 / 4 - 5", "1 / x",      "x^0.5 * 5",
+                            "a * x - 1",  "1/(x - x)",     "abs(x) - a", "(x > 0) * 4 - 2 + (x > 5) * x"};
   // 120 by 90 pixels, x from -10 to 10: drawn, then drawn again over the points it saved in
   // extreme numbers, which the formula computes by substitution itself.
   GraphView view;
