@@ -3,9 +3,12 @@
 #include "script/builtins/builtin_table.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "funclib/xfunclib.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/formula_builtins.h"
 #include "script/builtins/math_builtins.h"
@@ -162,6 +165,30 @@ const BuiltinRow* FindBuiltinRow(std::string_view name) {
   return found != rows.end() ? found->second : nullptr;
 }
 
-bool IsBuiltinName(std::string_view name) { return EquationItem::IsLibraryFunction(name); }
+bool IsBuiltinName(std::string_view name) {
+  // A call met again and again (a graph's samples, a loop) asks for one name: each thread keeps
+  // the answer for the name it asked last, while the library and its list of names stay the ones
+  // it was found in.
+  struct Memo {
+    const XFuncLib* library = nullptr;
+    const char* const* names = nullptr;
+    size_t count = 0;
+    std::string name;
+    bool builtin = false;
+  };
+  thread_local Memo memo;
+  const XFuncLib* library = FuncLibInstance();
+  if (library == nullptr) return EquationItem::IsLibraryFunction(name);
+  const std::vector<const char*>& names = library->FunctionNames();
+  if (memo.library == library && memo.names == names.data() && memo.count == names.size() && memo.name == name) {
+    return memo.builtin;
+  }
+  memo.builtin = EquationItem::IsLibraryFunction(name);
+  memo.library = library;
+  memo.names = names.data();
+  memo.count = names.size();
+  memo.name.assign(name);
+  return memo.builtin;
+}
 
 }  // namespace orbenta
