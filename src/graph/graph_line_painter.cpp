@@ -40,6 +40,9 @@ std::optional<Segment> ClipToBox(QPointF a, QPointF b, const QRectF& box) {
       if (q[i] < 0.0) return std::nullopt;
       continue;
     }
+    // An edge the segment does not cross gives t <= 0 going in or t >= 1 going out, which
+    // changes neither bound: the division is left out.
+    if (p[i] < 0.0 ? q[i] >= 0.0 : q[i] >= p[i]) continue;
     const double t = q[i] / p[i];
     if (p[i] < 0.0) {
       if (t > leave) return std::nullopt;
@@ -53,6 +56,9 @@ std::optional<Segment> ClipToBox(QPointF a, QPointF b, const QRectF& box) {
   const QPointF to = leave < 1.0 ? QPointF(a.x() + leave * dx, a.y() + leave * dy) : b;
   return Segment{from, to};
 }
+
+// Whether two positions differ as QPointF compares them; most are equal to the bit.
+bool Apart(const QPointF& a, const QPointF& b) { return (a.x() != b.x() || a.y() != b.y()) && a != b; }
 
 }  // namespace
 
@@ -99,12 +105,12 @@ void PaintGraphLine(QImage& picture, const std::vector<PixelPoint>& points, uint
       if (lines.empty() || lines.back() != line) lines.push_back(line);
       continue;
     }
-    if (run.isEmpty() || inside->from != from || run.last() != from) {
+    if (run.isEmpty() || Apart(inside->from, from) || Apart(run.last(), from)) {
       flush();
       run << inside->from;
     }
     run << inside->to;
-    if (inside->to != to) flush();
+    if (Apart(inside->to, to)) flush();
   }
   flush();
   if (!lines.empty()) painter.drawLines(lines.data(), static_cast<int>(lines.size()));

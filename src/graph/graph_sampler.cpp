@@ -356,11 +356,11 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
   const auto pixelOf = [&](const GraphPoint& point) {
     return Pixel{mapping_.XToPixel(*point.x), mapping_.YToPixel(*point.y)};
   };
-  const auto draw = [&](GraphPoint* sample) {
-    const Pixel pixel = pixelOf(*sample);
+  const auto drawAt = [&](GraphPoint* sample, const Pixel& pixel) {
     AppendPixel(pixel.x, pixel.y);
     store.Keep(sample);
   };
+  const auto draw = [&](GraphPoint* sample) { drawAt(sample, pixelOf(*sample)); };
 
   std::unique_ptr<XNumber> x;  // the next sample's x; the number of a released point's x serves again
   for (;;) {
@@ -446,7 +446,7 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
       }
       // A sample that became the mark waits until the stretch before it is drawn.
       if (!marked) {
-        draw(n);
+        drawAt(n, pixel);
         p = n;
         last = pixel;
       }

@@ -19,6 +19,7 @@ bool NeedsExactDifference(const XNumber& number) {
 // first when that kind is exact.
 double DifferenceTo(const XNumber& number, double edge) {
   double value = 0.0;
+  if (number.kind == __xnDoubleNumber) return number.fNumber - edge;
   if (!NeedsExactDifference(number)) {
     number.ToDouble(value);
     return value - edge;
@@ -68,23 +69,13 @@ double GraphMapping::PixelToX(double px) const { return view_.xMin + PixelStep(p
 
 double GraphMapping::PixelToY(double py) const { return view_.yMax - PixelStepY(py); }
 
-double GraphMapping::XToPixel(double x) const {
-  return (x - view_.xMin) / ((view_.xMax - view_.xMin) / static_cast<double>(width_));
-}
+double GraphMapping::XToPixel(double x) const { return (x - view_.xMin) / xUnit_; }
 
-double GraphMapping::YToPixel(double y) const {
-  const double range = view_.yMax - view_.yMin;
-  return (range - (y - view_.yMin)) / (range / static_cast<double>(height_));
-}
+double GraphMapping::YToPixel(double y) const { return (yRange_ - (y - view_.yMin)) / yUnit_; }
 
-double GraphMapping::XToPixel(const XNumber& x) const {
-  return DifferenceTo(x, view_.xMin) / ((view_.xMax - view_.xMin) / static_cast<double>(width_));
-}
+double GraphMapping::XToPixel(const XNumber& x) const { return DifferenceTo(x, view_.xMin) / xUnit_; }
 
-double GraphMapping::YToPixel(const XNumber& y) const {
-  const double range = view_.yMax - view_.yMin;
-  return (range - DifferenceTo(y, view_.yMin)) / (range / static_cast<double>(height_));
-}
+double GraphMapping::YToPixel(const XNumber& y) const { return (yRange_ - DifferenceTo(y, view_.yMin)) / yUnit_; }
 
 double GraphMapping::PixelDistance(const GraphPoint& a, const GraphPoint& b) const {
   if (!a.x || !a.y || !b.x || !b.y) return 0.0;
@@ -97,6 +88,11 @@ bool GraphMapping::IsInView(const GraphPoint* point) const {
   if (point == nullptr || !point->x || !point->y) return false;
   const XNumber& x = *point->x;
   const XNumber& y = *point->y;
+  if (x.kind == __xnDoubleNumber && y.kind == __xnDoubleNumber) {
+    // As Above and Below answer for doubles, with the stop flag read once.
+    if (RunStopRequested()) return true;
+    return !(x.fNumber > view_.xMax || x.fNumber < view_.xMin || y.fNumber > view_.yMax || y.fNumber < view_.yMin);
+  }
   return !(Above(x, view_.xMax) || Below(x, view_.xMin) || Above(y, view_.yMax) || Below(y, view_.yMin));
 }
 

@@ -30,7 +30,13 @@ struct GraphView {
 class GraphMapping {
  public:
   GraphMapping() = default;
-  GraphMapping(const GraphView& view, int32_t width, int32_t height) : view_(view), width_(width), height_(height) {}
+  GraphMapping(const GraphView& view, int32_t width, int32_t height)
+      : view_(view),
+        width_(width),
+        height_(height),
+        xUnit_((view.xMax - view.xMin) / static_cast<double>(width)),
+        yRange_(view.yMax - view.yMin),
+        yUnit_(yRange_ / static_cast<double>(height)) {}
 
   const GraphView& View() const { return view_; }
   int32_t Width() const { return width_; }
@@ -59,6 +65,10 @@ class GraphMapping {
   GraphView view_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  // The view's extent of one pixel along x and y, and its height.
+  double xUnit_ = 0.0;
+  double yRange_ = 0.0;
+  double yUnit_ = 0.0;
 };
 
 }  // namespace orbenta::graph
