@@ -32,8 +32,8 @@ std::unique_ptr<XNumber> ArcTangent(XFuncLib& library, const XNumber* x, int32_t
 std::unique_ptr<XNumber> ArcCotangent(XFuncLib& library, const XNumber* x, int32_t unit);
 std::unique_ptr<XNumber> ArcSecant(XFuncLib& library, const XNumber* x, int32_t unit);
 std::unique_ptr<XNumber> ArcCosecant(XFuncLib& library, const XNumber* x, int32_t unit);
-// Whether Sine and Cosine compute in doubles (ExtremeTrigonometric off): the
-// sine of a number is then the double std::sin gives for its double.
+// Whether Sine, Cosine and the arc functions compute in doubles (ExtremeTrigonometric
+// off): the sine of a number is then the double std::sin gives for its double.
 bool SineCosineInDoubles();
 // -1, 0 or 1 by the sign of the value; -2 for a NaN.
 int32_t Sign(double value);

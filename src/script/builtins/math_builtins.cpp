@@ -121,17 +121,30 @@ void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
 
 namespace {
 
+// The doubles the routines compute while they compute in doubles.
 double SineOf(double x) { return std::sin(x); }
 double CosineOf(double x) { return std::cos(x); }
+double ArcSineOf(double x) { return std::asin(x); }
+double ArcCosineOf(double x) { return std::acos(x); }
+double ArcTangentOf(double x) { return std::atan(x); }
+double ArcCotangentOf(double x) { return 2 * std::atan(1.0) - std::atan(x); }
 
 constexpr MachineBuiltin kSineInDoubles{&routines::SineCosineInDoubles, &SineOf};
 constexpr MachineBuiltin kCosineInDoubles{&routines::SineCosineInDoubles, &CosineOf};
+constexpr MachineBuiltin kArcSineInDoubles{&routines::SineCosineInDoubles, &ArcSineOf};
+constexpr MachineBuiltin kArcCosineInDoubles{&routines::SineCosineInDoubles, &ArcCosineOf};
+constexpr MachineBuiltin kArcTangentInDoubles{&routines::SineCosineInDoubles, &ArcTangentOf};
+constexpr MachineBuiltin kArcCotangentInDoubles{&routines::SineCosineInDoubles, &ArcCotangentOf};
 
 }  // namespace
 
 const MachineBuiltin* MachineBuiltinOf(std::string_view name) {
   if (name == "sin") return &kSineInDoubles;
   if (name == "cos") return &kCosineInDoubles;
+  if (name == "arcsin") return &kArcSineInDoubles;
+  if (name == "arccos") return &kArcCosineInDoubles;
+  if (name == "arctan") return &kArcTangentInDoubles;
+  if (name == "arccotan") return &kArcCotangentInDoubles;
   return nullptr;
 }
 

@@ -216,6 +216,9 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       // built-ins of machine numbers and of other values, arguments that change variables
       "i = 0; r = sin(a) * 3 + cos(d); r2 = sin(i++) + cos(i++); r3 = sin(u); r4 = cos(x); r5 = sin(q); r6 = cos(sin(e));"
       " r7 = sin(top * top); r8 = sin(1, 2); r9 = cos(); r10 = sin(wide) + cos(n); print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10, i);",
+      "i = 0; r = arcsin(e) * 3 + arccos(e); r2 = arctan(i++) + arccotan(i++); r3 = arcsin(d); r4 = arccos(b) + 1;"
+      " r5 = arctan(u); r6 = arccotan(x); r7 = arcsin(q) + arctan(top * top); r8 = arccos(1, 2); r9 = arctan(sin(n));"
+      " r10 = arccotan(c) + arccotan(n) + arctan(huge); print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10, i);",
       // signs and prefixes, blocks and commas
       "r = -a * -b - -c; r2 = - -a; r3 = a + !c; r4 = -(a + b) * 2; r5 = ((a)); r6 = (a, b); print(r, r2, r3, r4, r5, r6);",
       "r = a * -(b - d) + !(c) - -(-(e)); print(r);",
