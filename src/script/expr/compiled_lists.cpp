@@ -94,6 +94,41 @@ bool MachineTarget(const CompiledOperand& operand, bool element) {
   return element && operand.kind == OperandForm::kIndexed && MachineOperand(operand);
 }
 
+// Adds to `ids` the variables that the machine program of a list that
+// changes nothing fetches: every operand of such a program is fetched.
+// False for a list without such a program or one that reads array elements.
+bool CollectFetchedVariables(const CompiledList& compiled, std::vector<NameId>& ids) {
+  if (!compiled.machinePure) return false;
+  for (const CompiledOperand& operand : compiled.operands) {
+    switch (operand.kind) {
+      case OperandForm::kVariable:
+        ids.push_back(operand.id);
+        break;
+      case OperandForm::kBlock:
+        if (operand.subList == nullptr || !CollectFetchedVariables(*operand.subList, ids)) return false;
+        break;
+      case OperandForm::kMachineLiteral:
+      case OperandForm::kOperator:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// Whether the index lists' programs fetch every variable the facts name.
+bool ProgramsFetchAll(const IndexFacts& facts) {
+  if (!facts.quiet) return false;
+  std::vector<NameId> fetched;
+  for (const CompiledList* index : facts.lists) {
+    if (index != nullptr && !CollectFetchedVariables(*index, fetched)) return false;
+  }
+  return std::all_of(facts.variables.begin(), facts.variables.end(), [&](const FactName& variable) {
+    return std::find(fetched.begin(), fetched.end(), variable.id) != fetched.end();
+  });
+}
+
 // How a nested list's facts reach its parent's.
 enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
 
@@ -420,6 +455,9 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   }
   // The machine programs: a list's blocks and index lists come after it.
   for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i]);
+  for (CompiledList& compiled : lists_) {
+    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) facts->fetchedByPrograms = ProgramsFetchAll(*facts);
+  }
   return rootIndex;
 }
 

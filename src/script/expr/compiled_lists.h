@@ -73,6 +73,12 @@ struct IndexFacts {
   // for a block without a list (its index is 0).
   std::vector<const EquationElementList*> indexLists;
   std::vector<const CompiledList*> lists;
+  // Every list has a machine program that changes nothing and fetches every
+  // one of the variables: a run of the programs to their ends finds them all
+  // holding machine numbers, so they need no look of their own before it. (A
+  // group's block gives its first item's value: the other items' variables
+  // are not fetched.)
+  bool fetchedByPrograms = false;
 };
 
 // The facts of an indexed name's index lists, at any depth of their blocks.

@@ -123,7 +123,8 @@ class MachineRun {
   // The index tuple of an array element, each index a machine number in
   // the int range.
   bool Tuple(const IndexFacts& facts, int32_t* tuple, size_t& count) {
-    if (facts.lists.size() > kMostIndexes || !IndexesChangeNothing(expression_, facts)) return false;
+    if (facts.lists.size() > kMostIndexes) return false;
+    if (!facts.fetchedByPrograms && !IndexesChangeNothing(expression_, facts)) return false;
     count = 0;
     for (const CompiledList* index : facts.lists) {
       int32_t position = 0;

@@ -243,6 +243,13 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "z[3] = 1; z[4294967296] = 2; print(z[3]);",
       "z[1] = 1; print(z[2147483647 + 1]);",
       "z[1] = 5; print(z[1.9], z[d], z[-0.5]);",
+      // indexes whose variables a group's later items, texts, formulas or absent names hold
+      "gr[0] = 1; gr[1] = 2; ff = \"t\"; print(gr[(1, ff)], gr[(1, nosuch)], gr[(0, 2)], gr[(a - 2, b)]);"
+      " gr[(1, ff)] = 5; gr[(0, nosuch)] = 6; gr[(1, y4 + 1)] = 7; print(gr[0], gr[1]);",
+      "ix = \"1\"; gy[0] = 3; gy[1] = 4; print(gy[ix], gy[ix + 0]); fm = y5 + 1; print(gy[fm]); gy[ix] = 8;"
+      " print(gy[1], gy[nosuch], gy[(1, fm)]); gy[fm] = 9; gy[(0, fm)] = 2; print(gy[0]);",
+      "hz[2] = 5; k = 1; print(hz[(k + 1)], hz[((k) * 2)], hz[-(-k - 1)], hz[k + top - top + 1]); hz[(k) + 1] = 6;"
+      " hz[k + x] = 1; print(hz[2], hz[6]);",
       // calls and recursion
       "function g(number k) { h[0] = k; return k * 2; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], g(4), h[0]);",
       "function fact(number k) { if (k < 2) { return 1; } return k * fact(k - 1); } print(fact(12), fact(13), fact(20));",
