@@ -1,11 +1,13 @@
 // The lock of a variable table: the script thread takes it for every read and
 // store of a variable, while a plotting thread takes it now and then to copy
-// a whole value out (a long text, a number of many digits). Two locks side by
-// side: LightMutex (an atomic flag; a waiter spins, then yields its time
-// slice) and std::mutex (a waiter sleeps in the kernel until it is woken).
+// a whole value out (a long text, a number of many digits). Three locks side
+// by side: LightMutex (an atomic flag; a waiter spins, then yields its time
+// slice), std::mutex (a waiter sleeps in the kernel until it is woken) and
+// SleepingMutex (inline atomic exchanges while free; a waiter sleeps as
+// std::mutex's does).
 //
 // - Alone: the script thread's lock and unlock around one step, nobody else
-//   taking the lock.
+//   taking the lock, in a process that has started other threads.
 // - BesideCopies/N: the same steps while another thread copies a value of N
 //   bytes under the lock, again and again. Wall time and the script thread's
 //   own processor time per step are shown (cpu/step: what the waiting costs
@@ -23,6 +25,7 @@
 #include <thread>
 
 #include "runtime/light_mutex.h"
+#include "runtime/sleeping_mutex.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ void CheckCount(benchmark::State& state, int64_t steps) {
 
 template <typename Mutex>
 void BM_Alone(benchmark::State& state) {
+  // A script runs in a process of several threads: the C library takes its
+  // locks without locked instructions while a process has only one.
+  static const bool startedAThread = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  benchmark::DoNotOptimize(startedAThread);
   Mutex mutex;
   int64_t steps = 0;
   for (auto _ : state) {
@@ -90,8 +100,10 @@ void BM_BesideCopies(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(BM_Alone, orbenta::LightMutex);
 BENCHMARK_TEMPLATE(BM_Alone, std::mutex);
+BENCHMARK_TEMPLATE(BM_Alone, orbenta::SleepingMutex);
 BENCHMARK_TEMPLATE(BM_BesideCopies, orbenta::LightMutex)->Arg(1 << 10)->Arg(1 << 20)->Arg(8 << 20)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_BesideCopies, std::mutex)->Arg(1 << 10)->Arg(1 << 20)->Arg(8 << 20)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_BesideCopies, orbenta::SleepingMutex)->Arg(1 << 10)->Arg(1 << 20)->Arg(8 << 20)->UseRealTime();
 
 }  // namespace
 

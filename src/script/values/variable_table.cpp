@@ -168,7 +168,7 @@ namespace {
 // finds none. An error other than std::bad_alloc is shown in a message box
 // and gives null.
 template <typename Search>
-std::unique_ptr<VariableItem> CopyOfEntry(std::mutex& mutex, Search search) {
+std::unique_ptr<VariableItem> CopyOfEntry(SleepingMutex& mutex, Search search) {
   try {
     std::lock_guard lock(mutex);
     VariableItem* entry = search();

@@ -14,7 +14,9 @@
 // or sets entries: every operation holds the table's own lock for its walk
 // and copy. A copy of a long text or number takes a while; a thread waiting
 // for the lock meanwhile sleeps instead of spinning (copies of arrays of
-// machine numbers share their elements and take no time).
+// machine numbers share their elements and take no time). While nobody
+// waits, taking the lock and giving it back are an inline atomic exchange
+// each (SleepingMutex).
 //
 // A name, item or value that fails the pointer test raises std::bad_alloc.
 
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "runtime/sleeping_mutex.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -251,7 +254,7 @@ class VariableTable : public CXAllocator {
   // before is the table's shape. Called with mutex_ held.
   uint64_t ExtendedShape(std::size_t position);
 
-  mutable std::mutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
+  mutable SleepingMutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
   mutable std::vector<std::unique_ptr<VariableItem>> entries_;
   std::vector<NameId> ids_;  // the id of each entry's name (kNoNameId for none)
   // A machine number stored into an entry whose item is a value item is kept
