@@ -43,7 +43,6 @@ struct Register {
   MachineNumber number;
   const std::string* name;
   int32_t tokenPosition;
-  bool computed;
   // Read from an array element that carries a name of its own: the
   // program does not give it on as the list's value.
   bool foreignName;
@@ -53,8 +52,6 @@ class MachineRun {
  public:
   MachineRun(EquationItem& expression, const CompiledList& list)
       : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
-    // Only the flags are set: a register is written before it is read.
-    for (size_t i = 0; i < list.operands.size(); ++i) registers_[i].computed = false;
   }
 
   bool Run(Register& out) {
@@ -63,7 +60,7 @@ class MachineRun {
       if (!Apply(step, elements)) return false;
     }
     Register& result = registers_[static_cast<size_t>(list_.machineResult)];
-    if (!result.computed && !Fetch(list_.machineResult, elements, result)) return false;
+    if (!Computed(list_.machineResult) && !Fetch(list_.machineResult, elements, result)) return false;
     if (result.foreignName) return false;
     out = result;
     return true;
@@ -75,7 +72,6 @@ class MachineRun {
     const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
     const EquationElement& element = *elements[static_cast<size_t>(position)];
     out.name = nullptr;
-    out.computed = false;
     out.foreignName = false;
     switch (operand.kind) {
       case OperandForm::kMachineLiteral:
@@ -139,7 +135,7 @@ class MachineRun {
 
   bool Operand(int position, const ElementSequence& elements, Register& out) {
     Register& slot = registers_[static_cast<size_t>(position)];
-    if (slot.computed) {
+    if (Computed(position)) {
       out = slot;
       return true;
     }
@@ -170,7 +166,7 @@ class MachineRun {
         value.number = MachineNumber::Int(b.number.IsZero() ? 1 : 0);
         break;
       case OperatorFamily::kAssign: {
-        const bool computed = registers_[static_cast<size_t>(step.right)].computed;
+        const bool computed = Computed(step.right);
         if (!Operand(step.right, elements, b) || b.foreignName || RunStopRequested()) return false;
         const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
         const EquationElement& element = *elements[static_cast<size_t>(step.left)];
@@ -213,9 +209,9 @@ class MachineRun {
       default:
         return false;
     }
-    value.computed = true;
     const int keeper = step.left >= 0 ? step.left : step.right;
     registers_[static_cast<size_t>(keeper)] = value;
+    computed_ |= uint32_t{1} << keeper;
     return true;
   }
 
@@ -234,12 +230,20 @@ class MachineRun {
                                    EvalValue::Held(value.number, value.name, value.tokenPosition));
   }
 
+  // Whether a step has computed the register at the position: until then
+  // the register is not read.
+  bool Computed(int position) const { return (computed_ >> position & 1u) != 0; }
+
   static constexpr size_t kMostIndexes = 8;
 
   EquationItem& expression_;
   const CompiledList& list_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
+  // One bit a position, set when a step computed its register; a register
+  // is written before it is read, so only these are set at the start.
+  uint32_t computed_ = 0;
+  static_assert(kMostMachinePositions <= 32);
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 // reduction as a new literal element.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -344,8 +346,15 @@ bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
     }
   }
   if (!grows) return true;
-  std::vector<int32_t> sizes = current;
-  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(sizes[i], tuple[i] + 1);
+  // The new sizes: those of an array of a few dimensions (one that grows by
+  // an element at every store) take no allocation.
+  constexpr size_t kSizesInPlace = 8;
+  std::array<int32_t, kSizesInPlace> inPlace;
+  std::vector<int32_t> more;
+  if (current.size() > kSizesInPlace) more.resize(current.size());
+  const std::span<int32_t> sizes =
+      current.size() > kSizesInPlace ? std::span<int32_t>(more) : std::span<int32_t>(inPlace.data(), current.size());
+  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(current[i], tuple[i] + 1);
   try {
     array.ChangeSize(sizes, true);
   } catch (const std::length_error&) {

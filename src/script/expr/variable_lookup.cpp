@@ -124,15 +124,23 @@ bool IsConstant(const std::string& name) {
 
 // Applies an access of VariableTable to the first table of the lookup order
 // that holds the name: the first answer other than kAbsent.
+// The tables are taken in TablesFor's order, without building the list: the
+// evaluator accesses a variable this way for nearly every operand.
 template <class Access>
 VariableTable::Access AccessVariable(const EquationItem& expression, Access access) {
-  const LookupTables tables = TablesFor(expression.scope);
-  for (VariableTable* table : tables.tables) {
-    if (table == nullptr || table->Empty()) continue;
-    const VariableTable::Access answer = access(*table);
-    if (answer != VariableTable::Access::kAbsent) return answer;
+  constexpr VariableTable::Access kAbsent = VariableTable::Access::kAbsent;
+  ScriptNames* names = ScriptNamesInstance();
+  if (names == nullptr) return kAbsent;
+  const auto accessHeld = [&access](VariableTable& table) { return table.Empty() ? kAbsent : access(table); };
+  VariableTable::Access answer = accessHeld(names->priorityVariables);
+  if (answer != kAbsent) return answer;
+  if (FunctionScope* function = expression.scope) {
+    answer = accessHeld(function->locals);
+    if (answer != kAbsent) return answer;
+    answer = accessHeld(function->params);
+    if (answer != kAbsent) return answer;
   }
-  return VariableTable::Access::kAbsent;
+  return accessHeld(names->globals);
 }
 
 }  // namespace
