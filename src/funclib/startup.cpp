@@ -62,7 +62,7 @@ std::optional<std::string> ReadDigitFile(const char* name, LibraryConstants::Con
                                " is computed instead.\r\nФайл " + shown + " повреждён (" + fault->russian + "); " +
                                (pi ? "число пи" : "число e") + " вычисляется.",
                            kDataFileCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
-  return ComputedDigitText(which, used);
+  return ConstantDigitText(which, used);
 }
 
 // The digits of a constant with at least `digits` fraction digits: the file's
