@@ -65,13 +65,17 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
   int fd = -1;
   BoundedRead read = OpenWithin(path, limit, fd);
   if (fd < 0) return read;
-  // Read straight into the text: callers may run on threads with little stack.
+  // Read straight into the text: callers may run on threads with little stack. The size the file
+  // had and one byte more (to see its end) first; a file that grew meanwhile, or that gives no
+  // size, in chunks.
   constexpr size_t kChunk = 65536;
-  read.bytes.reserve(static_cast<size_t>(read.size) + kChunk);
+  const size_t expected = static_cast<size_t>(read.size) + 1;
+  read.bytes.reserve(expected);
   for (;;) {
     const size_t held = read.bytes.size();
-    read.bytes.resize(held + kChunk);
-    const ssize_t got = ::read(fd, read.bytes.data() + held, kChunk);
+    const size_t chunk = held < expected ? expected - held : kChunk;
+    read.bytes.resize(held + chunk);
+    const ssize_t got = ::read(fd, read.bytes.data() + held, chunk);
     read.bytes.resize(held + static_cast<size_t>(got > 0 ? got : 0));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
