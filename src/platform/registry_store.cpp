@@ -267,12 +267,31 @@ void Parse(const std::optional<std::string>& text, LoadedStore& store) {
   }
 }
 
+// The open RegistryReadScopes and what they kept of each file; guarded by storeMutex.
+int readScopes = 0;
+std::map<std::filesystem::path, BoundedRead>& KeptReads() {
+  static std::map<std::filesystem::path, BoundedRead> reads;
+  return reads;
+}
+
+// What the file holds: read now, or kept from a read of the open scope.
+const BoundedRead& ReadStoreFile(const std::filesystem::path& file, BoundedRead& fresh) {
+  if (readScopes == 0) {
+    fresh = ReadFileWithin(file, kStoreFileLimit);
+    return fresh;
+  }
+  auto kept = KeptReads().find(file);
+  if (kept == KeptReads().end()) kept = KeptReads().emplace(file, ReadFileWithin(file, kStoreFileLimit)).first;
+  return kept->second;
+}
+
 void Load(const std::filesystem::path& file, LoadedStore& store) {
   if (const auto kept = MemoryStores().find(file); kept != MemoryStores().end()) {
     Parse(kept->second, store);
     return;
   }
-  const BoundedRead read = ReadFileWithin(file, kStoreFileLimit);
+  BoundedRead fresh;
+  const BoundedRead& read = ReadStoreFile(file, fresh);
   switch (read.problem) {
     case ReadProblem::kNone: Parse(read.bytes, store); return;
     case ReadProblem::kMissing: Parse(std::nullopt, store); return;
@@ -280,6 +299,12 @@ void Load(const std::filesystem::path& file, LoadedStore& store) {
     case ReadProblem::kNotAFile: store.error = read.error != 0 ? read.error : EIO; return;
     case ReadProblem::kUnreadable: store.error = read.error; return;
   }
+}
+
+// A store about to be changed: what the file holds now, never a kept read.
+void LoadForChange(const std::filesystem::path& file, LoadedStore& store) {
+  KeptReads().clear();
+  Load(file, store);
 }
 
 std::string DocumentText(const pugi::xml_document& document) {
@@ -290,6 +315,7 @@ std::string DocumentText(const pugi::xml_document& document) {
 
 // Writes the whole store, whole or not at all.
 int Save(const std::filesystem::path& file, const pugi::xml_document& document) {
+  KeptReads().clear();
   if (const auto kept = MemoryStores().find(file); kept != MemoryStores().end()) {
     kept->second = DocumentText(document);
     return 0;
@@ -424,7 +450,7 @@ int RegistryStore::SetValue(std::string_view key, std::string_view name, const R
   }
   std::lock_guard lock(storeMutex);
   LoadedStore store;
-  Load(file_, store);
+  LoadForChange(file_, store);
   if (store.error != 0) {
     return store.error;
   }
@@ -444,7 +470,7 @@ int RegistryStore::CreateKey(std::string_view key) const {
   }
   std::lock_guard lock(storeMutex);
   LoadedStore store;
-  Load(file_, store);
+  LoadForChange(file_, store);
   if (store.error != 0) {
     return store.error;
   }
@@ -461,7 +487,7 @@ int RegistryStore::DeleteKey(std::string_view key) const {
   }
   std::lock_guard lock(storeMutex);
   LoadedStore store;
-  Load(file_, store);
+  LoadForChange(file_, store);
   if (store.error != 0) {
     return store.error;
   }
@@ -482,7 +508,7 @@ int RegistryStore::DeleteValue(std::string_view key, std::string_view name) cons
   }
   std::lock_guard lock(storeMutex);
   LoadedStore store;
-  Load(file_, store);
+  LoadForChange(file_, store);
   if (store.error != 0) {
     return store.error;
   }
@@ -507,6 +533,7 @@ int RegistryStore::FileState() const {
 
 std::optional<std::filesystem::path> RegistryStore::SetAside(int* error) const {
   std::lock_guard lock(storeMutex);
+  KeptReads().clear();
   const std::string stem = file_.string() + ".damaged-" + TimeStamp();
   std::filesystem::path aside = stem;
   std::error_code taken;
@@ -521,6 +548,7 @@ std::optional<std::filesystem::path> RegistryStore::SetAside(int* error) const {
 void RegistryStore::KeepInMemory() const {
   std::lock_guard lock(storeMutex);
   if (MemoryStores().count(file_) != 0) return;
+  KeptReads().clear();
   LoadedStore store;
   Load(file_, store);
   if (store.error != 0) {
@@ -539,6 +567,17 @@ bool RegistryStore::InMemory() const {
 void RegistryStore::WriteToFileAgain() const {
   std::lock_guard lock(storeMutex);
   MemoryStores().erase(file_);
+  KeptReads().clear();
+}
+
+RegistryReadScope::RegistryReadScope() {
+  std::lock_guard lock(storeMutex);
+  ++readScopes;
+}
+
+RegistryReadScope::~RegistryReadScope() {
+  std::lock_guard lock(storeMutex);
+  if (--readScopes == 0) KeptReads().clear();
 }
 
 std::string RegistryErrorText(int error) {

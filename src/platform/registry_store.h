@@ -26,7 +26,7 @@ struct RegistryValue {
 // A small typed key/value store kept in one XML file: keys nest, a key holds
 // named values (the empty name is the key's default value). Key paths use "\"
 // between names; names compare without regard to ASCII case. Every call reads
-// the file; every change writes a complete new file beside it and renames it
+// the file (within a RegistryReadScope, once); every change writes a complete new file beside it and renames it
 // over the old one, so a half-written store is never left behind. Calls are
 // serialised within the process. Operations that can fail return 0 or an
 // errno value (EACCES for a read-only store, ENOENT for a missing key,
@@ -76,6 +76,18 @@ class RegistryStore {
  private:
   std::filesystem::path file_;
   bool readOnly_;
+};
+
+// While one lives, a store file's text is read once and kept for the reading calls, so that a
+// start-up that asks for many values reads each file once. A change reads the file afresh and is
+// made to what it holds; a change, a setting aside or a keeping in memory of any store drops what
+// was kept. Once the last scope ends, every call reads the file again. Scopes may nest.
+class RegistryReadScope {
+ public:
+  RegistryReadScope();
+  ~RegistryReadScope();
+  RegistryReadScope(const RegistryReadScope&) = delete;
+  RegistryReadScope& operator=(const RegistryReadScope&) = delete;
 };
 
 // Human-readable text of an error code returned by the store.

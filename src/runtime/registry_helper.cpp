@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/processor.h"
 #include "platform/registry_store.h"
+#include "runtime/system_info.h"
 
 namespace orbenta {
 namespace {
@@ -44,7 +45,9 @@ std::optional<platform::RegistryValue> SystemValue(RegistryRoot root, std::strin
   if (index.empty() || index.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  return platform::RegistryValue::Dword(platform::ProcessorClockMhz());
+  // The clock the start-up measured, else the system's answer now.
+  const uint32_t measured = CpuFrequencyMhz();
+  return platform::RegistryValue::Dword(measured != 0 ? measured : platform::ProcessorClockMhz());
 }
 
 std::optional<platform::RegistryValue> Read(RegistryRoot root, std::string_view subKey, std::string_view valueName) {

@@ -25,7 +25,8 @@ inline constexpr RegistryRoot HKEY_CURRENT_CONFIG = RegistryRoot::CurrentConfig;
 //
 // The machine root also answers the processor's clock: the value "~MHz" of
 // "HARDWARE\DESCRIPTION\System\CentralProcessor\<n>" is the clock the system
-// reports, unless the machine store holds that value itself.
+// reports (as UpdateCpuFrequency last measured it, if it did), unless the machine
+// store holds that value itself.
 class RegistryHelper {
  public:
   // Reads a text value (plain or expandable, not expanded); nullopt when the

@@ -106,10 +106,7 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
     return 0;
   }
 
-  {
-    std::lock_guard lock(sectionsMutex_);
-    sections_.clear();
-  }
+  sections_ = std::make_shared<SectionCache>();
   Path = path;
   const pugi::xml_node root = Root();
   for (const pugi::xml_attribute& attribute : root.attributes()) {
@@ -132,6 +129,21 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
   if (!buttons) return 1;
   ParseButtons(ToWide(ElementText(buttons)));
   Buttons.insert(Buttons.end(), ParseBuffer.begin(), ParseBuffer.end());
+  return 1;
+}
+
+int CLanguageItem::LoadCopyOf(const CLanguageItem& loaded) {
+  Document.reset(loaded.Document);
+  // The same text: the same sections.
+  sections_ = loaded.sections_;
+  Path = loaded.Path;
+  id = loaded.id;
+  version = loaded.version;
+  engcaption = loaded.engcaption;
+  outcaption = loaded.outcaption;
+  helpfile = loaded.helpfile;
+  ParseBuffer = loaded.ParseBuffer;
+  Buttons = loaded.Buttons;
   return 1;
 }
 
@@ -207,9 +219,9 @@ pugi::xml_node CLanguageItem::GetToolBarXML(std::u16string_view id) const {
 
 std::shared_ptr<const LanguageSection> CLanguageItem::GetSection(
     std::u16string_view id, std::u16string_view elementName) const {
-  std::lock_guard lock(sectionsMutex_);
+  std::lock_guard lock(sections_->mutex);
   auto key = std::make_pair(std::u16string(elementName), std::u16string(id));
-  if (auto it = sections_.find(key); it != sections_.end()) return it->second;
+  if (auto it = sections_->sections.find(key); it != sections_->sections.end()) return it->second;
   std::shared_ptr<const LanguageSection> parsed;
   std::u16string caption;
   if (const std::optional<std::u16string> text = GetElementText(id, elementName, caption)) {
@@ -218,7 +230,7 @@ std::shared_ptr<const LanguageSection> CLanguageItem::GetSection(
     ParseStrings(*text, section->strings);
     parsed = std::move(section);
   }
-  sections_.emplace(std::move(key), parsed);
+  sections_->sections.emplace(std::move(key), parsed);
   return parsed;
 }
 

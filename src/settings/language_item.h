@@ -39,6 +39,10 @@ class CLanguageItem {
   // and a parse error are each reported in one message box.
   int Load(const std::filesystem::path& path);
 
+  // Takes the language that `loaded` holds after a Load that gave 1: a copy of its document and
+  // what Load read from it, without reading the file again. Always 1.
+  int LoadCopyOf(const CLanguageItem& loaded);
+
   // The text content of the first section `elementName` whose "id" is `id` (exact comparison);
   // none when there is no such section. `caption` receives the section's "caption" attribute
   // (empty when it has none) and is left alone when nothing is found.
@@ -78,10 +82,13 @@ class CLanguageItem {
 
   pugi::xml_document Document;
 
-  mutable std::mutex sectionsMutex_;  // guards sections_
-  mutable std::map<std::pair<std::u16string, std::u16string>,
-                   std::shared_ptr<const LanguageSection>>
-      sections_;  // (element, id) -> parsed section; null for a section the file lacks
+  // The sections parsed so far: (element, id) -> parsed section; null for a section the file
+  // lacks. A copy of a loaded language shares them with it.
+  struct SectionCache {
+    std::mutex mutex;
+    std::map<std::pair<std::u16string, std::u16string>, std::shared_ptr<const LanguageSection>> sections;
+  };
+  std::shared_ptr<SectionCache> sections_ = std::make_shared<SectionCache>();
 };
 
 }  // namespace orbenta

@@ -138,5 +138,47 @@ TEST_F(RegistryStoreTest, AWriteThatFailsAtAnyStepKeepsTheOldStoreAndGivesTheSys
   EXPECT_EQ(store.GetValue("K", "v")->text, "kept");
 }
 
+// Within a read scope a file is read once: what another program writes meanwhile is seen only after
+// the scope, or after a change, which reads the file afresh; what a store of this process changes,
+// sets aside or keeps in memory is seen at once.
+TEST_F(RegistryStoreTest, AReadScopeReadsAFileOnceAndSeesItsOwnChanges) {
+  RegistryStore store(file_, false);
+  ASSERT_EQ(store.SetValue("K", "v", RegistryValue::String("first")), 0);
+  const auto writeBehind = [&](const char* text) {
+    std::ofstream(file_, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\"?>\n<registry><key name=\"K\"><value name=\"v\" type=\"string\">" << text
+        << "</value></key></registry>\n";
+  };
+  {
+    const RegistryReadScope outer;
+    EXPECT_EQ(store.GetValue("K", "v")->text, "first");
+    writeBehind("behind");
+    {
+      const RegistryReadScope inner;
+      EXPECT_EQ(store.GetValue("K", "v")->text, "first");
+    }
+    EXPECT_EQ(store.GetValue("K", "v")->text, "first");  // the outer scope still keeps it
+    ASSERT_EQ(store.SetValue("K", "w", RegistryValue::String("own")), 0);
+    EXPECT_EQ(store.GetValue("K", "w")->text, "own");
+    EXPECT_EQ(store.GetValue("K", "v")->text, "behind");  // the change was made to what the file held
+  }
+  writeBehind("after");
+  EXPECT_EQ(store.GetValue("K", "v")->text, "after");
+
+  const RegistryReadScope scope;
+  std::ofstream(file_, std::ios::binary | std::ios::trunc) << "<registry><key";
+  EXPECT_EQ(store.FileState(), EBADMSG);
+  int error = 0;
+  ASSERT_TRUE(store.SetAside(&error));
+  EXPECT_EQ(store.FileState(), 0);
+  EXPECT_FALSE(store.GetValue("K", "v"));
+  ASSERT_EQ(store.SetValue("K", "v", RegistryValue::String("new")), 0);
+  store.KeepInMemory();
+  ASSERT_EQ(store.SetValue("K", "v", RegistryValue::String("in memory")), 0);
+  EXPECT_EQ(store.GetValue("K", "v")->text, "in memory");
+  store.WriteToFileAgain();
+  EXPECT_EQ(store.GetValue("K", "v")->text, "new");
+}
+
 }  // namespace
 }  // namespace orbenta::platform

@@ -193,6 +193,43 @@ TEST_F(LanguageFile, AFileWithoutSectionsIsNoLanguageFile) {
 
 // The shipped language files load, give the texts the engine asks for, and agree on the number of
 // texts in every section, so no text is missing in one language.
+// A copy of a loaded language answers as the file does without reading it; a later load of either
+// holder leaves the other's texts as they were.
+TEST_F(LanguageFile, ACopyAnswersAsTheLoadedFileAndStaysApartFromLaterLoads) {
+  const auto file = [](const char* id, const char* text) {
+    return std::string("<?xml version=\"1.0\"?>\n<lang id=\"") + id + "\" helpfile=\"Data/" + id +
+           ".html\">\n<buttons>\n0=OK\n1=Cancel\n</buttons>\n<messages id=\"m\" caption=\"Box\">\n0=" + text +
+           "\n1=two\n</messages>\n<menu id=\"main\"><item/></menu>\n</lang>\n";
+  };
+  CLanguageItem loaded;
+  ASSERT_EQ(loaded.Load(Write("a.xml", file("aa", "first"))), 1);
+  ASSERT_TRUE(loaded.GetSection(u"m", u"messages"));  // parsed before the copy is taken
+  CLanguageItem copy;
+  ASSERT_EQ(copy.LoadCopyOf(loaded), 1);
+  EXPECT_EQ(copy.id, u"aa");
+  EXPECT_EQ(copy.helpfile, u"Data/aa.html");
+  EXPECT_EQ(copy.Path, loaded.Path);
+  EXPECT_EQ(copy.Buttons, (std::vector<std::u16string>{u"OK", u"Cancel"}));
+  EXPECT_TRUE(copy.GetMenuXML(u"main").child("item"));
+  std::u16string caption;
+  EXPECT_EQ(copy.GetElementText(u"m", u"messages", caption).value_or(u"").find(u"0=first"), 1u);
+  EXPECT_EQ(caption, u"Box");
+  for (const CLanguageItem* language : {&loaded, &copy}) {
+    const auto section = language->GetSection(u"m", u"messages");
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->strings, (std::vector<std::u16string>{u"first", u"two"}));
+  }
+
+  ASSERT_EQ(loaded.Load(Write("b.xml", file("bb", "second"))), 1);
+  EXPECT_EQ(loaded.GetSection(u"m", u"messages")->strings.front(), u"second");
+  EXPECT_EQ(copy.GetSection(u"m", u"messages")->strings.front(), u"first");
+  EXPECT_FALSE(copy.GetSection(u"other", u"messages"));
+  ASSERT_EQ(copy.Load(Write("c.xml", file("cc", "third"))), 1);
+  EXPECT_EQ(copy.GetSection(u"m", u"messages")->strings.front(), u"third");
+  EXPECT_EQ(loaded.GetSection(u"m", u"messages")->strings.front(), u"second");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
   const fs::path folder = platform::ProgramFolder() / "Data" / "Languages";
   struct Section {

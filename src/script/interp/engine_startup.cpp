@@ -202,6 +202,8 @@ EngineStart StartEngine(AppContext& app) {
   app.modulePath = platform::ExecutablePath();
   InstallNewHandler();
 
+  // The start-up asks the registry for many values: each of its files is read once.
+  const platform::RegistryReadScope registryReads;
   app.options.Load(false);
   // A library that cannot start (its digits of pi or e are missing) has said why.
   if (!InitCalculationEngine()) return EngineStart::kNoEngine;
@@ -224,12 +226,17 @@ EngineStart StartEngine(AppContext& app) {
         "Ошибка загрузки языкового файла - нет записи!!!");
     return EngineStart::kNoLanguageFile;
   }
-  if (!LoadLanguage(app, *languageFile, app.language)) {
+  const bool languageLoaded = LoadLanguage(app, *languageFile, app.language);
+  if (!languageLoaded) {
     ShowStartupError("Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");
   }
   const std::string defaultFile =
       app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile").value_or(std::string());
-  if (!LoadLanguage(app, defaultFile, app.defaultLanguage)) {
+  if (languageLoaded && defaultFile == *languageFile) {
+    // The same file: read once.
+    app.defaultLanguage = std::make_unique<CLanguageItem>();
+    app.defaultLanguage->LoadCopyOf(*app.language);
+  } else if (!LoadLanguage(app, defaultFile, app.defaultLanguage)) {
     ShowStartupError(
         "Error loading of default language file!!!\r\n"
         "Ошибка загрузки файла языка по-умолчанию!!!");
