@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include "platform/thread_id.h"
@@ -51,7 +53,11 @@ std::string ErrorText(int code) {
 // returned, so the record goes with the last holder.
 struct Thread::Launch {
   std::function<void()> body;
-  std::atomic<uint32_t> id{0};
+  // The new thread's id, 0 until it runs. Start sleeps until it is set: a wait that spins and
+  // yields first gives the processor away for whole time slices on a busy machine.
+  std::mutex mutex;
+  std::condition_variable started;
+  uint32_t id = 0;
 };
 
 void* Thread::Run(void* argument) {
@@ -61,8 +67,11 @@ void* Thread::Run(void* argument) {
     launch = std::move(*handed);
   }
   std::function<void()> body = std::move(launch->body);
-  launch->id.store(CurrentThreadId());
-  launch->id.notify_one();
+  {
+    std::lock_guard lock(launch->mutex);
+    launch->id = CurrentThreadId();
+  }
+  launch->started.notify_one();
   launch.reset();
   body();
   return nullptr;
@@ -110,8 +119,11 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   }
   started_ = true;
   stackBytes_ = size;
-  launch->id.wait(0);
-  id_ = launch->id.load();
+  {
+    std::unique_lock lock(launch->mutex);
+    launch->started.wait(lock, [&] { return launch->id != 0; });
+    id_ = launch->id;
+  }
   return true;
 }
 
