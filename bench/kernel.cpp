@@ -416,7 +416,7 @@ void PrintThreadOptions() {
   orbenta::WorkerThreadOptions threads;
   threads.usingThreads = true;
   threads.allThreadsCount = 8;
-  library.StartThreads(threads);
+  library.threads.StartThreads(threads);
   options.UsingThreads = true;
   options.StepThreads = 4;
   struct Setting {
@@ -458,7 +458,7 @@ void PrintThreadOptions() {
   }
   options.DelMoreExist = 0;
   options.IsStepThreads = false;
-  library.StopThreads();
+  library.threads.StopThreads();
 }
 
 void PrintTable(const orbenta::bench::RatioReporter& reporter) {

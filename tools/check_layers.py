@@ -9,8 +9,13 @@ The layers file is written by src/CMakeLists.txt, one layer per line:
 the headers of its own layer and of every layer its layer links, directly or
 through other layers; any other include of a file under SRC_DIR is reported,
 and so is a folder that no layer names. Includes are rooted at SRC_DIR (or
-relative to the including file's folder). Exit status 0 when nothing is
-reported, 1 otherwise.
+relative to the including file's folder).
+
+A line "apart|HEADER|header header ..." keeps HEADER out of the headers named:
+none of them may include it, directly or through other headers of ours, so a
+file that includes only those never reads HEADER. A header named there that
+does not exist is reported too. Exit status 0 when nothing is reported, 1
+otherwise.
 """
 
 import argparse
@@ -24,7 +29,9 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 
 
 def read_layers(path):
+    """The layers, and the headers kept apart: a list of (kept-out header, [headers])."""
     layers = {}
+    apart = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.strip()
@@ -34,8 +41,11 @@ def read_layers(path):
             if len(parts) != 3:
                 raise ValueError(f"{path}:{number}: expected name|folders|links, got {line!r}")
             name, folders, links = parts
+            if name == "apart":
+                apart.append((folders.strip(), links.split()))
+                continue
             layers[name] = (folders.split(), links.split())
-    return layers
+    return layers, apart
 
 
 def reachable(layers):
@@ -82,11 +92,44 @@ def owner_of(relative_path, owners):
     return None
 
 
+def chain_to(start, kept, includes):
+    """The include chain from `start` to `kept` (both ends included), or None when it is never reached."""
+    came_from = {start: None}
+    queue = [start]
+    while queue:
+        current = queue.pop(0)
+        if current == kept:
+            chain = []
+            while current is not None:
+                chain.append(current)
+                current = came_from[current]
+            return list(reversed(chain))
+        for target in includes.get(current, []):
+            if target not in came_from:
+                came_from[target] = current
+                queue.append(target)
+    return None
+
+
+def check_apart(apart, includes, src):
+    faults = []
+    for kept, headers in apart:
+        for header in headers:
+            if not os.path.exists(os.path.join(src, header)):
+                faults.append(f"{header}: named to be kept apart from {kept}, but there is no such file")
+                continue
+            chain = chain_to(header, kept, includes)
+            if chain:
+                faults.append(f"{header}: reaches {kept}, which it is kept apart from: " + " -> ".join(chain))
+    return faults
+
+
 def check(layers_path, src):
-    layers = read_layers(layers_path)
+    layers, apart = read_layers(layers_path)
     below = reachable(layers)
     owners = folder_owners(layers)
     faults = []
+    includes = {}  # file -> the files of ours it includes
     for root, dirs, files in os.walk(src):
         dirs.sort()
         for file_name in sorted(files):
@@ -111,13 +154,14 @@ def check(layers_path, src):
                         target = included
                     else:
                         continue  # not a file of ours
+                    includes.setdefault(relative, []).append(target)
                     target_layer = owner_of(target, owners)
                     if target_layer is None:
                         faults.append(f"{relative}:{number}: includes {included}, whose folder belongs to no layer")
                     elif target_layer not in below[layer]:
                         faults.append(f"{relative}:{number}: includes {included} of layer {target_layer}, "
                                       f"which layer {layer} does not link")
-    return faults
+    return faults + check_apart(apart, includes, src)
 
 
 def self_test():
@@ -134,12 +178,15 @@ def self_test():
         "editor|editor|ui",
         "graph|graph|ui",
         "app|app|editor graph",
+        "apart|funclib/lib.h|funclib/threads.h funclib/frame.h",
     ]) + "\n"
     clean = {
         "platform/clock.h": "",
         "runtime/trace.h": '#include "platform/clock.h"\n',
         "extnum/ext.h": '#include "runtime/trace.h"\n#include <vector>\n',
-        "funclib/lib.h": '#include "extnum/ext.h"\n',
+        "funclib/lib.h": '#include "extnum/ext.h"\n#include "funclib/threads.h"\n',
+        "funclib/threads.h": '#include "extnum/ext.h"\n',
+        "funclib/frame.h": '#include "funclib/threads.h"\n',
         "number/model.h": '#include "funclib/lib.h"\n#include "extnum/ext.h"\n',
         "number/model_cases.inc": "",
         "number/model.cpp": '#include "number/model.h"\n#include "model_cases.inc"\n#include "pugixml.hpp"\n',
@@ -168,6 +215,17 @@ def self_test():
          ["graph/edit.cpp:1: includes editor/text.h of layer editor, which layer graph does not link"]),
         ("a window area including the application", {"editor/menu.cpp": '#include "app/window.h"\n'},
          ["editor/menu.cpp:1: includes app/window.h of layer app, which layer editor does not link"]),
+        ("a header kept apart that includes the kept-out header",
+         {"funclib/threads.h": '#include "funclib/lib.h"\n'},
+         ["funclib/threads.h: reaches funclib/lib.h, which it is kept apart from: funclib/threads.h -> funclib/lib.h",
+          "funclib/frame.h: reaches funclib/lib.h, which it is kept apart from: "
+          "funclib/frame.h -> funclib/threads.h -> funclib/lib.h"]),
+        ("a header kept apart that reaches it through another header",
+         {"funclib/frame.h": '#include "funclib/bridge.h"\n', "funclib/bridge.h": '#include "funclib/lib.h"\n'},
+         ["funclib/frame.h: reaches funclib/lib.h, which it is kept apart from: "
+          "funclib/frame.h -> funclib/bridge.h -> funclib/lib.h"]),
+        ("a header kept apart that is gone", {"funclib/frame.h": None},
+         ["funclib/frame.h: named to be kept apart from funclib/lib.h, but there is no such file"]),
         ("a folder without a layer", {"options/page.cpp": '#include "runtime/trace.h"\n'},
          ["options/page.cpp: its folder belongs to no layer (src/CMakeLists.txt)"]),
         ("an include of a folder without a layer",
@@ -180,6 +238,8 @@ def self_test():
         with tempfile.TemporaryDirectory() as work:
             src = os.path.join(work, "src")
             for relative, text in {**clean, **extra}.items():
+                if text is None:
+                    continue
                 path = os.path.join(src, relative)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 with open(path, "w", encoding="utf-8") as f:

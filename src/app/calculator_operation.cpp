@@ -87,7 +87,7 @@ void ClearEndedStop() {
 void ParkWorkersAfterStop() {
   if (!RunStopRequested()) return;
   if (XFuncLib* library = FuncLibInstance()) {
-    while (!library->WaitForIdleWorkers(kWorkerParkStep)) {
+    while (!library->threads.WaitForIdleWorkers(kWorkerParkStep)) {
     }
   }
   ClearEndedStop();

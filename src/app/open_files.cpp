@@ -14,7 +14,7 @@
 
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 #include "ui/qt_text.h"
 
 namespace orbenta::app {
@@ -170,9 +170,9 @@ editor::ExtEdit& CMainTextDlg::AddEditor() {
   auto* edit = new editor::ExtEdit(this);
   edit->hide();
   edit->setGeometry(rect());
-  if (const XFuncLib* library = FuncLibInstance()) {
-    edit->SetBuiltinNamesText(WordListText(library->FunctionNames()));
-    edit->SetColourNamesText(WordListText(library->ColorNames()));
+  if (const LibraryTables* tables = LibraryTablesInstance()) {
+    edit->SetBuiltinNamesText(WordListText(tables->FunctionNames()));
+    edit->SetColourNamesText(WordListText(tables->ColorNames()));
   }
   edit->SetSyntaxMode(kSyntaxScript);
   editors_.push_back({edit, nextEditorId_++});

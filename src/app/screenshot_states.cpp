@@ -32,8 +32,8 @@
 #include "editor/model/syntax_colouring.h"
 #include "editor/widget/ext_edit.h"
 #include "editor/widget/find_dialogs.h"
+#include "funclib/library_threads.h"
 #include "funclib/worker_threads.h"
-#include "funclib/xfunclib.h"
 #include "graph/graph_window.h"
 #include "graph/graphics_dialog.h"
 #include "graph/graphics_scale_dialog.h"
@@ -139,12 +139,12 @@ void RunSecondExample(COrbentaDlg& window) {
   if (files.GetTabCount() == 1) window.OpenScriptFile(first.dir().filePath(QStringLiteral("showvar.orbscr")));
   if (files.CurrentEditor() == nullptr) return;
   // The threads view lists calculation workers: four are started, as the threads options would.
-  if (XFuncLib* library = FuncLibInstance()) {
+  if (LibraryThreads* threads = LibraryThreadsInstance()) {
     WorkerThreadOptions options;
     options.usingThreads = true;
     options.allThreadsCount = 4;
     options.kinds[0] = WorkerKind{4, app->context.options.StepThreadsMemoryIndex};
-    library->StartThreads(options);
+    threads->StartThreads(options);
   }
   window.ScriptsPage().ShowView(kThreadsView);
   WaitForRunEnd(*app, [&window] { window.Action(kCmdRun)->trigger(); });

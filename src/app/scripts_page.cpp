@@ -17,8 +17,8 @@
 #include "app/command_ids.h"
 #include "app/open_files.h"
 #include "app/output_pane.h"
+#include "funclib/library_threads.h"
 #include "funclib/worker_threads.h"
-#include "funclib/xfunclib.h"
 #include "runtime/lock_object.h"
 #include "ui/qt_text.h"
 
@@ -67,9 +67,9 @@ void SetColumns(QTreeWidget& list, const LangWindow& texts, int entry, const uns
 
 // The workers the library has started; 0 before its threads are up.
 int32_t StartedWorkerCount() {
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr || library->poolStarted.load(std::memory_order_acquire) == 0) return 0;
-  const std::shared_ptr<WorkerThreads> workers = library->Workers();
+  const LibraryThreads* threads = LibraryThreadsInstance();
+  if (threads == nullptr || threads->poolStarted.load(std::memory_order_acquire) == 0) return 0;
+  const std::shared_ptr<WorkerThreads> workers = threads->Workers();
   return workers ? static_cast<int32_t>(workers->Count()) : 0;
 }
 
@@ -274,15 +274,15 @@ QString CMainTab1::OperationName(int32_t operation) const {
 }
 
 void CMainTab1::RefreshNow() {
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return;
+  LibraryThreads* threads = LibraryThreadsInstance();
+  if (threads == nullptr) return;
   if (viewIndex_ == kStackView) {
     // A copy that cannot be had now, without waiting, is taken at the next refresh.
-    if (const auto frames = CopySlotFrames(library->stackStore, SelectedSlot())) ShowStackFrames(*frames);
+    if (const auto frames = CopySlotFrames(threads->stackStore, SelectedSlot())) ShowStackFrames(*frames);
   } else if (viewIndex_ == kThreadsView) {
     std::vector<int32_t> slots;
     for (const ThreadRow& row : threadRows_) slots.push_back(row.slot);
-    if (const auto operations = CurrentSlotOperations(library->stackStore, slots)) ShowThreadOperations(*operations);
+    if (const auto operations = CurrentSlotOperations(threads->stackStore, slots)) ShowThreadOperations(*operations);
   }
 }
 

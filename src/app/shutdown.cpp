@@ -5,7 +5,7 @@
 
 #include "app/script_documents.h"
 #include "app/script_run_controller.h"
-#include "funclib/xfunclib.h"
+#include "funclib/library_threads.h"
 #include "kernel/stoppable_call.h"
 #include "runtime/trace_log.h"
 #include "settings/app_context.h"
@@ -57,7 +57,7 @@ void ShutdownRoutine::StopThreads(std::chrono::milliseconds patience) {
   }
   for (const std::function<void()>& stop : stoppers_) stop();
   // The library joins the stack monitor and its workers.
-  if (XFuncLib* library = FuncLibInstance()) library->StopThreads();
+  if (LibraryThreads* threads = LibraryThreadsInstance()) threads->StopThreads();
   // Kernel work a stopped operation left behind gives up at its next step; one that does not
   // within the patience is left to the end of the process.
   const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());

@@ -55,7 +55,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Summation(const ExtNumber* a, const ExtNumb
 
   const int64_t threshold = RefreshThreshold(kSummationRefreshFactor);
   RefreshCounter& counter = SummationCounter();
-  OperationFrame frame(*this, kOperationSummation);
+  OperationFrame frame(threads, kOperationSummation);
   if (counter.Step(threshold) && (flags & OpFlagNoStageText) == 0) frame.SetStage("Summation: init");
   TraceOperands("XFuncLib: Summation([%], {%}): init", a, b);
 

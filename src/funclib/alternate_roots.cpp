@@ -185,7 +185,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
   DigitArray rootFraction;
   TraceStep("XFuncLib: QuickRadical: init values 2");
   const int32_t fractionGroups = static_cast<int32_t>((fraction.size() + static_cast<size_t>(n) - 1) / n);
-  SetStackFrameField(kFrameTotal, static_cast<int32_t>(groups.size()) + fractionGroups);
+  threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(groups.size()) + fractionGroups);
 
   BinomialRoot root(*this, d, n, code);
   if (!root.MakeCoefficients()) return nullptr;
@@ -196,7 +196,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
     const std::optional<int64_t> digit = ChooseBinomialDigit(*this, root, *dividend, base, remainder);
     if (!digit) return nullptr;
     rootInteger.push_back(ExtDigit(*digit));
-    SetStackFrameField(kFrameProgress, static_cast<int32_t>(i));
+    threads.SetStackFrameField(kFrameProgress, static_cast<int32_t>(i));
   }
   TraceStep("XFuncLib: QuickRadical: finish calculating");
   TraceStep("XFuncLib: QuickRadical: del vars");
@@ -218,7 +218,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
       const std::optional<int64_t> digit = ChooseBinomialDigit(*this, root, *dividend, base, remainder);
       if (!digit) return nullptr;
       rootFraction.push_back(ExtDigit(*digit));
-      SetStackFrameField(kFrameProgress, i + integerGroups);
+      threads.SetStackFrameField(kFrameProgress, i + integerGroups);
     }
   }
   TraceStep("XFuncLib: QuickRadical: finish calculation 2");
@@ -233,7 +233,7 @@ std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const 
   const ExtNumber& n = RequireOperand(degree);
   const ExtNumberOperation& ops = *numberOps;
   const int32_t code = a.DigitCapacity;
-  SetStackFrameField(kFrameTotal, iterations);
+  threads.SetStackFrameField(kFrameTotal, iterations);
 
   const int32_t start = std::max(CountFittingTerms(ops.ToInt(&a), ops.ToInt(&n)), 2);
   std::unique_ptr<ExtNumber> x = ops.FromInt(start, code);
@@ -253,7 +253,7 @@ std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const 
     t = Divide(t.get(), &n, divExact, OpFlagNone, kDivideQuotient);
     if (!t) return nullptr;
     ops.TruncateFraction(t.get(), static_cast<uint64_t>(std::max(operation->RadExact, 0)));
-    SetStackFrameField(kFrameProgress, i);
+    threads.SetStackFrameField(kFrameProgress, i);
     // An iteration that changes nothing would change nothing again.
     const bool settled = ops.Compare(t.get(), x.get()) == kExtEqual;
     x = std::move(t);

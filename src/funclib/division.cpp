@@ -166,7 +166,8 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
 
 namespace funclib_detail {
 
-DivideSteps::DivideSteps(XFuncLib& library) : frame_(library, kOperationDivide), threshold_(DivideRefreshThreshold()) {}
+DivideSteps::DivideSteps(XFuncLib& library)
+    : frame_(library.threads, kOperationDivide), threshold_(DivideRefreshThreshold()) {}
 
 void DivideSteps::Stage(const char* text) {
   if (DivideCounter().Step(threshold_)) frame_.SetStage(text);

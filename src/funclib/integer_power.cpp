@@ -77,7 +77,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const E
     throw std::length_error("The power would have more digits than the memory can hold");
   }
   const bool helper = resultDigits >= kKernelHelperDigits;
-  if (helper) library.SetStackFrameField(kFrameTotal, std::bit_width(e));
+  if (helper) library.threads.SetStackFrameField(kFrameTotal, std::bit_width(e));
   std::optional<DigitArray> power =
       RunKernelWork(helper ? &library : nullptr, resultDigits,
                     [digits = std::move(digits), e, baseCode](KernelSteps& steps) {
@@ -125,7 +125,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
       // The second poll also waits while the run is paused.
       if (!product || run.StopRequested()) return nullptr;
       power = std::move(product);
-      SetStackFrameField(kFrameProgress, step);
+      threads.SetStackFrameField(kFrameProgress, step);
       if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {
         const int32_t much = operation->DelMoreMuch;
         const int32_t zeros = CountLeadingZeros(power.get());
@@ -195,7 +195,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
       square = (this->*multiplyOperation)(square.get(), square.get(), OpFlagNone);
       if (!square) return nullptr;
     }
-    stackStore.SetFrameProgress(stackStore.GetDepth() - 1, PassProgress(pass));
+    threads.stackStore.SetFrameProgress(threads.stackStore.GetDepth() - 1, PassProgress(pass));
     ++pass;
     if (CountLeadingZeros(power.get()) > operation->DelMoreMuch && power->leftL == 0) {
       QueueWarning(*this, kMessageQuickExponentPrecision, *power, 0);
@@ -211,7 +211,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExponentStep(const ExtNumber* base, const E
   const ExtNumber& b = RequireOperand(base);
   const ExtNumber& e = RequireOperand(exponent);
   if (RunPoll().StopRequested()) return nullptr;
-  DisplayFrame frame(stackStore, kOperationExponent);
+  DisplayFrame frame(threads.stackStore, kOperationExponent);
   if (operation->QuickDegree) return QuickExponent(&b, &e);
   std::unique_ptr<ExtNumber> power = StepExponent(&b, &e, OpFlagNone);
   Trace("XFuncLib: Exponent: finish calculate");

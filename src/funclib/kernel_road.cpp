@@ -131,7 +131,7 @@ bool DigitsFitInMemory(uint64_t digits) noexcept {
 namespace kernel_road_detail {
 
 bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done) {
-  if (library != nullptr) library->SetStackFrameField(kFrameProgress, done.load(std::memory_order_relaxed));
+  if (library != nullptr) library->threads.SetStackFrameField(kFrameProgress, done.load(std::memory_order_relaxed));
   const RunControl* run = InstalledRunControl();
   return run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
 }

@@ -1,6 +1,8 @@
 // The library's tables: the function-name slots, the unit-conversion factors
 // and the simple-number list read from its data file.
 
+#include "funclib/library_tables.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -27,7 +29,7 @@ constexpr const char* kSimpleNumbersMissing = "Cannot load Simple Number file. P
 constexpr const char* kSimpleNumbersCaption = "Orbenta error";
 
 // Slots 0 and 16 stay empty.
-constexpr std::array<const char*, XFuncLib::kFunctionNameSlots> kFunctionNameSlotTexts = {
+constexpr std::array<const char*, LibraryTables::kFunctionNameSlots> kFunctionNameSlotTexts = {
     nullptr,  "log",     "ln",    "exp",         "min",   "max",    "mid",   "mod",         "factorial",
     "factorialdbl", "gstep", "unit", "multinom", "countcombin", "arphn", "geomn", nullptr, "arphsum",
     "geosum", "arphd",   "geod",  "pi",          "e",     "rad",    "gmid",  "noc",         "nod",
@@ -36,7 +38,7 @@ constexpr std::array<const char*, XFuncLib::kFunctionNameSlots> kFunctionNameSlo
 
 // The size of every unit of a quantity in the quantity's first unit, in
 // index order. The factors are the ratios of these figures.
-const std::array<std::vector<double>, XFuncLib::kUnitTables> kUnitSizes = {{
+const std::array<std::vector<double>, LibraryTables::kUnitTables> kUnitSizes = {{
     // mass: gram, kilogram, slug, pound, ounce, a 16-kilogram unit
     {1, 1000, 14593.8424189287, 453.592309748811, 28.3495152079732, 16000},
     // length: metre, mile, nautical mile, inch, foot, yard, point (1/72 inch)
@@ -60,7 +62,7 @@ const std::array<std::vector<double>, XFuncLib::kUnitTables> kUnitSizes = {{
 
 }  // namespace
 
-void XFuncLib::InitTables() {
+void LibraryTables::InitTables() {
   functionNameSlots = kFunctionNameSlotTexts;
   for (size_t t = 0; t < kUnitSizes.size(); ++t) {
     const std::vector<double>& sizes = kUnitSizes[t];
@@ -122,40 +124,45 @@ std::mutex simpleNumbersMutex;
 
 }  // namespace
 
-bool XFuncLib::LoadSimpleNumbers() {
+bool LibraryTables::LoadSimpleNumbers() {
   const std::string path = SimpleNumberPath();
   const platform::BoundedRead file = platform::ReadFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
   if (!SimpleNumberFileUsable(path, file)) return false;
   return ReadSimpleNumbers(file, simpleNumbers);
 }
 
-bool CheckSimpleNumberFile(XFuncLib& library) {
+bool CheckSimpleNumberFile(LibraryTables& tables) {
   const std::string path = SimpleNumberPath();
   const platform::BoundedRead file = platform::ProbeFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
   if (!SimpleNumberFileUsable(path, file)) return false;
   std::lock_guard lock(simpleNumbersMutex);
-  library.simpleNumbers.clear();
+  tables.simpleNumbers.clear();
   // Too large: said now, as a file that cannot be used at all is.
-  return file || ReadSimpleNumbers(file, library.simpleNumbers);
+  return file || ReadSimpleNumbers(file, tables.simpleNumbers);
 }
 
-const std::vector<std::string>& SimpleNumbers(XFuncLib& library) {
+const std::vector<std::string>& SimpleNumbers(LibraryTables& tables) {
   std::lock_guard lock(simpleNumbersMutex);
-  if (!library.simpleNumbers.empty()) return library.simpleNumbers;
+  if (!tables.simpleNumbers.empty()) return tables.simpleNumbers;
   const platform::BoundedRead file =
       platform::ReadFileWithin(AnsiPathToFileSystem(SimpleNumberPath()), kPrimeFileLimit);
   if (file || file.problem == platform::ReadProblem::kTooLarge) {
-    ReadSimpleNumbers(file, library.simpleNumbers);
+    ReadSimpleNumbers(file, tables.simpleNumbers);
   } else {
     // Gone or unreadable since the start-up.
     ReportDamagedPrimeTable({file.Reason(), "его не удаётся прочитать"});
-    library.simpleNumbers = PrimesBelow(kComputedPrimesBelow);
+    tables.simpleNumbers = PrimesBelow(kComputedPrimesBelow);
   }
-  return library.simpleNumbers;
+  return tables.simpleNumbers;
 }
 
-void XFuncLib::ClearSimpleNumbers() { simpleNumbers.clear(); }
+void LibraryTables::ClearSimpleNumbers() { simpleNumbers.clear(); }
 
-bool XFuncLib::HasSimpleNumberFile() const { return !App().options.simplenum.empty(); }
+bool LibraryTables::HasSimpleNumberFile() const { return !App().options.simplenum.empty(); }
+
+LibraryTables* LibraryTablesInstance() noexcept {
+  XFuncLib* library = FuncLibInstance();
+  return library ? &library->tables : nullptr;
+}
 
 }  // namespace orbenta

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "funclib/library_threads.h"
+
+#include "funclib/stack_monitor.h"
 #include "funclib/xfunclib.h"
 #include "platform/message_box.h"
 #include "platform/thread_id.h"
@@ -20,13 +23,27 @@ void SetThreadLockSlots(int32_t slot, uint32_t threadId) {
 
 }  // namespace
 
-bool XFuncLib::StartThreads(const WorkerThreadOptions& options) {
+LibraryThreads::LibraryThreads(XFuncLib& library) : library_(library) {}
+
+LibraryThreads::~LibraryThreads() { StopThreads(); }
+
+void LibraryThreads::PushStackFrame(int32_t op) { stackStore.PushRaw(op); }
+
+void LibraryThreads::PopStackFrame() { stackStore.PopRaw(); }
+
+void LibraryThreads::SetStackFrameField(int32_t kind, int32_t value) { stackStore.SetRawField(kind, value); }
+
+void LibraryThreads::SetStackFrameField(int32_t kind, const char* text) {
+  if (kind == kFrameStageText) stackStore.SetRawText(text);
+}
+
+bool LibraryThreads::StartThreads(const WorkerThreadOptions& options) {
   StopThreads();
   const int32_t workerCount = options.usingThreads ? std::max<int32_t>(options.allThreadsCount, 0) : 0;
   const int32_t slots = workerCount + 4;
   const uint32_t self = platform::CurrentThreadId();
 
-  auto workers = std::make_shared<WorkerThreads>(*this, stackStore);
+  auto workers = std::make_shared<WorkerThreads>(library_, stackStore);
   PublishWorkerPool(&workers->Pool());
 
   // A plotting or script thread that registered before keeps its slot.
@@ -64,7 +81,7 @@ bool XFuncLib::StartThreads(const WorkerThreadOptions& options) {
   return monitorStarted;
 }
 
-void XFuncLib::StopThreads() {
+void LibraryThreads::StopThreads() {
   poolStarted.store(0, std::memory_order_release);
   std::shared_ptr<WorkerThreads> workers;
   std::shared_ptr<StackMonitor> monitor;
@@ -85,19 +102,19 @@ void XFuncLib::StopThreads() {
   }
 }
 
-std::shared_ptr<WorkerThreads> XFuncLib::Workers() const {
+std::shared_ptr<WorkerThreads> LibraryThreads::Workers() const {
   std::lock_guard hold(threadsMutex_);
   return workers_;
 }
 
-void XFuncLib::RegisterScriptThread() {
+void LibraryThreads::RegisterScriptThread() {
   const uint32_t self = platform::CurrentThreadId();
   SetThreadLockSlots(kSlotScriptThread, self);
   stackStore.SetThreadIndex(self, kSlotScriptThread);
   stackStore.SyncThreadTable();
 }
 
-void XFuncLib::ResumeStackMonitor() {
+void LibraryThreads::ResumeStackMonitor() {
   std::shared_ptr<StackMonitor> monitor;
   {
     std::lock_guard hold(threadsMutex_);
@@ -106,7 +123,7 @@ void XFuncLib::ResumeStackMonitor() {
   if (monitor) monitor->Resume();
 }
 
-void XFuncLib::SuspendStackMonitor() {
+void LibraryThreads::SuspendStackMonitor() {
   std::shared_ptr<StackMonitor> monitor;
   {
     std::lock_guard hold(threadsMutex_);
@@ -115,26 +132,33 @@ void XFuncLib::SuspendStackMonitor() {
   if (monitor) monitor->Suspend();
 }
 
-void XFuncLib::EndScriptRun() {
+void LibraryThreads::EndScriptRun() {
   SuspendStackMonitor();
   stackStore.ResetRawFrames();
 }
 
-bool XFuncLib::WaitForIdleWorkers(std::chrono::milliseconds patience) {
+bool LibraryThreads::WaitForIdleWorkers(std::chrono::milliseconds patience) {
   const std::shared_ptr<WorkerThreads> workers = Workers();
   return !workers || workers->WaitForIdleWorkers(patience);
 }
 
-bool XFuncLib::AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
+bool LibraryThreads::AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
                             int32_t precision) {
-  rootCache_.Add(*numberOps, number, degree, root, precision);
+  rootCache_.Add(*library_.numberOps, number, degree, root, precision);
   return true;
 }
 
-int32_t XFuncLib::FindRootCache(const ExtNumber* number, const ExtNumber* degree, int32_t precision) const {
-  return rootCache_.Find(*numberOps, number, degree, precision);
+int32_t LibraryThreads::FindRootCache(const ExtNumber* number, const ExtNumber* degree, int32_t precision) const {
+  return rootCache_.Find(*library_.numberOps, number, degree, precision);
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::RootCacheRoot(int32_t index) const { return rootCache_.Root(*numberOps, index); }
+std::unique_ptr<ExtNumber> LibraryThreads::RootCacheRoot(int32_t index) const {
+  return rootCache_.Root(*library_.numberOps, index);
+}
+
+LibraryThreads* LibraryThreadsInstance() noexcept {
+  XFuncLib* library = FuncLibInstance();
+  return library ? &library->threads : nullptr;
+}
 
 }  // namespace orbenta

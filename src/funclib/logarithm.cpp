@@ -104,7 +104,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
   if (run.StopRequested()) return nullptr;
   const ExtNumberOperation& ops = *numberOps;
   if (precision == 0) precision = operation->LogExact;
-  OperationFrame frame(*this, kOperationLogarifm);
+  OperationFrame frame(threads, kOperationLogarifm);
   frame.SetStage("Logarifm: start");
   if (number->DigitCapacity != base->DigitCapacity) return nullptr;
 

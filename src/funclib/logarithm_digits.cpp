@@ -77,7 +77,7 @@ bool DirectSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64_t
   while (!search.Finished()) {
     if (run.StopRequested()) return false;
     const int64_t d = search.Candidate();
-    if (!args.fromWorker) library.SetStackFrameField(kFrameProgress, static_cast<int32_t>(d));
+    if (!args.fromWorker) library.threads.SetStackFrameField(kFrameProgress, static_cast<int32_t>(d));
     SetDigitStage(library, args, "Logarifm: calc digits: calculation");
     StoreDigit(ops, args, d);
     power.reset();
@@ -194,7 +194,7 @@ bool XFuncLib::toLogarifm(DigitArgs& args, PowerCarry* carry) {
   RequireOperand(args.number);
   RequireOperand(args.degree);
   const int64_t base = DigitBase(args.root->DigitCapacity);
-  if (!args.fromWorker) SetStackFrameField(kFrameTotal, static_cast<int32_t>(base));
+  if (!args.fromWorker) threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(base));
   if (!args.fromWorker && args.workers != nullptr && args.workers->size() >= 2) {
     return ThreadedSearch(*this, args, carry, base);
   }

@@ -180,7 +180,7 @@ std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, st
     // leave the digit searches on this thread.
     const int32_t wanted = working->LogarifmThreads;
     if (wanted >= 2) {
-      logWorkers = std::make_unique<WorkerBatch>(library.Workers(), wanted, 2);
+      logWorkers = std::make_unique<WorkerBatch>(library.threads.Workers(), wanted, 2);
       if (logWorkers->empty()) logWorkers.reset();
     }
   }

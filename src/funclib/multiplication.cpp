@@ -233,7 +233,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
 
   const int64_t threshold = RefreshThreshold(kMultiplicationRefreshFactor);
   RefreshCounter& counter = MultiplicationCounter();
-  OperationFrame frame(*this, kOperationMultiplication);
+  OperationFrame frame(threads, kOperationMultiplication);
   if (counter.Step(threshold)) frame.SetStage("Multiply: start");
   Trace("XFuncLib: Multiplication: init values");
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 
 namespace orbenta {
 
@@ -68,11 +68,11 @@ constexpr std::array<const char*, 181> kColorNames = {
 
 // The lists never change once filled, so other threads may read them while a
 // second initialisation registers again.
-void XFuncLib::RegisterFunctionNames() {
+void LibraryTables::RegisterFunctionNames() {
   if (functionNames_.empty()) functionNames_.assign(kFunctionNames.begin(), kFunctionNames.end());
 }
 
-void XFuncLib::RegisterColorNames() {
+void LibraryTables::RegisterColorNames() {
   if (colorNames_.empty()) colorNames_.assign(kColorNames.begin(), kColorNames.end());
 }
 

@@ -5,25 +5,25 @@
 
 #include <cstdint>
 
+#include "funclib/library_threads.h"
 #include "funclib/operation_stack.h"
-#include "funclib/xfunclib.h"
 
 namespace orbenta {
 
 class OperationFrame {
  public:
-  OperationFrame(XFuncLib& library, int32_t op) : library_(library) { library_.PushStackFrame(op); }
-  ~OperationFrame() { library_.PopStackFrame(); }
+  OperationFrame(LibraryThreads& threads, int32_t op) : threads_(threads) { threads_.PushStackFrame(op); }
+  ~OperationFrame() { threads_.PopStackFrame(); }
   OperationFrame(const OperationFrame&) = delete;
   OperationFrame& operator=(const OperationFrame&) = delete;
 
-  void SetProgress(int32_t steps) { library_.SetStackFrameField(kFrameProgress, steps); }
-  void SetTotal(int32_t steps) { library_.SetStackFrameField(kFrameTotal, steps); }
+  void SetProgress(int32_t steps) { threads_.SetStackFrameField(kFrameProgress, steps); }
+  void SetTotal(int32_t steps) { threads_.SetStackFrameField(kFrameTotal, steps); }
   // `text` must outlive the operation: pass a string literal.
-  void SetStage(const char* text) { library_.SetStackFrameField(kFrameStageText, text); }
+  void SetStage(const char* text) { threads_.SetStackFrameField(kFrameStageText, text); }
 
  private:
-  XFuncLib& library_;
+  LibraryThreads& threads_;
 };
 
 }  // namespace orbenta

@@ -35,7 +35,7 @@ enum LibraryOperationId : int32_t {
 // The slot all plotting threads share.
 inline constexpr int32_t kPlottingThreadSlot = 2;
 
-// Kinds of XFuncLib::SetStackFrameField.
+// Kinds of LibraryThreads::SetStackFrameField.
 enum StackFrameFieldKind : int32_t {
   kFrameProgress = 0,
   kFrameTotal = 1,

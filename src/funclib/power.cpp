@@ -265,7 +265,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   const ExtNumber& baseIn = RequireOperand(base);
   const ExtNumber& exponentIn = RequireOperand(exponent);
   TraceOperands("XFuncLib: Exponent ([%], { % }) : init", base, exponent);
-  OperationFrame frame(*this, kOperationExponent);
+  OperationFrame frame(threads, kOperationExponent);
   frame.SetStage("Exponent: start");
   const ExtNumberOperation& ops = *numberOps;
 

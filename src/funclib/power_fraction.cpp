@@ -29,13 +29,13 @@ std::unique_ptr<ExtNumber> BasePowerRoot(XFuncLib& library, const ExtNumber& b, 
   const ExtNumberOperation& ops = *library.numberOps;
   const std::unique_ptr<ExtNumber> degree = ops.BasePower(k + 1, b.DigitCapacity, __mantissaNone);
   if (precision == 0) precision = OperationScope(library)->RadExact;
-  const int32_t index = library.FindRootCache(&b, degree.get(), precision);
+  const int32_t index = library.threads.FindRootCache(&b, degree.get(), precision);
   if (index >= 0) {
-    if (std::unique_ptr<ExtNumber> root = library.RootCacheRoot(index)) return root;
+    if (std::unique_ptr<ExtNumber> root = library.threads.RootCacheRoot(index)) return root;
   }
   std::unique_ptr<ExtNumber> root = library.Radical(&b, degree.get(), precision, 0, OpFlagNone);
-  if (root && cache && library.FindRootCache(&b, degree.get(), precision) < 0) {
-    library.AddRootCache(&b, degree.get(), root.get(), precision);
+  if (root && cache && library.threads.FindRootCache(&b, degree.get(), precision) < 0) {
+    library.threads.AddRootCache(&b, degree.get(), root.get(), precision);
   }
   return root;
 }
@@ -83,7 +83,7 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
     if (carry->previous == nullptr && k == 1) {
       fractional = DigitPower(library, *root, exponent.fraction[0].value);
     } else if (carry->previous == nullptr ||
-               library.FindRootCache(&b, degree.get(), operation->RadExact) < 0) {
+               library.threads.FindRootCache(&b, degree.get(), operation->RadExact) < 0) {
       fractional = library.Exponent(root.get(), digits.get());
     } else {
       // The power of the leading digits times the root raised to the last one.

@@ -41,7 +41,7 @@ std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& ba
   }
   if (workers <= 0) return nullptr;
 
-  WorkerBatch batch(library.Workers(), workers, workers);
+  WorkerBatch batch(library.threads.Workers(), workers, workers);
   if (batch.empty()) return nullptr;
   posted = true;
   batch.Shared().method = method;

@@ -12,7 +12,7 @@
 
 namespace orbenta {
 
-class XFuncLib;
+class LibraryTables;
 
 // The shipped file has some 540 KB (the primes below 1 000 000); one larger than this is refused
 // before it is read.
@@ -38,17 +38,17 @@ PrimeTableFault OversizedPrimeFile();
 // The primes below `limit` as decimal texts, ascending.
 std::vector<std::string> PrimesBelow(uint32_t limit);
 
-// The start-up's check of the library's prime table file (XFuncLib::LoadSimpleNumbers names it):
+// The start-up's check of the library's prime table file (LibraryTables::LoadSimpleNumbers names it):
 // a file that cannot be read or is empty is answered as LoadSimpleNumbers answers it; one too
 // large is reported and the computed primes taken. Nothing else is read: SimpleNumbers reads and
 // checks the lines when first asked.
-bool CheckSimpleNumberFile(XFuncLib& library);
+bool CheckSimpleNumberFile(LibraryTables& tables);
 
 // The library's simple-number list, read on the first call after the start-up's check (on
 // whichever thread asks first; the others wait for it). A damaged file, or one gone since the
 // start-up, is reported once and the primes below kComputedPrimesBelow are taken. The list stays
 // until the library starts again.
-const std::vector<std::string>& SimpleNumbers(XFuncLib& library);
+const std::vector<std::string>& SimpleNumbers(LibraryTables& tables);
 
 // Whether n is a prime (deterministic for every 64-bit n).
 bool IsPrime(uint64_t n);

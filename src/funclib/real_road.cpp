@@ -93,7 +93,7 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
   // A value that could not be held is refused before the kernels start.
   RefuseDigitsBeyondMemory(ValueName(request), ValueDigits(request, baseCode));
   RealAnswer answer;
-  library.SetStackFrameField(kFrameStageText, "kernel");
+  library.threads.SetStackFrameField(kFrameStageText, "kernel");
   const auto stopRequested = [&library] {
     static const std::atomic<int32_t> noSteps{0};
     return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);

@@ -59,7 +59,7 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const
                                                         int32_t n, int32_t precision, bool reciprocal = false) {
   const std::optional<kernel::ScaledNumber> value = funclib_detail::ScaledValueOf(x);
   if (!value) return std::nullopt;
-  OperationFrame frame(library, kOperationRadical);
+  OperationFrame frame(library.threads, kOperationRadical);
   frame.SetStage("Radical: start");
   const OperationScope operation(library);
   int64_t p = funclib_detail::OperandDigits(library, x, &d, 1, precision);

@@ -86,7 +86,7 @@ void StoreDigit(const ExtNumberOperation& ops, DigitArgs& args, int64_t digit) {
 }
 
 void SetDigitStage(XFuncLib& library, const DigitArgs& args, const char* text) {
-  if (!args.fromWorker) library.SetStackFrameField(kFrameStageText, text);
+  if (!args.fromWorker) library.threads.SetStackFrameField(kFrameStageText, text);
 }
 
 // ---- Candidate powers -------------------------------------------------------------------

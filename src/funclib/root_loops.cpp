@@ -113,7 +113,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     }
   }
 
-  OperationFrame frame(library, kOperationRadical);
+  OperationFrame frame(library.threads, kOperationRadical);
   frame.SetStage("Radical: start");
 
   // Degrees b^k: k successive b-th roots, each kept in the root cache.
@@ -126,23 +126,23 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     std::unique_ptr<ExtNumber> root;
     for (uint64_t i = k; i >= 1 && !root; --i) {
       const std::unique_ptr<ExtNumber> cachedDegree = ops.BasePower(i + 1, code, __mantissaNone);
-      const int32_t index = library.FindRootCache(&x, cachedDegree.get(), precision);
+      const int32_t index = library.threads.FindRootCache(&x, cachedDegree.get(), precision);
       if (index >= 0) {
-        root = library.RootCacheRoot(index);
+        root = library.threads.RootCacheRoot(index);
         j = i;
       }
     }
     if (!root) {
       root = library.Radical(&x, baseDegree.get(), precision, 0, OpFlagNoBasePowerPath);
       if (!root) return nullptr;
-      library.AddRootCache(&x, baseDegree.get(), root.get(), precision);
+      library.threads.AddRootCache(&x, baseDegree.get(), root.get(), precision);
       j = 1;
     }
     for (uint64_t i = j + 1; i <= k; ++i) {
       root = library.Radical(root.get(), baseDegree.get(), precision, 0, OpFlagNone);
       if (!root) return nullptr;
       const std::unique_ptr<ExtNumber> cachedDegree = ops.BasePower(i + 1, code, __mantissaNone);
-      library.AddRootCache(&x, cachedDegree.get(), root.get(), precision);
+      library.threads.AddRootCache(&x, cachedDegree.get(), root.get(), precision);
     }
     return root;
   }
@@ -218,7 +218,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   if (options.UsingThreads && options.IsRadicalThreads) {
     const int32_t wanted = options.RadicalThreads;
     if (wanted >= 2) {
-      rootWorkers = std::make_unique<WorkerBatch>(library.Workers(), wanted, 2);
+      rootWorkers = std::make_unique<WorkerBatch>(library.threads.Workers(), wanted, 2);
       if (rootWorkers->empty()) rootWorkers.reset();
     }
   }

@@ -92,11 +92,11 @@ bool XFuncLib::Init(bool /*flag*/) {
   AppContext& app = App();
   LoadOptions();
 
-  const WorkerThreadOptions threads = ThreadOptionsOf(app.options);
-  const int32_t workers = threads.usingThreads ? std::max<int32_t>(threads.allThreadsCount, 0) : 0;
+  const WorkerThreadOptions threadOptions = ThreadOptionsOf(app.options);
+  const int32_t workers = threadOptions.usingThreads ? std::max<int32_t>(threadOptions.allThreadsCount, 0) : 0;
   app.workerCount = workers;
   app.fixedThreadSlots = AppContext::kFixedThreadSlots;
-  StartThreads(threads);
+  threads.StartThreads(threadOptions);
   GlobalTraceLog().Init(workers + 3);
 
   int32_t packages = 0;
@@ -107,10 +107,10 @@ bool XFuncLib::Init(bool /*flag*/) {
   if (app.programFolder.empty()) app.programFolder = platform::ProgramFolder();
 
   BuildSharedConstants();
-  InitTables();
-  RegisterFunctionNames();
-  RegisterColorNames();
-  if (!CheckSimpleNumberFile(*this)) return false;
+  tables.InitTables();
+  tables.RegisterFunctionNames();
+  tables.RegisterColorNames();
+  if (!CheckSimpleNumberFile(tables)) return false;
 
   const std::optional<std::string> piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
   if (!piText) {

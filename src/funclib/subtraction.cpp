@@ -61,7 +61,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Subtraction(const ExtNumber* lhs, const Ext
 
   RefreshCounter& counter = SubtractionCounter();
   constexpr int64_t kThreshold = 0;  // every counted step refreshes the frame
-  OperationFrame frame(*this, kOperationSubtraction);
+  OperationFrame frame(threads, kOperationSubtraction);
   frame.SetStage("Subtraction: start");
   Trace("XFuncLib: Subtraction: init values");
 

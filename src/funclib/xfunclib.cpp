@@ -65,7 +65,7 @@ XFuncLib::XFuncLib() : numberOps(std::make_unique<ExtNumberOperation>()) {
 }
 
 XFuncLib::~XFuncLib() {
-  StopThreads();
+  threads.StopThreads();
   // The settings stop reaching this library's pi and e.
   if (constantsForSettings_ && InstalledLibraryConstants() == constantsForSettings_) {
     InstallLibraryConstants(nullptr);

@@ -8,8 +8,9 @@
 //
 // The class is split over files by family: xfunclib.cpp (object, small
 // helpers), operation_support.cpp (stop/pause polling, refresh, result cut),
-// operation_frame.cpp and operation_stack.cpp (frames), addition.cpp,
-// subtraction.cpp, multiplication.cpp, name_tables.cpp. The long operations
+// addition.cpp, subtraction.cpp, multiplication.cpp. Its thread services
+// (workers, stack monitor, operation stacks, root cache) are
+// funclib/library_threads.h, its tables funclib/library_tables.h. The long operations
 // are fronts; their digit loops are funclib/digit_loops.h. What takes or
 // gives script numbers lies above, in the number layer: the constants as
 // script numbers and the operations on number values (number/library_numbers.h),
@@ -30,10 +31,9 @@
 #include "extnum/ext_number_operation.h"
 #include "extnum/normal_form.h"
 #include "extnum/operation_context.h"
-#include "funclib/operation_stack.h"
+#include "funclib/library_tables.h"
+#include "funclib/library_threads.h"
 #include "funclib/root_cache.h"
-#include "funclib/stack_monitor.h"
-#include "funclib/worker_threads.h"
 #include "settings/lang_window.h"
 #include "settings/library_constants.h"
 
@@ -353,40 +353,6 @@ class XFuncLib : public LangWindow, public RunValues {
     return std::atomic_load_explicit(&digitProducts_, std::memory_order_acquire);
   }
 
-  // ---- Name tables (name_tables.cpp) ----------------------------------------------
-
-  // Fill the lists of built-in names and colour-constant names; the lists are
-  // filled once, so registering again changes nothing.
-  void RegisterFunctionNames();
-  void RegisterColorNames();
-  const std::vector<const char*>& FunctionNames() const { return functionNames_; }
-  const std::vector<const char*>& ColorNames() const { return colorNames_; }
-
-  // ---- Library tables (library_tables.cpp) -------------------------------------------
-
-  static constexpr int32_t kFunctionNameSlots = 28;
-  static constexpr int32_t kUnitTables = 8;
-  // Fills the function-name slots and the unit factors; a second call
-  // overwrites them.
-  void InitTables();
-  // Reads the simple-number list, one entry per line, from Data/simplenums/
-  // and the file the simplenum option names. A file that cannot be read or is
-  // empty shows "Cannot load Simple Number file. Program exit" and answers
-  // false: the start-up must end then. The list read before stays until a
-  // new file has been read.
-  bool LoadSimpleNumbers();
-  void ClearSimpleNumbers();
-  // The simplenum option names a file.
-  bool HasSimpleNumberFile() const;
-
-  // Filled on the thread that starts the library, read by nothing while a
-  // script runs.
-  std::array<const char*, kFunctionNameSlots> functionNameSlots{};  // slots 0 and 16 stay null
-  // Per quantity (mass, length, volume, energy, pressure, force, power, and a
-  // unit with its ten-thousandth): [i][j] units j in one unit i.
-  std::array<std::vector<std::vector<double>>, kUnitTables> unitFactors;
-  std::vector<std::string> simpleNumbers;
-
   // ---- State read by the operations ------------------------------------------------
 
   // The one operation object, passed to every digit routine.
@@ -400,52 +366,16 @@ class XFuncLib : public LangWindow, public RunValues {
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};
 
-  // ---- Operation stacks (operation_stack.h) ----
-  // Raw frames of the calling thread; a thread the store does not know records
-  // nothing. kind: kFrameProgress or kFrameTotal with a count, kFrameStageText with
-  // a stage text that outlives the operation (a literal); other kinds do nothing.
-  void PushStackFrame(int32_t op);
-  void PopStackFrame();
-  void SetStackFrameField(int32_t kind, int32_t value);
-  void SetStackFrameField(int32_t kind, const char* text);
-  // The raw and display stacks of every registered thread.
-  ThreadStackStore stackStore;
+  // ---- Thread services and tables ---------------------------------------------
 
-  // ---- Stack monitor, calculation workers, root cache (library_threads.cpp) ----
-  // Starts the stack monitor (parked) and the workers (parked) for the given
-  // thread options, with the three global locks and the stack store sized for
-  // them; the calling thread becomes slot 0. Threads of an earlier start are
-  // stopped and joined first. False when the monitor could not start.
-  bool StartThreads(const WorkerThreadOptions& options);
-  // Stops and joins the monitor and the workers (also done by the destructor).
-  void StopThreads();
-  // The pool to post jobs to (WorkerBatch); null before StartThreads.
-  std::shared_ptr<WorkerThreads> Workers() const;
-  // The script thread at the start of a run: slot 3 in the locks and the store.
-  void RegisterScriptThread();
-  // The monitor's gate: open right before a script starts, closed after it.
-  void ResumeStackMonitor();
-  void SuspendStackMonitor();
-  // After a run: closes the gate and empties every raw stack.
-  void EndScriptRun();
-  // Waits until no worker has a job (after a stop), at most `patience`.
-  bool WaitForIdleWorkers(std::chrono::milliseconds patience);
-  // The root cache: copies of (number, degree, root) and the fraction digits
-  // the root was found to; Find answers the index of an entry with at least
-  // `precision` digits or -1; RootCacheRoot a copy of the entry's root.
-  bool AddRootCache(const ExtNumber* number, const ExtNumber* degree, const ExtNumber* root,
-                    int32_t precision = RootCache::kExactRoot);
-  int32_t FindRootCache(const ExtNumber* number, const ExtNumber* degree, int32_t precision = 0) const;
-  std::unique_ptr<ExtNumber> RootCacheRoot(int32_t index) const;
-  // 1 once StartThreads has finished.
-  std::atomic<uint8_t> poolStarted{0};
+  // The stack monitor, the workers, the operation stacks and the root cache
+  // (funclib/library_threads.h); stopped when the library goes.
+  LibraryThreads threads{*this};
+  // The name tables, the function-name slots, the unit factors and the
+  // simple-number list (funclib/library_tables.h).
+  LibraryTables tables;
 
  private:
-  mutable std::mutex threadsMutex_;  // guards the two pointers below
-  std::shared_ptr<WorkerThreads> workers_;
-  std::shared_ptr<StackMonitor> stackMonitor_;
-  RootCache rootCache_;
-
   struct SharedConstants {
     std::unique_ptr<ExtNumber> zero;
     std::unique_ptr<ExtNumber> one;
@@ -475,9 +405,6 @@ class XFuncLib : public LangWindow, public RunValues {
   MathConstant pi_;
   MathConstant e_;
   std::shared_ptr<LibraryConstants> constantsForSettings_;
-
-  std::vector<const char*> functionNames_;
-  std::vector<const char*> colorNames_;
 };
 
 // The process's library object; null until the engine start-up publishes it.

@@ -4,14 +4,14 @@
 #include <string_view>
 #include <utility>
 
+#include "extnum/operation_context.h"
+#include "funclib/library_threads.h"
 #include "graph/axis_text.h"
 #include "graph/formula_function.h"
 #include "graph/formula_text.h"
 #include "graph/graph_line_painter.h"
 #include "graph/graph_sampler.h"
 #include "graph/plane_painter.h"
-#include "extnum/operation_context.h"
-#include "funclib/xfunclib.h"
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/double_to_int.h"
@@ -46,7 +46,7 @@ void RegisterPlottingThread(uint32_t self) {
   GeneralLock().SetThreadSlot(kSlotPlotting, self);
   SecondLock().SetThreadSlot(kSlotPlotting, self);
   WorkerLock().SetThreadSlot(kSlotPlotting, self);
-  if (XFuncLib* library = FuncLibInstance()) library->stackStore.SetThreadIndex(self, kSlotPlotting);
+  if (LibraryThreads* threads = LibraryThreadsInstance()) threads->stackStore.SetThreadIndex(self, kSlotPlotting);
 }
 
 void UnregisterPlottingThread(uint32_t self) {
@@ -55,7 +55,7 @@ void UnregisterPlottingThread(uint32_t self) {
       lock->SetThreadSlot(kSlotPlotting, 0);
     }
   }
-  if (XFuncLib* library = FuncLibInstance()) library->stackStore.RemoveThread(self);
+  if (LibraryThreads* threads = LibraryThreadsInstance()) threads->stackStore.RemoveThread(self);
 }
 
 }  // namespace

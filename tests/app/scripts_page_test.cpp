@@ -15,8 +15,8 @@
 #include "app/scripts_page.h"
 #include "app/thread_views.h"
 #include "app_test_support.h"
+#include "funclib/library_threads.h"
 #include "funclib/worker_threads.h"
-#include "funclib/xfunclib.h"
 #include "runtime/lock_object.h"
 #include "runtime/variable_rows.h"
 
@@ -77,7 +77,7 @@ TEST(ThreadViews, EveryRowNamesItsThreadSlot) {
 class ScriptsPageTest : public test::ProgramTest {
  protected:
   CMainTab1& Page() { return window_->ScriptsPage(); }
-  ThreadStackStore& Store() { return FuncLibInstance()->stackStore; }
+  ThreadStackStore& Store() { return LibraryThreadsInstance()->stackStore; }
   QStringList Row(const QTreeWidget& list, int row) { return Rows(list).at(static_cast<size_t>(row)); }
 
   // Restarts the library's threads with `workers` calculation workers.
@@ -86,7 +86,7 @@ class ScriptsPageTest : public test::ProgramTest {
     options.usingThreads = workers > 0;
     options.allThreadsCount = workers;
     options.kinds[0] = WorkerKind{workers, 0};
-    ASSERT_TRUE(FuncLibInstance()->StartThreads(options));
+    ASSERT_TRUE(LibraryThreadsInstance()->StartThreads(options));
   }
 
 };

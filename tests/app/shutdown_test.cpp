@@ -109,7 +109,7 @@ TEST_F(ShutdownTest, AClosedWindowDoesNotWaitForACalculationThatOutlastsItsPatie
     const XFuncLib* library = FuncLibInstance();
     if (library == nullptr) return false;
     const std::optional<std::vector<int32_t>> operations =
-        CurrentSlotOperations(library->stackStore, std::vector<int32_t>{kSlotScriptThread});
+        CurrentSlotOperations(library->threads.stackStore, std::vector<int32_t>{kSlotScriptThread});
     return operations && operations->front() == kOperationLogarifm;
   };
   ASSERT_TRUE(QTest::qWaitFor(inLogarithm, 60000));

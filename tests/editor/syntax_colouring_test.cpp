@@ -8,7 +8,7 @@
 #include "editor/model/text_model.h"
 #include "editor/model/word_lists.h"
 #include "editor/u16_text.h"
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 
 namespace orbenta::test {
 namespace {
@@ -317,15 +317,15 @@ TEST(SyntaxColouring, CharacterClasses) {
 }
 
 TEST(SyntaxColouring, TheLibrarysNameListsColourBuiltInsAndColours) {
-  XFuncLib library;
-  library.RegisterFunctionNames();
-  library.RegisterColorNames();
+  LibraryTables tables;
+  tables.RegisterFunctionNames();
+  tables.RegisterColorNames();
   SyntaxColouring colouring;
-  colouring.SetBuiltinNamesText(WordListText(library.FunctionNames()));
-  colouring.SetColourNamesText(WordListText(library.ColorNames()));
+  colouring.SetBuiltinNamesText(WordListText(tables.FunctionNames()));
+  colouring.SetColourNamesText(WordListText(tables.ColorNames()));
   colouring.SetSyntaxMode(kSyntaxScript);
-  EXPECT_EQ(colouring.Builtins().words.size(), library.FunctionNames().size());
-  EXPECT_EQ(colouring.Constants().words.size(), library.ColorNames().size());
+  EXPECT_EQ(colouring.Builtins().words.size(), tables.FunctionNames().size());
+  EXPECT_EQ(colouring.Constants().words.size(), tables.ColorNames().size());
   EXPECT_EQ(Render(colouring.DrawColouredLine(u"y = factorial(x) + color_Red")),
             (Drawn{"y = factorial(x) + color_Red", ". . BBBBBBBBB... . CCCCCCCCC"}));
 }

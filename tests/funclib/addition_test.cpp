@@ -114,7 +114,7 @@ TEST_F(Addition, AStoppedRunGivesNoResult) {
   RecordFramesOfThisThread(library_);
   script_.stop = 1;
   EXPECT_EQ(library_.Summation(Num("1").get(), Num("2").get(), 0), nullptr);
-  EXPECT_EQ(library_.stackStore.RawCapacity(), 0);  // no frame was pushed
+  EXPECT_EQ(library_.threads.stackStore.RawCapacity(), 0);  // no frame was pushed
 
   // Stopped while it works: the sum of two negatives asks for the sum of their
   // magnitudes, and the run stops right then.
@@ -125,14 +125,14 @@ TEST_F(Addition, AStoppedRunGivesNoResult) {
   int32_t depthWhenStopped = -1;
   spy.beforeSummation = [&] {
     if (spy.summationFlags.size() == 2) {
-      depthWhenStopped = spy.stackStore.RawDepth();
+      depthWhenStopped = spy.threads.stackStore.RawDepth();
       script_.stop = 1;
     }
   };
   auto a = Num("-123.456");
   EXPECT_EQ(spy.Summation(a.get(), a.get(), 0), nullptr);
   EXPECT_EQ(depthWhenStopped, 1);
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
   EXPECT_EQ(Layout(a), "-123.456");
 }
 
@@ -162,13 +162,13 @@ TEST_F(Addition, RecordsItsOperationFrame) {
   RecordFramesOfThisThread(spy);
   std::vector<RawStackFrame> seen;
   spy.beforeSummation = [&] {
-    if (spy.summationFlags.size() == 2) seen = spy.stackStore.CopyRawStack();
+    if (spy.summationFlags.size() == 2) seen = spy.threads.stackStore.CopyRawStack();
   };
   EXPECT_EQ(Layout(spy.Summation(Num("-123").get(), Num("-45").get(), 0)), "-168");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].op, kOperationSummation);
   EXPECT_STREQ(seen[0].text, "Summation: checks");
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
 }
 
 TEST(RefreshThresholds, AreProductsThatWrapInsteadOfOverflowing) {

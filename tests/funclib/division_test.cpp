@@ -312,13 +312,13 @@ TEST_F(Division, AStoppedRunGivesNoResult) {
   RecordFramesOfThisThread(spy);
   std::vector<RawStackFrame> seen;
   spy.beforeSummation = [&] {
-    seen = spy.stackStore.CopyRawStack();
+    seen = spy.threads.stackStore.CopyRawStack();
     script_.stop = 1;
   };
   EXPECT_EQ(spy.Divide(Num("123456").get(), Num("789").get(), 5, 0, 0), nullptr);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0].op, kOperationDivide);
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
   script_.stop = 0;
 }
 
@@ -341,7 +341,7 @@ TEST_F(Division, TheRefreshThresholdWrapsInThirtyTwoBits) {
     RecordFramesOfThisThread(spy);
     std::vector<RawStackFrame> seen;
     spy.beforeSummation = [&] {
-      if (seen.empty()) seen = spy.stackStore.CopyRawStack();
+      if (seen.empty()) seen = spy.threads.stackStore.CopyRawStack();
     };
     EXPECT_EQ(Layout(spy.Divide(Num("100").get(), Num("7").get(), 2, 0, 0)), "14.28");
     ASSERT_EQ(seen.size(), 1u);

@@ -74,8 +74,8 @@ class ScopedLibrary {
 // Lets a library's stack store record the calling thread's frames (as the
 // script thread's).
 inline void RecordFramesOfThisThread(XFuncLib& library) {
-  library.stackStore.SetSlotCount(4);
-  library.stackStore.SetThreadIndex(0, 3);
+  library.threads.stackStore.SetSlotCount(4);
+  library.threads.stackStore.SetThreadIndex(0, 3);
 }
 
 // What a test reads of a collected record.

@@ -482,14 +482,14 @@ TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
   std::thread watcher([&] {
     // The stop comes once the frame shows the work's first step.
     for (;;) {
-      const std::vector<RawStackFrame> frames = library_.stackStore.CopyRawStack(self);
+      const std::vector<RawStackFrame> frames = library_.threads.stackStore.CopyRawStack(self);
       if (!frames.empty() && frames.back().progress == 1) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     script_.stop = 1;
   });
   {
-    OperationFrame frame(library_, kOperationMultiplication);
+    OperationFrame frame(library_.threads, kOperationMultiplication);
     answer = funclib_detail::RunKernelWork(&library_, funclib_detail::kKernelHelperDigits,
                                            [&ended](funclib_detail::KernelSteps& steps) {
                                              steps.Done(1);
@@ -501,7 +501,7 @@ TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
   }
   watcher.join();
   EXPECT_FALSE(answer.has_value());
-  EXPECT_EQ(library_.stackStore.RawDepth(self), 0);
+  EXPECT_EQ(library_.threads.stackStore.RawDepth(self), 0);
   while (!ended) std::this_thread::yield();
   script_.stop = 0;
 

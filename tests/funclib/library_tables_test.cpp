@@ -46,7 +46,7 @@ class LibraryTables : public ArithmeticTest {
       : previousFolder_(App().programFolder), previousSimpleNumbers_(App().options.simplenum) {
     App().programFolder = folder_.path();
     fs::create_directories(folder_.path() / "Data" / "simplenums");
-    library_.InitTables();
+    library_.tables.InitTables();
   }
   ~LibraryTables() override {
     App().programFolder = previousFolder_;
@@ -60,7 +60,7 @@ class LibraryTables : public ArithmeticTest {
 
   double Convert(const char* value, int32_t table, int32_t from, int32_t to) {
     const std::unique_ptr<XNumber> number = NumberFrom(value);
-    const std::unique_ptr<XNumber> converted = routines::ConvertUnits(library_, number.get(), table, from, to);
+    const std::unique_ptr<XNumber> converted = routines::ConvertUnits(library_.tables, number.get(), table, from, to);
     EXPECT_TRUE(converted);
     double result = std::nan("");
     if (converted) converted->ToDouble(result);
@@ -89,20 +89,20 @@ TEST_F(LibraryTables, NameSlots) {
       {20, "geod"},   {21, "pi"},         {22, "e"},       {23, "rad"},     {24, "gmid"},   {25, "noc"},
       {26, "nod"},    {27, "perest"},
   };
-  EXPECT_EQ(library_.functionNameSlots[0], nullptr);
-  EXPECT_EQ(library_.functionNameSlots[16], nullptr);
-  for (const auto& [slot, text] : filled) EXPECT_STREQ(library_.functionNameSlots[slot], text) << slot;
+  EXPECT_EQ(library_.tables.functionNameSlots[0], nullptr);
+  EXPECT_EQ(library_.tables.functionNameSlots[16], nullptr);
+  for (const auto& [slot, text] : filled) EXPECT_STREQ(library_.tables.functionNameSlots[slot], text) << slot;
 }
 
 TEST_F(LibraryTables, UnitFactorsAreTheRatiosOfTheSizes) {
   const std::vector<size_t> units = {6, 7, 9, 9, 3, 3, 2, 2};
   for (size_t t = 0; t < units.size(); ++t) {
-    ASSERT_EQ(library_.unitFactors[t].size(), units[t]);
-    for (const auto& row : library_.unitFactors[t]) ASSERT_EQ(row.size(), units[t]);
+    ASSERT_EQ(library_.tables.unitFactors[t].size(), units[t]);
+    for (const auto& row : library_.tables.unitFactors[t]) ASSERT_EQ(row.size(), units[t]);
   }
   for (const FactorCase& c : kFactorCases) {
     SCOPED_TRACE(std::to_string(c.table) + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to));
-    const double factor = library_.unitFactors[c.table][c.from][c.to];
+    const double factor = library_.tables.unitFactors[c.table][c.from][c.to];
     EXPECT_NEAR(factor, c.factor, std::fabs(c.factor) * 4e-16);
   }
 }
@@ -136,7 +136,7 @@ TEST_F(LibraryTables, ConvertUnits) {
   EXPECT_EQ(Convert("1", -1, 0, 1), 0.0);
   EXPECT_EQ(Convert("1", 6, 0, 2), 0.0);
   EXPECT_EQ(Convert("1", 1, -1, 0), 0.0);
-  EXPECT_THROW(routines::ConvertUnits(library_, nullptr, 1, 0, 3), std::bad_alloc);
+  EXPECT_THROW(routines::ConvertUnits(library_.tables, nullptr, 1, 0, 3), std::bad_alloc);
 }
 
 TEST_F(LibraryTables, SimpleNumbersOnePerLine) {
@@ -144,11 +144,11 @@ TEST_F(LibraryTables, SimpleNumbersOnePerLine) {
   for (const char* text : {"2\r\n3\r\n5\r\n", "2\n3\n5\n", "2\n\n3\r\n\r\n5", "\r\n2\r3\n\n5"}) {
     SCOPED_TRACE(text);
     WriteSimpleNumbers("primes.txt", text);
-    ASSERT_TRUE(library_.LoadSimpleNumbers());
-    EXPECT_EQ(library_.simpleNumbers, expected);
+    ASSERT_TRUE(library_.tables.LoadSimpleNumbers());
+    EXPECT_EQ(library_.tables.simpleNumbers, expected);
   }
   EXPECT_TRUE(boxes_->Boxes().empty());
-  EXPECT_TRUE(library_.HasSimpleNumberFile());
+  EXPECT_TRUE(library_.tables.HasSimpleNumberFile());
 }
 
 // A damaged table is reported with the line at fault, and the primes below 1 000 000 are computed
@@ -175,10 +175,10 @@ TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
     SCOPED_TRACE(c.fault);
     WriteSimpleNumbers("primes.txt", c.text);
     boxes_->Clear();
-    EXPECT_TRUE(library_.LoadSimpleNumbers());
-    ASSERT_EQ(library_.simpleNumbers.size(), 78498u);
-    EXPECT_EQ(library_.simpleNumbers.front(), "2");
-    EXPECT_EQ(library_.simpleNumbers.back(), "999983");
+    EXPECT_TRUE(library_.tables.LoadSimpleNumbers());
+    ASSERT_EQ(library_.tables.simpleNumbers.size(), 78498u);
+    EXPECT_EQ(library_.tables.simpleNumbers.front(), "2");
+    EXPECT_EQ(library_.tables.simpleNumbers.back(), "999983");
     const auto boxes = boxes_->Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("The prime table Data/simplenums/primes.txt is damaged (" + std::string(c.fault), 0),
@@ -191,8 +191,8 @@ TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
   // Primes beyond 32 bits are checked as well.
   WriteSimpleNumbers("big.txt", "18446744073709551557\n");
   boxes_->Clear();
-  EXPECT_TRUE(library_.LoadSimpleNumbers());
-  EXPECT_EQ(library_.simpleNumbers, std::vector<std::string>{"18446744073709551557"});
+  EXPECT_TRUE(library_.tables.LoadSimpleNumbers());
+  EXPECT_EQ(library_.tables.simpleNumbers, std::vector<std::string>{"18446744073709551557"});
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
@@ -200,11 +200,11 @@ TEST_F(LibraryTables, ADamagedPrimeTableIsReportedAndComputedInstead) {
 TEST_F(LibraryTables, AStopEndsTheReadingOfThePrimeTable) {
   WriteSimpleNumbers("primes.txt", PrimesTable(0, ""));
   script_.stop.store(1);
-  EXPECT_FALSE(library_.LoadSimpleNumbers());
+  EXPECT_FALSE(library_.tables.LoadSimpleNumbers());
   script_.stop.store(0);
   EXPECT_TRUE(boxes_->Boxes().empty());
-  EXPECT_TRUE(library_.LoadSimpleNumbers());
-  EXPECT_EQ(library_.simpleNumbers.size(), 78498u);
+  EXPECT_TRUE(library_.tables.LoadSimpleNumbers());
+  EXPECT_EQ(library_.tables.simpleNumbers.size(), 78498u);
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
@@ -212,8 +212,8 @@ TEST_F(LibraryTables, AStopEndsTheReadingOfThePrimeTable) {
 TEST_F(LibraryTables, AnAbsurdlyLargePrimeTableIsRefusedUnread) {
   WriteSimpleNumbers("huge.txt", "2\n");
   fs::resize_file(folder_.path() / "Data" / "simplenums" / "huge.txt", kPrimeFileLimit + 1);
-  EXPECT_TRUE(library_.LoadSimpleNumbers());
-  EXPECT_EQ(library_.simpleNumbers.size(), 78498u);
+  EXPECT_TRUE(library_.tables.LoadSimpleNumbers());
+  EXPECT_EQ(library_.tables.simpleNumbers.size(), 78498u);
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 16777216 bytes)"), std::string::npos)
       << boxes_->Boxes()[0].text;
@@ -223,15 +223,15 @@ TEST_F(LibraryTables, AnAbsurdlyLargePrimeTableIsRefusedUnread) {
 // first asked for, once.
 TEST_F(LibraryTables, TheStartUpChecksTheFileAndTheLinesAreReadWhenFirstAsked) {
   WriteSimpleNumbers("primes.txt", "2\r\n3\r\n5\r\n");
-  ASSERT_TRUE(CheckSimpleNumberFile(library_));
-  EXPECT_TRUE(library_.simpleNumbers.empty());
-  EXPECT_EQ(SimpleNumbers(library_), (std::vector<std::string>{"2", "3", "5"}));
+  ASSERT_TRUE(CheckSimpleNumberFile(library_.tables));
+  EXPECT_TRUE(library_.tables.simpleNumbers.empty());
+  EXPECT_EQ(SimpleNumbers(library_.tables), (std::vector<std::string>{"2", "3", "5"}));
 
   WriteSimpleNumbers("primes.txt", "2\r\n3\r\n4\r\n");
-  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  ASSERT_TRUE(CheckSimpleNumberFile(library_.tables));
   EXPECT_TRUE(boxes_->Boxes().empty());
-  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
-  EXPECT_EQ(SimpleNumbers(library_).back(), "999983");
+  EXPECT_EQ(SimpleNumbers(library_.tables).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_.tables).back(), "999983");
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_EQ(boxes_->Boxes()[0].text.rfind("The prime table Data/simplenums/primes.txt is damaged (line 3 is not a prime)", 0),
             0u)
@@ -239,10 +239,10 @@ TEST_F(LibraryTables, TheStartUpChecksTheFileAndTheLinesAreReadWhenFirstAsked) {
 
   // A file gone since the start-up is said once too.
   boxes_->Clear();
-  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  ASSERT_TRUE(CheckSimpleNumberFile(library_.tables));
   fs::remove(folder_.path() / "Data" / "simplenums" / "primes.txt");
-  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
-  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_.tables).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_.tables).size(), 78498u);
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_NE(boxes_->Boxes()[0].text.find("is damaged (the file does not exist)"), std::string::npos)
       << boxes_->Boxes()[0].text;
@@ -255,17 +255,17 @@ TEST_F(LibraryTables, TheStartUpCheckRefusesMissingEmptyAndOversizedFiles) {
     if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
     App().options.simplenum = name;
     boxes_->Clear();
-    EXPECT_FALSE(CheckSimpleNumberFile(library_));
+    EXPECT_FALSE(CheckSimpleNumberFile(library_.tables));
     ASSERT_FALSE(boxes_->Boxes().empty());
     EXPECT_EQ(boxes_->Boxes().back().text, "Cannot load Simple Number file. Program exit");
   }
   WriteSimpleNumbers("huge.txt", "2\n");
   fs::resize_file(folder_.path() / "Data" / "simplenums" / "huge.txt", kPrimeFileLimit + 1);
   boxes_->Clear();
-  EXPECT_TRUE(CheckSimpleNumberFile(library_));
+  EXPECT_TRUE(CheckSimpleNumberFile(library_.tables));
   ASSERT_EQ(boxes_->Boxes().size(), 1u);
   EXPECT_NE(boxes_->Boxes()[0].text.find("(it is larger than 16777216 bytes)"), std::string::npos);
-  EXPECT_EQ(SimpleNumbers(library_).size(), 78498u);
+  EXPECT_EQ(SimpleNumbers(library_.tables).size(), 78498u);
   EXPECT_EQ(boxes_->Boxes().size(), 1u);
 }
 
@@ -274,7 +274,7 @@ class SimpleNumbersOnThreads : public LibraryTables {};
 // Threads that ask at once get one reading: the same list and one report.
 TEST_F(SimpleNumbersOnThreads, ThreadsThatAskFirstTogetherReadTheTableOnce) {
   WriteSimpleNumbers("primes.txt", PrimesTable(999979, "999981"));
-  ASSERT_TRUE(CheckSimpleNumberFile(library_));
+  ASSERT_TRUE(CheckSimpleNumberFile(library_.tables));
   constexpr int kThreads = 4;
   std::latch start(kThreads);
   std::vector<size_t> sizes(kThreads);
@@ -282,7 +282,7 @@ TEST_F(SimpleNumbersOnThreads, ThreadsThatAskFirstTogetherReadTheTableOnce) {
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
       start.arrive_and_wait();
-      sizes[static_cast<size_t>(i)] = SimpleNumbers(library_).size();
+      sizes[static_cast<size_t>(i)] = SimpleNumbers(library_.tables).size();
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -308,21 +308,21 @@ TEST(PrimeTable, PrimalityAgreesWithASieve) {
 
 TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileEndsTheStartUp) {
   WriteSimpleNumbers("primes.txt", "2\n3\n");
-  ASSERT_TRUE(library_.LoadSimpleNumbers());
+  ASSERT_TRUE(library_.tables.LoadSimpleNumbers());
   for (const char* name : {"missing.txt", "empty.txt", ""}) {
     SCOPED_TRACE(name);
     if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
     App().options.simplenum = name;
     boxes_->Clear();
-    EXPECT_FALSE(library_.LoadSimpleNumbers());
+    EXPECT_FALSE(library_.tables.LoadSimpleNumbers());
     const auto boxes = boxes_->Boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "Cannot load Simple Number file. Program exit");
     EXPECT_EQ(boxes.back().caption, "Orbenta error");
     EXPECT_EQ(boxes.back().icon, platform::MessageIcon::Error);
-    EXPECT_EQ(library_.simpleNumbers, (std::vector<std::string>{"2", "3"})) << "the list read before stays";
+    EXPECT_EQ(library_.tables.simpleNumbers, (std::vector<std::string>{"2", "3"})) << "the list read before stays";
   }
-  EXPECT_FALSE(library_.HasSimpleNumberFile());
+  EXPECT_FALSE(library_.tables.HasSimpleNumberFile());
 }
 
 }  // namespace

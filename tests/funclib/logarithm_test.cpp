@@ -348,10 +348,10 @@ class LogarithmOnWorkers : public Logarithm {
     threads.usingThreads = true;
     threads.allThreadsCount = 6;
     threads.monitorPeriod = 20ms;
-    library_.StartThreads(threads);
+    library_.threads.StartThreads(threads);
     App().options.UsingThreads = 1;
   }
-  ~LogarithmOnWorkers() override { library_.StopThreads(); }
+  ~LogarithmOnWorkers() override { library_.threads.StopThreads(); }
 
   // The workers serve the digit searches.
   const funclib_detail::ScopedKernelRoad digitLoops_{false};
@@ -381,7 +381,7 @@ TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {
         App().options.LogarifmThreadMethodType = method;
         App().options.LogarifmThreads = workers;
         EXPECT_EQ(Layout(Log(c.number, c.base, c.precision, c.baseCode)), direct);
-        EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
       }
     }
   }
@@ -391,7 +391,7 @@ TEST_F(LogarithmOnWorkers, MoreLogarithmWorkersThanThePoolHasStillEnd) {
   App().options.IsLogarifmThreads = 1;
   App().options.LogarifmThreads = 50;
   EXPECT_EQ(Value(Log("2", "10", 6)), ".301029");
-  WorkerBatch busy(library_.Workers(), 6, 6);
+  WorkerBatch busy(library_.threads.Workers(), 6, 6);
   ASSERT_EQ(busy.size(), 6);
   EXPECT_EQ(Value(Log("3", "10", 6)), ".477121");
 }

@@ -111,7 +111,7 @@ TEST_F(Multiplication, RefreshesItsFrameByTheProcessorClock) {
   ScopedLibrary published(spy);
   RecordFramesOfThisThread(spy);
   std::vector<RawStackFrame> seen;
-  spy.beforeSummation = [&] { seen.push_back(spy.stackStore.CopyRawStack().back()); };
+  spy.beforeSummation = [&] { seen.push_back(spy.threads.stackStore.CopyRawStack().back()); };
 
   App().cpuMhz = 0;
   EXPECT_EQ(Layout(spy.Multiplication(Num("123").get(), Num("456").get(), 0)), "56088");
@@ -125,13 +125,13 @@ TEST_F(Multiplication, RefreshesItsFrameByTheProcessorClock) {
   EXPECT_EQ(seen[1].progress, 1);
 
   seen.clear();
-  spy.stackStore.ResetRawFrames();
+  spy.threads.stackStore.ResetRawFrames();
   App().cpuMhz = 3000;
   spy.Multiplication(Num("123").get(), Num("456").get(), 0);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].text, nullptr);
   EXPECT_EQ(seen[0].total, 0);
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
 }
 
 TEST_F(Multiplication, AStoppedRunGivesNoResult) {
@@ -148,7 +148,7 @@ TEST_F(Multiplication, AStoppedRunGivesNoResult) {
   auto a = Num("123.45^2");
   auto b = Num("678.9^1");
   EXPECT_EQ(spy.Multiplication(a.get(), b.get(), 0), nullptr);
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
   EXPECT_EQ(Layout(a), "123.45^2");
   EXPECT_EQ(Layout(b), "678.9^1");
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 
 namespace orbenta::test {
 namespace {
@@ -13,12 +13,12 @@ bool Holds(const std::vector<const char*>& names, const std::string& name) {
 }
 
 TEST(NameTables, HoldTheBuiltInAndColourNamesInOrder) {
-  XFuncLib library;
-  EXPECT_TRUE(library.FunctionNames().empty());
-  library.RegisterFunctionNames();
-  library.RegisterColorNames();
-  const auto& functions = library.FunctionNames();
-  const auto& colors = library.ColorNames();
+  LibraryTables tables;
+  EXPECT_TRUE(tables.FunctionNames().empty());
+  tables.RegisterFunctionNames();
+  tables.RegisterColorNames();
+  const auto& functions = tables.FunctionNames();
+  const auto& colors = tables.ColorNames();
   ASSERT_EQ(functions.size(), 114u);
   ASSERT_EQ(colors.size(), 181u);
   EXPECT_STREQ(functions.front(), "log");
@@ -35,13 +35,13 @@ TEST(NameTables, HoldTheBuiltInAndColourNamesInOrder) {
 }
 
 TEST(NameTables, RegisteringAgainAddsNothing) {
-  XFuncLib library;
-  library.RegisterFunctionNames();
-  library.RegisterColorNames();
-  library.RegisterFunctionNames();
-  library.RegisterColorNames();
-  EXPECT_EQ(library.FunctionNames().size(), 114u);
-  EXPECT_EQ(library.ColorNames().size(), 181u);
+  LibraryTables tables;
+  tables.RegisterFunctionNames();
+  tables.RegisterColorNames();
+  tables.RegisterFunctionNames();
+  tables.RegisterColorNames();
+  EXPECT_EQ(tables.FunctionNames().size(), 114u);
+  EXPECT_EQ(tables.ColorNames().size(), 181u);
 }
 
 }  // namespace

@@ -299,30 +299,30 @@ TEST(ThreadStackStoreConcurrency, TheMonitorNeverSeesADepthItsArrayDoesNotHold) 
 
 TEST(OperationFrameGuard, TheLibraryFrameIsPoppedOnEveryWayOut) {
   XFuncLib library;
-  library.stackStore.SetSlotCount(4);
-  library.stackStore.SetThreadIndex(0, kScriptSlot);
+  library.threads.stackStore.SetSlotCount(4);
+  library.threads.stackStore.SetThreadIndex(0, kScriptSlot);
   {
-    OperationFrame outer(library, kOperationRadical);
+    OperationFrame outer(library.threads, kOperationRadical);
     outer.SetTotal(12);
     outer.SetProgress(3);
     outer.SetStage("Radical: calc digits");
     EXPECT_THROW(
         {
-          OperationFrame inner(library, kOperationExponent);
-          EXPECT_EQ(library.stackStore.RawDepth(), 2);
+          OperationFrame inner(library.threads, kOperationExponent);
+          EXPECT_EQ(library.threads.stackStore.RawDepth(), 2);
           throw std::runtime_error("out of the operation");
         },
         std::runtime_error);
-    EXPECT_EQ(library.stackStore.RawDepth(), 1);
-    const RawStackFrame top = library.stackStore.CopyRawStack().at(0);
+    EXPECT_EQ(library.threads.stackStore.RawDepth(), 1);
+    const RawStackFrame top = library.threads.stackStore.CopyRawStack().at(0);
     EXPECT_EQ(top.op, kOperationRadical);
     EXPECT_EQ(top.total, 12);
     EXPECT_EQ(top.progress, 3);
     EXPECT_STREQ(top.text, "Radical: calc digits");
-    library.SetStackFrameField(kFrameProgress, "a text for a count kind is ignored");
-    EXPECT_STREQ(library.stackStore.CopyRawStack().at(0).text, "Radical: calc digits");
+    library.threads.SetStackFrameField(kFrameProgress, "a text for a count kind is ignored");
+    EXPECT_STREQ(library.threads.stackStore.CopyRawStack().at(0).text, "Radical: calc digits");
   }
-  EXPECT_EQ(library.stackStore.RawDepth(), 0);
+  EXPECT_EQ(library.threads.stackStore.RawDepth(), 0);
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ TEST_F(FractionalPower, PowersAreProductsOfRootsToTheRootPrecision) {
 
 TEST_F(FractionalPower, TheRootsOfABaseAreCachedAndUsedAgain) {
   const auto base = Num("7");
-  EXPECT_EQ(library_.FindRootCache(base.get(), Num("100").get()), -1);
+  EXPECT_EQ(library_.threads.FindRootCache(base.get(), Num("100").get()), -1);
   const auto first = Pow("7", ".25");
-  const int32_t entry = library_.FindRootCache(base.get(), Num("100").get());
+  const int32_t entry = library_.threads.FindRootCache(base.get(), Num("100").get());
   ASSERT_GE(entry, 0);
-  EXPECT_EQ(Layout(library_.RootCacheRoot(entry)), Layout(Root(base, "100")));
+  EXPECT_EQ(Layout(library_.threads.RootCacheRoot(entry)), Layout(Root(base, "100")));
   EXPECT_EQ(Layout(Pow("7", ".25")), Layout(first));
 }
 

@@ -495,11 +495,11 @@ TEST_F(Power, AWorkersShareShowsAFrameOfThePower) {
   ScopedLibrary published(spy);
   RecordFramesOfThisThread(spy);
   std::vector<StackFrame> seen;
-  spy.beforeMultiplication = [&] { seen = spy.stackStore.CopyStack(); };
+  spy.beforeMultiplication = [&] { seen = spy.threads.stackStore.CopyStack(); };
   EXPECT_EQ(Layout(spy.ExponentStep(Num("2").get(), Num("3").get())), "8");
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].op, kOperationExponent);
-  EXPECT_TRUE(spy.stackStore.CopyStack().empty());
+  EXPECT_TRUE(spy.threads.stackStore.CopyStack().empty());
 }
 
 }  // namespace

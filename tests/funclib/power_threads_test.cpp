@@ -24,11 +24,11 @@ class PowerOnWorkers : public ArithmeticTest {
     threads.usingThreads = true;
     threads.allThreadsCount = 8;
     threads.monitorPeriod = 20ms;
-    library_.StartThreads(threads);
+    library_.threads.StartThreads(threads);
     App().options.UsingThreads = 1;
     App().options.IsStepThreads = 1;
   }
-  ~PowerOnWorkers() override { library_.StopThreads(); }
+  ~PowerOnWorkers() override { library_.threads.StopThreads(); }
 
   // The workers' methods are watched: the powers go to them on the digit
   // loops (on the kernels an exact power never does).
@@ -60,7 +60,7 @@ TEST_F(PowerOnWorkers, EveryWayOfSharingGivesTheSequentialPower) {
         App().options.ExponentThreadMethodType = method;
         App().options.StepThreads = threads;
         EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), Num(c.exponent).get())), expected);
-        EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
       }
     }
   }
@@ -93,7 +93,7 @@ TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
   App().options.DelMoreExist = 1;
   App().options.DelMoreMuch = 20;
   App().options.DelMoreStep = 20;
-  WorkerPool& pool = library_.Workers()->Pool();
+  WorkerPool& pool = library_.threads.Workers()->Pool();
   for (int32_t method : {0, 1}) {
     App().options.ExponentThreadMethodType = method;
     const std::string expected = Sequential("1.5", "300");
@@ -101,7 +101,7 @@ TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
     const int32_t before = pool.NewJobId();
     EXPECT_EQ(Layout(library_.Exponent(Num("1.5").get(), Num("300").get())), expected);
     EXPECT_EQ(pool.NewJobId(), before + 1);
-    EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
   }
 }
 
@@ -116,7 +116,7 @@ TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
   threads.usingThreads = true;
   threads.allThreadsCount = 4;
   threads.monitorPeriod = 20ms;
-  spy.StartThreads(threads);
+  spy.threads.StartThreads(threads);
   App().options.UsingThreads = 1;
   App().options.IsStepThreads = 1;
   App().options.StepThreads = 4;
@@ -125,8 +125,8 @@ TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
     if (products.fetch_add(1) == 50) script_.stop = 1;
   };
   EXPECT_EQ(spy.Exponent(Num("3").get(), Num("2000").get()), nullptr);
-  EXPECT_TRUE(spy.WaitForIdleWorkers(5s));
-  spy.StopThreads();
+  EXPECT_TRUE(spy.threads.WaitForIdleWorkers(5s));
+  spy.threads.StopThreads();
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(RealOperations, AStopEndsALongLogarithmOnTheKernels) {
   std::thread watcher([&] {
     // The stop comes once the frame shows the kernel call.
     for (;;) {
-      const std::vector<RawStackFrame> frames = library_.stackStore.CopyRawStack(self);
+      const std::vector<RawStackFrame> frames = library_.threads.stackStore.CopyRawStack(self);
       if (!frames.empty() && frames.back().text != nullptr && std::string(frames.back().text) == "kernel") break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -342,7 +342,7 @@ TEST_F(RealOperations, AStopEndsALongLogarithmOnTheKernels) {
   const std::unique_ptr<ExtNumber> log = library_.Logarifm(Num("2").get(), Num("10").get(), 100000, 0, OpFlagNone);
   watcher.join();
   EXPECT_EQ(log, nullptr);
-  EXPECT_EQ(library_.stackStore.RawDepth(self), 0);
+  EXPECT_EQ(library_.threads.stackStore.RawDepth(self), 0);
   script_.stop = 0;
   EXPECT_TRUE(kernel::WaitForHelperCalls(std::chrono::seconds(60)));
 }

@@ -226,19 +226,19 @@ TEST_F(Root, DegreesThatArePowersOfTheBaseUseTheRootCache) {
   const funclib_detail::ScopedKernelRoad digitLoops(false);
   const std::unique_ptr<ExtNumber> number = Num("5");
   const std::string root10 = Layout(Rad("5", "10"));
-  const int32_t index = library_.FindRootCache(number.get(), Num("10").get());
+  const int32_t index = library_.threads.FindRootCache(number.get(), Num("10").get());
   ASSERT_GE(index, 0);
-  EXPECT_EQ(Layout(library_.RootCacheRoot(index)), root10);
+  EXPECT_EQ(Layout(library_.threads.RootCacheRoot(index)), root10);
   EXPECT_EQ(Layout(Rad("5", "10")), root10);
   // Degree 100 is the 10th root of the cached 10th root, and is cached itself.
   const std::unique_ptr<ExtNumber> root100 = Rad("5", "100");
   EXPECT_EQ(Layout(root100), Layout(library_.Radical(Num(root10.c_str()).get(), Num("10").get(), 0, 0, 8)));
-  EXPECT_GE(library_.FindRootCache(number.get(), Num("100").get()), 0);
+  EXPECT_GE(library_.threads.FindRootCache(number.get(), Num("100").get()), 0);
   // A fresh number with degree 1000 caches its roots of degrees 10, 100, 1000.
   const std::unique_ptr<ExtNumber> fresh = Num("7");
   EXPECT_TRUE(Rad("7", "1000"));
   for (const char* degree : {"10", "100", "1000"}) {
-    EXPECT_GE(library_.FindRootCache(fresh.get(), Num(degree).get()), 0) << degree;
+    EXPECT_GE(library_.threads.FindRootCache(fresh.get(), Num(degree).get()), 0) << degree;
   }
 }
 
@@ -353,10 +353,10 @@ class RootOnWorkers : public Root {
     threads.usingThreads = true;
     threads.allThreadsCount = 8;
     threads.monitorPeriod = 20ms;
-    library_.StartThreads(threads);
+    library_.threads.StartThreads(threads);
     App().options.UsingThreads = 1;
   }
-  ~RootOnWorkers() override { library_.StopThreads(); }
+  ~RootOnWorkers() override { library_.threads.StopThreads(); }
 
   // The workers serve the digit searches.
   const funclib_detail::ScopedKernelRoad digitLoops_{false};
@@ -390,7 +390,7 @@ TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {
         App().options.RadicalThreads = workers;
         EXPECT_EQ(Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone)),
                   expected);
-        EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
       }
     }
   }
@@ -414,7 +414,7 @@ TEST_F(RootOnWorkers, TheBracketSearchNarrowsEveryPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number) + " on " + std::to_string(c.workers) + " workers");
-    WorkerBatch batch(library_.Workers(), c.workers, c.workers);
+    WorkerBatch batch(library_.threads.Workers(), c.workers, c.workers);
     ASSERT_EQ(batch.size(), c.workers);
     std::vector<int64_t> tried;
     const std::unique_ptr<ExtNumber> number = Num(c.number);
@@ -436,7 +436,7 @@ TEST_F(RootOnWorkers, MoreRootWorkersThanThePoolHasStillEnd) {
   App().options.RadicalThreads = 50;
   EXPECT_EQ(Layout(Rad("2", "2", 10)), "1.4142135623");
   // Every worker busy elsewhere: the root is found on the calling thread.
-  WorkerBatch busy(library_.Workers(), 8, 8);
+  WorkerBatch busy(library_.threads.Workers(), 8, 8);
   ASSERT_EQ(busy.size(), 8);
   EXPECT_EQ(Layout(Rad("3", "2", 10)), "1.7320508075");
 }

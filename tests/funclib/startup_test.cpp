@@ -294,12 +294,12 @@ TEST_F(LibraryStartup, ASecondStartReplacesWithoutDuplicating) {
   auto library = Start();
   const auto firstPi = library->PiExtreme();
   ASSERT_TRUE(library->Init(false));
-  EXPECT_EQ(library->FunctionNames().size(), 114u);
-  EXPECT_EQ(library->ColorNames().size(), 181u);
+  EXPECT_EQ(library->tables.FunctionNames().size(), 114u);
+  EXPECT_EQ(library->tables.ColorNames().size(), 181u);
   EXPECT_NE(library->PiExtreme(), firstPi);
   EXPECT_EQ(Layout(*firstPi), "3.14");  // a reader's copy stays valid
   EXPECT_NE(library->DigitProducts(), nullptr);
-  EXPECT_EQ(library->poolStarted, 1);
+  EXPECT_EQ(library->threads.poolStarted, 1);
 }
 
 // The run's digit base comes from the settings at the start of a run; every

@@ -68,14 +68,14 @@ TEST_F(Subtraction, AStoppedRunGivesNoResult) {
   RecordFramesOfThisThread(spy);
   std::vector<RawStackFrame> seen;
   spy.beforeSummation = [&] {
-    seen = spy.stackStore.CopyRawStack();
+    seen = spy.threads.stackStore.CopyRawStack();
     script_.stop = 1;
   };
   EXPECT_EQ(spy.Subtraction(Num("2").get(), Num("-3").get()), nullptr);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].op, kOperationSubtraction);
   EXPECT_STREQ(seen[0].text, "Subtraction: start");
-  EXPECT_EQ(spy.stackStore.RawDepth(), 0);
+  EXPECT_EQ(spy.threads.stackStore.RawDepth(), 0);
 }
 
 }  // namespace

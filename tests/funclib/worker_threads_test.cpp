@@ -119,7 +119,7 @@ int32_t OnceJob(WorkerJobContext& context) {
 // A worker that tries to post to the pool it belongs to gets no workers.
 std::atomic<int> gNestedClaims{-1};
 int32_t NestedPostJob(WorkerJobContext& context) {
-  WorkerBatch nested(context.library.Workers(), 1, 1);
+  WorkerBatch nested(context.library.threads.Workers(), 1, 1);
   gNestedClaims.store(nested.size());
   return kJobNone;
 }
@@ -136,7 +136,7 @@ class WorkerThreadsTest : public ::testing::Test {
  protected:
   WorkerThreadsTest() { SetScriptLibraryInstance(&script_); }
   ~WorkerThreadsTest() override {
-    library_.StopThreads();
+    library_.threads.StopThreads();
     SetScriptLibraryInstance(nullptr);
   }
 
@@ -146,8 +146,8 @@ class WorkerThreadsTest : public ::testing::Test {
     options.allThreadsCount = count;
     options.monitorPeriod = 20ms;
     options.stopPatience = stopPatience;
-    EXPECT_TRUE(library_.StartThreads(options));
-    std::shared_ptr<WorkerThreads> pool = library_.Workers();
+    EXPECT_TRUE(library_.threads.StartThreads(options));
+    std::shared_ptr<WorkerThreads> pool = library_.threads.Workers();
     pool->SetJobBody(kJobPowerPart, &PowerPartJob);
     pool->SetJobBody(kJobCombinePowerParts, &PowerCombineJob);
     pool->SetJobBody(kJobAddPair, &AddPairJob);
@@ -158,7 +158,7 @@ class WorkerThreadsTest : public ::testing::Test {
   // base^exponent on `workers` workers by the ticketed multiplications and pair
   // merges; -1 when the post fell back, -2 when not exactly one result came.
   int64_t PowerOnWorkers(int64_t base, uint32_t exponent, int workers) {
-    WorkerBatch batch(library_.Workers(), workers, workers);
+    WorkerBatch batch(library_.threads.Workers(), workers, workers);
     if (batch.empty()) return -1;
     batch.Shared().target = exponent;
     for (int i = 0; i < batch.size(); ++i) {
@@ -237,17 +237,18 @@ TEST_F(WorkerThreadsTest, WithThreadsOffThePoolIsEmptyButSlotsStoreAndMonitorExi
   WorkerThreadOptions options;
   options.usingThreads = false;
   options.allThreadsCount = 8;
-  ASSERT_TRUE(library_.StartThreads(options));
-  std::shared_ptr<WorkerThreads> pool = library_.Workers();
+  ASSERT_TRUE(library_.threads.StartThreads(options));
+  std::shared_ptr<WorkerThreads> pool = library_.threads.Workers();
   ASSERT_TRUE(pool);
   EXPECT_EQ(pool->Count(), 0u);
   EXPECT_EQ(pool->Pool().slots, 4u);
-  EXPECT_EQ(library_.stackStore.SlotCount(), 4);
+  EXPECT_EQ(library_.threads.stackStore.SlotCount(), 4);
   EXPECT_EQ(GeneralLock().SlotCount(), 4);
   EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotUiThread), platform::CurrentThreadId());
-  EXPECT_NE(library_.stackStore.FindThreadBySlot(kSlotStackMonitor), 0u);
-  EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotStackMonitor), library_.stackStore.FindThreadBySlot(kSlotStackMonitor));
-  EXPECT_EQ(library_.poolStarted.load(), 1);
+  EXPECT_NE(library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor), 0u);
+  EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotStackMonitor),
+            library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor));
+  EXPECT_EQ(library_.threads.poolStarted.load(), 1);
   // No workers: every post falls back to the caller.
   EXPECT_TRUE(WorkerBatch(pool, 1, 1).empty());
 }
@@ -258,8 +259,8 @@ TEST_F(WorkerThreadsTest, WorkersStartParkedWithTheirKindsStacksAndSlots) {
   options.allThreadsCount = 8;
   options.kinds[0] = {2, 1};
   options.kinds[2] = {3, 3};
-  ASSERT_TRUE(library_.StartThreads(options));
-  std::shared_ptr<WorkerThreads> pool = library_.Workers();
+  ASSERT_TRUE(library_.threads.StartThreads(options));
+  std::shared_ptr<WorkerThreads> pool = library_.threads.Workers();
   ASSERT_EQ(pool->Count(), 8u);
   EXPECT_EQ(pool->Pool().slots, 12u);
   for (int i = 0; i < 8; ++i) {
@@ -269,7 +270,7 @@ TEST_F(WorkerThreadsTest, WorkersStartParkedWithTheirKindsStacksAndSlots) {
     EXPECT_NE(id, 0u);
     EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotFirstWorker + i), id);
     EXPECT_EQ(WorkerLock().GetThreadSlot(kSlotFirstWorker + i), id);
-    EXPECT_EQ(library_.stackStore.SlotOf(id), kSlotFirstWorker + i);
+    EXPECT_EQ(library_.threads.stackStore.SlotOf(id), kSlotFirstWorker + i);
     EXPECT_TRUE(WaitUntil([&] { return pool->Pool().workers[i]->suspended.load(); }));
     EXPECT_TRUE(pool->Pool().workers[i]->free.load());
   }
@@ -300,14 +301,14 @@ TEST_F(WorkerThreadsTest, WorkersStartParkedWithTheirKindsStacksAndSlots) {
   ::getrlimit(RLIMIT_AS, &limit);
   limit.rlim_cur = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + 3 * 1024 * 1024;
   ::setrlimit(RLIMIT_AS, &limit);
-  library.StartThreads(options);
-  const uint64_t started = library.Workers()->Count();
+  library.threads.StartThreads(options);
+  const uint64_t started = library.threads.Workers()->Count();
   bool reported = false;
   for (const platform::MessageBoxRequest& box : boxes->Boxes()) {
     reported |= box.text == "Поток 1 не запустился! Проверьте настройки!" && box.caption == "Ошибка запуска потока!" &&
                 box.icon == platform::MessageIcon::Warning;
   }
-  library.StopThreads();
+  library.threads.StopThreads();
   std::_Exit(started == 1 && reported ? 0 : 10 + static_cast<int>(started));
 }
 
@@ -350,7 +351,7 @@ TEST_F(WorkerThreadsTest, PostsFromFourThreadsAtOnceKeepTheirOwnCountsAndResults
   for (std::thread& poster : posters) poster.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_GT(computed.load(), 0);
-  EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
 }
 
 TEST_F(WorkerThreadsTest, ThreeCombiningWorkersLeaveExactlyOneSumAndNeverMergeAcrossJobs) {
@@ -361,7 +362,7 @@ TEST_F(WorkerThreadsTest, ThreeCombiningWorkersLeaveExactlyOneSumAndNeverMergeAc
     gFinishes.clear();
   }
   auto sumOnThree = [&](int64_t a, int64_t b, int64_t c, std::vector<int64_t>& results, int32_t& jobId) {
-    WorkerBatch batch(library_.Workers(), 3, 3);
+    WorkerBatch batch(library_.threads.Workers(), 3, 3);
     ASSERT_FALSE(batch.empty());
     jobId = batch.JobId();
     const int64_t values[] = {a, b, c};
@@ -393,7 +394,7 @@ TEST_F(WorkerThreadsTest, ThreeCombiningWorkersLeaveExactlyOneSumAndNeverMergeAc
 
 TEST_F(WorkerThreadsTest, PairsAreAddedAndMergedIntoOneTotal) {
   StartPool(4);
-  WorkerBatch batch(library_.Workers(), 4, 4);
+  WorkerBatch batch(library_.threads.Workers(), 4, 4);
   ASSERT_FALSE(batch.empty());
   for (int i = 0; i < 4; ++i) {
     SetWorkerOperands(batch.Worker(i), Make(library_, 2 * i + 1), Make(library_, 2 * i + 2));
@@ -490,7 +491,7 @@ TEST_F(WorkerThreadsTest, AStopEndsTheJobsAndTheWait) {
     EXPECT_TRUE(FinishesWithin([&] { EXPECT_TRUE(batch.Wait()); }));
     stopper.join();
   }
-  EXPECT_TRUE(library_.WaitForIdleWorkers(1s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(1s));
 
   // A power whose run is stopped gives no result and leaves nobody waiting.
   script_.stop = 1;
@@ -526,10 +527,10 @@ TEST_F(WorkerThreadsTest, AWorkerThatMissesAStopIsLeftToEndAloneAndReleasesItsJo
     EXPECT_TRUE(batch.empty()) << "the poster holds no worker any more";
   }
   // The workers still compute, on data of their own, and stay claimed.
-  EXPECT_FALSE(library_.WaitForIdleWorkers(0ms));
+  EXPECT_FALSE(library_.threads.WaitForIdleWorkers(0ms));
   EXPECT_EQ(pool->Pool().FindIdleWorker(), -1);
   gLetGo = true;
-  EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
   for (const auto& record : pool->Pool().workers) {
     EXPECT_TRUE(WaitUntil([&] { return record->free.load(); }));
     EXPECT_EQ(WorkerOperand(*record, 0), nullptr) << "released by the worker";
@@ -614,14 +615,14 @@ TEST_F(WorkerThreadsTest, StartingAgainWhileIdleJoinsTheOldThreads) {
   std::shared_ptr<WorkerThreads> first = StartPool(2);
   std::vector<uint32_t> oldIds;
   for (int i = 0; i < 2; ++i) oldIds.push_back(first->Pool().workers[i]->threadId.load());
-  const uint32_t oldMonitor = library_.stackStore.FindThreadBySlot(kSlotStackMonitor);
+  const uint32_t oldMonitor = library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor);
   first.reset();
 
   std::shared_ptr<WorkerThreads> second = StartPool(3);
   ASSERT_EQ(second->Count(), 3u);
-  EXPECT_EQ(library_.stackStore.SlotCount(), 7);
-  for (uint32_t id : oldIds) EXPECT_EQ(library_.stackStore.SlotOf(id), -1);
-  EXPECT_NE(library_.stackStore.FindThreadBySlot(kSlotStackMonitor), oldMonitor);
+  EXPECT_EQ(library_.threads.stackStore.SlotCount(), 7);
+  for (uint32_t id : oldIds) EXPECT_EQ(library_.threads.stackStore.SlotOf(id), -1);
+  EXPECT_NE(library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor), oldMonitor);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotFirstWorker + i), second->Pool().workers[i]->threadId.load());
   }
@@ -649,32 +650,32 @@ TEST_F(WorkerThreadsTest, ShutdownWithJobsUnderWayEndsEveryThreadAndEveryWait) {
 
   bool waited = true;
   std::thread poster([&] { waited = batch->Wait(); });
-  EXPECT_TRUE(FinishesWithin([&] { library_.StopThreads(); }));
+  EXPECT_TRUE(FinishesWithin([&] { library_.threads.StopThreads(); }));
   poster.join();
   EXPECT_FALSE(waited);  // the workers left before finishing
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(batch->Worker(i).exited.load());
   batch.reset();  // releases the records' numbers after the threads are gone
-  EXPECT_FALSE(library_.Workers());
+  EXPECT_FALSE(library_.threads.Workers());
   EXPECT_EQ(CurrentWorkerPool(), nullptr);
 }
 
 TEST_F(WorkerThreadsTest, TheScriptThreadRegistersAndTheMonitorGateFollowsTheRun) {
   StartPool(1);
   std::thread script([&] {
-    library_.RegisterScriptThread();
+    library_.threads.RegisterScriptThread();
     const uint32_t self = platform::CurrentThreadId();
-    EXPECT_EQ(library_.stackStore.FindThreadBySlot(kSlotScriptThread), self);
+    EXPECT_EQ(library_.threads.stackStore.FindThreadBySlot(kSlotScriptThread), self);
     EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotScriptThread), self);
     script_.running = 1;
-    library_.ResumeStackMonitor();
-    library_.PushStackFrame(kOperationRadical);
-    library_.SetStackFrameField(kFrameStageText, "Radical: calc digits");
-    EXPECT_TRUE(WaitUntil([&] { return library_.stackStore.GetDepth(self) == 1; }));
-    EXPECT_EQ(library_.stackStore.CopyStack(self).at(0).text, "Radical: calc digits");
+    library_.threads.ResumeStackMonitor();
+    library_.threads.PushStackFrame(kOperationRadical);
+    library_.threads.SetStackFrameField(kFrameStageText, "Radical: calc digits");
+    EXPECT_TRUE(WaitUntil([&] { return library_.threads.stackStore.GetDepth(self) == 1; }));
+    EXPECT_EQ(library_.threads.stackStore.CopyStack(self).at(0).text, "Radical: calc digits");
     script_.running = 0;
-    library_.EndScriptRun();
-    EXPECT_EQ(library_.stackStore.RawDepth(self), 0);
-    EXPECT_EQ(library_.stackStore.RawCapacity(self), 0);
+    library_.threads.EndScriptRun();
+    EXPECT_EQ(library_.threads.stackStore.RawDepth(self), 0);
+    EXPECT_EQ(library_.threads.stackStore.RawCapacity(self), 0);
   });
   script.join();
 }
@@ -694,7 +695,7 @@ class BuiltInPowerJobsTest : public ::testing::Test {
     SetFuncLibInstance(&library_);
   }
   ~BuiltInPowerJobsTest() override {
-    library_.StopThreads();
+    library_.threads.StopThreads();
     SetFuncLibInstance(previous_);
     SetScriptLibraryInstance(nullptr);
   }
@@ -704,12 +705,12 @@ class BuiltInPowerJobsTest : public ::testing::Test {
     options.usingThreads = true;
     options.allThreadsCount = count;
     options.monitorPeriod = 20ms;
-    ASSERT_TRUE(library_.StartThreads(options));
+    ASSERT_TRUE(library_.threads.StartThreads(options));
   }
 
   // The power's text, "fallback" when no workers were free, "none" without a result.
   std::string PowerText(const char* base, uint32_t exponent, int workers) {
-    WorkerBatch batch(library_.Workers(), workers, workers);
+    WorkerBatch batch(library_.threads.Workers(), workers, workers);
     if (batch.empty()) return "fallback";
     batch.Shared().target = exponent;
     batch.Shared().method = kPowerPartsByTickets;
@@ -764,7 +765,7 @@ TEST_F(BuiltInPowerJobsTest, AStoppedPowerLeavesNoResultAndIdleWorkers) {
   StartPool(4);
   script_.stop = 1;
   EXPECT_EQ(PowerText("7", 50, 4), "none");
-  EXPECT_TRUE(library_.WaitForIdleWorkers(1s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(1s));
   script_.stop = 0;
   EXPECT_EQ(PowerText("7", 50, 4), "1798465042647412146620280340569649349251249");
 }

@@ -58,8 +58,8 @@ class FormulaGraphs : public ::testing::Test {
         previousExtreme_(App().options.EnableExtNumber.get()) {
     // Logarithms and other built-ins answer in extreme numbers, as with the shipped settings.
     App().options.EnableExtNumber = true;
-    library_.RegisterFunctionNames();
-    library_.RegisterColorNames();
+    library_.tables.RegisterFunctionNames();
+    library_.tables.RegisterColorNames();
     SetFuncLibInstance(&library_);
     SetScriptLibraryInstance(&script_);
     InstallFunctionDispatcher();

@@ -56,7 +56,7 @@ std::vector<QString> ListTexts(const GraphicsDialog& dialog) {
 class WithFunctionNames {
  public:
   WithFunctionNames() : previous_(FuncLibInstance()) {
-    library_.RegisterFunctionNames();
+    library_.tables.RegisterFunctionNames();
     SetFuncLibInstance(&library_);
   }
   ~WithFunctionNames() { SetFuncLibInstance(previous_); }

@@ -361,7 +361,7 @@ std::unique_ptr<XNumber> Multinomial(XFuncLib& library, const NumberList& list) 
   const auto m = static_cast<int32_t>(list.size());
   if (m == 0) return NewIntNumber(0);
   if (m == 1) return NewIntNumber(1);
-  OperationFrame frame(library, kOperationMultinomial);
+  OperationFrame frame(library.threads, kOperationMultinomial);
   frame.SetTotal(m);
 
   XNumber sum(*list[1]);

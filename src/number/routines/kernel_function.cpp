@@ -27,7 +27,7 @@ std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel
   std::optional<kernel::ScaledNumber> value = ScaledValueOf(*form);
   if (!value) return std::nullopt;
   const int32_t baseCode = form->DigitCapacity;
-  const OperationFrame frame(library, frameOperation);
+  const OperationFrame frame(library.threads, frameOperation);
   kernel::RealRequest request;
   request.kind = kernel::RealKind::kTrig;
   request.trig = f;

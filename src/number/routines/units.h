@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 #include "number/number_record.h"
 
 namespace orbenta::routines {
 
 // The value given in unit `from` of a table, expressed in unit `to`: value
-// times library.unitFactors[table][from][to]. A table or unit the tables do
+// times tables.unitFactors[table][from][to]. A table or unit the tables do
 // not have gives 0; an error of the number model other than exhausted memory,
 // a copy of the error value. A null value raises std::bad_alloc.
-std::unique_ptr<XNumber> ConvertUnits(const XFuncLib& library, const XNumber* value, int32_t table, int32_t from,
+std::unique_ptr<XNumber> ConvertUnits(const LibraryTables& tables, const XNumber* value, int32_t table, int32_t from,
                                       int32_t to);
 
 }  // namespace orbenta::routines

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/formula_builtins.h"
 #include "script/builtins/math_builtins.h"
@@ -170,21 +170,21 @@ bool IsBuiltinName(std::string_view name) {
   // the answer for the name it asked last, while the library and its list of names stay the ones
   // it was found in.
   struct Memo {
-    const XFuncLib* library = nullptr;
+    const LibraryTables* tables = nullptr;
     const char* const* names = nullptr;
     size_t count = 0;
     std::string name;
     bool builtin = false;
   };
   thread_local Memo memo;
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return EquationItem::IsLibraryFunction(name);
-  const std::vector<const char*>& names = library->FunctionNames();
-  if (memo.library == library && memo.names == names.data() && memo.count == names.size() && memo.name == name) {
+  const LibraryTables* tables = LibraryTablesInstance();
+  if (tables == nullptr) return EquationItem::IsLibraryFunction(name);
+  const std::vector<const char*>& names = tables->FunctionNames();
+  if (memo.tables == tables && memo.names == names.data() && memo.count == names.size() && memo.name == name) {
     return memo.builtin;
   }
   memo.builtin = EquationItem::IsLibraryFunction(name);
-  memo.library = library;
+  memo.tables = tables;
   memo.names = names.data();
   memo.count = names.size();
   memo.name.assign(name);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "number/number_results.h"
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "platform/clock.h"
 #include "runtime/arithmetic_helpers.h"

@@ -121,7 +121,7 @@ std::unique_ptr<XNumber> ReduceOnWorkers(XFuncLib& library, const NextOperand& n
   RegisterReductionJobs();
   // Fewer idle workers than wanted: the rounds use those there are. A worker
   // that reduces (a formula value that sums a list) computes on its own thread.
-  WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
+  WorkerBatch batch(library.threads.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return nullptr;
   const int32_t pairJob = product ? kJobMultiplyPair : kJobAddPair;
   const auto filler = [neutral] {

@@ -133,7 +133,7 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
   // Fewer idle workers than wanted: the batches use those there are. A
   // worker that tabulates computes on its own thread.
   RegisterTabulationJob();
-  WorkerBatch batch(library.Workers(), OperationScope(library)->FuncThreads, 1);
+  WorkerBatch batch(library.threads.Workers(), OperationScope(library)->FuncThreads, 1);
   if (batch.empty()) return false;
   const int workers = batch.size();
   std::vector<FormulaValueJob*> jobs;

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "funclib/xfunclib.h"
+#include "funclib/library_tables.h"
 #include "runtime/lexical.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/script_names.h"
@@ -41,9 +41,9 @@ bool InNameList(const std::vector<const char*>& list, std::string_view name) {
 
 bool EquationItem::IsLibraryFunction(std::string_view name) {
   if (!IsIdentifierText(name)) return false;
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return false;
-  return InNameList(library->FunctionNames(), name);
+  const LibraryTables* tables = LibraryTablesInstance();
+  if (tables == nullptr) return false;
+  return InNameList(tables->FunctionNames(), name);
 }
 
 std::shared_ptr<FunctionScope> EquationItem::FindUserFunction(std::string_view name) {

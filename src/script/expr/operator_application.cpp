@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/expr/expression_trace.h"

@@ -33,8 +33,8 @@ constexpr auto kWorkerParkLimit = 5s;
 // stacks only while a script runs, whichever way the run ends.
 class StackMonitorGate {
  public:
-  explicit StackMonitorGate(XFuncLib& library) : library_(library) { library_.ResumeStackMonitor(); }
-  ~StackMonitorGate() { library_.SuspendStackMonitor(); }
+  explicit StackMonitorGate(XFuncLib& library) : library_(library) { library_.threads.ResumeStackMonitor(); }
+  ~StackMonitorGate() { library_.threads.SuspendStackMonitor(); }
   StackMonitorGate(const StackMonitorGate&) = delete;
   StackMonitorGate& operator=(const StackMonitorGate&) = delete;
 
@@ -89,7 +89,7 @@ void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib&
 
   ApplicationErrorReporter().ClearErrorRecords();
   library.BuildDigitProductTable();
-  library.stackStore.SyncThreadTable();
+  library.threads.stackStore.SyncThreadTable();
   const StackMonitorGate gate(library);
   started = true;
   script.Start(nullptr);
@@ -99,10 +99,10 @@ void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib&
 // until every worker has parked or the limit has passed. Workers poll it in
 // every loop.
 void ParkBusyWorkers(XFuncLib& library, ScriptLibrary& script) {
-  if (library.WaitForIdleWorkers(0ms)) return;
+  if (library.threads.WaitForIdleWorkers(0ms)) return;
   script.stop.store(1);
   GlobalTraceLog().Write("MainDlg: >>ExecuteScript: wait for busy workers");
-  if (!library.WaitForIdleWorkers(kWorkerParkLimit)) {
+  if (!library.threads.WaitForIdleWorkers(kWorkerParkLimit)) {
     GlobalTraceLog().Write("MainDlg: >>ExecuteScript: workers still busy, run cleared");
   }
 }
@@ -149,7 +149,7 @@ unsigned ExecuteScript(std::unique_ptr<ScriptRunRecord> record) {
 
   script->running.store(1);
   GlobalTraceLog().Write("MainDlg: >>ExecuteScript: init");
-  library->RegisterScriptThread();
+  library->threads.RegisterScriptThread();
 
   bool started = false;
   {
@@ -185,7 +185,7 @@ unsigned ExecuteScript(std::unique_ptr<ScriptRunRecord> record) {
   script->running.store(0);
   // The monitor's gate is closed already; the raw operation stacks start empty
   // at the next run.
-  library->EndScriptRun();
+  library->threads.EndScriptRun();
   Notify(*record);
   return 1;
 }

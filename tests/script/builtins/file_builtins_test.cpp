@@ -34,7 +34,7 @@ ArgumentMaker Handle(const VariableItem& handle) {
 
 class FileBuiltinsTest : public OperationTest {
  protected:
-  FileBuiltinsTest() { library_.RegisterFunctionNames(); }
+  FileBuiltinsTest() { library_.tables.RegisterFunctionNames(); }
   ~FileBuiltinsTest() override { CloseScriptFilesLeftOpen(); }
 
   std::unique_ptr<VariableItem> Call(const std::string& name, std::vector<ArgumentMaker> arguments) {

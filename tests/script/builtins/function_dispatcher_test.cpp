@@ -20,7 +20,7 @@ namespace {
 
 class DispatcherTest : public OperationTest {
  protected:
-  DispatcherTest() { library_.RegisterFunctionNames(); }
+  DispatcherTest() { library_.tables.RegisterFunctionNames(); }
 
   std::unique_ptr<VariableItem> Call(FakeCall& call) { return dispatcher_.Call(call); }
 
@@ -235,7 +235,7 @@ TEST_F(DispatcherTest, TheChainHasEveryNameOnceWithItsCounts) {
   // Every listed name except "pi" and "e" has a row; the eleven window and
   // message rows are not listed.
   size_t listedWithRow = 0;
-  for (const char* name : library_.FunctionNames()) {
+  for (const char* name : library_.tables.FunctionNames()) {
     if (FindBuiltinRow(name) != nullptr) ++listedWithRow;
   }
   EXPECT_EQ(listedWithRow, 112u);

@@ -95,7 +95,7 @@ std::vector<std::vector<int64_t>> Without(const std::vector<std::vector<int64_t>
 class MathBuiltinsTest : public OperationTest {
  protected:
   MathBuiltinsTest() {
-    library_.RegisterFunctionNames();
+    library_.tables.RegisterFunctionNames();
     library_.SetConstantFromText(LibraryConstants::kPi, kPi);
     library_.SetConstantFromText(LibraryConstants::kE, kE);
   }

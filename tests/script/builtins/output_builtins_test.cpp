@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "funclib/xfunclib.h"
 #include "script/builtins/output_builtins.h"
 #include "script_call_support.h"
 #include "value_description.h"

@@ -43,9 +43,9 @@ class ReductionsOnWorkers : public ArithmeticTest {
     threads.usingThreads = true;
     threads.allThreadsCount = 4;
     threads.monitorPeriod = 20ms;
-    library_.StartThreads(threads);
+    library_.threads.StartThreads(threads);
   }
-  ~ReductionsOnWorkers() override { library_.StopThreads(); }
+  ~ReductionsOnWorkers() override { library_.threads.StopThreads(); }
 
   void UseWorkers(int32_t workers) {
     App().options.UsingThreads = workers > 0 ? 1 : 0;
@@ -95,7 +95,7 @@ TEST_F(ReductionsOnWorkers, EqualTheSequentialTotals) {
       SCOPED_TRACE(std::to_string(list.size()) + " items on " + std::to_string(workers) + " workers");
       UseWorkers(workers);
       EXPECT_EQ(Totals(list), sequential);
-      EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+      EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
     }
   }
   UseWorkers(4);
@@ -134,22 +134,22 @@ TEST_F(ReductionsOnWorkers, ArraysPassOverElementsWithoutNumbers) {
 
 TEST_F(ReductionsOnWorkers, AResultLeftInAWorkerIsNotTaken) {
   UseWorkers(4);
-  for (const auto& record : library_.Workers()->Pool().workers) {
+  for (const auto& record : library_.threads.Workers()->Pool().workers) {
     auto stale = std::make_unique<ReductionPair>();
     stale->roundTotal = NumberOf("1000");
     record->payload = std::move(stale);
   }
-  for (const auto& record : library_.Workers()->Pool().workers) record->jobId = 0;
+  for (const auto& record : library_.threads.Workers()->Pool().workers) record->jobId = 0;
   EXPECT_EQ(Totals({"1", "2", "3"})[0], "6");
   int worked = 0;
-  for (const auto& record : library_.Workers()->Pool().workers) worked += record->jobId != 0;
+  for (const auto& record : library_.threads.Workers()->Pool().workers) worked += record->jobId != 0;
   EXPECT_EQ(worked, 2) << "two pairs: (1, 2) and (3, 0)";
 }
 
 TEST_F(ReductionsOnWorkers, BusyWorkersMeanFewerOrNone) {
   UseWorkers(4);
   const std::vector<std::string> list = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  WorkerPool& pool = library_.Workers()->Pool();
+  WorkerPool& pool = library_.threads.Workers()->Pool();
   std::vector<int> taken;
   for (int free : {3, 1, 0}) {
     while (static_cast<int>(4 - taken.size()) > free) taken.push_back(pool.FindIdleWorker());
@@ -167,7 +167,7 @@ TEST_F(ReductionsOnWorkers, AStoppedRunEndsTheRounds) {
   std::array<std::string, 4> totals;
   EXPECT_TRUE(FinishesWithin([&] { totals = Totals({"1", "2", "3", "4", "5"}); }));
   script_.stop = 0;
-  EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
   EXPECT_EQ(Totals({"1", "2", "3", "4", "5"})[0], "15");
 }
 

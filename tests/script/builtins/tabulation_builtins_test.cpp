@@ -54,17 +54,17 @@ std::vector<std::string> TableTexts(const VariableArray& table) {
 class TabulationTest : public OperationTest {
  protected:
   TabulationTest() {
-    library_.RegisterFunctionNames();
-    library_.RegisterColorNames();
+    library_.tables.RegisterFunctionNames();
+    library_.tables.RegisterColorNames();
   }
-  ~TabulationTest() override { library_.StopThreads(); }
+  ~TabulationTest() override { library_.threads.StopThreads(); }
 
   void StartWorkers(int32_t pool) {
     WorkerThreadOptions threads;
     threads.usingThreads = true;
     threads.allThreadsCount = pool;
     threads.monitorPeriod = 20ms;
-    library_.StartThreads(threads);
+    library_.threads.StartThreads(threads);
     App().options.UsingThreads = 1;
   }
   void UseFunctionThreads(int32_t workers) {
@@ -179,11 +179,11 @@ TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
   for (int32_t workers : {1, 2, 3, 4, 8}) {
     SCOPED_TRACE(std::to_string(workers) + " function workers");
     UseFunctionThreads(workers);
-    for (const auto& record : library_.Workers()->Pool().workers) record->jobId = 0;
+    for (const auto& record : library_.threads.Workers()->Pool().workers) record->jobId = 0;
     EXPECT_EQ(Tabulate(call), sequential);
-    EXPECT_TRUE(library_.WaitForIdleWorkers(5s));
+    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
     int posted = 0;
-    for (const auto& record : library_.Workers()->Pool().workers) posted += record->jobId != 0;
+    for (const auto& record : library_.threads.Workers()->Pool().workers) posted += record->jobId != 0;
     EXPECT_EQ(posted, std::min(workers, 4)) << "workers that computed values";
   }
   UseFunctionThreads(0);
@@ -196,7 +196,7 @@ TEST_F(TabulationTest, BusyWorkersMeanFewerOrNone) {
   const std::vector<std::string> expected = {"0:0", "1:2", "2:4", "3:6", "4:8", "5:10", "6:12"};
   StartWorkers(4);
   UseFunctionThreads(4);
-  WorkerPool& pool = library_.Workers()->Pool();
+  WorkerPool& pool = library_.threads.Workers()->Pool();
   std::vector<int> taken;
   // Three of four taken, then all four: the tabulation never waits for them.
   for (int free : {1, 0}) {

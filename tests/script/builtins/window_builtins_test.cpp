@@ -71,7 +71,7 @@ ArgumentMaker ValueArg(std::shared_ptr<VariableItem> item) {
 
 class WindowBuiltins : public OperationTest {
  protected:
-  WindowBuiltins() { library_.RegisterFunctionNames(); }
+  WindowBuiltins() { library_.tables.RegisterFunctionNames(); }
 
   // Runs the row of the name with the arguments; the result item.
   std::shared_ptr<VariableItem> RunRow(const std::string& name, std::vector<ArgumentMaker> arguments) {

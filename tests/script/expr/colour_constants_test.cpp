@@ -229,7 +229,7 @@ TEST(ColourConstants, OtherNamesAreNoColours) {
 using ColourLookup = EvaluationTest;
 
 TEST_F(ColourLookup, TheLibraryListsTheSameNamesInTheSameOrder) {
-  const auto& names = library_.ColorNames();
+  const auto& names = library_.tables.ColorNames();
   ASSERT_EQ(names.size(), std::size(kColours));
   for (size_t i = 0; i < names.size(); ++i) EXPECT_STREQ(names[i], kColours[i].name) << i;
 }

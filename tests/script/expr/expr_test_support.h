@@ -88,8 +88,8 @@ class ExpressionTest : public ::testing::Test {
       : previousLibrary_(FuncLibInstance()),
         previousScript_(ScriptLibraryInstance()),
         previousMemoryIndex_(App().options.ProgramMemorySizeIndex64.get()) {
-    library_.RegisterFunctionNames();
-    library_.RegisterColorNames();
+    library_.tables.RegisterFunctionNames();
+    library_.tables.RegisterColorNames();
     SetFuncLibInstance(&library_);
     SetScriptLibraryInstance(&script_);
   }

@@ -55,8 +55,8 @@ inline std::string Shape(const std::vector<std::unique_ptr<ScriptItem>>& list) {
 class InterpreterTest : public ::testing::Test {
  protected:
   InterpreterTest() : previousLibrary_(FuncLibInstance()), previousScript_(ScriptLibraryInstance()) {
-    library_.RegisterFunctionNames();
-    library_.RegisterColorNames();
+    library_.tables.RegisterFunctionNames();
+    library_.tables.RegisterColorNames();
     SetFuncLibInstance(&library_);
     SetScriptLibraryInstance(&script_);
     AppContext& app = App();

@@ -70,7 +70,7 @@ class ScriptRunThread : public test::InterpreterTest {
   }
   ~ScriptRunThread() override {
     SetFunctionCaller(previousCaller_);
-    library_.StopThreads();
+    library_.threads.StopThreads();
   }
 
   std::unique_ptr<ScriptRunRecord> Record(std::string_view text) {
@@ -279,8 +279,8 @@ TEST_F(ScriptRunThread, StopDuringALongRootOnTheWorkers) {
   threads.usingThreads = true;
   threads.allThreadsCount = 4;
   threads.monitorPeriod = 5ms;
-  library_.StartThreads(threads);
-  const std::shared_ptr<WorkerThreads> workers = library_.Workers();
+  library_.threads.StartThreads(threads);
+  const std::shared_ptr<WorkerThreads> workers = library_.threads.Workers();
   ASSERT_EQ(workers->Count(), 4u);
   auto busyWorker = [&] {
     for (uint64_t i = 0; i < workers->Count(); ++i) {
@@ -297,7 +297,7 @@ TEST_F(ScriptRunThread, StopDuringALongRootOnTheWorkers) {
   Join();
   // The end came only when every worker had parked, and stop was cleared after that.
   EXPECT_FALSE(busyWorker());
-  EXPECT_TRUE(library_.WaitForIdleWorkers(0ms));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(0ms));
   for (auto& b : boxes_->Boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
   EXPECT_TRUE(boxes_->Boxes().empty());
   EXPECT_EQ(Global("y"), "<none>");
