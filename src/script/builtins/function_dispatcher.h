@@ -6,6 +6,7 @@
 // is a call of a user function of the running script.
 
 #include <memory>
+#include <string_view>
 
 #include "script/builtins/builtin_call.h"
 #include "script/expr/function_calls.h"
@@ -50,5 +51,12 @@ class FunctionDispatcher {
 // report line where the row asks for it) and its branch. A name without a row
 // ("pi", "e") leaves the result empty.
 void RunBuiltin(BuiltinCall& call, BuiltinResult& result);
+
+// A compiled call of `name` with one argument on the machine road of its
+// built-in (FunctionCaller::CallMachineBuiltin): the value CallHeld holds
+// for it, with the argument evaluated inside the same operation; false
+// where CallHeld would take another road.
+bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
+                    MachineNumber& out);
 
 }  // namespace orbenta

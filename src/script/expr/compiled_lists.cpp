@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/expr/equation_item.h"
+#include "script/expr/function_calls.h"
 #include "script/expr/literal_values.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -29,6 +30,11 @@ bool IsUnary(int32_t code) {
 std::string_view CallName(const EquationElement& element) {
   if (!element.name.empty() || !element.items) return element.name;
   return element.items->name;
+}
+
+// The name a call element goes to the function caller with.
+std::string_view CalledName(const EquationElement& element) {
+  return element.items ? std::string_view(element.items->name) : std::string_view(element.name);
 }
 
 // A literal whose copy is just its number.
@@ -67,7 +73,8 @@ bool MachineCode(int32_t code) {
 
 // An operand whose value the machine program fetches: a literal or a
 // variable with sign prefixes only, a block or an array element of a list
-// that changes nothing.
+// that changes nothing, a call of a built-in's machine road whose argument
+// is such a list.
 bool MachineOperand(const CompiledOperand& operand) {
   if (!operand.signsOnly) return false;
   switch (operand.kind) {
@@ -76,6 +83,8 @@ bool MachineOperand(const CompiledOperand& operand) {
       return true;
     case OperandForm::kBlock:
       return operand.subList != nullptr && operand.subList->machinePure;
+    case OperandForm::kCall:
+      return operand.machineBuiltin != nullptr && operand.subList != nullptr && operand.subList->machinePure;
     case OperandForm::kIndexed:
       if (operand.indexFacts == nullptr || !operand.indexFacts->quiet) return false;
       for (const CompiledList* index : operand.indexFacts->lists) {
@@ -377,6 +386,17 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
             const bool one = element->items->Size() == 1;
             add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
                 one ? element->items->GetFirstSubListSize() : 0);
+            // One argument of a built-in with a machine road: the list the
+            // argument's value comes from.
+            const EquationElement* argument = one ? element->items->At(0) : nullptr;
+            const FunctionCaller* caller = FunctionCallerInstance();
+            if (argument != nullptr && argument->kind == kElementBlock && argument->items && caller != nullptr) {
+              operand.machineBuiltin = caller->MachineBuiltinOfCall(CalledName(*element));
+              if (operand.machineBuiltin != nullptr) {
+                operand.sub = argument->items.get();
+                add(*operand.sub, kNoList, Nesting::kNone, 0);
+              }
+            }
           }
           break;
         }

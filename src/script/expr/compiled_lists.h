@@ -36,6 +36,7 @@
 namespace orbenta {
 
 class EquationItem;
+struct MachineBuiltin;
 
 enum class OperandForm : uint8_t {
   kOperator,        // an operator element
@@ -93,9 +94,14 @@ struct CompiledOperand {
   bool prefixed = false;  // the operator element before it carries prefix codes
   NameId id = kNoNameId;  // a variable's or an indexed name's
   int32_t literalToken = 0;
-  const EquationElementList* sub = nullptr;  // the list whose value a block gives
+  // The list whose value a block gives; the argument's list of a call that
+  // has a machine road.
+  const EquationElementList* sub = nullptr;
   const IndexFacts* indexFacts = nullptr;    // an indexed name's
   const CompiledList* subList = nullptr;     // the compiled form of `sub`
+  // A call of one argument: the machine road of its name's built-in (see
+  // FunctionCaller::MachineBuiltinOfCall); null for none.
+  const MachineBuiltin* machineBuiltin = nullptr;
   MachineNumber literal;
 };
 
@@ -120,7 +126,8 @@ struct CompiledList {
 
   // The machine program (machine_program.h): the steps of the reduction
   // when every operator applies, for a list whose operands are machine
-  // numbers of literals, variables, blocks and array elements and whose
+  // numbers of literals, variables, blocks, array elements and calls of
+  // built-ins on their machine roads, and whose
   // only change of a variable is its last step.
   struct MachineStep {
     uint16_t position = 0;  // the operator's

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "script/values/machine_number.h"
 
@@ -15,6 +16,17 @@ namespace orbenta {
 class EquationElement;
 class EquationItem;
 class VariableItem;
+struct MachineBuiltin;
+
+// The argument of a call on a built-in's machine road: its value as a
+// machine number, or false where it is none (nothing changed then).
+class MachineArgument {
+ public:
+  virtual bool Evaluate(MachineNumber& number) = 0;
+
+ protected:
+  ~MachineArgument() = default;
+};
 
 // The value of a user function's `return` handed back as a machine number
 // without a record: a computed number (a variable's value carries its name
@@ -42,6 +54,18 @@ class FunctionCaller {
   // answers.
   virtual bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
                                 std::unique_ptr<VariableItem>& item);
+  // The road on machine numbers of a call of `name` with one argument, where
+  // the name's built-in has one; null for any other name.
+  virtual const MachineBuiltin* MachineBuiltinOfCall(std::string_view /*name*/) const { return nullptr; }
+  // A call of `name` with one argument on its built-in's machine road: true
+  // with `out` its value, as CallFunctionHeld would hold it; false, with the
+  // argument evaluated at most on its own machine road, where the call takes
+  // CallFunctionHeld (the trace log, the settings, a name that is no
+  // built-in's now, an argument that is no machine number).
+  virtual bool CallMachineBuiltin(const MachineBuiltin& /*road*/, std::string_view /*name*/,
+                                  MachineArgument& /*argument*/, MachineNumber& /*out*/) const {
+    return false;
+  }
 };
 
 // Installs the dispatcher for the whole process; null removes it. The caller

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/run_control.h"
 #include "script/expr/compiled_lists.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/function_calls.h"
 #include "script/expr/machine_program.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
@@ -46,6 +48,23 @@ struct Register {
   // Read from an array element that carries a name of its own: the
   // program does not give it on as the list's value.
   bool foreignName;
+};
+
+// A call's argument whose list is a program that changes nothing.
+class ProgramArgument final : public MachineArgument {
+ public:
+  ProgramArgument(EquationItem& expression, const CompiledList& list) : expression_(expression), list_(list) {}
+
+  bool Evaluate(MachineNumber& number) override {
+    MachineValue value;
+    if (!RunMachineList(expression_, list_, value)) return false;
+    number = value.number;
+    return true;
+  }
+
+ private:
+  EquationItem& expression_;
+  const CompiledList& list_;
 };
 
 class MachineRun {
@@ -92,6 +111,17 @@ class MachineRun {
         out.number = inner.number;
         out.name = inner.name;
         out.tokenPosition = inner.tokenPosition;
+        break;
+      }
+      case OperandForm::kCall: {
+        // A built-in on its machine road, its argument's list a program too.
+        const FunctionCaller* caller = FunctionCallerInstance();
+        ProgramArgument argument(expression_, *operand.subList);
+        const std::string_view name = element.items ? std::string_view(element.items->name) : element.name;
+        if (caller == nullptr || !caller->CallMachineBuiltin(*operand.machineBuiltin, name, argument, out.number)) {
+          return false;
+        }
+        out.tokenPosition = 0;
         break;
       }
       case OperandForm::kIndexed: {

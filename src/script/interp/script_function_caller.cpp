@@ -13,6 +13,7 @@
 #include "funclib/calculation_refused.h"
 #include "platform/failure_capture.h"
 #include "platform/stack_room.h"
+#include "script/builtins/math_builtins.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
 #include "script/interp/script_function.h"
@@ -303,6 +304,15 @@ bool ScriptFunctionCaller::CallFunctionHeld(EquationItem& expression, EquationEl
                                             std::unique_ptr<VariableItem>& item) {
   ExpressionCall expressionCall(expression, call);
   return CallHeld(expressionCall, held, item);
+}
+
+const MachineBuiltin* ScriptFunctionCaller::MachineBuiltinOfCall(std::string_view name) const {
+  return MachineBuiltinOf(name);
+}
+
+bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& road, std::string_view name,
+                                              MachineArgument& argument, MachineNumber& out) const {
+  return RunMachineCall(road, name, argument, out);
 }
 
 std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) { return CallUser(call, nullptr); }

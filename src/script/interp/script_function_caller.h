@@ -64,6 +64,9 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
   std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override;
   bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
                         std::unique_ptr<VariableItem>& item) override;
+  const MachineBuiltin* MachineBuiltinOfCall(std::string_view name) const override;
+  bool CallMachineBuiltin(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
+                          MachineNumber& out) const override;
 
  protected:
   // The function of the call's name in the published interpreter; null (the

@@ -21,6 +21,7 @@
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_array.h"
+#include "support/scoped_option.h"
 #include "support/temp_dir.h"
 
 namespace orbenta::test {
@@ -292,6 +293,39 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
     std::string script = kPrelude;
     script.append(statement).append("\n").append(WithoutFunctions(statement));
     ExpectSameRuns(script);
+  }
+}
+
+// Calls of the built-ins with a road on machine numbers inside computed
+// lists: arguments of every kind, argument counts, names that are no
+// built-in's, arguments that change variables or whose kind changes from
+// one run of a statement to the next; with the trigonometric functions in
+// doubles and in series.
+TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
+  const char* const statements[] = {
+      "r = -sin(a) * 3 - -cos(d) + arctan(e / 2); r2 = sin(-d) ^ 2 + cos(d) ^ 2; r3 = arcsin(e) - arccos(e) * arccotan(a);"
+      " r4 = (sin(a)) + 0; r5 = sin(cos(d) * 2) + 1; r6 = 2 - -cos(e); r7 = sin((a, b)) * 1; print(r, r2, r3, r4, r5, r6, r7);",
+      "r = sin(x) * 2; r2 = sin(u) + 1; r3 = cos(q) - 1; r4 = sin(t) * 1; r5 = arctan(huge) + 0; r6 = sin(top * top) + 0;"
+      " r7 = arccos(big) - 1; r8 = sin(wide) + cos(low); r9 = arcsin(2) + 1; r10 = cos(n) * -1;"
+      " print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10);",
+      "r = sin(1, 2) + 1; r2 = cos() * 2; r3 = sin(nosuch) * 2; m = y7 + 1; r4 = sin(m) * 2; r5 = sin(a) / c;"
+      " r6 = arctan(a) / n; r7 = sinus(a) + 1; print(r, r2, gettype(r3), gettype(r4), r5, r6, r7);",
+      "i = 0; r = sin(i++) * 2 + cos(i += 1); r2 = sin(i = 3) + i; r3 = cos(-(i--)) * 1; print(r, r2, r3, i);",
+      "function one(number p) { return p; } r = sin(one(a)) * 2 + cos(-one(d)); r2 = one(sin(d)) + arctan(one(e)) * 2;"
+      " print(r, r2);",
+      "function sin(number p) { return p * 100; } r = sin(a) * 2; r2 = cos(a) + sin(d); print(r, r2);",
+      "s = 0; for (i = 0; i < 5; i++) { v = i; if (i == 2) { v = \"t\"; } if (i == 3) { v = toextnumber(i); }"
+      " if (i == 4) { v = y8 + 1; } w = sin(v) * 2; s = s + w; } print(s, gettype(w));",
+      "ar[0] = d; ar[1] = \"s\"; k = 0; r = sin(ar[k]) * 2 + cos(ar[k + 1]) + arctan(ar[2]); print(r);",
+      "for (i = 0; i < 3; i++) { g[i] = sin(i * d) * 3 + cos(i) * arccotan(i - 1); } print(g[0], g[1], g[2]);",
+  };
+  for (const bool series : {false, true}) {
+    test::ScopedOption<bool> trigonometric(App().options.ExtremeTrigonometric, series);
+    for (const char* statement : statements) {
+      std::string script = kPrelude;
+      script.append(statement).append("\n").append(WithoutFunctions(statement));
+      ExpectSameRuns(script);
+    }
   }
 }
 
