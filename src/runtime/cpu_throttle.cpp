@@ -16,18 +16,6 @@ CpuThrottle::CpuThrottle(Services services) : services_(std::move(services)) {
   lastTick_.store(services_.ticks(), std::memory_order_relaxed);
 }
 
-void CpuThrottle::Throttle(bool counterMode) {
-  if (counterMode) {
-    // Read and written without a locked instruction: a count lost to another
-    // thread only moves the first yield.
-    const int64_t calls = calls_.load(std::memory_order_relaxed) + 1;
-    calls_.store(calls, std::memory_order_relaxed);
-    if (calls > Threshold()) services_.yield();
-    return;
-  }
-  ThrottleTimed();
-}
-
 void CpuThrottle::ThrottleTimed() {
   if (lastProcessSeconds_.load(std::memory_order_relaxed) == 0.0) {
     lastProcessSeconds_.store(services_.processCpuSeconds(), std::memory_order_relaxed);
@@ -59,12 +47,5 @@ void CpuThrottle::ThrottleTimed() {
   lastProcessSeconds_.store(services_.processCpuSeconds(), std::memory_order_relaxed);
   lastTick_.store(services_.ticks(), std::memory_order_relaxed);
 }
-
-CpuThrottle& GlobalCpuThrottle() {
-  static CpuThrottle& throttle = *new CpuThrottle();  // never destroyed: loops may run during exit
-  return throttle;
-}
-
-void ThrottleCpu(bool counterMode, int32_t reserved) { GlobalCpuThrottle().Throttle(counterMode); }
 
 }  // namespace orbenta

@@ -30,7 +30,17 @@ class CpuThrottle {
   void SetThreshold(int64_t threshold) { threshold_.store(threshold, std::memory_order_relaxed); }
   int64_t Threshold() const { return threshold_.load(std::memory_order_relaxed); }
 
-  void Throttle(bool counterMode);
+  void Throttle(bool counterMode) {
+    if (!counterMode) {
+      ThrottleTimed();
+      return;
+    }
+    // Read and written without a locked instruction: a count lost to another
+    // thread only moves the first yield.
+    const int64_t calls = calls_.load(std::memory_order_relaxed) + 1;
+    calls_.store(calls, std::memory_order_relaxed);
+    if (calls > Threshold()) services_.yield();
+  }
 
  private:
   void ThrottleTimed();
@@ -47,9 +57,13 @@ class CpuThrottle {
 
 // The process's throttle. Its threshold is set once at start-up to the
 // logical processor count times MeasureTimerTickLoops().
-CpuThrottle& GlobalCpuThrottle();
+inline CpuThrottle& GlobalCpuThrottle() {
+  static CpuThrottle& throttle = *new CpuThrottle();  // never destroyed: loops may run during exit
+  return throttle;
+}
 
-// The throttle call of every long loop; `reserved` is not read.
-void ThrottleCpu(bool counterMode, int32_t reserved = 0);
+// The throttle call of every long loop, inline since loops call it at every
+// pass; `reserved` is not read.
+inline void ThrottleCpu(bool counterMode, int32_t /*reserved*/ = 0) { GlobalCpuThrottle().Throttle(counterMode); }
 
 }  // namespace orbenta
