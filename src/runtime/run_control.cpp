@@ -4,11 +4,8 @@ namespace orbenta {
 
 namespace run_detail {
 constinit thread_local const std::atomic<bool>* tThreadStop = nullptr;
+constinit std::atomic<RunControl*> gInstalled{nullptr};
 }  // namespace run_detail
-
-namespace {
-std::atomic<RunControl*> gInstalled{nullptr};
-}  // namespace
 
 void RunControl::Stop() noexcept {
   stop.store(1);
@@ -48,13 +45,8 @@ void RunControl::SleepUnlessWoken(uint64_t seen, std::chrono::steady_clock::dura
   changed_.wait_for(hold, most, [&] { return wakes_.load(std::memory_order_acquire) != seen; });
 }
 
-void InstallRunControl(RunControl* control) noexcept { gInstalled.store(control, std::memory_order_release); }
-
-RunControl* InstalledRunControl() noexcept { return gInstalled.load(std::memory_order_acquire); }
-
-bool RunStopRequested() noexcept {
-  const RunControl* control = InstalledRunControl();
-  return control != nullptr ? control->StopRequested() : ThreadStopRequested();
+void InstallRunControl(RunControl* control) noexcept {
+  run_detail::gInstalled.store(control, std::memory_order_release);
 }
 
 void RequestRunStop() noexcept {

@@ -120,14 +120,22 @@ RunControl::WaitEnd RunControl::WaitUntil(Ready ready, std::chrono::milliseconds
   }
 }
 
+namespace run_detail {
+extern constinit std::atomic<RunControl*> gInstalled;
+}  // namespace run_detail
+
 // The process's run control; null until the interpreter installs one. Null
 // removes it. The caller keeps the object alive while any thread may poll it.
 void InstallRunControl(RunControl* control) noexcept;
-RunControl* InstalledRunControl() noexcept;
+inline RunControl* InstalledRunControl() noexcept { return run_detail::gInstalled.load(std::memory_order_acquire); }
 
 // The installed run control's stop flag, or the calling thread's owner's
-// (ThreadStopRequested) while none is installed.
-bool RunStopRequested() noexcept;
+// (ThreadStopRequested) while none is installed. Inline: every loop pass and
+// most evaluation steps poll it.
+inline bool RunStopRequested() noexcept {
+  const RunControl* control = InstalledRunControl();
+  return control != nullptr ? control->StopRequested() : ThreadStopRequested();
+}
 // Sets the installed run control's stop flag: a calculation error, or a
 // failed worker, ends the run. On a thread with a failure capture in place it
 // fails the captured computation instead, and the run goes on.
