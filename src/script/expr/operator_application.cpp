@@ -382,7 +382,7 @@ bool TargetTuple(EquationItem& expression, const EquationElement& target, std::v
 // element into the array. False, with nothing changed, when the variable
 // holds no array of as many dimensions as the tuple has indexes.
 bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& name,
-                       std::span<const int32_t> tuple, const std::function<void(VariableArray&)>& set) {
+                       std::span<const int32_t> tuple, FunctionRef<void(VariableArray&)> set) {
   const auto setInPlace = [&](VariableArray& array) {
     // The long way reports an array of other dimensions or one that cannot
     // grow so far.

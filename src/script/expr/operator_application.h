@@ -176,7 +176,7 @@ VariableTable::Access PeekVariableElementNumber(const EquationItem& expression, 
                                                 std::span<const int32_t> tuple, VariableTable::NumberEntry& out,
                                                 bool& named);
 VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
-                                          const std::function<bool(VariableArray&)>& change);
+                                          FunctionRef<bool(VariableArray&)> change);
 
 // Whether the list can be computed (not deferred into a formula), by the
 // facts its compiled form keeps and the names it looks up now.

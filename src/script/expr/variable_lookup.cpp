@@ -198,7 +198,7 @@ VariableTable::Access VariableArrayReadable(const EquationItem& expression, Name
 }
 
 VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
-                                          const std::function<bool(VariableArray&)>& change) {
+                                          FunctionRef<bool(VariableArray&)> change) {
   return AccessVariable(expression, [&](VariableTable& table) { return table.ChangeArray(id, name, change); });
 }
 

@@ -397,13 +397,14 @@ bool CopyIsQuietEntry(const VariableItem& entry) {
   return (value.kind == kValueNumber && value.noNumber == 0) || (value.kind == kValueText && value.text);
 }
 
+[[gnu::noinline]] void SetName(std::optional<std::string>& field, std::string_view text) { field = std::string(text); }
+
 // `field` := `text` unless it holds that text already: a variable stored
-// again and again keeps its names without copying them.
+// again and again keeps its names without copying them. The compare runs
+// inline, the copy out of line.
 inline void KeepName(std::optional<std::string>& field, std::string_view text) {
-  if (field && field->size() == text.size() && std::char_traits<char>::compare(field->data(), text.data(), text.size()) == 0) {
-    return;
-  }
-  field = std::string(text);
+  if (field && std::string_view(*field) == text) return;
+  SetName(field, text);
 }
 
 // StoreNumber's steps on a value item while the run is not being stopped:
@@ -599,7 +600,7 @@ VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<cons
 }
 
 VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
-                                                 const std::function<bool(VariableArray&)>& change) {
+                                                 FunctionRef<bool(VariableArray&)> change) {
   std::lock_guard lock(mutex_);
   VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "runtime/function_ref.h"
 #include "runtime/sleeping_mutex.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -180,7 +181,7 @@ class VariableTable : public CXAllocator {
   // lock. When `change` answers true the entry is left as SetItem(name, item,
   // name) leaves it with an item holding the changed array. When it answers
   // false it must have changed nothing: kOther.
-  Access ChangeArray(NameId id, const std::string& name, const std::function<bool(VariableArray&)>& change);
+  Access ChangeArray(NameId id, const std::string& name, FunctionRef<bool(VariableArray&)> change);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

@@ -251,6 +251,10 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       " print(gy[1], gy[nosuch], gy[(1, fm)]); gy[fm] = 9; gy[(0, fm)] = 2; print(gy[0]);",
       "hz[2] = 5; k = 1; print(hz[(k + 1)], hz[((k) * 2)], hz[-(-k - 1)], hz[k + top - top + 1]); hz[(k) + 1] = 6;"
       " hz[k + x] = 1; print(hz[2], hz[6]);",
+      // element stores into an array copied from another, and into a global array from inside a function
+      "ca[0] = 1; ca[1] = 2; cb = ca; cb[1] = 7; cb[2] = cb[1] + 1; ca[1] = ca[1] * 3;"
+      " print(ca[1], cb[1], cb[2], ca[2], gettype(cb), gettype(cb[2]));",
+      "function gs(number k) { ga[k] = k * k; ga[k + 1] = \"t\"; return ga[k]; } ga[0] = 0; print(gs(3), ga[3], ga[4], ga[2]);",
       // calls and recursion
       "function g(number k) { h[0] = k; return k * 2; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], g(4), h[0]);",
       "function fact(number k) { if (k < 2) { return 1; } return k * fact(k - 1); } print(fact(12), fact(13), fact(20));",
