@@ -81,9 +81,12 @@ bool GraphPlotter::StartUpdateThread() {
   auto worker = std::make_unique<platform::Thread>();
   stop_.store(false);
   stopped_.store(false);
+  // Running from the start on: the thread itself may not have begun when Start returns.
+  running_.store(true);
   if (!worker->Start([this] { UpdateGraphic(); }, kPlottingStackBytes)) {
     startError_ = worker->StartError();
     stopped_.store(true);
+    running_.store(false);
     return false;
   }
   worker_ = std::move(worker);
@@ -112,7 +115,6 @@ void GraphPlotter::SetReady(bool ready) {
 }
 
 void GraphPlotter::UpdateGraphic() {
-  running_.store(true);
   stopped_.store(false);
   reportedWithoutValue_.clear();
   Trace("init");
