@@ -13,7 +13,7 @@ bool Holds(const std::vector<const char*>& names, const std::string& name) {
 }
 
 TEST(NameTables, HoldTheBuiltInAndColourNamesInOrder) {
-  LibraryTables tables;
+  orbenta::LibraryTables tables;  // the test programs hold a fixture of the same name
   EXPECT_TRUE(tables.FunctionNames().empty());
   tables.RegisterFunctionNames();
   tables.RegisterColorNames();
@@ -35,7 +35,7 @@ TEST(NameTables, HoldTheBuiltInAndColourNamesInOrder) {
 }
 
 TEST(NameTables, RegisteringAgainAddsNothing) {
-  LibraryTables tables;
+  orbenta::LibraryTables tables;
   tables.RegisterFunctionNames();
   tables.RegisterColorNames();
   tables.RegisterFunctionNames();
