@@ -12,15 +12,7 @@ namespace orbenta {
 namespace {
 
 TEST(LightMutex, TryLockFailsWhileTakenAndSucceedsOnceGivenBack) {
-  LightMutex mutex;
-  ASSERT_TRUE(mutex.try_lock());
-  EXPECT_FALSE(mutex.try_lock());
-  bool otherThread = true;
-  std::thread([&] { otherThread = mutex.try_lock(); }).join();
-  EXPECT_FALSE(otherThread);
-  mutex.unlock();
-  EXPECT_TRUE(mutex.try_lock());
-  mutex.unlock();
+  test::ExpectTryLockFailsWhileTakenAndSucceedsOnceGivenBack<LightMutex>();
 }
 
 TEST(LightMutex, ContendingThreadsEachGetTheSectionToThemselves) {

@@ -1,7 +1,6 @@
 #pragma once
 
-// Four threads take one lock, or two at once in either order as a table
-// exchange takes them; every section runs alone.
+// The checks every lock of the variable tables passes.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,22 @@
 
 namespace orbenta::test {
 
+// A lock taken is refused to a second try, on this thread and another, until given back.
+template <typename Mutex>
+void ExpectTryLockFailsWhileTakenAndSucceedsOnceGivenBack() {
+  Mutex mutex;
+  ASSERT_TRUE(mutex.try_lock());
+  EXPECT_FALSE(mutex.try_lock());
+  bool otherThread = true;
+  std::thread([&] { otherThread = mutex.try_lock(); }).join();
+  EXPECT_FALSE(otherThread);
+  mutex.unlock();
+  EXPECT_TRUE(mutex.try_lock());
+  mutex.unlock();
+}
+
+// Four threads take one lock, or two at once in either order as a table
+// exchange takes them; every section runs alone.
 template <typename Mutex>
 void ExpectContendingThreadsEachGetTheSectionToThemselves() {
   Mutex first;
