@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "number/number_record.h"
 #include "platform/failure_capture.h"
+#include "platform/stack_room.h"
 #include "platform/thread.h"
 #include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
@@ -289,9 +291,23 @@ class MeetingRows : public VariableRows {
 std::unique_ptr<VariableItem> EvaluateAt(const std::string& text, int32_t x) {
   EquationItem formula;
   formula.SetEquation(text);
+  // A parse refused for the thread's stack would give an empty value and fail nothing.
+  EXPECT_EQ(formula.error, 0) << text;
   XNumber number;
   number = x;
   return formula.CalcValue("x", number);
+}
+
+// A thread stack that leaves `room` bytes below the thread's first frame. The
+// system takes the thread-local storage from the stack: a few KiB, but under the
+// thread sanitizer several hundred, and a thread that asks less than that gets
+// about 128 KiB of room.
+size_t StackBytesWithRoom(size_t room) {
+  size_t found = SIZE_MAX;
+  platform::Thread probe;
+  if (!probe.Start([&found] { found = platform::StackRoomBytes(); }, 0)) return room;
+  probe.Join();
+  return probe.StackBytes() > found ? room + (probe.StackBytes() - found) : room;
 }
 
 std::string ValueText(const VariableItem* item) {
@@ -393,6 +409,8 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
   // The plotting thread evaluates each sample with a failure capture: runaway
   // recursion, a built-in's failure and a division by zero fail the sample
   // with their own text, show no box, write no report line and stop no run.
+  // A small stack keeps the recursion short.
+  const size_t stackBytes = StackBytesWithRoom(512 * 1024);
   Run("function down(number n) { return down(n + 1) + 1; }\ndone = 1;");
   struct Case {
     const char* formula;
@@ -413,7 +431,7 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
           const platform::ScopedFailureCapture scope(capture);
           value = EvaluateAt(c.formula, c.x);
         },
-        512 * 1024));
+        stackBytes));
     plotting.Join();
     EXPECT_TRUE(capture.Failed()) << c.formula;
     EXPECT_NE(capture.Text().find(c.text), std::string::npos) << c.formula << ": " << capture.Text();
