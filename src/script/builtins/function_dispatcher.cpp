@@ -126,11 +126,6 @@ class FirstArgumentGiven final : public BuiltinCall {
   bool given_ = false;
 };
 
-// The value of a built-in's machine road for the number x.
-MachineNumber MachineValue(const MachineBuiltin& machine, const MachineNumber& x) {
-  return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, machine.value(x.AsDouble())};
-}
-
 // A built-in of one argument with a road on machine numbers: its value for
 // a machine-number argument is held, without a record; any other argument
 // goes to its branch. False, with nothing evaluated, where the road does
@@ -145,7 +140,7 @@ bool RunMachineBuiltin(BuiltinCall& call, HeldResult& held, BuiltinResult& resul
   int32_t tokenPosition = 0;
   std::unique_ptr<VariableItem> argument;
   if (call.EvaluateMachine(0, x, tokenPosition, argument)) {
-    held.number = MachineValue(*machine, x);
+    held.number = machine->value(x);
     held.tokenPosition = 0;
     held.set = true;
     return true;
@@ -163,7 +158,7 @@ bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineAr
   const OperationScope operation;
   MachineNumber x;
   if (!road.answers() || !argument.Evaluate(x)) return false;
-  out = MachineValue(road, x);
+  out = road.value(x);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "number/number_record.h"
 #include "number/routines/hyperbolic.h"
 #include "number/routines/trigonometric.h"
+#include "runtime/run_control.h"
 #include "script/builtins/aggregates.h"
 #include "script/expr/equation_element.h"
 #include "script/values/variable_array.h"
@@ -129,12 +130,31 @@ double ArcCosineOf(double x) { return std::acos(x); }
 double ArcTangentOf(double x) { return std::atan(x); }
 double ArcCotangentOf(double x) { return 2 * std::atan(1.0) - std::atan(x); }
 
-constexpr MachineBuiltin kSineInDoubles{&routines::SineCosineInDoubles, &SineOf};
-constexpr MachineBuiltin kCosineInDoubles{&routines::SineCosineInDoubles, &CosineOf};
-constexpr MachineBuiltin kArcSineInDoubles{&routines::SineCosineInDoubles, &ArcSineOf};
-constexpr MachineBuiltin kArcCosineInDoubles{&routines::SineCosineInDoubles, &ArcCosineOf};
-constexpr MachineBuiltin kArcTangentInDoubles{&routines::SineCosineInDoubles, &ArcTangentOf};
-constexpr MachineBuiltin kArcCotangentInDoubles{&routines::SineCosineInDoubles, &ArcCotangentOf};
+// The double f(x as a double).
+template <double (*f)(double)>
+MachineNumber InDoubles(const MachineNumber& x) {
+  return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, f(x.AsDouble())};
+}
+
+// abs keeps the kind and width of its number and negates one below zero as
+// the number model does: the least integer of a width stays itself, -0.0 and
+// a NaN stay as they are.
+MachineNumber AbsoluteOf(const MachineNumber& x) {
+  MachineNumber value = x;
+  if (x.kind == __xnIntNumber ? x.integer < 0 : x.real < 0) value.Negate();
+  return value;
+}
+
+// While the run is being stopped the number model's comparison answers no.
+bool NotStopping() { return !RunStopRequested(); }
+
+constexpr MachineBuiltin kSineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&SineOf>};
+constexpr MachineBuiltin kCosineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&CosineOf>};
+constexpr MachineBuiltin kArcSineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcSineOf>};
+constexpr MachineBuiltin kArcCosineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcCosineOf>};
+constexpr MachineBuiltin kArcTangentInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcTangentOf>};
+constexpr MachineBuiltin kArcCotangentInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcCotangentOf>};
+constexpr MachineBuiltin kAbsolute{&NotStopping, &AbsoluteOf};
 
 }  // namespace
 
@@ -145,6 +165,7 @@ const MachineBuiltin* MachineBuiltinOf(std::string_view name) {
   if (name == "arccos") return &kArcCosineInDoubles;
   if (name == "arctan") return &kArcTangentInDoubles;
   if (name == "arccotan") return &kArcCotangentInDoubles;
+  if (name == "abs") return &kAbsolute;
   return nullptr;
 }
 

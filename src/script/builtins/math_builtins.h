@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "script/builtins/builtin_call.h"
+#include "script/values/machine_number.h"
 
 namespace orbenta {
 
@@ -26,11 +27,11 @@ void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result);
 
 // The road of a built-in of one argument on a machine number, where it has
 // one: while `answers` says so (by the settings of the operation under way,
-// whatever the number), its branch's value for the number x is the double
-// value(x as a double), and the branch reports nothing.
+// whatever the number), its branch's value for the machine number x is
+// value(x), and the branch reports nothing.
 struct MachineBuiltin {
   bool (*answers)() = nullptr;
-  double (*value)(double) = nullptr;
+  MachineNumber (*value)(const MachineNumber& x) = nullptr;
 };
 // The road of the name; null for a name without one.
 const MachineBuiltin* MachineBuiltinOf(std::string_view name);

@@ -452,21 +452,15 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
     if (only.GetOperatorCode() != 0) return {};
-    const CompiledOperand& form = compiled->operands.front();
     if (HoldsMachineNumbers() && !Tracing()) {
-      // A machine number straight from the compiled operand; the signs are
-      // the element's negate mark alone.
-      if (form.kind == OperandForm::kMachineLiteral) {
-        MachineNumber number = form.literal;
-        if (form.negate) number.Negate();
-        return EvalValue::Held(number, nullptr, form.literalToken);
-      }
-      VariableTable::NumberEntry entry;
-      if (form.kind == OperandForm::kVariable &&
-          PeekVariableNumber(expression, form.id, only.name, entry) == VariableTable::Access::kDone &&
-          entry.ownName) {
-        if (form.negate) entry.number.Negate();
-        return EvalValue::Held(entry.number, &only.name, entry.tokenPosition);
+      // A machine number straight from the compiled operand (the signs are
+      // the element's negate mark alone), or a call of a built-in on its
+      // machine road.
+      MachineValue value;
+      if (FetchLoneOperand(expression, *compiled, value) ||
+          (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
+           RunMachineList(expression, *compiled, value))) {
+        return EvalValue::Held(value.number, value.name, value.tokenPosition);
       }
     }
     Operand operand;

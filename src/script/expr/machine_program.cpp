@@ -57,7 +57,7 @@ class ProgramArgument final : public MachineArgument {
 
   bool Evaluate(MachineNumber& number) override {
     MachineValue value;
-    if (!RunMachineList(expression_, list_, value)) return false;
+    if (!FetchLoneOperand(expression_, list_, value) && !RunMachineList(expression_, list_, value)) return false;
     number = value.number;
     return true;
   }
@@ -277,6 +277,27 @@ class MachineRun {
 };
 
 }  // namespace
+
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+  if (list.operands.size() != 1) return false;
+  const CompiledOperand& operand = list.operands.front();
+  if (operand.kind == OperandForm::kMachineLiteral) {
+    out.number = operand.literal;
+    out.name = nullptr;
+    out.tokenPosition = operand.literalToken;
+  } else if (operand.kind == OperandForm::kVariable) {
+    const EquationElement& element = *list.list->items->front();
+    VariableTable::NumberEntry entry;
+    if (PeekVariableNumber(expression, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+    out.number = entry.number;
+    out.name = &element.name;
+    out.tokenPosition = entry.tokenPosition;
+  } else {
+    return false;
+  }
+  if (operand.negate) out.number.Negate();
+  return true;
+}
 
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
   // The machine numbers stay what they are while the run is stopped: the

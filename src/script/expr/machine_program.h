@@ -28,4 +28,10 @@ struct MachineValue {
 // Not while the trace log is written: the program writes no lines.
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
 
+// A list of one literal or one variable that holds a machine number: true
+// with `out` its value straight from the compiled operand, its signs
+// applied, as the reduction would give it; false, with nothing read, for any
+// other list. The caller has looked at the stop and the stack's room.
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out);
+
 }  // namespace orbenta
