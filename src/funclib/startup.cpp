@@ -16,6 +16,7 @@
 #include "platform/bounded_read.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/processor.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/file_helpers.h"
 #include "runtime/number_text.h"
@@ -99,10 +100,8 @@ bool XFuncLib::Init(bool /*flag*/) {
   threads.StartThreads(threadOptions);
   GlobalTraceLog().Init(workers + 3);
 
-  int32_t packages = 0;
-  int32_t cores = 0;
-  int32_t logical = 0;
-  if (GetProcessorTopology(packages, cores, logical) && logical > 0) SetLogicalProcessorCount(logical);
+  // Only the count: packages and cores are read where they are shown.
+  SetLogicalProcessorCount(platform::OnlineProcessorCount());
 
   if (app.programFolder.empty()) app.programFolder = platform::ProgramFolder();
 

@@ -52,12 +52,12 @@ bool IsCpuFolderName(const std::string& name) {
   return true;
 }
 
+}  // namespace
+
 int32_t OnlineProcessorCount() {
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int32_t>(online) : 1;
 }
-
-}  // namespace
 
 ProcessorTopology ReadProcessorTopology(const std::filesystem::path& cpuFolder) {
   std::set<long long> packages;

@@ -13,6 +13,12 @@ struct ProcessorTopology {
   int32_t logical = 1;
 };
 
+// The logical processors online, as the system counts them from its list of
+// online processors (one file); at least 1. Where the kernel's CPU folder is
+// shown it is the logical count of ReadProcessorTopology, which opens three
+// files a processor.
+int32_t OnlineProcessorCount();
+
 // Counts packages (distinct physical_package_id), cores (distinct package and
 // core_id pairs) and logical processors from the kernel's CPU folder. Each
 // count is at least 1: where the folder is hidden (containers), the online

@@ -14,6 +14,8 @@
 #include "funclib/kernel_road.h"
 #include "number/library_numbers.h"
 #include "platform/folders.h"
+#include "platform/processor.h"
+#include "runtime/system_info.h"
 #include "settings/language_item.h"
 #include "settings/library_constants.h"
 #include "support/recording_message_boxes.h"
@@ -300,6 +302,20 @@ TEST_F(LibraryStartup, ASecondStartReplacesWithoutDuplicating) {
   EXPECT_EQ(Layout(*firstPi), "3.14");  // a reader's copy stays valid
   EXPECT_NE(library->DigitProducts(), nullptr);
   EXPECT_EQ(library->threads.poolStarted, 1);
+}
+
+// The start counts the logical processors that the throttle and the division
+// divide work by: the online processors, as the full topology counts them.
+TEST_F(LibraryStartup, TheStartCountsTheLogicalProcessorsOnline) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  const int32_t previous = LogicalProcessorCount();
+  SetLogicalProcessorCount(1000);
+  auto library = Start();
+  const int32_t counted = LogicalProcessorCount();
+  SetLogicalProcessorCount(previous);
+  EXPECT_EQ(counted, platform::OnlineProcessorCount());
+  EXPECT_EQ(counted, platform::ReadProcessorTopology().logical);
 }
 
 // The run's digit base comes from the settings at the start of a run; every
