@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "settings/app_context.h"
@@ -23,9 +24,10 @@ namespace orbenta::bench {
 // Assumed clock of the processor in MHz: known, so operation frames refresh rarely.
 inline constexpr int32_t kProcessorMhz = 3000;
 
-// A new library with its digit-product table, published as the process's one.
-// It lives as long as the process.
+// A new library with its digit-product table and the digit loops, published
+// as the process's one. It lives as long as the process.
 inline XFuncLib& NewPublishedLibrary() {
+  digit_loops::Install();
   auto* library = new XFuncLib();
   library->BuildDigitProductTable();
   SetFuncLibInstance(library);

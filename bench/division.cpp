@@ -24,6 +24,7 @@
 
 #include "bench_support.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 
 #ifdef ORBENTA_HAVE_MPFR
@@ -58,6 +59,7 @@ const Operands& OperandsOf(int64_t digits) {
 
 orbenta::XFuncLib& Library() {
   static orbenta::XFuncLib* library = [] {
+    orbenta::digit_loops::Install();
     auto* made = new orbenta::XFuncLib();
     orbenta::SetFuncLibInstance(made);
     return made;

@@ -26,6 +26,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
 #include "runtime/cpu_throttle.h"
@@ -49,6 +50,7 @@ std::unique_ptr<orbenta::XFuncLib>& CurrentLibrary() {
 }
 
 void NewLibrary() {
+  orbenta::digit_loops::Install();
   auto made = std::make_unique<orbenta::XFuncLib>();
   made->BuildDigitProductTable();
   orbenta::SetFuncLibInstance(made.get());

@@ -4,8 +4,11 @@
 // (digit searches, series, the binomial and Newton roots), the second road
 // beside the kernels. An operation's front calls them when its road is the
 // digit loops, and where the kernels give no answer: a number whose exponent
-// does not fit in 64 bits, an argument where a function has no value. Each
-// takes the operands as the front leaves them. Not part of the library's
+// does not fit in 64 bits, an argument where a function has no value. They
+// lie above the library and reach it through this interface, which the
+// engine start-up (and every test and benchmark program) installs. Each entry
+// takes the operands as the front leaves them; none installed, an operation
+// that needs them is refused (CalculationRefused). Not part of the library's
 // interface.
 
 #include <cstdint>
@@ -21,54 +24,54 @@ class OperationFrame;
 class XFuncLib;
 struct PowerCarry;
 
-namespace digit_loops {
+class DigitLoops {
+ public:
+  virtual ~DigitLoops() = default;
 
-// The root of x > 0 of degree d (degreeValue: d with its exponent applied;
-// n its value when it is an integer) to `precision` fraction digits: numbers
-// scaled by a power of the base, degrees that are powers of the base, the
-// quick root mode, a fractional degree as a power, the binomial and Newton
-// methods, then one digit at a time.
-std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                   const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
-                                   int16_t resume, int32_t flags);
+  // The root of x > 0 of degree d (degreeValue: d with its exponent applied;
+  // n its value when it is an integer) to `precision` fraction digits.
+  virtual std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
+                                             const ExtNumber& degreeValue, bool integerDegree, int32_t n,
+                                             int32_t precision, int16_t resume, int32_t flags) const = 0;
 
-// The logarithm of x > 0 to the base b > 0, b not 1, to `precision` fraction
-// digits (the working copies are the loops' to align and cut): operands with
-// exponents as logarithms to the digit base, divided; bases and numbers below
-// 1 through their reciprocals; then one digit at a time. `frame` is the
-// front's, which shows the loops' stages and progress.
-std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, std::unique_ptr<ExtNumber> x,
-                                    std::unique_ptr<ExtNumber> b, int32_t precision, int16_t resume, int32_t flags);
+  // The logarithm of x > 0 to the base b > 0, b not 1, to `precision`
+  // fraction digits; the working copies are the loops' to align and cut.
+  // `frame` is the front's, which shows the loops' stages and progress.
+  virtual std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, std::unique_ptr<ExtNumber> x,
+                                              std::unique_ptr<ExtNumber> b, int32_t precision, int16_t resume,
+                                              int32_t flags) const = 0;
 
-// The plain case of a division, a dividend and a whole divisor both positive
-// without exponent or exact fraction, in a mode of DivideMode: the integer
-// digits of the quotient, then, for the quotient, P' = working + the
-// dividend's fraction digits (+ the digits by which the divisor is longer)
-// fraction digits, else the remainder. dividendLength is the caller's integer
-// digit count, for the progress. nullopt when the run was stopped.
-std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library, funclib_detail::DivideSteps& steps,
-                                                      const ExtNumber& dividend, const ExtNumber& divisor,
-                                                      int32_t baseCode, int32_t mode, int32_t working,
-                                                      uint64_t dividendLength, int64_t total);
+  // The plain case of a division (both positive, a whole divisor, no exponent
+  // or exact fraction) in a mode of DivideMode. nullopt when the run was
+  // stopped.
+  virtual std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library,
+                                                                funclib_detail::DivideSteps& steps,
+                                                                const ExtNumber& dividend, const ExtNumber& divisor,
+                                                                int32_t baseCode, int32_t mode, int32_t working,
+                                                                uint64_t dividendLength, int64_t total) const = 0;
 
-// b^count for a whole count >= 2 (b and e = count without exponent parts or
-// exact fractions): e's base-100 digits when QuickCalc asks for them, shares
-// of the product on the workers, squaring (QuickDegree) or one product per
-// step, each cut as the settings say. Null when the run was stopped.
-std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
-                                        const ExtNumber& e, int32_t count, int32_t flags);
+  // b^count for a whole count >= 2, b and e = count without exponent parts or
+  // exact fractions. Null when the run was stopped.
+  virtual std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                                  const ExtNumber& e, int32_t count, int32_t flags) const = 0;
 
-// b^e for a positive fractional exponent, neither number with exponent parts:
-// the power of e's integer part times the roots b^(1 / base^i) raised to e's
-// fraction digits. With a carry, the power of the leading fraction digits
-// passed in is reused and the new one handed out.
-std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
-                                           const ExtNumber& e, int32_t flags, PowerCarry* carry);
-// b^e for a fractional exponent when b has exponent parts (e has none): b^m
-// times the root of b^F of degree base^k, for e = m + F / base^k; a negative
-// e gives the reciprocal.
-std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
-                                                        int32_t flags);
+  // b^e for a positive fractional exponent, neither number with exponent
+  // parts; with a carry, the power of the leading fraction digits passed in
+  // is reused and the new one handed out.
+  virtual std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                                     const ExtNumber& e, int32_t flags, PowerCarry* carry) const = 0;
 
-}  // namespace digit_loops
+  // b^e for a fractional exponent when b has exponent parts (e has none).
+  virtual std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b,
+                                                                  const ExtNumber& e, int32_t flags) const = 0;
+};
+
+// Installs the digit loops for every library of the process (null: none) and
+// answers the ones installed before.
+const DigitLoops* InstallDigitLoops(const DigitLoops* loops) noexcept;
+
+// The installed digit loops. None installed raises CalculationRefused,
+// naming the operation that needed them.
+const DigitLoops& InstalledDigitLoops(const char* operation);
+
 }  // namespace orbenta

@@ -338,7 +338,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   std::optional<PlainQuotient> plain =
       KernelRoadOn() && divisor->rightL == 0
           ? KernelQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, total)
-          : digit_loops::Quotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
+          : InstalledDigitLoops("A division")
+                .Quotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);

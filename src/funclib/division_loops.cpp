@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "funclib/digit_loops.h"
+#include "funclib/loop_functions.h"
 #include "funclib/division_internal.h"
 #include "funclib/operation_support.h"
 #include "funclib/quotient_digit_search.h"

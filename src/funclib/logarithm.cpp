@@ -138,7 +138,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
     }
   }
 
-  return digit_loops::Logarifm(*this, frame, std::move(x), std::move(b), precision, resume, flags);
+  return InstalledDigitLoops("A logarithm")
+      .Logarifm(*this, frame, std::move(x), std::move(b), precision, resume, flags);
 }
 
 }  // namespace orbenta

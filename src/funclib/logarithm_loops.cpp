@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "funclib/digit_loops.h"
+#include "funclib/loop_functions.h"
 #include "funclib/logarithm_digits.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"

@@ -407,7 +407,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
       return Exponent(b.get(), e.get(), 0, nullptr, flags);
     }
     if (negativeBase && negativeExponent) return PowerError(*this, *b, *e, kMessageNegativeFractionalPower);
-    return digit_loops::RootedPowerWithExponentParts(*this, *b, *e, flags);
+    return InstalledDigitLoops("A power").RootedPowerWithExponentParts(*this, *b, *e, flags);
   }
 
   // Exponent parts of an integer power: the power of the digits, then the
@@ -468,7 +468,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
       const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
       return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry), operation->DivExact);
     }
-    return digit_loops::FractionalPower(*this, frame, *b, *e, flags, carry);
+    return InstalledDigitLoops("A power").FractionalPower(*this, frame, *b, *e, flags, carry);
   }
 
   // An integer power of a number without exponent parts.
@@ -491,7 +491,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     return std::move(*power);
   }
 
-  return digit_loops::IntegerPower(*this, frame, *b, *e, *count, flags);
+  return InstalledDigitLoops("A power").IntegerPower(*this, frame, *b, *e, *count, flags);
 }
 
 }  // namespace orbenta

@@ -171,7 +171,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     }
   }
 
-  return digit_loops::Radical(*this, x, d, *degreeValue, integerDegree, n, precision, resume, flags);
+  return InstalledDigitLoops("A root")
+      .Radical(*this, x, d, *degreeValue, integerDegree, n, precision, resume, flags);
 }
 
 }  // namespace orbenta

@@ -1,5 +1,6 @@
 // Shared main of the Qt test executables (app, and later editor, graph, options): one offscreen
-// QApplication for the whole process, and, as for every test, fresh data and configuration folders.
+// QApplication for the whole process, and, as for every test, fresh data and configuration folders and
+// the library's digit loops.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "funclib/loop_functions.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  orbenta::digit_loops::Install();
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));
   // Windows the tests close must not end anything.

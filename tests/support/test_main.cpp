@@ -1,13 +1,14 @@
 // Shared main of every test executable: each run gets its own data and
 // configuration folders, so no test reads or writes the user's real settings,
-// and the number core's calculation errors reach the application's reporter
-// as the engine start-up would install it.
+// the number core's calculation errors reach the application's reporter and
+// the library has its digit loops, as the engine start-up would install them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "funclib/loop_functions.h"
 #include "script/expr/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
 #include "support/temp_dir.h"
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   orbenta::InstallCalculationErrorSink(&orbenta::ApplicationErrorReporter());
+  orbenta::digit_loops::Install();
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "kernel/memory.h"
@@ -128,6 +129,9 @@ bool InitCalculationEngine() {
   // calculation errors and warnings of the number core go to the reporter.
   InstallFunctionDispatcher();
   InstallCalculationErrorSink(&ApplicationErrorReporter());
+  // The digit loops: the road the method settings choose, and what the
+  // kernels leave (exponents beyond 64 bits, arguments without a value).
+  digit_loops::Install();
   // A number kernel that runs out of memory ends the calculation as every
   // other allocation does.
   kernel::InstallMemoryFunctions(&ThrowOutOfMemory);

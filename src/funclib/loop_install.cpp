@@ -1,0 +1,52 @@
+// The digit loops behind the library's DigitLoops interface.
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "funclib/digit_loops.h"
+#include "funclib/loop_functions.h"
+
+namespace orbenta::digit_loops {
+
+namespace {
+
+class Loops final : public DigitLoops {
+ public:
+  std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
+                                     const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
+                                     int16_t resume, int32_t flags) const override {
+    return digit_loops::Radical(library, x, d, degreeValue, integerDegree, n, precision, resume, flags);
+  }
+  std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, std::unique_ptr<ExtNumber> x,
+                                      std::unique_ptr<ExtNumber> b, int32_t precision, int16_t resume,
+                                      int32_t flags) const override {
+    return digit_loops::Logarifm(library, frame, std::move(x), std::move(b), precision, resume, flags);
+  }
+  std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library, funclib_detail::DivideSteps& steps,
+                                                        const ExtNumber& dividend, const ExtNumber& divisor,
+                                                        int32_t baseCode, int32_t mode, int32_t working,
+                                                        uint64_t dividendLength, int64_t total) const override {
+    return digit_loops::Quotient(library, steps, dividend, divisor, baseCode, mode, working, dividendLength, total);
+  }
+  std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                          const ExtNumber& e, int32_t count, int32_t flags) const override {
+    return digit_loops::IntegerPower(library, frame, b, e, count, flags);
+  }
+  std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                             const ExtNumber& e, int32_t flags, PowerCarry* carry) const override {
+    return digit_loops::FractionalPower(library, frame, b, e, flags, carry);
+  }
+  std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
+                                                          int32_t flags) const override {
+    return digit_loops::RootedPowerWithExponentParts(library, b, e, flags);
+  }
+};
+
+constinit const Loops kLoops;
+
+}  // namespace
+
+void Install() { InstallDigitLoops(&kLoops); }
+
+}  // namespace orbenta::digit_loops
