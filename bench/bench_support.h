@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "settings/app_context.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "digit_loops/loops.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 
 #ifdef ORBENTA_HAVE_MPFR

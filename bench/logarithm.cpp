@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "digit_loops/loops.h"
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
-#include "funclib/loop_functions.h"
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
 #include "runtime/cpu_throttle.h"

@@ -5,8 +5,9 @@
 // beside the kernels. An operation's front calls them when its road is the
 // digit loops, and where the kernels give no answer: a number whose exponent
 // does not fit in 64 bits, an argument where a function has no value. They
-// lie above the library and reach it through this interface, which the
-// engine start-up (and every test and benchmark program) installs. Each entry
+// lie in a library of their own above this one (digit_loops/loops.h), which
+// the library reaches only through this interface, installed by the engine
+// start-up (and by every test and benchmark program). Each entry
 // takes the operands as the front leaves them; none installed, an operation
 // that needs them is refused (CalculationRefused). Not part of the library's
 // interface.

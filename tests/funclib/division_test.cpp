@@ -7,9 +7,9 @@
 #include <random>
 #include <thread>
 
+#include "digit_loops/quotient_digit_search.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
-#include "funclib/quotient_digit_search.h"
 #include "runtime/system_info.h"
 
 namespace orbenta::test {

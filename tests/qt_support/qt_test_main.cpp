@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "script/expr/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
 #include "support/temp_dir.h"

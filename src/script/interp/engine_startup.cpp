@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "kernel/memory.h"

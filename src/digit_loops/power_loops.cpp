@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"

@@ -1,11 +1,12 @@
 // The digit loops behind the library's DigitLoops interface.
 
+#include "digit_loops/loops.h"
+
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "funclib/digit_loops.h"
-#include "funclib/loop_functions.h"
 
 namespace orbenta::digit_loops {
 

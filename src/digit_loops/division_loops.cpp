@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
+#include "digit_loops/quotient_digit_search.h"
 #include "funclib/division_internal.h"
 #include "funclib/operation_support.h"
-#include "funclib/quotient_digit_search.h"
 #include "funclib/xfunclib.h"
 #include "runtime/trace_log.h"
 

@@ -5,7 +5,7 @@
 // where b^(1 / B^i) is the root of degree B^i that the root driver finds and
 // the root cache keeps, so that the next digit of an exponent costs one root.
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"

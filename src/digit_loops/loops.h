@@ -1,8 +1,10 @@
 #pragma once
 
-// The digit loops, one function per loop that an operation's front calls
+// The digit loops of the long operations, a library of their own above the
+// library (funclib): one function per loop, which an operation's front calls
 // through the installed DigitLoops (funclib/digit_loops.h). Each takes the
-// operands as the front leaves them.
+// operands as the front leaves them and computes with the library's own
+// operations.
 
 #include <cstdint>
 #include <memory>

@@ -9,12 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "funclib/loop_functions.h"
+#include "digit_loops/loops.h"
 #include "funclib/logarithm_digits.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
 #include "funclib/root_digits.h"
+#include "funclib/root_internal.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 
@@ -31,6 +32,7 @@ using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
 using funclib_detail::WithoutExponent;
+using root_detail::TraceStep;
 
 namespace {
 
@@ -48,10 +50,6 @@ constexpr int kEstimateDigits = 24;
 // beyond the precision: every fraction digit multiplies up to base - 1 roots,
 // each cut toward zero, and their errors must stay below the last digit.
 constexpr int32_t kDigitGuardDigits = funclib_detail::kRootGuardDigits;
-
-void TraceStep(const char* text) {
-  if (TraceOn()) Trace(text);
-}
 
 // ln |x| from its leading digits, their place and its exponent, in doubles;
 // never overflows, whatever the digit count. x is not zero.
