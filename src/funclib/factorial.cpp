@@ -6,6 +6,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/kernel_road.h"
 #include "funclib/result_size.h"
+#include "funclib/xfunclib.h"
 #include "kernel/factorial.h"
 #include "runtime/run_control.h"
 

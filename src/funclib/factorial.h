@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 
 namespace orbenta {
+
+class XFuncLib;
 
 // x! of an extreme number (of the first integer at or above x); x ≤ 1
 // gives 1. A stopped run gives the product so far; a factorial beyond the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "extnum/exponent_value.h"
+#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 

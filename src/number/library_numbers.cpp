@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "funclib/xfunclib.h"
 #include "settings/library_constants.h"
 
 namespace orbenta {

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
 
 // The numbers of a list built-in, one per argument, in argument order.
 using NumberList = std::vector<std::unique_ptr<XNumber>>;

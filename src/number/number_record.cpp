@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "extnum/ext_number.h"
+#include "funclib/xfunclib.h"
 #include "number/number_internal.h"
 #include "number/routines/rounding.h"
 #include "runtime/number_text.h"

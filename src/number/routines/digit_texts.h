@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 
 namespace orbenta {

@@ -13,11 +13,13 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/factorial.h"
-#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
+
 namespace routines {
 
 // 1 · 2 · … · c for the first integer c at or above x; 1 for x ≤ 1.

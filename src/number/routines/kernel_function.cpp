@@ -5,6 +5,7 @@
 
 #include "funclib/operation_frame.h"
 #include "funclib/real_road.h"
+#include "funclib/xfunclib.h"
 
 namespace orbenta::routines {
 

@@ -7,11 +7,14 @@
 #include <memory>
 #include <optional>
 
-#include "funclib/xfunclib.h"
 #include "kernel/real_functions.h"
 #include "number/number_record.h"
 
-namespace orbenta::routines {
+namespace orbenta {
+
+class XFuncLib;
+
+namespace routines {
 
 // f(x) on the kernels for a value of the number model, as an extreme number
 // with `setting` fraction digits, or x's own precision of `kind` (as
@@ -22,4 +25,5 @@ namespace orbenta::routines {
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
                                                        int32_t kind, int32_t setting, int32_t frameOperation);
 
-}  // namespace orbenta::routines
+}  // namespace routines
+}  // namespace orbenta

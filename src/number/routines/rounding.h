@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
+
 namespace routines {
 
 // Rounding. Round keeps x's kind: n fraction digits, or

@@ -14,11 +14,12 @@
 #include <span>
 
 #include "funclib/worker_pool.h"
-#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
 
 // The job data of a list reduction on the workers (parallel_reductions.cpp):
 // the pair a worker adds or multiplies (jobs 6 and 8), and its partial

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "funclib/xfunclib.h"
 #include "number/number_record.h"
 #include "script/builtins/builtin_call.h"
 
@@ -18,6 +17,7 @@ namespace orbenta {
 class EquationItem;
 class VariableArray;
 class VariableItem;
+class XFuncLib;
 
 // The formula's values for the variable `name` from `from` in steps of `step`
 // while below `to`: count = (to - from) / step truncated toward zero, each x
