@@ -608,13 +608,14 @@ bool EquationItem::CalcInto(XVariable& target) {
 std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
   EvalValue value = EvaluateExpression(*this);
   // A stop leaves the record empty, as CalcInto leaves it. A value read from
-  // a variable carries the variable's name, which the record keeps: the
-  // name's text lives with the function, which may go before the caller is
-  // done with the value.
-  if (held != nullptr && value.held && value.name == nullptr && !RunStopRequested()) {
+  // a variable carries the variable's name, as the record would: the kept
+  // text of it, since the name's text lives with the function, which may go
+  // before the caller is done with the value.
+  if (held != nullptr && value.held && !RunStopRequested()) {
     held->set = true;
     held->number = value.number;
     held->tokenPosition = value.tokenPosition;
+    held->name = value.name != nullptr ? &InternedName(*value.name) : nullptr;
     return nullptr;
   }
   auto result = std::make_unique<XVariable>();

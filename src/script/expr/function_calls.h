@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "script/values/machine_number.h"
@@ -29,12 +30,14 @@ class MachineArgument {
 };
 
 // The value of a user function's `return` handed back as a machine number
-// without a record: a computed number (a variable's value carries its name
-// and goes in a record), with the token position its record would carry.
+// without a record, with the token position and the name its record would
+// carry: a variable's value carries the variable's name, kept for the life
+// of the process (the function's own text of it may go first).
 struct HeldResult {
   bool set = false;
   MachineNumber number;
   int32_t tokenPosition = 0;
+  const std::string* name = nullptr;
 };
 
 class FunctionCaller {

@@ -119,7 +119,11 @@ bool EvalValue::Machine(MachineNumber& out) const {
 }
 
 EvalValue EvalValue::Copy() const {
-  if (held) return Held(number, name, tokenPosition);
+  if (held) {
+    EvalValue copy = Held(number, name, tokenPosition);
+    copy.nameOnRecordOnly = nameOnRecordOnly;
+    return copy;
+  }
   if (!item) return {};
   // A copy reads its source as non-const: a value carrying the missing-number
   // mark gives up its number, as every copy of it does.
@@ -130,7 +134,9 @@ std::unique_ptr<VariableItem> EvalValue::TakeItem() {
   if (!held) return std::move(item);
   held = false;
   // What VariableItem::Copy makes of an item holding this number: a number
-  // value carrying the token position, and the variable's name on both.
+  // value carrying the token position, and the variable's name on both (a
+  // function's returned value: on the value alone, as on the item made of
+  // the function's result).
   auto made = std::make_unique<VariableItem>();
   made->value = std::make_unique<XVariable>();
   made->value->number = std::make_unique<XNumber>();
@@ -138,7 +144,7 @@ std::unique_ptr<VariableItem> EvalValue::TakeItem() {
   made->value->tokenPosition = tokenPosition;
   if (name != nullptr) {
     made->value->name = *name;
-    made->name = *name;
+    if (!nameOnRecordOnly) made->name = *name;
   }
   return made;
 }
@@ -249,7 +255,8 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
           HeldResult result;
           std::unique_ptr<VariableItem> item;
           if (expression.CallFunctionHeld(element, result, item)) {
-            value = EvalValue::Held(result.number, nullptr, result.tokenPosition);
+            value = EvalValue::Held(result.number, result.name, result.tokenPosition);
+            value.nameOnRecordOnly = result.name != nullptr;
           } else if (item) {
             value = EvalValue::Of(std::move(item));
           } else {
@@ -413,9 +420,11 @@ void StoreArrayElement(EquationItem& expression, const EquationElement& target, 
 }
 
 // A held number set at the tuple of an array that holds it: the element is
-// made from it directly, as TakeElement(value.Copy().TakeItem()) leaves it.
+// made from it directly, as TakeElement(value.Copy().TakeItem()) leaves it;
+// an element names its value and itself alike, so a name on the value alone
+// goes the item's way.
 void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const EvalValue& value) {
-  if (value.held) {
+  if (value.held && !value.nameOnRecordOnly) {
     array.SetNumberAt(array.LinearOffset(tuple), value.number, value.name, value.tokenPosition);
     return;
   }

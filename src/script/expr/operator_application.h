@@ -40,6 +40,9 @@ struct OperandsFound {
 // and the value's token position.
 struct EvalValue {
   bool held = false;
+  // The name is the value record's alone, not the item's: a variable's value
+  // a user function handed back.
+  bool nameOnRecordOnly = false;
   MachineNumber number;
   const std::string* name = nullptr;  // the variable's name; null for a computed value or a literal
   int32_t tokenPosition = 0;

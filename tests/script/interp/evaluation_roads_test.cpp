@@ -282,6 +282,20 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       " print(one(ar), one(ar[1]), one(ar[0]), gettype(one(m2)), one(\"lit\"), one(toextnumber(3)));",
       "function one(number p) { return p; } print(one(-u)); print(1);",
       "function one(number p) { p = p + 1; return p; } r = one(a); r2 = one(-r); print(r, r2, a);",
+      // values a function hands back: a parameter's, a global's, a local's, signed, in a block, through another
+      // call, of every kind; stored into elements, variables and indexes, used as operands and as statements
+      "function rv(number p) { return p; } function rg() { return gv; } function rn(number p) { return -p; }"
+      " function rb(number p) { return (p); } function rr(number p) { return rv(p); } function rl(number p) { lv = p;"
+      " return lv; } gv = top; e1[0] = rv(top); e1[1] = rv(low); e1[2] = rv(d); e1[3] = rv(huge); e1[4] = rg();"
+      " e1[5] = rn(a); e1[6] = rb(e); e1[7] = rr(b); e1[8] = rv(t); e1[9] = rv(x); e1[10] = rv(q); e1[11] = rl(n);"
+      " e1[12] = rv(wide); e1[13] = rv(-low); e1[14] = rl(big) + 0; e1[rv(15)] = rr(rg());"
+      " print(e1[0], e1[1], e1[2], e1[3], e1[4], e1[5], e1[6], e1[7], e1[8], e1[9], e1[10], e1[11], e1[12], e1[13]);",
+      "function rv(number p) { return p; } function rl(number p) { lv = p; return lv; } k1 = rv(top); k2 = -rv(low);"
+      " k3 = rl(d); k4 = rv(nosuch); k5 = rv(e1); e1[0] = 1; k6 = rv(e1); k7 = rv(u) + rv(t); k8 = rv(x) * 2;"
+      " k9 = rv(q) + rl(q); mx[1][rv(1)] = rv(a); mx[rl(0)][0] = rl(e); k10 = (rv(b)); k11 = rv(rv(rv(c)));"
+      " print(k1, k2, k3, gettype(k4), gettype(k5), k6[0], k7, k8, k9, mx[1][1], mx[0][0], k10, k11);"
+      " print(rv(top) + rv(top), rv(low) - 1, -rv(low), rl(huge) * 2, rv(d) / rv(c), !rv(c), s9 = rv(a), s9);"
+      " rv(a); rl(b); print(rv(top), rl(wide), rv(t), rv(x), rv(q));",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
