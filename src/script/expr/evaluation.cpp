@@ -25,6 +25,7 @@
 #include "runtime/cpu_throttle.h"
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
+#include "runtime/slot_buffer.h"
 #include "script/expr/expression_trace.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/equation_item.h"
@@ -52,73 +53,6 @@ inline void Trace(const char* text) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (__builtin_expect(trace.Enabled(), 0)) trace.Write(text);
 }
-
-// A vector the reductions of one thread lend each other: a statement
-// evaluated again and again reuses the storage of the one before.
-template <class T>
-class LentVector {
- public:
-  LentVector() {
-    std::vector<std::vector<T>>& pool = Pool();
-    if (!pool.empty()) {
-      vector_ = std::move(pool.back());
-      pool.pop_back();
-    }
-  }
-  ~LentVector() {
-    vector_.clear();
-    std::vector<std::vector<T>>& pool = Pool();
-    if (pool.size() < kKept) pool.push_back(std::move(vector_));
-  }
-  LentVector(const LentVector&) = delete;
-  LentVector& operator=(const LentVector&) = delete;
-
-  std::vector<T>& operator*() { return vector_; }
-  const std::vector<T>& operator*() const { return vector_; }
-  std::vector<T>* operator->() { return &vector_; }
-  const std::vector<T>* operator->() const { return &vector_; }
-  T& operator[](size_t i) { return vector_[i]; }
-  const T& operator[](size_t i) const { return vector_[i]; }
-
- private:
-  // Enough for the nesting of ordinary expressions; deeper levels allocate.
-  static constexpr size_t kKept = 64;
-  static std::vector<std::vector<T>>& Pool() {
-    thread_local std::vector<std::vector<T>> pool;
-    return pool;
-  }
-  std::vector<T> vector_;
-};
-
-// The slots of a reduction: a few on the stack, more lent by the thread's pool.
-template <class T, size_t kInPlace>
-class SlotBuffer {
- public:
-  explicit SlotBuffer(size_t size) : size_(size) {
-    if (size <= kInPlace) {
-      data_ = std::launder(reinterpret_cast<T*>(inPlace_));
-      std::uninitialized_value_construct_n(data_, size);
-    } else {
-      lent_.emplace();
-      (*lent_)->resize(size);
-      data_ = (*lent_)->data();
-    }
-  }
-  ~SlotBuffer() {
-    if (!lent_) std::destroy_n(data_, size_);
-  }
-  SlotBuffer(const SlotBuffer&) = delete;
-  SlotBuffer& operator=(const SlotBuffer&) = delete;
-
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-
- private:
-  alignas(T) unsigned char inPlace_[kInPlace * sizeof(T)];
-  T* data_ = nullptr;
-  size_t size_;
-  std::optional<LentVector<T>> lent_;
-};
 
 bool IsOperand(const EquationElement& element) { return element.kind != kElementOperator; }
 

@@ -13,6 +13,7 @@
 #include "funclib/calculation_refused.h"
 #include "platform/failure_capture.h"
 #include "platform/stack_room.h"
+#include "runtime/slot_buffer.h"
 #include "script/builtins/math_builtins.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
@@ -235,12 +236,8 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
   };
   // A few arguments stand on the stack; more take a vector.
   constexpr size_t kArgumentsInPlace = 4;
-  std::array<Argument, kArgumentsInPlace> argumentsInPlace;
-  std::vector<Argument> moreArguments;
-  const auto count = static_cast<size_t>(std::max(call.Count(), 0));
-  if (count > kArgumentsInPlace) moreArguments.resize(count);
-  const std::span<Argument> arguments =
-      count > kArgumentsInPlace ? std::span<Argument>(moreArguments) : std::span<Argument>(argumentsInPlace.data(), count);
+  SlotBuffer<Argument, kArgumentsInPlace> argumentSlots(static_cast<size_t>(std::max(call.Count(), 0)));
+  const std::span<Argument> arguments = argumentSlots.Items();
   for (size_t i = 0; i < arguments.size(); ++i) {
     Argument& argument = arguments[i];
     argument.machine = call.EvaluateMachine(static_cast<int32_t>(i), argument.number, argument.tokenPosition,
@@ -260,12 +257,12 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
       std::all_of(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(parameters),
                   [](const Argument& argument) { return argument.machine; });
   if (numbersOnly) {
-    std::array<VariableTable::NumberBinding, kArgumentsInPlace> bindings;
+    SlotBuffer<VariableTable::NumberBinding, kArgumentsInPlace> bindings(parameters);
     for (size_t j = 0; j < parameters; ++j) {
       bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
                                                  arguments[j].number, arguments[j].tokenPosition};
     }
-    function.params.BindNumbers(std::span(bindings.data(), parameters), function.spareParams);
+    function.params.BindNumbers(bindings.Items(), function.spareParams);
   }
   std::unique_ptr<VariableItem> empty;
   for (size_t j = 0; j < parameters && !numbersOnly; ++j) {
