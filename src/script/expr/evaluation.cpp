@@ -532,6 +532,18 @@ bool AssignValue(EvalValue& value, XVariable& target) {
   return true;
 }
 
+// The kept text of a variable's name a function's value carries back: the
+// name met last on this thread is at hand, the text deciding.
+const std::string* KeptNameOf(const std::string& name) {
+  thread_local const std::string* lastName = nullptr;
+  thread_local const std::string* lastKept = nullptr;
+  if (&name != lastName || *lastKept != name) {
+    lastKept = &InternedName(name);
+    lastName = &name;
+  }
+  return lastKept;
+}
+
 }  // namespace
 
 bool EquationItem::CalcInto(XVariable& target) {
@@ -549,7 +561,7 @@ std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
     held->set = true;
     held->number = value.number;
     held->tokenPosition = value.tokenPosition;
-    held->name = value.name != nullptr ? &InternedName(*value.name) : nullptr;
+    held->name = value.name != nullptr ? KeptNameOf(*value.name) : nullptr;
     return nullptr;
   }
   auto result = std::make_unique<XVariable>();
