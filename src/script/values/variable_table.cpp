@@ -140,16 +140,21 @@ std::size_t VariableTable::IndexOf(const char* name) const {
   return kNone;
 }
 
-std::size_t VariableTable::IndexOfId(NameId id) const {
-  if (index_) {
-    const auto found = index_->idPositions.find(id);
-    return found == index_->idPositions.end() ? kNone : found->second;
-  }
+// Every lookup by id starts here: the walk of a short table runs inline, a
+// long table's index out of line.
+inline std::size_t VariableTable::IndexOfId(NameId id) const {
+  if (index_) [[unlikely]] return IndexedPositionOf(id);
+  const NameId* ids = ids_.data();
   const std::size_t count = ids_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (ids_[i] == id) return i;
+    if (ids[i] == id) return i;
   }
   return kNone;
+}
+
+std::size_t VariableTable::IndexedPositionOf(NameId id) const {
+  const auto found = index_->idPositions.find(id);
+  return found == index_->idPositions.end() ? kNone : found->second;
 }
 
 VariableItem* VariableTable::Search(const char* name) const {

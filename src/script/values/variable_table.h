@@ -213,6 +213,7 @@ class VariableTable : public CXAllocator {
   // has the id; kNone when none. Called with mutex_ held.
   std::size_t IndexOf(const char* name) const;
   std::size_t IndexOfId(NameId id) const;
+  std::size_t IndexedPositionOf(NameId id) const;  // IndexOfId's lookup in index_
   // The entry at a position with its pending store applied (see pending_).
   // Called with mutex_ held.
   VariableItem& Settled(std::size_t position) const;

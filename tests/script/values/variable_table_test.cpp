@@ -249,6 +249,26 @@ TEST_F(VariableTables, ReadersSeeWholeArraysWhileTheScriptThreadStoresElements) 
   EXPECT_EQ(TextOf(*table.Find(id)->array->GetElementAt(0)->value), std::to_string(kRounds));
 }
 
+// Short tables are walked, long ones indexed: the first, a middle and the
+// last entry are found by the id of their name either way, an absent one not.
+TEST_F(VariableTables, NumbersAreFoundByTheIdOfTheirNameInShortAndLongTables) {
+  for (const int count : {1, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    VariableTable table;
+    const auto nameOf = [](int i) { return "by_id_" + std::to_string(i); };
+    for (int i = 0; i < count; ++i) table.AddAndSetNumber(nameOf(i).c_str(), MachineNumber::Int(i * 3), 0);
+    for (const int i : {0, count / 2, count - 1}) {
+      const std::string name = nameOf(i);
+      VariableTable::NumberEntry entry;
+      ASSERT_EQ(table.PeekNumber(InternName(name), name, entry), VariableTable::Access::kDone) << name;
+      EXPECT_EQ(entry.number.integer, i * 3) << name;
+    }
+    const std::string absent = nameOf(count);
+    VariableTable::NumberEntry entry;
+    EXPECT_EQ(table.PeekNumber(InternName(absent), absent, entry), VariableTable::Access::kAbsent);
+  }
+}
+
 TEST_F(VariableTables, TablesOfTheSameNamesAndKindsInTheSameOrderShowOneShape) {
   // A function's parameters bound again at the next call show the shape
   // they showed before; another order, another name or another kind of item
