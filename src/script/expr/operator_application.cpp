@@ -341,7 +341,7 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
 // Grows the array, keeping its elements, until it holds the tuple (of as
 // many indexes as it has dimensions); no size ever shrinks. False, with the
 // array as it was, when it cannot have that many elements.
-bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
+[[gnu::noinline]] bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
   const std::vector<int32_t>& current = array.Sizes();
   bool grows = false;
   for (size_t i = 0; i < current.size(); ++i) {
@@ -393,7 +393,12 @@ bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& n
   const auto setInPlace = [&](VariableArray& array) {
     // The long way reports an array of other dimensions or one that cannot
     // grow so far.
-    if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !GrowToHold(array, tuple)) return false;
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;
+    // Most stores fall inside every size: only the others grow the array.
+    const int32_t* sizes = array.Sizes().data();
+    bool inside = true;
+    for (size_t i = 0; i < tuple.size(); ++i) inside &= tuple[i] < sizes[i];
+    if (!inside && !GrowToHold(array, tuple)) return false;
     set(array);
     return true;
   };
