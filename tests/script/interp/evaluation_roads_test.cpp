@@ -244,6 +244,15 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "z[3] = 1; z[4294967296] = 2; print(z[3]);",
       "z[1] = 1; print(z[2147483647 + 1]);",
       "z[1] = 5; print(z[1.9], z[d], z[-0.5]);",
+      // element stores at the last element, one beyond it, further beyond, into every dimension's edge
+      "eg[4] = 1; eg[4] = 2; eg[5] = 3; eg[3] = eg[5] + eg[4]; eg[9] = d; eg[0] = top; eg[9] = eg[9] * 2;"
+      " m4[1][1] = 1; m4[1][1] = 2; m4[1][2] = 3; m4[2][0] = 4; m4[0][3] = 5; m4[2][3] = m4[1][2] + 1;"
+      " print(eg[0], eg[3], eg[4], eg[5], eg[8], eg[9], m4[1][1], m4[1][2], m4[2][0], m4[0][3], m4[2][3], m4[0][0]);",
+      "eg[2] = 1; eg[-1] = 5; print(eg[2]);",
+      "eg[2] = 1; k = -3; eg[k + 1] = 5; print(eg[2], k);",
+      "eg[2] = 1; eg[2147483647] = 5; print(eg[2]);",
+      "eg[2] = 1; eg[2147483646] = 5; print(eg[2]);",
+      "m4[1][1] = 1; m4[1][-1] = 2; m4[1] = 3; print(m4[1][1]);",
       // indexes whose variables a group's later items, texts, formulas or absent names hold
       "gr[0] = 1; gr[1] = 2; ff = \"t\"; print(gr[(1, ff)], gr[(1, nosuch)], gr[(0, 2)], gr[(a - 2, b)]);"
       " gr[(1, ff)] = 5; gr[(0, nosuch)] = 6; gr[(1, y4 + 1)] = 7; print(gr[0], gr[1]);",
