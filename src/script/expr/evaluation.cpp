@@ -482,17 +482,22 @@ bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& lis
   if (e.size() != 5 || !e[0] || !e[1] || !e[2] || !e[3] || !e[4]) return false;
   const EquationElement& target = *e[0];
   const EquationElement& added = *e[4];
+  // Most statements of five elements add no text literal: asked first, and
+  // of a number held alone without making its record.
+  MachineNumber number;
+  int32_t tokenPosition = 0;
+  if (added.kind != kElementLiteral || added.value.Machine(number, tokenPosition)) return false;
+  const VariableItem* literal = added.value.get();
+  if (literal == nullptr || literal->kind != kItemValue || !literal->value || literal->value->kind != kValueText ||
+      !literal->value->text) {
+    return false;
+  }
   const auto isOperator = [](const EquationElement& element, int32_t code) {
     return element.kind == kElementOperator && element.codes.size() == 1 && element.codes.front() == code;
   };
   if (target.kind != kElementVariable || target.name.empty() || target.negate != 0 ||
       !isOperator(*e[1], kOperatorAssign) || e[2]->kind != kElementVariable || e[2]->name != target.name ||
       e[2]->negate != 0 || !isOperator(*e[3], kOperatorAdd) || added.negate != 0 || RunStopRequested()) {
-    return false;
-  }
-  const VariableItem* literal = added.kind == kElementLiteral ? added.value.get() : nullptr;
-  if (literal == nullptr || literal->kind != kItemValue || !literal->value || literal->value->kind != kValueText ||
-      !literal->value->text) {
     return false;
   }
   const CompiledExpression* form = &list == expression.elements.Built() ? expression.FormForEvaluation() : nullptr;
