@@ -68,6 +68,17 @@ std::unique_ptr<ExtNumber> FractionalPower(XFuncLib& library, OperationFrame& fr
 std::unique_ptr<ExtNumber> RootedPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
                                                         int32_t flags);
 
+// The root digit by digit, each candidate judged through the binomial
+// expansion of (r·B + d)^n (the quick root mode's binomial method); the
+// degree an integer of at least 2, `precision` fraction digits, truncated.
+std::unique_ptr<ExtNumber> QuickRadical(XFuncLib& library, const ExtNumber* radicand, const ExtNumber* degree,
+                                        int32_t precision);
+// Newton's iteration for the root, at most `iterations` times, each iterate
+// cut to RadExact fraction digits; it ends early once an iteration changes
+// nothing.
+std::unique_ptr<ExtNumber> FastRadical(XFuncLib& library, const ExtNumber* number, const ExtNumber* degree,
+                                       int32_t iterations);
+
 // Installs these loops as the process's digit loops (InstallDigitLoops).
 void Install();
 

@@ -189,11 +189,11 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   if (options.QuickRadical) {
     if (options.AlternateRootIndex == kAlternateRootBinomial) {
       TraceStep("XFuncLib: Radical: QuickRadical");
-      return library.QuickRadical(&x, &degreeValue, p, resume);
+      return QuickRadical(library, &x, &degreeValue, p);
     }
     if (options.AlternateRootIndex == kAlternateRootNewton) {
       TraceStep("XFuncLib: Radical: FastRadical");
-      return library.FastRadical(&x, &degreeValue, options.FastRootIndex, resume);
+      return FastRadical(library, &x, &degreeValue, options.FastRootIndex);
     }
   }
 

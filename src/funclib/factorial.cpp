@@ -1,11 +1,17 @@
 #include "funclib/factorial.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "extnum/ext_number_operation.h"
+#include "extnum/normal_form.h"
 #include "funclib/kernel_road.h"
+#include "funclib/operation_support.h"
 #include "funclib/result_size.h"
+#include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"
 #include "kernel/factorial.h"
 #include "runtime/run_control.h"
@@ -45,6 +51,26 @@ std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
     product = std::move(next);
   } while (!RunStopRequested() && library.numberOps->Compare(counter.get(), &x) == kExtLess);
   return product;
+}
+
+std::unique_ptr<ExtNumber> XFuncLib::MultinomialExt(const WorkerArgs* list, const ExtNumber* total) {
+  if (list == nullptr) throw std::bad_alloc();
+  const ExtNumber& all = funclib_detail::RequireOperand(total);
+  const ExtNumberOperation& ops = *numberOps;
+  const funclib_detail::RunPoll run;
+  std::unique_ptr<ExtNumber> q = ops.FromInt(1, all.DigitCapacity);
+  const size_t count = std::min<size_t>(static_cast<size_t>(list->count), list->operands.size());
+  for (size_t i = 0; i < count; ++i) {
+    const std::unique_ptr<ExtNumber> factorial = ExtFactorial(*this, funclib_detail::RequireOperand(list->operands[i]));
+    if (!factorial || run.StopRequested()) return nullptr;
+    q = Multiplication(q.get(), factorial.get(), OpFlagNoCut);
+    if (!q) return nullptr;
+  }
+  const std::unique_ptr<ExtNumber> whole = ExtFactorial(*this, all);
+  if (!whole || run.StopRequested()) return nullptr;
+  std::unique_ptr<ExtNumber> result = Divide(whole.get(), q.get(), 0, OpFlagNone, kDivideQuotient);
+  if (result) DelNulls(result.get());
+  return result;
 }
 
 }  // namespace orbenta

@@ -255,7 +255,7 @@ class XFuncLib : public LangWindow, public RunValues {
   std::unique_ptr<ExtNumber> ToRadixDigits(const ExtNumber* number, const ExtNumber* radix,
                                            std::vector<std::unique_ptr<ExtNumber>>& digits);
 
-  // ---- Roots (root.cpp, root_digits.cpp, alternate_roots.cpp) ---------------------
+  // ---- Roots (root.cpp, root_digits.cpp) ------------------------------------------
 
   // The degree-th root of number to `precision` fraction digits (0: RadExact;
   // twice as many for a number below 1), truncated. A negative degree gives
@@ -269,16 +269,8 @@ class XFuncLib : public LangWindow, public RunValues {
   // One digit of a root (root_digits.h): on the calling thread, or on the
   // reserved root workers of the record. True on every return.
   bool toRadical(DigitArgs& args);
-  // The root digit by digit, each candidate judged through the binomial
-  // expansion; `precision` fraction digits, truncated.
-  std::unique_ptr<ExtNumber> QuickRadical(const ExtNumber* radicand, const ExtNumber* degree, int32_t precision,
-                                          int16_t unused = 0);
-  // Newton's iteration for the root, at most `iterations` times, each iterate
-  // cut to RadExact fraction digits; it ends early once an iteration changes
-  // nothing.
-  std::unique_ptr<ExtNumber> FastRadical(const ExtNumber* number, const ExtNumber* degree, int32_t iterations,
-                                         int16_t unused = 0);
-  // total! / (list[0]! × list[1]! × ...) for the list's count entries.
+  // total! / (list[0]! × list[1]! × ...) for the list's count entries
+  // (factorial.cpp).
   std::unique_ptr<ExtNumber> MultinomialExt(const WorkerArgs* list, const ExtNumber* total);
 
   // ---- Logarithms (logarithm.cpp, logarithm_digits.cpp) -------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "digit_loops/loops.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/root_digits.h"
@@ -294,10 +295,12 @@ TEST_F(Root, BinomialRootsGiveTheirDigits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number) + " degree " + c.degree);
-    EXPECT_EQ(Layout(library_.QuickRadical(Num(c.number).get(), Num(c.degree).get(), c.precision)), c.root);
+    EXPECT_EQ(Layout(digit_loops::QuickRadical(library_, Num(c.number).get(), Num(c.degree).get(), c.precision)),
+              c.root);
   }
   // Base 16: the same digits as the digit-by-digit root.
-  EXPECT_EQ(Layout(library_.QuickRadical(Num("101", kDigitCapacity16).get(), DecimalToRecord("2", 1).get(), 24)),
+  EXPECT_EQ(Layout(digit_loops::QuickRadical(library_, Num("101", kDigitCapacity16).get(),
+                                             DecimalToRecord("2", 1).get(), 24)),
             "10.07FE00FF606FAC41CA8C8A24");
 }
 
@@ -316,8 +319,8 @@ TEST_F(Root, TheDriverTakesTheChosenMethod) {
 TEST_F(Root, NewtonIteratesAFixedNumberOfTimesUnlessSettled) {
   App().options.RadExact = 10;
   App().options.DivExact = 10;
-  EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 3)), "1.4142156862");
-  EXPECT_EQ(Layout(library_.FastRadical(Num("2").get(), Num("2").get(), 1)), "1.5");
+  EXPECT_EQ(Layout(digit_loops::FastRadical(library_, Num("2").get(), Num("2").get(), 3)), "1.4142156862");
+  EXPECT_EQ(Layout(digit_loops::FastRadical(library_, Num("2").get(), Num("2").get(), 1)), "1.5");
 
   // 8 with degree 3 starts at 2 and stays there: the second iteration ends it.
   SpyLibrary spy;
@@ -326,7 +329,7 @@ TEST_F(Root, NewtonIteratesAFixedNumberOfTimesUnlessSettled) {
   App().options.DivExact = 10;
   int products = 0;
   spy.beforeMultiplication = [&] { ++products; };
-  EXPECT_EQ(Layout(spy.FastRadical(Num("8").get(), Num("3").get(), 100000)), "2");
+  EXPECT_EQ(Layout(digit_loops::FastRadical(spy, Num("8").get(), Num("3").get(), 100000)), "2");
   EXPECT_LT(products, 100);
 }
 

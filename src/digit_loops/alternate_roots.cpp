@@ -1,7 +1,6 @@
-// The two other ways to a root: the digit-by-digit root whose candidates are
-// judged through the binomial expansion of (r·B + d)^n (QuickRadical), and
-// Newton's iteration (FastRadical); with the multinomial coefficient and the
-// factorial that the binomial terms take.
+// The two other ways to a root on the digit loops: the digit-by-digit root
+// whose candidates are judged through the binomial expansion of (r·B + d)^n
+// (QuickRadical), and Newton's iteration (FastRadical).
 
 #include <algorithm>
 #include <optional>
@@ -10,26 +9,24 @@
 #include <span>
 #include <vector>
 
+#include "digit_loops/loops.h"
 #include "funclib/operation_support.h"
 #include "funclib/root_digits.h"
+#include "funclib/root_internal.h"
 #include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"
-#include "funclib/factorial.h"
 #include "runtime/arithmetic_helpers.h"
 
-namespace orbenta {
+namespace orbenta::digit_loops {
 
 using funclib_detail::RequireOperand;
 using funclib_detail::RunPoll;
 using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
+using root_detail::TraceStep;
 
 namespace {
-
-void TraceStep(const char* text) {
-  if (TraceOn()) Trace(text);
-}
 
 // The state of the binomial root: the root's digits so far, read as an
 // integer r, and the powers r^0 .. r^(n-1) with the coefficients C(n, k).
@@ -159,12 +156,12 @@ std::unique_ptr<ExtNumber> NextDividend(const ExtNumberOperation& ops, const Ext
 
 }  // namespace
 
-std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, const ExtNumber* degree,
-                                                  int32_t precision, int16_t /*unused*/) {
+std::unique_ptr<ExtNumber> QuickRadical(XFuncLib& library, const ExtNumber* radicand, const ExtNumber* degree,
+                                        int32_t precision) {
   if (TraceOn()) TraceOperands("XFuncLib: QuickRadical ([%], { % }) : init", radicand, degree);
   const ExtNumber& x = RequireOperand(radicand);
   const ExtNumber& d = RequireOperand(degree);
-  const ExtNumberOperation& ops = *numberOps;
+  const ExtNumberOperation& ops = *library.numberOps;
   const int32_t n = ops.ToInt(&d);
   if (n < 2) throw std::invalid_argument("QuickRadical: the degree must be an integer of at least 2");
   const int32_t code = x.DigitCapacity;
@@ -185,18 +182,18 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
   DigitArray rootFraction;
   TraceStep("XFuncLib: QuickRadical: init values 2");
   const int32_t fractionGroups = static_cast<int32_t>((fraction.size() + static_cast<size_t>(n) - 1) / n);
-  threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(groups.size()) + fractionGroups);
+  library.threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(groups.size()) + fractionGroups);
 
-  BinomialRoot root(*this, d, n, code);
+  BinomialRoot root(library, d, n, code);
   if (!root.MakeCoefficients()) return nullptr;
   std::unique_ptr<ExtNumber> remainder = ops.FromInt(0, code);
   for (size_t i = 0; i < groups.size(); ++i) {
     const std::unique_ptr<ExtNumber> dividend = NextDividend(ops, *remainder, groups[i], code);
     if (!root.SetRoot(rootInteger)) return nullptr;
-    const std::optional<int64_t> digit = ChooseBinomialDigit(*this, root, *dividend, base, remainder);
+    const std::optional<int64_t> digit = ChooseBinomialDigit(library, root, *dividend, base, remainder);
     if (!digit) return nullptr;
     rootInteger.push_back(ExtDigit(*digit));
-    threads.SetStackFrameField(kFrameProgress, static_cast<int32_t>(i));
+    library.threads.SetStackFrameField(kFrameProgress, static_cast<int32_t>(i));
   }
   TraceStep("XFuncLib: QuickRadical: finish calculating");
   TraceStep("XFuncLib: QuickRadical: del vars");
@@ -215,10 +212,10 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
       DigitArray all = rootInteger;
       all.insert(all.end(), rootFraction.begin(), rootFraction.end());
       if (!root.SetRoot(all)) return nullptr;
-      const std::optional<int64_t> digit = ChooseBinomialDigit(*this, root, *dividend, base, remainder);
+      const std::optional<int64_t> digit = ChooseBinomialDigit(library, root, *dividend, base, remainder);
       if (!digit) return nullptr;
       rootFraction.push_back(ExtDigit(*digit));
-      threads.SetStackFrameField(kFrameProgress, i + integerGroups);
+      library.threads.SetStackFrameField(kFrameProgress, i + integerGroups);
     }
   }
   TraceStep("XFuncLib: QuickRadical: finish calculation 2");
@@ -226,34 +223,34 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickRadical(const ExtNumber* radicand, con
   return ops.FromParts(rootInteger, rootFraction, 1, code);
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const ExtNumber* degree, int32_t iterations,
-                                                 int16_t /*unused*/) {
-  const OperationScope operation(*this);
+std::unique_ptr<ExtNumber> FastRadical(XFuncLib& library, const ExtNumber* number, const ExtNumber* degree,
+                                       int32_t iterations) {
+  const OperationScope operation(library);
   const ExtNumber& a = RequireOperand(number);
   const ExtNumber& n = RequireOperand(degree);
-  const ExtNumberOperation& ops = *numberOps;
+  const ExtNumberOperation& ops = *library.numberOps;
   const int32_t code = a.DigitCapacity;
-  threads.SetStackFrameField(kFrameTotal, iterations);
+  library.threads.SetStackFrameField(kFrameTotal, iterations);
 
   const int32_t start = std::max(CountFittingTerms(ops.ToInt(&a), ops.ToInt(&n)), 2);
   std::unique_ptr<ExtNumber> x = ops.FromInt(start, code);
   const std::unique_ptr<ExtNumber> one = ops.FromInt(1, code);
-  const std::unique_ptr<ExtNumber> lower = Subtraction(&n, one.get());
+  const std::unique_ptr<ExtNumber> lower = library.Subtraction(&n, one.get());
   if (!lower) return nullptr;
   const int32_t divExact = operation->DivExact;
   for (int32_t i = 0; i < iterations; ++i) {
-    std::unique_ptr<ExtNumber> t = Multiplication(lower.get(), x.get(), OpFlagNone);
+    std::unique_ptr<ExtNumber> t = library.Multiplication(lower.get(), x.get(), OpFlagNone);
     if (!t) return nullptr;
-    const std::unique_ptr<ExtNumber> p = Exponent(x.get(), lower.get(), 0, nullptr, OpFlagNone);
+    const std::unique_ptr<ExtNumber> p = library.Exponent(x.get(), lower.get(), 0, nullptr, OpFlagNone);
     if (!p) return nullptr;
-    const std::unique_ptr<ExtNumber> q = Divide(&a, p.get(), divExact, OpFlagNone, kDivideQuotient);
+    const std::unique_ptr<ExtNumber> q = library.Divide(&a, p.get(), divExact, OpFlagNone, kDivideQuotient);
     if (!q) return nullptr;
-    t = Summation(t.get(), q.get(), OpFlagNone);
+    t = library.Summation(t.get(), q.get(), OpFlagNone);
     if (!t) return nullptr;
-    t = Divide(t.get(), &n, divExact, OpFlagNone, kDivideQuotient);
+    t = library.Divide(t.get(), &n, divExact, OpFlagNone, kDivideQuotient);
     if (!t) return nullptr;
     ops.TruncateFraction(t.get(), static_cast<uint64_t>(std::max(operation->RadExact, 0)));
-    threads.SetStackFrameField(kFrameProgress, i);
+    library.threads.SetStackFrameField(kFrameProgress, i);
     // An iteration that changes nothing would change nothing again.
     const bool settled = ops.Compare(t.get(), x.get()) == kExtEqual;
     x = std::move(t);
@@ -262,24 +259,4 @@ std::unique_ptr<ExtNumber> XFuncLib::FastRadical(const ExtNumber* number, const 
   return x;
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::MultinomialExt(const WorkerArgs* list, const ExtNumber* total) {
-  if (list == nullptr) throw std::bad_alloc();
-  const ExtNumber& all = RequireOperand(total);
-  const ExtNumberOperation& ops = *numberOps;
-  const RunPoll run;
-  std::unique_ptr<ExtNumber> q = ops.FromInt(1, all.DigitCapacity);
-  const size_t count = std::min<size_t>(static_cast<size_t>(list->count), list->operands.size());
-  for (size_t i = 0; i < count; ++i) {
-    const std::unique_ptr<ExtNumber> factorial = ExtFactorial(*this, RequireOperand(list->operands[i]));
-    if (!factorial || run.StopRequested()) return nullptr;
-    q = Multiplication(q.get(), factorial.get(), OpFlagNoCut);
-    if (!q) return nullptr;
-  }
-  const std::unique_ptr<ExtNumber> whole = ExtFactorial(*this, all);
-  if (!whole || run.StopRequested()) return nullptr;
-  std::unique_ptr<ExtNumber> result = Divide(whole.get(), q.get(), 0, OpFlagNone, kDivideQuotient);
-  if (result) DelNulls(result.get());
-  return result;
-}
-
-}  // namespace orbenta
+}  // namespace orbenta::digit_loops
