@@ -255,6 +255,9 @@ class ExtNumber : public CXAllocator {
   std::unique_ptr<ExtNumberSource> source;
 };
 
+// A list of extreme numbers, one owned number per item.
+using ExtNumberList = std::vector<std::unique_ptr<ExtNumber>>;
+
 // Releases the number and empties the reference.
 void ReleaseExtNumber(std::unique_ptr<ExtNumber>& number) noexcept;
 

@@ -7,8 +7,12 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
+#include "funclib/operation_codes.h"
 #include "funclib/operation_frame.h"
-#include "funclib/xfunclib.h"
+
+namespace orbenta {
+class XFuncLib;
+}  // namespace orbenta
 
 namespace orbenta::funclib_detail {
 

@@ -7,6 +7,7 @@
 
 #include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
+#include "funclib/xfunclib.h"
 #include "platform/clock.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/system_info.h"

@@ -17,9 +17,13 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/operation_context.h"
+#include "funclib/operation_codes.h"
 #include "funclib/operation_frame.h"
-#include "funclib/xfunclib.h"
 #include "runtime/run_control.h"
+
+namespace orbenta {
+class XFuncLib;
+}  // namespace orbenta
 
 namespace orbenta::funclib_detail {
 

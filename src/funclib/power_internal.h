@@ -8,7 +8,10 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/operation_frame.h"
-#include "funclib/xfunclib.h"
+
+namespace orbenta {
+class XFuncLib;
+}  // namespace orbenta
 
 namespace orbenta::power_detail {
 

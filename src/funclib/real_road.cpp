@@ -9,6 +9,7 @@
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
+#include "funclib/xfunclib.h"
 #include "kernel/natural.h"
 #include "kernel/stoppable_call.h"
 #include "kernel/thresholds.h"

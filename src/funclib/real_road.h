@@ -11,8 +11,11 @@
 #include <optional>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "kernel/real_functions.h"
+
+namespace orbenta {
+class XFuncLib;
+}  // namespace orbenta
 
 namespace orbenta::funclib_detail {
 

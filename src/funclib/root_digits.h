@@ -17,6 +17,7 @@
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
+#include "funclib/operation_codes.h"
 
 namespace orbenta {
 

@@ -10,7 +10,9 @@
 // helpers), operation_support.cpp (stop/pause polling, refresh, result cut),
 // addition.cpp, subtraction.cpp, multiplication.cpp. Its thread services
 // (workers, stack monitor, operation stacks, root cache) are
-// funclib/library_threads.h, its tables funclib/library_tables.h. The long operations
+// funclib/library_threads.h, its tables funclib/library_tables.h, the codes
+// its operations take (flags, division modes, root methods, text positions)
+// funclib/operation_codes.h. The long operations
 // are fronts; their digit loops are funclib/digit_loops.h. What takes or
 // gives script numbers lies above, in the number layer: the constants as
 // script numbers and the operations on number values (number/library_numbers.h),
@@ -33,47 +35,12 @@
 #include "extnum/operation_context.h"
 #include "funclib/library_tables.h"
 #include "funclib/library_threads.h"
+#include "funclib/operation_codes.h"
 #include "funclib/root_cache.h"
 #include "settings/lang_window.h"
 #include "settings/library_constants.h"
 
 namespace orbenta {
-
-// The flags word of the long operations; bits may be combined.
-enum OperationFlags : int32_t {
-  OpFlagNone = 0,
-  OpFlagNoStageText = 1,      // the opening stage text is not set
-  OpFlagCutToOperands = 2,    // the result is cut to the longer operand fraction
-  OpFlagNoCut = 4,            // no precision-loss warning and no cut
-  OpFlagNoBasePowerPath = 8,  // read by the root driver only
-};
-
-// Positions of the library's texts in the language section "funclib" / "messages".
-enum FunclibMessageIndex : int32_t {
-  kMessagePowerCaption = 0,
-  kMessagePowerText = 1,
-  kMessageSummationPrecision = 2,
-  kMessageSubtractionPrecision = 3,
-  kMessageMultiplicationPrecision = 4,
-  kMessageDividePrecision = 5,
-  kMessageRadicalPrecision = 7,
-  kMessageQuickExponentPrecision = 14,
-  kMessageDivisionByZero = 8,
-  kMessagePowerOfZero = 15,               // 0 to a negative power
-  kMessagePowerTooLarge = 16,             // an exponent too large to compute the power
-  kMessageNegativeFractionalPower = 17,  // a negative number to a negative fractional power
-  kMessageEvenRootOfNegative = 18,  // an even root of a negative number
-  kMessageLogarithmBase = 19,       // a logarithm base of 0 or below, or 1
-  kMessageLogarithmOfZero = 20,     // the logarithm of 0 or of a negative number
-};
-
-// What XFuncLib::Divide answers; any other mode value means kDivideQuotient.
-enum DivideMode : int32_t {
-  kDivideQuotient = 0,          // a / b to the precision asked, truncated
-  kDivideRemainder = 1,         // the remainder of the integer quotient of |a| and |b|
-  kDivideKeepRemainder = 2,     // the integer quotient; the remainder goes to lastRemainder()
-  kDivideIntegerQuotient = 3,   // the integer quotient
-};
 
 // The power of the leading fraction digits of an exponent, handed from one
 // digit of a logarithm to the next, so that each new digit costs one root
@@ -89,9 +56,6 @@ struct PowerCarry {
   // Owns what `previous` points at when the logarithm's digit search set it.
   std::unique_ptr<ExtNumber> ownedPrevious;
 };
-// AlternateRootIndex: the method of the QuickRadical option.
-inline constexpr int32_t kAlternateRootBinomial = 0;  // QuickRadical
-inline constexpr int32_t kAlternateRootNewton = 1;    // FastRadical
 
 struct DigitArgs;
 struct WorkerArgs;
@@ -111,9 +75,6 @@ class DigitProductTable {
   int64_t base_;
   std::vector<int32_t> products_;  // row d holds d × e
 };
-
-// A list of extreme numbers, one owned number per item.
-using ExtNumberList = std::vector<std::unique_ptr<ExtNumber>>;
 
 // The library reads its texts from the language section "funclib" / "messages"
 // through its language mix-in. Its run values (digit base and road) are

@@ -13,11 +13,13 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
+
 namespace routines {
 
 // The count-th root of the product of the list; 0 for an empty list.

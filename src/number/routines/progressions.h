@@ -12,11 +12,13 @@
 #include <memory>
 
 #include "extnum/ext_number.h"
-#include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 
 namespace orbenta {
+
+class XFuncLib;
+
 namespace routines {
 
 // Progressions. Of list t0, t1, t2 (further items are not
