@@ -17,17 +17,13 @@
 
 namespace orbenta {
 
-using funclib_detail::FunclibText;
 using funclib_detail::HasExponent;
 using funclib_detail::MarkedExactFraction;
-using funclib_detail::NegatedIf;
 using funclib_detail::RequireOperand;
 using funclib_detail::RunPoll;
 using funclib_detail::SignedFractionDecimal;
-using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
-using funclib_detail::WithoutExponent;
 
 namespace {
 

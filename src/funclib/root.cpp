@@ -18,17 +18,13 @@
 
 namespace orbenta {
 
-using funclib_detail::FunclibText;
 using funclib_detail::HasExponent;
 using funclib_detail::QueueWarning;
 using funclib_detail::RequireOperand;
-using funclib_detail::RunPoll;
-using funclib_detail::Trace;
 using funclib_detail::TraceOn;
 using funclib_detail::TraceOperands;
 using root_detail::kRootWarningDigits;
 using root_detail::RootWarningValue;
-using root_detail::TraceStep;
 using root_detail::ZeroOf;
 
 namespace {
