@@ -20,6 +20,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 WORK, ORBENTA, REPEAT, TIMEOUT = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
@@ -112,6 +113,13 @@ def command(kind, path):
     return [PYTHON, path] if PYTHON else None
 
 
+def kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 def run(kind, name):
     """One start: (seconds, peak KiB, output), or (None, None, reason)."""
     path = os.path.join(WORK, f"s-{name}.{kind}")
@@ -128,13 +136,15 @@ def run(kind, name):
         start = time.monotonic()
         child = subprocess.Popen(timed, stdin=nothing, stdout=out, stderr=subprocess.DEVNULL, env=env,
                                  start_new_session=True)
-        try:
-            status = child.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            os.killpg(child.pid, signal.SIGKILL)
-            child.wait()
-            return None, None, f">{TIMEOUT:g}"
+        # A blocking wait sees the end at once; wait(timeout=...) polls in sleeps of up
+        # to 50 ms, which rounded every time up to its next poll.
+        timer = threading.Timer(TIMEOUT, kill_group, (child.pid,))
+        timer.start()
+        status = child.wait()
         seconds = time.monotonic() - start
+        timer.cancel()
+        if status == -signal.SIGKILL and seconds >= TIMEOUT:
+            return None, None, f">{TIMEOUT:g}"
     if status != 0:
         return None, None, f"failed({status})"
     peak = None
