@@ -155,8 +155,12 @@ class MachineRun {
     for (const CompiledList* index : facts.lists) {
       int32_t position = 0;
       if (index != nullptr) {
+        // A lone literal or variable (a[i], a[3]) gives its number without a run of its own.
         MachineValue value;
-        if (!RunMachineList(expression_, *index, value) || !value.number.FittingInt(position)) return false;
+        if (!(FetchLoneOperand(expression_, *index, value) || RunMachineList(expression_, *index, value)) ||
+            !value.number.FittingInt(position)) {
+          return false;
+        }
       }
       tuple[count++] = position;
     }

@@ -260,6 +260,13 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       " print(gy[1], gy[nosuch], gy[(1, fm)]); gy[fm] = 9; gy[(0, fm)] = 2; print(gy[0]);",
       "hz[2] = 5; k = 1; print(hz[(k + 1)], hz[((k) * 2)], hz[-(-k - 1)], hz[k + top - top + 1]); hz[(k) + 1] = 6;"
       " hz[k + x] = 1; print(hz[2], hz[6]);",
+      // indexes that are one literal or one variable alone, signed, of every kind
+      "zl[1] = 5; zl[3] = 4; k = -1; print(zl[-k], zl[1.5], zl[d], zl[-n], zl[x], zl[q], zl[t], zl[pi], zl[u]);"
+      " zl[-k] = 6; zl[d] = 7; zl[x] = 8; zl[q] = 9; zl[t] = 2; print(zl[0], zl[1], zl[2], zl[5], zl[12]);",
+      "zl[1] = 5; print(zl[nosuch]); zl[nosuch] = 3; print(zl[1]);",
+      "zl[1] = 5; k = -1; zl[k] = 3; print(zl[1]);",
+      "zl[1] = 5; print(zl[wide]); zl[huge] = 3; print(zl[1]);",
+      "zl[1] = 5; zm[2][1] = zl[1]; k = 2; zm[k][0] = 3; zm[-(-k)][k] = zm[k][1]; print(zm[2][1], zm[k][0], zm[2][2]);",
       // element stores into an array copied from another, and into a global array from inside a function
       "ca[0] = 1; ca[1] = 2; cb = ca; cb[1] = 7; cb[2] = cb[1] + 1; ca[1] = ca[1] * 3;"
       " print(ca[1], cb[1], cb[2], ca[2], gettype(cb), gettype(cb[2]));",
