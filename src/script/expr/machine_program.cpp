@@ -261,7 +261,7 @@ class MachineRun {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
     return StoreHeldElementInPlace(expression_, target.id, element.name, std::span<const int32_t>(tuple, count),
-                                   EvalValue::Held(value.number, value.name, value.tokenPosition));
+                                   value.number, value.name, value.tokenPosition);
   }
 
   // Whether a step has computed the register at the position: until then

@@ -338,37 +338,6 @@ void TakeCreatedWindow(EquationItem& expression, const std::string& name, const 
   if (window) AppendScriptWindow(*window, name);
 }
 
-// Grows the array, keeping its elements, until it holds the tuple (of as
-// many indexes as it has dimensions); no size ever shrinks. False, with the
-// array as it was, when it cannot have that many elements.
-[[gnu::noinline]] bool GrowToHold(VariableArray& array, std::span<const int32_t> tuple) {
-  const std::vector<int32_t>& current = array.Sizes();
-  bool grows = false;
-  for (size_t i = 0; i < current.size(); ++i) {
-    if (tuple[i] >= current[i]) {
-      // An index at the int range's end would need a size beyond it.
-      if (tuple[i] == std::numeric_limits<int32_t>::max()) return false;
-      grows = true;
-    }
-  }
-  if (!grows) return true;
-  // The new sizes: those of an array of a few dimensions (one that grows by
-  // an element at every store) take no allocation.
-  constexpr size_t kSizesInPlace = 8;
-  std::array<int32_t, kSizesInPlace> inPlace;
-  std::vector<int32_t> more;
-  if (current.size() > kSizesInPlace) more.resize(current.size());
-  const std::span<int32_t> sizes =
-      current.size() > kSizesInPlace ? std::span<int32_t>(more) : std::span<int32_t>(inPlace.data(), current.size());
-  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(current[i], tuple[i] + 1);
-  try {
-    array.ChangeSize(sizes, true);
-  } catch (const std::length_error&) {
-    return false;
-  }
-  return true;
-}
-
 // The index tuple of an assignment's target element; false when the indexes
 // give none (an error already set). A negative index is reported and ends
 // the statement.
@@ -393,12 +362,7 @@ bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& n
   const auto setInPlace = [&](VariableArray& array) {
     // The long way reports an array of other dimensions or one that cannot
     // grow so far.
-    if (array.Dimensions() != static_cast<int32_t>(tuple.size())) return false;
-    // Most stores fall inside every size: only the others grow the array.
-    const int32_t* sizes = array.Sizes().data();
-    bool inside = true;
-    for (size_t i = 0; i < tuple.size(); ++i) inside &= tuple[i] < sizes[i];
-    if (!inside && !GrowToHold(array, tuple)) return false;
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !array.GrowToHold(tuple)) return false;
     set(array);
     return true;
   };
@@ -439,9 +403,10 @@ void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const 
 }  // namespace
 
 bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
-                             std::span<const int32_t> tuple, const EvalValue& value) {
-  return SetElementInPlace(expression, id, name, tuple,
-                           [&](VariableArray& array) { SetHeldElement(array, tuple, value); });
+                             std::span<const int32_t> tuple, const MachineNumber& number,
+                             const std::string* valueName, int32_t tokenPosition) {
+  return HoldsMachineNumbers() && SetVariableElementNumber(expression, id, name, tuple, number, valueName,
+                                                           tokenPosition) == VariableTable::Access::kDone;
 }
 
 namespace {
@@ -493,7 +458,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
                        {name, std::to_string(array.Dimensions()), std::to_string(dimensions)});
       throw EvaluationAbandoned("array dimensions differ");
     }
-    if (!GrowToHold(array, tuple)) throw tooLarge();
+    if (!array.GrowToHold(tuple)) throw tooLarge();
     array.SetElement(value, tuple);
     expression.SetVariable(name, *found);
     return;

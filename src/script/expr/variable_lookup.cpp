@@ -202,6 +202,14 @@ VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, c
   return AccessVariable(expression, [&](VariableTable& table) { return table.ChangeArray(id, name, change); });
 }
 
+VariableTable::Access SetVariableElementNumber(EquationItem& expression, NameId id, const std::string& name,
+                                               std::span<const int32_t> tuple, const MachineNumber& number,
+                                               const std::string* valueName, int32_t tokenPosition) {
+  return AccessVariable(expression, [&](VariableTable& table) {
+    return table.SetElementNumber(id, name, tuple, number, valueName, tokenPosition);
+  });
+}
+
 std::unique_ptr<VariableItem> FindVariableById(const EquationItem& expression, NameId id, const std::string& name) {
   const LookupTables tables = TablesFor(expression.scope);
   for (VariableTable* table : tables.tables) {

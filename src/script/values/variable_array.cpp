@@ -3,6 +3,7 @@
 #include "script/values/variable_array.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <limits>
@@ -504,6 +505,50 @@ void VariableArray::SetNumberAt(int64_t offset, const MachineNumber& number, con
   element->value->tokenPosition = tokenPosition;
   element->value->name = names;
   element->name = std::move(names);
+}
+
+bool VariableArray::GrowToHold(std::span<const int32_t> tuple) {
+  bool grows = false;
+  for (size_t i = 0; i < sizes_.size(); ++i) {
+    if (tuple[i] >= sizes_[i]) {
+      // An index at the int range's end would need a size beyond it.
+      if (tuple[i] == std::numeric_limits<int32_t>::max()) return false;
+      grows = true;
+    }
+  }
+  if (!grows) return true;
+  // The new sizes: those of an array of a few dimensions (one that grows by
+  // an element at every store) take no allocation.
+  constexpr size_t kSizesInPlace = 8;
+  std::array<int32_t, kSizesInPlace> inPlace;
+  std::vector<int32_t> more;
+  if (sizes_.size() > kSizesInPlace) more.resize(sizes_.size());
+  const std::span<int32_t> sizes =
+      sizes_.size() > kSizesInPlace ? std::span<int32_t>(more) : std::span<int32_t>(inPlace.data(), sizes_.size());
+  for (size_t i = 0; i < sizes.size(); ++i) sizes[i] = std::max(sizes_[i], tuple[i] + 1);
+  try {
+    ChangeSize(sizes, true);
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number,
+                                     const std::string* name, int32_t tokenPosition) {
+  if (tuple.empty() || static_cast<int32_t>(tuple.size()) != dims_) return false;
+  // Most stores fall inside every size: only the others grow the array.
+  bool inside = true;
+  for (size_t i = 0; i < tuple.size(); ++i) {
+    if (tuple[i] < 0) return false;
+    inside &= tuple[i] < sizes_[i];
+  }
+  if (!inside && !GrowToHold(tuple)) return false;
+  // Inside every size the offset lies below the count, an int32.
+  int64_t offset = tuple[0];
+  for (size_t i = 1; i < tuple.size(); ++i) offset = offset * sizes_[i] + tuple[i];
+  SetNumberAt(offset, number, name, tokenPosition);
+  return true;
 }
 
 bool VariableArray::HasElement(int64_t offset) const {

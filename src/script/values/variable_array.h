@@ -109,6 +109,18 @@ class VariableArray : public CXAllocator {
   // changes nothing.
   void SetNumberAt(int64_t offset, const MachineNumber& number, const std::string* name, int32_t tokenPosition);
 
+  // Grows the array, keeping its elements, until it holds the tuple (of as
+  // many indexes as it has dimensions, none negative); no size ever
+  // shrinks. False, with the array as it was, when it cannot have that many
+  // elements.
+  bool GrowToHold(std::span<const int32_t> tuple);
+  // SetNumberAt at the tuple, the array grown first to hold it (GrowToHold).
+  // False, with nothing changed, for a tuple of another count of indexes than
+  // the array has dimensions, a negative index, or a tuple the array cannot
+  // grow to hold.
+  bool SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number, const std::string* name,
+                        int32_t tokenPosition);
+
   // Whether an element is set at the offset.
   bool HasElement(int64_t offset) const;
   // The item stored at an offset; null when the element is absent, outside,

@@ -604,8 +604,8 @@ VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<cons
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
-                                                 FunctionRef<bool(VariableArray&)> change) {
+template <typename Change>
+VariableTable::Access VariableTable::ChangeArrayWith(NameId id, const std::string& name, Change change) {
   std::lock_guard lock(mutex_);
   VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
@@ -617,6 +617,19 @@ VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& n
   KeepName(entry->alias, name);
   KeepName(entry->name, name);
   return Access::kDone;
+}
+
+VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
+                                                 FunctionRef<bool(VariableArray&)> change) {
+  return ChangeArrayWith(id, name, change);
+}
+
+VariableTable::Access VariableTable::SetElementNumber(NameId id, const std::string& name,
+                                                      std::span<const int32_t> tuple, const MachineNumber& number,
+                                                      const std::string* valueName, int32_t tokenPosition) {
+  return ChangeArrayWith(id, name, [&](VariableArray& array) {
+    return array.SetNumberHolding(tuple, number, valueName, tokenPosition);
+  });
 }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry, NameId id) {

@@ -182,6 +182,10 @@ class VariableTable : public CXAllocator {
   // name) leaves it with an item holding the changed array. When it answers
   // false it must have changed nothing: kOther.
   Access ChangeArray(NameId id, const std::string& name, FunctionRef<bool(VariableArray&)> change);
+  // ChangeArray with a change that sets the element at the tuple to the
+  // number (VariableArray::SetNumberHolding), without calling out for it.
+  Access SetElementNumber(NameId id, const std::string& name, std::span<const int32_t> tuple,
+                          const MachineNumber& number, const std::string* valueName, int32_t tokenPosition);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.
@@ -221,6 +225,9 @@ class VariableTable : public CXAllocator {
   // when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
   VariableItem* SearchId(NameId id) const;
+  // ChangeArray's steps around the change.
+  template <typename Change>
+  Access ChangeArrayWith(NameId id, const std::string& name, Change change);
   // The number of the entry at a position, its pending store or its
   // record's, as PeekNumber reads it; false when the entry holds none.
   // Called with mutex_ held.

@@ -427,6 +427,52 @@ TEST_F(Arrays, AHeldNumberStoredReadsAsTheItemItsCopyWouldBe) {
   }
 }
 
+TEST_F(Arrays, ANumberSetAtATupleGrowsTheArrayToHoldItOrChangesNothing) {
+  // A 2 x 3 array of 0..5, unboxed and boxed (its element (0, 0) a text).
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    std::vector<int32_t> tuple;
+    bool set;
+    std::vector<int32_t> sizes;
+    Texts elements;  // row-major, after the store
+  };
+  const std::string o = "<none>";
+  const Case cases[] = {
+      {{1, 2}, true, {2, 3}, {"0", "1", "2", "3", "4", "9"}},
+      {{0, 0}, true, {2, 3}, {"9", "1", "2", "3", "4", "5"}},
+      {{2, 1}, true, {3, 3}, {"0", "1", "2", "3", "4", "5", o, "9", o}},
+      {{3, 0}, true, {4, 3}, {"0", "1", "2", "3", "4", "5", o, o, o, "9", o, o}},
+      {{0, 3}, true, {2, 4}, {"0", "1", "2", "9", "3", "4", "5", o}},
+      {{2, 4}, true, {3, 5}, {"0", "1", "2", o, o, "3", "4", "5", o, o, o, o, o, o, "9"}},
+      {{1}, false, {2, 3}, {}},
+      {{1, 2, 0}, false, {2, 3}, {}},
+      {{0, -1}, false, {2, 3}, {}},
+      {{-1, 5}, false, {2, 3}, {}},
+      {{kMax, 0}, false, {2, 3}, {}},
+      {{0, kMax}, false, {2, 3}, {}},
+      {{65536, 65536}, false, {2, 3}, {}},
+  };
+  for (const bool boxed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "boxed " << boxed << " tuple " << testing::PrintToString(c.tuple));
+      auto array = IntMatrix(2, 3, {0, 1, 2, 3, 4, 5});
+      if (boxed) array->SetElementAt(*ValueItem(TextValue("t")), 0);
+      Texts expected = c.set ? c.elements : ElementTexts(*array);
+      if (boxed && c.set && !(c.tuple[0] == 0 && c.tuple[1] == 0)) expected[0] = "t";
+      const std::string name = "v";
+      EXPECT_EQ(array->SetNumberHolding(c.tuple, MachineNumber::Int(9), &name, 0), c.set);
+      EXPECT_EQ(array->Sizes(), c.sizes);
+      EXPECT_EQ(array->Count(), static_cast<int32_t>(expected.size()));
+      EXPECT_EQ(ElementTexts(*array), expected);
+      EXPECT_EQ(array->Boxed(), boxed);
+      if (c.set) {
+        const std::unique_ptr<VariableItem> element = array->GetElement(c.tuple);
+        EXPECT_EQ(element->name.value_or(""), "v");
+      }
+    }
+  }
+}
+
 TEST_F(Arrays, CopiesShareTheirNumbersUntilOneOfThemChanges) {
   auto source = std::make_unique<VariableArray>();
   ASSERT_TRUE(source->CreateUniform(4, 1));
