@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orbenta {
@@ -17,7 +18,8 @@ struct TransparentHash {
 
 class NameRegistry {
  public:
-  NameId Intern(std::string_view name) { return Entry(name).second; }
+  // The name's kept text and its id.
+  const std::pair<const std::string, NameId>& Intern(std::string_view name) { return Entry(name); }
   const std::string& Kept(std::string_view name) { return Entry(name).first; }
 
   std::string_view Text(NameId id) {
@@ -48,7 +50,17 @@ NameRegistry& Registry() {
 
 }  // namespace
 
-NameId InternName(std::string_view name) { return Registry().Intern(name); }
+NameId InternName(std::string_view name) {
+  // The name met last on this thread is at hand, the text deciding: an array
+  // element stored again and again is named after the same variable.
+  thread_local std::string_view lastText;
+  thread_local NameId lastId = kNoNameId;
+  if (lastId != kNoNameId && name == lastText) return lastId;
+  const auto& [text, id] = Registry().Intern(name);
+  lastText = text;
+  lastId = id;
+  return id;
+}
 
 std::string_view NameText(NameId id) { return Registry().Text(id); }
 
