@@ -124,15 +124,27 @@ struct VariableArray::Cells {
     });
     return cells;
   }
-  // Grown or shrunk at the end; growing takes room for more than asked, so
-  // a table grown entry by entry reallocates seldom.
-  void Resize(int32_t count) {
-    const auto size = static_cast<size_t>(count);
-    if (size > kinds.capacity()) CheckTableRoom(count, kEntryBytes + (names.empty() ? 0 : sizeof(NameId)));
+  // From `from` entries in use to `to`, grown or shrunk at the end. The
+  // entries beyond those in use are absent. Growing makes room for more
+  // than asked, twice as many entries but at most kRoomStep more, so a table
+  // grown entry by entry seldom grows its room, and keeps little memory it
+  // does not use.
+  static constexpr size_t kRoomStep = 4096;
+  void Resize(int32_t from, int32_t to) {
+    if (to < from) {
+      std::fill(kinds.begin() + to, kinds.begin() + from, kCellAbsent);
+      if (!names.empty()) std::fill(names.begin() + to, names.begin() + from, kNoNameId);
+      return;
+    }
+    const auto size = static_cast<size_t>(to);
+    if (size <= kinds.size()) return;
+    CheckTableRoom(to, kEntryBytes + (names.empty() ? 0 : sizeof(NameId)));
+    const size_t room = std::max(size, std::min({2 * kinds.size(), kinds.size() + kRoomStep,
+                                                 static_cast<size_t>(std::numeric_limits<int32_t>::max())}));
     WithinMemory([&] {
-      bits.resize(size);
-      kinds.resize(size);
-      if (!names.empty()) names.resize(size);
+      bits.resize(room);
+      kinds.resize(room);
+      if (!names.empty()) names.resize(room);
     });
   }
   void Move(size_t from, Cells& to, size_t at) const {
@@ -242,14 +254,7 @@ VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool
     // Only the first size changes: every element kept keeps its offset, so
     // the table grows or shrinks at its end (an array filled index by index
     // grows in amortised constant time).
-    if (boxed_) {
-      if (static_cast<size_t>(newCount) > elements_.capacity()) {
-        CheckTableRoom(newCount, sizeof(std::unique_ptr<VariableItem>));
-      }
-      WithinMemory([&] { elements_.resize(static_cast<size_t>(newCount)); });
-    } else if (cells_) {
-      OwnCells().Resize(newCount);
-    }
+    ResizeAtEnd(newCount);
     sizes_[0] = newSizes[0];
     count_ = newCount;
     largest_ = LargestOf(sizes_);
@@ -282,6 +287,17 @@ VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool
   dims_ = newDims;
   largest_ = LargestOf(sizes_);
   return *this;
+}
+
+void VariableArray::ResizeAtEnd(int32_t newCount) {
+  if (boxed_) {
+    if (static_cast<size_t>(newCount) > elements_.capacity()) {
+      CheckTableRoom(newCount, sizeof(std::unique_ptr<VariableItem>));
+    }
+    WithinMemory([&] { elements_.resize(static_cast<size_t>(newCount)); });
+  } else if (cells_) {
+    OwnCells().Resize(count_, newCount);
+  }
 }
 
 bool VariableArray::CompareSizes(std::span<const int32_t> newSizes, std::vector<int32_t>& differences,
@@ -509,16 +525,32 @@ void VariableArray::SetNumberAt(int64_t offset, const MachineNumber& number, con
 
 bool VariableArray::GrowToHold(std::span<const int32_t> tuple) {
   bool grows = false;
+  bool growsLater = false;  // a size after the first
   for (size_t i = 0; i < sizes_.size(); ++i) {
     if (tuple[i] >= sizes_[i]) {
       // An index at the int range's end would need a size beyond it.
       if (tuple[i] == std::numeric_limits<int32_t>::max()) return false;
       grows = true;
+      growsLater |= i > 0;
     }
   }
   if (!grows) return true;
-  // The new sizes: those of an array of a few dimensions (one that grows by
-  // an element at every store) take no allocation.
+  if (!growsLater && sizes_[0] > 0) {
+    // Only the first size grows (an array filled index by index): the
+    // elements keep their offsets and the table grows at its end.
+    const int64_t count = int64_t{tuple[0] + 1} * (count_ / sizes_[0]);
+    if (count > std::numeric_limits<int32_t>::max()) return false;
+    try {
+      ResizeAtEnd(static_cast<int32_t>(count));
+    } catch (const std::length_error&) {
+      return false;
+    }
+    sizes_[0] = tuple[0] + 1;
+    count_ = static_cast<int32_t>(count);
+    largest_ = std::max(largest_, sizes_[0]);
+    return true;
+  }
+  // The new sizes: those of an array of a few dimensions take no allocation.
   constexpr size_t kSizesInPlace = 8;
   std::array<int32_t, kSizesInPlace> inPlace;
   std::vector<int32_t> more;

@@ -193,6 +193,11 @@ class VariableArray : public CXAllocator {
   void ShareCells(Cells* cells) noexcept;
   // Every unboxed element becomes an item of its own.
   void Box();
+  // The element table grows or shrinks at its end to `newCount` entries
+  // (ChangeSize's steps on the table when only the first size changes); a
+  // table that cannot grow so far raises std::length_error and changes
+  // nothing.
+  void ResizeAtEnd(int32_t newCount);
   // Stores the item (with `copying`, a copy of it) unboxed at an offset
   // inside the table when it is what an unboxed element stands for; false,
   // changing nothing, otherwise.

@@ -111,6 +111,45 @@ TEST_F(Arrays, ChangeSizeOfTheFirstDimensionKeepsEveryTupleInsideBothShapes) {
   EXPECT_EQ(ElementText(*vector, {999}), "<none>");
 }
 
+TEST_F(Arrays, ElementsDroppedByAShrinkAreAbsentWhenTheArrayGrowsAgain) {
+  // Shrunk by ChangeSize, grown again by ChangeSize or by a store beyond
+  // the end; named and unnamed numbers, a copy sharing the numbers, an array
+  // grown past its room.
+  const std::string name = "v";
+  for (const int32_t count : {6, 5000}) {
+    for (const bool byStore : {false, true}) {
+      SCOPED_TRACE(testing::Message() << count << " elements, grown by " << (byStore ? "a store" : "ChangeSize"));
+      VariableArray array;
+      const int32_t full[] = {count};
+      ASSERT_TRUE(array.SetSizes(full));
+      for (int32_t i = 0; i < count; ++i) array.SetNumberAt(i, MachineNumber::Int(i + 1), i % 2 == 0 ? &name : nullptr, 0);
+      VariableArray copy;
+      copy.Assign(array);
+      const int32_t shrunk[] = {2};
+      array.ChangeSize(shrunk, true);
+      const int32_t last[] = {count + 1};
+      if (byStore) {
+        EXPECT_TRUE(array.SetNumberHolding(last, MachineNumber::Int(-1), nullptr, 0));
+      } else {
+        const int32_t grown[] = {count + 2};
+        array.ChangeSize(grown, true);
+      }
+      ASSERT_EQ(array.Count(), count + 2);
+      Texts expected(static_cast<size_t>(count + 2), "<none>");
+      expected[0] = "1";
+      expected[1] = "2";
+      if (byStore) expected[static_cast<size_t>(count + 1)] = "-1";
+      EXPECT_EQ(ElementTexts(array), expected);
+      for (int64_t i = 2; i < count; ++i) EXPECT_FALSE(array.HasElement(i)) << i;
+      const std::unique_ptr<VariableItem> dropped = array.GetElement(std::vector<int32_t>{2});
+      EXPECT_FALSE(dropped->name.has_value());
+      EXPECT_EQ(copy.Count(), count);
+      EXPECT_EQ(ElementText(copy, {count - 1}), std::to_string(count));
+      EXPECT_EQ(copy.GetElement(std::vector<int32_t>{2})->name.value_or(""), "v");
+    }
+  }
+}
+
 TEST_F(Arrays, ChangeSizeAcrossDimensionCountsKeepsTheEmbeddedElements) {
   auto vector = std::make_unique<VariableArray>();
   ASSERT_TRUE(vector->CreateUniform(3, 1));
