@@ -117,6 +117,9 @@ class BodyRun {
   // with `held` set (EquationItem::CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
+  static std::string ConditionText(const ScriptItem& item) {
+    return item.expressions.empty() ? std::string() : item.expressions[0]->text;
+  }
   void Release(std::unique_ptr<VariableItem>& value);
 
   Step Dispatch(ScriptItem& item);
@@ -126,7 +129,7 @@ class BodyRun {
   // Pops the top frame and goes on after its statement.
   void PopAndContinue();
   void EndOfBlock();
-  void WriteTrace(std::string_view text, const std::string& detail) const;
+  void WriteTrace(std::string_view text, std::string_view detail) const;
   // Traces the global variable named before the first "=" of a loop part.
   void TraceLoopVariable(std::string_view format, const std::string& part) const;
 
@@ -142,7 +145,7 @@ class BodyRun {
   bool finished_ = false;
 };
 
-void BodyRun::WriteTrace(std::string_view text, const std::string& detail) const {
+void BodyRun::WriteTrace(std::string_view text, std::string_view detail) const {
   TraceLog& trace = GlobalTraceLog();
   if (!trace.Enabled()) return;
   trace.WriteConcat(text, detail);
@@ -311,12 +314,17 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
     case kKeywordIf: {
       owner.ifTaken = false;
       owner.ifSeen = true;
-      const std::string formula = item.expressions.empty() ? std::string() : item.expressions[0]->text;
-      if (!ConditionHolds(item, 0)) {
-        WriteTrace("ScriptLibrary: Start : key if: no : formula ", formula);
-        return Step::kNext;
+      // The line names the condition as it read before its evaluation; its
+      // text is copied only while the trace log is written.
+      std::optional<std::string> formula;
+      if (GlobalTraceLog().Enabled()) formula = ConditionText(item);
+      const bool holds = ConditionHolds(item, 0);
+      if (GlobalTraceLog().Enabled()) {
+        if (!formula) formula = ConditionText(item);
+        WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
+                   *formula);
       }
-      WriteTrace("ScriptLibrary: Start : key if: yes : formula ", formula);
+      if (!holds) return Step::kNext;
       frames_.back().ifTaken = true;
       Push(item);
       EnterTop(0);
@@ -461,7 +469,7 @@ bool BodyRun::Run() {
       if (Stopped()) break;
       if (library_.ParkWhilePaused()) break;
       ScriptItem* item = (*list_)[index_].get();
-      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : std::string(item->text.view()));
+      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text.view());
       Step step = Step::kNext;
       try {
         step = Dispatch(*item);
@@ -485,6 +493,13 @@ bool BodyRun::Run() {
   return true;
 }
 
+// A body run as top-level code or as the function's own. The one place that
+// runs a body, so that the run's steps compile into one function.
+bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
+  BodyRun run(library, target.body, topLevel ? nullptr : &target, topLevel ? nullptr : &target);
+  return run.Run();
+}
+
 }  // namespace
 
 bool ScriptLibrary::Start(ScriptFunction* function) {
@@ -498,8 +513,9 @@ bool ScriptLibrary::Start(ScriptFunction* function) {
       if (&include->main == target) topLevel = true;
     }
   }
-  BodyRun run(*this, target->body, topLevel ? nullptr : target, topLevel ? nullptr : target);
-  return run.Run();
+  return RunBody(*this, *target, topLevel);
 }
+
+bool ScriptLibrary::StartFunction(ScriptFunction& function) { return RunBody(*this, function, false); }
 
 }  // namespace orbenta

@@ -288,7 +288,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
 
   const CallStackEntry entry(interpreter, called);
   function.heldResult = held;
-  interpreter.Start(&function);
+  interpreter.StartFunction(function);
   return std::move(function.result);
 }
 

@@ -88,6 +88,9 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // a function, or the stop flag ended the run; false when an `else` met no
   // `if` in its block.
   bool Start(ScriptFunction* function);
+  // Start for a user function of the tables (FindFunction's; never a main),
+  // without looking for it among the includes.
+  bool StartFunction(ScriptFunction& function);
 
   // ---- Tables
 

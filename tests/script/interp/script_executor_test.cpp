@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/trace_log.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/literal_values.h"
 #include "script/interp/interp_test_support.h"
@@ -222,6 +224,78 @@ TEST_F(ScriptExecutor, AnEvaluationErrorIsReportedOnItsLineAndTheRunGoesOn) {
   ASSERT_EQ(Report().size(), 1u);
   EXPECT_EQ(Report()[0].substr(0, 31), "Error in line 2 of the script: ");
   EXPECT_EQ(script_.main.body[1]->expression->error, 0) << "the next run of the statement reports again";
+}
+
+// The trace log's lines of a run, without their times; the log is on from
+// before the script is read when `fromReading`, else only while it runs.
+std::vector<std::string> TracedRun(ScriptLibrary& script, const std::string& text, bool fromReading) {
+  TraceLog& trace = GlobalTraceLog();
+  const bool previousEnabled = trace.Enabled();
+  const int64_t previousLimit = trace.SizeLimit();
+  const std::string previousFolder = trace.Folder();
+  test::TempDir logs("orbenta-executor-trace");
+  trace.SetFolder((logs.path() / "").string());
+  trace.SetSizeLimit(int64_t{1} << 30);
+  trace.Init(1);
+  const std::string log = trace.CurrentFileName();
+  script.EndRun();
+  trace.SetEnabled(fromReading);
+  const bool opened = script.Open(text);
+  trace.SetEnabled(true);
+  if (opened) script.Start(nullptr);
+  trace.SetEnabled(previousEnabled);
+  trace.SetSizeLimit(previousLimit);
+  trace.SetFolder(previousFolder);
+  std::vector<std::string> lines;
+  std::ifstream in(log, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t blank = line.find(' ');
+    lines.push_back(blank == std::string::npos ? line : line.substr(blank + 1));
+  }
+  return lines;
+}
+
+TEST_F(ScriptExecutor, TheTraceLogNamesEachStatementAndEachConditionWithItsVerdict) {
+  const std::string script =
+      "function g(number a) {\n  if (a > 1) {\n    return a;\n  }\n  return 0;\n}\nx = g(2) + g(1);\n";
+  struct Case {
+    bool fromReading;
+    std::vector<std::string> expected;  // in this order, among the other lines
+  };
+  const Case cases[] = {
+      {true,
+       {"ScriptLibrary: Start: get script item :<empty>",
+        "ScriptLibrary: Start: Execute x=g(2)+g(1)",
+        "ScriptLibrary: Start: get script item :  if (a > 1)",
+        "ScriptLibrary: Start : key if: yes : formula a > 1",
+        "ScriptLibrary: Start: get script item :    return a",
+        "ScriptLibrary: Start : key return",
+        "ScriptLibrary: Start: get script item :  if (a > 1)",
+        "ScriptLibrary: Start : key if: no : formula a > 1",
+        "ScriptLibrary: Start: get script item :  return 0",
+        "ScriptLibrary: Start: Execute (x=g(2)+g(1)), value 2"}},
+      // Items read while the log was off carry no text.
+      {false,
+       {"ScriptLibrary: Start: get script item :<empty>",
+        "ScriptLibrary: Start: get script item :<empty>",
+        "ScriptLibrary: Start : key if: yes : formula a > 1",
+        "ScriptLibrary: Start: get script item :<empty>",
+        "ScriptLibrary: Start : key if: no : formula a > 1",
+        "ScriptLibrary: Start: Execute (x=g(2)+g(1)), value 2"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = TracedRun(script_, script, c.fromReading);
+    auto at = lines.begin();
+    for (const std::string& expected : c.expected) {
+      at = std::find(at, lines.end(), expected);
+      ASSERT_NE(at, lines.end()) << "missing in order: " << expected << " (read with the log "
+                                 << (c.fromReading ? "on" : "off") << ")";
+      ++at;
+    }
+    EXPECT_EQ(Global("x"), "2");
+  }
 }
 
 }  // namespace
