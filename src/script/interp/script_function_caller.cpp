@@ -42,8 +42,12 @@ constexpr const char* kRecursionTooDeepText = "The user functions are nested too
 // recursion allocates no table at each call.
 class FunctionFrame {
  public:
-  explicit FunctionFrame(ScriptFunction& function) : function_(function) {
-    savedParams_ = SetAside(function.params);
+  // With `bindLater` the parameters stay until SetAsideAndBind.
+  FunctionFrame(ScriptFunction& function, bool bindLater) : function_(function) {
+    if (!bindLater) {
+      savedParams_ = SetAside(function.params);
+      paramsAside_ = true;
+    }
     savedLocals_ = SetAside(function.locals);
     savedResult_ = std::move(function.result);
     savedHeld_ = function.heldResult;
@@ -52,11 +56,10 @@ class FunctionFrame {
   ~FunctionFrame() {
     // The call's parameters leave their records for the next call; with no
     // caller's parameters to put back, the exchange is only an emptying.
-    if (!savedParams_) {
+    if (paramsAside_ && !savedParams_) {
       function_.params.GiveBackEntries(function_.spareParams);
-    } else {
-      function_.params.SwapWithOwn(*savedParams_);
-      savedParams_->GiveBackEntries(function_.spareParams);
+    } else if (paramsAside_) {
+      function_.params.GiveBackEntries(function_.spareParams, savedParams_.get());
       GiveBack(std::move(savedParams_));
     }
     if (savedLocals_) {
@@ -72,18 +75,32 @@ class FunctionFrame {
   FunctionFrame(const FunctionFrame&) = delete;
   FunctionFrame& operator=(const FunctionFrame&) = delete;
 
+  // Sets the parameters aside and binds them to the numbers, in one step
+  // (a frame made with `bindLater`).
+  void SetAsideAndBind(std::span<const VariableTable::NumberBinding> bindings) {
+    if (function_.params.Empty()) {
+      paramsAside_ = true;
+      function_.params.BindNumbers(bindings, function_.spareParams);
+      return;
+    }
+    savedParams_ = SpareTable();
+    paramsAside_ = true;
+    function_.params.BindNumbers(bindings, function_.spareParams, savedParams_.get());
+  }
+
  private:
+  // An empty table of the frame's own.
+  std::unique_ptr<VariableTable> SpareTable() {
+    if (function_.spareTables.empty()) return std::make_unique<VariableTable>();
+    std::unique_ptr<VariableTable> own = std::move(function_.spareTables.back());
+    function_.spareTables.pop_back();
+    return own;
+  }
   // Moves the entries of the function's table into a table of the frame's
   // own; an empty table has nothing to set aside.
   std::unique_ptr<VariableTable> SetAside(VariableTable& table) {
     if (table.Empty()) return nullptr;
-    std::unique_ptr<VariableTable> own;
-    if (function_.spareTables.empty()) {
-      own = std::make_unique<VariableTable>();
-    } else {
-      own = std::move(function_.spareTables.back());
-      function_.spareTables.pop_back();
-    }
+    std::unique_ptr<VariableTable> own = SpareTable();
     table.SwapWithOwn(*own);
     return own;
   }
@@ -100,6 +117,9 @@ class FunctionFrame {
 
   ScriptFunction& function_;
   std::unique_ptr<VariableTable> savedParams_;
+  // The parameters the call found are set aside (savedParams_, null when
+  // there were none): the call's own are given back at its end.
+  bool paramsAside_ = false;
   std::unique_ptr<VariableTable> savedLocals_;
   std::unique_ptr<XVariable> savedResult_;
   HeldResult* savedHeld_ = nullptr;
@@ -249,20 +269,21 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     for (const std::string& name : function.paramNames) function.paramIds.push_back(InternName(name));
   }
   const ExpressionStateRestore expressionState(call.CallingExpression());
-  const FunctionFrame frame(function);
-  // Parameters that all get machine numbers are bound in one step.
+  // Parameters that all get machine numbers are bound in one step, with
+  // setting aside what the parameter table held.
   const size_t parameters = function.paramNames.size();
   const bool numbersOnly =
       parameters <= arguments.size() && parameters <= kArgumentsInPlace &&
       std::all_of(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(parameters),
                   [](const Argument& argument) { return argument.machine; });
+  FunctionFrame frame(function, numbersOnly);
   if (numbersOnly) {
     SlotBuffer<VariableTable::NumberBinding, kArgumentsInPlace> bindings(parameters);
     for (size_t j = 0; j < parameters; ++j) {
       bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
                                                  arguments[j].number, arguments[j].tokenPosition};
     }
-    function.params.BindNumbers(bindings.Items(), function.spareParams);
+    frame.SetAsideAndBind(bindings.Items());
   }
   std::unique_ptr<VariableItem> empty;
   for (size_t j = 0; j < parameters && !numbersOnly; ++j) {

@@ -303,11 +303,13 @@ void VariableTable::AddAndSetNumberLocked(const char* name, NameId id, const Mac
   pending_.back().fresh = pending_.back().pending;
 }
 
-void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares) {
+void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares, VariableTable* aside) {
   for (const NumberBinding& binding : bindings) {
     if (!IsValidPointer(binding.name)) throw std::bad_alloc();
   }
+  if (aside == this) aside = nullptr;
   std::lock_guard lock(mutex_);
+  if (aside != nullptr) ExchangeLocked(*aside);
   if (spares.bound.capacity() == 0) spares.bound.reserve(kSpareCount);
   const bool same = entries_.empty() && !spares.bound.empty() && spares.bound.back().ids.size() == bindings.size() &&
                     !RunStopRequested() &&
@@ -333,8 +335,9 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
   spares.bound.pop_back();
 }
 
-void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
+void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
+  if (aside == this) aside = nullptr;
   {
     std::lock_guard lock(mutex_);
     const bool whole = spares.bound.size() < spares.bound.capacity() && !entries_.empty() && !index_ &&
@@ -353,6 +356,7 @@ void VariableTable::GiveBackEntries(SpareEntries& spares) noexcept {
     pending_.clear();
     count_.store(0, std::memory_order_release);
     shape_.store(Shapes::kEmpty, std::memory_order_release);
+    if (aside != nullptr) ExchangeLocked(*aside);
   }
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
@@ -695,7 +699,7 @@ void VariableTable::SwapWithOwn(VariableTable& own) {
   ExchangeLocked(own);
 }
 
-void VariableTable::ExchangeLocked(VariableTable& other) {
+void VariableTable::ExchangeLocked(VariableTable& other) noexcept {
   entries_.swap(other.entries_);
   ids_.swap(other.ids_);
   pending_.swap(other.pending_);

@@ -106,15 +106,19 @@ class VariableTable : public CXAllocator {
   // in order, under one lock. When the table is empty and the last entries
   // `spares` kept whole have the same names in the same order (a function's
   // parameters at an earlier call), those entries come back as they are:
-  // nothing is renamed and the shape is not numbered again.
-  void BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares);
+  // nothing is renamed and the shape is not numbered again. With `aside` (an
+  // empty table that only the calling thread reaches; this one counts as none) the
+  // table's entries first go there, under the same lock: other threads see
+  // the entries the table had, then the bindings.
+  void BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares, VariableTable* aside = nullptr);
   // Empties the table as Clear does. When every entry's only change since
   // it was bound from `spares` is its pending number, the entries go back to
   // `spares` whole, in their order (while it has room for them); otherwise
   // entries with a value and a number record go to `spares` one by one
   // (while it has room for them, at most kSpareCount) and the rest are
-  // freed. Allocates nothing.
-  void GiveBackEntries(SpareEntries& spares) noexcept;
+  // freed. Allocates nothing. With `aside`, the entries that BindNumbers set
+  // aside there come back under the same lock.
+  void GiveBackEntries(SpareEntries& spares, VariableTable* aside = nullptr) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
   //
@@ -241,7 +245,7 @@ class VariableTable : public CXAllocator {
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
   void Append(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
   // Swap's steps, with the locks it needs held.
-  void ExchangeLocked(VariableTable& other);
+  void ExchangeLocked(VariableTable& other) noexcept;
   // Empties the table and hands its entries to the caller (who frees them
   // without the lock).
   std::vector<std::unique_ptr<VariableItem>> TakeEntries() noexcept;

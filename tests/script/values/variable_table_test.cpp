@@ -343,7 +343,8 @@ TEST_F(VariableTables, BindingAParameterInOneStepIsAddingAndSettingIt) {
 
 // Parameters bound again and again through one set of spare entries read as
 // parameters bound into a new table: also when the entries come back whole
-// from an earlier binding, when two bindings are out at once (a recursion),
+// from an earlier binding, when two bindings are out at once (a recursion,
+// in a second table or in the same table with the first set aside),
 // and after the entries were read, stored into or given another kind.
 TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
   enum class Then { kNothing, kReadAll, kStoreNumber, kStep, kStoreText };
@@ -421,6 +422,18 @@ TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
         EXPECT_EQ(readAll(inner, round.names), readAll(expectedInner, round.names));
       }
       inner.GiveBackEntries(spares);
+      // The same binding on the outer table itself, its entries set aside
+      // meanwhile and back after it (a recursion).
+      VariableTable aside;
+      outer.BindNumbers(bindings, spares, &aside);
+      EXPECT_EQ(outline(outer, round.names), outline(expectedInner, round.names));
+      EXPECT_EQ(outline(aside, round.names), outline(expected, round.names));
+      if (round.then == Then::kReadAll) {
+        EXPECT_EQ(readAll(outer, round.names), readAll(expectedInner, round.names));
+      }
+      outer.GiveBackEntries(spares, &aside);
+      EXPECT_TRUE(aside.Empty());
+      EXPECT_EQ(aside.Shape(), VariableTable().Shape());
     }
     if (!round.names.empty()) {
       const std::string& first = round.names.front();
@@ -455,6 +468,35 @@ TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
     EXPECT_EQ(outer.Count(), 0u);
     EXPECT_TRUE(outer.Empty());
     EXPECT_EQ(outer.Shape(), VariableTable().Shape());
+  }
+  // An idle function's table holds its parameters' names without values: a
+  // call sets them aside while it binds, and they are back after it.
+  VariableTable declared;
+  declared.AddItem("a", nullptr);
+  declared.AddItem("b", nullptr);
+  const uint64_t declaredShape = declared.Shape();
+  for (int call = 0; call < 3; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    const std::vector<std::string> names = {"a", "b"};
+    std::vector<VariableTable::NumberBinding> bindings;
+    VariableTable expected;
+    for (const std::string& name : names) {
+      bindings.push_back({name.c_str(), InternName(name), MachineNumber::Int(++number), 0});
+      expected.AddAndSetNumber(name.c_str(), bindings.back().number, 0);
+    }
+    VariableTable aside;
+    declared.BindNumbers(bindings, spares, &aside);
+    EXPECT_EQ(outline(declared, names), outline(expected, names));
+    EXPECT_EQ(aside.Names(), names);
+    declared.GiveBackEntries(spares, &aside);
+    EXPECT_TRUE(aside.Empty());
+    EXPECT_EQ(declared.Names(), names);
+    EXPECT_EQ(declared.Shape(), declaredShape);
+    for (const std::string& name : names) {
+      const std::unique_ptr<VariableItem> entry = declared.Find(name.c_str());
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->value, nullptr) << name;
+    }
   }
 }
 
