@@ -187,18 +187,30 @@ ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
     turnDepth_.store(turnDepth_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return UserCallTurn(this);
   }
+  // A free turn is taken without the mutex.
+  if (TryTakeFreeTurn(self)) return UserCallTurn(this);
   // The clock is read only for a wait with patience.
   std::optional<std::chrono::steady_clock::time_point> deadline;
   if (patience) deadline = std::chrono::steady_clock::now() + *patience;
   std::unique_lock lock(turnMutex_);
-  while (turnDepth_.load(std::memory_order_relaxed) > 0) {
-    if (honourStop && StopRequested()) return {};
-    if (deadline && std::chrono::steady_clock::now() >= *deadline) return {};
+  // Counted before the turn is tried again: a holder that frees it after
+  // that try sees the count and wakes this thread.
+  turnWaiters_.fetch_add(1, std::memory_order_seq_cst);
+  bool taken = false;
+  while (!(taken = TryTakeFreeTurn(self))) {
+    if (honourStop && StopRequested()) break;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) break;
     turnFree_.wait_for(lock, kUserCallRecheck);
   }
+  turnWaiters_.fetch_sub(1, std::memory_order_relaxed);
+  return taken ? UserCallTurn(this) : UserCallTurn();
+}
+
+bool ScriptLibrary::TryTakeFreeTurn(std::thread::id self) {
+  int32_t free = 0;
+  if (!turnDepth_.compare_exchange_strong(free, 1, std::memory_order_seq_cst, std::memory_order_relaxed)) return false;
   turnHolder_.store(self, std::memory_order_relaxed);
-  turnDepth_.store(1, std::memory_order_relaxed);
-  return UserCallTurn(this);
+  return true;
 }
 
 void ScriptLibrary::EndUserCallTurn() {
@@ -207,10 +219,15 @@ void ScriptLibrary::EndUserCallTurn() {
     turnDepth_.store(depth - 1, std::memory_order_relaxed);
     return;
   }
+  turnHolder_.store(std::thread::id(), std::memory_order_relaxed);
+  turnDepth_.store(0, std::memory_order_seq_cst);
+  // A waiter counted itself before it last tried the turn: if the count
+  // reads 0 here, its next try finds the turn free.
+  if (turnWaiters_.load(std::memory_order_seq_cst) == 0) return;
   {
+    // Taken so that a waiter between its try and its wait is waiting before
+    // the wake comes.
     std::lock_guard lock(turnMutex_);
-    turnDepth_.store(0, std::memory_order_relaxed);
-    turnHolder_.store(std::thread::id(), std::memory_order_relaxed);
   }
   turnFree_.notify_all();
 }

@@ -168,15 +168,19 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // has passed (none: no limit).
   UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
   void EndUserCallTurn();
+  // Takes the turn when nobody holds it.
+  bool TryTakeFreeTurn(std::thread::id self);
   // Numbers the function tables' contents again. Called with tablesMutex_ held.
   void NewFunctionsGeneration();
 
-  // Taking and ending the turn; never held while user functions run, and
-  // taken before tablesMutex_ where both are held. The holder counts its
-  // nested turns without it: while it holds the turn no other thread
-  // changes turnHolder_ or turnDepth_.
+  // What waiters for the turn wait on; never held while user functions run,
+  // and taken before tablesMutex_ where both are held. The turn itself is
+  // turnDepth_: taken by changing it from 0 to 1, given back by storing 0.
+  // The holder counts its nested turns alone: while it holds the turn no
+  // other thread changes turnHolder_ or turnDepth_.
   std::mutex turnMutex_;
   std::condition_variable turnFree_;
+  std::atomic<int32_t> turnWaiters_{0};  // threads waiting for the turn, changed under turnMutex_
   // The thread running user functions; none while turnDepth_ is 0.
   std::atomic<std::thread::id> turnHolder_{};
   std::atomic<int32_t> turnDepth_{0};

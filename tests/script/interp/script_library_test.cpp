@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -90,6 +91,39 @@ TEST(ScriptLibraryTables, TheUserCallTurnIsOneThreadsAtATimeAndNestsForItsHolder
   library.Stop();
   stopped.join();
   EXPECT_FALSE(stoppedGotTurn);
+}
+
+// Threads that ask for the turn at once each get it alone, for their calls
+// nested inside too, and every ask is answered.
+TEST(ScriptLibraryTables, TheUserCallTurnKeepsThreadsAskingAtOnceApart) {
+  ScriptLibrary library;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 500;
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  int64_t turns = 0;  // written only by the holder of the turn
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        const ScriptLibrary::UserCallTurn turn = library.WaitUserCallTurn();
+        if (!turn) {
+          overlapped = true;
+          return;
+        }
+        if (inside.fetch_add(1) != 0) overlapped = true;
+        {
+          const ScriptLibrary::UserCallTurn nested = library.WaitUserCallTurn();
+          if (!nested) overlapped = true;
+          ++turns;
+        }
+        inside.fetch_sub(1);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped.load());
+  EXPECT_EQ(turns, int64_t{kThreads} * kRounds);
 }
 
 class ScriptLibraryClearing : public test::InterpreterTest {};
