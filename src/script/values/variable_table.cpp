@@ -323,9 +323,9 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
   }
   // The entries kept whole hold these names in this order, each with only
   // its pending number changed since it was bound: the stores pending again.
-  pending_.resize(bindings.size());
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
-    pending_[i] = PendingStore{bindings[i].number, bindings[i].tokenPosition, true, true};
+  pending_.clear();
+  for (const NumberBinding& binding : bindings) {
+    pending_.push_back(PendingStore{binding.number, binding.tokenPosition, true, true});
   }
   SpareEntries::Bound& kept = spares.bound.back();
   entries_.swap(kept.entries);
@@ -358,6 +358,7 @@ void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) 
     shape_.store(Shapes::kEmpty, std::memory_order_release);
     if (aside != nullptr) ExchangeLocked(*aside);
   }
+  if (released.capacity() == 0) return;  // the entries went back whole
   for (std::unique_ptr<VariableItem>& entry : released) {
     if (spares.items.size() >= spares.items.capacity()) break;
     if (RenewNumberItem(*entry)) {
