@@ -85,7 +85,12 @@ class BodyRun {
  public:
   BodyRun(ScriptLibrary& library, std::vector<std::unique_ptr<ScriptItem>>& body, ScriptFunction* scope,
           ScriptFunction* function)
-      : library_(library), body_(body), scope_(scope), function_(function), frames_(FrameStacks::Take()) {}
+      : library_(library),
+        trace_(GlobalTraceLog()),
+        body_(body),
+        scope_(scope),
+        function_(function),
+        frames_(FrameStacks::Take()) {}
   ~BodyRun() { FrameStacks::Give(frames_); }
   BodyRun(const BodyRun&) = delete;
   BodyRun& operator=(const BodyRun&) = delete;
@@ -134,6 +139,7 @@ class BodyRun {
   void TraceLoopVariable(std::string_view format, const std::string& part) const;
 
   ScriptLibrary& library_;
+  TraceLog& trace_;
   std::vector<std::unique_ptr<ScriptItem>>& body_;
   ScriptFunction* scope_;     // the function whose names the expressions see; null at top level
   ScriptFunction* function_;  // the function whose `return` ends the call; null at top level
@@ -146,13 +152,12 @@ class BodyRun {
 };
 
 void BodyRun::WriteTrace(std::string_view text, std::string_view detail) const {
-  TraceLog& trace = GlobalTraceLog();
-  if (!trace.Enabled()) return;
-  trace.WriteConcat(text, detail);
+  if (!trace_.Enabled()) return;
+  trace_.WriteConcat(text, detail);
 }
 
 void BodyRun::TraceLoopVariable(std::string_view format, const std::string& part) const {
-  TraceLog& trace = GlobalTraceLog();
+  TraceLog& trace = trace_;
   if (!trace.Enabled()) return;
   std::string name = part.substr(0, part.find('='));
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
@@ -253,7 +258,7 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
   const int32_t keyword = item.Keyword();
   if (item.kind == kItemStatement) {
     owner.ifTaken = false;
-    if (!GlobalTraceLog().Enabled()) {
+    if (!trace_.Enabled()) {
       Execute(item.expression.get(), item);
       return Step::kNext;
     }
@@ -261,8 +266,8 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
     std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
     std::string valueText = "<null>";
     if (value && value->value) value->value->GetValue(valueText);
-    GlobalTraceLog().WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}",
-                                    item.expression ? item.expression->text : "", valueText);
+    trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",
+                          valueText);
     Release(value);
     return Step::kNext;
   }
@@ -317,9 +322,9 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
       // The line names the condition as it read before its evaluation; its
       // text is copied only while the trace log is written.
       std::optional<std::string> formula;
-      if (GlobalTraceLog().Enabled()) formula = ConditionText(item);
+      if (trace_.Enabled()) formula = ConditionText(item);
       const bool holds = ConditionHolds(item, 0);
-      if (GlobalTraceLog().Enabled()) {
+      if (trace_.Enabled()) {
         if (!formula) formula = ConditionText(item);
         WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
                    *formula);
