@@ -165,16 +165,19 @@ bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineAr
 bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
   held.set = false;
   item = Guarded([&]() -> std::unique_ptr<VariableItem> {
-    BuiltinResult result;
-    if (IsBuiltinName(call.Name())) {
-      if (!RunMachineBuiltin(call, held, result)) {
-        RunBuiltin(call, result);
-      } else if (held.set) {
-        return nullptr;
-      }
-    } else {
-      result.value = CallUserFunctionHeld(call, held);
+    if (!IsBuiltinName(call.Name())) {
+      // A number handed back held needs no result.
+      std::unique_ptr<XVariable> value = CallUserFunctionHeld(call, held);
       if (held.set) return nullptr;
+      BuiltinResult result;
+      result.value = std::move(value);
+      return MakeResultItem(std::move(result));
+    }
+    BuiltinResult result;
+    if (!RunMachineBuiltin(call, held, result)) {
+      RunBuiltin(call, result);
+    } else if (held.set) {
+      return nullptr;
     }
     return MakeResultItem(std::move(result));
   });
