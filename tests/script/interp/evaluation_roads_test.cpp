@@ -277,6 +277,19 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "function two(number p, number r) { return p * 10 + r; } print(two(1, 2), two(3), two(1, 2, 3));",
       "function loc(number p) { zz = p + 1; return zz; } zz = 100; print(loc(1), zz); print(loc(2));",
       "function nothing(number p) { p = p + 1; } print(gettype(nothing(1)));",
+      // recursion through another function, changing globals and showing its parameter; arguments of
+      // other kinds, missing or too many, inside a recursion; errors inside nested calls; a return from a switch
+      "function od(number p) { if (p < 1) { return p; } g7 = g7 * 2 + p; showvar(p); return od(p - 2) + 1; }"
+      " function ev(number p) { if (p < 1) { return \"end\"; } g7 = g7 + p; return od(p) + ev(p - 1); } g7 = 0;"
+      " print(ev(4), od(3), g7, isset(p)); print(od(t), ev(-x), od(), g7);",
+      "function mx(number p, number r) { if (p < 1) { return r; } return mx(p - 1, r + \"x\") + mx(p - 1, p); }"
+      " print(mx(3, 1), mx(2, \"a\"), mx(2)); print(mx(1, 2, 3), mx(2, b), mx(q, d), mx(1, mx(1, top)));",
+      "function bad2(number p) { return p / 0 + top * top * top; } function bad(number p) { q9 = p / c;"
+      " rr = low - p * top; return bad2(p) + q9; } r = bad(2); print(r, q9, rr); r2 = bad(bad(1)); print(r2, isset(q9));",
+      "function deep(number p) { if (p > 0) { return deep(p - 1) + nosuchvar; } return undefinedname * 2; }"
+      " print(deep(3)); r3 = deep(2) + 1; print(r3, gettype(r3));",
+      "function sw(number p) { switch (p) { case 1: return p * 10; case 2: return sw(p - 1) + 1; default: return 0; }"
+      " return -1; } print(sw(1), sw(2), sw(3), sw(sw(2) - 10));",
       // the same names in other tables and places from call to call and
       // from step to step of a loop
       "function ord(number p) { if (p > 0) { la = p; lb = 2 * p; } else { lb = 3; la = p - 1; } return la * 10 + lb; }"
