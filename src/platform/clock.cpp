@@ -7,10 +7,6 @@
 
 namespace orbenta::platform {
 
-namespace {
-void YieldOncePerTick();
-}  // namespace
-
 uint32_t MillisecondTicks() {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -36,7 +32,7 @@ LocalTimeOfDay LocalTimeNow() {
 
 void SleepMilliseconds(uint32_t milliseconds) {
   if (milliseconds == 0) {
-    YieldOncePerTick();
+    clock_detail::YieldOncePerTick();
     return;
   }
   struct timespec rest {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -50,9 +46,8 @@ bool TakeYieldTurn(int64_t nowTick, int64_t& lastYieldTick) {
   return true;
 }
 
-namespace {
+namespace clock_detail {
 
-// At most one yield per tick of the coarse clock for each thread.
 void YieldOncePerTick() {
   thread_local int64_t lastYieldTick = -1;
   struct timespec now {};
@@ -61,15 +56,6 @@ void YieldOncePerTick() {
   if (TakeYieldTurn(tick, lastYieldTick)) ::sched_yield();
 }
 
-}  // namespace
-
-// Each yield is a system call; the digit loops of long operations and the
-// statement loop ask for one on every step once the throttle threshold has
-// passed. A thread reads the clock for its turn on every 16th request only.
-void YieldProcessor() {
-  constexpr uint32_t kRequestsPerClockRead = 16;
-  thread_local uint32_t requests = 0;
-  if (++requests % kRequestsPerClockRead == 1) YieldOncePerTick();
-}
+}  // namespace clock_detail
 
 }  // namespace orbenta::platform

@@ -13,6 +13,8 @@ CpuThrottle::Services CpuThrottle::SystemServices() {
 }
 
 CpuThrottle::CpuThrottle(Services services) : services_(std::move(services)) {
+  void (*const* yield)() = services_.yield.target<void (*)()>();
+  systemYield_ = yield != nullptr && *yield == &platform::YieldProcessor;
   lastTick_.store(services_.ticks(), std::memory_order_relaxed);
 }
 

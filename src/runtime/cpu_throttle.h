@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/clock.h"
+
 namespace orbenta {
 
 // Leaves the processor to other threads and programs during long loops.
@@ -39,13 +41,20 @@ class CpuThrottle {
     // thread only moves the first yield.
     const int64_t calls = calls_.load(std::memory_order_relaxed) + 1;
     calls_.store(calls, std::memory_order_relaxed);
-    if (calls > Threshold()) services_.yield();
+    if (calls <= Threshold()) return;
+    if (systemYield_) {
+      platform::YieldProcessor();
+    } else {
+      services_.yield();
+    }
   }
 
  private:
   void ThrottleTimed();
 
   Services services_;
+  // The yield is the system's: called inline, without the std::function.
+  bool systemYield_ = false;
   std::atomic<int64_t> threshold_{0};
   std::atomic<int64_t> calls_{0};
   // Shared by every calling thread without a lock: a lost update only moves a
