@@ -444,9 +444,38 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* 
   return EvaluateList(*this, *list).TakeItem();
 }
 
-EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
+namespace {
+
+// The compiled list of a whole frozen expression whose form is kept, when it
+// is a machine program of more than one element and the program may run:
+// what EvaluateList would find for it and run first. Null for any other
+// expression, which takes the general road.
+const CompiledList* WholeProgram(const EquationItem& expression) {
+  if (expression.frozenSerial == 0) return nullptr;
+  const CompiledExpression* form = expression.KeptForm();
+  const EquationElementList* list = expression.elements.Built();
+  if (form == nullptr || list == nullptr || !list->items || list->items->size() < 2) return nullptr;
+  const CompiledList* root = form->Root();
+  if (root == nullptr || root->list != list || !root->machineSuits || !HoldsMachineNumbers() || Tracing()) {
+    return nullptr;
+  }
+  return root;
+}
+
+// EvaluateExpression's evaluation, the program of the whole list first when
+// it has one.
+EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, const CompiledList* program) {
   Trace("EquationItem: CalcEquation: init");
   try {
+    if (program != nullptr) {
+      MachineValue value;
+      if (RunMachineList(expression, *program, value)) {
+        return EvalValue::Held(value.number, value.name, value.tokenPosition);
+      }
+      // The program gave the list back with nothing changed: the reduction
+      // evaluates it.
+      list = program->list;
+    }
     std::unique_ptr<EquationElementList> once;
     if (list == nullptr) list = expression.ListToEvaluate(once);
     if (list == nullptr) return {};
@@ -466,6 +495,12 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
                              platform::MessageIcon::Error);
     return {};
   }
+}
+
+}  // namespace
+
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
+  return EvaluateWhole(expression, list, list == nullptr ? WholeProgram(expression) : nullptr);
 }
 
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
@@ -508,6 +543,11 @@ bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& lis
 }  // namespace
 
 void EquationItem::CalcStatement() {
+  // A list that is a machine program appends no text.
+  if (const CompiledList* program = WholeProgram(*this)) {
+    EvaluateWhole(*this, nullptr, program);
+    return;
+  }
   // The lines of the trace log follow the reduction's steps, which the
   // append in place leaves out.
   std::unique_ptr<EquationElementList> once;

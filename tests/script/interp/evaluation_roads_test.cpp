@@ -325,6 +325,13 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       " print(k1, k2, k3, gettype(k4), gettype(k5), k6[0], k7, k8, k9, mx[1][1], mx[0][0], k10, k11);"
       " print(rv(top) + rv(top), rv(low) - 1, -rv(low), rl(huge) * 2, rv(d) / rv(c), !rv(c), s9 = rv(a), s9);"
       " rv(a); rl(b); print(rv(top), rl(wide), rv(t), rv(x), rv(q));",
+      // statements, conditions and values of `return` that compute in machine numbers on their first runs
+      // and whose variables then hold an extreme number, a fraction, a text or a formula
+      "k = 0; n2 = 0; while (k < 4) { k = k + 1; if (k == 2) { k = toextnumber(2); } n2 = n2 + k; } print(k, n2, gettype(k));"
+      " for (i = 0; i < 4; i++) { hh = i; if (i == 1) { hh = y9 + 1; } if (i == 2) { hh = \"4\"; } r = hh * 2 + 1; }"
+      " print(r, gettype(r));",
+      "function rp(number p) { return p * 2 - 1; } s = 0; for (i = 0; i < 5; i++) { z2 = i; if (i == 2) { z2 = q; }"
+      " if (i == 3) { z2 = x; } s = s + rp(z2); if (s > 1000) { break; } } print(s, gettype(s));",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
