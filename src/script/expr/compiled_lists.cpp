@@ -197,6 +197,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
     CompiledList::MachineStep planned;
     planned.position = position;
     planned.code = code;
+    planned.row = &OperatorRowOf(code);
     int left = operandAt(prev[position]);
     int right = operandAt(next[position]);
     planned.postfix = IsStepCode(code) && left >= 0;

@@ -37,6 +37,7 @@ namespace orbenta {
 
 class EquationItem;
 struct MachineBuiltin;
+struct OperatorRow;
 
 enum class OperandForm : uint8_t {
   kOperator,        // an operator element
@@ -132,6 +133,7 @@ struct CompiledList {
   struct MachineStep {
     uint16_t position = 0;  // the operator's
     int32_t code = 0;
+    const OperatorRow* row = nullptr;  // the code's row of the operator table
     int16_t left = -1;      // the operands it takes; -1 for none
     int16_t right = -1;
     bool postfix = false;   // ++ or -- after its operand

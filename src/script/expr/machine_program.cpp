@@ -73,45 +73,57 @@ class MachineRun {
       : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
   }
 
-  bool Run(Register& out) {
+  // The list's value into `out`, which is left as it was when the list is
+  // given back.
+  bool Run(MachineValue& out) {
     const ElementSequence& elements = *list_.list->items;
     for (const CompiledList::MachineStep& step : list_.machine) {
       if (!Apply(step, elements)) return false;
     }
-    Register& result = registers_[static_cast<size_t>(list_.machineResult)];
-    if (!Computed(list_.machineResult) && !Fetch(list_.machineResult, elements, result)) return false;
-    if (result.foreignName) return false;
-    out = result;
+    Register fetched;
+    const Register* result = Operand(list_.machineResult, elements, fetched);
+    if (result == nullptr || result->foreignName) return false;
+    out.number = result->number;
+    out.name = result->name;
+    out.tokenPosition = result->tokenPosition;
     return true;
   }
 
  private:
-  // The operand's own value, its signs applied.
+  // The operand's own value, its signs applied. Literals and variables,
+  // the most of the operands, are fetched here, the others in a call.
   bool Fetch(int position, const ElementSequence& elements, Register& out) {
     const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
     const EquationElement& element = *elements[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
+    if (operand.kind == OperandForm::kMachineLiteral) {
+      out.number = operand.literal;
+      out.tokenPosition = operand.literalToken;
+    } else if (operand.kind == OperandForm::kVariable) {
+      VariableTable::NumberEntry entry;
+      if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+      out.number = entry.number;
+      out.name = &element.name;
+      out.tokenPosition = entry.tokenPosition;
+    } else if (!FetchComposite(operand, element, out)) {
+      return false;
+    }
+    if (operand.negate) out.number.Negate();
+    return true;
+  }
+
+  // The value of a block, a call or an array element, without its signs.
+  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, const EquationElement& element,
+                                        Register& out) {
     switch (operand.kind) {
-      case OperandForm::kMachineLiteral:
-        out.number = operand.literal;
-        out.tokenPosition = operand.literalToken;
-        break;
-      case OperandForm::kVariable: {
-        VariableTable::NumberEntry entry;
-        if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
-        out.number = entry.number;
-        out.name = &element.name;
-        out.tokenPosition = entry.tokenPosition;
-        break;
-      }
       case OperandForm::kBlock: {
         MachineValue inner;
         if (!RunMachineList(expression_, *operand.subList, inner)) return false;
         out.number = inner.number;
         out.name = inner.name;
         out.tokenPosition = inner.tokenPosition;
-        break;
+        return true;
       }
       case OperandForm::kCall: {
         // A built-in on its machine road, its argument's list a program too.
@@ -122,7 +134,7 @@ class MachineRun {
           return false;
         }
         out.tokenPosition = 0;
-        break;
+        return true;
       }
       case OperandForm::kIndexed: {
         int32_t tuple[kMostIndexes];
@@ -137,13 +149,11 @@ class MachineRun {
         out.number = entry.number;
         out.tokenPosition = entry.tokenPosition;
         out.foreignName = named;
-        break;
+        return true;
       }
       default:
         return false;
     }
-    if (operand.negate) out.number.Negate();
-    return true;
   }
 
   // The index tuple of an array element, each index a machine number in
@@ -167,13 +177,11 @@ class MachineRun {
     return true;
   }
 
-  bool Operand(int position, const ElementSequence& elements, Register& out) {
-    Register& slot = registers_[static_cast<size_t>(position)];
-    if (Computed(position)) {
-      out = slot;
-      return true;
-    }
-    return Fetch(position, elements, out);
+  // The value at a position: the register a step computed there, else the
+  // operand fetched into `fetched`; null where it cannot be fetched.
+  const Register* Operand(int position, const ElementSequence& elements, Register& fetched) {
+    if (Computed(position)) return &registers_[static_cast<size_t>(position)];
+    return Fetch(position, elements, fetched) ? &fetched : nullptr;
   }
 
   bool Store(const CompiledOperand& target, const EquationElement& element, const MachineNumber& number,
@@ -182,35 +190,50 @@ class MachineRun {
   }
 
   bool Apply(const CompiledList::MachineStep& step, const ElementSequence& elements) {
-    const OperatorRow& row = OperatorRowOf(step.code);
-    Register value{};
-    Register a;
-    Register b;
+    const OperatorRow& row = *step.row;
+    Register fetchedA;
+    Register fetchedB;
+    const Register* a = nullptr;
+    const Register* b = nullptr;
+    // The step's value: a computed number has no name and no token position.
+    MachineNumber number;
+    const std::string* name = nullptr;
+    int32_t tokenPosition = 0;
     switch (row.family) {
       case OperatorFamily::kValue:
-        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b)) return false;
-        if (!row.machine(a.number, b.number, value.number)) return false;
+        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+          return false;
+        }
+        if (!row.machine(a->number, b->number, number)) return false;
         break;
       case OperatorFamily::kTruth:
-        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b)) return false;
-        value.number = MachineNumber::Int(row.machineTruth(a.number, b.number) ? 1 : 0);
+        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+          return false;
+        }
+        number = MachineNumber::Int(row.machineTruth(a->number, b->number) ? 1 : 0);
         break;
       case OperatorFamily::kNot:
-        if (!Operand(step.right, elements, b)) return false;
-        value.number = MachineNumber::Int(b.number.IsZero() ? 1 : 0);
+        if ((b = Operand(step.right, elements, fetchedB)) == nullptr) return false;
+        number = MachineNumber::Int(b->number.IsZero() ? 1 : 0);
         break;
       case OperatorFamily::kAssign: {
         const bool computed = Computed(step.right);
-        if (!Operand(step.right, elements, b) || b.foreignName || RunStopRequested()) return false;
+        if ((b = Operand(step.right, elements, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
+          return false;
+        }
         const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
         const EquationElement& element = *elements[static_cast<size_t>(step.left)];
         if (target.kind == OperandForm::kIndexed) {
-          if (!StoreElement(target, element, b)) return false;
-        } else if (!Store(target, element, b.number, b.tokenPosition,
+          if (!StoreElement(target, element, *b)) return false;
+        } else if (!Store(target, element, b->number, b->tokenPosition,
                           computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
           return false;
         }
-        value = b;
+        number = b->number;
+        name = b->name;
+        tokenPosition = b->tokenPosition;
         break;
       }
       case OperatorFamily::kStep: {
@@ -223,28 +246,35 @@ class MachineRun {
                                stepped) != kDone) {
           return false;
         }
-        value.number = stepped.number;
-        value.name = &element.name;
-        value.tokenPosition = stepped.tokenPosition;
+        number = stepped.number;
+        name = &element.name;
+        tokenPosition = stepped.tokenPosition;
         break;
       }
       case OperatorFamily::kCompound: {
-        if (!Operand(step.left, elements, a) || !Operand(step.right, elements, b) || RunStopRequested()) return false;
-        if (!OperatorRowOf(row.plain).machine(a.number, b.number, value.number)) return false;
+        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr || RunStopRequested()) {
+          return false;
+        }
+        if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
         const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        if (!Store(target, *elements[static_cast<size_t>(step.left)], value.number, a.tokenPosition,
+        if (!Store(target, *elements[static_cast<size_t>(step.left)], number, a->tokenPosition,
                    VariableTable::StoreMode::kOverNumber)) {
           return false;
         }
-        value.name = a.name;
-        value.tokenPosition = a.tokenPosition;
+        name = a->name;
+        tokenPosition = a->tokenPosition;
         break;
       }
       default:
         return false;
     }
     const int keeper = step.left >= 0 ? step.left : step.right;
-    registers_[static_cast<size_t>(keeper)] = value;
+    Register& value = registers_[static_cast<size_t>(keeper)];
+    value.number = number;
+    value.name = name;
+    value.tokenPosition = tokenPosition;
+    value.foreignName = false;
     computed_ |= uint32_t{1} << keeper;
     return true;
   }
@@ -317,12 +347,7 @@ bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineV
   // the list back, as does a variable that holds no machine number. So a
   // program that ends ran a list that can be computed.
   MachineRun run(expression, list);
-  Register result;
-  if (!run.Run(result)) return false;
-  out.number = result.number;
-  out.name = result.name;
-  out.tokenPosition = result.tokenPosition;
-  return true;
+  return run.Run(out);
 }
 
 }  // namespace orbenta
