@@ -134,9 +134,14 @@ class BodyRun {
   // Pops the top frame and goes on after its statement.
   void PopAndContinue();
   void EndOfBlock();
-  void WriteTrace(std::string_view text, std::string_view detail) const;
+  void WriteTrace(std::string_view text, std::string_view detail) const {
+    if (trace_.Enabled()) trace_.WriteConcat(text, detail);
+  }
   // Traces the global variable named before the first "=" of a loop part.
-  void TraceLoopVariable(std::string_view format, const std::string& part) const;
+  void TraceLoopVariable(std::string_view format, const std::string& part) const {
+    if (trace_.Enabled()) WriteLoopVariable(format, part);
+  }
+  void WriteLoopVariable(std::string_view format, const std::string& part) const;
 
   ScriptLibrary& library_;
   TraceLog& trace_;
@@ -151,14 +156,7 @@ class BodyRun {
   bool finished_ = false;
 };
 
-void BodyRun::WriteTrace(std::string_view text, std::string_view detail) const {
-  if (!trace_.Enabled()) return;
-  trace_.WriteConcat(text, detail);
-}
-
-void BodyRun::TraceLoopVariable(std::string_view format, const std::string& part) const {
-  TraceLog& trace = trace_;
-  if (!trace.Enabled()) return;
+void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part) const {
   std::string name = part.substr(0, part.find('='));
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
   while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
@@ -166,7 +164,7 @@ void BodyRun::TraceLoopVariable(std::string_view format, const std::string& part
   if (!name.empty()) {
     if (std::unique_ptr<XVariable> value = library_.globals.GetValueCopy(name.c_str())) value->GetValue(valueText);
   }
-  trace.WriteFormatted(format, name, valueText);
+  trace_.WriteFormatted(format, name, valueText);
 }
 
 void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
@@ -472,7 +470,8 @@ bool BodyRun::Run() {
     while (index_ < list_->size()) {
       ThrottleCpu(true);
       if (Stopped()) break;
-      if (library_.ParkWhilePaused()) break;
+      // ParkWhilePaused, which answers the stop alone while the run is not paused.
+      if (library_.PauseRequested() ? library_.ParkWhilePaused() : Stopped()) break;
       ScriptItem* item = (*list_)[index_].get();
       WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text.view());
       Step step = Step::kNext;
