@@ -462,20 +462,40 @@ const CompiledList* WholeProgram(const EquationItem& expression) {
   return root;
 }
 
-// EvaluateExpression's evaluation, the program of the whole list first when
-// it has one.
-EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, const CompiledList* program) {
+// What an evaluation does with an exception it caught: a failed allocation
+// and exceptions of no standard kind go on, an abandoned evaluation ends
+// quietly, any other failure is shown in a message box.
+void AnswerEvaluationException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const EvaluationAbandoned&) {
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+}
+
+enum class ProgramEnd {
+  kValue,      // ran to its end: `value` is the list's value
+  kGivenBack,  // nothing changed: the reduction evaluates the list
+  kFailed,     // an exception ended it, answered as the evaluation answers it: no value
+};
+
+ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program, MachineValue& value) {
+  try {
+    return RunMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+  } catch (...) {
+    AnswerEvaluationException();
+    return ProgramEnd::kFailed;
+  }
+}
+
+// EvaluateExpression's evaluation on the general road.
+EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list) {
   Trace("EquationItem: CalcEquation: init");
   try {
-    if (program != nullptr) {
-      MachineValue value;
-      if (RunMachineList(expression, *program, value)) {
-        return EvalValue::Held(value.number, value.name, value.tokenPosition);
-      }
-      // The program gave the list back with nothing changed: the reduction
-      // evaluates it.
-      list = program->list;
-    }
     std::unique_ptr<EquationElementList> once;
     if (list == nullptr) list = expression.ListToEvaluate(once);
     if (list == nullptr) return {};
@@ -500,7 +520,21 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
 }  // namespace
 
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
-  return EvaluateWhole(expression, list, list == nullptr ? WholeProgram(expression) : nullptr);
+  if (list == nullptr) {
+    if (const CompiledList* program = WholeProgram(expression)) {
+      MachineValue value;
+      switch (RunWholeProgram(expression, *program, value)) {
+        case ProgramEnd::kValue:
+          return EvalValue::Held(value.number, value.name, value.tokenPosition);
+        case ProgramEnd::kFailed:
+          return {};
+        case ProgramEnd::kGivenBack:
+          list = program->list;
+          break;
+      }
+    }
+  }
+  return EvaluateWhole(expression, list);
 }
 
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
@@ -545,7 +579,8 @@ bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& lis
 void EquationItem::CalcStatement() {
   // A list that is a machine program appends no text.
   if (const CompiledList* program = WholeProgram(*this)) {
-    EvaluateWhole(*this, nullptr, program);
+    MachineValue value;
+    if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) EvaluateWhole(*this, program->list);
     return;
   }
   // The lines of the trace log follow the reduction's steps, which the
@@ -614,17 +649,37 @@ std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
   return result;
 }
 
+namespace {
+
+// The condition test of a number value (XVariable::operator!=(0)): false
+// while the run is being stopped; a NaN differs from 0.
+bool NumberHolds(const MachineNumber& number) {
+  if (RunStopRequested()) return false;
+  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+}
+
+}  // namespace
+
 bool EquationItem::CalcCondition() {
-  EvalValue value = EvaluateExpression(*this);
+  const EquationElementList* list = nullptr;
+  if (const CompiledList* program = WholeProgram(*this)) {
+    MachineValue machine;
+    switch (RunWholeProgram(*this, *program, machine)) {
+      case ProgramEnd::kValue:
+        return NumberHolds(machine.number);
+      case ProgramEnd::kFailed:
+        return false;
+      case ProgramEnd::kGivenBack:
+        list = program->list;
+        break;
+    }
+  }
+  EvalValue value = EvaluateWhole(*this, list);
   if (!value.held) {
     const std::unique_ptr<VariableItem> item = value.TakeItem();
     return item != nullptr && item->value != nullptr && (*item->value != 0);
   }
-  // The condition test of a number value (XVariable::operator!=(0)): false
-  // while the run is being stopped; a NaN differs from 0.
-  if (RunStopRequested()) return false;
-  const MachineNumber& number = value.number;
-  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+  return NumberHolds(value.number);
 }
 
 }  // namespace orbenta
