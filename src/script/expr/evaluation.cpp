@@ -450,7 +450,8 @@ namespace {
 // is a machine program of more than one element and the program may run:
 // what EvaluateList would find for it and run first. Null for any other
 // expression, which takes the general road.
-const CompiledList* WholeProgram(const EquationItem& expression) {
+// (Inline: a statement's whole cost around its program.)
+[[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
   if (expression.frozenSerial == 0) return nullptr;
   const CompiledExpression* form = expression.KeptForm();
   const EquationElementList* list = expression.elements.Built();
@@ -483,7 +484,8 @@ enum class ProgramEnd {
   kFailed,     // an exception ended it, answered as the evaluation answers it: no value
 };
 
-ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program, MachineValue& value) {
+[[gnu::always_inline]] inline ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program,
+                                                          MachineValue& value) {
   try {
     return RunMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
   } catch (...) {
