@@ -300,7 +300,7 @@ void VariableTable::AddAndSetNumberLocked(const char* name, NameId id, const Mac
   added->name = std::string(name);
   AppendLocked(std::move(added), id);
   StoreNumberAt(entries_.size() - 1, name, number, tokenPosition);
-  pending_.back().fresh = pending_.back().pending;
+  pending_.back().fresh = pending_.back().state == PendingStore::kPending;
 }
 
 void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEntries& spares, VariableTable* aside) {
@@ -325,7 +325,7 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
   // its pending number changed since it was bound: the stores pending again.
   pending_.clear();
   for (const NumberBinding& binding : bindings) {
-    pending_.push_back(PendingStore{binding.number, binding.tokenPosition, true, true});
+    pending_.push_back(PendingStore{binding.number, binding.tokenPosition, PendingStore::kPending, true});
   }
   SpareEntries::Bound& kept = spares.bound.back();
   entries_.swap(kept.entries);
@@ -439,11 +439,13 @@ void ApplyNumber(VariableItem& entry, std::string_view name, const MachineNumber
 VariableItem& VariableTable::Settled(std::size_t position) const {
   VariableItem& entry = *entries_[position];
   PendingStore& store = pending_[position];
-  if (store.pending) {
-    store.pending = false;
+  // Whoever asks for the records may change them: the number read from
+  // them goes as well.
+  if (store.state == PendingStore::kPending) {
     store.fresh = false;
     ApplyNumber(entry, *entry.name, store.number, store.tokenPosition);
   }
+  store.state = PendingStore::kNone;
   return entry;
 }
 
@@ -454,18 +456,33 @@ void VariableTable::StoreNumberAt(std::size_t position, std::string_view name, c
   if (entry.kind == kItemValue && entry.name && !RunStopRequested()) {
     store.number = number;
     store.tokenPosition = tokenPosition;
-    store.pending = true;
+    store.state = PendingStore::kPending;
     return;
   }
   StoreNumberInto(Settled(position), name, number, tokenPosition);
 }
 
-bool VariableTable::NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const {
-  const PendingStore& store = pending_[position];
-  if (!store.pending) return EntryNumber(*entries_[position], name, out);
+// Every read of a number starts here: a number held beside the entry is
+// read inline, the entry's records out of line.
+inline bool VariableTable::NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const {
+  PendingStore& store = pending_[position];
+  if (store.state == PendingStore::kNone) [[unlikely]] {
+    return NumberFromRecords(*entries_[position], name, out, store);
+  }
   out.number = store.number;
   out.tokenPosition = store.tokenPosition;
   out.ownName = true;
+  return true;
+}
+
+bool VariableTable::NumberFromRecords(const VariableItem& entry, const std::string& name, NumberEntry& out,
+                                      PendingStore& store) noexcept {
+  if (!EntryNumber(entry, name, out)) return false;
+  // A value named otherwise is read from the records every time (rare).
+  if (!out.ownName) return true;
+  store.number = out.number;
+  store.tokenPosition = out.tokenPosition;
+  store.state = PendingStore::kRead;
   return true;
 }
 
@@ -499,8 +516,9 @@ VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& n
   std::lock_guard lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
-  // A pending store left a number value: every mode stores over it.
-  if (!pending_[position].pending) {
+  // A pending store left a number value, and a number read from the records
+  // is one: every mode stores over it.
+  if (pending_[position].state == PendingStore::kNone) {
     const VariableItem& entry = *entries_[position];
     NumberEntry held;
     if (mode == StoreMode::kOverNumber && !EntryNumber(entry, name, held)) return Access::kOther;
@@ -524,7 +542,7 @@ VariableTable::Access VariableTable::CopyIsQuiet(NameId id) const {
   std::lock_guard lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
-  return pending_[position].pending || CopyIsQuietEntry(*entries_[position]) ? Access::kDone : Access::kOther;
+  return pending_[position].state != PendingStore::kNone || CopyIsQuietEntry(*entries_[position]) ? Access::kDone : Access::kOther;
 }
 
 VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {

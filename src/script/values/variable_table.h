@@ -222,8 +222,8 @@ class VariableTable : public CXAllocator {
   std::size_t IndexOf(const char* name) const;
   std::size_t IndexOfId(NameId id) const;
   std::size_t IndexedPositionOf(NameId id) const;  // IndexOfId's lookup in index_
-  // The entry at a position with its pending store applied (see pending_).
-  // Called with mutex_ held.
+  // The entry at a position with its pending store applied (see pending_),
+  // for any read or change of its records. Called with mutex_ held.
   VariableItem& Settled(std::size_t position) const;
   // The first entry of the name, or of the name with the id, settled; null
   // when none. Called with mutex_ held.
@@ -274,17 +274,29 @@ class VariableTable : public CXAllocator {
   // here, beside the item, until something reads the item: the evaluator
   // stores and reads such a variable without touching its records, and
   // every other access first applies the store to the item as StoreNumber
-  // would have applied it.
+  // would have applied it. The number PeekNumber last read from an entry's
+  // records is kept here too, so that the next read skips the records;
+  // Settled, the one way to an entry's records, drops it.
   struct PendingStore {
+    // While the state is not kNone, the number and token position
+    // PeekNumber gives (and ownName).
     MachineNumber number;
     int32_t tokenPosition = 0;
-    bool pending = false;
+    // kPending: a store not yet applied to the records. kRead: what the
+    // records hold (only while their value is unnamed or carries the
+    // entry's name).
+    enum State : uint8_t { kNone, kRead, kPending };
+    State state = kNone;
     // The entry's records are as a spare entry's were when it was bound
     // (only its name set) and its number is pending: GiveBackEntries may
     // keep it whole.
     bool fresh = false;
   };
   mutable std::vector<PendingStore> pending_;  // one per entry
+  // NumberAt for an entry whose number `store` does not hold: read from its
+  // records, and held from now on.
+  [[gnu::cold]] static bool NumberFromRecords(const VariableItem& entry, const std::string& name, NumberEntry& out,
+                                              PendingStore& store) noexcept;
   std::atomic<std::size_t> count_{0};  // entries_.size(), written under mutex_
   std::atomic<uint64_t> shape_;        // written under mutex_
   // The position of the first entry of each name, kept while the table has

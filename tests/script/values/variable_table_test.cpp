@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +193,50 @@ TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
   EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
 }
 
+// The plotting thread reads a number while the script thread changes it by
+// every road (a pending store, a copy that settles it, a new value for the
+// records): each read sees one whole value, never an older one than it saw
+// before.
+TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChangesIt) {
+  const std::string name = "counted";
+  const NameId id = InternName(name);
+  VariableTable table;
+  table.AddValue(name.c_str(), IntValue(0).get());
+  constexpr int32_t kRounds = 3000;
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    int64_t last = 0;
+    while (!done.load()) {
+      VariableTable::NumberEntry entry;
+      if (table.PeekNumber(id, name, entry) != VariableTable::Access::kDone ||
+          entry.tokenPosition != entry.number.integer % 7 || entry.number.integer < last) {
+        ++wrong;
+      }
+      last = entry.number.integer;
+      ++reads;
+    }
+  });
+  for (int32_t i = 1; i <= kRounds; ++i) {
+    if (i % 3 == 0) {
+      auto value = IntValue(i);
+      value->tokenPosition = i % 7;
+      table.SetValue(name.c_str(), value.get());
+    } else {
+      table.StoreNumber(id, name, MachineNumber::Int(i), i % 7, VariableTable::StoreMode::kOverNumber);
+      if (i % 3 == 1) table.Find(name.c_str());
+    }
+  }
+  while (reads.load() < 3) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  VariableTable::NumberEntry entry;
+  ASSERT_EQ(table.PeekNumber(id, name, entry), VariableTable::Access::kDone);
+  EXPECT_EQ(entry.number.integer, kRounds);
+}
+
 // The plotting thread reads a table while the script thread stores into an
 // array of it: each read sees the array of one moment, never a half-changed
 // one, whether its numbers are unboxed, shared with a copy, or items.
@@ -266,6 +312,143 @@ TEST_F(VariableTables, NumbersAreFoundByTheIdOfTheirNameInShortAndLongTables) {
     const std::string absent = nameOf(count);
     VariableTable::NumberEntry entry;
     EXPECT_EQ(table.PeekNumber(InternName(absent), absent, entry), VariableTable::Access::kAbsent);
+  }
+}
+
+// A number read from an entry's records is kept beside the entry for the
+// next read. Every other road to the entry must let the next read see what
+// it did: each case changes a table whose numbers were read and one whose
+// numbers were not, and reads x from both.
+TEST_F(VariableTables, ANumberReadFromTheRecordsFollowsEveryChangeOfTheEntry) {
+  const std::string x = "x";
+  const auto named = [](std::unique_ptr<XVariable> value, const char* name) {
+    value->name = name;
+    return value;
+  };
+  const auto positioned = [](std::unique_ptr<XVariable> value, int32_t tokenPosition) {
+    value->tokenPosition = tokenPosition;
+    return value;
+  };
+  struct Case {
+    const char* road;
+    std::function<void(VariableTable&)> change;
+    const char* read;  // what PeekNumber gives for x afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a copy", [&](VariableTable& t) { t.Find(x.c_str()); }, "int 5 at 1 own"},
+      {"a second entry of the name", [&](VariableTable& t) { t.AddValue("x", IntValue(6).get()); },
+       "int 5 at 1 own"},
+      {"SetItem of a number", [&](VariableTable& t) { t.SetItem("x", ValueItem(IntValue(7)).get(), "x"); },
+       "int 7 at 0 own"},
+      {"SetItem of a text", [&](VariableTable& t) { t.SetItem("x", ValueItem(TextValue("t")).get(), "x"); },
+       "other"},
+      {"SetItem of an array",
+       [&](VariableTable& t) {
+         VariableItem item;
+         item.kind = kItemArray;
+         item.array = std::make_unique<VariableArray>();
+         t.SetItem("x", &item, "x");
+       },
+       "other"},
+      {"SetItem renaming the entry",
+       [&](VariableTable& t) { t.SetItem("x", ValueItem(IntValue(7), "y").get(), nullptr); }, "absent"},
+      {"SetItem renaming an earlier entry to x",
+       [&](VariableTable& t) { t.SetItem("w", ValueItem(IntValue(8), "x").get(), nullptr); }, "int 8 at 0 own"},
+      {"SetValue of a double", [&](VariableTable& t) { t.SetValue("x", DoubleValue(2.5).get()); },
+       "double 2.5 at 0 own"},
+      {"SetValue of a value named otherwise", [&](VariableTable& t) { t.SetValue("x", named(IntValue(6), "v").get()); },
+       "int 6 at 0 other"},
+      {"SetValue at another token position",
+       [&](VariableTable& t) { t.SetValue("x", positioned(IntValue(5), 4).get()); }, "int 5 at 4 own"},
+      {"AddAndSetItem", [&](VariableTable& t) { t.AddAndSetItem("x", ValueItem(IntValue(9)).get()); },
+       "int 9 at 0 own"},
+      {"AddAndSetNumber", [&](VariableTable& t) { t.AddAndSetNumber("x", MachineNumber::Int(10), 2); },
+       "int 10 at 2 own"},
+      {"StoreNumber",
+       [&](VariableTable& t) {
+         t.StoreNumber(InternName(x), x, MachineNumber::Int(11), 3, VariableTable::StoreMode::kOverNumber);
+       },
+       "int 11 at 3 own"},
+      {"StoreNumber, a copy, SetValue",
+       [&](VariableTable& t) {
+         t.StoreNumber(InternName(x), x, MachineNumber::Int(11), 3, VariableTable::StoreMode::kOverNumber);
+         t.Find(x.c_str());
+         t.SetValue("x", IntValue(12).get());
+       },
+       "int 12 at 0 own"},
+      {"StepNumber",
+       [&](VariableTable& t) {
+         VariableTable::NumberEntry stepped;
+         t.StepNumber(InternName(x), x, -1, stepped);
+       },
+       "int 4 at 1 own"},
+      {"AppendText on a number", [&](VariableTable& t) { t.AppendText(InternName(x), x, "a"); }, "int 5 at 1 own"},
+      {"Swap",
+       [&](VariableTable& t) {
+         VariableTable other;
+         other.AddValue("x", IntValue(13).get());
+         t.Swap(other);
+       },
+       "int 13 at 0 own"},
+      {"Swap out, SetValue there, SwapWithOwn back",
+       [&](VariableTable& t) {
+         VariableTable aside;
+         t.Swap(aside);
+         aside.SetValue("x", IntValue(14).get());
+         t.SwapWithOwn(aside);
+       },
+       "int 14 at 0 own"},
+      {"Clear, the same names again",
+       [&](VariableTable& t) {
+         t.Clear();
+         t.AddValue("w", IntValue(3).get());
+         t.AddValue("x", IntValue(15).get());
+       },
+       "int 15 at 0 own"},
+      {"given back, the same names bound",
+       [&](VariableTable& t) {
+         VariableTable::SpareEntries spares;
+         t.GiveBackEntries(spares);
+         const VariableTable::NumberBinding bindings[] = {{"w", InternName("w"), MachineNumber::Int(3), 0},
+                                                          {"x", InternName("x"), MachineNumber::Int(16), 6}};
+         t.BindNumbers(bindings, spares);
+       },
+       "int 16 at 6 own"},
+  };
+  const auto read = [&](VariableTable& table, const std::string& name) -> std::string {
+    VariableTable::NumberEntry entry;
+    switch (table.PeekNumber(InternName(name), name, entry)) {
+      case VariableTable::Access::kAbsent:
+        return "absent";
+      case VariableTable::Access::kOther:
+        return "other";
+      case VariableTable::Access::kDone:
+        break;
+    }
+    std::ostringstream text;
+    if (entry.number.kind == __xnIntNumber) {
+      text << "int " << entry.number.integer;
+    } else {
+      text << "double " << entry.number.real;
+    }
+    return text.str() + " at " + std::to_string(entry.tokenPosition) + (entry.ownName ? " own" : " other");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    VariableTable readBefore;
+    VariableTable unread;
+    for (VariableTable* table : {&readBefore, &unread}) {
+      table->AddValue("w", IntValue(3).get());
+      table->AddValue("x", positioned(IntValue(5), 1).get());
+    }
+    EXPECT_EQ(read(readBefore, "w"), "int 3 at 0 own");
+    EXPECT_EQ(read(readBefore, x), "int 5 at 1 own");
+    c.change(readBefore);
+    c.change(unread);
+    EXPECT_EQ(read(unread, x), c.read);
+    EXPECT_EQ(read(readBefore, x), c.read);
+    // And again, now from what the read kept.
+    EXPECT_EQ(read(readBefore, x), c.read);
   }
 }
 
