@@ -140,18 +140,6 @@ std::size_t VariableTable::IndexOf(const char* name) const {
   return kNone;
 }
 
-// Every lookup by id starts here: the walk of a short table runs inline, a
-// long table's index out of line.
-inline std::size_t VariableTable::IndexOfId(NameId id) const {
-  if (index_) [[unlikely]] return IndexedPositionOf(id);
-  const NameId* ids = ids_.data();
-  const std::size_t count = ids_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (ids[i] == id) return i;
-  }
-  return kNone;
-}
-
 std::size_t VariableTable::IndexedPositionOf(NameId id) const {
   const auto found = index_->idPositions.find(id);
   return found == index_->idPositions.end() ? kNone : found->second;
@@ -462,19 +450,6 @@ void VariableTable::StoreNumberAt(std::size_t position, std::string_view name, c
   StoreNumberInto(Settled(position), name, number, tokenPosition);
 }
 
-// Every read of a number starts here: a number held beside the entry is
-// read inline, the entry's records out of line.
-inline bool VariableTable::NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const {
-  PendingStore& store = pending_[position];
-  if (store.state == PendingStore::kNone) [[unlikely]] {
-    return NumberFromRecords(*entries_[position], name, out, store);
-  }
-  out.number = store.number;
-  out.tokenPosition = store.tokenPosition;
-  out.ownName = true;
-  return true;
-}
-
 bool VariableTable::NumberFromRecords(const VariableItem& entry, const std::string& name, NumberEntry& out,
                                       PendingStore& store) noexcept {
   if (!EntryNumber(entry, name, out)) return false;
@@ -484,13 +459,6 @@ bool VariableTable::NumberFromRecords(const VariableItem& entry, const std::stri
   store.tokenPosition = out.tokenPosition;
   store.state = PendingStore::kRead;
   return true;
-}
-
-VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
-  std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
-  if (position == kNone) return Access::kAbsent;
-  return NumberAt(position, name, out) ? Access::kDone : Access::kOther;
 }
 
 void VariableTable::StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number,

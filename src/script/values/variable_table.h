@@ -321,6 +321,40 @@ class VariableTable : public CXAllocator {
   ShapeMemo shapeMemos_[kShapeMemos];
 };
 
+// Every lookup by id starts here: the walk of a short table runs inline, a
+// long table's index out of line.
+inline std::size_t VariableTable::IndexOfId(NameId id) const {
+  if (index_) [[unlikely]] return IndexedPositionOf(id);
+  const NameId* ids = ids_.data();
+  const std::size_t count = ids_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (ids[i] == id) return i;
+  }
+  return kNone;
+}
+
+// Every read of a number starts here: a number held beside the entry is
+// read inline, the entry's records out of line.
+inline bool VariableTable::NumberAt(std::size_t position, const std::string& name, NumberEntry& out) const {
+  PendingStore& store = pending_[position];
+  if (store.state == PendingStore::kNone) [[unlikely]] {
+    return NumberFromRecords(*entries_[position], name, out, store);
+  }
+  out.number = store.number;
+  out.tokenPosition = store.tokenPosition;
+  out.ownName = true;
+  return true;
+}
+
+// A read of a number runs inline where it is asked for, but for an entry
+// whose number is only in its records.
+inline VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
+  std::lock_guard lock(mutex_);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  return NumberAt(position, name, out) ? Access::kDone : Access::kOther;
+}
+
 struct VariableTable::SpareEntries {
   SpareEntries();
   ~SpareEntries();
