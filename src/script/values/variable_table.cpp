@@ -479,11 +479,9 @@ void VariableTable::StoreNumberInto(VariableItem& entry, std::string_view name, 
   if (newKind) NewShape();
 }
 
-VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
-                                                 int32_t tokenPosition, StoreMode mode) {
-  std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
-  if (position == kNone) return Access::kAbsent;
+VariableTable::Access VariableTable::StoreNumberLocked(std::size_t position, const std::string& name,
+                                                       const MachineNumber& number, int32_t tokenPosition,
+                                                       StoreMode mode) {
   // A pending store left a number value, and a number read from the records
   // is one: every mode stores over it.
   if (pending_[position].state == PendingStore::kNone) {
@@ -496,10 +494,8 @@ VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& n
   return Access::kDone;
 }
 
-VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step, NumberEntry& out) {
-  std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
-  if (position == kNone) return Access::kAbsent;
+VariableTable::Access VariableTable::StepNumberLocked(std::size_t position, const std::string& name, int32_t step,
+                                                      NumberEntry& out) {
   if (!NumberAt(position, name, out) || !out.ownName) return Access::kOther;
   out.number.Step(step);
   StoreNumberAt(position, name, out.number, out.tokenPosition);
@@ -510,7 +506,8 @@ VariableTable::Access VariableTable::CopyIsQuiet(NameId id) const {
   std::lock_guard lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
-  return pending_[position].state != PendingStore::kNone || CopyIsQuietEntry(*entries_[position]) ? Access::kDone : Access::kOther;
+  const bool quiet = pending_[position].state != PendingStore::kNone || CopyIsQuietEntry(*entries_[position]);
+  return quiet ? Access::kDone : Access::kOther;
 }
 
 VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {

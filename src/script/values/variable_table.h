@@ -34,6 +34,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "runtime/function_ref.h"
+#include "runtime/run_control.h"
 #include "runtime/sleeping_mutex.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -240,6 +241,11 @@ class VariableTable : public CXAllocator {
   // item is a value item and the run is not being stopped, else at once.
   // Called with mutex_ held.
   void StoreNumberAt(std::size_t position, std::string_view name, const MachineNumber& number, int32_t tokenPosition);
+  // StoreNumber and StepNumber on the entry at a position but for a store
+  // over a pending one. Called with mutex_ held.
+  Access StoreNumberLocked(std::size_t position, const std::string& name, const MachineNumber& number,
+                           int32_t tokenPosition, StoreMode mode);
+  Access StepNumberLocked(std::size_t position, const std::string& name, int32_t step, NumberEntry& out);
   // StoreNumber's steps on an entry. Called with mutex_ held.
   void StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number, int32_t tokenPosition,
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
@@ -353,6 +359,38 @@ inline VariableTable::Access VariableTable::PeekNumber(NameId id, const std::str
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
   return NumberAt(position, name, out) ? Access::kDone : Access::kOther;
+}
+
+// A store over a pending store, as StoreNumberAt makes it, runs inline too.
+inline VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
+                                                        int32_t tokenPosition, StoreMode mode) {
+  std::lock_guard lock(mutex_);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  PendingStore& store = pending_[position];
+  if (store.state == PendingStore::kPending && !RunStopRequested()) [[likely]] {
+    store.number = number;
+    store.tokenPosition = tokenPosition;
+    return Access::kDone;
+  }
+  return StoreNumberLocked(position, name, number, tokenPosition, mode);
+}
+
+inline VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step,
+                                                       NumberEntry& out) {
+  std::lock_guard lock(mutex_);
+  const std::size_t position = IndexOfId(id);
+  if (position == kNone) return Access::kAbsent;
+  PendingStore& store = pending_[position];
+  if (store.state == PendingStore::kPending && !RunStopRequested()) [[likely]] {
+    out.number = store.number;
+    out.number.Step(step);
+    out.tokenPosition = store.tokenPosition;
+    out.ownName = true;
+    store.number = out.number;
+    return Access::kDone;
+  }
+  return StepNumberLocked(position, name, step, out);
 }
 
 struct VariableTable::SpareEntries {
