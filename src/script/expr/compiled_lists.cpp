@@ -385,8 +385,8 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
           operand.kind = OperandForm::kCall;
           if (element->items) {
             const bool one = element->items->Size() == 1;
-            add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
-                one ? element->items->GetFirstSubListSize() : 0);
+            operand.argumentsPlace = add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
+                                         one ? element->items->GetFirstSubListSize() : 0);
             // One argument of a built-in with a machine road: the list the
             // argument's value comes from.
             const EquationElement* argument = one ? element->items->At(0) : nullptr;
@@ -439,6 +439,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   for (CompiledList& compiled : lists_) {
     for (CompiledOperand& operand : compiled.operands) {
       if (operand.sub != nullptr) operand.subList = &lists_[known.at(operand.sub)];
+      if (operand.argumentsPlace != kNoList) operand.arguments = &lists_[operand.argumentsPlace];
     }
     for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) {
       for (const EquationElementList* list : facts->indexLists) {

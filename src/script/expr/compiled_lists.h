@@ -95,6 +95,8 @@ struct CompiledOperand {
   bool prefixed = false;  // the operator element before it carries prefix codes
   NameId id = kNoNameId;  // a variable's or an indexed name's
   int32_t literalToken = 0;
+  // A call's list of argument blocks, by its place while compiling.
+  uint32_t argumentsPlace = kNoList;
   // The list whose value a block gives; the argument's list of a call that
   // has a machine road.
   const EquationElementList* sub = nullptr;
@@ -103,6 +105,9 @@ struct CompiledOperand {
   // A call of one argument: the machine road of its name's built-in (see
   // FunctionCaller::MachineBuiltinOfCall); null for none.
   const MachineBuiltin* machineBuiltin = nullptr;
+  // The compiled form of a call's list of argument blocks: its operands'
+  // `subList` are the forms the arguments are evaluated with.
+  const CompiledList* arguments = nullptr;
   MachineNumber literal;
 };
 

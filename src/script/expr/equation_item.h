@@ -27,6 +27,7 @@
 namespace orbenta {
 
 class CompiledExpression;
+struct CompiledList;
 struct CompiledOperand;
 class FunctionScope;
 struct HeldResult;
@@ -274,13 +275,17 @@ class EquationItem : public CXAllocator {
   // EvalArgument, giving the value without an item when it is a machine
   // number (MachineNumber, with the token position of the value it came
   // from); otherwise false and the item EvalArgument gives in `item`.
-  // `roomFound` as for EvaluateList (operator_application.h).
+  // `roomFound` as for EvaluateList (operator_application.h). `arguments`,
+  // where the caller has it, is the compiled form of the call's argument
+  // list, in which the argument stands at `index`.
   bool EvalArgumentMachine(const EquationElement& argument, MachineNumber& number, int32_t& tokenPosition,
-                           std::unique_ptr<VariableItem>& item, bool* roomFound = nullptr);
+                           std::unique_ptr<VariableItem>& item, bool* roomFound = nullptr,
+                           const CompiledList* arguments = nullptr, size_t index = 0);
   // Hands a call element to the installed dispatcher (function_calls.h).
   std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
   // The same through FunctionCaller::CallFunctionHeld.
-  bool CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item);
+  bool CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                        const CompiledList* arguments = nullptr);
   // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
   // hit from a miss.
   static uint32_t GetColorConstant(std::string_view name, bool& found);

@@ -439,6 +439,17 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   return answer;
 }
 
+bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
+                      bool* roomFound, MachineValue& value) {
+  if (form.list != &list || form.operands.size() != 1 || !HoldsMachineNumbers() || Tracing()) return false;
+  // Too little room on the stack: EvaluateList reports it.
+  if (roomFound == nullptr || !*roomFound) {
+    if (platform::StackRoomBytes() < kEvaluationStackReserve) return false;
+    if (roomFound != nullptr) *roomFound = true;
+  }
+  return FetchLoneOperand(expression, form, value);
+}
+
 std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
   if (list == nullptr) throw std::bad_alloc();
   return EvaluateList(*this, *list).TakeItem();

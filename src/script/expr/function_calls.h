@@ -14,6 +14,7 @@
 
 namespace orbenta {
 
+struct CompiledList;
 class EquationElement;
 class EquationItem;
 class VariableItem;
@@ -54,9 +55,10 @@ class FunctionCaller {
   // CallFunction for an evaluation that holds machine numbers: true, with
   // `held` set, when the call's value is a machine number a user function
   // handed back without a record; else false, with `item` what CallFunction
-  // answers.
+  // answers. `arguments`, where the evaluation has it, is the compiled form
+  // of the call's argument list, for expression.EvalArgumentMachine.
   virtual bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
-                                std::unique_ptr<VariableItem>& item);
+                                std::unique_ptr<VariableItem>& item, const CompiledList* arguments = nullptr);
   // The road on machine numbers of a call of `name` with one argument, where
   // the name's built-in has one; null for any other name.
   virtual const MachineBuiltin* MachineBuiltinOfCall(std::string_view /*name*/) const { return nullptr; }

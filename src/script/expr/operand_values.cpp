@@ -23,6 +23,7 @@
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
 #include "script/expr/function_calls.h"
+#include "script/expr/machine_program.h"
 #include "script/expr/operator_application.h"
 #include "script/expr/operator_codes.h"
 #include "script/values/graph_point.h"
@@ -79,7 +80,7 @@ EquationItem* FormulaOf(const VariableItem& item) {
 }
 
 bool FunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& /*held*/,
-                                      std::unique_ptr<VariableItem>& item) {
+                                      std::unique_ptr<VariableItem>& item, const CompiledList* /*arguments*/) {
   item = CallFunction(expression, call);
   return false;
 }
@@ -94,10 +95,11 @@ std::unique_ptr<VariableItem> EquationItem::CallFunction(EquationElement& call) 
   return caller->CallFunction(*this, call);
 }
 
-bool EquationItem::CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
+bool EquationItem::CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                                    const CompiledList* arguments) {
   FunctionCaller* caller = FunctionCallerInstance();
   if (caller == nullptr) throw FunctionCallerMissing();
-  return caller->CallFunctionHeld(*this, call, held, item);
+  return caller->CallFunctionHeld(*this, call, held, item, arguments);
 }
 
 std::string CallGaveNoValue(const EquationElement& call) {
@@ -111,10 +113,20 @@ std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& 
 
 bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineNumber& number,
                                        int32_t& tokenPosition, std::unique_ptr<VariableItem>& item,
-                                       bool* roomFound) {
+                                       bool* roomFound, const CompiledList* arguments, size_t index) {
   if (!argument.items) {
     item.reset();
     return false;
+  }
+  // A lone number, from the argument's form in the call's argument list.
+  if (arguments != nullptr && argument.items->items && argument.items->items->size() == 1 &&
+      index < arguments->operands.size() && arguments->operands[index].subList != nullptr) {
+    MachineValue lone;
+    if (LoneMachineValue(*this, *argument.items, *arguments->operands[index].subList, roomFound, lone)) {
+      number = lone.number;
+      tokenPosition = lone.tokenPosition;
+      return true;
+    }
   }
   EvalValue value = EvaluateList(*this, *argument.items, roomFound);
   if (value.held) {

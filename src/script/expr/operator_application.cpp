@@ -254,7 +254,8 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
         if (!Tracing()) {
           HeldResult result;
           std::unique_ptr<VariableItem> item;
-          if (expression.CallFunctionHeld(element, result, item)) {
+          const CompiledList* arguments = operand.compiled != nullptr ? operand.compiled->arguments : nullptr;
+          if (expression.CallFunctionHeld(element, result, item, arguments)) {
             value = EvalValue::Held(result.number, result.name, result.tokenPosition);
             value.nameOnRecordOnly = result.name != nullptr;
           } else if (item) {

@@ -24,6 +24,7 @@ namespace orbenta {
 
 class XNumber;
 class VariableArray;
+struct MachineValue;
 
 class EquationItem;
 class FunctionScope;
@@ -112,6 +113,11 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
 // looked at only while it is false, and it is set once room was found: for
 // lists evaluated one after another at one depth of the stack.
 EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound = nullptr);
+// EvaluateList's value of a list whose compiled form is `form` and which is
+// a lone machine literal or variable holding a machine number: true with the
+// number held in `value`; false with nothing evaluated.
+bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
+                      bool* roomFound, MachineValue& value);
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave).
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr);

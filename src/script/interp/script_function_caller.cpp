@@ -190,8 +190,8 @@ std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std
 
 }  // namespace
 
-ExpressionCall::ExpressionCall(EquationItem& expression, EquationElement& call)
-    : expression_(expression), call_(call) {}
+ExpressionCall::ExpressionCall(EquationItem& expression, EquationElement& call, const CompiledList* arguments)
+    : expression_(expression), call_(call), arguments_(arguments) {}
 
 std::string_view ExpressionCall::Name() const {
   return call_.items ? std::string_view(call_.items->name) : std::string_view(call_.name);
@@ -219,7 +219,8 @@ bool ExpressionCall::EvaluateMachine(int32_t index, MachineNumber& number, int32
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (here != roomFoundAt_) roomFound_ = false;
   roomFoundAt_ = here;
-  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item, &roomFound_);
+  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item, &roomFound_, arguments_,
+                                         static_cast<size_t>(index));
 }
 
 const EquationElement* ExpressionCall::Argument(int32_t index) const {
@@ -319,8 +320,8 @@ std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& e
 }
 
 bool ScriptFunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
-                                            std::unique_ptr<VariableItem>& item) {
-  ExpressionCall expressionCall(expression, call);
+                                            std::unique_ptr<VariableItem>& item, const CompiledList* arguments) {
+  ExpressionCall expressionCall(expression, call, arguments);
   return CallHeld(expressionCall, held, item);
 }
 

@@ -13,6 +13,7 @@
 
 namespace orbenta {
 
+struct CompiledList;
 class EquationElement;
 class EquationItem;
 class ScriptFunction;
@@ -22,7 +23,8 @@ class ScriptLibrary;
 // blocks, evaluated in the expression.
 class ExpressionCall : public BuiltinCall {
  public:
-  ExpressionCall(EquationItem& expression, EquationElement& call);
+  // `arguments`: the compiled form of the call's argument list, or null.
+  ExpressionCall(EquationItem& expression, EquationElement& call, const CompiledList* arguments = nullptr);
 
   std::string_view Name() const override;
   int32_t Count() const override;
@@ -37,6 +39,7 @@ class ExpressionCall : public BuiltinCall {
  private:
   EquationItem& expression_;
   EquationElement& call_;
+  const CompiledList* arguments_;
   // Whether EvaluateMachine found room on the stack at the frame `roomFoundAt_`.
   uintptr_t roomFoundAt_ = 0;
   bool roomFound_ = false;
@@ -63,7 +66,7 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
  public:
   std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override;
   bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
-                        std::unique_ptr<VariableItem>& item) override;
+                        std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override;
   const MachineBuiltin* MachineBuiltinOfCall(std::string_view name) const override;
   bool CallMachineBuiltin(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
                           MachineNumber& out) const override;

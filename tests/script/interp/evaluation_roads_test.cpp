@@ -310,6 +310,9 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "function one(number p) { return p; } ar[1] = 4; ar[0] = \"s\"; m2 = y3 + 1;"
       " print(one(ar), one(ar[1]), one(ar[0]), gettype(one(m2)), one(\"lit\"), one(toextnumber(3)));",
       "function one(number p) { return p; } print(one(-u)); print(1);",
+      "function pr(number p, number r) { return p * 1000 + r; } s = 0; for (i = 0; i < 5; i++) { v = i;"
+      " if (i == 1) { v = top; } if (i == 2) { v = d; } if (i == 3) { v = \"t\"; } if (i == 4) { v = y6 + 1; }"
+      " s = s + pr(v, -i) + pr(-v, 7); print(s, gettype(s)); }",
       "function one(number p) { p = p + 1; return p; } r = one(a); r2 = one(-r); print(r, r2, a);",
       // values a function hands back: a parameter's, a global's, a local's, signed, in a block, through another
       // call, of every kind; stored into elements, variables and indexes, used as operands and as statements
