@@ -150,9 +150,13 @@ VariableItem* VariableTable::Search(const char* name) const {
   return position == kNone ? nullptr : &Settled(position);
 }
 
-VariableItem* VariableTable::SearchId(NameId id) const {
+// The lookup of array elements and their stores: an entry that holds no
+// number beside it (an array never does) is settled as it is.
+inline VariableItem* VariableTable::SearchId(NameId id) const {
   const std::size_t position = IndexOfId(id);
-  return position == kNone ? nullptr : &Settled(position);
+  if (position == kNone) return nullptr;
+  if (pending_[position].state == PendingStore::kNone) return entries_[position].get();
+  return &Settled(position);
 }
 
 namespace {

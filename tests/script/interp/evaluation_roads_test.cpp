@@ -233,6 +233,15 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "w = \"ab\"; for (i = 0; i < 3; i++) { w = w + \"x\"; } w = w + 5; print(w, strlen(w));",
       "w = \"p;q;r\"; k = strtok(w, \";\"); z = w; print(k, strtok(z, \";\"), strtok(w, \";\"));",
       "w = 5; w += \";s;t\"; print(w, strtok(w, \";\"), gettype(w));",
+      // a variable whose number was read from its records, read again while other roads change it
+      "nr = 5; s = 0; for (i = 0; i < 7; i++) { s = s + nr * i; if (i == 1) { nr = big; } if (i == 2) { nr = d; }"
+      " if (i == 3) { nr = x; } if (i == 4) { nr = 9; } if (i == 5) { nr = q; } } print(s, nr, gettype(nr));",
+      "nt = 3; r = 0; for (i = 0; i < 4; i++) { r = r + nt; if (i == 1) { nt = \"z\"; } if (i == 2) { nt = 4; } }"
+      " print(r, nt);",
+      "function sg(number p) { gv = p; return p; } gv = 4; s = 0; for (i = 0; i < 4; i++) { s = s + gv * 2; sg(i * 10); }"
+      " print(s, gv);",
+      "function pr(number p) { s2 = 0; for (k = 0; k < 3; k++) { s2 = s2 + p; p = p + k; } return s2; }"
+      " print(pr(2), pr(\"3\"), pr(x), pr(d), pr(top));",
       // arrays and matrices
       "for (i = 0; i < 6; i++) { ar[i] = i * d; } s = 0; for (i = 0; i < 6; i++) { s = s + ar[i]; ar[i] = s; }"
       " print(s, ar[5], ar[9], ar[-1]);",
