@@ -519,13 +519,8 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
     if (once != nullptr && result.held && result.name != nullptr) result.name = &InternedName(*result.name);
     Trace("EquationItem: CalcEquation: finish");
     return result;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const EvaluationAbandoned&) {
-    return {};
-  } catch (const std::exception& error) {
-    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
+  } catch (...) {
+    AnswerEvaluationException();
     return {};
   }
 }
