@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: tools/build.sh BUILD_DIR [cmake options...]
-# TARGETS="a b" builds only those targets (and what they need).
+# TARGETS="a b" builds only those targets (and what they need); ORBENTA_BUILD_JOBS sets how many compile at once.
 set -euo pipefail
 dir=$1; shift
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${ORBENTA_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 launcher=()
