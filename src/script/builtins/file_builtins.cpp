@@ -3,13 +3,17 @@
 
 #include "script/builtins/file_builtins.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "number/number_record.h"
+#include "platform/atomic_file.h"
 #include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
@@ -41,6 +45,13 @@ void RememberOpenFile(const std::shared_ptr<ScriptFile>& file) {
 void ReportFileError(BuiltinCall& call, ErrorMessageIndex reason) {
   call.ReportFunctionError(0);
   ApplicationErrorReporter().ReportScriptError(reason, call.Line(), call.Name());
+}
+
+// "In function NAME exist errors, Line: N", then the reason with the system's
+// text of the error.
+void ReportSystemError(BuiltinCall& call, ErrorMessageIndex reason, int error) {
+  call.ReportFunctionError(0);
+  ApplicationErrorReporter().ReportScriptError(reason, call.Line(), platform::SystemErrorText(error));
 }
 
 // The file of a handle argument; null for any other argument.
@@ -122,6 +133,7 @@ ScriptFile::ScriptFile(const std::string& path, const FileMode& mode) {
   if (mode.update) system += '+';
   system += 'e';
   stream_ = std::fopen(path.c_str(), system.c_str());
+  writable_ = mode.access != 'r' || mode.update;
 }
 
 ScriptFile::~ScriptFile() {
@@ -138,11 +150,15 @@ bool ScriptFile::IsClosed() const {
   return closed_;
 }
 
-bool ScriptFile::Close() {
+bool ScriptFile::Close(int* error) {
   const std::lock_guard hold(mutex_);
+  if (error != nullptr) *error = 0;
   if (closed_) return false;
   closed_ = true;
-  if (stream_ != nullptr) std::fclose(stream_);
+  if (stream_ != nullptr) {
+    errno = 0;
+    if (std::fclose(stream_) != 0 && error != nullptr) *error = errno != 0 ? errno : EIO;
+  }
   stream_ = nullptr;
   return true;
 }
@@ -191,13 +207,21 @@ std::string ScriptFile::Read(int32_t count, bool* bounded) {
   return bytes;
 }
 
-bool ScriptFile::Write(std::string_view bytes) {
+int ScriptFile::Write(std::string_view bytes) {
   const std::lock_guard hold(mutex_);
-  if (stream_ == nullptr) return false;
+  if (stream_ == nullptr) return EBADF;
   SwitchTo(LastStep::kWrite);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
-  // Later reads through another handle of the same file see the bytes.
-  return std::fflush(stream_) == 0 && written;
+  errno = 0;
+  int error = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) error = errno != 0 ? errno : EIO;
+  // Handed to the system now, so that a full disk is met by this call and
+  // later reads through another handle of the same file see the bytes.
+  if (std::fflush(stream_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) {
+    __fpurge(stream_);
+    std::clearerr(stream_);
+  }
+  return error;
 }
 
 bool ScriptFile::Seek(int32_t position) {
@@ -251,7 +275,13 @@ void OpenfileBranch(BuiltinCall& call, BuiltinResult& result) {
 void ClosefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   const std::unique_ptr<VariableItem> item = call.Evaluate(0);
   const std::shared_ptr<ScriptFile> file = FileOf(item.get());
-  if (file && !file->Close()) ReportFileError(call, kErrorMessageFileClosed);
+  if (!file) return;
+  int error = 0;
+  if (!file->Close(&error)) {
+    ReportFileError(call, kErrorMessageFileClosed);
+  } else if (error != 0) {
+    ReportSystemError(call, kErrorMessageFileNotClosed, error);
+  }
 }
 
 void ReadfileBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -282,14 +312,23 @@ void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   const std::optional<int32_t> fitting = IntArgument(call, 2);
   if (!fitting) return;
   const int32_t count = *fitting;
-  if (!handle.file || !text) return;
+  // Bytes meant for a file that is not there would be lost without a word.
+  if (!handle.file) {
+    ReportFileError(call, kErrorMessageNoOpenFile);
+    return;
+  }
+  if (!handle.file->IsWritable()) {
+    ReportFileError(call, kErrorMessageReadOnlyFile);
+    return;
+  }
+  if (!text) return;
   if (count < 0 || static_cast<size_t>(count) > text->size() + kZeroBytesAfterText) {
     ReportFileError(call, kErrorMessageCountRefused);
     return;
   }
   std::string bytes = *text;
   bytes.resize(static_cast<size_t>(count), '\0');
-  handle.file->Write(bytes);
+  if (const int error = handle.file->Write(bytes); error != 0) ReportSystemError(call, kErrorMessageFileNotWritten, error);
 }
 
 void SeekfileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {

@@ -42,10 +42,14 @@ class ScriptFile {
   ScriptFile& operator=(const ScriptFile&) = delete;
 
   bool IsOpen() const;
+  // The mode lets bytes be written ("w", "a", or "+").
+  bool IsWritable() const { return writable_; }
   // closefile has been called on this handle (or the run ended).
   bool IsClosed() const;
-  // Closes the stream; false when it was closed before.
-  bool Close();
+  // Closes the stream; false when it was closed before. `error` gets the
+  // system's error number when the close failed (bytes the stream still held
+  // did not reach the file), else 0.
+  bool Close(int* error = nullptr);
 
   // Up to `count` bytes from the current position (count >= 0). The caller
   // cuts the text at its first zero byte. A file without a known end (a
@@ -53,8 +57,11 @@ class ScriptFile {
   // kReadBound bytes at most; `bounded` then tells that the bound cut it.
   std::string Read(int32_t count, bool* bounded = nullptr);
   static constexpr size_t kReadBound = size_t{64} << 20;
-  // Writes the bytes; false when the stream is gone or the system refused.
-  bool Write(std::string_view bytes);
+  // Writes the bytes and hands them to the system. 0 when every byte went;
+  // else the system's error number (EBADF when there is no stream). Bytes
+  // the system refused are dropped from the stream: a later write or the
+  // close does not fail on them again.
+  int Write(std::string_view bytes);
   // Moves to `position` bytes from the start; false when the system refused.
   bool Seek(int32_t position);
 
@@ -66,6 +73,7 @@ class ScriptFile {
   mutable std::mutex mutex_;  // guards every field: a handle may be shared across threads
   std::FILE* stream_ = nullptr;
   bool closed_ = false;
+  bool writable_ = false;
   LastStep last_ = LastStep::kNone;
 };
 

@@ -37,6 +37,10 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageFileClosed = 18,         // a file handle used after closefile
   kErrorMessageCountRefused = 19,       // a byte count below 0 or beyond the text
   kErrorMessageReadBounded = 49,        // a read cut at the bound of a file without a known end
+  kErrorMessageFileNotWritten = 50,     // the system refused bytes of writefile; its reason follows
+  kErrorMessageFileNotClosed = 51,      // the system's close of a file failed; its reason follows
+  kErrorMessageReadOnlyFile = 52,       // writefile on a file opened for reading only
+  kErrorMessageNoOpenFile = 53,         // writefile on a handle without a file (openfile failed)
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it

@@ -13,6 +13,7 @@
 #include "fake_call.h"
 #include "script/interp/script_library.h"
 #include "support/recording_message_boxes.h"
+#include "support/file_size_limit.h"
 #include "support/recording_report_output.h"
 #include "support/temp_dir.h"
 
@@ -165,13 +166,69 @@ TEST_F(FileBuiltinsTest, AFileThatDoesNotOpenGivesAHandleWithoutStream) {
     EXPECT_EQ(h->value->refKind, kRefFile);
     EXPECT_EQ(CallText("isset", {Handle(*h)}), "0");
     EXPECT_EQ(CallText("readfile", {Handle(*h), Arg("10")}), "text:");
-    EXPECT_EQ(CallText("writefile", {Handle(*h), Text("abc"), Arg("3")}), "empty");
     EXPECT_EQ(CallText("seekfile", {Handle(*h), Arg("1")}), "empty");
     EXPECT_EQ(CallText("closefile", {Handle(*h)}), "empty");
+    EXPECT_TRUE(report_.Lines().empty());
+    // Bytes written to it would be lost: that is an error of the call.
+    EXPECT_EQ(CallText("writefile", {Handle(*h), Text("abc"), Arg("3")}), "empty");
+    EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
+                                   "In function writefile exist errors, Line: 7",
+                                   "Error in line 7 of the script: no file is open for this handle (openfile could "
+                                   "not open it): writefile"}));
+    report_.Clear();
   }
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_EQ(ReadBytes(existing), "abc");
+}
+
+// A write the system refuses loses bytes: the call says so, with the
+// system's reason, and the run goes on.
+TEST_F(FileBuiltinsTest, AFailedWriteIsAScriptErrorWithTheSystemsReason) {
+  const auto full = Open("/dev/full", "wb");
+  EXPECT_EQ(CallText("writefile", {Handle(*full), Text("hello"), Arg("5")}), "empty");
+  EXPECT_EQ(report_.Lines(),
+            (std::vector<std::string>{"In function writefile exist errors, Line: 7",
+                                      "Error in line 7 of the script: the bytes were not written to the file: No "
+                                      "space left on device"}));
+  report_.Clear();
+  EXPECT_EQ(CallText("closefile", {Handle(*full)}), "empty");
+  EXPECT_TRUE(report_.Lines().empty()) << "the refused bytes are not offered again at the close";
+
+  // A file that may not grow past 64 KiB takes the first 64 KiB of a longer write.
+  const fs::path path = folder_.path() / "limited.bin";
+  const auto h = Open(path, "wb");
+  const std::string bytes(163840, 'x');
+  {
+    const ScopedFileSizeLimit limit(65536);
+    EXPECT_EQ(CallText("writefile", {Handle(*h), Text(bytes), Arg(std::to_string(bytes.size()))}), "empty");
+    EXPECT_EQ(CallText("writefile", {Handle(*h), Text("more"), Arg("4")}), "empty");
+  }
+  EXPECT_EQ(report_.Lines(),
+            (std::vector<std::string>{
+                "In function writefile exist errors, Line: 7",
+                "Error in line 7 of the script: the bytes were not written to the file: File too large",
+                "In function writefile exist errors, Line: 7",
+                "Error in line 7 of the script: the bytes were not written to the file: File too large"}));
+  report_.Clear();
+  EXPECT_EQ(CallText("closefile", {Handle(*h)}), "empty");
   EXPECT_TRUE(report_.Lines().empty());
+  EXPECT_EQ(fs::file_size(path), 65536u);
+}
+
+TEST_F(FileBuiltinsTest, WritingToAFileOpenedForReadingIsAnError) {
+  const fs::path path = folder_.path() / "letters.txt";
+  WriteBytes(path, "abcdefgh");
+  for (const char* mode : {"r", "rb"}) {
+    const auto h = Open(path, mode);
+    report_.Clear();
+    EXPECT_EQ(CallText("writefile", {Handle(*h), Text("xyz"), Arg("3")}), "empty");
+    EXPECT_EQ(report_.Lines(), (std::vector<std::string>{"In function writefile exist errors, Line: 7",
+                                                         "Error in line 7 of the script: the file of this handle "
+                                                         "is open for reading only: writefile"}));
+    EXPECT_EQ(CallText("readfile", {Handle(*h), Arg("3")}), "text:abc") << "the handle still reads";
+    Call("closefile", {Handle(*h)});
+  }
+  EXPECT_EQ(ReadBytes(path), "abcdefgh");
 }
 
 TEST_F(FileBuiltinsTest, AClosedHandleIsAScriptError) {
