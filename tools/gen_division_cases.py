@@ -153,15 +153,16 @@ def quotient(a, b, precision):
 
 
 def integer_division(a, b):
-    """Modes 1 to 3: (signed integer quotient, remainder of the magnitudes)."""
+    """Modes 1 to 3: (integer quotient cut toward zero, remainder with the dividend's sign)."""
     base = a.base
     ma, mb = abs(a.value()), abs(b.value())
     q = ma // mb
-    r = ma - q * mb
+    r = (ma - q * mb) * (-1 if a.sign < 0 else 1)
     sign = -1 if (a.sign < 0) != (b.sign < 0) else 1
     qn = from_value(sign * Fraction(q), base, 0)
     rn = from_value(r, base, len(a.fracs) + len(b.fracs) + 2)
     assert rn.value() == r
+    assert qn.value() * b.value() + r == a.value()
     return qn, rn
 
 

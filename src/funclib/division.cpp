@@ -277,8 +277,16 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     const auto magnitudeY = negativeY ? ops.NegatedCopy(&y) : nullptr;
     auto quotient = Divide(negativeX ? magnitudeX.get() : &x, negativeY ? magnitudeY.get() : &y, working,
                            flags, mode);
-    // The remainder is that of the magnitudes; the quotients carry the sign.
-    return NegatedIf(std::move(quotient), negativeX != negativeY && mode != kDivideRemainder);
+    // The quotients are truncated toward zero and carry the sign; the
+    // remainder then has the dividend's sign (-7 mod 2 is -1), as the machine
+    // numbers' and the fractions' remainders have.
+    const auto signedRemainder = [&](std::unique_ptr<ExtNumber> remainder) {
+      const bool negate = negativeX && remainder && !ops.IsZero(remainder.get());
+      return NegatedIf(std::move(remainder), negate);
+    };
+    if (mode == kDivideRemainder) return signedRemainder(std::move(quotient));
+    if (mode == kDivideKeepRemainder) lastRemainder() = signedRemainder(std::move(lastRemainder()));
+    return NegatedIf(std::move(quotient), negativeX != negativeY);
   }
   Trace("XFuncLib: Divide: sign");
 

@@ -200,7 +200,8 @@ std::unique_ptr<ExtNumber> DivideExactValues(XFuncLib& library, const ExtNumber&
   if (mode == kDivideIntegerQuotient) return NegatedIf(std::move(quotient), negative);
   auto scale = Product(library, ratioA->denominator.get(), ratioB->denominator.get());
   if (!scale) return nullptr;
-  auto remainder = FromRatio(library, std::move(rest), std::move(scale), 1);
+  // The remainder has the dividend's sign, as Divide's of digits has.
+  auto remainder = FromRatio(library, std::move(rest), std::move(scale), a.sign < 0 ? -1 : 1);
   if (!remainder) return nullptr;
   if (mode == kDivideRemainder) return remainder;
   library.lastRemainder() = std::move(remainder);

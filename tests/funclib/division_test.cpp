@@ -149,6 +149,31 @@ TEST_F(Division, IntegerModesKeepOrLeaveTheRemainder) {
   EXPECT_EQ(Quotient("7.25", ".5", 0, kDivideIntegerQuotient), "14");
 }
 
+// The quotient is cut toward zero and the remainder has the dividend's sign,
+// on the kernels' road and on the digit loops' (Python's decimal: -7 % 2 is -1).
+TEST_F(Division, TheRemainderHasTheDividendsSignOnEitherRoad) {
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* integerQuotient;
+    const char* remainder;
+  };
+  const Case cases[] = {
+      {"-7", "2", "-3", "-1"},        {"7", "-2", "-3", "1"},      {"-7", "-2", "3", "-1"},
+      {"-7.5", "2", "-3", "-1.5"},    {"-6", "2", "-3", "~"},      {"-1^3", "7", "-142", "-6"},
+      {"-1234.5", ".7", "-1763", "-.4"}, {"-3", "7", "~", "-3"},
+  };
+  for (const bool kernels : {true, false}) {
+    const funclib_detail::ScopedKernelRoad road(library_, kernels);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.a) + " mod " + c.b + (kernels ? " on the kernels" : " on the digit loops"));
+      EXPECT_EQ(Layout(library_.Mod(Num(c.a).get(), Num(c.b).get(), 0)), c.remainder);
+      EXPECT_EQ(Quotient(c.a, c.b, 0, kDivideKeepRemainder), c.integerQuotient);
+      EXPECT_EQ(Remainder(), c.remainder);
+    }
+  }
+}
+
 TEST_F(Division, EveryModeIsHonouredForNumbersWithExponents) {
   // 1^3 is 1000.
   EXPECT_EQ(Quotient("1^3", "7", 0, kDivideRemainder), "6");

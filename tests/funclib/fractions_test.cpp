@@ -138,8 +138,12 @@ TEST_F(ExactFractions, IntegerModesOfExactFractionsAreExact) {
   // 7 1/2 = 3 × 2 + 1 1/2.
   EXPECT_EQ(Text(library_.Mod(Frac("7 1/2").get(), Frac("2").get(), 0)), "1 1/2");
   EXPECT_EQ(Text(library_.Divide(Frac("7 1/2").get(), Frac("2").get(), 0, 0, kDivideIntegerQuotient)), "3");
+  // The quotient is cut toward zero and the remainder has the dividend's sign:
+  // -7 1/2 = -3 × 2 - 1 1/2.
   EXPECT_EQ(Text(library_.Divide(Frac("-7 1/2").get(), Frac("2").get(), 0, 0, kDivideKeepRemainder)), "-3");
-  EXPECT_EQ(Text(library_.lastRemainder()), "1 1/2");
+  EXPECT_EQ(Text(library_.lastRemainder()), "-1 1/2");
+  EXPECT_EQ(Text(library_.Mod(Frac("-7 1/2").get(), Frac("-2").get(), 0)), "-1 1/2");
+  EXPECT_EQ(Text(library_.Mod(Frac("7 1/2").get(), Frac("-2").get(), 0)), "1 1/2");
   // With a plain operand: 1 / (1/3) is 3 exactly, remainder 0; 1 mod 0.3 in thirds.
   EXPECT_EQ(Text(library_.Mod(Num("1").get(), Frac("1/3").get(), 0)), "~");
   EXPECT_EQ(Text(library_.Mod(Frac("2/3").get(), Num(".25").get(), 0)), "1/6");

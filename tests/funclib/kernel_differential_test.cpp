@@ -112,8 +112,9 @@ TEST_F(KernelDifferential, IntegerQuotientsAndRemaindersAreExact) {
       const int32_t sign = (a->sign < 0) != (b->sign < 0) ? -1 : 1;
       ExpectValue(library_.Divide(a.get(), b.get(), 0, 0, kDivideIntegerQuotient), Normalized(sign, qr.quotient, 0, base),
                   base, what + " (integer quotient)");
-      ExpectValue(library_.Divide(a.get(), b.get(), 0, 0, kDivideRemainder), Normalized(1, qr.remainder, scale, base),
-                  base, what + " (remainder)");
+      // The remainder has the dividend's sign.
+      ExpectValue(library_.Divide(a.get(), b.get(), 0, 0, kDivideRemainder),
+                  Normalized(a->sign < 0 ? -1 : 1, qr.remainder, scale, base), base, what + " (remainder)");
     }
   }
 }
