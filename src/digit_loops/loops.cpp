@@ -15,7 +15,7 @@ namespace {
 class Loops final : public DigitLoops {
  public:
   std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                     const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
+                                     const ExtNumber& degreeValue, bool integerDegree, int64_t n, int32_t precision,
                                      int16_t resume, int32_t flags) const override {
     return digit_loops::Radical(library, x, d, degreeValue, integerDegree, n, precision, resume, flags);
   }

@@ -27,7 +27,7 @@ namespace digit_loops {
 // quick root mode, a fractional degree as a power, the binomial and Newton
 // methods, then one digit at a time.
 std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                   const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
+                                   const ExtNumber& degreeValue, bool integerDegree, int64_t n, int32_t precision,
                                    int16_t resume, int32_t flags);
 
 // The logarithm of x > 0 to the base b > 0, b not 1, to `precision` fraction

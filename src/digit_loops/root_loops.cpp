@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include "digit_loops/loops.h"
+#include "funclib/calculation_refused.h"
+#include "funclib/digit_loops.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
@@ -56,7 +59,7 @@ int64_t FloorDiv(int64_t e, int64_t n) {
 // root(m · b^e) = root(m) · b^q · root(b^r), q and r from the floor division
 // of e by n; the factors multiply as the library's product cuts them.
 std::unique_ptr<ExtNumber> ScaledRadical(XFuncLib& library, const ExtNumber& m, int64_t e, const ExtNumber& degree,
-                                         int32_t n, int32_t precision) {
+                                         int64_t n, int32_t precision) {
   const ExtNumberOperation& ops = *library.numberOps;
   const int32_t code = m.DigitCapacity;
   const int64_t q = FloorDiv(e, n);
@@ -80,7 +83,7 @@ std::unique_ptr<ExtNumber> ScaledRadical(XFuncLib& library, const ExtNumber& m, 
 }  // namespace
 
 std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                   const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
+                                   const ExtNumber& degreeValue, bool integerDegree, int64_t n, int32_t precision,
                                    int16_t resume, int32_t flags) {
   const OperationScope operation(library);
   const ExtNumberOperation& ops = *library.numberOps;
@@ -142,6 +145,11 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     return root;
   }
 
+  // Every road below needs the degree's value.
+  if (integerDegree && n == DigitLoops::kDegreeBeyond64Bits) {
+    throw CalculationRefused("The root's degree lies beyond 9223372036854775807, the largest a root takes");
+  }
+
   const OperationContext& options = operation.context();
   if (options.QuickCalc && options.QuickCalcRadical && integerDegree && n > kQuickRootDegree) {
     // Quick root mode: the digit method at the root precision setting, its
@@ -181,7 +189,8 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   }
 
   TraceStep("XFuncLib: Radical: check for right");
-  if (options.QuickRadical) {
+  // The binomial method counts the degree in an int; beyond, the digit method.
+  if (options.QuickRadical && n <= std::numeric_limits<int32_t>::max()) {
     if (options.AlternateRootIndex == kAlternateRootBinomial) {
       TraceStep("XFuncLib: Radical: QuickRadical");
       return QuickRadical(library, &x, &degreeValue, p);

@@ -27,12 +27,16 @@ struct PowerCarry;
 
 class DigitLoops {
  public:
+  // The `n` of Radical for a whole degree beyond 64 bits.
+  static constexpr int64_t kDegreeBeyond64Bits = INT64_MAX;
+
   virtual ~DigitLoops() = default;
 
   // The root of x > 0 of degree d (degreeValue: d with its exponent applied;
-  // n its value when it is an integer) to `precision` fraction digits.
+  // n its value when it is an integer, kDegreeBeyond64Bits when that value
+  // does not fit in 64 bits) to `precision` fraction digits.
   virtual std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                             const ExtNumber& degreeValue, bool integerDegree, int32_t n,
+                                             const ExtNumber& degreeValue, bool integerDegree, int64_t n,
                                              int32_t precision, int16_t resume, int32_t flags) const = 0;
 
   // The logarithm of x > 0 to the base b > 0, b not 1, to `precision`

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "extnum/exponent_value.h"
 #include "funclib/digit_loops.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
@@ -52,7 +53,7 @@ std::unique_ptr<ExtNumber> ExponentApplied(const ExtNumberOperation& ops, const 
 // right; or, for the degree −n, its reciprocal to the precision's digits.
 // None when the radicand's exponent is beyond the kernels' reach.
 std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                                        int32_t n, int32_t precision, bool reciprocal = false) {
+                                                        int64_t n, int32_t precision, bool reciprocal = false) {
   const std::optional<kernel::ScaledNumber> value = funclib_detail::ScaledValueOf(x);
   if (!value) return std::nullopt;
   OperationFrame frame(library.threads, kOperationRadical);
@@ -83,6 +84,20 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRadical(XFuncLib& library, const
   frame.SetStage("Radical: finish");
   DelNulls(root.get());
   return root;
+}
+
+// A whole degree: its value when it fits in 64 bits, and whether it is odd
+// (every digit base is even, so the last integer digit tells).
+struct WholeDegree {
+  std::optional<int64_t> value;
+  bool odd = false;
+};
+
+WholeDegree WholeDegreeOf(const ExtNumber& degree) {
+  WholeDegree whole;
+  whole.value = ExponentValue::FromNumber(&degree).Abs().ToInt64();
+  if (degree.leftL > 0 && degree.leftL <= degree.left.size()) whole.odd = degree.left[degree.leftL - 1].value % 2 != 0;
+  return whole;
 }
 
 // A working copy's digit counts of quotients, roots and logarithms: those of
@@ -131,9 +146,10 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
     KeepOwnDigitCounts(*positive, d);
     if (operation->OnKernels() && !ops.IsZero(&x)) {
       const std::unique_ptr<ExtNumber> magnitude = ExponentApplied(ops, *positive);
-      const int32_t m = funclib_detail::HasFractionValue(ops, *magnitude) ? 0 : ops.ToInt(magnitude.get());
-      if (m >= 2 && (x.sign > 0 || m % 2 == 1)) {
-        if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, m, precision, true)) {
+      const WholeDegree m =
+          funclib_detail::HasFractionValue(ops, *magnitude) ? WholeDegree{} : WholeDegreeOf(*magnitude);
+      if (m.value && *m.value >= 2 && (x.sign > 0 || m.odd)) {
+        if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, *m.value, precision, true)) {
           return std::move(*root);
         }
       }
@@ -146,12 +162,12 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
 
   const std::unique_ptr<ExtNumber> degreeValue = ExponentApplied(ops, d);
   const bool integerDegree = !funclib_detail::HasFractionValue(ops, *degreeValue);
-  const int32_t n = integerDegree ? ops.ToInt(degreeValue.get()) : 0;
+  const WholeDegree whole = integerDegree ? WholeDegreeOf(*degreeValue) : WholeDegree{};
 
   // A negative radicand: an odd root is the negated root of |x|; an even one
   // has no value.
   if (x.sign < 0 && !ops.IsZero(&x)) {
-    if (!integerDegree || n % 2 == 0) return RootError(*this, x, d, kMessageEvenRootOfNegative);
+    if (!integerDegree || !whole.odd) return RootError(*this, x, d, kMessageEvenRootOfNegative);
     // |x| is x's stand-in: it keeps x's own digit counts (setexact).
     const std::unique_ptr<ExtNumber> magnitude = ops.Abs(&x);
     KeepOwnDigitCounts(*magnitude, x);
@@ -161,11 +177,12 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
 
   // On the kernels every digit of the root is right, whatever the settings
   // of the digit methods say; the digit methods stay the second road.
-  if (operation->OnKernels() && integerDegree && n >= 2) {
-    if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, n, precision)) {
+  if (operation->OnKernels() && integerDegree && whole.value && *whole.value >= 2) {
+    if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, *whole.value, precision)) {
       return std::move(*root);
     }
   }
+  const int64_t n = integerDegree ? whole.value.value_or(DigitLoops::kDegreeBeyond64Bits) : 0;
 
   return InstalledDigitLoops("A root")
       .Radical(*this, x, d, *degreeValue, integerDegree, n, precision, resume, flags);

@@ -28,7 +28,7 @@ class NotingLoops final : public DigitLoops {
   explicit NotingLoops(const DigitLoops& loops) : loops_(loops) {}
 
   std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const ExtNumber& d,
-                                     const ExtNumber& degreeValue, bool integerDegree, int32_t n, int32_t precision,
+                                     const ExtNumber& degreeValue, bool integerDegree, int64_t n, int32_t precision,
                                      int16_t resume, int32_t flags) const override {
     called.push_back("Radical");
     return loops_.Radical(library, x, d, degreeValue, integerDegree, n, precision, resume, flags);

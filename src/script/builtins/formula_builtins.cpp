@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,9 +177,16 @@ void SetexactBranch(BuiltinCall& call, BuiltinResult& result) {
   std::unique_ptr<XNumber> number = std::move(numbers[0]);
   number->ChangeType(__xnExtNumber);
   if (!number->xtNumber) return;
-  number->xtNumber->divPrecision = IntOf(*numbers[1]);
-  number->xtNumber->rootPrecision = IntOf(*numbers[2]);
-  number->xtNumber->logPrecision = IntOf(*numbers[3]);
+  // A count of digits beyond the int range is the call's error, not another count.
+  std::array<int32_t, 3> digits{};
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const std::optional<int32_t> fitting = call.FittingInt(*numbers[i + 1]);
+    if (!fitting) return;
+    digits[i] = *fitting;
+  }
+  number->xtNumber->divPrecision = digits[0];
+  number->xtNumber->rootPrecision = digits[1];
+  number->xtNumber->logPrecision = digits[2];
   result.value = std::make_unique<XVariable>();
   result.value->number = std::move(number);
 }
@@ -187,8 +195,8 @@ void SetexactBranch(BuiltinCall& call, BuiltinResult& result) {
 void SetexactoptionBranch(BuiltinCall& call, BuiltinResult&) {
   const std::unique_ptr<XNumber> mode = call.NumberArgument(0);
   if (!mode) return;
-  const int32_t value = IntOf(*mode);
-  if (value < kExactDigitsModeLimit) FuncLib().ExactDigitsMode.store(value);
+  const std::optional<int32_t> value = call.FittingInt(*mode);
+  if (value && *value < kExactDigitsModeLimit) FuncLib().ExactDigitsMode.store(*value);
 }
 
 void PowBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -252,8 +260,12 @@ void SetpointBranch(BuiltinCall& call, BuiltinResult& result) {
   if (!x) return;
   const std::unique_ptr<XNumber> y = call.NumberArgument(1);
   if (!y) return;
+  const std::optional<int32_t> column = call.FittingInt(*x);
+  if (!column) return;
+  const std::optional<int32_t> row = call.FittingInt(*y);
+  if (!row) return;
   auto value = std::make_unique<XVariable>();
-  value->SetReference(kRefPoint, std::make_shared<ScriptPoint>(ScriptPoint{IntOf(*x), IntOf(*y)}));
+  value->SetReference(kRefPoint, std::make_shared<ScriptPoint>(ScriptPoint{*column, *row}));
   result.value = std::move(value);
 }
 

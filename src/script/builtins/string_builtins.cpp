@@ -280,7 +280,8 @@ void StrtokBranch(BuiltinCall& call, BuiltinResult& result) {
 }
 
 // The bytes of the text from `start` on, at most `length` of them. Start and
-// length are read from the texts of their arguments (2.9 gives 2). A negative
+// length are the whole parts of numbers (2.9 gives 2) or read from the start
+// of texts ("3x" gives 3). A negative
 // start or length, or a start past the end, gives an empty text.
 void SubstrBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::optional<std::string> text = TextOfItem(call.Evaluate(0).get());
@@ -290,13 +291,20 @@ void SubstrBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<VariableItem> lengthItem = call.Evaluate(2);
   const std::optional<std::string> lengthText = TextOfItem(lengthItem.get());
   if (!lengthText) return;
-  // A number beyond the int range would be read from its exponent form ("1E+30" as 1).
-  for (const VariableItem* item : {startItem.get(), lengthItem.get()}) {
+  // A number is read as its value, not from its text: the text of a large
+  // one has an exponent ("1E+9" would read as 1), and one beyond the int
+  // range is the call's error.
+  const auto position = [&call](const VariableItem* item, const std::string& text) -> std::optional<int32_t> {
     const XNumber* number = NumberOfItem(item);
-    if (number != nullptr && !call.FittingInt(*number)) return;
-  }
-  const int32_t start = LeadingInt(*startText);
-  const int32_t length = LeadingInt(*lengthText);
+    if (number == nullptr) return LeadingInt(text);
+    return call.FittingInt(*number);
+  };
+  const std::optional<int32_t> startValue = position(startItem.get(), *startText);
+  if (!startValue) return;
+  const std::optional<int32_t> lengthValue = position(lengthItem.get(), *lengthText);
+  if (!lengthValue) return;
+  const int32_t start = *startValue;
+  const int32_t length = *lengthValue;
   if (start < 0 || length < 0 || static_cast<size_t>(start) >= text->size()) {
     result.text = std::string();
     return;
