@@ -1,6 +1,8 @@
 // Extreme numbers and doubles made of script values.
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "extnum/ext_number.h"
 #include "extnum/ext_number_operation.h"
@@ -16,6 +18,23 @@ namespace {
 // The error code of a value that is neither a number nor a text.
 constexpr int32_t kErrorNotANumberOrText = 8;
 
+// Texts longer than this are cut where a refusal quotes them.
+constexpr size_t kQuotedTextLength = 40;
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text without the blanks before it; a text that does not start with a
+// number (blanks aside) is refused as the texts too large to read are.
+std::string_view NumberStart(std::string_view text) {
+  if (!values_detail::ReadNumberText(text).found) {
+    const bool cut = text.size() > kQuotedTextLength;
+    throw NumberTextError("number text: \"" + std::string(text.substr(0, kQuotedTextLength)) + (cut ? "..." : "") +
+                          "\" is no number");
+  }
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromVariable(const XVariable* value) const {
@@ -29,7 +48,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromVariable(const XVariable* val
     }
     case kValueText:
       if (!value->text) throw std::bad_alloc();
-      return FromText(*value->text, kDigitCapacityLibrary);
+      return FromText(NumberStart(*value->text), kDigitCapacityLibrary);
     default:
       SetErrorCode(kErrorNotANumberOrText);
       return nullptr;
@@ -47,7 +66,7 @@ double ExtNumberOperation::VariableToDouble(const XVariable* value) const {
     }
     case kValueText:
       if (!value->text) throw std::bad_alloc();
-      return values_detail::NumberTextToDouble(values_detail::ReadNumberText(*value->text));
+      return values_detail::NumberTextToDouble(values_detail::ReadNumberText(NumberStart(*value->text)));
     default:
       SetErrorCode(kErrorNotANumberOrText);
       return 0.0;
