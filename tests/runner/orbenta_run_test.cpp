@@ -297,33 +297,32 @@ TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {
 // would run until stopped.
 TEST_F(OrbentaRun, WorkBeyondAnyMemoryIsRefusedAtOnce) {
   const std::string beyond = " digits, more than the memory can hold";
-  // A refused built-in shows its box and the call gives nothing; a refused
-  // operator writes its calculation error in the report and ends the run.
+  // A refused built-in shows its box, the call gives nothing and the refusal
+  // is an error of its line in the report; a refused operator writes its
+  // calculation error in the report and ends the run.
   struct Case {
     std::string call;
-    std::string out;
-    std::string err;
+    std::string refusal;
+    bool builtin;
   };
-  const std::string box = "Calculation error: Calculation error: ";
   const Case cases[] = {
-      {"factorialsuper(2147483647)", "after \n", box + "The superfactorial would have about 2.0e19" + beyond + "\n"},
-      {"factorialmultiply(100000, 3)", "after \n",
-       box + "The factorial product would have more than 4.1e10" + beyond + "\n"},
-      {"exp(1000000000000000)",
-       "Error in line 1 of the script: The power of e would have about 4.3e14" + beyond + ".\n", ""},
-      {"sinh(1000000000000000)", "after \n", box + "The hyperbolic sine would have about 4.3e14" + beyond + "\n"},
-      {"cosh(-1000000000000000)", "after \n", box + "The hyperbolic cosine would have about 4.3e14" + beyond + "\n"},
-      {"countcombin(1000000000000000, 500000000000000)", "after \n",
-       box + "The number of combinations would have about 3.0e14" + beyond + "\n"},
-      {"arrangement(1000000000000000, 500000000000000)", "after \n",
-       box + "The number of arrangements would have about 7.4e15" + beyond + "\n"},
+      {"factorialsuper(2147483647)", "The superfactorial would have about 2.0e19" + beyond, true},
+      {"factorialmultiply(100000, 3)", "The factorial product would have more than 4.1e10" + beyond, true},
+      {"exp(1000000000000000)", "The power of e would have about 4.3e14" + beyond, false},
+      {"sinh(1000000000000000)", "The hyperbolic sine would have about 4.3e14" + beyond, true},
+      {"cosh(-1000000000000000)", "The hyperbolic cosine would have about 4.3e14" + beyond, true},
+      {"countcombin(1000000000000000, 500000000000000)",
+       "The number of combinations would have about 3.0e14" + beyond, true},
+      {"arrangement(1000000000000000, 500000000000000)",
+       "The number of arrangements would have about 7.4e15" + beyond, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     const Outcome outcome = RunProgram({Script("big.orbscr", "print(" + c.call + ");\nprint(\"after\");\n")});
+    const std::string line = "Error in line 1 of the script: " + c.refusal + ".\n";
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.out, c.out);
-    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(outcome.out, c.builtin ? "after \n" + line : line);
+    EXPECT_EQ(outcome.err, c.builtin ? "Calculation error: Calculation error: " + c.refusal + "\n" : "");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "extnum/calculation_errors.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/long_operation_seam.h"
 #include "extnum/operation_context.h"
@@ -53,10 +54,11 @@ void RunBuiltin(BuiltinCall& call, BuiltinResult& result) {
 
 namespace {
 
-// Runs a call: the item `make` answers, or null when an error ended the call
-// and was shown (an argument's error already shown is not shown again).
+// Runs a call on script line `line`: the item `make` answers, or null when
+// an error ended the call and was shown (an argument's error already shown is
+// not shown again).
 template <class Make>
-std::unique_ptr<VariableItem> Guarded(Make make) {
+std::unique_ptr<VariableItem> Guarded(int32_t line, Make make) {
   const ScopedAllocStrategy strategy(kStrategyProcessHeap);
   try {
     return make();
@@ -67,7 +69,10 @@ std::unique_ptr<VariableItem> Guarded(Make make) {
   } catch (const orbcoverflow_error& error) {
     ShowCalculationError(error.BuildMessage());
   } catch (const CalculationRefused& error) {
+    // Refused work is a calculation error of its line in the report too, as
+    // an operator's refusal is.
     ShowCalculationError(error.what());
+    ReportCalculationRecord(kErrorRecordCalculationError, error.what(), line, nullptr, 0);
   } catch (const LongOperationUnavailable& error) {
     ShowCalculationError(error.what());
   } catch (const BuiltinNotAvailable& error) {
@@ -82,7 +87,7 @@ std::unique_ptr<VariableItem> Guarded(Make make) {
 }  // namespace
 
 std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
-  return Guarded([&] {
+  return Guarded(call.Line(), [&] {
     BuiltinResult result;
     if (IsBuiltinName(call.Name())) {
       RunBuiltin(call, result);
@@ -164,7 +169,7 @@ bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineAr
 
 bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
   held.set = false;
-  item = Guarded([&]() -> std::unique_ptr<VariableItem> {
+  item = Guarded(call.Line(), [&]() -> std::unique_ptr<VariableItem> {
     if (!IsBuiltinName(call.Name())) {
       // A number handed back held needs no result.
       std::unique_ptr<XVariable> value = CallUserFunctionHeld(call, held);
