@@ -161,6 +161,24 @@ TEST_F(Dispatch, RemaindersByZeroAndOfTheSmallestValueNeverTrap) {
   Check(cases);
 }
 
+// One rule for every kind: the quotient is cut toward zero and the remainder
+// has the dividend's sign (-7 % 2 is -1, 7 % -2 is 1).
+TEST_F(Dispatch, TheRemainderHasTheDividendsSignForEveryKind) {
+  std::vector<Case> cases;
+  cases.push_back({"int -7 % int 2", Int(-7), Int(2), kMod, kDefault, "int:-1"});
+  cases.push_back({"int 7 % int -2", Int(7), Int(-2), kMod, kDefault, "int:1"});
+  cases.push_back({"int64 -7 % int64 -2", Int64(-7), Int64(-2), kMod, kDefault, "int64:-1"});
+  cases.push_back({"double -7.5 % int 2", DoubleOf(-7.5), Int(2), kMod, kDefault, "double:-1.5"});
+  cases.push_back({"-3 1/2 % int 2", FractionOf(3, 1, 2, -1), Int(2), kMod, kDefault, "frac:1,1,2,-1"});
+  cases.push_back({"3 1/2 % int -2", FractionOf(3, 1, 2, 1), Int(-2), kMod, kDefault, "frac:1,1,2,1"});
+  cases.push_back({"extreme -7 % int 2", ExtremeOf("-7"), Int(2), kMod, kDefault, "ext:-1"});
+  cases.push_back({"extreme 7 % int -2", ExtremeOf("7"), Int(-2), kMod, kDefault, "ext:1"});
+  cases.push_back({"extreme -7.5 % extreme -2", ExtremeOf("-7.5"), ExtremeOf("-2"), kMod, kDefault, "ext:-1.5"});
+  cases.push_back({"int -7 % extreme 2", Int(-7), ExtremeOf("2"), kMod, kDefault, "ext:-1"});
+  cases.push_back({"extreme -6 % int 2", ExtremeOf("-6"), Int(2), kMod, kDefault, "ext:0"});
+  Check(cases);
+}
+
 TEST_F(Dispatch, IntegerPowersAreExactOrOverflow) {
   std::vector<Case> cases;
   cases.push_back({"long -2 ^ int 2", Long(-2), Int(2), kPow, kDefault, "double:4"});
