@@ -175,7 +175,7 @@ TEST_F(Dispatch, TheRemainderHasTheDividendsSignForEveryKind) {
   cases.push_back({"extreme 7 % int -2", ExtremeOf("7"), Int(-2), kMod, kDefault, "ext:1"});
   cases.push_back({"extreme -7.5 % extreme -2", ExtremeOf("-7.5"), ExtremeOf("-2"), kMod, kDefault, "ext:-1.5"});
   cases.push_back({"int -7 % extreme 2", Int(-7), ExtremeOf("2"), kMod, kDefault, "ext:-1"});
-  cases.push_back({"extreme -6 % int 2", ExtremeOf("-6"), Int(2), kMod, kDefault, "ext:0"});
+  cases.push_back({"extreme -6 % int 2", ExtremeOf("-6"), Int(2), kMod, kDefault, "ext:~"});
   Check(cases);
 }
 

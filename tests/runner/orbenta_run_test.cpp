@@ -257,16 +257,18 @@ TEST_F(OrbentaRun, ALeadingPlusIsReadAsASign) {
   const Outcome outcome = RunProgram({Script(
       "plus.orbscr",
       "print(toextnumber(\"+0.1\"), toextnumber(\"+1\"), toextnumber(\"+3.0\"), toextnumber(\"+5E3\"), "
-      "toextnumber(\"+1E-398\"), toextnumber(\"+-5\"));\n"
+      "toextnumber(\"+1E-398\"));\n"
       "print(toextnumber(\"+0.001\") ^ 0.5);\n"
-      "print(tonumber(\"+12345678901\"), tonumber(\"+0.5\"));\n")});
-  EXPECT_EQ(outcome.exitCode, 0);
+      "print(tonumber(\"+12345678901\"), tonumber(\"+0.5\"));\n"
+      "x = toextnumber(\"+-5\");\n")});
+  // Two signs make no number: the text is refused.
+  EXPECT_EQ(outcome.exitCode, 1);
   // The root of 0.001, cut after 50 digits (Python's decimal module).
   EXPECT_EQ(outcome.out,
-            "0.1 1 3 5000 0.1E-397 0 \n"
+            "0.1 1 3 5000 0.1E-397 \n"
             "0.03162277660168379331998893544432718533719555139325 \n"
             "1.2345678901E+10 0.5 \n");
-  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  EXPECT_EQ(outcome.err, "Orbenta Error: number text: \"+-5\" is no number\n");
 }
 
 TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {
@@ -354,10 +356,13 @@ TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
     std::string err;  // the boxes on standard error
   };
   const Case cases[] = {
-      {"runaway recursion", "function f(number n) { return f(n + 1); }\nprint(f(0));\nprint(\"after\");\n", "",
+      {"runaway recursion", "function f(number n) { return f(n + 1); }\nprint(f(0));\nprint(\"after\");\n",
+       "Error in line 1 of the script: The user functions are nested too deeply for the stack of the script; the run "
+       "is stopped.\n",
        "Calculation error: Calculation error: The user functions are nested too deeply for the stack of the script; "
        "the run is stopped\n"},
-      {"refused matrix size", "m = creatematrix();\nsetmatrixsize(m, 100000, 100000);\n", "",
+      {"refused matrix size", "m = creatematrix();\nsetmatrixsize(m, 100000, 100000);\n",
+       "Error in line 2 of the script: setmatrixsize: a matrix of 100000 x 100000 elements is too large.\n",
        "Calculation error: Calculation error: setmatrixsize: a matrix of 100000 x 100000 elements is too large\n"},
       {"self include", "x = 1;\ninclude \"self.orbscr\";\n",
        "Error in line 2 of the script: a file includes itself, directly or through the files it includes: "

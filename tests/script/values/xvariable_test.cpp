@@ -287,7 +287,12 @@ TEST_F(ValueRecord, ExtremeNumbersAndDoublesOfValues) {
 
   EXPECT_EQ(operations.VariableToDouble(IntValue(-7).get()), -7.0);
   EXPECT_EQ(operations.VariableToDouble(TextValue(" 1.5e2xyz").get()), 150.0);
-  EXPECT_EQ(operations.VariableToDouble(TextValue("none").get()), 0.0);
+  // A text that holds no number is refused, as one too large to read is.
+  EXPECT_THROW(operations.VariableToDouble(TextValue("none").get()), NumberTextError);
+  EXPECT_THROW(operations.FromVariable(TextValue(" -").get()), NumberTextError);
+  const auto blanks = operations.FromVariable(TextValue(" \t12").get());
+  ASSERT_NE(blanks, nullptr);
+  EXPECT_EQ(operations.ToText(blanks.get()), "12");
   EXPECT_TRUE(std::isinf(operations.VariableToDouble(TextValue("1e400").get())));
   EXPECT_EQ(operations.VariableToDouble(TextValue("1e-400").get()), 0.0);
 }
