@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -399,6 +400,38 @@ ScreenshotState GraphLabelsState(const QString& name, double centre, double widt
           }};
 }
 
+// The script's graphs in the starting view moved with the mouse tools as a user moves it (a pan
+// of 30 pixels down, or the centre put on a point that is no round number), the mouse then on
+// the crossing of the grid lines x = 8 and y = 8: the strip reads 8 and 8 where those labels are.
+ScreenshotState GraphToolsState(const QString& name, int32_t tool, QPoint from, QPoint to) {
+  return {name,
+          [tool, from, to](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            graph::GraphWindow& graph = *app->mainGraph;
+            DrawScriptGraphs(*app);
+            window.ShowGraphPage();
+            graph.Plotter().SetView(graph::GraphView{});
+            graph.RequestRedraw();
+            WaitForGraphs(graph);
+            window.GraphPage().OnModeButton(tool);
+            graph.OnLButtonDown(from);
+            if (tool == graph::kToolPan) graph.OnMouseMove(Qt::LeftButton, to);
+            graph.OnLButtonUp();
+            WaitForGraphs(graph);
+            const graph::GraphMapping mapping = graph.Plotter().Mapping();
+            graph.OnMouseMove(Qt::NoButton, QPoint(static_cast<int>(std::lround(mapping.XToPixel(8.0))),
+                                                   static_cast<int>(std::lround(mapping.YToPixel(8.0)))));
+          },
+          [](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            window.GraphPage().OnModeButton(graph::kToolSelect);
+            if (app == nullptr || app->mainGraph == nullptr) return;
+            app->mainGraph->Plotter().SetView(graph::GraphView{});
+            app->mainGraph->RequestRedraw();
+          }};
+}
+
 // 1/x and tan x with their poles: each branch runs off its edge, nothing joins them across.
 ScreenshotState GraphPolesState() {
   return ScriptState(
@@ -509,6 +542,10 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       // After a pan: the centre at no round number, grid steps of 1.6 and of 0.000016.
       GraphLabelsState(QStringLiteral("graph-labels-after-pan"), 7.648351650648621, 16.0, 5.0),
       GraphLabelsState(QStringLiteral("graph-labels-dense"), 7.648351650648621, 0.0016, 50.0),
+      // The pan tool dragged 30 pixels down, and the centre tool clicked off the grid: the lines
+      // stay at the multiples of the step, each label on its own line.
+      GraphToolsState(QStringLiteral("graph-labels-pan-down"), graph::kToolPan, QPoint(300, 200), QPoint(300, 230)),
+      GraphToolsState(QStringLiteral("graph-labels-centred"), graph::kToolCentre, QPoint(437, 211), QPoint()),
       // The graph constructor over the graph page with the script's graphs, the wave shown.
       WindowState<graph::GraphicsDialog>(QStringLiteral("graph-constructor"),
                                          [](COrbentaDlg& window) -> graph::GraphicsDialog* {

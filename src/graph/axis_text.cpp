@@ -63,13 +63,13 @@ int32_t ResolutionDecimals(double unit) {
   return decimals;
 }
 
-int32_t GridDecimals(double centre, double step, int32_t count) {
+int32_t GridDecimals(double step, int64_t first, int64_t last) {
   const int32_t base = StepDecimals(step);
   for (int32_t decimals = base; decimals < base + kMaxExtraGridDecimals; ++decimals) {
     bool apart = true;
-    std::u16string previous = DecimalText(centre - count * step, decimals);
-    for (int32_t k = -count + 1; apart && k <= count; ++k) {
-      std::u16string text = DecimalText(centre + k * step, decimals);
+    std::u16string previous = DecimalText(static_cast<double>(first) * step, decimals);
+    for (int64_t n = first + 1; apart && n <= last; ++n) {
+      std::u16string text = DecimalText(static_cast<double>(n) * step, decimals);
       apart = text != previous;
       previous = std::move(text);
     }

@@ -20,10 +20,9 @@ inline constexpr double kMaxFixedMagnitude = 1e15;
 // lines always differ.
 int32_t StepDecimals(double step);
 
-// The fraction digits of the labels of the grid lines centre ± k steps, k up to `count`: those of
-// the step, one more (at most three more) where two neighbours would still read alike (lines that
-// lie halfway between two values of the last digit).
-int32_t GridDecimals(double centre, double step, int32_t count);
+// The fraction digits of the labels of the grid lines n x step, n from `first` to `last`: those of
+// the step, one more (at most three more) where two neighbours would still read alike.
+int32_t GridDecimals(double step, int64_t first, int64_t last);
 
 // The fewest fraction digits whose last digit is worth at most `unit` (one
 // pixel's world width gives the digits a view can resolve): 0.1 gives 1,

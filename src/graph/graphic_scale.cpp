@@ -27,7 +27,7 @@ void GraphicScale::DrawScale(QPainter& painter) {
   view.cells = cells;
   view.xMin = xMin;
   view.xMax = xMax;
-  const PlaneLayout layout = LayOutPlane(view, width, height, HorizontalLabelValues::kWalked);
+  const PlaneLayout layout = LayOutPlane(view, width, height);
   step = layout.view.gridStep;
   yMin = layout.view.yMin;
   yMax = layout.view.yMax;

@@ -18,16 +18,17 @@ inline constexpr double kTickLength = 20.0;
 // axis start this far left of it.
 inline constexpr double kHorizontalLabelDrop = 20.0;
 inline constexpr double kVerticalLabelOffset = 50.0;
-// Grid lines drawn on each side of an axis at most, whatever the cell count.
+// Grid lines drawn on each side of the centre at most, whatever the cell count.
 inline constexpr int32_t kMaxGridLinesPerSide = 10000;
 
 // A label text with the left top corner of its box, in pixels, and the
-// number k of its grid line counted from the axis (1, 2, ...) on its side.
+// multiple n of the grid step at which its grid line lies (its value is
+// n x step).
 struct PlaneLabel {
   std::u16string text;
   double x = 0.0;
   double y = 0.0;
-  int32_t line = 0;
+  int64_t line = 0;
 };
 
 struct PlaneLayout {
@@ -36,38 +37,35 @@ struct PlaneLayout {
   int32_t height = 0;
   // The view after the drawing: y range, grid step and centre derived.
   GraphView view;
-  double cellSize = 0.0;  // pixels per grid cell
+  double cellSize = 0.0;   // pixels per grid cell
   double gridPitch = 0.0;  // pixels between neighbouring grid lines (the grid step on the screen)
-  int32_t nx = 0;         // grid lines on each side of the vertical axis
-  int32_t ny = 0;         // grid lines on each side of the horizontal axis
-  double axisY = 0.0;     // pixel y of the horizontal axis
-  double axisX = 0.0;     // pixel x of the vertical axis
-  // Pixel x of the vertical grid lines (and of the ticks on the horizontal
-  // axis): nx to the right of the centre, then nx to the left.
+  double axisY = 0.0;      // pixel y of the horizontal axis (through the view's centre)
+  double axisX = 0.0;      // pixel x of the vertical axis
+  // Grid lines lie at the whole multiples of the grid step inside the view,
+  // wherever its centre is, from left to right and from bottom to top; a line
+  // within half a pixel of the axis beside it is left out (the axis is drawn
+  // there). Pixel x of the vertical grid lines (and of the ticks on the
+  // horizontal axis):
   std::vector<double> verticalLines;
-  // Pixel y of the horizontal grid lines and the ticks on the vertical axis:
-  // ny upwards, then ny downwards.
+  // Pixel y of the horizontal grid lines and the ticks on the vertical axis.
   std::vector<double> horizontalLines;
-  // Each run of labels ends before the first label whose position along its
-  // axis would be negative. A label shows as many fraction digits as the grid
-  // step needs (neighbours always differ); the painter leaves out labels that
-  // would run into others.
+  // One label for each grid line, naming the line's value: those of the
+  // vertical lines below the horizontal axis, those of the horizontal lines
+  // left of the vertical axis. A label shows as many fraction digits as the
+  // grid step needs (neighbours always differ); the painter leaves out labels
+  // that would run into others.
   std::vector<PlaneLabel> horizontalLabels;
   std::vector<PlaneLabel> verticalLabels;
 
   GraphMapping Mapping() const { return GraphMapping(view, width, height); }
 };
 
-// How the labels along the horizontal axis get their values: the graph window
-// names centreX + k steps, the scale dialog's preview the x it walked to by
-// adding the step k times (so the texts carry the sum's rounding).
-enum class HorizontalLabelValues { kMultiples, kWalked };
-
 // Lays out the plane of `view` on a client of width by height pixels. The y
 // range follows the x range at the client's aspect (the ratio taken in single
 // precision); the grid step is the distance from the old centre to the right
-// edge over the cell count, and the centre then moves to the middle of the view.
-PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height,
-                        HorizontalLabelValues labels = HorizontalLabelValues::kMultiples);
+// edge over the cell count, and the centre then moves to the middle of the
+// view, where the axes cross. The graph window and the scale dialog's preview
+// both lay their planes out so.
+PlaneLayout LayOutPlane(const GraphView& view, int32_t width, int32_t height);
 
 }  // namespace orbenta::graph

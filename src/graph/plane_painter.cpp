@@ -65,7 +65,7 @@ void EnterMode(QPainter& painter, bool smooth) {
 constexpr double kLabelGap = 6.0;
 constexpr double kVerticalLabelClearance = kTickLength / 2 + 3.0;
 
-// Every m-th grid line gets its label, m the first of 1, 2, 5, 10, 20, 50, ...
+// The grid lines at every m-th multiple of the step get labels, m the first of 1, 2, 5, 10, 20, 50, ...
 // that puts labelled lines more than `extent` pixels apart.
 int32_t LabelledLineMultiple(double pitch, double extent) {
   if (!(pitch > 0.0) || !std::isfinite(pitch)) return 1;

@@ -51,8 +51,8 @@ struct PlacedLabel {
 };
 
 // The labels of both axes as they are drawn, none running into another: the
-// grid lines get labels at a multiple (1, 2, 5, 10, 20, ...) that leaves room
-// for the widest text (a text's height on the vertical axis); a label that
+// grid lines at every m-th multiple of the step get labels, m the first of 1,
+// 2, 5, 10, 20, ... that leaves room for the widest text (a text's height on the vertical axis); a label that
 // would still touch one placed before (near the crossing of the axes) is left
 // out; a long label of the vertical axis ends left of it. `wholePixels` puts
 // the boxes at whole pixels, as "GDI" draws them.

@@ -57,15 +57,16 @@ TEST(AxisText, NumbersAreRoundedToTheirDigitsWithoutTrailingZeros) {
 }
 
 TEST(AxisText, NeighbouringGridLinesNeverShareALabel) {
-  // Steps of every size, with centres that are not round (after a pan) or halfway between two
-  // values of the last digit: the labels of k and k + 1 steps from the centre always differ.
+  // Steps of every size, lines around views whose centres are not round (after a pan): the labels
+  // of the multiples n and n + 1 of the step always differ.
   for (double step = 1e-9; step < 1e9; step *= 1.37) {
     for (const double centre : {0.0, 7.648351650648621, -123456.789, 0.5 * step, 1.5 * step}) {
-      const int32_t decimals = GridDecimals(centre, step, 12);
+      const int64_t middle = static_cast<int64_t>(std::round(centre / step));
+      const int32_t decimals = GridDecimals(step, middle - 12, middle + 12);
       EXPECT_LE(decimals, StepDecimals(step) + 1) << step << " " << centre;
-      for (int k = -12; k < 12; ++k) {
-        const double a = centre + k * step;
-        const double b = centre + (k + 1) * step;
+      for (int64_t n = middle - 12; n < middle + 12; ++n) {
+        const double a = static_cast<double>(n) * step;
+        const double b = static_cast<double>(n + 1) * step;
         ASSERT_NE(DecimalText(a, decimals), DecimalText(b, decimals)) << "step " << step << " centre " << centre;
       }
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,7 +13,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graph/graphic_scale.h"
 #include "graph/graphics_scale_dialog.h"
@@ -104,22 +108,27 @@ TEST_F(ScalePreview, ATypedCentreSetsTheStepOfOnePaintThenTheCentreIsTheMiddle) 
   EXPECT_EQ(second.pixel(5, kHeight / 2), kAxisColour);
 }
 
-TEST_F(ScalePreview, TheStartingPlaneHasTenLinesEachSideAndNumbersBelowAndLeftOfTheAxes) {
+// The placed label of the vertical axis that reads `text`, or none.
+std::optional<PlacedLabel> VerticalLabelReading(const std::vector<PlacedLabel>& labels, const char* text) {
+  for (const PlacedLabel& label : labels) {
+    if (label.vertical && label.text == QString::fromLatin1(text)) return label;
+  }
+  return std::nullopt;
+}
+
+TEST_F(ScalePreview, TheStartingPlaneHasALineAtEveryMultipleOfTheStepAndNumbersBelowAndLeftOfTheAxes) {
   const QImage picture = Draw();
   GraphView view;
   view.cells = 5;
-  const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight, HorizontalLabelValues::kWalked);
-  EXPECT_EQ(layout.nx, 10);
+  const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight);
   EXPECT_EQ(layout.view.gridStep, 8.0);
-  ASSERT_GE(layout.horizontalLabels.size(), 3u);
-  EXPECT_EQ(layout.horizontalLabels[0].text, u"8");
-  EXPECT_EQ(layout.horizontalLabels[1].text, u"16");
-  EXPECT_EQ(layout.horizontalLabels[2].text, u"24");
-  EXPECT_EQ(layout.horizontalLabels[0].x, 240.0);
-  EXPECT_EQ(layout.horizontalLabels[0].y, kHeight / 2 + 20.0);
+  // -40 .. 40 but for the axis at 0.
+  EXPECT_EQ(layout.horizontalLabels.size(), 10u);
+  EXPECT_EQ(layout.horizontalLabels[5].text, u"8");
+  EXPECT_EQ(layout.horizontalLabels[6].text, u"16");
+  EXPECT_EQ(layout.horizontalLabels[5].x, 240.0);
+  EXPECT_EQ(layout.horizontalLabels[5].y, kHeight / 2 + 20.0);
   EXPECT_EQ(layout.verticalLabels[0].x, kWidth / 2 - 50.0);
-  // Ten to the right (half beyond the edge) and five to the left up to the edge.
-  EXPECT_EQ(layout.horizontalLabels.size(), 15u);
   // Grid lines every 40 pixels, ticks across the axes; numbers drawn black.
   for (int column = 40; column < kWidth; column += 40) {
     if (column == kWidth / 2) continue;
@@ -133,7 +142,29 @@ TEST_F(ScalePreview, TheStartingPlaneHasTenLinesEachSideAndNumbersBelowAndLeftOf
   EXPECT_GT(black, 3) << "the number 8 under the axis";
 }
 
-TEST_F(ScalePreview, NumbersShowTheDigitsOfTheStepNotTheRoundingOfTheWalk) {
+TEST_F(ScalePreview, ATypedCentreYKeepsTheLinesAtTheMultiplesOfTheStepAndEachNumberOnItsLine) {
+  // Centre Y 3: the y range is -27 .. 33 (a fifth of a unit a pixel) and the axis through the
+  // middle lies at y 3; the lines stay at 0, 8, 16, ..., the one at 0 fifteen pixels below it.
+  preview_.centreY = 3;
+  const QImage picture = Draw();
+  EXPECT_EQ(preview_.yMin, -27.0);
+  EXPECT_EQ(preview_.yMax, 33.0);
+  for (const int row : {5, 125, 165, 205, 245}) EXPECT_EQ(picture.pixel(3, row), kGdiGridColour) << "y line at row " << row;
+  EXPECT_EQ(picture.pixel(3, 110), kPlaneBackground) << "no line at 3 + 8";
+  GraphView view;
+  view.cells = 5;
+  view.centreY = 3;
+  const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight);
+  const QFontMetricsF metrics(PlaneLabelFont(kDrawingModeGdi), &picture);
+  const std::vector<PlacedLabel> labels = PlaceLabels(layout, metrics, true);
+  for (const auto& [text, row] : {std::pair{"16", 85}, std::pair{"8", 125}, std::pair{"-8", 205}}) {
+    const std::optional<PlacedLabel> label = VerticalLabelReading(labels, text);
+    ASSERT_TRUE(label.has_value()) << text;
+    EXPECT_EQ(label->box.top(), row) << text;
+  }
+}
+
+TEST_F(ScalePreview, NumbersShowTheDigitsOfTheStep) {
   preview_.cells = 10;
   preview_.xMin = -1;
   preview_.xMax = 1;
@@ -142,10 +173,10 @@ TEST_F(ScalePreview, NumbersShowTheDigitsOfTheStepNotTheRoundingOfTheWalk) {
   view.cells = 10;
   view.xMin = -1;
   view.xMax = 1;
-  const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight, HorizontalLabelValues::kWalked);
-  ASSERT_GE(layout.horizontalLabels.size(), 3u);
-  // The walk reaches 0.1 + 0.1 + 0.1, whose forty digits end in ...04; the label shows 0.3.
-  EXPECT_EQ(layout.horizontalLabels[2].text, u"0.3");
+  const PlaneLayout layout = LayOutPlane(view, kWidth, kHeight);
+  ASSERT_EQ(layout.horizontalLabels.size(), 20u);
+  // 3 x 0.1 is 0.30000000000000004; the label shows 0.3.
+  EXPECT_EQ(layout.horizontalLabels[12].text, u"0.3");
 }
 
 // Only white and the black of the axes: no grid, tick or number.

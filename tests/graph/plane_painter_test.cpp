@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "graph/plane_layout.h"
@@ -68,6 +69,36 @@ INSTANTIATE_TEST_SUITE_P(BothModes, PlanePicture, ::testing::Values(kDrawingMode
                            return info.param == kDrawingModeGdi ? std::string("Gdi") : std::string("GdiPlus");
                          });
 
+TEST_P(PlanePicture, AfterAPanTheLinesStayAtTheMultiplesOfTheStepWithTheirLabelsOnThem) {
+  // The default view dragged 30 pixels down: y from -33 to 27, the axis through y -3 at row 300.
+  GraphView view;
+  view.centreY = -3.0;
+  const PlaneLayout layout = LayOutPlane(view, 800, 600);
+  QImage picture = NewPlanePicture(800, 600);
+  PaintPlane(picture, layout, GetParam());
+  const QRgb grid = GetParam() == kDrawingModeGdi ? kGdiGridColour : kGdiPlusGridColour;
+  // y 0, 8 and -8 at rows 270, 190 and 350; nothing at 220 and 380, where -3 + 8 and -3 - 8 lie.
+  for (const int row : {270, 190, 350}) EXPECT_EQ(At(picture, 100, row), grid) << "row " << row;
+  for (const int row : {220, 380}) EXPECT_EQ(At(picture, 100, row), kPlaneBackground) << "row " << row;
+  EXPECT_EQ(At(picture, 100, 300), kAxisColour);
+  // The labels 0, 8 and -8 are drawn at the rows of their lines, left of the axis.
+  const QFontMetricsF metrics(PlaneLabelFont(GetParam()), &picture);
+  const std::vector<PlacedLabel> labels = PlaceLabels(layout, metrics, GetParam() == kDrawingModeGdi);
+  for (const auto& [text, row] : {std::pair{"0", 270}, std::pair{"8", 190}, std::pair{"-8", 350}}) {
+    const auto label = std::find_if(labels.begin(), labels.end(), [&](const PlacedLabel& placed) {
+      return placed.vertical && placed.text == QString::fromLatin1(text);
+    });
+    ASSERT_NE(label, labels.end()) << text;
+    EXPECT_NEAR(label->box.top(), row, 1.0) << text;
+    const QRect box = label->box.toAlignedRect();
+    int dark = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 2) << "the glyphs of " << text;
+  }
+}
+
 TEST(PlanePicture, OnlyTheGdiModePutsABoxBehindLabels) {
   // The vertical grid line at x 480 runs through the label box of "8".
   for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
@@ -112,7 +143,7 @@ TEST(PlaneLabels, TheDefaultViewHasRoomForEveryLabel) {
   for (const int32_t mode : {kDrawingModeGdi, kDrawingModeGdiPlus}) {
     const QFontMetricsF metrics(PlaneLabelFont(mode), &picture);
     const std::vector<PlacedLabel> labels = PlaceLabels(LayOutPlane(GraphView{}, 800, 600), metrics, mode == 0);
-    EXPECT_EQ(labels.size(), 25u) << "15 along x and 10 along y";
+    EXPECT_EQ(labels.size(), 16u) << "10 along x and 6 along y";
     EXPECT_FALSE(AnyOverlap(labels));
   }
 }
