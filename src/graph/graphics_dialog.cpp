@@ -302,13 +302,9 @@ void GraphicsDialog::OnAddGraph() {
   marking_ = false;
   std::vector<uint32_t> used;
   for (const std::unique_ptr<GraphRecord>& other : graphs) used.push_back(other->colour);
-  std::unique_ptr<GraphRecord> graph = NewGraph(NewGraphColour(used));
-  if (wasEmpty) {
-    selectionMark_ = 0;
-    MarkRow(0);
-  }
-  graphs.push_back(std::move(graph));
-  OnGraphSelect();
+  graphs.push_back(NewGraph(NewGraphColour(used)));
+  // The new graph is the one marked and shown, ready for its formula.
+  ClickGraph(row);
 }
 
 void GraphicsDialog::OnDeleteGraph() {

@@ -174,19 +174,30 @@ TEST_F(GraphConstructor, OpeningWithoutGraphsDisablesTheButtonsAndTheEditingCont
   EXPECT_EQ(added.variable, "x");
   EXPECT_EQ(added.scriptCreated, 0);
 
-  // The second Add appends another "x" in a colour of its own and leaves the first one shown.
+  // The second Add appends another "x" in a colour of its own, marks it in the list and shows it:
+  // what is typed next is its formula.
   dialog->FormulaEdit().setText(QStringLiteral("x+1"));
   dialog->OnAddGraph();
   EXPECT_EQ(ListTexts(*dialog), (std::vector<QString>{QStringLiteral("x+1"), QStringLiteral("x")}));
-  EXPECT_EQ(dialog->Selected(), 0);
-  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x+1"));
+  EXPECT_EQ(dialog->Selected(), 1);
+  EXPECT_EQ(dialog->SelectionMark(), 1);
+  EXPECT_EQ(dialog->GraphList().currentRow(), 1);
+  EXPECT_TRUE(dialog->GraphList().item(1, 0)->isSelected());
+  EXPECT_FALSE(dialog->GraphList().item(0, 0)->isSelected());
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x"));
+  EXPECT_EQ(dialog->Swatch().colour, dialog->Graphs()[1]->colour);
   EXPECT_EQ(dialog->Graphs()[1]->equation->text, "x");
   EXPECT_NE(dialog->Graphs()[1]->colour, dialog->Graphs()[0]->colour);
+  dialog->FormulaEdit().setText(QStringLiteral("x*2"));
+  EXPECT_EQ(ListTexts(*dialog), (std::vector<QString>{QStringLiteral("x+1"), QStringLiteral("x*2")}));
+  EXPECT_EQ(dialog->Graphs()[0]->equation->text, "x+1");
+  EXPECT_EQ(dialog->Graphs()[1]->equation->text, "x*2");
 
   // Deleting the first shows the one that took its place; deleting both disables everything again.
+  dialog->ClickGraph(0);
   dialog->OnDeleteGraph();
   EXPECT_EQ(dialog->Selected(), 0);
-  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x"));
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x*2"));
   EXPECT_EQ(EditingEnabled(*dialog), std::vector<bool>(7, true));
   dialog->OnDeleteGraph();
   EXPECT_EQ(dialog->Selected(), -1);
