@@ -1,5 +1,6 @@
 #include "graph/graph_plotter.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,11 @@ constexpr size_t kPlottingStackBytes = 8 * 1024 * 1024;
 constexpr double kPlotCircleSize = 3.0;
 // The error type whose text says that an operation has no value for its operand.
 constexpr int32_t kErrorTypeNotApplicable = 8;
+
+// The formula of a graph, as the graphs without value are told by.
+std::string WithoutValueKey(const GraphRecord& record) {
+  return record.variable + '\n' + (record.equation ? record.equation->text : std::string());
+}
 
 void Trace(std::string_view text) {
   TraceLog& trace = GlobalTraceLog();
@@ -116,7 +122,6 @@ void GraphPlotter::SetReady(bool ready) {
 
 void GraphPlotter::UpdateGraphic() {
   stopped_.store(false);
-  reportedWithoutValue_.clear();
   Trace("init");
   const uint32_t self = platform::CurrentThreadId();
   RegisterPlottingThread(self);
@@ -147,37 +152,65 @@ void GraphPlotter::Serve(const GraphRequest& request) {
   const int32_t mode = mode_.load();  // one mode for the whole request
   switch (request.code) {
     case kGraphDrawAll: {
+      const PictureSource source = CurrentSource(mode);
+      uint64_t generation = 0;
+      {
+        // Read before the snapshot: a graph added in between makes the picture out of date.
+        std::lock_guard lock(drawnMutex_);
+        drawn_ = DrawnList{source.lastAdded, source.count, false};
+        if (wholePicture_ && *wholePicture_ == source) {
+          // The picture shows the plane and the graphs as they are: nothing to draw again.
+          Trace("picture up to date");
+          break;
+        }
+        wholePicture_.reset();
+      }
       drawingGraphs_.store(true);
       planeRequested_.store(true);
+      drawingsMade_.fetch_add(1);
       const ScopedAllocStrategy strategy(kStrategyProcessHeap);
       // Every point of one drawing is computed with the settings it started
       // with, whatever the options dialog stores meanwhile.
       const OperationScope operation;
       const std::optional<PlaneLayout> plane = DrawCoordinatePlane(mode);
+      {
+        // A plane drawn alone over the picture from here on leaves it no whole drawing.
+        std::lock_guard lock(drawnMutex_);
+        generation = pictureGeneration_;
+      }
       GraphDrawing drawing;
       if (plane) {
         drawing.picture = BackBuffer();
         drawing.mapping = plane->Mapping();
       }
       drawing.mode = mode;
-      drawing.spacing = spacing_.load();
-      drawing.savePoints = App().options.SaveGraphicalCoordinates.get();
-      drawing.extremeNumbers = App().options.DrawGraphicAsExtNumber.get();
-      {
-        // Read before the snapshot: a graph added in between makes the picture out of date.
-        const DrawnList found{graphs_->LastAdded(), graphs_->Count(), false};
-        std::lock_guard lock(drawnMutex_);
-        drawn_ = found;
-      }
+      drawing.spacing = source.spacing;
+      drawing.savePoints = source.savePoints;
+      drawing.extremeNumbers = source.extremeNumbers;
       drawing.graphs = graphs_->Snapshot();
-      DrawGraphs(drawing);
+      if (DrawGraphs(drawing) && plane) {
+        PictureSource drawn = source;
+        drawn.view = plane->view;
+        std::lock_guard lock(drawnMutex_);
+        // Unless the plane alone was drawn over it meanwhile.
+        if (pictureGeneration_ == generation) wholePicture_ = drawn;
+      }
       Trace("draw graphs");
       break;
     }
-    case kGraphDeleteScriptGraphs:
+    case kGraphDeleteScriptGraphs: {
+      const std::vector<std::shared_ptr<GraphRecord>> before = graphs_->Snapshot();
       graphs_->RemoveScriptGraphs(request.lastAdded);
+      // A formula of a removed graph is told again when a run draws it again.
+      const std::vector<std::shared_ptr<GraphRecord>> after = graphs_->Snapshot();
+      for (const std::shared_ptr<GraphRecord>& record : before) {
+        if (std::find(after.begin(), after.end(), record) == after.end()) {
+          reportedWithoutValue_.erase(WithoutValueKey(*record));
+        }
+      }
       Trace("del graphs");
       break;
+    }
     case kGraphDrawPlane:
       planeRequested_.store(true);
       DrawCoordinatePlane(mode);
@@ -192,20 +225,22 @@ void GraphPlotter::Serve(const GraphRequest& request) {
   }
 }
 
-void GraphPlotter::DrawGraphs(GraphDrawing& drawing) {
+bool GraphPlotter::DrawGraphs(GraphDrawing& drawing) {
   // A client without size draws nothing, and the flag stays set.
-  if (drawing.picture.isNull()) return;
+  if (drawing.picture.isNull()) return false;
   bool progressShown = false;
   for (const std::shared_ptr<GraphRecord>& record : drawing.graphs) {
-    if (stop_.load()) return;
+    if (stop_.load()) break;
     if (record && record->active != 0) DrawGraph(drawing, record, progressShown);
   }
-  if (stop_.load()) return;
-  drawingGraphs_.store(false);
+  const bool stopped = stop_.load();
+  if (!stopped) drawingGraphs_.store(false);
   std::lock_guard lock(eventsMutex_);
-  if (events_ == nullptr) return;
-  if (progressShown) events_->DrawingProgress(0.0);
-  events_->GraphsDrawn();
+  if (events_ != nullptr) {
+    if (progressShown) events_->ProgressEnded();
+    if (!stopped) events_->GraphsDrawn();
+  }
+  return !stopped;
 }
 
 void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphRecord>& record,
@@ -227,7 +262,12 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
   GraphSampler sampler(drawing.mapping, settings, stop_, graph, function);
   // The sample's x with the digits one pixel of the view resolves.
   const int32_t decimals = ResolutionDecimals(drawing.mapping.PixelStep(1.0));
-  sampler.SetProgress([this, &progressShown, decimals](const XNumber* x, double fraction) {
+  const auto progress = [this, &drawing, &graph, &progressShown, decimals](const XNumber* x, double fraction) {
+    // The line as far as it is computed shows over the graphs before it: a slow graph does not
+    // leave the plane empty until it is done.
+    QImage partial = drawing.picture;
+    PaintGraphLine(partial, graph.pixelPoints, graph.colour, drawing.mode);
+    PublishPicture(std::move(partial));
     std::string text;
     if (x != nullptr) {
       double value = 0.0;
@@ -243,13 +283,15 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
     } else {
       events_->DrawingProgress(fraction);
     }
-  });
+  };
+  sampler.SetProgress(progress, progressClock_);
   try {
     sampler.Sample();
   } catch (const std::exception& error) {
     // The line keeps what was collected before the failure.
     ReportFailure(error.what(), kPaintingErrorCaption);
   }
+  samplesTaken_.fetch_add(function.Samples());
   if (stop_.load()) {
     graph.pixelPoints.clear();
     return;
@@ -261,10 +303,9 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
 }
 
 void GraphPlotter::ReportGraphWithoutValue(const std::shared_ptr<GraphRecord>& record, const std::string& error) {
-  // A graph is told about once while its thread serves (a run restarts it), by its formula: the
-  // constructor's OK replaces every record, and a graph it did not change is not told again.
-  const std::string formula = record->variable + '\n' + (record->equation ? record->equation->text : std::string());
-  if (!reportedWithoutValue_.insert(formula).second) return;
+  // A graph is told about once while it is listed, by its formula: the constructor's OK replaces
+  // every record, and a graph it did not change is not told again, nor after a run that left it.
+  if (!reportedWithoutValue_.insert(WithoutValueKey(*record)).second) return;
   std::string text = "y = ";
   text += record->equation ? ReadableFormulaText(record->equation->text) : std::string();
   text += "\r\n";
@@ -286,9 +327,30 @@ std::optional<PlaneLayout> GraphPlotter::DrawCoordinatePlane(int32_t mode) {
   }
   QImage picture = NewPlanePicture(width, height);
   PaintPlane(picture, layout, mode);
+  PictureNoLongerWhole();
   PublishPicture(std::move(picture));
   planeRequested_.store(false);
   return layout;
+}
+
+void GraphPlotter::PictureNoLongerWhole() {
+  std::lock_guard lock(drawnMutex_);
+  wholePicture_.reset();
+  ++pictureGeneration_;
+}
+
+GraphPlotter::PictureSource GraphPlotter::CurrentSource(int32_t mode) const {
+  PictureSource source;
+  source.view = View();
+  source.width = ClientWidth();
+  source.height = ClientHeight();
+  source.mode = mode;
+  source.spacing = spacing_.load();
+  source.savePoints = App().options.SaveGraphicalCoordinates.get();
+  source.extremeNumbers = App().options.DrawGraphicAsExtNumber.get();
+  source.lastAdded = graphs_->LastAdded();
+  source.count = graphs_->Count();
+  return source;
 }
 
 void GraphPlotter::PlotPoint(const GraphRequest& request, int32_t mode) {
@@ -346,7 +408,7 @@ bool GraphPlotter::GraphsOutOfDate() const {
   const uint64_t lastAdded = graphs_->LastAdded();
   const size_t count = graphs_->Count();
   std::lock_guard lock(drawnMutex_);
-  return drawn_.removalQueued || drawn_.lastAdded != lastAdded || drawn_.count != count;
+  return drawn_.removalQueued || drawn_.lastAdded != lastAdded || drawn_.count != count || !wholePicture_;
 }
 
 void GraphPlotter::DrawGraphsIfOutOfDate() {
@@ -423,6 +485,7 @@ QImage GraphPlotter::BackBuffer() const {
 }
 
 void GraphPlotter::CreateMemoryDC() {
+  PictureNoLongerWhole();
   std::lock_guard lock(pictureMutex_);
   backBuffer_ = QImage();
 }

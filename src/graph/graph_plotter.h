@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "graph/graph_request_queue.h"
+#include "graph/graph_sampler.h"
 #include "graph/graph_view.h"
 #include "graph/plane_layout.h"
 #include "platform/thread.h"
@@ -41,8 +42,11 @@ class GraphPlotterEvents {
   // most every 300 ms, on the drawing thread.
   virtual void SampleProgress(const std::string& /*xText*/, double /*fraction*/) {}
   // How far the drawing of graphs is while saved points are walked (at most
-  // every 300 ms); 0 once a drawing that showed progress has ended.
+  // every 300 ms).
   virtual void DrawingProgress(double /*fraction*/) {}
+  // A drawing that showed progress has ended, drawn or stopped: the progress
+  // it showed goes.
+  virtual void ProgressEnded() {}
   // A drawing of graphs has ended; the window may show its tool's cursor again.
   virtual void GraphsDrawn() {}
 };
@@ -117,13 +121,22 @@ class GraphPlotter {
   void DrawPlaneNow();
   std::vector<int32_t> PendingCodes() const { return queue_.Codes(); }
   // Whether the picture misses a change of the graph list: graphs added, replaced or removed (or
-  // queued for removal) since the last drawing of the graphs began.
+  // queued for removal) since the last drawing of the graphs began, or that drawing did not end
+  // (it was stopped, or the plane alone was drawn over it since).
   bool GraphsOutOfDate() const;
   // Queues a drawing of the plane and the graphs when the picture misses a change of the list (a
   // run that drew graphs has ended, a page showing the window appears).
   void DrawGraphsIfOutOfDate();
   // Waits until the thread serves nothing and nothing servable waits, at most `bound`.
   bool WaitUntilIdle(std::chrono::milliseconds bound) const;
+  // The samples the graphs' formulas were computed at since the plotter was made, and the drawings
+  // of all (plane and graphs) made; a request to draw all that finds its picture already drawn
+  // (the same view, size, settings and graphs as the last whole drawing) makes none.
+  int64_t SamplesTaken() const { return samplesTaken_.load(); }
+  int64_t DrawingsMade() const { return drawingsMade_.load(); }
+  // The clock the samplers' progress (and the pictures of lines in progress) follow; set while the
+  // thread draws nothing (tests speed it up).
+  void SetProgressClock(GraphSampler::Clock clock) { progressClock_ = std::move(clock); }
 
   // ---- State shared with the window and the built-ins
 
@@ -163,9 +176,11 @@ class GraphPlotter {
   // Draws the active graphs over the plane of a request with code 1, in
   // order, each shown as soon as it is complete, and clears the
   // drawing-graphs flag when done. A graph whose formula gives no value
-  // anywhere in the view says so once per run (the thread's) and formula;
-  // the others are drawn all the same.
-  void DrawGraphs(GraphDrawing& drawing);
+  // anywhere in the view says so once while it is listed (a run that
+  // removes it and draws it again tells it again); the others are drawn
+  // all the same.
+  // Answers whether every graph was drawn (neither stopped nor without a picture).
+  bool DrawGraphs(GraphDrawing& drawing);
   // Samples and paints one graph into the drawing's picture.
   void DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphRecord>& record, bool& progressShown);
   // Reports that a graph gives no value in the view, once per graph.
@@ -205,8 +220,26 @@ class GraphPlotter {
   std::mutex eventsMutex_;  // guards events_ and is held while an event is delivered
   GraphPlotterEvents* events_ = nullptr;
 
-  // The list as the last drawing of the graphs found it, and whether graphs were queued for
-  // removal since; guarded by drawnMutex_.
+  // What a picture of the plane and all graphs is drawn from.
+  struct PictureSource {
+    GraphView view;  // as the plane drawing leaves it
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t mode = 0;
+    double spacing = 0.0;
+    bool savePoints = false;
+    bool extremeNumbers = false;
+    uint64_t lastAdded = 0;
+    size_t count = 0;
+    bool operator==(const PictureSource&) const = default;
+  };
+  // The source of a drawing of all that starts now, `mode` its drawing mode.
+  PictureSource CurrentSource(int32_t mode) const;
+
+  // The list as the last drawing of the graphs found it, whether graphs were queued for removal
+  // since, and the source of the back buffer while it is a whole drawing of all (none while a
+  // drawing is under way, after a stopped one, and once the plane alone was drawn over it);
+  // guarded by drawnMutex_.
   struct DrawnList {
     uint64_t lastAdded = 0;
     size_t count = 0;
@@ -214,9 +247,17 @@ class GraphPlotter {
   };
   mutable std::mutex drawnMutex_;
   DrawnList drawn_;
+  std::optional<PictureSource> wholePicture_;
+  uint64_t pictureGeneration_ = 0;  // counts the pictures that were not whole
+  // Drops wholePicture_: the back buffer no longer shows a whole drawing.
+  void PictureNoLongerWhole();
 
-  // The formulas (variable and text) whose lack of value was reported since the thread started;
-  // plotting thread only.
+  GraphSampler::Clock progressClock_ = &std::chrono::steady_clock::now;
+  std::atomic<int64_t> samplesTaken_{0};
+  std::atomic<int64_t> drawingsMade_{0};
+
+  // The formulas (variable and text) whose lack of value was reported, kept while the graphs stay
+  // (a run removing its graphs drops theirs); only the plotting thread, one at a time, uses it.
   std::unordered_set<std::string> reportedWithoutValue_;
 };
 

@@ -24,6 +24,8 @@ struct GraphView {
   double yMin = 0.0;
   double xMax = 40.0;
   double yMax = 0.0;
+
+  bool operator==(const GraphView&) const = default;
 };
 
 // The view together with the client size it is drawn at (W by H pixels).

@@ -235,11 +235,22 @@ void GraphWindow::OnSampleProgress(const QString& xText, double fraction) {
   coordInfo_->SetProgress(fraction);
   gStripTextPosition = QPoint(kPositionTextPlace.x(), gStripTextPosition.y() + kProgressLineStep);
   coordInfo_->SetText(QStringLiteral("X = ") + xText, gStripTextPosition.x(), gStripTextPosition.y());
+  progressLines_ = true;
 }
 
 void GraphWindow::OnPositionText(const QString& text, int x, int y) {
   gStripTextPosition = QPoint(x, y);
+  progressLines_ = false;
   if (coordInfo_) coordInfo_->SetText(text, x, y);
+}
+
+void GraphWindow::OnProgressEnded() {
+  if (!coordInfo_) return;
+  coordInfo_->SetProgress(0.0);
+  if (!progressLines_) return;
+  progressLines_ = false;
+  OnResetTextPosition();
+  coordInfo_->SetText(QString(), kPositionTextPlace.x(), kPositionTextPlace.y());
 }
 
 void GraphWindow::OnResetTextPosition() { gStripTextPosition = QPoint(0, 0); }
@@ -295,6 +306,10 @@ void GraphWindow::SampleProgress(const std::string& xText, double fraction) {
 
 void GraphWindow::DrawingProgress(double fraction) {
   ui::PostToThreadOf(this, [this, fraction] { OnDrawingProgress(fraction); });
+}
+
+void GraphWindow::ProgressEnded() {
+  ui::PostToThreadOf(this, [this] { OnProgressEnded(); });
 }
 
 void GraphWindow::GraphsDrawn() {

@@ -127,6 +127,10 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   void OnResetTextPosition();
   // How far a drawing of graphs is (the bar alone).
   void OnDrawingProgress(double fraction);
+  // A drawing that showed progress has ended: the bar goes, and so do the
+  // progress lines unless the mouse has put its position text there since;
+  // the next progress line starts at the top.
+  void OnProgressEnded();
   // The text position shared by every window's strip.
   static QPoint StripTextPosition();
 
@@ -157,6 +161,7 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
   void DrawingFailed(const std::string& text, const std::string& caption) override;
   void SampleProgress(const std::string& xText, double fraction) override;
   void DrawingProgress(double fraction) override;
+  void ProgressEnded() override;
   void GraphsDrawn() override;
   void ShowDrawingFailure(const QString& text, const QString& caption);
 
@@ -177,6 +182,8 @@ class GraphWindow : public QWidget, private GraphPlotterEvents {
 
   // The strip: owned here until a parent takes it, which may delete it first.
   QPointer<CoordInfo> coordInfo_;
+  // The strip shows this window's progress lines (GUI thread only).
+  bool progressLines_ = false;
   // The tool whose cursor shows, or kNoToolCursor for the standard one.
   static constexpr int32_t kNoToolCursor = -1000;
   int32_t cursorShown_ = kNoToolCursor - 1;

@@ -5,10 +5,15 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <chrono>
 #include <memory>
 
 #include "app/graph_page.h"
@@ -102,6 +107,57 @@ TEST_F(GraphCommandsTest, TheScaleDialogShowsTheWindowsPlaneAndOkSetsIt) {
   EXPECT_EQ(after.xMax, 0.625);
   EXPECT_EQ(after.cells, 7.0);
   EXPECT_EQ(after.centreY, view.centreY);
+}
+
+TEST_F(GraphCommandsTest, ShowingTheGraphPageAgainOrADialogOverItComputesNothing) {
+  dialogs_->QueueModal([](QDialog& dialog) {
+    auto& constructor = dynamic_cast<graph::GraphicsDialog&>(dialog);
+    constructor.OnAddGraph();
+    constructor.FormulaEdit().setText(QStringLiteral("sin(x)*3"));
+    constructor.OkButton().click();
+    return dialog.result();
+  });
+  window_->Action(kCmdGraphConstructor)->trigger();
+  graph::GraphPlotter& plotter = Graph().Plotter();
+  window_->ShowGraphPage();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  const int64_t samples = plotter.SamplesTaken();
+  ASSERT_GT(samples, 0);
+  const QImage picture = plotter.BackBuffer();
+
+  for (int again = 0; again < 3; ++again) {
+    window_->ShowScriptsPage();
+    QCoreApplication::processEvents();
+    window_->ShowGraphPage();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  }
+  EXPECT_EQ(plotter.SamplesTaken(), samples) << "the page shown again";
+
+  // A dialog over the page, shown and closed with Cancel, and a menu opened and closed.
+  dialogs_->QueueModal([](QDialog& dialog) {
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.reject();
+    return dialog.result();
+  });
+  window_->Action(kCmdGraphScale)->trigger();
+  const QList<QMenu*> menus = window_->menuBar()->findChildren<QMenu*>();
+  ASSERT_FALSE(menus.isEmpty());
+  menus.front()->popup(Graph().mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::processEvents();
+  menus.front()->close();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  EXPECT_EQ(plotter.SamplesTaken(), samples) << "a dialog and a menu over the page";
+  EXPECT_EQ(plotter.BackBuffer(), picture);
+
+  // A change of the view draws again.
+  Graph().SetTool(graph::kToolZoomIn);
+  Graph().OnLButtonDown(QPoint(5, 5));
+  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  EXPECT_GT(plotter.SamplesTaken(), samples);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,8 +83,9 @@ class FormulaGraphs : public ::testing::Test {
     App().options.EnableExtNumber = previousExtreme_;
   }
 
-  void AddGraph(const std::string& formula, uint32_t colour) {
+  void AddGraph(const std::string& formula, uint32_t colour, bool scriptCreated = false) {
     auto record = std::make_unique<GraphRecord>();
+    record->scriptCreated = scriptCreated ? 1 : 0;
     record->equation = std::make_unique<EquationItem>();
     record->equation->SetEquation(formula);
     EXPECT_EQ(record->equation->error, 0) << formula;
@@ -181,6 +185,107 @@ TEST_F(FormulaGraphs, RealFormulasAreDrawnThroughTheirPointsInBothModes) {
   EXPECT_TRUE(output_.Lines().empty());
 }
 
+TEST_F(FormulaGraphs, ADrawingOfAllWithNothingChangedSamplesNothingAndEveryChangeDrawsAgain) {
+  AddGraph("sin(x) * 10", kRed);
+  AddGraph("x^2 - 2", kGreen);
+  const QImage first = Draw(kDrawingModeGdiPlus);
+  const int64_t firstSamples = plotter_.SamplesTaken();
+  ASSERT_GT(firstSamples, 1000);
+  ASSERT_EQ(plotter_.DrawingsMade(), 1);
+  // A page shown again, a dialog closed over the window: the picture is kept as it is.
+  for (int again = 0; again < 3; ++again) EXPECT_EQ(Draw(kDrawingModeGdiPlus), first);
+  EXPECT_EQ(plotter_.SamplesTaken(), firstSamples);
+  EXPECT_EQ(plotter_.DrawingsMade(), 1);
+  EXPECT_FALSE(plotter_.GraphsOutOfDate());
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    int32_t mode;
+  } changes[] = {
+      {"a pan",
+       [&] {
+         plotter_.ChangeView([](GraphView& view) {
+           view.xMin += 2;
+           view.xMax += 2;
+           view.centreX += 2;
+         });
+       },
+       kDrawingModeGdiPlus},
+      {"a zoom",
+       [&] {
+         plotter_.ChangeView([](GraphView& view) {
+           view.xMin /= 2;
+           view.xMax /= 2;
+         });
+       },
+       kDrawingModeGdiPlus},
+      {"a new size", [&] { plotter_.SetClientSize(700, 500); }, kDrawingModeGdiPlus},
+      {"the other drawing mode", [] {}, kDrawingModeGdi},
+      {"another point spacing", [&] { plotter_.SetSpacing(2.0); }, kDrawingModeGdi},
+      {"another graph", [&] { AddGraph("x / 2", kBlue); }, kDrawingModeGdi},
+      {"the constructor's OK",
+       [&] {
+         std::vector<std::unique_ptr<GraphRecord>> copies;
+         for (const std::shared_ptr<GraphRecord>& graph : plotter_.Graphs().Snapshot()) {
+           copies.push_back(std::make_unique<GraphRecord>());
+           copies.back()->CopyFrom(*graph);
+         }
+         plotter_.Graphs().ReplaceGraphs(std::move(copies));
+       },
+       kDrawingModeGdi},
+      {"the plane alone drawn over the picture", [&] { plotter_.DrawPlaneNow(); }, kDrawingModeGdi},
+      {"a dropped back buffer", [&] { plotter_.CreateMemoryDC(); }, kDrawingModeGdi},
+  };
+  for (const auto& c : changes) {
+    const int64_t before = plotter_.SamplesTaken();
+    c.make();
+    Draw(c.mode);
+    const int64_t drawn = plotter_.SamplesTaken();
+    EXPECT_GT(drawn, before) << c.change << " draws the graphs again";
+    Draw(c.mode);
+    EXPECT_EQ(plotter_.SamplesTaken(), drawn) << "after " << c.change << ", a second request draws nothing";
+  }
+  EXPECT_TRUE(Failures().empty());
+}
+
+TEST_F(FormulaGraphs, ALineInProgressIsShownBeforeItIsDone) {
+  // A clock that moves a millisecond each time it is read: the sampler's progress, and with it a
+  // picture of the line so far, comes every three hundred samples or so.
+  auto ticks = std::make_shared<std::atomic<int64_t>>(0);
+  plotter_.SetProgressClock([ticks] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ticks->fetch_add(1))); });
+  std::mutex picturesMutex;
+  std::vector<QImage> pictures;
+  events_.onPicture = [&] {
+    const QImage picture = plotter_.BackBuffer();
+    std::lock_guard lock(picturesMutex);
+    pictures.push_back(picture);
+  };
+  AddGraph("tan(x)", kRed);
+  const QImage done = Draw(kDrawingModeGdiPlus);
+  events_.onPicture = nullptr;
+  const auto redPixels = [](const QImage& picture) {
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        red += pixel.red() - std::max(pixel.green(), pixel.blue()) > 60 ? 1 : 0;
+      }
+    }
+    return red;
+  };
+  const int whole = redPixels(done);
+  ASSERT_GT(whole, 1000);
+  ASSERT_GE(pictures.size(), 3u) << "the plane, pictures in progress, the whole line";
+  EXPECT_EQ(redPixels(pictures.front()), 0) << "the plane comes first";
+  std::vector<int> shown;
+  for (size_t i = 1; i + 1 < pictures.size(); ++i) shown.push_back(redPixels(pictures[i]));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_GT(shown.front(), 0) << "part of the line";
+  EXPECT_LT(shown.front(), whole);
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "each picture shows more of the line";
+}
+
 TEST_F(FormulaGraphs, SamplesOutsideTheDomainBreakTheLineWithoutABox) {
   // A square root has no value left of 0; a built-in that fails there does not
   // stop the line where it has values either.
@@ -218,7 +323,7 @@ TEST_F(FormulaGraphs, AFormulaWithoutAnyValueSaysSoOnceAndTheOthersStillDraw) {
   EXPECT_EQ(script_.stop.load(), 0);
 }
 
-TEST_F(FormulaGraphs, AGraphWithoutValueIsToldOncePerRunAndFormulaNotAtEveryRedraw) {
+TEST_F(FormulaGraphs, AGraphWithoutValueIsToldOnceWhileItIsListedNotAtEveryRedrawOrRun) {
   AddGraph("ln(0 - x * x - 1)", kGreen);
   AddGraph("sin(x) * 10", kRed);
   Draw(kDrawingModeGdiPlus);
@@ -251,10 +356,28 @@ TEST_F(FormulaGraphs, AGraphWithoutValueIsToldOncePerRunAndFormulaNotAtEveryRedr
   Draw(kDrawingModeGdiPlus);
   Draw(kDrawingModeGdiPlus);
   EXPECT_EQ(Failures().size(), 2u);
-  // A new run (the plotting thread starts again): told once more.
+  // A new run (the plotting thread starts again) that changes no graph: the constructor's OK
+  // after it, with nothing changed, tells nothing again.
   ASSERT_TRUE(plotter_.RestartUpdateThread());
+  std::vector<std::unique_ptr<GraphRecord>> unchanged;
+  for (const std::shared_ptr<GraphRecord>& graph : plotter_.Graphs().Snapshot()) {
+    unchanged.push_back(std::make_unique<GraphRecord>());
+    unchanged.back()->CopyFrom(*graph);
+  }
+  plotter_.Graphs().ReplaceGraphs(std::move(unchanged));
   Draw(kDrawingModeGdiPlus);
-  EXPECT_EQ(Failures().size(), 4u);
+  EXPECT_EQ(Failures().size(), 2u);
+  // A graph a run draws is told once; the next run removes it and draws it again: told once more.
+  AddGraph("ln(0 - x * x - 3)", kRed, true);
+  Draw(kDrawingModeGdiPlus);
+  EXPECT_EQ(Failures().size(), 3u);
+  ASSERT_TRUE(plotter_.RestartUpdateThread());
+  plotter_.DeleteScriptGraphs();
+  EXPECT_TRUE(plotter_.WaitUntilIdle(kDrawingBound));
+  AddGraph("ln(0 - x * x - 3)", kRed, true);
+  Draw(kDrawingModeGdiPlus);
+  ASSERT_EQ(Failures().size(), 4u);
+  EXPECT_EQ(Failures()[3].rfind("Orbenta Error: y = ln(0 - x * x - 3)\r\n", 0), 0u) << Failures()[3];
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 

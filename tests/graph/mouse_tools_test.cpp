@@ -135,7 +135,20 @@ TEST_F(MouseTools, TheStripShowsThePositionUnderTheMouseAndTheProgressLines) {
   EXPECT_EQ(GraphWindow::StripTextPosition(), QPoint(10, 20));
 
   // The plotting thread's progress arrives through the window's queue.
-  window_.OnDrawingProgress(0.0);
+  window_.OnDrawingProgress(0.25);
+  EXPECT_EQ(strip.Progress(), 0.25);
+
+  // The end of the drawing takes the bar and the progress line away; the next drawing's progress
+  // starts at the top again.
+  window_.OnProgressEnded();
+  EXPECT_EQ(strip.Progress(), 0.0);
+  EXPECT_TRUE(strip.Text().isEmpty()) << strip.Text().toStdString();
+  window_.OnSampleProgress(QStringLiteral("3"), 0.5);
+  EXPECT_EQ(strip.TextY(), 10);
+  // A position the mouse showed after the progress stays when the drawing ends.
+  window_.OnMouseMove(Qt::NoButton, QPoint(415, 280));
+  window_.OnProgressEnded();
+  EXPECT_EQ(strip.Text(), QStringLiteral("X = 1.5, Y =  2"));
   EXPECT_EQ(strip.Progress(), 0.0);
 }
 
