@@ -1,0 +1,110 @@
+#pragma once
+
+// Programs of our own started beside the running one, and the memory they
+// share with it. A child is started with posix_spawn (never a fork of this
+// multi-threaded process), in a process group of its own, so that a terminal's
+// Ctrl+C reaches only its parent, which decides what becomes of it. The parent
+// halts it (SIGSTOP), lets it go on (SIGCONT) or ends it (SIGKILL); a child
+// that its parent never waited for is ended when the parent's thread that
+// started it ends (EndWithParent).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orbenta::platform {
+
+// An anonymous file in memory (memfd), mapped whole; it grows or shrinks on
+// either side and passes to a child as a descriptor. Errors throw
+// std::system_error with the system's reason.
+class SharedMemory {
+ public:
+  SharedMemory() = default;
+  ~SharedMemory();
+  SharedMemory(SharedMemory&& other) noexcept;
+  SharedMemory& operator=(SharedMemory&& other) noexcept;
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
+
+  // A new block of `bytes` bytes, zero-filled.
+  static SharedMemory Create(const char* name, std::size_t bytes);
+  // The block behind an inherited descriptor, mapped at its present size.
+  static SharedMemory Adopt(int descriptor);
+
+  // Gives the block `bytes` bytes and maps it again (the old mapping goes).
+  void Resize(std::size_t bytes);
+  // Maps the block again at its size now (after the other side resized it).
+  void Remap();
+
+  std::span<std::byte> Bytes() noexcept { return {static_cast<std::byte*>(address_), size_}; }
+  std::span<const std::byte> Bytes() const noexcept { return {static_cast<const std::byte*>(address_), size_}; }
+  int Descriptor() const noexcept { return descriptor_; }
+
+ private:
+  void Unmap() noexcept;
+  void Map(std::size_t bytes);
+
+  int descriptor_ = -1;
+  void* address_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  // Ends and reaps a child still running.
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts `program` with `arguments` (the program's path is its first
+  // argument); `passed` becomes the child's descriptor 3, and no other
+  // descriptor but 0, 1 and 2 reaches it. Throws std::system_error.
+  static ChildProcess Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            int passed);
+
+  // Waits up to `most` for the child to end; true once it has (it is reaped).
+  bool WaitFor(std::chrono::milliseconds most);
+  bool Ended() const noexcept { return pid_ <= 0; }
+  // How it ended: its exit status, or nothing when a signal ended it.
+  std::optional<int> ExitStatus() const noexcept { return exitStatus_; }
+  int EndSignal() const noexcept { return endSignal_; }
+
+  void Halt() noexcept;      // SIGSTOP
+  void Continue() noexcept;  // SIGCONT
+  // SIGKILL, then reaps it: when this returns, the child computes no more.
+  void Kill() noexcept;
+
+  pid_t Id() const noexcept { return pid_; }
+
+ private:
+  void Reaped(int status) noexcept;
+
+  pid_t pid_ = -1;
+  int pidDescriptor_ = -1;  // a pidfd to wait on, where the system has them
+  std::optional<int> exitStatus_;
+  int endSignal_ = 0;
+};
+
+// In a child: asks the system to end this process when the parent's thread
+// that started it ends, and ends it at once when that parent is already gone
+// (`parent` is the parent's process id as it passed it).
+void EndWithParent(pid_t parent);
+
+// This process's id.
+pid_t ProcessId() noexcept;
+
+// The processor time, in nanoseconds, of this process (all its threads), of
+// its children still running and of those already waited for.
+uint64_t ProcessTreeProcessorNanoseconds();
+
+}  // namespace orbenta::platform

@@ -1,0 +1,92 @@
+#include "platform/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace orbenta::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 30s;
+
+ChildProcess Shell(const std::string& script, const SharedMemory& block) {
+  return ChildProcess::Start("/bin/sh", {"-c", script}, block.Descriptor());
+}
+
+// The state letter of a process in /proc ('R', 'S', 'T' for halted, ...).
+char StateOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// The child reads the shared block on descriptor 3; the block's own
+// descriptor is closed in it.
+TEST(ChildProcess, TheSharedBlockIsTheChildsDescriptorThree) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 6);
+  std::memcpy(block.Bytes().data(), "hello\n", 6);
+  const std::string other = std::to_string(block.Descriptor() == 3 ? 4 : block.Descriptor());
+  ChildProcess child =
+      Shell("read line <&3 && test \"$line\" = hello && ! test -e /proc/self/fd/" + other, block);
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  EXPECT_EQ(child.ExitStatus(), 0);
+  EXPECT_EQ(child.EndSignal(), 0);
+}
+
+// A terminal's Ctrl+C goes to the foreground process group: the child has a
+// group of its own, so only its parent decides what becomes of it.
+TEST(ChildProcess, TheChildLeadsAProcessGroupOfItsOwn) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 1);
+  ChildProcess child = Shell("read -r pid comm state ppid pgrp rest < /proc/$$/stat && test \"$pgrp\" = \"$$\"", block);
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  EXPECT_EQ(child.ExitStatus(), 0);
+}
+
+// Halted, the child stays halted until it is let go on; Kill ends it even
+// while halted and reaps it before it returns.
+TEST(ChildProcess, HaltContinueAndKill) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 1);
+  ChildProcess child = Shell("while :; do :; done", block);
+  const pid_t pid = child.Id();
+  EXPECT_FALSE(child.WaitFor(50ms));
+  child.Halt();
+  for (int i = 0; i < 3000 && StateOf(pid) != 'T'; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(StateOf(pid), 'T');
+  child.Continue();
+  for (int i = 0; i < 3000 && StateOf(pid) == 'T'; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_NE(StateOf(pid), 'T');
+  child.Halt();
+  child.Kill();
+  EXPECT_TRUE(child.Ended());
+  EXPECT_EQ(child.EndSignal(), SIGKILL);
+  EXPECT_FALSE(child.ExitStatus().has_value());
+  EXPECT_EQ(StateOf(pid), '?') << "the child is reaped";
+}
+
+// A block grown by the other side is seen whole once mapped again.
+TEST(ChildProcess, ABlockGrownByTheChildIsSeenWhole) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 4);
+  ChildProcess child = Shell("printf 'grown' 1<>/proc/self/fd/3", block);
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  ASSERT_EQ(child.ExitStatus(), 0);
+  block.Remap();
+  ASSERT_EQ(block.Bytes().size(), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Bytes().data()), 5), "grown");
+}
+
+TEST(ChildProcess, AProgramThatCannotStartThrows) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 1);
+  EXPECT_THROW(ChildProcess::Start("/nonexistent/orbenta-kernel", {}, block.Descriptor()), std::system_error);
+}
+
+}  // namespace
+}  // namespace orbenta::platform
