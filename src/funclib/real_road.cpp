@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "extnum/exponent_value.h"
+#include "funclib/kernel_process.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
@@ -13,6 +15,7 @@
 #include "kernel/natural.h"
 #include "kernel/stoppable_call.h"
 #include "kernel/thresholds.h"
+#include "runtime/run_control.h"
 
 namespace orbenta::funclib_detail {
 
@@ -88,6 +91,50 @@ double ValueDigits(const kernel::RealRequest& request, int32_t baseCode) {
   return integerDigits + static_cast<double>(std::max<int64_t>(request.fractionDigits, 0));
 }
 
+// The answer of the kernel process, nothing when none could be started.
+std::optional<RealAnswer> EvaluateInKernelProcess(XFuncLib& library, const kernel::RealRequest& request,
+                                                  int32_t baseCode, bool keepDigits) {
+  KernelProcessWatch watch;
+  watch.pauseRequested = [] {
+    const RunControl* run = InstalledRunControl();
+    return run != nullptr && run->PauseRequested();
+  };
+  watch.stopRequested = [&library] {
+    static const std::atomic<int32_t> noSteps{0};
+    return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
+  };
+  const KernelProcessCall call =
+      AnswerInKernelProcess(kernel::RealJob{request, static_cast<uint64_t>(DigitBase(baseCode))}, watch);
+  RealAnswer answer;
+  switch (call.end) {
+    case KernelProcessEnd::kUnavailable: return std::nullopt;
+    case KernelProcessEnd::kStopped: return answer;
+    case KernelProcessEnd::kAnswered: break;
+  }
+  const kernel::RealJobAnswer& found = call.answer;
+  switch (found.status) {
+    case kernel::RealJobStatus::kDomain: answer.outcome = RealOutcome::kDomain; return answer;
+    case kernel::RealJobStatus::kSize: answer.outcome = RealOutcome::kSize; return answer;
+    case kernel::RealJobStatus::kFailed: throw std::runtime_error(found.failure);
+    case kernel::RealJobStatus::kValue: break;
+  }
+  const uint64_t fractionDigits = static_cast<uint64_t>(std::max<int64_t>(request.fractionDigits, 0));
+  if (!DigitsFitInMemory(fractionDigits + found.digits.size())) {
+    answer.outcome = RealOutcome::kSize;
+    return answer;
+  }
+  DigitArray digits;
+  digits.reserve(found.digits.size());
+  for (const uint32_t digit : found.digits) digits.push_back(ExtDigit(static_cast<int64_t>(digit)));
+  std::unique_ptr<ExtNumber> value =
+      ScaledNumber(std::move(digits), fractionDigits, found.negative ? -1 : 1, baseCode);
+  if (found.exact && !keepDigits) DelNulls(value.get());
+  answer.outcome = RealOutcome::kValue;
+  answer.exact = found.exact;
+  answer.value = std::move(value);
+  return answer;
+}
+
 }  // namespace
 
 RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, int32_t baseCode, bool keepDigits) {
@@ -101,10 +148,14 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
   };
   std::optional<CutDigits> found;
   try {
-    if (kernel::WorkBits(request) < kernel::kHelperCallMinBits) {
+    const double work = kernel::WorkBits(request);
+    if (work < kernel::kHelperCallMinBits) {
       if (stopRequested()) return answer;
       found = EvaluateWithDigits(request, baseCode, nullptr);
+    } else if (std::optional<RealAnswer> done = EvaluateInKernelProcess(library, request, baseCode, keepDigits)) {
+      return std::move(*done);
     } else {
+      // No kernel process: a helper thread, which a stop abandons.
       // The helper works on its own copy: an abandoned call outlives the request.
       found = kernel::RunStoppable<CutDigits>(
           [request, baseCode](const kernel::AbandonFlag& abandon) {

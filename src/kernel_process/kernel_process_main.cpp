@@ -1,0 +1,58 @@
+// orbenta-kernel: answers one real-function job of the program that started
+// it, in a process that a stop can end and a pause can halt. The job lies in
+// the shared block on descriptor 3 (kernel/real_job.h); the answer is added
+// to the same block. The only argument is the parent's process id.
+
+#include <mpfr.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "kernel/real_job.h"
+#include "platform/child_process.h"
+
+namespace {
+
+constexpr int kPassedDescriptor = 3;
+
+int AnswerJob() {
+  using namespace orbenta;
+  platform::SharedMemory block = platform::SharedMemory::Adopt(kPassedDescriptor);
+  kernel::KernelBlockHeader header;
+  if (block.Bytes().size() < kernel::kJobOffset) return 3;
+  std::memcpy(&header, block.Bytes().data(), sizeof header);
+  if (header.magic != kernel::kKernelBlockMagic || header.jobBytes > block.Bytes().size() - kernel::kJobOffset) {
+    return 3;
+  }
+  const kernel::RealJob job = kernel::DecodeRealJob(block.Bytes().subspan(kernel::kJobOffset, header.jobBytes));
+  const std::vector<std::byte> answer = kernel::EncodeRealJobAnswer(kernel::AnswerRealJob(job));
+  header.answerOffset = (kernel::kJobOffset + header.jobBytes + 63) / 64 * 64;
+  header.answerBytes = answer.size();
+  block.Resize(header.answerOffset + header.answerBytes);
+  std::memcpy(block.Bytes().data() + header.answerOffset, answer.data(), answer.size());
+  std::memcpy(block.Bytes().data(), &header, sizeof header);
+  mpfr_free_cache();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("orbenta-kernel is started by Orbenta, not by hand\n", stderr);
+    return 2;
+  }
+  const std::string_view text(argv[1]);
+  long parent = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), parent).ec != std::errc()) return 2;
+  orbenta::platform::EndWithParent(static_cast<pid_t>(parent));
+  try {
+    return AnswerJob();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "orbenta-kernel: %s\n", error.what());
+    return 3;
+  }
+}
