@@ -217,6 +217,23 @@ ScreenshotState LongLogarithmState() {
                      nullptr);
 }
 
+// The same logarithm paused after three seconds, with the call stack or the threads view in sight:
+// the run is paused where it was, and its kernel process is halted.
+ScreenshotState PausedLogarithmState(const QString& name, int view) {
+  return ScriptState(name,
+                     QStringLiteral("// ln to three million digits, paused: Run goes on, Stop (F6) ends it.\n"
+                                    "y = setexact(3, 0, 0, 3000000);\nr = ln(y);\nprint(\"done\");\n"),
+                     [view](COrbentaDlg& window) {
+                       window.ScriptsPage().ShowView(view);
+                       window.Action(kCmdRun)->trigger();
+                       Pause(3000);
+                       window.Action(kCmdPause)->trigger();
+                       // The stack monitor copies the operation stacks every 2.5 s.
+                       Pause(2700);
+                     },
+                     nullptr);
+}
+
 // The last state: a logarithm to three million digits runs, opened from a file so it has nothing
 // unsaved, and the tour then closes the window during the run. The process ends at once; the
 // kernel computing the logarithm is not waited for.
@@ -531,6 +548,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       ScriptsView(QStringLiteral("scripts-run-threads"), kThreadsView, false),
       RunInProgressState(app),
       LongLogarithmState(),
+      PausedLogarithmState(QStringLiteral("run-paused-call-stack"), kStackView),
+      PausedLogarithmState(QStringLiteral("run-paused-threads"), kThreadsView),
       RunWithErrorsState(app),
       NineScriptsState(),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
