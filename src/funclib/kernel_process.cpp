@@ -19,6 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds kKernelProcessLook{10};
 
 std::atomic<int> gRunning{0};
+std::atomic<bool> gAllowed{true};
 
 class CountedRunning {
  public:
@@ -55,7 +56,7 @@ kernel::RealJobAnswer ReadAnswer(platform::SharedMemory& block) {
 KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch) {
   KernelProcessCall call;
   std::error_code missing;
-  if (!std::filesystem::is_regular_file(KernelProgram(), missing)) return call;
+  if (!KernelProcessAllowed() || !std::filesystem::is_regular_file(KernelProgram(), missing)) return call;
   if (watch.stopRequested && watch.stopRequested()) {
     call.end = KernelProcessEnd::kStopped;
     return call;
@@ -100,5 +101,11 @@ KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const Kernel
 }
 
 int RunningKernelProcesses() { return gRunning.load(); }
+
+bool KernelProcessAllowed() noexcept { return gAllowed.load(); }
+
+ScopedKernelProcess::ScopedKernelProcess(bool allowed) noexcept : previous_(gAllowed.exchange(allowed)) {}
+
+ScopedKernelProcess::~ScopedKernelProcess() { gAllowed.store(previous_); }
 
 }  // namespace orbenta::funclib_detail

@@ -43,4 +43,19 @@ inline constexpr const char* kKernelProgramName = "orbenta-kernel";
 // Kernel processes running now (every one is ended before its call returns).
 int RunningKernelProcesses();
 
+// Whether long calls may go to the kernel process (they do unless a scope
+// says otherwise): the tests of the helper-thread road, which stands in where
+// no kernel process can be started, turn it off.
+bool KernelProcessAllowed() noexcept;
+class ScopedKernelProcess {
+ public:
+  explicit ScopedKernelProcess(bool allowed) noexcept;
+  ~ScopedKernelProcess();
+  ScopedKernelProcess(const ScopedKernelProcess&) = delete;
+  ScopedKernelProcess& operator=(const ScopedKernelProcess&) = delete;
+
+ private:
+  bool previous_;
+};
+
 }  // namespace orbenta::funclib_detail

@@ -14,6 +14,7 @@
 #include "app/thread_views.h"
 #include "app_test_support.h"
 #include "funclib/xfunclib.h"
+#include "funclib/kernel_process.h"
 #include "kernel/stoppable_call.h"
 #include "runtime/lock_object.h"
 #include "script/interp/script_library.h"
@@ -101,18 +102,34 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   EXPECT_FALSE(window_->ScriptsPage().Report().toPlainText().isEmpty());
 }
 
-TEST_F(ShutdownTest, AClosedWindowDoesNotWaitForACalculationThatOutlastsItsPatience) {
-  // A logarithm to a million digits: seconds of work on the script thread and on the kernel's
-  // helper thread, which goes on after the run has answered its stop.
+// Whether the script thread is in a logarithm.
+bool InLogarithm() {
+  const XFuncLib* library = FuncLibInstance();
+  if (library == nullptr) return false;
+  const std::optional<std::vector<int32_t>> operations =
+      CurrentSlotOperations(library->threads.stackStore, std::vector<int32_t>{kSlotScriptThread});
+  return operations && operations->front() == kOperationLogarifm;
+}
+
+// A logarithm to a million digits in the kernel process: the close ends it, and nothing is left
+// computing.
+TEST_F(ShutdownTest, ClosingDuringALongKernelCallEndsItsKernelProcess) {
   ASSERT_TRUE(app_.scriptThread.Start(u"y = setexact(3, 0, 0, 1000000);\r\nr = ln(y);\r\n", {}));
-  const auto inLogarithm = [] {
-    const XFuncLib* library = FuncLibInstance();
-    if (library == nullptr) return false;
-    const std::optional<std::vector<int32_t>> operations =
-        CurrentSlotOperations(library->threads.stackStore, std::vector<int32_t>{kSlotScriptThread});
-    return operations && operations->front() == kOperationLogarifm;
-  };
-  ASSERT_TRUE(QTest::qWaitFor(inLogarithm, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return InLogarithm() && funclib_detail::RunningKernelProcesses() > 0; }, 60000));
+  EXPECT_TRUE(window_->close());
+  EXPECT_FALSE(app_.scriptThread.Running());
+  EXPECT_FALSE(app_.shutdown.Abandoned());
+  EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0);
+  EXPECT_EQ(kernel::RunningHelperCalls(), 0u);
+}
+
+TEST_F(ShutdownTest, AClosedWindowDoesNotWaitForACalculationThatOutlastsItsPatience) {
+  // A logarithm to a million digits where no kernel process can be started: seconds of work on
+  // the script thread and on the kernel's helper thread, which goes on after the run has
+  // answered its stop.
+  const funclib_detail::ScopedKernelProcess noKernelProcess(false);
+  ASSERT_TRUE(app_.scriptThread.Start(u"y = setexact(3, 0, 0, 1000000);\r\nr = ln(y);\r\n", {}));
+  ASSERT_TRUE(QTest::qWaitFor(InLogarithm, 60000));
   EXPECT_TRUE(window_->close());
   // The end waited only its patience: the calculation is still busy, and it was abandoned.
   ASSERT_TRUE(!app_.scriptThread.ThreadEnded() || kernel::RunningHelperCalls() > 0);
