@@ -152,10 +152,12 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
     if (work < kernel::kHelperCallMinBits) {
       if (stopRequested()) return answer;
       found = EvaluateWithDigits(request, baseCode, nullptr);
-    } else if (std::optional<RealAnswer> done = EvaluateInKernelProcess(library, request, baseCode, keepDigits)) {
+    } else if (std::optional<RealAnswer> done = work >= kernel::kKernelProcessMinBits
+                                                    ? EvaluateInKernelProcess(library, request, baseCode, keepDigits)
+                                                    : std::nullopt) {
       return std::move(*done);
     } else {
-      // No kernel process: a helper thread, which a stop abandons.
+      // Shorter calls, or no kernel process: a helper thread, which a stop abandons.
       // The helper works on its own copy: an abandoned call outlives the request.
       found = kernel::RunStoppable<CutDigits>(
           [request, baseCode](const kernel::AbandonFlag& abandon) {

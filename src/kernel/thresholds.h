@@ -45,4 +45,11 @@ namespace orbenta::kernel {
 // thread, where a helper would cost more than the call.
 inline constexpr double kHelperCallMinBits = 32768;
 
+// A call whose numbers reach this many bits (about 30 000 decimal digits,
+// where a logarithm takes some 20 ms and a sine 30 ms of processor time) runs
+// in the kernel process, which Stop ends and Pause halts; a process's start
+// is small beside it. Shorter calls on a helper thread that a stop abandons
+// compute on for at most that long.
+inline constexpr double kKernelProcessMinBits = 100000;
+
 }  // namespace orbenta::kernel
