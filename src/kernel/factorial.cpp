@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kernel/division.h"
 #include "kernel/multiplication.h"
 #include "kernel/power.h"
 #include "kernel/thresholds.h"
@@ -13,6 +14,12 @@
 namespace orbenta::kernel {
 
 namespace {
+
+// Binomials (n over k) with k from here on and n at least kBinomialTreeRatio
+// times k are made as n × ... × (n - k + 1) / k!; below, GMP's binomial is
+// the faster (measured at n from 10^5 to 2^31).
+constexpr uint64_t kBinomialTreeLeastK = 10'000;
+constexpr uint64_t kBinomialTreeRatio = 16;
 
 // log2(n!) by the log-gamma function, with room for its rounding.
 long double Log2Factorial(long double n) { return std::lgamma(n + 1.0L) / std::numbers::ln2_v<long double>; }
@@ -102,6 +109,12 @@ Natural Binomial(const Natural& n, uint64_t k) {
     const uint64_t small = n.ToUInt64();
     if (k > small) return count;
     RequireBits(BinomialBitsBound(small, k));
+    // GMP's own binomial multiplies in one factor at a time once n is far
+    // above k (minutes at n = 2^31, k = 10^6): the falling factorial as a
+    // balanced product, divided exactly by k!, is subquadratic there.
+    if (k >= kBinomialTreeLeastK && small / kBinomialTreeRatio >= k) {
+      return ExactQuotient(RangeProduct(n, k), Factorial(k));
+    }
     mpz_bin_uiui(count.get(), small, k);
     return count;
   }

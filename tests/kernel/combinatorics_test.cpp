@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "kernel/division.h"
 #include "kernel/factorial.h"
@@ -69,6 +70,29 @@ TEST(KernelCombinatorics, LargeValuesMeetTheirSlowProducts) {
   Natural super(1);
   for (uint64_t i = 1; i <= 60; ++i) super = Multiply(super, Factorial(i));
   EXPECT_EQ(SuperFactorial(60), super);
+}
+
+// Long binomials of a large n, which GMP's binomial takes one factor at a
+// time; the digits from Python's math.comb: count, first and last twenty.
+TEST(KernelCombinatorics, LongBinomialsOfLargeCounts) {
+  struct Case {
+    uint64_t n;
+    uint64_t k;
+    size_t digits;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {2147483647, 20000, 109302, "19814391457758884327", "46148874292759756801"},
+      {100000000, 30000, 118711, "40244660058522544355", "92812339675790080000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const std::string digits = ToDecimal(Binomial(Natural(c.n), c.k));
+    ASSERT_EQ(digits.size(), c.digits);
+    EXPECT_EQ(digits.substr(0, 20), c.first);
+    EXPECT_EQ(digits.substr(digits.size() - 20), c.last);
+  }
 }
 
 TEST(KernelCombinatorics, NumbersBeyondSixtyFourBits) {
