@@ -90,6 +90,38 @@ void RefuseBeyondMemory(const char* what, double bits, bool atLeast = false) {
   funclib_detail::RefuseBitsBeyondMemory(what, bits, ConvertedBaseCode(), atLeast);
 }
 
+// A whole count as an exact extreme number, in the base integers take.
+std::unique_ptr<XNumber> ExtremeWhole(uint64_t value) { return routines::WholeNumberOf(kernel::Natural(value), true); }
+
+// log2 of the product of the terms of x, x − step, x − 2·step, … above 1:
+// about log2(x!) / step. Only for refusing values far beyond any memory.
+double DescendingBits(double x, double step) {
+  if (!(x > 1.0) || !(step > 0.0)) return 0.0;
+  const long double log2Factorial = std::lgamma(static_cast<long double>(x) + 1.0L) / std::numbers::ln2_v<long double>;
+  return static_cast<double>(log2Factorial / static_cast<long double>(step));
+}
+
+// The last counter of the factorial loops for x: the first integer at or
+// above x, 1 for x ≤ 1. None when it would not fit 62 bits (a NaN, or a value
+// whose factorial no memory holds).
+std::optional<uint64_t> CounterEnd(const XNumber& x) {
+  double value = 0.0;
+  x.ToDouble(value);
+  if (std::isnan(value) || !(value < 0x1p62)) return std::nullopt;
+  uint64_t n = value <= 1.0 ? 1 : static_cast<uint64_t>(std::ceil(value));
+  // The double may be off by one for a long x: the loop's own test decides.
+  while (n > 1 && !(*ExtremeWhole(n - 1) < x)) --n;
+  while (*ExtremeWhole(n) < x) ++n;
+  return n;
+}
+
+// Refuses the factorial of an x whose counter end is beyond 62 bits.
+void RefuseFactorialOfHugeValue(const char* what, const XNumber& x) {
+  double value = 0.0;
+  x.ToDouble(value);
+  if (value > 1.0) RefuseBeyondMemory(what, std::isfinite(value) ? DescendingBits(value, 1.0) : HUGE_VAL);
+}
+
 // product × rest, through the number model's product as the loop's steps.
 // False when the run was stopped before rest was ready.
 template <typename Rest>
@@ -103,8 +135,8 @@ bool MultiplyByKernelRest(XNumber& product, uint64_t resultDigits, Rest rest) {
                                     });
   if (!digits) return false;
   XNumber factor;
-  std::unique_ptr<ExtNumber> number = funclib_detail::ScaledNumber(std::move(*digits), 0, 1, baseCode);
-  XNumber::AssignNumber(&factor, number.get(), kArgExtNumber, false);
+  factor.kind = __xnExtNumber;
+  factor.xtNumber = funclib_detail::ScaledNumber(std::move(*digits), 0, 1, baseCode);
   product *= factor;
   return true;
 }
@@ -171,6 +203,15 @@ bool DescendingRestOnKernels(XNumber& product, const XNumber& term, const XNumbe
 // x · (x − step) · (x − 2·step) · … while the next term is above 1, at least
 // one term. A term that the step does not lower would repeat for ever.
 std::unique_ptr<XNumber> DescendingProduct(const XNumber& x, XNumber& step) {
+  // Terms beyond 62 bits: a product no memory holds, refused before the
+  // loop starts on it.
+  double top = 0.0;
+  double stride = 0.0;
+  x.ToDouble(top);
+  step.ToDouble(stride);
+  if (top >= 0x1p62 && stride > 0.0) {
+    RefuseBeyondMemory("The multifactorial", std::isfinite(top) ? DescendingBits(top, stride) : HUGE_VAL);
+  }
   auto product = NewIntNumber(1);
   XNumber term(x);
   for (;;) {
@@ -260,11 +301,55 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
   return routines::WholeNumberOf(*value, extreme);
 }
 
+// n! as an exact extreme number: on the kernels, or as the library's
+// factorial of extreme numbers on the other road.
+std::unique_ptr<XNumber> ExtremeFactorial(uint64_t n) {
+  if (KernelRoadOn()) {
+    return WholeAnswerOnKernels("The factorial", kernel::FactorialBitsBound(n), true,
+                                [n] { return kernel::Factorial(n); });
+  }
+  const std::unique_ptr<XNumber> count = ExtremeWhole(n);
+  std::unique_ptr<ExtNumber> factorial = ExtFactorial(FuncLib(), *count->xtNumber);
+  if (!factorial) return NewIntNumber(0);
+  auto number = std::make_unique<XNumber>();
+  number->kind = __xnExtNumber;
+  number->xtNumber = std::move(factorial);
+  return number;
+}
+
+// The superfactorial loop once its product P is an extreme whole number and
+// its counter is c: the rest multiplies P by (c + 1)!, …, n!, n being the
+// loop's last counter; that is P × sf(n) / sf(c). False when the loop is to
+// go on by itself.
+bool SuperFactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNumber& x) {
+  if (!KernelRoadOn() || !ExactExtremeWhole(product) || counter.kind != __xnIntNumber) return false;
+  if (!IsExtreme(x) && !IntegersConvertWithoutExponent()) return false;
+  const std::optional<uint64_t> c = WholeOf(counter);
+  const std::optional<uint64_t> n = CounterEnd(x);
+  if (!c || !n || !(counter < x) || *n <= *c) return false;
+  const double bits = static_cast<double>(WholeBits(*product.xtNumber)) + SuperFactorialBits(static_cast<double>(*n)) + 66;
+  RefuseBeyondMemory("The superfactorial", bits);
+  MultiplyByKernelRest(product, funclib_detail::DigitsForBits(static_cast<uint64_t>(bits), ConvertedBaseCode()),
+                       [n = *n, c = *c](funclib_detail::KernelSteps& steps) {
+                         kernel::Natural rest = kernel::SuperFactorial(n);
+                         if (c > 1) rest = kernel::ExactQuotient(rest, kernel::SuperFactorial(c));
+                         steps.Done(1);
+                         return rest;
+                       });
+  return true;
+}
+
 }  // namespace
 
 namespace routines {
 
 std::unique_ptr<XNumber> Factorial(const XNumber& x) {
+  // An extreme number gets the exact factorial, an extreme number, whatever
+  // the overflow settings say of integers.
+  if (IsExtreme(x)) {
+    if (const std::optional<uint64_t> n = CounterEnd(x)) return ExtremeFactorial(*n);
+    RefuseFactorialOfHugeValue("The factorial", x);
+  }
   auto product = NewIntNumber(1);
   if (x == 0) return product;
   XNumber counter;
@@ -309,7 +394,10 @@ std::unique_ptr<XNumber> SuperFactorial(const XNumber& x) {
   XNumber i;
   XNumber factorial;  // i!, built up as i grows
   factorial = 1;
+  // The factorials of an extreme number's loop are exact extreme numbers.
+  if (IsExtreme(x)) factorial = *ExtremeWhole(1);
   while (i < x) {
+    if (SuperFactorialRestOnKernels(*product, i, x)) break;
     XNumber::Step(i, 1);
     factorial *= i;
     *product *= factorial;

@@ -67,8 +67,9 @@ std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme) {
       return number;
     }
   }
-  const std::unique_ptr<ExtNumber> digits = funclib_detail::IntegerNumber(n, RunningDigitCapacity());
-  XNumber::AssignNumber(number.get(), digits.get(), kArgExtNumber, false);
+  // The new digits become the number's own: a long answer is not copied.
+  number->kind = __xnExtNumber;
+  number->xtNumber = funclib_detail::IntegerNumber(n, RunningDigitCapacity());
   return number;
 }
 

@@ -257,6 +257,74 @@ TEST_F(NumericRoutineTest, EndlessComputationsAreRefused) {
   }
 }
 
+// An extreme number of its own, whatever its length.
+std::unique_ptr<XNumber> ExtremeOf(const XFuncLib& library, const std::string& text) {
+  auto number = std::make_unique<XNumber>();
+  const std::unique_ptr<ExtNumber> value = library.numberOps->FromText(text, kDigitCapacity10);
+  XNumber::AssignNumber(number.get(), value.get(), kArgExtNumber, false);
+  return number;
+}
+
+// The factorials of an extreme number are exact extreme numbers, also where
+// integers overflow into doubles (they gave a double's binary expansion).
+// The values from Python's math.factorial.
+TEST_F(NumericRoutineTest, FactorialsOfExtremeNumbersAreExact) {
+  for (const int32_t overflow : {0, 1}) {
+    SCOPED_TRACE(overflow);
+    Use({true, overflow, 0});
+    struct Case {
+      const char* routine;
+      const char* x;
+      const char* expected;
+    };
+    const Case cases[] = {
+        {"Factorial", "30", "265252859812191058636308480000000"},
+        {"Factorial", "5", "120"},
+        {"Factorial", "2.5", "6"},
+        {"Factorial", "0", "1"},
+        {"Factorial", "-3", "1"},
+        // x · 1! · 2! · … · x!
+        {"SuperFactorial", "10", "66586065841047365222400000000"},
+        {"SuperFactorial", "25",
+         "45520704525471645690819035631608537983486984362651517226074047480483207824525729067478155554935072773409544"
+         "46785365491563193279136512923653192617490054483253228325568678279526358943548072751689392746826196162969600"
+         "00000000000000000000000000000000000000000000000000000000"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.routine) + " of " + c.x);
+      const std::unique_ptr<XNumber> result = Run(c.routine, NumberListOf(*ExtremeOf(library_, c.x)));
+      ASSERT_EQ(result->kind, __xnExtNumber) << Describe(*result);
+      EXPECT_EQ(ValueText(library_, *result), c.expected);
+    }
+    const std::unique_ptr<XNumber> long_ = routines::Factorial(*ExtremeOf(library_, "3000"));
+    const std::string digits = ValueText(library_, *long_);
+    ASSERT_EQ(digits.size(), 9131U);
+    EXPECT_EQ(digits.substr(0, 20), "41493596034378540855");
+  }
+}
+
+// Terms beyond 64 bits: refused at once with the size, as those below are
+// (they counted down for ever).
+TEST_F(NumericRoutineTest, FactorialsBeyondAnyMemoryAreRefusedAtOnce) {
+  const std::vector<std::function<void()>> refused = {
+      [&] { routines::DoubleFactorial(*ExtremeOf(library_, "100000000000000000000")); },
+      [&] { routines::DoubleFactorial(*ExtremeOf(library_, "10000000000000000000")); },
+      [&] { routines::MultiFactorial(DoubleOf(1e20), *NumberFrom("3")); },
+      [&] { routines::MultiFactorial(*ExtremeOf(library_, "123456789012345678901234567890.5"), *NumberFrom("7")); },
+      [&] { routines::Factorial(*ExtremeOf(library_, "100000000000000000000.5")); },
+  };
+  for (size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    try {
+      refused[i]();
+      ADD_FAILURE() << "not refused";
+    } catch (const CalculationRefused& refusal) {
+      EXPECT_NE(std::string(refusal.what()).find("digits, more than the memory can hold"), std::string::npos)
+          << refusal.what();
+    }
+  }
+}
+
 TEST_F(NumericRoutineTest, DoubleFactorialOfANegativeIsTheValueItself) {
   EXPECT_EQ(Describe(*routines::DoubleFactorial(*NumberFrom("-4"))), "int:-4");
   EXPECT_EQ(Describe(*routines::DoubleFactorial(DoubleOf(2.5))), "double:2.5");
