@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "number/number_record.h"
+#include "number/routines/permanent.h"
 #include "runtime/run_control.h"
 #include "script/values/number_steps.h"
 #include "script/values/operator_codes.h"
@@ -96,7 +97,7 @@ class NumberGrid {
 };
 
 // The expansion of an n x n matrix along its first column: the determinant
-// with alternating signs, the permanent without. The cells keep the answers
+// with alternating signs, the permanent (of at most 2 x 2) without. The cells keep the answers
 // of the products they are the left operand of.
 std::unique_ptr<XNumber> Expand(const std::vector<XNumber*>& cells, int32_t n, bool alternating) {
   auto total = std::make_unique<XNumber>();
@@ -271,7 +272,17 @@ std::unique_ptr<XNumber> VariableArray::Expansion(bool alternating) const {
 
 std::unique_ptr<XNumber> VariableArray::Determinant() const { return Expansion(true); }
 
-std::unique_ptr<XNumber> VariableArray::Permanent() const { return Expansion(false); }
+std::unique_ptr<XNumber> VariableArray::Permanent() const {
+  if (!IsMatrix(*this)) return std::make_unique<XNumber>();
+  if (Rows(*this) != Columns(*this)) {
+    ReportValueError(ValueError::kPermanentNotSquare);
+    return nullptr;
+  }
+  NumberGrid grid(*this, -1, -1);
+  // Up to 2 x 2 the expansion is as short as the sum over subsets.
+  if (grid.Size() <= 2) return Expand(grid.Cells(), grid.Size(), false);
+  return routines::Permanent(grid.Cells(), grid.Size());
+}
 
 std::unique_ptr<XNumber> VariableArray::MinorDeterminant(std::span<const int32_t> index) const {
   if (!IsMatrix(*this)) return std::make_unique<XNumber>();

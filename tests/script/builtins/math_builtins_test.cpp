@@ -244,6 +244,23 @@ TEST_F(MathBuiltinsTest, DeterminantPermanentAndMinorsAgainstExactSums) {
   }
 }
 
+// The expansion takes n! steps: these ran for minutes before the sum over
+// column subsets. The references are the permanents by a sum over rows
+// and column masks in exact integers (Python).
+TEST_F(MathBuiltinsTest, PermanentsOfLargerMatrices) {
+  const std::vector<std::vector<int64_t>> ones(12, std::vector<int64_t>(12, 1));
+  EXPECT_EQ(CallText("perm", {MatrixArg(MatrixOfRows(ones))}), "479001600");  // 12!
+  // Cells -1, 0 and 1 in a fixed pattern, so that terms cancel.
+  std::vector<std::vector<int64_t>> signs(13, std::vector<int64_t>(13));
+  for (int64_t r = 0; r < 13; ++r) {
+    for (int64_t c = 0; c < 13; ++c) {
+      const int64_t cell = (4 * r + 3 * c + r * c) % 5 - 2;
+      signs[static_cast<size_t>(r)][static_cast<size_t>(c)] = cell == -1 || cell == 0 || cell == 1 ? cell : 0;
+    }
+  }
+  EXPECT_EQ(CallText("perm", {MatrixArg(MatrixOfRows(signs))}), "-199584");
+}
+
 TEST_F(MathBuiltinsTest, ValueTests) {
   EXPECT_EQ(CallText("abs", {Arg("-3")}), "3");
   EXPECT_EQ(CallText("abs", {Arg("2.5")}), "2.5");
