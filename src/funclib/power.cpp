@@ -20,6 +20,7 @@
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/real_road.h"
+#include "funclib/result_size.h"
 #include "funclib/xfunclib.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -73,10 +74,6 @@ constexpr int32_t kPowerSourceFlags = 0;
 
 // A short cut over zero digits pays off from this many zeros on.
 constexpr int32_t kLeastZerosForShortCut = 3;
-
-// A power whose digits would pass this count is too large to compute: a
-// number of more digits is no plausible record.
-constexpr double kLargestPowerDigits = static_cast<double>(kPlausibleLimit);
 
 // Leading digits read to estimate the size of a power.
 constexpr size_t kEstimateDigits = 8;
@@ -164,13 +161,15 @@ bool IsOdd(const ExtNumber& number) {
   return view.integer[static_cast<size_t>(units)].value % 2 != 0;
 }
 
-// Whether |b|^n would have more digits than a number may hold: integer digits
-// from the size of b, fraction digits (which grow n-fold unless the products
-// are cut) from its fraction length.
-bool PowerTooLarge(const XFuncLib& library, const ExtNumber& b, int64_t n, int32_t flags) {
+// Refuses |b|^n up front when its digits could not be held, as powers on
+// the real road are refused: integer digits from the size of b, fraction
+// digits (which grow n-fold unless the products are cut) from its fraction
+// length.
+void RefusePowerBeyondMemory(const XFuncLib& library, const ExtNumber& b, int64_t n, int32_t flags) {
   const DigitView view = NormalDigits(b);
   const double count = static_cast<double>(n);
   const double base = static_cast<double>(DigitBase(b.DigitCapacity));
+  double digits = 0.0;
   if (!view.integer.empty()) {
     double lead = 0;
     size_t read = 0;
@@ -179,13 +178,13 @@ bool PowerTooLarge(const XFuncLib& library, const ExtNumber& b, int64_t n, int32
                                                        : view.fraction[read - view.integer.size()].value;
       lead = lead * base + static_cast<double>(digit);
     }
-    const double digits = static_cast<double>(view.integer.size()) - static_cast<double>(read) +
-                          std::log(lead) / std::log(base);
-    if (count * digits > kLargestPowerDigits) return true;
+    digits += count * (static_cast<double>(view.integer.size()) - static_cast<double>(read) +
+                       std::log(lead) / std::log(base));
   }
   const OperationScope operation(library);
   const bool cut = operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0 && operation->DelMoreMuch > 0;
-  return !cut && count * static_cast<double>(view.fraction.size()) > kLargestPowerDigits;
+  if (!cut) digits += count * static_cast<double>(view.fraction.size());
+  RefuseDigitsBeyondMemory("The power", digits);
 }
 
 // The memory check before a power: when the process has used more memory than
@@ -324,9 +323,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     const int32_t zeros = ops.CountZerosAtPoint(b.get());
     if (zeros >= kLeastZerosForShortCut) {
       const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-      if (!count || PowerTooLarge(*this, *b, *count, flags)) {
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
+      if (!count) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      RefusePowerBeyondMemory(*this, *b, *count, flags);
       std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
       ops.CutDigits(rest.get(), zeros, false, true);
       std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
@@ -339,10 +337,12 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     const int32_t zeros = -ops.CountZerosAtPoint(b.get());
     if (zeros >= kLeastZerosForShortCut) {
       const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-      if (!count || PowerTooLarge(*this, *b, *count, flags) ||
-          static_cast<double>(zeros) * *count > kLargestPowerDigits) {
+      // The zeros' places are moved as an int.
+      if (!count || int64_t{zeros} * *count > std::numeric_limits<int32_t>::max()) {
         return PowerError(*this, *b, *e, kMessagePowerTooLarge);
       }
+      RefusePowerBeyondMemory(*this, *b, *count, flags);
+      RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * *count);
       std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
       ops.CutDigits(rest.get(), zeros, true, true);
       std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
@@ -474,7 +474,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   // An integer power of a number without exponent parts.
   Trace("XFuncLib: Exponent: calculation of fractional power");
   const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-  if (!count || PowerTooLarge(*this, *b, *count, flags)) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+  if (!count) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+  RefusePowerBeyondMemory(*this, *b, *count, flags);
 
   // Every road below gives the exact power here; the kernels give it at once,
   // whatever the thread options say (one power by squaring on one thread

@@ -20,6 +20,13 @@ constexpr double kDirectLogBits = 4294967296.0;
 
 constexpr double kLn2 = 0.69314718055994530942;
 
+// Powers x^(m/q) of a whole x of q in this range whose value has more bits
+// than kLeastRootOfPowerBits are the q-th root of x^m, which has q times the
+// value's bits; smaller ones keep the logarithm's road.
+constexpr unsigned long kLeastRootOfPowerDegree = 2;
+constexpr unsigned long kMostRootOfPowerDegree = 16;
+constexpr double kLeastRootOfPowerBits = 4096;
+
 void RequireSameBase(const ScaledNumber& x, const ScaledNumber& y) {
   if (x.base != y.base) throw std::invalid_argument("The arguments are written in different bases");
 }
@@ -338,6 +345,36 @@ Cut PowerCut(const ScaledNumber& x, const ScaledNumber& y, int64_t fractionDigit
   const double exponentValue = ApproxValue(y);
   const double resultBits = exponentValue * lnX / kLn2;
   if (CheckResultBits(resultBits, x.base, fractionDigits) == Size::kBelowLastDigit) return ZeroDigits();
+
+  // A whole x to a positive m / q of a small q: the q-th root of the exact
+  // power x^m, one root instead of a logarithm and an exponential (a
+  // 5·10^6-digit x^(n + 1/2) takes seconds, not minutes).
+  if (x.exponent >= 0 && !y.negative && mpz_cmp_ui(q.get(), kLeastRootOfPowerDegree) >= 0 &&
+      mpz_cmp_ui(q.get(), kMostRootOfPowerDegree) <= 0 && m.FitsUInt64() && resultBits > kLeastRootOfPowerBits) {
+    const Natural whole = MultiplyByBasePower(x.magnitude, x.base, static_cast<uint64_t>(x.exponent));
+    RequireBits(PowerBitsBound(whole, m.ToUInt64()));
+    GiveUpIfAbandoned(abandon);
+    const Natural raised = Power(whole, m.ToUInt64());
+    const unsigned long degree = mpz_get_ui(q.get());
+    ZivPlan rootPlan;
+    rootPlan.base = x.base;
+    rootPlan.fractionDigits = fractionDigits;
+    rootPlan.argumentBits = WrittenBits(x) + WrittenBits(y);
+    rootPlan.startPrecision = FractionBits(x.base, fractionDigits) + BitsOf(resultBits) + 64;
+    rootPlan.negative = negative;
+    return CutCertainly(
+        [&](Enclosure& result) {
+          Enclosure power(result.Precision());
+          mpfr_set_z(power.lo.get(), raised.get(), MPFR_RNDD);
+          mpfr_set_z(power.hi.get(), raised.get(), MPFR_RNDU);
+          mpfr_rootn_ui(result.lo.get(), power.lo.get(), degree, MPFR_RNDD);
+          mpfr_rootn_ui(result.hi.get(), power.hi.get(), degree, MPFR_RNDU);
+          if (negative) Negate(result);
+          return true;
+        },
+        rootPlan, abandon);
+  }
+
   ZivPlan plan;
   plan.base = x.base;
   plan.fractionDigits = fractionDigits;

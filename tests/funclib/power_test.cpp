@@ -3,6 +3,7 @@
 // the memory check, exponents too large to compute, the integer methods and
 // the radix digits, stopping.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "funclib/calculation_refused.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
@@ -170,12 +172,9 @@ TEST_F(Power, AnExponentTooLargeToComputeIsRefused) {
   };
   const Case cases[] = {
       {"2", "10000000000"},      // beyond an int
-      {"2", "3000000"},          // 903 090 integer digits
-      {"1000", "200000"},        // the zero digits alone
-      {".5", "1000000"},         // a million fraction digits when nothing is cut
-      {".0005", "200000"},       // the zeros after the point
       {"3", "1^^12"},            // an exponent part that makes it beyond an int
       {"-7", "-99999999999"},
+      {".0005", "1000000000"},   // more zeros after the point than an int counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
@@ -187,6 +186,72 @@ TEST_F(Power, AnExponentTooLargeToComputeIsRefused) {
     EXPECT_EQ(script_.stop.load(), 1);
     EXPECT_EQ(Errors().size(), 1u);
   }
+}
+
+// Integer powers are weighed against the memory, as fractional ones are: a
+// power that cannot be held is refused with its size, one that can is made
+// (a limit of 500 000 digits refused them, while x^(n + 0.5) was computed).
+TEST_F(Power, APowerIsRefusedByTheMemoryItNeeds) {
+  struct Case {
+    const char* base;
+    const char* exponent;
+  };
+  const Case refused[] = {
+      {"123456789", "2000000000"},           // 1.6e10 integer digits
+      {"1000000000", "2000000000"},          // the zero digits alone
+      {".123456789", "2000000000"},          // fraction digits when nothing is cut
+      {"123456789", "2000000000.5"},         // the same on the real road
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
+    try {
+      Pow(c.base, c.exponent);
+      ADD_FAILURE() << "not refused";
+    } catch (const CalculationRefused& refusal) {
+      EXPECT_THAT(refusal.what(), ::testing::StartsWith("The power would have about 1."));
+      EXPECT_THAT(refusal.what(), ::testing::EndsWith("e10 digits, more than the memory can hold"));
+    }
+  }
+  // 511 751 digits; the digits from Python.
+  const std::unique_ptr<ExtNumber> power = Pow("2", "1700000");
+  ASSERT_NE(power, nullptr);
+  ASSERT_EQ(power->leftL, 511751u);
+  std::string digits;
+  for (uint64_t i = 0; i < power->leftL; ++i) digits.push_back(static_cast<char>('0' + power->left[i].value));
+  EXPECT_EQ(digits.substr(0, 20), "98317033915524509635");
+  EXPECT_EQ(digits.substr(digits.size() - 20), "72030019319419109376");
+  EXPECT_TRUE(Errors().empty());
+}
+
+// x^(m/q) of a whole x and a small q, long enough to be the q-th root of
+// x^m: every digit as Python's integer root of x^m · 10^(20q) gives it
+// (digit count, first 20 and last 30 of the digits without the point).
+TEST_F(Power, LongPowersOfSmallFractionsAreRootsOfWholePowers) {
+  struct Case {
+    const char* base;
+    const char* exponent;
+    size_t digits;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"833168", "12345.5", 73115, "25356155650602905698", "530406473253490472667036938614"},
+      {"7", "3000.25", 2556, "32018025986974479819", "667550488827382332986035980005"},
+      {"123456789", "1000.125", 8113, "33605978206840559287", "537654305221933713916537645023"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
+    const std::unique_ptr<ExtNumber> power = Pow(c.base, c.exponent);
+    ASSERT_NE(power, nullptr);
+    std::string digits;
+    for (uint64_t i = 0; i < power->leftL; ++i) digits.push_back(static_cast<char>('0' + power->left[i].value));
+    for (uint64_t i = 0; i < power->rightL; ++i) digits.push_back(static_cast<char>('0' + power->right[i].value));
+    ASSERT_EQ(power->rightL, 20u);
+    ASSERT_EQ(digits.size(), c.digits);
+    EXPECT_EQ(digits.substr(0, 20), c.first);
+    EXPECT_EQ(digits.substr(digits.size() - 30), c.last);
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Power, APowerCutToZeroEndsEarly) {
