@@ -52,6 +52,9 @@ constexpr long kSizes[] = {1000, 10000, 100000};
 constexpr long kRoadSizes[] = {20, 200, 1000, 10000, 100000};
 constexpr unsigned long kPowerExponent = 1'000'000;  // 2 ^ 1 000 000
 constexpr unsigned long kFactorial = 100'000;        // 100 000!
+constexpr unsigned long kBuiltinFactorial = 1'000'000;  // factorial(toextnumber(1000000))
+constexpr unsigned long kBinomialItems = 2'147'483'647;  // countcombin(2^31 - 1, 20000)
+constexpr unsigned long kBinomialTaken = 20'000;
 
 using orbenta::bench::RandomDigits;
 
@@ -129,6 +132,25 @@ std::unique_ptr<ExtNumber> LibraryPower() {
 }
 std::unique_ptr<ExtNumber> LibraryFactorial() { return orbenta::ExtFactorial(Library(), *Number(std::to_string(kFactorial))); }
 
+// The built-ins' routines on an extreme argument, as `factorial(toextnumber(...))`
+// and `countcombin(toextnumber(...), ...)` reach them.
+std::unique_ptr<orbenta::XNumber> ScriptNumber(const std::string& decimal) {
+  auto number = std::make_unique<orbenta::XNumber>();
+  orbenta::XNumber::AssignNumber(number.get(), Number(decimal).get(), orbenta::kArgExtNumber, false);
+  return number;
+}
+std::unique_ptr<orbenta::XNumber> BuiltinFactorial() {
+  return orbenta::routines::Factorial(*ScriptNumber(std::to_string(kBuiltinFactorial)));
+}
+std::unique_ptr<orbenta::XNumber> BuiltinBinomial() {
+  return orbenta::routines::CountCombinations(Library(), *ScriptNumber(std::to_string(kBinomialItems)),
+                                              *ScriptNumber(std::to_string(kBinomialTaken)));
+}
+std::string Digits(const std::unique_ptr<orbenta::XNumber>& number) {
+  if (!number || number->kind != orbenta::__xnExtNumber) return "not an extreme number";
+  return Digits(number->xtNumber);
+}
+
 // A decimal product by radix conversion: the other road of DigitProduct.
 DigitArray ConversionProduct(const DigitArray& a, const DigitArray& b) {
   DigitArray out;
@@ -176,6 +198,10 @@ void CheckDigits() {
   require(Digits(LibraryPower()) == GmpText(power), "2 ^ 1000000");
   mpz_fac_ui(power, kFactorial);
   require(Digits(LibraryFactorial()) == GmpText(power), "100000!");
+  mpz_fac_ui(power, kBuiltinFactorial);
+  require(Digits(BuiltinFactorial()) == GmpText(power), "factorial(1000000)");
+  mpz_bin_uiui(power, kBinomialItems, kBinomialTaken);
+  require(Digits(BuiltinBinomial()) == GmpText(power), "countcombin(2147483647, 20000)");
   mpz_clear(power);
   std::printf("Digits checked equal: every road against GMP.\n\n");
 }
@@ -206,7 +232,17 @@ BENCHMARK_CAPTURE(BM_LibraryMul, Dec, orbenta::kDigitCapacity10)->Arg(1000)->Arg
 BENCHMARK_CAPTURE(BM_LibraryMul, Hex, orbenta::kDigitCapacity16)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_LibraryDiv, Dec, orbenta::kDigitCapacity10)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_LibraryDiv, Hex, orbenta::kDigitCapacity16)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_BuiltinFactorial(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuiltinFactorial().get());
+}
+
+void BM_BuiltinBinomial(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(BuiltinBinomial().get());
+}
+
 BENCHMARK(BM_LibraryPower)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BuiltinFactorial)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BuiltinBinomial)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_LibraryFactorial)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---- GMP and MPFR ------------------------------------------------------------------------------
@@ -252,6 +288,30 @@ void BM_GmpFactorialText(benchmark::State& state) {
   mpz_clear(product);
 }
 
+// GMP's factorial and binomial with their decimal texts: what the built-ins
+// are measured against (the built-ins give digit cells, not a text).
+void BM_GmpBuiltinFactorialText(benchmark::State& state) {
+  mpz_t product;
+  mpz_init(product);
+  for (auto _ : state) {
+    mpz_fac_ui(product, kBuiltinFactorial);
+    benchmark::DoNotOptimize(GmpText(product).data());
+  }
+  mpz_clear(product);
+}
+
+void BM_GmpBinomialText(benchmark::State& state) {
+  mpz_t count;
+  mpz_init(count);
+  for (auto _ : state) {
+    mpz_bin_uiui(count, kBinomialItems, kBinomialTaken);
+    benchmark::DoNotOptimize(GmpText(count).data());
+  }
+  mpz_clear(count);
+}
+
+BENCHMARK(BM_GmpBuiltinFactorialText)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_GmpBinomialText)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GmpMul)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GmpDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_GmpPowerText)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -485,6 +545,12 @@ void PrintTable(const orbenta::bench::RatioReporter& reporter) {
   std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "100000! with digits",
               Millis(reporter, "BM_LibraryFactorial").c_str(), Millis(reporter, "BM_GmpFactorialText").c_str(), "-",
               Ratio(reporter, "BM_LibraryFactorial", "BM_GmpFactorialText").c_str(), "-", "-");
+  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "factorial(1000000)", Millis(reporter, "BM_BuiltinFactorial").c_str(),
+              Millis(reporter, "BM_GmpBuiltinFactorialText").c_str(), "-",
+              Ratio(reporter, "BM_BuiltinFactorial", "BM_GmpBuiltinFactorialText").c_str(), "-", "-");
+  std::printf("%-24s %10s %10s %10s %9s %9s %10s\n", "countcombin(2^31-1, 2e4)", Millis(reporter, "BM_BuiltinBinomial").c_str(),
+              Millis(reporter, "BM_GmpBinomialText").c_str(), "-",
+              Ratio(reporter, "BM_BuiltinBinomial", "BM_GmpBinomialText").c_str(), "-", "-");
 
   std::printf("\nDecimal digit cells, product of two numbers of n digits by each road, and the quotient of 2n by n\n");
   std::printf("digits by radix conversion; a Newton division costs at least three decimal products (reciprocal,\n");
