@@ -44,6 +44,8 @@ void COrbentaDlg::LoadRecentFiles() {
   recentFiles_.SetPath(ui::Utf8ToQString((platform::DataFolder() / RecentFilesList::kFileName).string()));
   recentFiles_.SetSaveFailure(
       [this](const QString& path, const QString& reason) { ShowFileError(kRecentsFailedText, path, reason); });
+  recentFiles_.SetLoadFailure(
+      [this](const QString& path, const QString& reason) { ShowFileError(kRecentsUnreadText, path, reason); });
   recentFiles_.Load();
   recentFiles_.FillMenu(*recentMenu_);
 }

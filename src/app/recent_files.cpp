@@ -1,10 +1,16 @@
 #include "app/recent_files.h"
 
 #include <QAction>
-#include <QFileInfo>
+#include <QFile>
 #include <QMenu>
 
+#include <filesystem>
+#include <string>
+
+#include <vector>
+
 #include "app/script_file.h"
+#include "platform/bounded_read.h"
 #include "ui/qt_text.h"
 
 namespace orbenta::app {
@@ -21,15 +27,18 @@ QString MenuText(const QString& path) {
 }  // namespace
 
 QStringList RecentFilesList::ParseEntries(std::string_view bytes) {
-  QStringList entries;
+  std::vector<std::string_view> lines;
   size_t position = 0;
   while (position < bytes.size()) {
     const size_t start = position;
     while (position < bytes.size() && !IsLineBreak(bytes[position])) ++position;
-    const std::string_view line = bytes.substr(start, position - start);
+    lines.push_back(bytes.substr(start, position - start));
     while (position < bytes.size() && IsLineBreak(bytes[position])) ++position;
-    entries.append(ui::AnsiToQString(line));
   }
+  // Adding to a full list drops its oldest entries, the first lines: a longer file keeps its newest.
+  const size_t first = lines.size() > size_t{kMaxEntries} ? lines.size() - kMaxEntries : 0;
+  QStringList entries;
+  for (size_t i = first; i < lines.size(); ++i) entries.append(ui::AnsiToQString(lines[i]));
   return entries;
 }
 
@@ -43,11 +52,16 @@ std::string RecentFilesList::EntriesBytes(const QStringList& entries) {
 }
 
 bool RecentFilesList::Load() {
-  const QFileInfo info(listPath_);
-  if (!info.isFile() || info.size() == 0) return false;
-  const std::optional<std::string> bytes = ReadFileBytes(listPath_, nullptr);
-  if (!bytes || bytes->empty()) return false;
-  entries_ = ParseEntries(*bytes);
+  const QByteArray name = QFile::encodeName(listPath_);
+  const platform::BoundedRead file = platform::ReadFileWithin(
+      std::filesystem::path(std::string(name.constData(), static_cast<size_t>(name.size()))), kFileLimit);
+  if (file.problem == platform::ReadProblem::kMissing) return false;
+  if (!file) {
+    if (loadFailure_) loadFailure_(listPath_, QString::fromLocal8Bit(file.Reason()));
+    return false;
+  }
+  if (file.bytes.empty()) return false;
+  entries_ = ParseEntries(file.bytes);
   return true;
 }
 

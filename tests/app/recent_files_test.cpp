@@ -144,6 +144,40 @@ TEST(RecentFilesList, AFullListGivesUpItsOldestEntry) {
   EXPECT_EQ(menu.Commands().back(), kCmdRecentLast);
 }
 
+TEST(RecentFilesList, ALongerFileGivesOnlyItsNewestEntriesAndAFileBeyondTheBoundIsNotRead) {
+  test::TempDir folder;
+  const std::filesystem::path file = folder.path() / "recents.lst";
+  RecentFilesList list;
+  list.SetPath(PathText(file));
+  QStringList told;
+  list.SetLoadFailure([&told](const QString& path, const QString& reason) { told << path << reason; });
+
+  QStringList many;
+  for (int i = 0; i < 3 * RecentFilesList::kMaxEntries; ++i) many.append(QStringLiteral("/s/%1").arg(i));
+  WriteFileBytes(file, RecentFilesList::EntriesBytes(many));
+  ASSERT_TRUE(list.Load());
+  EXPECT_EQ(list.Entries(), many.mid(many.size() - RecentFilesList::kMaxEntries));
+  RecentMenu menu;
+  list.FillMenu(menu.menu);
+  EXPECT_EQ(menu.menu.actions().size(), RecentFilesList::kMaxEntries);
+  EXPECT_TRUE(told.isEmpty());
+
+  // One byte more than the longest list the program writes: refused before it is read, and told.
+  WriteFileBytes(file, std::string(RecentFilesList::kFileLimit + 1, 'p'));
+  EXPECT_FALSE(list.Load());
+  EXPECT_EQ(list.Entries(), many.mid(many.size() - RecentFilesList::kMaxEntries));
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_EQ(told[0], PathText(file));
+  EXPECT_TRUE(told[1].contains(QString::number(RecentFilesList::kFileLimit))) << told[1].toStdString();
+
+  // A folder in its place is told too.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  told.clear();
+  EXPECT_FALSE(list.Load());
+  EXPECT_EQ(told.size(), 2);
+}
+
 TEST(RecentFilesList, AFailedSaveIsToldOnceAndTheEntryStays) {
   test::TempDir folder;
   std::ofstream(folder.path() / "file").close();
