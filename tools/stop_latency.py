@@ -117,6 +117,8 @@ def corpus():
              "while (1) { s = summall(a); }\n", (0.0, 1.0), ready="ready"),
         Case("median-1e6", "for (i = 0; i < 1000000; i++) { a[i] = 1000000 - i; }\nprint(\"ready\");\n"
              "while (1) { s = median(a); }\n", (0.0, 1.0), ready="ready"),
+        Case("calcvalues-1e7", "f = x ^ 2 + 1;\nt = calcvalues(f, 0, 10000000, 1, \"x\", 0);\nprint(1);\n",
+             (0.02, 1.5)),
         Case("determinant-120", "m = creatematrix();\nsetmatrixsize(m, 120, 120);\n"
              "for (i = 0; i < 120; i++) { for (j = 0; j < 120; j++) { m[i][j] = (i * j) % 7 + (i == j); } }\n"
              "print(\"ready\");\nwhile (1) { d = determinant(m); }\n", (0.0, 1.0), ready="ready"),

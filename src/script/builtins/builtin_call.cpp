@@ -24,6 +24,11 @@ void BuiltinCall::ReportFunctionError(int32_t errorType) {
   ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
 }
 
+void BuiltinCall::ReportFunctionCause(unsigned message, std::initializer_list<std::string_view> subjects) {
+  ReportFunctionError(0);
+  ApplicationErrorReporter().ReportFilledError(message, Line(), subjects);
+}
+
 bool BuiltinCall::EvaluateMachine(int32_t index, MachineNumber& /*number*/, int32_t& /*tokenPosition*/,
                                   std::unique_ptr<VariableItem>& item) {
   item = Evaluate(index);

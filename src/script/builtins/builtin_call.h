@@ -5,6 +5,7 @@
 // expression's line and names; and what the branch leaves behind.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class BuiltinCall {
   // call (N 1-based), followed by the message of `errorType` when it is above
   // 0, through the application's script-error reporter.
   virtual void ReportFunctionError(int32_t errorType);
+  // The same line, then why: "Error in line N of the script: " and errmsg text `message` with its
+  // "%1", "%2", ... replaced by the subjects.
+  void ReportFunctionCause(unsigned message, std::initializer_list<std::string_view> subjects = {});
   // The expression that holds the call; null when the call comes from
   // elsewhere. A user function's body changes its scope, which the
   // dispatcher puts back after the call.

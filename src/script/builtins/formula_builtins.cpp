@@ -22,6 +22,7 @@
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/script_names.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
@@ -92,7 +93,7 @@ void SetformulaBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::string name = CarriedName(target.get());
   ScriptNames* names = ScriptNamesInstance();
   if (name.empty() || names == nullptr) {
-    call.ReportFunctionError(0);
+    call.ReportFunctionCause(kErrorMessageFormulaTargetNoName);
     return;
   }
   const EquationElement* expression = call.Argument(1);
@@ -124,15 +125,22 @@ void DrawgraphBranch(BuiltinCall& call, BuiltinResult&) {
   const std::string* variable = StringOfItem(nameItem.get());
   const XNumber* colour = NumberOfItem(colourItem.get());
   const std::string name = CarriedName(formulaItem.get());
-  if (formulaValue == nullptr || formulaValue->Formula() == nullptr || variable == nullptr || colour == nullptr ||
-      name.empty()) {
-    call.ReportFunctionError(0);
+  if (name.empty()) {
+    call.ReportFunctionCause(kErrorMessageArgumentNoFormula);
     return;
   }
   const std::unique_ptr<VariableItem> found = call.FindVariable(name);
   const EquationItem* formula = found && found->value ? found->value->Formula() : nullptr;
-  if (formula == nullptr) {
-    call.ReportFunctionError(0);
+  if (formulaValue == nullptr || formulaValue->Formula() == nullptr || formula == nullptr) {
+    call.ReportFunctionCause(kErrorMessageNameHoldsNoFormula, {name});
+    return;
+  }
+  if (variable == nullptr) {
+    call.ReportFunctionCause(kErrorMessageGraphVariableNoText);
+    return;
+  }
+  if (colour == nullptr) {
+    call.ReportFunctionCause(kErrorMessageGraphColourNoNumber);
     return;
   }
   auto record = std::make_unique<GraphRecord>();

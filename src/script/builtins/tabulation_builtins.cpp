@@ -7,14 +7,17 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "extnum/operation_context.h"
+#include "funclib/result_size.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
+#include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/builtins/builtin_table.h"
 #include "script/expr/equation_element.h"
@@ -23,6 +26,7 @@
 #include "script/values/graph_point.h"
 #include "script/values/operator_codes.h"
 #include "script/values/operator_table.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -36,6 +40,20 @@ constexpr const char* kDefaultVariable = "x";
 // The error type of calcfunc's list form without a list of names.
 constexpr int32_t kMissingNameList = 9;
 constexpr int32_t kCalcvaluesArguments = 6;
+
+// What one row of a table holds: its element's place, its item, value and
+// point (with the shared pointer's counts), the point's two numbers, and the
+// header of each of those blocks of the heap.
+constexpr uint64_t kHeapBlockHeader = 16;
+constexpr uint64_t kTableRowBytes = sizeof(std::unique_ptr<VariableItem>) + sizeof(VariableItem) +
+                                    sizeof(XVariable) + sizeof(GraphPoint) + 2 * sizeof(void*) +
+                                    2 * sizeof(XNumber) + 5 * kHeapBlockHeader;
+
+// A number as scripts print it.
+std::string TextOf(const XNumber& number) {
+  std::string text;
+  return number.GetValue(text) ? text : std::string("?");
+}
 
 // The formula an item holds: a formula item's own or a formula value's.
 EquationItem* FormulaOf(const VariableItem* item) {
@@ -61,8 +79,13 @@ const EquationElementList* ListArgument(const EquationElement* argument) {
 }
 
 // Element `position` of the table: a point of a copy of x and the number of
-// the formula's value there (none when the value is no number).
+// the formula's value there (none when the value is no number). The table
+// grows to hold it: its room was kept, so its memory is touched row by row.
 void StorePoint(VariableArray& table, int64_t position, const XNumber& x, const VariableItem* y) {
+  if (position >= table.Count()) {
+    const std::array<int32_t, 1> size{static_cast<int32_t>(position + 1)};
+    table.ChangeSize(size, true);
+  }
   auto point = std::make_shared<GraphPoint>();
   point->x = std::make_unique<XNumber>(x);
   if (const XNumber* number = NumberOfItem(y)) point->y = std::make_unique<XNumber>(*number);
@@ -168,8 +191,7 @@ bool TabulateOnWorkers(XFuncLib& library, const EquationItem& formula, XNumber& 
 
 }  // namespace
 
-std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& formula, const XNumber& from,
-                                        const XNumber& to, const XNumber& step, std::string_view name) {
+std::optional<int32_t> TabulationRows(const XNumber& from, const XNumber& to, const XNumber& step) {
   // The end value itself is not tabulated when the range is a whole number
   // of steps: the count is truncated toward zero.
   XNumber span(to);
@@ -177,23 +199,36 @@ std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& f
   XNumber stride(step);
   span -= start;
   span /= stride;
-  // A count beyond the int range makes no table, as a negative one.
-  const int32_t count = span.ToFittingInt().value_or(-1);
+  const std::optional<int32_t> count = span.ToFittingInt();
+  if (!count || *count < 0) return std::nullopt;
+  return count;
+}
 
+uint64_t TabulationBytes(int32_t rows) { return static_cast<uint64_t>(std::max(rows, 0)) * kTableRowBytes; }
+
+std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& formula, const XNumber& from,
+                                        const XNumber& to, const XNumber& step, std::string_view name) {
+  const std::optional<int32_t> rows = TabulationRows(from, to, step);
+  // A count beyond the int range makes no table, as a negative one; nor one the memory cannot hold.
   auto table = std::make_unique<VariableArray>();
   bool shaped = false;
   try {
-    shaped = count >= 0 && table->CreateUniform(count, 1);
+    shaped = rows && MemoryAvailableFor(TabulationBytes(*rows)) && table->CreateUniform(0, 1);
+    if (shaped) table->ReserveItems(*rows);
   } catch (const std::bad_alloc&) {
+    shaped = false;
+  } catch (const std::length_error&) {
     shaped = false;
   }
   if (!shaped) {
     RequestRunStop();
     return nullptr;
   }
+  const int32_t count = *rows;
+  XNumber stride(step);
 
   // Each x is the previous one plus the step, not from + j * step.
-  XNumber x(start);
+  XNumber x(from);
   const OperationScope operation(library);
   const bool workers = operation->UsingThreads && operation->IsFuncThreads != 0 &&
                        !(formula.elements && CallsUserFunctions(*formula.elements));
@@ -222,7 +257,14 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
   for (int32_t i = 0; i < kCalcvaluesArguments; ++i) arguments[i] = call.Evaluate(i);
   const EquationItem* formula = FormulaOf(arguments[0].get());
   if (formula == nullptr) {
-    call.ReportFunctionError(0);
+    const std::string name = arguments[0] && arguments[0]->value && arguments[0]->value->name
+                                 ? *arguments[0]->value->name
+                                 : std::string();
+    if (name.empty()) {
+      call.ReportFunctionCause(kErrorMessageArgumentNoFormula);
+    } else {
+      call.ReportFunctionCause(kErrorMessageNameHoldsNoFormula, {name});
+    }
     return;
   }
   XNumber from;
@@ -237,9 +279,21 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
   if (const XNumber* stride = NumberOfItem(arguments[3].get())) step = *stride;
   const std::string name = LiteralTextOf(arguments[4].get()).value_or(kDefaultVariable);
 
-  std::unique_ptr<VariableArray> table = Tabulate(FuncLib(), *formula, from, to, step, name);
-  // A range that gives no count of values has stopped the run.
-  if (!table) call.ReportFunctionError(0);
+  // A range that gives no count of rows, or more than the memory holds, stops the run.
+  const std::optional<int32_t> rows = TabulationRows(from, to, step);
+  std::unique_ptr<VariableArray> table;
+  if (!rows) {
+    call.ReportFunctionCause(kErrorMessageTableRowCount, {TextOf(from), TextOf(to), TextOf(step)});
+    RequestRunStop();
+  } else if (!MemoryAvailableFor(TabulationBytes(*rows))) {
+    call.ReportFunctionCause(kErrorMessageTableBeyondMemory,
+                             {std::to_string(*rows), funclib_detail::ApproximateCount(
+                                                         static_cast<double>(TabulationBytes(*rows)))});
+    RequestRunStop();
+  } else {
+    table = Tabulate(FuncLib(), *formula, from, to, step, name);
+    if (!table) call.ReportFunctionError(0);
+  }
   result.value = std::make_unique<XVariable>();
   result.value->SetReference(kRefTabulation, std::shared_ptr<VariableArray>(std::move(table)));
 }

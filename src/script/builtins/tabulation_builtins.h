@@ -5,7 +5,9 @@
 // variable (Tabulate, on the script thread or on the calculation workers in
 // batches). Both give the same table: one point (x, y) per value, in x order.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +28,15 @@ class XFuncLib;
 // the calling thread, or in batches on up to FuncThreads borrowed workers of
 // the library while the settings UsingThreads and IsFuncThreads are on and the formula
 // calls no user function. A range that gives no count (a negative one, too
-// many for the memory) stops the run and answers null.
+// many for the memory) stops the run and answers null. The table grows row by
+// row in room kept for all of them.
 std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& formula, const XNumber& from,
                                         const XNumber& to, const XNumber& step, std::string_view name);
+// The rows of a tabulation: (to - from) / step truncated toward zero; none
+// below 0 or beyond the int range.
+std::optional<int32_t> TabulationRows(const XNumber& from, const XNumber& to, const XNumber& step);
+// About what a table of that many rows takes in memory, in bytes.
+uint64_t TabulationBytes(int32_t rows);
 // A new empty array, whatever the list holds; nothing calls it.
 std::unique_ptr<VariableArray> ArrayFromList(const std::vector<std::unique_ptr<VariableItem>>& items);
 

@@ -192,6 +192,12 @@ bool ScriptErrorReporter::ReportStructureError(StructureMessageIndex message, in
   return true;
 }
 
+bool ScriptErrorReporter::ReportFilledError(unsigned message, int32_t line,
+                                            std::initializer_list<std::string_view> subjects) {
+  WriteErrorLine(line, FilledMessage(message, subjects));
+  return true;
+}
+
 bool ScriptErrorReporter::ReportScriptError(unsigned message, int32_t line, std::string_view subject) {
   std::string text = Message(message);
   if (!subject.empty()) {

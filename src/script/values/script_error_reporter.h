@@ -41,6 +41,14 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageFileNotClosed = 51,      // the system's close of a file failed; its reason follows
   kErrorMessageReadOnlyFile = 52,       // writefile on a file opened for reading only
   kErrorMessageNoOpenFile = 53,         // writefile on a handle without a file (openfile failed)
+  // Why a call that needs a formula or a table got none: "%1" a name, a count, a size.
+  kErrorMessageNameHoldsNoFormula = 54,     // "%1" the variable's name
+  kErrorMessageArgumentNoFormula = 55,      // the first argument is no formula and names no variable
+  kErrorMessageFormulaTargetNoName = 56,    // setformula's first argument names no variable
+  kErrorMessageGraphVariableNoText = 57,    // drawgraph's second argument is no text
+  kErrorMessageGraphColourNoNumber = 58,    // drawgraph's third argument is no number
+  kErrorMessageTableRowCount = 59,          // "%1" from, "%2" to, "%3" the step
+  kErrorMessageTableBeyondMemory = 60,      // "%1" the rows, "%2" the bytes
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it
@@ -94,6 +102,8 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // number from 1, text 1 and text `message`, separated by blanks, then the
   // subject after a blank when there is one. True.
   bool ReportScriptError(unsigned message, int32_t line, std::string_view subject);
+  // The same with "%1", "%2", ... of text `message` replaced by the subjects in order.
+  bool ReportFilledError(unsigned message, int32_t line, std::initializer_list<std::string_view> subjects);
   // The same with text `message` of the "scripterr" section.
   bool ReportStructureError(StructureMessageIndex message, int32_t line, std::string_view subject);
   // The number of script-error lines written since the process started (call

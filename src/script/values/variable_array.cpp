@@ -247,6 +247,13 @@ bool VariableArray::CreateUniform(int32_t m, int32_t n) {
   return SetSizes(sizes);
 }
 
+void VariableArray::ReserveItems(int32_t count) {
+  if (!boxed_) Box();
+  if (count <= 0 || static_cast<size_t>(count) <= elements_.capacity()) return;
+  CheckTableRoom(count, sizeof(std::unique_ptr<VariableItem>));
+  WithinMemory([&] { elements_.reserve(static_cast<size_t>(count)); });
+}
+
 VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool keep) {
   const int32_t newCount = CheckedCount(newSizes);
   const auto newDims = static_cast<int32_t>(newSizes.size());

@@ -67,6 +67,11 @@ class VariableArray : public CXAllocator {
   // int32 range or an element table that the memory cannot hold raises
   // std::length_error and changes nothing.
   VariableArray& ChangeSize(std::span<const int32_t> newSizes, bool keep);
+  // Holds the elements as items from now on, with room for `count` of them: growing the array at
+  // its end up to that count (ChangeSize keeping the elements) moves none, and the memory is
+  // touched as the array grows, not at once. A room the memory cannot hold raises
+  // std::length_error.
+  void ReserveItems(int32_t count);
   // differences[i] = newSizes[i] - size i (0 beyond the dimensions); sets
   // `grows` when a difference is positive (never clears it); true when the
   // differences sum above 0.

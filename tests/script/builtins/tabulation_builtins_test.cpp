@@ -15,6 +15,7 @@
 #include "builtin_language_support.h"
 #include "expression_caller.h"
 #include "funclib/thread_test_support.h"
+#include "runtime/memory_manager.h"
 #include "script/expr/operator_application.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_function_caller.h"
@@ -142,17 +143,28 @@ TEST_F(TabulationTest, CountsAndPoints) {
   EXPECT_EQ(ArrayFromList(items)->Count(), 0) << "an array from a list is always empty";
 }
 
-TEST_F(TabulationTest, ARangeWithoutCountStopsTheRun) {
+TEST_F(TabulationTest, ARangeWithoutCountStopsTheRunAndSaysWhy) {
   DefineFormula("f", "x * x");
   Run("t = calcvalues(f, 0, 10, -1, \"x\", 0)");
   EXPECT_EQ(interpreter_.stop, 1);
   EXPECT_EQ(Table("t"), nullptr) << "a tabulation value without a table";
   interpreter_.stop = 0;
-  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
-  // Not a formula: reported, no table.
+  EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
+                                 "In function calcvalues exist errors, Line: 5",
+                                 "Error in line 5 of the script: the range from 0 to 10 in steps of -1 does not give "
+                                 "from 0 to 2147483647 rows"}));
+  // Not a formula: reported with what to do, no table.
   report_.Clear();
-  const auto item = Run("calcvalues(3, 0, 10, 1, \"x\", 0)");
-  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
+  Run("g = 3");
+  Run("calcvalues(g, 0, 10, 1, \"x\", 0)");
+  Run("calcvalues(3, 0, 10, 1, \"x\", 0)");
+  EXPECT_EQ(report_.Lines(),
+            (std::vector<std::string>{
+                "In function calcvalues exist errors, Line: 5",
+                "Error in line 5 of the script: g holds no formula: give it one first, as in setformula(g, x ^ 2 + 1);",
+                "In function calcvalues exist errors, Line: 5",
+                "Error in line 5 of the script: the first argument is no variable that holds a formula: make one "
+                "first, as in f = 0; setformula(f, x ^ 2 + 1);"}));
   EXPECT_EQ(interpreter_.stop, 0);
 }
 
@@ -163,7 +175,34 @@ TEST_F(TabulationTest, ACountBeyondTheIntRangeStopsTheRunAsANegativeOne) {
   EXPECT_EQ(interpreter_.stop, 1);
   EXPECT_EQ(Table("t"), nullptr);
   interpreter_.stop = 0;
-  EXPECT_EQ(report_.Lines(), std::vector<std::string>{"In function calcvalues exist errors, Line: 5"});
+  EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
+                                 "In function calcvalues exist errors, Line: 5",
+                                 "Error in line 5 of the script: the range from 0 to 1E+10 in steps of 1 does not "
+                                 "give from 0 to 2147483647 rows"}));
+}
+
+// A table the memory cannot hold is refused before a row is made, with its size: it ran for a
+// minute to 3.8 GB and ended in "bad memory".
+TEST_F(TabulationTest, ATableBeyondTheMemoryIsRefusedAtOnceWithItsSize) {
+  DefineFormula("f", "x ^ 2 + 1");
+  // The memory holds less than a gigabyte.
+  SetAllocAttemptFilter([](int allocator, uint64_t size) { return allocator == 0 && size >= (uint64_t{1} << 30); });
+  Run("t = calcvalues(f, 0, 100000000, 1, \"x\", 0)");
+  SetAllocAttemptFilter(nullptr);
+  EXPECT_EQ(interpreter_.stop, 1);
+  EXPECT_EQ(Table("t"), nullptr);
+  interpreter_.stop = 0;
+  const std::vector<std::string> lines = report_.Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "In function calcvalues exist errors, Line: 5");
+  EXPECT_EQ(lines[1].rfind("Error in line 5 of the script: a table of 100000000 rows would take about ", 0), 0u)
+      << lines[1];
+  EXPECT_NE(lines[1].find(" bytes, more than the memory can hold"), std::string::npos) << lines[1];
+
+  // One that fits is made row by row, as before.
+  report_.Clear();
+  EXPECT_EQ(Tabulate("calcvalues(f, 0, 3, 1, \"x\", 0)"), (std::vector<std::string>{"0:1", "1:2", "2:5"}));
+  EXPECT_TRUE(report_.Lines().empty());
 }
 
 TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
