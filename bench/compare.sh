@@ -258,8 +258,13 @@ command -v gp >/dev/null 2>&1 && have_gp=1
 
 # One untimed run of each program first, so that no row pays for loading a
 # program that has just been built.
+# A setting the program refuses would measure and compare other digits than the table's: stop.
 printf 'print(1);\n' > "$work/warm.orbscr"
-XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$build/bin/orbenta-run" "$work/warm.orbscr" >/dev/null 2>&1 || true
+warm=$(XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" "$build/bin/orbenta-run" "$work/warm.orbscr" 2>&1 || true)
+if [[ "$warm" == *"of the options file cannot be used"* ]]; then
+  printf 'compare.sh: orbenta-run refuses the settings of the comparison:\n%s\n' "$warm" >&2
+  exit 1
+fi
 echo 1 | bc -q >/dev/null 2>&1 || true
 [ "$have_gp" = 1 ] && { gp -q -f </dev/null >/dev/null 2>&1 || true; }
 

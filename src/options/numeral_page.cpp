@@ -34,7 +34,7 @@ OptionsTab3::OptionsTab3(const OptionsEnvironment& environment, QWidget* parent)
   conversion_ = AddUpDown(kConversionEdit, kConversionSpin, kPrecisionRange);
   QLabel* outputLabel =
       AddLabel(kOutputLabel, u"Количество цифр после запятой для вывода больших чисел (с мантиссой):", true);
-  output_ = AddUpDown(kOutputEdit, kOutputSpin, kPrecisionRange);
+  output_ = AddUpDown(kOutputEdit, kOutputSpin, kOutputDigitRange);
   QLabel* mantissaLabel = AddLabel(kMantissaLabel, u"Мантисса экстремальных чисел:");
   mantissa_ = AddList(kMantissaList);
 

@@ -173,7 +173,7 @@ void PrecisionValues::Store(ProgramOptions& options) const {
 
 NumeralValues NumeralValues::Load(const ProgramOptions& options) {
   NumeralValues values;
-  values.outputDigits = ClampToRange(options.OutputDigitExact, kPrecisionRange);
+  values.outputDigits = ClampToRange(options.OutputDigitExact, kOutputDigitRange);
   values.usePrecision = options.TransformAsOptionExact;
   values.conversionDigits = ClampToRange(options.DigitRightTransform, kPrecisionRange);
   values.mantissaItem = ListItem(int64_t{options.mantissaType.get()} - 1, kMantissaItems);
@@ -271,6 +271,8 @@ void OtherValues::Store(ProgramOptions& options) const {
   options.OutputErrorBufferSize = option_text::ParseInt(WideToAnsi(bufferSizeText));
 }
 
+CountRange MachineThreadRange() { return {kAllThreadRange.lowest, StartableWorkerCount()}; }
+
 ThreadsValues ThreadsValues::Load(const ProgramOptions& options) {
   ThreadsValues values;
   values.useThreads = options.UsingThreads;
@@ -286,7 +288,7 @@ ThreadsValues ThreadsValues::Load(const ProgramOptions& options) {
                                ListItem(options.LogarifmThreadsMemoryIndex, kMemorySizeItems)};
   values.groups[kFunctions] = {options.IsFuncThreads != 0, ClampToRange(options.FuncThreads, kGroupThreadRange), 0,
                                ListItem(options.FuncThreadsMemoryIndex, kMemorySizeItems)};
-  values.allThreads = ClampToRange(options.AllThreadsCount, kAllThreadRange);
+  values.allThreads = ClampToRange(options.AllThreadsCount, MachineThreadRange());
   return values;
 }
 

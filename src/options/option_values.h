@@ -33,10 +33,15 @@ inline constexpr CountRange kPiDigitRange{option_ranges::kPiDigits.lowest, optio
 inline constexpr CountRange kEDigitRange{option_ranges::kEDigits.lowest, option_ranges::kEDigits.highest};
 inline constexpr CountRange kPrecisionRange{option_ranges::kPrecisionDigits.lowest,
                                             option_ranges::kPrecisionDigits.highest};
+inline constexpr CountRange kOutputDigitRange{option_ranges::kOutputDigits.lowest,
+                                              option_ranges::kOutputDigits.highest};
 inline constexpr CountRange kIterationRange{option_ranges::kIterations.lowest, option_ranges::kIterations.highest};
 inline constexpr CountRange kGroupThreadRange{option_ranges::kGroupThreads.lowest,
                                               option_ranges::kGroupThreads.highest};
 inline constexpr CountRange kAllThreadRange{option_ranges::kAllThreads.lowest, option_ranges::kAllThreads.highest};
+
+// The workers' range of the dialog: from the file's lowest to the most this machine starts.
+CountRange MachineThreadRange();
 
 int32_t ClampToRange(int64_t value, CountRange range);
 

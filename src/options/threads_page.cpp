@@ -58,7 +58,7 @@ OptionsTab7::OptionsTab7(const OptionsEnvironment& environment, QWidget* parent)
       true);
   QLabel* restart = AddLabel(kRestartLabel, u"Для изменения этих настроек требуется перезапуск программы", true);
   QLabel* allLabel = AddLabel(kAllThreadsLabel, u"Максимальное количество потоков для оптимизации вычислений:");
-  allThreads_ = AddUpDown(kAllThreadsEdit, kAllThreadsSpin, kAllThreadRange);
+  allThreads_ = AddUpDown(kAllThreadsEdit, kAllThreadsSpin, MachineThreadRange());
   allThreads_->SetDigitsOnly(true);
 
   auto* layout = new QVBoxLayout(this);

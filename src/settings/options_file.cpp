@@ -16,6 +16,7 @@
 #include "platform/folders.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
+#include "platform/processor.h"
 #include "platform/thread.h"
 #include "runtime/hex_text.h"
 #include "runtime/text_conversion.h"
@@ -185,7 +186,7 @@ const OptionEntry kOptionTable[] = {
     IntOption<&O::StepThreads>("StepThreads", "4", option_ranges::kGroupThreads),
     IntOption<&O::StepThreadsMemoryIndex>("StepThreadsMemoryIndex", "4", kSizeIndex),
     IntOption<&O::ProgramMemorySizeIndex64>("ProgramMemorySizeIndex64", "0", kMemoryLimitIndex),
-    IntOption<&O::OutputDigitExact>("OutputDigitExact", "50", kPrecision),
+    IntOption<&O::OutputDigitExact>("OutputDigitExact", "50", option_ranges::kOutputDigits),
     BoolOption<&O::QuickDegree>("QuickDegree", "0"),
     IntOption<&O::AlternateRootIndex>("AlternateRootIndex", "0", kMethod),
     IntOption<&O::FastRootIndex>("FastRootIndex", "0", kIterationsOrNone),
@@ -393,19 +394,34 @@ void MendOptionsNotGiven(ProgramOptions& options, const std::vector<bool>& given
   }
 }
 
-// More workers than the system lets the process start would fail the start-up.
-void RefuseWorkersBeyondTheSystem(ProgramOptions& options, std::vector<Refusal>& refusals) {
-  const int64_t limit = platform::SystemThreadLimit();
-  if (options.AllThreadsCount <= limit) return;
-  for (const OptionEntry& option : kOptionTable) {
-    if (std::string_view(option.id) != "AllThreadsCount") continue;
-    const std::string most = option_text::FormatInt(limit);
-    refusals.push_back(RefusalOf(option, option_text::FormatInt(options.AllThreadsCount.get()),
-                                 "this system lets the program start at most " + most + " threads; fewer",
-                                 "система разрешает программе не больше " + most + " потоков; меньшее число"));
-    option.read(options, option.builtIn);
-  }
+// More workers than the machine starts would slow every start and stop of the program, or fail
+// them: the count becomes the most it starts.
+void ClampWorkersToTheMachine(ProgramOptions& options, std::vector<Refusal>& refusals) {
+  const int32_t limit = StartableWorkerCount();
+  const int32_t given = options.AllThreadsCount;
+  if (given <= limit) return;
+  const std::string shown = option_text::FormatInt(given);
+  const std::string most = option_text::FormatInt(limit);
+  refusals.push_back(
+      {"The AllThreadsCount value " + shown + " of the options file is more workers than this machine starts (at most " +
+           most + ", " + option_text::FormatInt(kWorkersPerProcessor) + " for each processor); " + most +
+           " is used instead.",
+       "Значение AllThreadsCount " + shown + " из файла настроек больше, чем этот компьютер запускает потоков (не больше " +
+           most + ", по " + option_text::FormatInt(kWorkersPerProcessor) + " на процессор); используется " + most +
+           "."});
+  options.AllThreadsCount = limit;
 }
+
+}  // namespace
+
+int32_t StartableWorkerCount() {
+  int64_t limit = int64_t{kWorkersPerProcessor} * std::max(platform::OnlineProcessorCount(), 1);
+  limit = std::min(limit, platform::SystemThreadLimit());
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(limit, option_ranges::kAllThreads.lowest, option_ranges::kAllThreads.highest));
+}
+
+namespace {
 
 std::string DocumentText(const ProgramOptions& options) {
   pugi::xml_document document;
@@ -509,7 +525,7 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
     std::fill(given.begin(), given.end(), true);
   }
   MendOptionsNotGiven(*this, given);
-  RefuseWorkersBeyondTheSystem(*this, refusals);
+  ClampWorkersToTheMachine(*this, refusals);
   if (!refusals.empty()) {
     std::string english;
     std::string russian;

@@ -18,6 +18,7 @@
 #include "options_dialog_test.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/trace_log.h"
+#include "settings/option_ranges.h"
 #include "ui/qt_font.h"
 
 namespace orbenta::options {
@@ -153,7 +154,7 @@ TEST_F(OptionsDialogTest, NumeralSystemsMantissaUsePrecisionAndDigitCounts) {
   EXPECT_TRUE(Edit(kNumeral, kConversionEdit)->isEnabled());
   ASSERT_TRUE(PressOk());
   EXPECT_EQ(options_.mantissaType, 3);
-  EXPECT_EQ(options_.OutputDigitExact, 1000000);
+  EXPECT_EQ(options_.OutputDigitExact, 5000000) << "output digits are not bound by the operations' precision";
   EXPECT_EQ(options_.DigitRightTransform, 44);
   EXPECT_FALSE(options_.TransformAsOptionExact);
 }
@@ -403,10 +404,11 @@ TEST_F(OptionsDialogTest, ThreadCountsAreClampedWhileTheirEditsKeepTheTypedText)
   Edit(kThreads, root.countEdit)->SetText(QStringLiteral("600"));
   EXPECT_EQ(Dialog().Threads()->Values().groups[ThreadsValues::kRoot].count, 512);
   Edit(kThreads, kAllThreadsEdit)->SetText(QStringLiteral("10000"));
-  EXPECT_EQ(Dialog().Threads()->Values().allThreads, 8192);
+  // The workers' range ends at what the machine starts.
+  EXPECT_EQ(Dialog().Threads()->Values().allThreads, StartableWorkerCount());
   ASSERT_TRUE(PressOk());
   EXPECT_EQ(options_.RadicalThreads, 512);
-  EXPECT_EQ(options_.AllThreadsCount, 8192);
+  EXPECT_EQ(options_.AllThreadsCount, StartableWorkerCount());
 }
 
 TEST_F(OptionsDialogTest, TheMasterSwitchRulesTheGroupsWhoseValuesAreStoredInEitherState) {

@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "runtime/trace_log.h"
 #include "settings/library_constants.h"
+#include "settings/option_ranges.h"
 #include "settings/program_options.h"
 #include "support/failing_file_operations.h"
 #include "support/recording_message_boxes.h"
@@ -328,8 +329,19 @@ TEST_F(OptionsFile, ValuesOutsideTheirRangeAreRefusedAndTheBuiltInValueIsUsed) {
       {"ExpCount", "5001", [](const ProgramOptions& o) -> int64_t { return o.ExpCount; }, 1000, "from 2 to 5000"},
       {"LogExact", "2147483647", [](const ProgramOptions& o) -> int64_t { return o.LogExact; }, 50,
        "The LogExact value 2147483647 of"},
+      // A shown number never has more digits than itself: any count of output digits is taken.
+      {"OutputDigitExact", "2000000", [](const ProgramOptions& o) -> int64_t { return o.OutputDigitExact; }, 2000000,
+       ""},
+      {"OutputDigitExact", "2147483647", [](const ProgramOptions& o) -> int64_t { return o.OutputDigitExact; },
+       2147483647, ""},
+      {"OutputDigitExact", "-1", [](const ProgramOptions& o) -> int64_t { return o.OutputDigitExact; }, 50,
+       "(a whole number from 0 is needed); 50 is used instead."},
       {"AllThreadsCount", "100000", [](const ProgramOptions& o) -> int64_t { return o.AllThreadsCount; }, 0,
        "(a whole number from 0 to 8192 is needed); 0 is used instead."},
+      // More workers than the machine starts: as many as it starts, and a warning.
+      {"AllThreadsCount", "8192", [](const ProgramOptions& o) -> int64_t { return o.AllThreadsCount; },
+       StartableWorkerCount(), "The AllThreadsCount value 8192 of the options file is more workers than this machine"},
+      {"AllThreadsCount", "2", [](const ProgramOptions& o) -> int64_t { return o.AllThreadsCount; }, 2, ""},
       {"StepThreads", "0", [](const ProgramOptions& o) -> int64_t { return o.StepThreads; }, 4, "from 2 to 512"},
       {"StackSizeExecutionIndex", "35", [](const ProgramOptions& o) -> int64_t { return o.StackSizeExecutionIndex; },
        8, "from 0 to 34"},
