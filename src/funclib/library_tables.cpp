@@ -25,7 +25,6 @@ namespace orbenta {
 
 namespace {
 
-constexpr const char* kSimpleNumbersMissing = "Cannot load Simple Number file. Program exit";
 constexpr const char* kSimpleNumbersCaption = "Orbenta error";
 
 // Slots 0 and 16 stay empty.
@@ -82,20 +81,6 @@ std::string SimpleNumberPath() {
   return Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
 }
 
-// Whether the file can be used at all: a file that cannot be read or is empty shows the file
-// helper's box (for one it cannot open) and the missing-file box.
-bool SimpleNumberFileUsable(const std::string& path, const platform::BoundedRead& file) {
-  const bool tooLarge = file.problem == platform::ReadProblem::kTooLarge;
-  // The file helper's own box says why a file cannot be read.
-  if (!file && !tooLarge) ReadWholeFile(path);
-  if ((!file && !tooLarge) || (file && file.size == 0)) {
-    platform::ShowMessageBox(kSimpleNumbersMissing, kSimpleNumbersCaption, platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
-    return false;
-  }
-  return true;
-}
-
 void ReportDamagedPrimeTable(const PrimeTableFault& fault) {
   const std::string shown = "Data/simplenums/" + App().options.simplenum;
   const std::string below = std::to_string(kComputedPrimesBelow);
@@ -119,6 +104,20 @@ bool ReadSimpleNumbers(const platform::BoundedRead& file, std::vector<std::strin
   return true;
 }
 
+// What keeps a file from being read at all: none for a file there (a too large one is damaged).
+std::optional<PrimeTableFault> UnreadPrimeFile(const platform::BoundedRead& file) {
+  if (file.problem == platform::ReadProblem::kTooLarge) return std::nullopt;
+  if (!file) return PrimeTableFault{file.Reason(), "его не удаётся прочитать: " + file.Reason()};
+  if (file.size == 0) return PrimeTableFault{"it is empty", "она пуста"};
+  return std::nullopt;
+}
+
+// A file that cannot be read at all is damaged as any other: reported, and the primes computed.
+void ComputePrimesInstead(const PrimeTableFault& fault, std::vector<std::string>& lines) {
+  ReportDamagedPrimeTable(fault);
+  lines = PrimesBelow(kComputedPrimesBelow);
+}
+
 // Guards the list between the start-up's check and its first reading.
 std::mutex simpleNumbersMutex;
 
@@ -127,17 +126,24 @@ std::mutex simpleNumbersMutex;
 bool LibraryTables::LoadSimpleNumbers() {
   const std::string path = SimpleNumberPath();
   const platform::BoundedRead file = platform::ReadFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
-  if (!SimpleNumberFileUsable(path, file)) return false;
+  if (const std::optional<PrimeTableFault> fault = UnreadPrimeFile(file)) {
+    ComputePrimesInstead(*fault, simpleNumbers);
+    return true;
+  }
   return ReadSimpleNumbers(file, simpleNumbers);
 }
 
 bool CheckSimpleNumberFile(LibraryTables& tables) {
   const std::string path = SimpleNumberPath();
   const platform::BoundedRead file = platform::ProbeFileWithin(AnsiPathToFileSystem(path), kPrimeFileLimit);
-  if (!SimpleNumberFileUsable(path, file)) return false;
   std::lock_guard lock(simpleNumbersMutex);
   tables.simpleNumbers.clear();
-  // Too large: said now, as a file that cannot be used at all is.
+  // A file that cannot be used at all is said now, and its computed primes kept.
+  if (const std::optional<PrimeTableFault> fault = UnreadPrimeFile(file)) {
+    ComputePrimesInstead(*fault, tables.simpleNumbers);
+    return true;
+  }
+  // Too large: said now too.
   return file || ReadSimpleNumbers(file, tables.simpleNumbers);
 }
 

@@ -30,10 +30,9 @@ class LibraryTables {
   // overwrites them.
   void InitTables();
   // Reads the simple-number list, one entry per line, from Data/simplenums/
-  // and the file the simplenum option names. A file that cannot be read or is
-  // empty shows "Cannot load Simple Number file. Program exit" and answers
-  // false: the start-up must end then. The list read before stays until a
-  // new file has been read.
+  // and the file the simplenum option names. A file that cannot be read, is
+  // empty or damaged is reported and the primes of a sieve are taken instead;
+  // false only when a stop ended the reading.
   bool LoadSimpleNumbers();
   void ClearSimpleNumbers();
   // The simplenum option names a file.

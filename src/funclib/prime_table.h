@@ -39,8 +39,8 @@ PrimeTableFault OversizedPrimeFile();
 std::vector<std::string> PrimesBelow(uint32_t limit);
 
 // The start-up's check of the library's prime table file (LibraryTables::LoadSimpleNumbers names it):
-// a file that cannot be read or is empty is answered as LoadSimpleNumbers answers it; one too
-// large is reported and the computed primes taken. Nothing else is read: SimpleNumbers reads and
+// a file that cannot be read, is empty or too large is reported and the computed primes taken,
+// as LoadSimpleNumbers does. Nothing else is read: SimpleNumbers reads and
 // checks the lines when first asked.
 bool CheckSimpleNumberFile(LibraryTables& tables);
 

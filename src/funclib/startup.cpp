@@ -18,7 +18,6 @@
 #include "platform/message_box.h"
 #include "platform/processor.h"
 #include "runtime/alloc_strategy.h"
-#include "runtime/file_helpers.h"
 #include "runtime/number_text.h"
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
@@ -36,31 +35,37 @@ std::atomic<uint64_t> constantStamps{0};
 uint64_t NextConstantStamp() { return constantStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 constexpr const char* kDataFileCaption = "Orbenta error";
-// The texts name the files as the start-up always has, without separators.
-constexpr const char* kPiFileMissing = "Cannot load Datapi.txt from Application folder. Program exit";
-constexpr const char* kEFileMissing = "Cannot load Dataeln.txt from Application folder. Program exit";
 
 // The digits of pi or e from their data file beside the program, checked against the constant
-// computed on the kernels for the `digits` fraction digits that the start-up takes. None when the
-// file is missing, cannot be read or is empty (the file helper has said why in its own box). A
-// damaged file is reported and the constant is computed instead.
-std::optional<std::string> ReadDigitFile(const char* name, LibraryConstants::Constant which, int32_t digits) {
+// computed on the kernels for the `digits` fraction digits that the start-up takes. A file that is
+// missing, cannot be read, is empty or damaged is reported once and the constant is computed
+// instead: the program needs none of them.
+std::string ReadDigitFile(const char* name, LibraryConstants::Constant which, int32_t digits) {
   const std::filesystem::path path = App().programFolder / "Data" / name;
   platform::BoundedRead file = platform::ReadFileWithin(path, kDigitFileLimit);
-  if (file.problem != platform::ReadProblem::kNone && file.problem != platform::ReadProblem::kTooLarge) {
-    ReadWholeFile(Utf8ToAnsi(path.string()));
-    return std::nullopt;
-  }
-  if (file && file.bytes.empty()) return std::nullopt;
   // One digit past the count: the script number keeps the count's digits after a cut.
   const int64_t used = int64_t{std::max<int32_t>(digits, 0)} + 1;
   std::string text = std::move(file.bytes);
-  const std::optional<DigitFileFault> fault = file ? CheckDigitText(text, which, used) : OversizedDigitFile();
+  std::optional<DigitFileFault> fault;
+  bool unread = false;
+  if (file.problem == platform::ReadProblem::kTooLarge) {
+    fault = OversizedDigitFile();
+  } else if (!file) {
+    fault = DigitFileFault{file.Reason(), "его не удаётся прочитать: " + file.Reason()};
+    unread = true;
+  } else if (text.empty()) {
+    fault = DigitFileFault{"it is empty", "он пуст"};
+    unread = true;
+  } else {
+    fault = CheckDigitText(text, which, used);
+  }
   if (!fault) return text;
   const std::string shown = std::string("Data/") + name;
   const bool pi = which == LibraryConstants::kPi;
-  platform::ShowMessageBox("The file " + shown + " is damaged (" + fault->english + "); " + (pi ? "pi" : "e") +
-                               " is computed instead.\r\nФайл " + shown + " повреждён (" + fault->russian + "); " +
+  const char* english = unread ? " cannot be read (" : " is damaged (";
+  const char* russian = unread ? " не читается (" : " повреждён (";
+  platform::ShowMessageBox("The file " + shown + english + fault->english + "); " + (pi ? "pi" : "e") +
+                               " is computed instead.\r\nФайл " + shown + russian + fault->russian + "); " +
                                (pi ? "число пи" : "число e") + " вычисляется.",
                            kDataFileCaption, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
   return ConstantDigitText(which, used);
@@ -109,25 +114,15 @@ bool XFuncLib::Init(bool /*flag*/) {
   tables.InitTables();
   tables.RegisterFunctionNames();
   tables.RegisterColorNames();
-  if (!CheckSimpleNumberFile(tables)) return false;
+  CheckSimpleNumberFile(tables);
 
-  const std::optional<std::string> piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
-  if (!piText) {
-    platform::ShowMessageBox(kPiFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
-    return false;
-  }
-  const std::optional<std::string> eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
-  if (!eText) {
-    platform::ShowMessageBox(kEFileMissing, kDataFileCaption, platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
-    return false;
-  }
+  const std::string piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
+  const std::string eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, ConstantDigits(*piText, LibraryConstants::kPi, app.options.PiCount, road.load()),
+  BuildConstantFromFileText(pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, road.load()),
                             app.options.PiCount);
-  BuildConstantFromFileText(e, ConstantDigits(*eText, LibraryConstants::kE, app.options.ExpCount, road.load()),
+  BuildConstantFromFileText(e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, road.load()),
                             app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);

@@ -248,16 +248,24 @@ TEST_F(LibraryTables, TheStartUpChecksTheFileAndTheLinesAreReadWhenFirstAsked) {
       << boxes_->Boxes()[0].text;
 }
 
-// What the start-up's check refuses, it refuses as the whole reading does, at once.
-TEST_F(LibraryTables, TheStartUpCheckRefusesMissingEmptyAndOversizedFiles) {
-  for (const char* name : {"missing.txt", "empty.txt"}) {
-    SCOPED_TRACE(name);
-    if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
-    App().options.simplenum = name;
+// A file the start-up's check cannot use is damaged as any other: said at once, once, and the
+// primes computed.
+TEST_F(LibraryTables, TheStartUpCheckReportsMissingEmptyAndOversizedFilesAndComputesThePrimes) {
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"missing.txt", "(the file does not exist)"}, {"empty.txt", "(it is empty)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "empty.txt") WriteSimpleNumbers(c.name, "");
+    App().options.simplenum = c.name;
     boxes_->Clear();
-    EXPECT_FALSE(CheckSimpleNumberFile(library_.tables));
-    ASSERT_FALSE(boxes_->Boxes().empty());
-    EXPECT_EQ(boxes_->Boxes().back().text, "Cannot load Simple Number file. Program exit");
+    EXPECT_TRUE(CheckSimpleNumberFile(library_.tables));
+    ASSERT_EQ(boxes_->Boxes().size(), 1u);
+    EXPECT_NE(boxes_->Boxes()[0].text.find(c.reason), std::string::npos) << boxes_->Boxes()[0].text;
+    EXPECT_EQ(boxes_->Boxes()[0].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(SimpleNumbers(library_.tables).size(), 78498u);
+    EXPECT_EQ(boxes_->Boxes().size(), 1u);
   }
   WriteSimpleNumbers("huge.txt", "2\n");
   fs::resize_file(folder_.path() / "Data" / "simplenums" / "huge.txt", kPrimeFileLimit + 1);
@@ -306,7 +314,7 @@ TEST(PrimeTable, PrimalityAgreesWithASieve) {
   EXPECT_FALSE(IsPrime(18446744073709551615u));
 }
 
-TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileEndsTheStartUp) {
+TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileIsReportedAndThePrimesComputed) {
   WriteSimpleNumbers("primes.txt", "2\n3\n");
   ASSERT_TRUE(library_.tables.LoadSimpleNumbers());
   for (const char* name : {"missing.txt", "empty.txt", ""}) {
@@ -314,13 +322,14 @@ TEST_F(LibraryTables, AMissingOrEmptySimpleNumberFileEndsTheStartUp) {
     if (std::string(name) == "empty.txt") WriteSimpleNumbers(name, "");
     App().options.simplenum = name;
     boxes_->Clear();
-    EXPECT_FALSE(library_.tables.LoadSimpleNumbers());
+    EXPECT_TRUE(library_.tables.LoadSimpleNumbers());
     const auto boxes = boxes_->Boxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Cannot load Simple Number file. Program exit");
-    EXPECT_EQ(boxes.back().caption, "Orbenta error");
-    EXPECT_EQ(boxes.back().icon, platform::MessageIcon::Error);
-    EXPECT_EQ(library_.tables.simpleNumbers, (std::vector<std::string>{"2", "3"})) << "the list read before stays";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("the primes below 1000000 are computed instead"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Orbenta error");
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(library_.tables.simpleNumbers.size(), 78498u);
   }
   EXPECT_FALSE(library_.tables.HasSimpleNumberFile());
 }

@@ -145,22 +145,51 @@ TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
   EXPECT_EQ(Layout(*library->EExtreme()), "2.7");
 }
 
-TEST_F(LibraryStartup, AMissingDigitFileStopsTheStartUp) {
-  WriteData("eln.txt", "2.71828");
-  auto library = Start(false);
-  auto boxes = boxes_->Boxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "Cannot load Datapi.txt from Application folder. Program exit");
-  EXPECT_EQ(boxes.back().caption, "Orbenta error");
-  EXPECT_EQ(boxes.back().icon, platform::MessageIcon::Error);
+// A digit file that is missing, empty or cannot be read is damaged as any other: said once, and
+// the constant computed.
+TEST_F(LibraryStartup, AMissingEmptyOrUnreadableDigitFileIsReportedAndTheConstantComputed) {
+  const std::string pi = folder_.path() / "Data" / "pi.txt";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, "the file does not exist"},
+      {"empty", [](const fs::path& file) { std::ofstream(file).close(); }, "it is empty"},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "it is a folder"},
+  };
+  App().options.PiCount = 40;
+  App().options.ExpCount = 40;
+  WriteData("eln.txt", kEPrefix);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(pi);
+    c.make(pi);
+    boxes_->Clear();
+    auto library = Start();
+    const auto boxes = boxes_->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find("\r\n")),
+              std::string("The file Data/pi.txt cannot be read (") + c.reason + "); pi is computed instead.");
+    EXPECT_NE(boxes[0].text.find("\r\nФайл Data/pi.txt не читается ("), std::string::npos);
+    EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
+    ASSERT_TRUE(PiNumber(*library) && PiNumber(*library)->xtNumber);
+    EXPECT_EQ(DecimalText(*PiNumber(*library)->xtNumber), std::string(kPiPrefix).substr(0, 42));
+  }
 
-  boxes_->Clear();
-  WriteData("pi.txt", "3.14159");
+  // e the same way.
+  fs::remove_all(pi);
+  WriteData("pi.txt", kPiPrefix);
   fs::remove(folder_.path() / "Data" / "eln.txt");
-  library = Start(false);
-  boxes = boxes_->Boxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "Cannot load Dataeln.txt from Application folder. Program exit");
+  boxes_->Clear();
+  auto library = Start();
+  ASSERT_EQ(boxes_->Boxes().size(), 1u);
+  EXPECT_NE(boxes_->Boxes()[0].text.find("The file Data/eln.txt cannot be read (the file does not exist); e is "
+                                          "computed instead."),
+            std::string::npos);
+  ASSERT_TRUE(library->EExtreme());
+  EXPECT_EQ(DecimalText(*library->EExtreme()).substr(0, 40), std::string(kEPrefix).substr(0, 40));
 }
 
 // A damaged digit file is reported and the constant is computed instead: every digit right.

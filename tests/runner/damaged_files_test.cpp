@@ -168,6 +168,36 @@ TEST_F(DamagedFiles, DamagedDigitFilesAreReportedAndTheConstantsComputed) {
   }
 }
 
+// Digit files and a prime table that are missing, empty or folders are damaged as any other: the
+// program starts, says so once for each, and computes them.
+TEST_F(DamagedFiles, MissingEmptyOrUnreadableDataFilesAreReportedAndComputed) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, "(the file does not exist)"},
+      {"empty", [](const fs::path& file) { WriteFile(file, ""); }, "(it is empty)"},
+      {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "(it is a folder)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& file : {ProgramData() / "pi.txt", ProgramData() / "eln.txt",
+                                 ProgramData() / "simplenums" / "primes.txt"}) {
+      fs::remove_all(file);
+      c.make(file);
+    }
+    const Outcome outcome = Run("print(pi);\nprint(e);\nprint(ln(toextnumber(2)));\n");
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, kPi50 + " \n2.71828182845904523536028747135266249775724709369995 \n"
+                                   "0.69314718055994530941723212145817656807550013436025 \n");
+    ExpectSaidOnce(outcome, std::string("The file Data/pi.txt cannot be read ") + c.reason);
+    ExpectSaidOnce(outcome, std::string("The file Data/eln.txt cannot be read ") + c.reason);
+    ExpectSaidOnce(outcome, std::string("The prime table Data/simplenums/primes.txt is damaged ") + c.reason);
+  }
+}
+
 TEST_F(DamagedFiles, ADamagedUserRegistryIsKeptAsideAndTheRunGoesOn) {
   const std::string damaged = "<registry><key name=\"Software\"";
   WriteFile(UserRegistry(), damaged);

@@ -93,13 +93,15 @@ TEST_F(EngineStartup, TheNumberKernelsRunOutOfMemoryAsTheEngineDoes) {
   EXPECT_EQ(kernel::Power(kernel::Natural(3), 4).ToUInt64(), 81u);
 }
 
-TEST_F(EngineStartup, AMissingSimpleNumberFileEndsTheStartUp) {
+TEST_F(EngineStartup, AMissingSimpleNumberFileIsReportedAndTheEngineStarts) {
   App().options.simplenum = "no-such-file.txt";
-  EXPECT_FALSE(InitCalculationEngine());
+  EXPECT_TRUE(InitCalculationEngine());
   const auto boxes = boxes_->Boxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "Cannot load Simple Number file. Program exit");
-  EXPECT_EQ(boxes.back().caption, "Orbenta error");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("(the file does not exist); the primes below 1000000 are computed instead"),
+            std::string::npos)
+      << boxes[0].text;
+  EXPECT_EQ(boxes[0].icon, platform::MessageIcon::Warning);
 }
 
 TEST_F(EngineStartup, TheFirstRunSeedsTheRegistryOnce) {
