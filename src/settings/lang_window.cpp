@@ -1,8 +1,10 @@
 #include "settings/lang_window.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "settings/app_context.h"
+#include "settings/builtin_english.h"
 
 namespace orbenta {
 
@@ -14,8 +16,9 @@ std::shared_ptr<const LanguageSection> SectionOf(const std::unique_ptr<CLanguage
   return language ? language->GetSection(sectionId, elementName) : nullptr;
 }
 
-std::size_t LengthOf(const std::shared_ptr<const LanguageSection>& section) {
-  return section ? section->strings.size() : 0;
+// Whether the section gives text `index`: a text it has wins, even when it is empty.
+bool Gives(const std::shared_ptr<const LanguageSection>& section, unsigned index) {
+  return section && index < section->strings.size() && section->strings[index] != kAbsentLanguageText;
 }
 
 }  // namespace
@@ -32,6 +35,9 @@ int LangWindow::LoadWindow(std::u16string_view sectionId, std::u16string_view el
     caption = entry.current->caption;
   } else if (entry.defaults && !entry.defaults->caption.empty()) {
     caption = entry.defaults->caption;
+  } else if (const auto english = BuiltInEnglishSection(sectionId, elementName);
+             english && !english->caption.empty()) {
+    caption = english->caption;
   }
   entries_.push_back(std::move(entry));
   return ++entryCount_;
@@ -40,9 +46,12 @@ int LangWindow::LoadWindow(std::u16string_view sectionId, std::u16string_view el
 std::u16string LangWindow::GetString(unsigned index, int entryNumber) const {
   if (entryNumber < 1 || entryNumber > entryCount_) return std::u16string(kMissingText);
   const LangEntry& entry = entries_[static_cast<std::size_t>(entryNumber - 1)];
-  // A text the current language has wins, even when it is empty.
-  if (index < LengthOf(entry.current)) return ConvertEscapes(entry.current->strings[index]);
-  if (index < LengthOf(entry.defaults)) return ConvertEscapes(entry.defaults->strings[index]);
+  // A text the current language has wins, even when it is empty; one that neither file gives is
+  // the program's own English.
+  if (Gives(entry.current, index)) return ConvertEscapes(entry.current->strings[index]);
+  if (Gives(entry.defaults, index)) return ConvertEscapes(entry.defaults->strings[index]);
+  const std::shared_ptr<const LanguageSection> english = BuiltInEnglishSection(entry.sectionId, entry.elementName);
+  if (Gives(english, index)) return ConvertEscapes(english->strings[index]);
   return std::u16string(kMissingText);
 }
 
@@ -53,9 +62,12 @@ int LangWindow::SetControlText(ControlTextTarget& window, int controlId, unsigne
   } else if (kind == kButtonCaption) {
     // Button captions are used as stored, without escape conversion.
     const AppContext& app = App();
-    for (const CLanguageItem* language : {app.language.get(), app.defaultLanguage.get()}) {
-      if (language != nullptr && index < language->Buttons.size()) {
-        window.SetControlText(controlId, language->Buttons[index]);
+    const std::initializer_list<const std::vector<std::u16string>*> captions = {
+        app.language ? &app.language->Buttons : nullptr, app.defaultLanguage ? &app.defaultLanguage->Buttons : nullptr,
+        &BuiltInEnglishButtons()};
+    for (const std::vector<std::u16string>* buttons : captions) {
+      if (buttons != nullptr && index < buttons->size()) {
+        window.SetControlText(controlId, (*buttons)[index]);
         break;
       }
     }

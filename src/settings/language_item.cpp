@@ -1,10 +1,12 @@
 #include "settings/language_item.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "platform/bounded_read.h"
 #include "platform/code_page.h"
 #include "platform/message_box.h"
+#include "settings/builtin_english.h"
 #include "settings/option_text.h"
 
 namespace orbenta {
@@ -69,6 +71,21 @@ std::pair<std::size_t, std::size_t> LineAndPosition(const std::string& bytes, st
     }
   }
   return {line, position};
+}
+
+// The position a line's key names: its decimal number, when it is one within a section's reach.
+constexpr std::size_t kMostSectionTexts = 65536;
+std::optional<std::size_t> NumberedPosition(std::u16string_view key) {
+  const std::size_t first = key.find_first_not_of(u" \t");
+  if (first == std::u16string_view::npos) return std::nullopt;
+  key = key.substr(first, key.find_last_not_of(u" \t") + 1 - first);
+  std::size_t number = 0;
+  for (const char16_t c : key) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    number = number * 10 + static_cast<std::size_t>(c - u'0');
+    if (number >= kMostSectionTexts) return std::nullopt;
+  }
+  return number;
 }
 
 }  // namespace
@@ -183,8 +200,11 @@ std::optional<std::u16string> CLanguageItem::GetElementText(std::u16string_view 
   return ToWide(ElementText(section));
 }
 
+// A line whose key is a number N gives text N, any other line the text after the line before it;
+// a position no line gives holds kAbsentLanguageText, so that a lookup goes on to the next language.
 void CLanguageItem::ParseStrings(std::u16string_view text, std::vector<std::u16string>& list) {
   list.clear();
+  std::size_t next = 0;  // the position of a line without a numbered key
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find_first_of(u"\r\n", start);
@@ -193,14 +213,19 @@ void CLanguageItem::ParseStrings(std::u16string_view text, std::vector<std::u16s
     start = end + 1;
     // Runs of line ends and lines of blanks (the indentation before a closing tag) give no text.
     if (IsBlankLine(line)) continue;
-    // The key runs up to the first "=" after any leading "="; only the order of lines counts.
+    // The key runs up to the first "=" after any leading "=". A numbered key places its text, so
+    // a line missing before it leaves its own position empty instead of moving the later texts.
     const std::size_t keyStart = line.find_first_not_of(u'=');
     const std::size_t equals =
         keyStart == std::u16string_view::npos ? std::u16string_view::npos : line.find(u'=', keyStart);
-    // A line without "=" is all key: its position holds an empty text, so later texts keep their
-    // positions.
-    list.emplace_back(equals == std::u16string_view::npos ? std::u16string_view()
-                                                          : line.substr(equals + 1));
+    const std::size_t position =
+        equals == std::u16string_view::npos
+            ? next
+            : NumberedPosition(line.substr(keyStart, equals - keyStart)).value_or(next);
+    if (position >= list.size()) list.resize(position + 1, std::u16string(kAbsentLanguageText));
+    // A line without "=" is all key: its position holds an empty text.
+    list[position] = equals == std::u16string_view::npos ? std::u16string_view() : line.substr(equals + 1);
+    next = position + 1;
   }
 }
 

@@ -228,6 +228,27 @@ TEST_F(DamagedFiles, AConfigurationFolderThatCannotBeWrittenRunsOnTheMachineRegi
   EXPECT_EQ(outcome.err.find("Register error"), std::string::npos) << outcome.err;
 }
 
+// A language file with lines or a section missing shows the program's English text for each one
+// it lacks, and says once that it is incomplete; the texts after a missing line keep their places.
+TEST_F(DamagedFiles, AnIncompleteLanguageFileFallsBackToEnglishAndSaysSoOnce) {
+  const fs::path file = ProgramData() / "Languages" / "english.xml";
+  std::string text = ReadFile(file);
+  for (const char* line : {"    20=In function\n", "    21=exist errors, Line:\n"}) {
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    text.erase(at, std::string(line).size());
+  }
+  const size_t section = text.find("<messages id=\"scripterr\">");
+  ASSERT_NE(section, std::string::npos);
+  text.erase(section, text.find("</messages>", section) + 11 - section);
+  WriteFile(file, text);
+  const Outcome outcome = Run("g = 3;\ncalcvalues(g, 0, 1, 1, \"x\", 0);\n");
+  EXPECT_EQ(outcome.out.find("LANGERROR"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("In function calcvalues exist errors, Line: 2\n"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("Error in line 2 of the script: g holds no formula"), std::string::npos) << outcome.out;
+  ExpectSaidOnce(outcome, "The language file english.xml lacks 12 of the program's texts; they are shown in English.");
+}
+
 // Absurdly large data files are refused unread: the start does not wait for them.
 TEST_F(DamagedFiles, AbsurdlyLargeDataFilesAreRefusedUnread) {
   std::ofstream(ProgramData() / "simplenums" / "primes.txt", std::ios::app).close();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/app_context.h"
+#include "settings/builtin_english.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -154,6 +155,30 @@ TEST_F(WindowTexts, ControlsTakeLanguageTextsAndButtonCaptions) {
   EXPECT_EQ(controls.texts[2], u"Cancel\\n") << "button captions are used as stored";
   EXPECT_EQ(controls.texts.count(3), 0u) << "a caption neither language has leaves the control";
   EXPECT_EQ(controls.texts.count(4), 0u) << "an unknown kind changes nothing";
+}
+
+// A line missing from both files gives the program's own English text at its place, and the texts
+// after it keep theirs; the warning counts what the file lacks.
+TEST_F(WindowTexts, ALineMissingFromBothLanguagesIsTheBuiltInEnglishText) {
+  Install("<window id=\"main\">\n0=Skripte\n2=Bericht\n</window>", "<window id=\"main\">\n0=Scripts\n</window>");
+  LangWindow window;
+  std::u16string caption;
+  const int entry = window.LoadWindow(u"main", u"window", caption);
+  EXPECT_EQ(window.GetString(0, entry), u"Skripte");
+  EXPECT_EQ(window.GetString(1, entry), u"Graph") << "text 1 of the built-in English";
+  EXPECT_EQ(window.GetString(2, entry), u"Bericht") << "a missing line moves no text";
+  EXPECT_EQ(window.GetString(100000, entry), u"LANGERROR: EMPTY");
+  EXPECT_EQ(caption, u"Orbenta") << "the built-in caption where neither file has one";
+
+  const std::string warning = IncompleteLanguageWarning(*App().language);
+  EXPECT_EQ(warning.rfind("The language file current.xml lacks ", 0), 0u) << warning;
+  EXPECT_NE(warning.find(" of the program's texts; they are shown in English."), std::string::npos) << warning;
+  // The shipped files lack nothing: they start without the warning.
+  for (const char* name : {"english.xml", "russian.xml"}) {
+    CLanguageItem shipped;
+    ASSERT_EQ(shipped.Load(fs::path("Data") / "Languages" / name), 1) << name;
+    EXPECT_EQ(IncompleteLanguageWarning(shipped), "") << name;
+  }
 }
 
 TEST_F(WindowTexts, WithoutLanguagesEveryTextIsMissing) {

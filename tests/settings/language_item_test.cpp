@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "settings/builtin_english.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -45,14 +46,20 @@ TEST_F(LanguageFile, RootAttributesAndButtonsAreRead) {
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
-TEST_F(LanguageFile, LinesGiveTextsByTheirOrder) {
+TEST_F(LanguageFile, NumberedKeysPlaceTheirTextsAndOtherLinesFollowTheLineBefore) {
   struct Case {
     std::u16string text;
     std::vector<std::u16string> expected;
   };
+  const std::u16string absent(kAbsentLanguageText);
   const Case cases[] = {
-      // Keys are never looked at: only the order of the lines counts.
-      {u"9=First\n3=Second", {u"First", u"Second"}},
+      // A numbered key is the text's position: a missing line leaves its own place empty.
+      {u"0=a\n2=c", {u"a", absent, u"c"}},
+      {u"9=First\n3=Second", {absent, absent, absent, u"Second", absent, absent, absent, absent, absent, u"First"}},
+      // Other keys follow the line before; blanks around a number are no matter.
+      {u"0=a\nkey=b\n 4 =c\n-1=d", {u"a", u"b", absent, absent, u"c", u"d"}},
+      // A number beyond a section's reach is no position.
+      {u"0=a\n99999999=b", {u"a", u"b"}},
       // A second "=" belongs to the value.
       {u"0=a=b", {u"a=b"}},
       // Runs of CR and LF, and lines of blanks, give no text.

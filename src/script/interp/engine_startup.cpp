@@ -27,6 +27,7 @@
 #include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
+#include "settings/builtin_english.h"
 
 namespace orbenta {
 
@@ -233,6 +234,9 @@ EngineStart StartEngine(AppContext& app) {
   const bool languageLoaded = LoadLanguage(app, *languageFile, app.language);
   if (!languageLoaded) {
     ShowStartupError("Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");
+  } else if (const std::string incomplete = IncompleteLanguageWarning(*app.language); !incomplete.empty()) {
+    // Said once: the texts it lacks are the built-in English ones.
+    ShowStartupError(incomplete);
   }
   const std::string defaultFile =
       app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile").value_or(std::string());

@@ -1,6 +1,7 @@
 #include "script/values/script_error_reporter.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "extnum/ext_number_operation.h"
@@ -11,6 +12,7 @@
 #include "runtime/number_text.h"
 #include "runtime/report_output.h"
 #include "runtime/text_conversion.h"
+#include "settings/builtin_english.h"
 
 namespace orbenta {
 namespace {
@@ -18,45 +20,20 @@ namespace {
 // The "errmsg" position of the text of each error type 1 to 10.
 constexpr unsigned kErrorTypeMessages[] = {2, 3, 4, 5, 8, 9, 10, 14, 15, 16};
 
-// The "errmsg" texts from position 20 on in English: what a language file
-// that lacks them gives.
-constexpr unsigned kFirstLaterMessage = 20;
-constexpr const char* kLaterMessagesInEnglish[] = {
-    "In function",
-    "exist errors, Line:",
-    "operator %1 does not apply to %2 and %3",
-    "operator %1 does not apply to %2",
-    "a number",
-    "a value without a number",
-    "a text",
-    "a formula",
-    "a matrix",
-    "a point",
-    "a file",
-    "a tabulation",
-    "a window or message",
-    "an empty operand",
-    "an array",
-    "an empty formula",
-    "an operand of unknown kind",
-    "determinant of a matrix that is not square",
-    "permanent of a matrix that is not square",
-    "minor of a row or column outside the matrix",
-    "operator %1 needs a square matrix and an exponent of at least 0",
-    "operator %1 does not apply to matrices of these shapes",
-    "index %1 of %2 lies outside the array",
-    "index of %1 lies outside the matrix",
-    "array %1 cannot have that many elements",
-    "%1 has %2 dimensions, not %3",
-    "a value can only be assigned to a variable, not to %1",
-    "the expression is nested too deeply for the stack of the script",
-    "index %1 lies beyond the range of array indexes",
-};
-
 // The expression error codes that have no error type of their own: brackets
 // nested too deeply, and a parse that a stop ended.
 constexpr int32_t kExpressionNestedTooDeeply = 11;
 constexpr int32_t kExpressionReadingStopped = 12;
+
+// Text `index` of a "messages" section of the built-in English: what a line reads before the
+// language files are registered, or without them.
+std::u16string EnglishMessage(std::u16string_view section, unsigned index) {
+  const std::shared_ptr<const LanguageSection> english = BuiltInEnglishSection(section, u"messages");
+  if (!english || index >= english->strings.size() || english->strings[index] == kAbsentLanguageText) {
+    return std::u16string(LangWindow::kMissingText);
+  }
+  return LangWindow::ConvertEscapes(english->strings[index]);
+}
 
 // Cuts the text to at most `limit` bytes, never inside a UTF-8 character.
 void CutText(std::string& text, std::size_t limit) {
@@ -115,11 +92,7 @@ std::string ScriptErrorReporter::Message(unsigned index) const {
     const std::lock_guard lock(messagesMutex_);
     text = GetString(index, GetID());
   }
-  // A language file made before the later texts (or none at all) still gives readable lines.
-  if (text == kMissingText && index >= kFirstLaterMessage &&
-      index - kFirstLaterMessage < std::size(kLaterMessagesInEnglish)) {
-    return kLaterMessagesInEnglish[index - kFirstLaterMessage];
-  }
+  if (text == kMissingText) text = EnglishMessage(u"errmsg", index);
   return WideToAnsi(text);
 }
 
@@ -129,6 +102,7 @@ std::string ScriptErrorReporter::StructureMessage(unsigned index) const {
     const std::lock_guard lock(messagesMutex_);
     text = GetString(index, structureEntry_);
   }
+  if (text == kMissingText) text = EnglishMessage(u"scripterr", index);
   return WideToAnsi(text);
 }
 

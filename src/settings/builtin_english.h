@@ -1,0 +1,41 @@
+#pragma once
+
+// The English texts built into the program: the language a lookup falls back to for a text that
+// neither the current nor the default language file gives, so that a language file with lines
+// or sections missing still shows every message.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/language_item.h"
+
+namespace orbenta {
+
+// What a parsed section holds at a position that no line of its file gives (a line missing
+// between two numbered ones): a lookup goes on to the next language, and shows this text when
+// none gives one.
+inline constexpr std::u16string_view kAbsentLanguageText = u"LANGERROR: EMPTY";
+
+// The bytes of Data/Languages/english.xml as the program was built with them.
+std::string_view BuiltInEnglishText();
+
+// Section `id` of element `elementName` of the built-in English, parsed once; null when it has
+// none. Safe on any thread.
+std::shared_ptr<const LanguageSection> BuiltInEnglishSection(std::u16string_view id,
+                                                             std::u16string_view elementName);
+// Its button captions: 0 OK, 1 Cancel.
+const std::vector<std::u16string>& BuiltInEnglishButtons();
+
+// How many texts of the built-in English `language` lacks: positions of its sections that the
+// same sections of the language do not give (a section it lacks counts all of their texts), and
+// its button captions beyond the language's.
+int32_t CountTextsLacking(const CLanguageItem& language);
+
+// The warning, in both languages, that the language file lacks texts the program shows and how
+// many; empty when it lacks none.
+std::string IncompleteLanguageWarning(const CLanguageItem& language);
+
+}  // namespace orbenta
