@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTextCursor>
 #include <QThread>
 
@@ -14,48 +15,25 @@
 
 namespace orbenta::app {
 
-int ReportLineWidth(int clientWidthPixels, int widthOfA) {
-  if (clientWidthPixels <= 0 || widthOfA <= 0) return 0;
-  return 2 * clientWidthPixels / widthOfA;
-}
-
-QString ReportLineText(bool paneEmpty, size_t ansiBytes, const QString& line, int lineWidth) {
-  QString text;
-  if (!paneEmpty) text += QLatin1Char('\n');
-  if (lineWidth < 1 || ansiBytes < static_cast<size_t>(lineWidth)) {
-    text += line;
-    return text;
-  }
-  for (qsizetype start = 0; start < line.size(); start += lineWidth) {
-    text += line.mid(start, lineWidth);
-    text += QLatin1Char('\n');
-  }
-  return text;
-}
-
 OutputPane::OutputPane(QWidget* parent) : QPlainTextEdit(parent) {
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A number of a thousand digits has no blank to wrap at.
+  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   setUndoRedoEnabled(false);
 }
 
 bool OutputPane::Empty() const { return document()->isEmpty(); }
 
-int OutputPane::LineWidth() const {
-  return ReportLineWidth(viewport()->width(), fontMetrics().horizontalAdvance(QLatin1Char('A')));
-}
+void OutputPane::AppendReportLine(const QString& line) { AppendReportLines({line}); }
 
-void OutputPane::AppendReportLine(const QString& line, size_t ansiBytes) {
-  AppendReportLines({ReportLine{line, ansiBytes}});
-}
-
-void OutputPane::AppendReportLines(const std::deque<ReportLine>& lines) {
+void OutputPane::AppendReportLines(const std::deque<QString>& lines) {
   if (lines.empty()) return;
-  const int width = LineWidth();
   bool empty = Empty();
   QString text;
-  for (const ReportLine& line : lines) {
-    text += ReportLineText(empty, line.ansiBytes, line.text, width);
+  for (const QString& line : lines) {
+    if (!empty) text += QLatin1Char('\n');
+    text += line;
     empty = false;
   }
   QScrollBar* bar = verticalScrollBar();
@@ -76,7 +54,7 @@ void QtReportOutput::SetPane(OutputPane* pane) {
 }
 
 void QtReportOutput::AppendLine(std::string_view ansiText) {
-  OutputPane::ReportLine line{ui::AnsiToQString(ansiText), ansiText.size()};
+  QString line = ui::AnsiToQString(ansiText);
   QCoreApplication* application = QCoreApplication::instance();
   const bool onGuiThread = application != nullptr && QThread::currentThread() == application->thread();
   bool ask = false;
@@ -101,7 +79,7 @@ void QtReportOutput::AppendLine(std::string_view ansiText) {
 }
 
 void QtReportOutput::Deliver() {
-  std::deque<OutputPane::ReportLine> lines;
+  std::deque<QString> lines;
   QPointer<OutputPane> pane;
   {
     std::lock_guard lock(mutex_);

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,34 +17,19 @@
 
 namespace orbenta::app {
 
-// The pane's line width in characters: twice the client width in pixels divided by the width of
-// "A" in pixels; 0 when either is not positive.
-int ReportLineWidth(int clientWidthPixels, int widthOfA);
-
-// The text that one new line adds to the pane: a line break first unless the pane is empty, then
-// the line itself when its ANSI length in bytes is below `lineWidth`; otherwise the line cut into
-// pieces of `lineWidth` characters, each followed by a line break (the next line then follows an
-// empty one). A width below 1 (a pane of no width, a minimised window) breaks nothing.
-QString ReportLineText(bool paneEmpty, size_t ansiBytes, const QString& line, int lineWidth);
-
+// The pane holds each line as the script wrote it: a line longer than the pane is wider is only
+// wrapped on the screen, so what is copied from the pane is the line itself.
 class OutputPane : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit OutputPane(QWidget* parent = nullptr);
 
-  // Appends one line by the rule of ReportLineText, at the end of the pane. GUI thread only.
-  void AppendReportLine(const QString& line, size_t ansiBytes);
+  // Appends one line at the end of the pane. GUI thread only.
+  void AppendReportLine(const QString& line);
 
-  struct ReportLine {
-    QString text;
-    size_t ansiBytes = 0;
-  };
-  // Appends lines in order as AppendReportLine would, in one edit of the pane.
-  void AppendReportLines(const std::deque<ReportLine>& lines);
-
-  // The current line width (ReportLineWidth of the viewport and the font).
-  int LineWidth() const;
+  // Appends lines in order, in one edit of the pane.
+  void AppendReportLines(const std::deque<QString>& lines);
 
   // True while the pane holds no text at all.
   bool Empty() const;
@@ -69,7 +53,7 @@ class QtReportOutput : public ReportOutput, public std::enable_shared_from_this<
 
  private:
   mutable std::mutex mutex_;  // guards the fields below
-  std::deque<OutputPane::ReportLine> queue_;
+  std::deque<QString> queue_;
   bool deliveryAsked_ = false;
   QPointer<OutputPane> pane_;
 };

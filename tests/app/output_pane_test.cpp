@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
@@ -17,69 +21,46 @@
 namespace orbenta::app {
 namespace {
 
-TEST(ReportLine, BreaksLinesAsThePaneWidthSays) {
-  struct Case {
-    const char* name;
-    bool paneEmpty;
-    QString line;
-    int width;
-    QString expected;
-  };
-  const Case cases[] = {
-      {"first line: no leading break", true, QStringLiteral("abc"), 10, QStringLiteral("abc")},
-      {"further lines start with a break", false, QStringLiteral("abc"), 10, QStringLiteral("\nabc")},
-      {"one below the width stays whole", true, QStringLiteral("abcdefghi"), 10, QStringLiteral("abcdefghi")},
-      {"exactly the width is one piece and a break", true, QStringLiteral("abcdefghij"), 10,
-       QStringLiteral("abcdefghij\n")},
-      {"longer lines are cut into pieces", false, QStringLiteral("abcdefghijklmnopqrstuvw"), 10,
-       QStringLiteral("\nabcdefghij\nklmnopqrst\nuvw\n")},
-      {"a width below one breaks nothing", false, QStringLiteral("abcdefghijklmnop"), 0,
-       QStringLiteral("\nabcdefghijklmnop")},
-      {"a negative width breaks nothing", true, QStringLiteral("abcdef"), -3, QStringLiteral("abcdef")},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ReportLineText(c.paneEmpty, static_cast<size_t>(c.line.size()), c.line, c.width), c.expected)
-        << c.name;
-  }
-  // The length that decides is the line's length in bytes of the code page.
-  EXPECT_EQ(ReportLineText(true, 12, QStringLiteral("abcdef"), 10), QStringLiteral("abcdefghij\n").left(6) + "\n");
-}
-
-TEST(ReportLine, TheWidthIsTwiceTheClientWidthOverTheWidthOfA) {
-  EXPECT_EQ(ReportLineWidth(400, 8), 100);
-  EXPECT_EQ(ReportLineWidth(401, 8), 100);
-  EXPECT_EQ(ReportLineWidth(0, 8), 0);
-  EXPECT_EQ(ReportLineWidth(400, 0), 0);
-  EXPECT_EQ(ReportLineWidth(-20, 8), 0);
-}
-
-TEST(OutputPane, AMinimisedPaneAppendsWholeLines) {
-  // A pane squeezed to nothing (a collapsed splitter, a tiny window) has no line width.
-  QWidget holder;
-  holder.resize(300, 200);
-  OutputPane pane(&holder);
-  pane.setGeometry(0, 0, 0, 0);
-  holder.show();
-  QApplication::processEvents();
-  ASSERT_LT(pane.LineWidth(), 1);
-  const QString longLine(5000, QLatin1Char('x'));
-  pane.AppendReportLine(longLine, 5000);
-  pane.AppendReportLine(QStringLiteral("next"), 4);
-  EXPECT_EQ(pane.toPlainText(), longLine + QStringLiteral("\nnext"));
-}
-
-TEST(OutputPane, AWidePaneBreaksLongLines) {
+// A line longer than the pane is wide is wrapped on the screen only: the pane's text, and so what
+// is copied from it, holds every line whole, with nothing between two lines. A line of Russian
+// text is no longer in characters than in bytes.
+TEST(OutputPane, LongLinesAreWrappedOnTheScreenOnlyAndCopiedWhole) {
   QWidget holder;
   holder.resize(400, 300);
   OutputPane pane(&holder);
   pane.setGeometry(0, 0, 300, 200);
   holder.show();
   QApplication::processEvents();
-  const int width = pane.LineWidth();
-  ASSERT_GT(width, 0);
-  const QString line(width + 3, QLatin1Char('y'));
-  pane.AppendReportLine(line, static_cast<size_t>(line.size()));
-  EXPECT_EQ(pane.toPlainText(), line.left(width) + "\n" + line.mid(width) + "\n");
+  const QString digits = QStringLiteral("1.") + QString(1000, QLatin1Char('4'));
+  const QString russian = QString(60, QChar(0x0439));  // 60 characters, 120 bytes in UTF-8
+  const QString lines[] = {QStringLiteral("square root of 2:") + QLatin1Char(' ') + digits, russian,
+                           QStringLiteral("next")};
+  for (const QString& line : lines) pane.AppendReportLine(line);
+  EXPECT_EQ(pane.toPlainText(), lines[0] + "\n" + lines[1] + "\n" + lines[2]);
+  EXPECT_EQ(pane.document()->blockCount(), 3);
+  // On the screen the long line takes several rows.
+  QApplication::processEvents();
+  const QTextBlock first = pane.document()->firstBlock();
+  ASSERT_NE(first.layout(), nullptr);
+  EXPECT_GT(first.layout()->lineCount(), 1);
+  // Copied, the line is the line.
+  pane.selectAll();
+  pane.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), pane.toPlainText());
+}
+
+TEST(OutputPane, AMinimisedPaneAppendsWholeLines) {
+  // A pane squeezed to nothing (a collapsed splitter, a tiny window).
+  QWidget holder;
+  holder.resize(300, 200);
+  OutputPane pane(&holder);
+  pane.setGeometry(0, 0, 0, 0);
+  holder.show();
+  QApplication::processEvents();
+  const QString longLine(5000, QLatin1Char('x'));
+  pane.AppendReportLine(longLine);
+  pane.AppendReportLine(QStringLiteral("next"));
+  EXPECT_EQ(pane.toPlainText(), longLine + QStringLiteral("\nnext"));
 }
 
 // The script thread writes as fast as it can; it never waits for the GUI, and the GUI shows every
