@@ -81,7 +81,7 @@ void COrbentaDlg::OnMenuStart() {
     TraceRun("MainDlg: OnMenuStart: process");
     ScriptsPage().Report().clear();
     ScriptsPage().VariablesList().clear();
-    // The last run's warnings were written at its end; a run whose parse fails must not show them
+    // The last run's warnings were counted at its end; a run whose parse fails must not count them
     // again.
     ApplicationErrorReporter().ClearErrorRecords();
     const QString path = files.File(index).path;
@@ -152,7 +152,6 @@ void COrbentaDlg::OnScriptFinished() {
     box.icon = platform::MessageIcon::Warning;
     ui::Dialogs().MessageBox(this, box);
   }
-  reporter.FlushErrorRecords();
 }
 
 void COrbentaDlg::ShowRunStatus(unsigned text, int errors, int warnings) {

@@ -55,8 +55,7 @@ constexpr const char* kUsage =
     "       message box)\n"
     "  2    the script could not be run (no such file, bad arguments, the engine\n"
     "       could not start)\n"
-    "  130  the run was stopped with Ctrl+C (what it collected, its warnings and\n"
-    "       its variables list, is not written)\n";
+    "  130  the run was stopped with Ctrl+C (its variables list is not written)\n";
 
 enum ExitCode : int {
   kExitClean = 0,
@@ -218,25 +217,23 @@ int RunScriptFile(const std::filesystem::path& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   record->folder = (error ? path : absolute).parent_path();
   record->file = error ? path : absolute;
-  // The end of the run as the main window sees it: the collected warnings and
-  // calculation errors are written to the report, then the rows of the
-  // variables list as "name=value", as the list's copy command gives them.
-  // A run stopped with Ctrl+C writes neither (it normally ends the program
-  // before this): a loop that met a million warnings would otherwise write
-  // them all before the program ends.
+  // The end of the run as the main window sees it: the calculation errors
+  // (written to the report when they happened) are counted, then the rows of
+  // the variables list are written as "name=value", as the list's copy
+  // command gives them. A run stopped with Ctrl+C writes no rows (it normally
+  // ends the program before this).
   record->window = [&reporter, &calculationErrors, &rows] {
     if (interrupted.load()) return;
     reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
       if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
     });
-    reporter.FlushErrorRecords();
     for (const VariableRowTable::Row& row : rows->Rows()) AppendOutputLine(row.name + "=" + row.value);
   };
 
   // A stopped run's values are not cleared: the program ends once its
   // statements are over, workers and helpers still busy or not, with the
-  // lines written so far flushed. What the run left collected (warnings, the
-  // variables list) is not written.
+  // lines written so far flushed. The variables list the run left is not
+  // written.
 #if !defined(__SANITIZE_THREAD__)
   // (The thread sanitizer's exit sleeps a second while other threads live;
   // there the ordinary end, which ends them first, is the quicker one.)

@@ -175,15 +175,25 @@ TEST_F(RunControlTest, ErrorsAreCountedAndCalculationErrorsShownInTheBoxAndTheRe
   EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings."));
   EXPECT_TRUE(dialogs_->Boxes().empty());
 
-  // A calculation error: counted, told in the box, then listed in the report.
-  NewScript(QStringLiteral("x = \"a\" * 2;\nprint(\"after\");\n"));
+  // A calculation error: counted and told in the box; the report lists it where it happened, before
+  // the line printed after it, and holds it while the box is up.
+  NewScript(QStringLiteral("print(\"before\");\nx = 1;\nx = \"a\" * 2;\nprint(\"after\");\n"));
+  const QString expected = QStringLiteral(
+      "before \nError in line 3 of the script: operator * does not apply to a text and a number.\nafter ");
+  QString reportUnderTheBox;
+  dialogs_->WatchBoxes([this, &reportUnderTheBox](const test::FakeDialogService::Box&) {
+    // The box's own event loop serves the GUI meanwhile.
+    QCoreApplication::processEvents();
+    reportUnderTheBox = Report();
+  });
   RunToEnd();
+  dialogs_->WatchBoxes(nullptr);
   EXPECT_EQ(BoxesCaptioned("Calculation errors and warnings"),
             (std::vector<std::string>{"The run ended with calculation errors or warnings (1 error, 0 warnings); they are listed in the report."}));
   EXPECT_EQ(dialogs_->Boxes().back().request.icon, platform::MessageIcon::Warning);
   EXPECT_EQ(dialogs_->Boxes().back().owner, window_);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); }));
-  EXPECT_TRUE(Report().startsWith(QStringLiteral("after"))) << Report().toStdString();
+  EXPECT_EQ(reportUnderTheBox, expected);
+  EXPECT_EQ(Report(), expected);
   EXPECT_EQ(Status(), std::string("The run has ended: 1 error, 0 warnings."));
   EXPECT_FALSE(Report().contains(QStringLiteral("Error in line 2")));  // the report was cleared at Run
 }

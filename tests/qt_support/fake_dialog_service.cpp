@@ -4,6 +4,7 @@ namespace orbenta::test {
 
 platform::MessageAnswer FakeDialogService::MessageBox(QWidget* owner, const platform::MessageBoxRequest& request) {
   boxes_.push_back({owner, request});
+  if (boxWatch_) boxWatch_(boxes_.back());
   if (!answers_.empty()) {
     const platform::MessageAnswer answer = answers_.front();
     answers_.pop_front();

@@ -38,6 +38,8 @@ class FakeDialogService : public ui::DialogService {
   void QueueFont(QFont font) { fonts_.push_back(std::move(font)); }
   void QueueModal(ModalHand hand) { modals_.push_back(std::move(hand)); }
   void QueuePrint(PrintHand hand) { prints_.push_back(std::move(hand)); }
+  // Called with each box while it is up, as a person would look at it.
+  void WatchBoxes(std::function<void(const Box&)> watch) { boxWatch_ = std::move(watch); }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   const std::vector<ui::FileDialogRequest>& FileRequests() const { return fileRequests_; }
@@ -76,6 +78,7 @@ class FakeDialogService : public ui::DialogService {
   std::vector<QString> programs_;
   std::vector<QStringList> programArguments_;
   bool urlsOpen_ = true;
+  std::function<void(const Box&)> boxWatch_;
 };
 
 // Installs a FakeDialogService for the life of the object.

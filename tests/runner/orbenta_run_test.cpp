@@ -400,18 +400,28 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   EXPECT_EQ(next.out, "Error in line 2 of the script: the brackets do not match.\n");
 }
 
-// The warnings and the variables list a run collects are written when it
-// ends; a run stopped with Ctrl+C ends at once, without the million warnings
-// an endless loop met.
-TEST_F(OrbentaRun, CtrlCLeavesTheCollectedWarningsAndVariablesOut) {
+// A run's calculation errors are written when they happen, in order with the
+// printed lines; the variables list is written when the run ends. A run
+// stopped with Ctrl+C ends at once: the errors its endless loop met so far
+// stay, the variables list is left out.
+TEST_F(OrbentaRun, CtrlCKeepsTheLinesWrittenAndLeavesTheVariablesOut) {
   Program warning({Script("warnings.orbscr", "b[1] = 5;\r\ny = rtrim(trim((b[1])));\r\nshowvar(b[1]);\r\n"
                                              "print(\"warning\");\r\nwhile (1) { z = y + y; }\r\n")});
   warning.WaitForOutput("warning");
   warning.Signal(SIGINT);
   const Outcome stopped = warning.Wait();
   EXPECT_EQ(stopped.exitCode, 130);
-  EXPECT_EQ(stopped.out, "warning \n");
   EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
+  ASSERT_EQ(stopped.out.rfind("warning \n", 0), 0u) << stopped.out.substr(0, 200);
+  std::istringstream lines(stopped.out.substr(9));
+  std::string line;
+  while (std::getline(lines, line)) {
+    // A line the Ctrl+C cut short is the line's start.
+    const std::string error =
+        "Error in line 5 of the script: operator + does not apply to a value without a number and a value without a "
+        "number.";
+    ASSERT_EQ(error.rfind(line, 0), 0u) << line;
+  }
 }
 
 // The logarithm of a million digits runs for seconds in one MPFR call on a

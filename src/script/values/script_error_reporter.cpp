@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
@@ -11,6 +12,7 @@
 #include "runtime/memory_pointer.h"
 #include "runtime/number_text.h"
 #include "runtime/report_output.h"
+#include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
 #include "settings/builtin_english.h"
 
@@ -213,8 +215,16 @@ void ScriptErrorReporter::AddErrorRecord(int32_t type, const char* text, int32_t
   record.line = line;
   record.number = std::move(number);
   record.value = value;
-  const std::lock_guard lock(recordsMutex_);
-  records_.push_back(std::move(record));
+  // A record made outside a run (the calculator's) belongs to no script's report; whoever computed
+  // reads it from the list.
+  const RunControl* control = InstalledRunControl();
+  std::optional<std::string> reportLine;
+  if (control != nullptr && control->running.load(std::memory_order_relaxed) != 0) reportLine = WarningLine(record);
+  {
+    const std::lock_guard lock(recordsMutex_);
+    records_.push_back(std::move(record));
+  }
+  if (reportLine) AppendOutputLine(*reportLine);
 }
 
 std::size_t ScriptErrorReporter::ErrorRecordCount() const {
@@ -267,16 +277,6 @@ std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
   }
   CutText(line, limit);
   return line;
-}
-
-std::size_t ScriptErrorReporter::FlushErrorRecords() const {
-  std::vector<std::string> lines;
-  {
-    const std::lock_guard lock(recordsMutex_);
-    for (const ErrorRecord& record : records_) lines.push_back(WarningLine(record));
-  }
-  for (const std::string& line : lines) AppendOutputLine(line);
-  return lines.size();
 }
 
 ScriptErrorReporter& ApplicationErrorReporter() {

@@ -122,7 +122,10 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   int32_t CurrentErrorCode() const noexcept { return errorCode.load(std::memory_order_relaxed); }
 
   // Appends a record with a copy of `text` (none for a null text), taking the
-  // number over. Called by the calculating threads while a script runs.
+  // number over. While a run is under way (the installed run control's
+  // running flag) it also writes the record's report line (WarningLine) at
+  // once, so the report keeps the order in which things happened. Called by
+  // the calculating threads.
   void AddErrorRecord(int32_t type, const char* text, int32_t line, std::unique_ptr<ExtNumber> number,
                       int32_t value) override;
   std::size_t ErrorRecordCount() const;
@@ -130,8 +133,6 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   void VisitErrorRecords(const std::function<void(const ErrorRecord&)>& visit) const;
   // Deletes every record.
   void ClearErrorRecords();
-  // Writes one report line per record (the records stay); the record count.
-  std::size_t FlushErrorRecords() const;
   // The report line of one record, worded as what it is. A calculation error
   // reads as the parse errors do: "Error in line N of the script: TEXT (value:
   // NUMBER)."; a precision warning "Warning in line N of the script: TEXT

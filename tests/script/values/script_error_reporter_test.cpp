@@ -12,6 +12,7 @@
 #include "funclib/xfunclib.h"
 #include "platform/failure_capture.h"
 #include "platform/folders.h"
+#include "runtime/run_control.h"
 #include "settings/app_context.h"
 #include "support/recording_report_output.h"
 #include "support/scoped_languages.h"
@@ -20,11 +21,13 @@ namespace orbenta {
 namespace {
 
 // The English language file as current and default language, a reporter that
-// took its texts from it, and the report pane recorded.
+// took its texts from it, the report pane recorded and a run under way.
 class ErrorReporterTest : public ::testing::Test {
  protected:
-  ErrorReporterTest() : previousLibrary_(FuncLibInstance()) {
+  ErrorReporterTest() : previousLibrary_(FuncLibInstance()), previousControl_(InstalledRunControl()) {
     SetFuncLibInstance(&library_);
+    run_.running.store(1);
+    InstallRunControl(&run_);
     AppContext& app = App();
     previousLanguage_ = std::move(app.language);
     previousDefault_ = std::move(app.defaultLanguage);
@@ -39,14 +42,17 @@ class ErrorReporterTest : public ::testing::Test {
     App().language = std::move(previousLanguage_);
     App().defaultLanguage = std::move(previousDefault_);
     SetFuncLibInstance(previousLibrary_);
+    InstallRunControl(previousControl_);
   }
 
   XFuncLib library_;
+  RunControl run_;
   ScriptErrorReporter reporter_;
   test::ScopedRecordingReportOutput output_;
 
  private:
   XFuncLib* previousLibrary_;
+  RunControl* previousControl_;
   std::unique_ptr<CLanguageItem> previousLanguage_;
   std::unique_ptr<CLanguageItem> previousDefault_;
 };
@@ -118,8 +124,8 @@ TEST_F(ErrorReporterTest, EachRecordReadsAsWhatItIs) {
                            nullptr, 0);
   reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, nullptr, 7, nullptr, 5);
   reporter_.AddErrorRecord(kErrorRecordCalculationError, nullptr, 1, nullptr, 0);
-  EXPECT_EQ(reporter_.FlushErrorRecords(), 5u);
-  // A calculation error reads as the other errors do, a warning as a warning; no line dangles.
+  // Each record's line is written when it is added. A calculation error reads as the other
+  // errors do, a warning as a warning; no line dangles.
   EXPECT_EQ(output_.Lines(),
             (std::vector<std::string>{
                 "Warning in line 4 of the script: Division (value: 0.125). A precision of 12 fraction digits keeps "
@@ -129,12 +135,29 @@ TEST_F(ErrorReporterTest, EachRecordReadsAsWhatItIs) {
                 "Warning in line 8 of the script: A precision of 5 fraction digits keeps its significant digits.",
                 "Error in line 2 of the script:",
             }));
-  // The records stay until they are cleared.
+  // The records stay, for the count at the end of the run, until they are cleared.
   EXPECT_EQ(reporter_.ErrorRecordCount(), 5u);
-  output_.Clear();
   reporter_.ClearErrorRecords();
-  EXPECT_EQ(reporter_.FlushErrorRecords(), 0u);
-  EXPECT_TRUE(output_.Lines().empty());
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 0u);
+}
+
+// A record's line takes its place among the lines written before and after it.
+// A record made outside a run (the calculator's) is kept for its reader and
+// written nowhere.
+TEST_F(ErrorReporterTest, RecordLinesKeepTheirPlaceAmongTheOtherLines) {
+  AppendOutputLine("1 squared is 1");
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "operator * does not apply to a text and a number", 4,
+                           nullptr, 0);
+  AppendOutputLine("done");
+  EXPECT_EQ(output_.Lines(), (std::vector<std::string>{
+                                 "1 squared is 1",
+                                 "Error in line 5 of the script: operator * does not apply to a text and a number.",
+                                 "done",
+                             }));
+  run_.running.store(0);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
+  EXPECT_EQ(output_.Lines().size(), 3u);
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 2u);
 }
 
 TEST_F(ErrorReporterTest, InRussianEveryLineIsRussianWhole) {
@@ -146,7 +169,6 @@ TEST_F(ErrorReporterTest, InRussianEveryLineIsRussianWhole) {
                           reporter.FilledMessage(22, {"*", reporter.MessageText(26), reporter.MessageText(24)}).c_str(),
                           4, nullptr, 0);
   reporter.AddErrorRecord(kErrorRecordPrecisionWarning, "Деление", 0, library_.numberOps->FromText("0.5", 0), 60);
-  reporter.FlushErrorRecords();
   EXPECT_EQ(output_.Lines(),
             (std::vector<std::string>{
                 "В функции drawgraph есть ошибки, строка: 3",
@@ -216,7 +238,6 @@ TEST_F(ErrorReporterTest, AWarningsNumberIsNeverCut) {
   const std::string digits(3000, '7');
   reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, std::string(2000, 't').c_str(), 0,
                            library_.numberOps->FromText(digits, 0), 1);
-  reporter_.FlushErrorRecords();
   const std::vector<std::string> lines = output_.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(digits), std::string::npos);
@@ -252,10 +273,11 @@ TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) 
   }
   EXPECT_EQ(capture.Text(), "Division by zero");
 
-  // Without a capture the same reports reach the script as before.
+  // Without a capture the same reports reach the script as before: the error
+  // line, and the record with its line.
   reporter_.ReportErrorType(2, 0);
   ReportCalculationRecord(kErrorRecordCalculationError, "Division by zero", 0, nullptr, 0);
-  EXPECT_EQ(output_.Lines().size(), 1u);
+  EXPECT_EQ(output_.Lines().size(), 2u);
   EXPECT_EQ(reporter_.ErrorRecordCount(), 1u);
 }
 
