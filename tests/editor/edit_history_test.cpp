@@ -51,6 +51,20 @@ struct RecordingEditor {
     input.ApplyEditRecord(history.GetCurrentRecord(), false);
     return true;
   }
+  // The editor's own Undo and Redo: a record with those joined to it.
+  bool UndoStep() {
+    if (!history.CanUndo()) return false;
+    for (;;) {
+      const bool joined = history.GetCurrentRecord().joined;
+      Undo();
+      if (!joined || !history.CanUndo()) return true;
+    }
+  }
+  bool RedoStep() {
+    if (!Redo()) return false;
+    while (history.NextIsJoined()) Redo();
+    return true;
+  }
 };
 
 TEST(UndoRedoData, EveryRecordCanBeUndoneAndRedone) {
@@ -216,15 +230,78 @@ TEST(EditHistory, EditSequencesUndoToTheOriginalAndRedoToTheFinalText) {
   }
 }
 
-TEST(EditHistory, TypingIntoANewEditorIsUndoneLetterByLetterToTheEmptyDocument) {
+// Every key still makes its records; the editor's Undo takes back a run of typing at once: a word
+// with the blanks and signs typed after it, a run of Backspace or of Delete. Anything else between
+// two keys (a caret move, another kind of change, an undo) ends the run.
+TEST(EditHistory, TypingIsUndoneByWordOrRunOfTyping) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    int line, col;
+    std::function<void(RecordingEditor&)> edit;
+    std::vector<std::u16string> afterEachUndo;  // the last one is the text before the edit
+  };
+  const std::vector<Case> cases = {
+      {"a word", u"", 0, 0, [](RecordingEditor& e) { e.Type("abc"); }, {u"\r\n"}},
+      {"words with what follows them", u"", 0, 0, [](RecordingEditor& e) { e.Type("x = cos(y);"); },
+       {u"x = cos(\r\n", u"x = \r\n", u"\r\n"}},
+      {"a line break ends nothing, the next word begins a step", u"", 0, 0,
+       [](RecordingEditor& e) {
+         e.Type("ab");
+         e.Key(kKeyEnter);
+         e.Type("cd");
+       },
+       {u"ab\r\n\r\n", u"\r\n"}},
+      {"a run of Backspace", u"abcd\r\n", 0, 4,
+       [](RecordingEditor& e) {
+         for (int i = 0; i < 3; ++i) e.Key(kKeyBackspace);
+       },
+       {u"abcd\r\n"}},
+      {"a run of Delete", u"abcd\r\n", 0, 0,
+       [](RecordingEditor& e) {
+         for (int i = 0; i < 3; ++i) e.Key(kKeyDelete);
+       },
+       {u"abcd\r\n"}},
+      {"Backspace after typing is a step of its own", u"", 0, 0,
+       [](RecordingEditor& e) {
+         e.Type("abc");
+         e.Key(kKeyBackspace);
+         e.Key(kKeyBackspace);
+         e.Type("x");
+       },
+       {u"a\r\n", u"abc\r\n", u"\r\n"}},
+      {"a caret move ends the run", u"", 0, 0,
+       [](RecordingEditor& e) {
+         e.Type("ab");
+         e.Key(kKeyLeft);
+         e.Type("x");
+       },
+       {u"ab\r\n", u"ab\r\n", u"\r\n"}},
+      {"typing over a selection is one step with the word it begins", u"x = 12\r\n", 0, 4,
+       [](RecordingEditor& e) {
+         e.text.SetSelection(0, 4, 0, 6);
+         e.Type("75");
+       },
+       {u"x = 12\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingEditor e(c.text, c.line, c.col);
+    c.edit(e);
+    const std::u16string final = e.text.GetText();
+    std::vector<std::u16string> texts;
+    while (e.UndoStep()) texts.push_back(e.text.GetText());
+    EXPECT_EQ(texts, c.afterEachUndo);
+    while (e.RedoStep()) {
+    }
+    EXPECT_EQ(e.text.GetText(), final);
+  }
+  // Typing after an undo begins a new run.
   RecordingEditor e(u"");
-  e.Type("abc");
-  ASSERT_EQ(e.history.Count(), 3);
-  EXPECT_EQ(e.history.GetCurrentRecord(), (EditRecord{2, u"c", EditRecord::kInsertion}));
-  EXPECT_TRUE(e.Undo());
-  EXPECT_EQ(e.text.GetText(), u"ab\r\n");
-  EXPECT_TRUE(e.Undo());
-  EXPECT_TRUE(e.Undo());  // the oldest record as well
+  e.Type("ab");
+  e.UndoStep();
+  e.Type("cd");
+  e.UndoStep();
   EXPECT_EQ(e.text.GetText(), u"\r\n");
   EXPECT_FALSE(e.history.CanUndo());
 }
@@ -249,7 +326,7 @@ TEST(EditHistory, RecordsFollowTheKeysThatMakeThem) {
          e.text.SetSelection(0, 1, 0, 3);
          e.Type("x");
        },
-       {{1, u"bc", EditRecord::kDeletion}, {1, u"x", EditRecord::kInsertion}}},
+       {{1, u"bc", EditRecord::kDeletion}, {1, u"x", EditRecord::kInsertion, true}}},
       {"navigation keys record the caret before them, moved or not", u"ab", 0, 0,
        [](RecordingEditor& e) {
          e.Key(kKeyRight);

@@ -4,9 +4,9 @@
 
 namespace orbenta {
 
-void UndoRedoData::Add(EditRecord record) {
+void UndoRedoData::Add(EditRecord record, bool joinPrevious) {
   history_.resize(static_cast<size_t>(current_));
-  record.joined = groupDepth_ > 0 && groupRecords_ > 0;
+  record.joined = (joinPrevious && current_ > 0) || (groupDepth_ > 0 && groupRecords_ > 0);
   if (groupDepth_ > 0) ++groupRecords_;
   history_.push_back(std::move(record));
   current_ = static_cast<int>(history_.size());

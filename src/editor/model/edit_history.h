@@ -2,7 +2,8 @@
 
 // The undo history of a script editor: one record per caret move or change of
 // the text, oldest first, and how far the records are in effect. Records made
-// inside a group (a replace all) are one step: undone and redone together.
+// inside a group (a replace all) are one step: undone and redone together; so
+// are the records of a run of typing that the editor joins.
 
 #include <string>
 #include <vector>
@@ -31,8 +32,9 @@ class UndoRedoData {
  public:
   // Drops every record that was undone (it can no longer be redone) and
   // appends the record, which is then in effect. Inside a group every record
-  // but the group's first is joined to the one before it.
-  void Add(EditRecord record);
+  // but the group's first is joined to the one before it; with `joinPrevious`
+  // the record is joined to the one before it in any case (when there is one).
+  void Add(EditRecord record, bool joinPrevious = false);
   // Records added from BeginGroup to the matching EndGroup make one step.
   // Groups nest; the outermost one counts.
   void BeginGroup();

@@ -50,12 +50,33 @@ void EditorInput::RecordChange(const TextChange& change) {
     return;
   }
   const int kind = change.kind == TextChange::kInsertion ? EditRecord::kInsertion : EditRecord::kDeletion;
-  history_->Add({change.offset, change.text, kind});
+  const EditRecord record{change.offset, change.text, kind};
+  if (!typingKey_) {
+    typing_ = TypingRun{};
+    history_->Add(record);
+  } else {
+    history_->Add(record, keyRecords_++ > 0 || ContinuesTyping(record));
+    typing_ = TypingRun{history_->Count(), kind, record.position, record.position + record.textLength(),
+                        record.text.empty() ? char16_t{0} : record.text.back()};
+  }
   if (recorded_) recorded_();
+}
+
+bool EditorInput::ContinuesTyping(const EditRecord& record) const {
+  // Nothing else recorded and nothing undone since the run's last record.
+  if (typing_.records != history_->Count() || history_->Current() != history_->Count()) return false;
+  if (record.kind != typing_.kind || record.text.empty()) return false;
+  if (record.kind == EditRecord::kInsertion) {
+    // A word begun after blanks or signs begins a step of its own.
+    return record.position == typing_.end && !(IsWordChar(record.text.front()) && !IsWordChar(typing_.last));
+  }
+  // Backspace goes on before the run, Delete at its place.
+  return record.position + record.textLength() == typing_.start || record.position == typing_.start;
 }
 
 void EditorInput::RecordCaretMove() {
   if (history_ == nullptr || replaying_) return;
+  typing_ = TypingRun{};
   history_->Add({text_.CaretOffset(), {}, EditRecord::kCaretMove});
   if (recorded_) recorded_();
 }
@@ -100,6 +121,7 @@ void EditorInput::KeyDown(int key) {
       break;
     case kKeyDelete:
       if (!open) {
+        const TypedKey typed(*this);
         text_.DeleteAtCaret();
         keep = true;
       }
@@ -238,16 +260,21 @@ void EditorInput::Char(char16_t ch) {
       if (open) {
         AcceptCompletion();
       } else {
+        const TypedKey typed(*this);
         InsertAtCaretAndStep(u"\r\n");
       }
       return;
-    case kCharBackspace:
-      text_.BackspaceAtCaret();
+    case kCharBackspace: {
+      {
+        const TypedKey typed(*this);
+        text_.BackspaceAtCaret();
+      }
       if (open) {
         CloseCompletion();
         ShowCompletionList();
       }
       return;
+    }
     case kCharEscape:
       if (open) CloseCompletion();
       return;
@@ -274,8 +301,11 @@ void EditorInput::Char(char16_t ch) {
       }
       break;
   }
-  if (!text_.GetSelection().IsEmpty()) text_.DeleteSelection();
-  InsertAtCaretAndStep(std::u16string_view(&ch, 1));
+  {
+    const TypedKey typed(*this);
+    if (!text_.GetSelection().IsEmpty()) text_.DeleteSelection();
+    InsertAtCaretAndStep(std::u16string_view(&ch, 1));
+  }
   if (open) {
     CloseCompletion();
     ShowCompletionList();

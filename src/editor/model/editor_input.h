@@ -109,6 +109,35 @@ class EditorInput {
   void ApplyEditRecord(const EditRecord& record, bool backwards);
 
  private:
+  // The run of typing the last typed record belongs to: a change made by a
+  // key that types (a character, Enter, Backspace, Delete) is undone with the
+  // changes typed before it as one step while it goes on where they ended, of
+  // the same kind and, for characters, within a word or the blanks and signs
+  // after one. A record of anything else ends the run.
+  struct TypingRun {
+    int records = -1;  // the history's record count after the run's last record
+    int kind = 0;
+    int start = 0;  // offsets of the run's last record
+    int end = 0;
+    char16_t last = 0;  // its last unit
+  };
+  // While a key that types is handled: its first record may continue the run,
+  // the others belong to the first (typing over a selection).
+  class TypedKey {
+   public:
+    explicit TypedKey(EditorInput& input) : input_(input) {
+      input_.typingKey_ = true;
+      input_.keyRecords_ = 0;
+    }
+    ~TypedKey() { input_.typingKey_ = false; }
+    TypedKey(const TypedKey&) = delete;
+    TypedKey& operator=(const TypedKey&) = delete;
+
+   private:
+    EditorInput& input_;
+  };
+  bool ContinuesTyping(const EditRecord& record) const;
+
   void RecordCaretMove();
   void RecordChange(const TextChange& change);
   void MoveCaret(int key);
@@ -121,6 +150,9 @@ class EditorInput {
   UndoRedoData* history_ = nullptr;
   std::function<void()> recorded_;
   bool replaying_ = false;
+  TypingRun typing_;
+  bool typingKey_ = false;
+  int keyRecords_ = 0;
   bool shiftDown_ = false;
   bool ctrlDown_ = false;
   CompletionList completion_;

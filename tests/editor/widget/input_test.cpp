@@ -172,18 +172,20 @@ TEST_F(EditorInputWidget, CtrlReleasedWhileAnotherWindowHadTheFocusDoesNotStick)
   EXPECT_EQ(edit->GetText(), u"ab\r\n");
 }
 
+// Every key's record is told; Undo and Redo step over a run of typing at once.
 TEST_F(EditorInputWidget, EveryRecordIsToldAndUndoRedoStepsThroughThem) {
   Open(u"\r\n");
   QSignalSpy told(edit.get(), &editor::ExtEdit::editRecorded);
-  QTest::keyClicks(edit.get(), "ab");
-  EXPECT_EQ(told.count(), 2);
+  QTest::keyClicks(edit.get(), "ab cd");
+  EXPECT_EQ(told.count(), 5);
   EXPECT_TRUE(edit->UndoEdit());
+  EXPECT_EQ(edit->GetText(), u"ab \r\n");
   EXPECT_TRUE(edit->UndoEdit());
   EXPECT_EQ(edit->GetText(), u"\r\n");
   EXPECT_FALSE(edit->UndoEdit());
   EXPECT_TRUE(edit->RedoEdit());
-  EXPECT_EQ(edit->GetText(), u"a\r\n");
-  EXPECT_EQ(told.count(), 5);
+  EXPECT_EQ(edit->GetText(), u"ab \r\n");
+  EXPECT_EQ(told.count(), 8);
 }
 
 // Cut, Paste and Delete of the context menu (and of the main window) are
