@@ -31,10 +31,20 @@ void SelectHit(editor::ExtEdit& edit, int position, int length) {
   edit.Refresh();
 }
 
-// Whether a hit of the request is taken: with "whole word" only between two blanks. Letter case
-// has been decided by the search itself.
+// Whether a hit of the request is taken: with "whole word" only a hit that no name character
+// touches. Letter case has been decided by the search itself.
 bool Accepted(const std::u16string& text, int position, int length, int wholeWord) {
   return wholeWord == 0 || IsWholeWordHit(text, position, length);
+}
+
+// The first hit at or after `start` that the request takes; -1 when there is none. Each rejected
+// place is passed by one unit, so an empty search text ends too.
+int FindAccepted(const std::u16string& text, const std::u16string& find, int start, int matchCase, int wholeWord) {
+  for (;;) {
+    const int hit = FindInText(text, find, start, matchCase != 0);
+    if (hit < 0 || Accepted(text, hit, Length(find), wholeWord)) return hit;
+    start = hit + 1;
+  }
 }
 
 // A command on the current script's editor, which then has the keyboard focus; nothing while no
@@ -154,15 +164,14 @@ void COrbentaDlg::OnFindData(const editor::FindRequest& request) {
   TraceEdit("MainDlg: OnFindData: preload");
   const std::u16string text = edit->GetText();
   const int length = Length(request.findText);
-  const int hit = FindInText(text, request.findText, findDialog_->searchStart, request.matchCase != 0);
+  const int hit =
+      FindAccepted(text, request.findText, findDialog_->searchStart, request.matchCase, request.wholeWord);
   TraceEdit("MainDlg: OnFindData: find");
   if (hit < 0) {
     // The start stays: later searches find nothing either until a hit lies behind it again.
     ShowSearchBox(ui::LangText(*this, kTextNotFoundText, GetID()), QString::fromLatin1(kSearchBoxCaption));
     return;
   }
-  // A rejected hit selects nothing and keeps the start: the next Find meets it again.
-  if (!Accepted(text, hit, length, request.wholeWord)) return;
   SelectHit(*edit, hit, length);
   findDialog_->searchStart = hit + length;
   TraceEdit("MainDlg: OnFindData: found");
@@ -175,9 +184,9 @@ void COrbentaDlg::OnRPFindData(const editor::ReplaceRequest& request) {
   const std::u16string text = edit->GetText();
   const int length = Length(request.findText);
   // The replace dialog's Find always starts at the beginning of the text.
-  const int hit = FindInText(text, request.findText, 0, request.matchCase != 0);
+  const int hit = FindAccepted(text, request.findText, 0, request.matchCase, request.wholeWord);
   TraceEdit("MainDlg: OnRPFindData: find");
-  if (hit >= 0 && Accepted(text, hit, length, request.wholeWord)) {
+  if (hit >= 0) {
     SelectHit(*edit, hit, length);
     replaceDialog_->searchStart = hit + length;
     TraceEdit("MainDlg: OnRPFindData: found");
@@ -197,17 +206,8 @@ void COrbentaDlg::OnRPReplaceData(const editor::ReplaceRequest& request) {
     // Every replacement of one command is one step of the history.
     const EditGroup group(edit->History());
     for (;;) {
-      const std::u16string text = edit->GetText();
-      const int hit = FindInText(text, request.findText, start, request.matchCase != 0);
-      if (hit < 0) {
-        ShowSearchBox(ui::LangText(*this, kNoFurtherMatchText, GetID()), QString::fromLatin1(kSearchBoxCaption));
-        break;
-      }
-      if (!Accepted(text, hit, length, request.wholeWord)) {
-        // An empty search text matches everywhere; each rejected place is passed by one unit.
-        start = hit + std::max(length, 1);
-        continue;
-      }
+      const int hit = FindAccepted(edit->GetText(), request.findText, start, request.matchCase, request.wholeWord);
+      if (hit < 0) break;
       SelectHit(*edit, hit, length);
       edit->ReplaceSelection(request.replaceText);
       ++count;
@@ -218,6 +218,11 @@ void COrbentaDlg::OnRPReplaceData(const editor::ReplaceRequest& request) {
     }
   }
   edit->Refresh();
+  // One box says what was done: nothing found, or how many places were replaced.
+  if (count == 0) {
+    ShowSearchBox(ui::LangText(*this, kNoFurtherMatchText, GetID()), QString::fromLatin1(kSearchBoxCaption));
+    return;
+  }
   QString message = ui::LangText(*this, kReplacedCountText, GetID());
   message.replace(QLatin1Char('%'), QString::number(count));
   ShowSearchBox(message, ui::LangText(*this, kReplacedCaptionText, GetID()));

@@ -1,5 +1,6 @@
 #include "app/text_search.h"
 
+#include <QChar>
 #include <QStringView>
 
 namespace orbenta::app {
@@ -11,11 +12,19 @@ int FindInText(std::u16string_view text, std::u16string_view find, int start, bo
   return static_cast<int>(haystack.indexOf(needle, start, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive));
 }
 
+bool IsNameUnit(char16_t unit) {
+  const QChar c(unit);
+  return c.isLetterOrNumber() || unit == u'_' || c.isSurrogate();
+}
+
 bool IsWholeWordHit(std::u16string_view text, int position, int length) {
-  const auto blankAt = [&text](long long index) {
-    return index >= 0 && static_cast<std::size_t>(index) < text.size() && text[static_cast<std::size_t>(index)] == u' ';
+  if (length <= 0 || position < 0 || static_cast<std::size_t>(position) + static_cast<std::size_t>(length) > text.size()) {
+    return false;
+  }
+  const auto nameAt = [&text](long long index) {
+    return index >= 0 && static_cast<std::size_t>(index) < text.size() && IsNameUnit(text[static_cast<std::size_t>(index)]);
   };
-  return blankAt(static_cast<long long>(position) - 1) && blankAt(static_cast<long long>(position) + length);
+  return !nameAt(static_cast<long long>(position) - 1) && !nameAt(static_cast<long long>(position) + length);
 }
 
 }  // namespace orbenta::app

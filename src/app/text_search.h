@@ -12,9 +12,13 @@ namespace orbenta::app {
 // lower case are the same letter.
 int FindInText(std::u16string_view text, std::u16string_view find, int start, bool matchCase);
 
-// A whole-word hit of `length` units at `position`: the units before and after it are both the
-// blank U+0020. The start and the end of the text count as no blank, and so do tabs and line
-// breaks.
+// Whether the unit can be part of a name of the script language: a letter or a digit of any
+// alphabet, "_", or half of a character beyond the first 65 536.
+bool IsNameUnit(char16_t unit);
+
+// A whole-word hit of `length` units at `position`: neither the unit before it nor the unit after
+// it can be part of a name (the start and the end of the text count as such units). An empty hit
+// is no word.
 bool IsWholeWordHit(std::u16string_view text, int position, int length);
 
 }  // namespace orbenta::app

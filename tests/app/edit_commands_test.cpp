@@ -44,7 +44,7 @@ TEST(TextSearch, FindsForwardFromTheStartWithOrWithoutCase) {
   }
 }
 
-TEST(TextSearch, AWholeWordHasABlankOnEachSide) {
+TEST(TextSearch, AWholeWordEndsAtAnyCharacterThatCannotBePartOfAName) {
   struct Case {
     std::u16string_view text;
     int position, length;
@@ -52,12 +52,21 @@ TEST(TextSearch, AWholeWordHasABlankOnEachSide) {
   };
   const Case cases[] = {
       {u"x ab y", 2, 2, true},          // inside a line between blanks
-      {u"ab y", 0, 2, false},           // at the start of the text
-      {u"x ab", 2, 2, false},           // at the very end
-      {u"x\r\nab y", 3, 2, false},      // at the start of a line
-      {u"x\tab y", 2, 2, false},        // a tab is no blank
-      {u"x ab\r\ny", 2, 2, false},      // before a line break
-      {u"x abc y", 2, 2, false},        // part of a longer word
+      {u"ab y", 0, 2, true},            // at the start of the text
+      {u"x ab", 2, 2, true},            // at the very end
+      {u"x\r\nab y", 3, 2, true},       // at the start of a line
+      {u"x\tab y", 2, 2, true},         // after a tab
+      {u"x ab\r\ny", 2, 2, true},       // before a line break
+      {u"cos(x)", 4, 1, true},          // between brackets
+      {u"print(\"x\");", 7, 1, true},   // between quotes
+      {u"y=x*2;", 2, 1, true},          // between operators
+      {u"v[x],", 2, 1, true},           // an index
+      {u"x abc y", 2, 2, false},        // the start of a longer word
+      {u"x cab y", 3, 2, false},        // the end of a longer word
+      {u"a_x", 2, 1, false},            // "_" is part of a name
+      {u"x2", 0, 1, false},             // so is a digit
+      {u"\u0434x", 1, 1, false},        // and a letter of another alphabet
+      {u"x y", 1, 0, false},            // an empty hit is no word
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsWholeWordHit(c.text, c.position, c.length), c.whole) << std::string(c.text.begin(), c.text.end());
@@ -123,21 +132,24 @@ TEST_F(EditCommandsTest, FindSelectsEachHitInTurnAndThenReportsNoHitForEver) {
   EXPECT_EQ(dialogs_->Boxes().front().request.icon, platform::MessageIcon::Information);
 }
 
-TEST_F(EditCommandsTest, WholeWordTakesOnlyHitsBetweenBlanksAndARejectedHitIsMetAgain) {
-  editor::ExtEdit& edit = NewScript(u"ab x ab y\r\nab");
+TEST_F(EditCommandsTest, WholeWordFindsTheWordWhereverNoNameGoesOnAndPassesTheOtherHits) {
+  editor::ExtEdit& edit = NewScript(u"x = cos(x) + xy + \"x\";\r\nx");
   window_->FindDialog().searchStart = 0;
-  // The hit at the start of the text is rejected: nothing selected, the start stays on it.
-  window_->OnFindData(Find(u"ab", 1));
-  EXPECT_EQ(Selection(edit), std::make_pair(-1, -1));
-  EXPECT_EQ(window_->FindDialog().searchStart, 0);
-  window_->FindDialog().searchStart = 1;
-  window_->OnFindData(Find(u"ab", 1));
-  EXPECT_EQ(Selection(edit), std::make_pair(5, 7));
-  // At a line start and at the end of the text: rejected.
-  window_->OnFindData(Find(u"ab", 1));
-  EXPECT_EQ(window_->FindDialog().searchStart, 7);
-  EXPECT_EQ(Selection(edit), std::make_pair(5, 7));
+  // At the text's start, in brackets, in quotes, at a line start; "xy" is passed.
+  for (const int at : {0, 8, 19, 24}) {
+    window_->OnFindData(Find(u"x", 1));
+    EXPECT_EQ(Selection(edit), std::make_pair(at, at + 1));
+    EXPECT_EQ(window_->FindDialog().searchStart, at + 1);
+  }
   EXPECT_TRUE(dialogs_->Boxes().empty());
+  window_->OnFindData(Find(u"x", 1));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: The text was not found."}));
+  // The replace dialog's Find passes a rejected first hit too.
+  window_->OnRPFindData(Replace(u"cos", u"", 0, 1));
+  EXPECT_EQ(Selection(edit), std::make_pair(4, 7));
+  NewScript(u"xy x");
+  window_->OnRPFindData(Replace(u"x", u"", 0, 1));
+  EXPECT_EQ(Selection(*window_->OpenFiles().CurrentEditor()), std::make_pair(3, 4));
 }
 
 TEST_F(EditCommandsTest, MatchCaseOffFindsEitherCase) {
@@ -154,7 +166,8 @@ TEST_F(EditCommandsTest, ReplaceAllGoesOnBehindEachReplacementAndIsOneUndoStep) 
   window_->ReplaceDialog().searchStart = 0;
   window_->OnRPReplaceData(Replace(u"a", u"aa", 1));
   EXPECT_EQ(Text(edit), u"aa aa");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: No further match was found.", "Replace: Replaced 2 times."}));
+  // One box says what was done.
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace: Replaced 2 times."}));
   EXPECT_EQ(window_->ReplaceDialog().searchStart, 5);
   EXPECT_TRUE(UndoEnabled());
 
@@ -182,12 +195,24 @@ TEST_F(EditCommandsTest, ReplaceTakesTheFirstAcceptableHitAfterTheKeptStart) {
   window_->Action(kCmdUndo)->trigger();
   EXPECT_EQ(Text(edit), u"ab x ab ab y");
 
-  // Nothing acceptable after the kept start: the no-hit box, then the count 0.
+  // Nothing acceptable after the kept start: the no-hit box alone.
   window_->ReplaceDialog().searchStart = 11;
   window_->OnRPReplaceData(Replace(u"ab", u"cd", 0));
-  EXPECT_EQ(BoxTexts().at(1), "Orbenta: No further match was found.");
-  EXPECT_EQ(BoxTexts().at(2), "Replace: Replaced 0 times.");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace: Replaced 1 times.", "Orbenta: No further match was found."}));
   EXPECT_EQ(Text(edit), u"ab x ab ab y");
+}
+
+TEST_F(EditCommandsTest, ReplaceAllOfAWholeWordReplacesItWhereverNoNameGoesOn) {
+  editor::ExtEdit& edit = NewScript(u"x = cos(x) + xy + \"x\";\r\nx");
+  window_->ReplaceDialog().searchStart = 0;
+  window_->OnRPReplaceData(Replace(u"x", u"t", 1, 1));
+  EXPECT_EQ(Text(edit), u"t = cos(t) + xy + \"t\";\r\nt");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Replace: Replaced 4 times."}));
+  // Nothing left to replace: one box says so.
+  window_->ReplaceDialog().searchStart = 0;
+  window_->OnRPReplaceData(Replace(u"x", u"t", 1, 1));
+  EXPECT_EQ(BoxTexts().size(), 2u);
+  EXPECT_EQ(BoxTexts().back(), "Orbenta: No further match was found.");
 }
 
 TEST_F(EditCommandsTest, ReplaceAllWithAnEmptySearchTextIsRefused) {
@@ -198,7 +223,7 @@ TEST_F(EditCommandsTest, ReplaceAllWithAnEmptySearchTextIsRefused) {
   // A single Replace of nothing with whole word passes each rejected place and ends.
   window_->OnRPReplaceData(Replace(u"", u"x", 0, 1));
   EXPECT_EQ(Text(edit), u"abc");
-  EXPECT_EQ(BoxTexts().back(), "Replace: Replaced 0 times.");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Orbenta: No further match was found."}));
 }
 
 TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
