@@ -50,6 +50,8 @@ int ProgramYear() {
 
 QString ProgramVersion() { return QStringLiteral(ORBENTA_VERSION_TEXT); }
 
+QString ProgramCaption() { return QStringLiteral(ORBENTA_CAPTION_TEXT); }
+
 QString YearLine(int year, const QString& yearText, const QString& unknownYearText) {
   if (year < kFirstKnownYear) return unknownYearText;
   QString line = yearText;

@@ -39,6 +39,8 @@ inline constexpr const char* kUpdateServerValue = "UpdateServer";
 
 // The running program's version, "major.minor.patch.build".
 QString ProgramVersion();
+// The main window's title as the program starts: "Orbenta major.minor" of the same version.
+QString ProgramCaption();
 
 // The year line: the year text with its "$" replaced by the year from 2018 on; before 2018 (a
 // clock that is wrong) the text for an unknown year.

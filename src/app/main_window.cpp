@@ -62,7 +62,7 @@ void Trace(const char* text) { GlobalTraceLog().Write(text); }
 
 COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent), app_(app) {
   Trace("MainDlg: Construct");
-  setWindowTitle(QString::fromLatin1(kMainWindowCaption));
+  setWindowTitle(ProgramCaption());
   setWindowIcon(QIcon(QStringLiteral(":/res/orbenta.png")));
   resize(980, 680);
   BuildMenu();

@@ -53,9 +53,6 @@ enum MainWindowControl : int { kScriptsPageButton = 1000, kGraphPageButton = 100
 
 enum MainPage : int { kScriptsPage = 0, kGraphPage = 1 };
 
-// The window's title as the program starts.
-inline constexpr const char* kMainWindowCaption = "Orbenta 1.4";
-
 // Texts of the "window" "main" section of the file commands.
 inline constexpr unsigned kOpenTitleText = 6;
 inline constexpr unsigned kSaveFailedText = 7;     // "%1" the path, "%2" the reason

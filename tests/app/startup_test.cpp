@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/about_dialog.h"
 #include "app/graph_page.h"
 #include "app/dialog_pages.h"
 #include "app/main_window.h"
@@ -151,6 +152,20 @@ TEST_F(StartUpTest, TheWindowOpensWithItsTwoPagesAndTheScriptOfTheCommandLine) {
   app.ExitInstance();
   EXPECT_EQ(app.mainGraph, nullptr);
   EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+// The title names the version that the About box shows and compares with the update server's.
+TEST_F(StartUpTest, TheTitleAndTheAboutBoxGiveOneVersion) {
+  COrbentaApp app(App());
+  ASSERT_TRUE(app.StartUp());
+  COrbentaDlg& window = app.CreateMainWindow(QString());
+  const QString title = window.windowTitle();
+  ASSERT_TRUE(title.startsWith(QStringLiteral("Orbenta "))) << title.toStdString();
+  const QString majorMinor = title.mid(8);
+  EXPECT_EQ(majorMinor.count(QLatin1Char('.')), 1) << title.toStdString();
+  EXPECT_TRUE(ProgramVersion().startsWith(majorMinor + QLatin1Char('.')))
+      << title.toStdString() << " against " << ProgramVersion().toStdString();
+  app.ExitInstance();
 }
 
 TEST_F(StartUpTest, ACommandLineThatNamesNoFileOpensNothing) {
