@@ -74,6 +74,8 @@ COrbentaDlg::COrbentaDlg(AppContext& app, QWidget* parent) : QMainWindow(parent)
   UpdateCommandStates();
   Trace("Init MainDlg: Enable Start & Disable Save");
   caption_ = windowTitle();
+  // The title names the shown script.
+  connect(&OpenFiles(), &CListOpenFilesDlg::currentChanged, this, &COrbentaDlg::UpdateWindowTitle);
 
   runStatus_ = new QLabel(this);
   statusBar()->addWidget(runStatus_, 1);

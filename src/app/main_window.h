@@ -136,6 +136,11 @@ class COrbentaDlg : public QMainWindow, public LangWindow, public ScriptDocument
   // Opens a script file in a new tab (the command line, a recent file, the Open command) and adds
   // it to the recent files; false when no file exists there or it cannot be read (which is told).
   bool OpenScriptFile(const QString& path);
+  // The tab of the open script whose file is the file at `path` (the same canonical path); -1 when
+  // none is.
+  int OpenTabOfFile(const QString& path) const;
+  // The title: the shown script's name before the caption; the caption alone while none is open.
+  void UpdateWindowTitle();
   void OnMenuNew();
   void OnMenuOpen();
   void OnMenuSave();

@@ -66,6 +66,23 @@ void COrbentaDlg::FocusCurrentEditor() {
   if (editor::ExtEdit* edit = OpenFiles().CurrentEditor()) edit->Refresh();
 }
 
+int COrbentaDlg::OpenTabOfFile(const QString& path) const {
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  if (canonical.isEmpty()) return -1;
+  const CListOpenFilesDlg& files = OpenFiles();
+  for (int index = 0; index < files.GetTabCount(); ++index) {
+    const QString& open = files.File(index).path;
+    if (!open.isEmpty() && QFileInfo(open).canonicalFilePath() == canonical) return index;
+  }
+  return -1;
+}
+
+void COrbentaDlg::UpdateWindowTitle() {
+  const CListOpenFilesDlg& files = OpenFiles();
+  const int index = files.CurrentIndex();
+  setWindowTitle(index < 0 ? caption_ : files.FileName(index) + QStringLiteral(" - ") + caption_);
+}
+
 void COrbentaDlg::OnMenuNew() {
   CListOpenFilesDlg& files = OpenFiles();
   // The name counts the tabs open before it; the script gets a file only through Save as.
@@ -94,6 +111,14 @@ bool COrbentaDlg::OpenScriptFile(const QString& given) {
   // The tab and the recent files keep the full path: a relative one from the command line would
   // name another file once the working folder changes.
   const QString path = QFileInfo(given).absoluteFilePath();
+  // A file that is open already is shown, not opened a second time.
+  if (const int open = OpenTabOfFile(path); open >= 0) {
+    OpenFiles().ShowTab(open);
+    recentFiles_.Add(path, *recentMenu_);
+    ShowScriptsPage();
+    FocusCurrentEditor();
+    return true;
+  }
   QString reason;
   const std::optional<std::string> bytes = ReadFileBytes(path, &reason);
   if (!bytes) {
@@ -107,7 +132,6 @@ bool COrbentaDlg::OpenScriptFile(const QString& given) {
   TraceFiles("MainDlg: OnMenuOpen: load file");
   recentFiles_.Add(path, *recentMenu_);
   TraceFiles("MainDlg: OnMenuOpen: add recent");
-  setWindowTitle(name + QStringLiteral(" - ") + caption_);
   ShowScriptsPage();
   FocusCurrentEditor();
   TraceFiles("MainDlg: OnMenuOpen: set focus");
@@ -159,7 +183,7 @@ bool COrbentaDlg::SaveScriptAs(int index) {
     return false;
   }
   files.MarkSaved(index, path);
-  setWindowTitle(FileNameOf(path) + QStringLiteral(" - ") + caption_);
+  UpdateWindowTitle();
   FocusCurrentEditor();
   return true;
 }

@@ -158,8 +158,10 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const StartScripts& scripts) {
   // the current one is shown (after a restart, the one that was shown before).
   int current = -1;
   for (int i = 0; i < scripts.files.size(); ++i) {
-    const int tabs = mainDialog->OpenFiles().GetTabCount();
-    if (mainDialog->OpenScriptFile(scripts.files[i]) && i == scripts.current) current = tabs;
+    // A file named twice keeps its first tab.
+    if (mainDialog->OpenScriptFile(scripts.files[i]) && i == scripts.current) {
+      current = mainDialog->OpenFiles().CurrentIndex();
+    }
   }
   if (current >= 0) {
     mainDialog->OpenFiles().ShowTab(current);

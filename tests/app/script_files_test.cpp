@@ -122,7 +122,7 @@ TEST_F(FileCommandsTest, NewScriptsAreNamedByTheTabsOpenBeforeThem) {
   window_->Action(kCmdClose)->trigger();
   window_->Action(kCmdNew)->trigger();
   EXPECT_EQ(Files().FileName(1), QStringLiteral("file1.orbscr"));
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("file1.orbscr - Orbenta 1.4"));
   EXPECT_TRUE(window_->Action(kCmdSave)->isEnabled());
 }
 
@@ -242,7 +242,7 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheTextAndSaysWhy) {
   EXPECT_TRUE(window_->IsModified(0));
   EXPECT_TRUE(Files().File(0).path.isEmpty());
   EXPECT_EQ(Files().FileName(0), QStringLiteral("file0.orbscr"));
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("file0.orbscr - Orbenta 1.4"));
 }
 
 // Ctrl+S of a small script on a full disk: the file keeps its old bytes, the editor its text and
@@ -299,16 +299,55 @@ TEST_F(FileCommandsTest, SavingAFileThatWasDeletedAsksWhereToSave) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST_F(FileCommandsTest, TheSameFileOpenedTwiceIsTwoTabsOfOneFile) {
+TEST_F(FileCommandsTest, AFileThatIsOpenAlreadyIsShownNotOpenedAgain) {
   const std::filesystem::path file = folder_.path() / "twice.orbscr";
+  const std::filesystem::path other = folder_.path() / "other.orbscr";
   WriteFileBytes(file, "x;");
+  WriteFileBytes(other, "y;");
+  std::filesystem::create_directory(folder_.path() / "sub");
+  std::filesystem::create_symlink(file, folder_.path() / "link.orbscr");
   OpenThroughDialog(file);
-  OpenThroughDialog(file);
-  ASSERT_EQ(window_->DocumentCount(), 2);
-  Type(0, QStringLiteral("first "));
-  window_->Action(kCmdSave)->trigger();
-  EXPECT_EQ(FileBytes(file), "first x;");
-  EXPECT_EQ(TextOf(1), u"x;");
+  Type(0, QStringLiteral("changed "));
+  OpenThroughDialog(other);
+  ASSERT_EQ(Files().CurrentIndex(), 1);
+  // The same file by its path, by another spelling of it and through a link: its tab is shown,
+  // with the changes it has.
+  for (const std::filesystem::path& again :
+       {file, folder_.path() / "sub" / ".." / "twice.orbscr", folder_.path() / "link.orbscr"}) {
+    SCOPED_TRACE(again.string());
+    Files().ShowTab(1);
+    OpenThroughDialog(again);
+    ASSERT_EQ(window_->DocumentCount(), 2);
+    EXPECT_EQ(Files().CurrentIndex(), 0);
+    EXPECT_EQ(TextOf(0), u"changed x;");
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("twice.orbscr - Orbenta 1.4"));
+  }
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(FileCommandsTest, TheTitleNamesTheShownScript) {
+  const std::filesystem::path first = folder_.path() / "first.orbscr";
+  const std::filesystem::path second = folder_.path() / "second.orbscr";
+  WriteFileBytes(first, "1;");
+  WriteFileBytes(second, "2;");
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
+  OpenThroughDialog(first);
+  OpenThroughDialog(second);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("second.orbscr - Orbenta 1.4"));
+  Files().ShowTab(0);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("first.orbscr - Orbenta 1.4"));
+  window_->Action(kCmdNew)->trigger();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("file2.orbscr - Orbenta 1.4"));
+  // Saved under a name of its own, the new script's title follows.
+  dialogs_->QueueFile(PathText(folder_.path() / "third.orbscr"));
+  window_->Action(kCmdSaveAs)->trigger();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("third.orbscr - Orbenta 1.4"));
+  // Closing a script shows the one before it; with none left the caption stands alone.
+  window_->Action(kCmdClose)->trigger();
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("second.orbscr - Orbenta 1.4"));
+  window_->Action(kCmdCloseAll)->trigger();
+  ASSERT_EQ(window_->DocumentCount(), 0);
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orbenta 1.4"));
 }
 
 TEST_F(FileCommandsTest, ClosingAScriptWithChangesAsks) {
