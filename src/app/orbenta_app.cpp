@@ -178,14 +178,21 @@ COrbentaDlg& COrbentaApp::CreateMainWindow(const StartScripts& scripts) {
 bool COrbentaApp::CloseMainWindow() {
   // A window closed once stays closed; the routine does not run twice.
   if (shutdown.ThreadsStopped()) return true;
-  if (!shutdown.Run(*mainDialog, mainDialog, *mainDialog, mainDialog->GetID())) return false;
+  // The questions about unsaved scripts show each script they ask about; the one shown before them
+  // is the current one.
+  const int current = mainDialog->OpenFiles().CurrentIndex();
+  if (!shutdown.Run(*mainDialog, mainDialog, *mainDialog, mainDialog->GetID())) {
+    // The window stays, showing the script it showed.
+    if (current >= 0 && current < mainDialog->OpenFiles().GetTabCount()) mainDialog->OpenFiles().ShowTab(current);
+    return false;
+  }
   // The scripts that have a file (saved ones, or saved at the question just asked) open again
   // after a restart, the current one current.
   restartScripts = StartScripts{};
   const CListOpenFilesDlg& files = mainDialog->OpenFiles();
   for (int index = 0; index < files.GetTabCount(); ++index) {
     if (files.File(index).path.isEmpty()) continue;
-    if (index == files.CurrentIndex()) restartScripts.current = static_cast<int>(restartScripts.files.size());
+    if (index == current) restartScripts.current = static_cast<int>(restartScripts.files.size());
     restartScripts.files.append(files.File(index).path);
   }
   PopAllocStrategy(AllocRegistry(), platform::CurrentThreadId());

@@ -135,6 +135,34 @@ TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownR
   EXPECT_EQ(dialogs_->StartedPrograms().size(), 1u);
 }
 
+// A save question asked on the way to the restart shows the script it saves; the script shown
+// before is the current one after the restart.
+TEST_F(OtherCommandsTest, TheLanguageRestartKeepsTheScriptThatWasCurrent) {
+  test::TempDir folder("orbenta-restart-current");
+  const std::filesystem::path shown = folder.path() / "shown.orbscr";
+  test::WriteFileBytes(shown, "x = 1;\r\n");
+  window_->Action(kCmdNew)->trigger();  // a new script with changes: Save as asks where
+  window_->OpenFiles().SetEditorText(u"y = 2;\r\n", 0);
+  ASSERT_TRUE(window_->OpenScriptFile(test::PathText(shown)));
+  ASSERT_EQ(window_->OpenFiles().CurrentIndex(), 1);
+  dialogs_->QueueModal([](QDialog& dialog) {
+    auto& languages = static_cast<CLanguageDlg&>(dialog);
+    languages.noNewLanguage = 0;
+    languages.accept();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  dialogs_->QueueFile(test::PathText(folder.path() / "saved.orbscr"));
+  window_->Action(kCmdLanguages)->trigger();
+  ASSERT_TRUE(app_.restartRequested);
+  ASSERT_EQ(dialogs_->FileRequests().size(), 1u);
+  EXPECT_EQ(app_.restartScripts.files,
+            (QStringList{test::PathText(folder.path() / "saved.orbscr"), test::PathText(shown)}));
+  EXPECT_EQ(app_.restartScripts.current, 1);
+  app_.ExitInstance();
+  ASSERT_EQ(dialogs_->StartedArguments().size(), 1u);
+}
+
 // While the GUI thread waits (for a run's or a calculation's end) it serves events: a command or a
 // close that came in then would run inside the wait; they are refused, and work again afterwards.
 TEST_F(OtherCommandsTest, InsideAWaitCommandsAndClosingAreRefused) {
