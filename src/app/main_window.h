@@ -83,6 +83,9 @@ inline constexpr unsigned kRunNotStartedText = 47;
 // No program shows the help: the box's text ("%1" the help file) and caption.
 inline constexpr unsigned kHelpNotShownText = 48;
 inline constexpr unsigned kHelpNotShownCaptionText = 49;
+// No program shows the news: the box's text ("%1" the news file) and caption.
+inline constexpr unsigned kNewsNotShownText = 62;
+inline constexpr unsigned kNewsNotShownCaptionText = 63;
 // The language's plural forms, and the first of the phrases of an error count and a warning count
 // (count_words.h).
 inline constexpr unsigned kPluralRuleText = 50;

@@ -288,22 +288,24 @@ void COrbentaApp::OnMenuSettings() {
   mainDialog->FocusCurrentEditor();
 }
 
+void COrbentaApp::ShowDocument(const std::filesystem::path& document, unsigned notShownText,
+                               unsigned notShownCaptionText) {
+  const QString file = ui::Utf8ToQString(document.string());
+  if (ui::OpenWithShell(file)) return;
+  // No browser or document launcher: the user is told where the document is.
+  platform::MessageBoxRequest box;
+  box.text = ui::LangText(*mainDialog, notShownText, mainDialog->GetID()).replace(QStringLiteral("%1"), file).toStdString();
+  box.caption = ui::LangText(*mainDialog, notShownCaptionText, mainDialog->GetID()).toStdString();
+  box.icon = platform::MessageIcon::Information;
+  ui::Dialogs().MessageBox(mainDialog, box);
+}
+
 void COrbentaApp::OnMenuHelp() {
   const std::optional<std::filesystem::path> help =
       context.language ? LocalDocument(context.programFolder, std::filesystem::path(context.language->helpfile))
                        : std::nullopt;
   if (help) {
-    const QString file = ui::Utf8ToQString(help->string());
-    if (!ui::OpenWithShell(file)) {
-      // No browser or document launcher: the user is told where the help is.
-      platform::MessageBoxRequest box;
-      box.text = ui::LangText(*mainDialog, kHelpNotShownText, mainDialog->GetID())
-                     .replace(QStringLiteral("%1"), file)
-                     .toStdString();
-      box.caption = ui::LangText(*mainDialog, kHelpNotShownCaptionText, mainDialog->GetID()).toStdString();
-      box.icon = platform::MessageIcon::Information;
-      ui::Dialogs().MessageBox(mainDialog, box);
-    }
+    ShowDocument(*help, kHelpNotShownText, kHelpNotShownCaptionText);
   } else {
     platform::MessageBoxRequest box;
     box.text = "File of help not found: discovery can not help! \n\rФайл справки не найден: открытие справки невозможно!";
@@ -319,7 +321,7 @@ void COrbentaApp::OnMenuNews() {
   const QString name = ui::LangText(*mainDialog, kNewsFileText, mainDialog->GetID());
   if (const std::optional<std::filesystem::path> news =
           LocalDocument(context.programFolder, std::filesystem::path(name.toStdString()))) {
-    ui::OpenWithShell(ui::Utf8ToQString(news->string()));
+    ShowDocument(*news, kNewsNotShownText, kNewsNotShownCaptionText);
   }
 }
 

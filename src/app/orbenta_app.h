@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/script_run_controller.h"
@@ -89,7 +90,7 @@ class COrbentaApp : public QObject {
   void OnMenuLanguages();
   // The help document of the language; a box when there is none.
   void OnMenuHelp();
-  // The news document that main-window text 15 names.
+  // The news document that main-window text 15 names; nothing when there is none.
   void OnMenuNews();
   // The options dialog; nothing while a script runs (the library must not change under it).
   void OnMenuSettings();
@@ -111,6 +112,9 @@ class COrbentaApp : public QObject {
 
  private:
   bool CloseMainWindow();
+  // Hands a document to the desktop; without a program to show it, a box says where it is (texts
+  // of the main window, "%1" the document).
+  void ShowDocument(const std::filesystem::path& document, unsigned notShownText, unsigned notShownCaptionText);
   // Starts the program again when the Languages command asked for it.
   void StartRestart();
 

@@ -71,16 +71,24 @@ TEST_F(OtherCommandsTest, HelpAndNewsOpenTheDocumentsOfTheLanguage) {
   EXPECT_EQ(dialogs_->Boxes()[0].request.icon, platform::MessageIcon::Warning);
 }
 
-TEST_F(OtherCommandsTest, HelpWithoutAProgramToShowItSaysWhereTheHelpIs) {
+TEST_F(OtherCommandsTest, HelpAndNewsWithoutAProgramToShowThemSayWhereTheyAre) {
   dialogs_->SetUrlsOpen(false);
   window_->Action(kCmdHelp)->trigger();
-  ASSERT_EQ(dialogs_->OpenedUrls().size(), 1u);
-  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  window_->Action(kCmdNews)->trigger();
+  ASSERT_EQ(dialogs_->OpenedUrls().size(), 2u);
+  ASSERT_EQ(dialogs_->Boxes().size(), 2u);
   const std::string help = dialogs_->OpenedUrls()[0].toLocalFile().toStdString();
+  const std::string news = dialogs_->OpenedUrls()[1].toLocalFile().toStdString();
   EXPECT_EQ(dialogs_->Boxes()[0].request.text,
             "No program to show the help was found. The help is the file " + help + ": open it in a web browser.");
   EXPECT_EQ(dialogs_->Boxes()[0].request.caption, "Help");
-  EXPECT_EQ(dialogs_->Boxes()[0].owner, window_);
+  EXPECT_EQ(dialogs_->Boxes()[1].request.text,
+            "No program to show what's new was found. What's new is the file " + news + ": open it in a web browser.");
+  EXPECT_EQ(dialogs_->Boxes()[1].request.caption, "What's new");
+  for (const auto& box : dialogs_->Boxes()) {
+    EXPECT_EQ(box.owner, window_);
+    EXPECT_EQ(box.request.icon, platform::MessageIcon::Information);
+  }
 }
 
 TEST(LocalDocuments, OnlyDocumentsBelowTheProgramFolder) {
