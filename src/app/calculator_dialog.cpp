@@ -41,12 +41,14 @@ enum CalculatorText : unsigned {
   kSecondLabelText = 23,
   kOperationLabelText = 24,
   kResultLabelText = 25,
+  kMillisecondsText = 26,  // "%1" the milliseconds
 };
 
 }  // namespace
 
-QString CalculatorTimeText(long long milliseconds) {
-  return QString::number(milliseconds) + ui::ToQString(u" мс");
+QString CalculatorTimeText(const QString& timeText, long long milliseconds) {
+  QString text = timeText;
+  return text.replace(QStringLiteral("%1"), QString::number(milliseconds));
 }
 
 CFuncLibTesterDlg::CFuncLibTesterDlg(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
@@ -136,6 +138,7 @@ CFuncLibTesterDlg::CFuncLibTesterDlg(AppContext& app, QWidget* parent) : QDialog
   SetControlText(controls_, kCalcSecondLabel, kSecondLabelText, kLanguageText, GetID());
   SetControlText(controls_, kCalcOperationLabel, kOperationLabelText, kLanguageText, GetID());
   SetControlText(controls_, kCalcResultLabel, kResultLabelText, kLanguageText, GetID());
+  time_->setText(CalculatorTimeText(Text(kMillisecondsText), 0));
   for (int item = 0; item < kCalculatorOperationCount; ++item) {
     operation_->addItem(Text(kFirstOperationText + static_cast<unsigned>(item)));
   }
@@ -182,7 +185,8 @@ void CFuncLibTesterDlg::OnFinished(const CalculatorResult& result) {
   }
   // The time covers the operation, its text and showing it.
   const auto elapsed = std::chrono::steady_clock::now() - result.started;
-  time_->setText(CalculatorTimeText(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  time_->setText(CalculatorTimeText(Text(kMillisecondsText),
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
   integerDigits_->setText(QString::number(integerDigits));
   fractionDigits_->setText(QString::number(fractionDigits));
   UpdateButtons();

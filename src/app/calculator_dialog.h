@@ -44,8 +44,9 @@ enum CalculatorControl : int {
   kCalcResultLabel = 1023,
 };
 
-// The calculator's elapsed time as it shows it: the milliseconds and " мс".
-QString CalculatorTimeText(long long milliseconds);
+// The calculator's elapsed time as it shows it: the language's time text ("%1 ms") with "%1"
+// replaced by the milliseconds.
+QString CalculatorTimeText(const QString& timeText, long long milliseconds);
 
 class CFuncLibTesterDlg : public QDialog, public LangWindow {
   Q_OBJECT

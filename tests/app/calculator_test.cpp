@@ -66,6 +66,7 @@ TEST_F(CalculatorTest, OpensWithTheElevenOperationsAndTheLanguagesTexts) {
   EXPECT_TRUE(dialog.CalculateButton().isEnabled());
   EXPECT_FALSE(dialog.StopButton().isEnabled());
   EXPECT_EQ(dialog.IntegerDigits().text(), QStringLiteral("0"));
+  EXPECT_EQ(dialog.TimeText().text(), QString::fromUtf16(u"0 мс"));
 }
 
 TEST_F(CalculatorTest, EachOperationRunsOnTheNumbersWithThePrecisionOfTheMomentOfTheClick) {
@@ -110,9 +111,9 @@ TEST_F(CalculatorTest, EachOperationRunsOnTheNumbersWithThePrecisionOfTheMomentO
     EXPECT_EQ(dialog.Result().toPlainText(), QString::fromLatin1(c.result)) << c.operation << " " << c.a;
     EXPECT_EQ(dialog.IntegerDigits().text(), QString::number(c.integerDigits)) << c.operation << " " << c.a;
     EXPECT_EQ(dialog.FractionDigits().text(), QString::number(c.fractionDigits)) << c.operation << " " << c.a;
-    // Whole milliseconds and " мс".
+    // Whole milliseconds and the English " ms".
     const QString time = dialog.TimeText().text();
-    EXPECT_TRUE(time.endsWith(QString::fromUtf16(u" мс"))) << time.toStdString();
+    EXPECT_TRUE(time.endsWith(QStringLiteral(" ms"))) << time.toStdString();
     bool number = false;
     time.chopped(3).toLongLong(&number);
     EXPECT_TRUE(number) << time.toStdString();
