@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -182,23 +183,43 @@ ScreenshotState ScriptState(const QString& name, const QString& text, std::funct
           }};
 }
 
-// A square root to 2 000 digits, stopped when the picture has been taken: the call stack shows
-// the root's progress, Stop is open.
+// Square roots to 20 000 digits one after another until Stop, stopped when the picture has been
+// taken: the run is under way, the call stack shows the roots, Stop is open.
 ScreenshotState RunInProgressState(AppContext& app) {
   auto saved = std::make_shared<int32_t>(app.options.RadExact);
   return ScriptState(
       QStringLiteral("run-in-progress"),
-      QStringLiteral("// The square root of 2 to 2 000 digits: Stop (F6) ends it.\nx = rad(toextnumber(2), 2);\n"
-                     "print(\"done\");\n"),
+      QStringLiteral("// Square roots of 2, 3, 4, ... to 20 000 digits, until Stop (F6).\nn = 1;\nwhile (1) {\n"
+                     "  n++;\n  root = rad(toextnumber(n), 2);\n  if (n % 100 == 0) {\n"
+                     "    print(\"square roots up to\", n, \"done\");\n  }\n}\n"),
       [&app, saved](COrbentaDlg& window) {
         *saved = app.options.RadExact;
-        app.options.RadExact = 2000;
+        app.options.RadExact = 20000;
         window.ScriptsPage().ShowView(kStackView);
         window.Action(kCmdRun)->trigger();
         // The stack monitor copies the operation stacks every 2.5 s; the page shows them each second.
         Pause(3200);
       },
       [&app, saved] { app.options.RadExact = *saved; });
+}
+
+// The example that prints a thousand digits, run to its end: each long line of the report is
+// wrapped on the screen and stays one line.
+ScreenshotState ThousandDigitsState() {
+  return {QStringLiteral("run-thousand-digits"),
+          [](COrbentaDlg& window) {
+            COrbentaApp* app = COrbentaApp::Instance();
+            CListOpenFilesDlg& files = window.OpenFiles();
+            if (app == nullptr || files.GetTabCount() == 0) return;
+            const QFileInfo first(files.File(0).path);
+            if (!window.OpenScriptFile(first.dir().filePath(QStringLiteral("thousand_digits.orbscr")))) return;
+            window.ScriptsPage().ShowView(kReportView);
+            WaitForRunEnd(*app, [&window] { window.Action(kCmdRun)->trigger(); });
+          },
+          [](COrbentaDlg& window) {
+            window.Action(kCmdClose)->trigger();
+            window.ScriptsPage().ShowView(kReportView);
+          }};
 }
 
 // A natural logarithm to three million digits: the call stack names the library's operations while
@@ -294,6 +315,58 @@ ScreenshotState RunWithErrorsState(AppContext& app) {
         if (orbenta != nullptr) WaitForRunEnd(*orbenta, [&window] { window.Action(kCmdRun)->trigger(); });
       },
       [&app, saved] { app.options.NoShowWarningMessage = *saved; });
+}
+
+// The same run with the box of its errors: the picture is taken while the box is up, the report
+// behind it already filled, and the box is then answered.
+ScreenshotState RunErrorsBoxState() {
+  const QString name = QStringLiteral("run-script-error-box");
+  auto boxWatch = std::make_shared<QPointer<QTimer>>();
+  return {name,
+          [name, boxWatch](COrbentaDlg& window) {
+            COrbentaApp* orbenta = COrbentaApp::Instance();
+            if (orbenta == nullptr) return;
+            window.ShowScriptsPage();
+            window.Action(kCmdNew)->trigger();
+            window.OpenFiles().SetEditorText(
+                u"// Two mistakes: a text times a number, and a test of two values at once.\r\n"
+                u"for (i = 1; i <= 3; i++) {\r\n  print(i, \"squared is\", i ^ 2);\r\n}\r\n"
+                u"t = \"three\" * 3;\r\nr = ismatrix(t, 2);\r\nprint(\"done\");\r\n",
+                window.OpenFiles().CurrentIndex());
+            // The box runs its own event loop; a timer in it takes the picture and closes it.
+            auto* watch = new QTimer(&window);
+            *boxWatch = watch;
+            auto seen = std::make_shared<int>(0);
+            QObject::connect(watch, &QTimer::timeout, watch, [name, watch, seen] {
+              QMessageBox* box = nullptr;
+              for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate != nullptr && candidate->isVisible()) {
+                  box = candidate;
+                }
+              }
+              // The box is painted and the report served for a few ticks first.
+              if (box == nullptr || ++*seen < 4) return;
+              watch->stop();
+              const QString path = QDir(qEnvironmentVariable("ORBENTA_SCREENSHOTS"))
+                                       .filePath(qEnvironmentVariable("ORBENTA_SCREENSHOT_PREFIX") + name +
+                                                 QStringLiteral(".png"));
+              if (ScreenshotTour::GrabVisibleWindows().save(path)) {
+                std::printf("screenshots: %s\n", qPrintable(path));
+              } else {
+                std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
+              }
+              std::fflush(stdout);
+              box->accept();
+            });
+            watch->start(100);
+            WaitForRunEnd(*orbenta, [&window] { window.Action(kCmdRun)->trigger(); });
+          },
+          [boxWatch](COrbentaDlg& window) {
+            if (!boxWatch->isNull()) (*boxWatch)->deleteLater();
+            window.OpenFiles().SetEditorText(std::u16string_view(), window.OpenFiles().CurrentIndex());
+            window.Action(kCmdClose)->trigger();
+          },
+          false};
 }
 
 ScreenshotState ScriptsView(const QString& name, int view, bool run) {
@@ -551,6 +624,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       PausedLogarithmState(QStringLiteral("run-paused-call-stack"), kStackView),
       PausedLogarithmState(QStringLiteral("run-paused-threads"), kThreadsView),
       RunWithErrorsState(app),
+      RunErrorsBoxState(),
+      ThousandDigitsState(),
       NineScriptsState(),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
