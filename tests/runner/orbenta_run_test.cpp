@@ -323,7 +323,8 @@ TEST_F(OrbentaRun, WorkBeyondAnyMemoryIsRefusedAtOnce) {
     const Outcome outcome = RunProgram({Script("big.orbscr", "print(" + c.call + ");\nprint(\"after\");\n")});
     const std::string line = "Error in line 1 of the script: " + c.refusal + ".\n";
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.out, c.builtin ? "after \n" + line : line);
+    // The refusal's line is written where it happened, before the line printed after it.
+    EXPECT_EQ(outcome.out, c.builtin ? line + "after \n" : line);
     EXPECT_EQ(outcome.err, c.builtin ? "Calculation error: Calculation error: " + c.refusal + "\n" : "");
   }
 }

@@ -143,8 +143,8 @@ TEST_F(ScriptNumbers, TheRemainderHasTheDividendsSignForEveryKind) {
 TEST_F(ScriptNumbers, TheProgramDoesWhatHelpSays) {
   ExpectOutcome(Run("print(factorial(2147483647));\nprint(\"after\");\n"),
                 {"", 1,
-                 "after \nError in line 1 of the script: The factorial would have about 1.9e10 digits, more than "
-                 "the memory can hold.\n",
+                 "Error in line 1 of the script: The factorial would have about 1.9e10 digits, more than "
+                 "the memory can hold.\nafter \n",
                  "Calculation error: Calculation error: The factorial would have about 1.9e10 digits, more than the "
                  "memory can hold\n"});
   ExpectOutcome(Run("print(gettype(arcsinh(toextnumber(1))), gettype(arccosh(toextnumber(2))), "
