@@ -189,13 +189,13 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   };
   bool changes = false;
   for (size_t step = 0; step < compiled.order.size(); ++step) {
-    const uint16_t position = compiled.order[step];
+    const uint32_t position = compiled.order[step];
     const EquationElement& op = *(*elements)[position];
     if (op.codes.empty()) return;
     const int32_t code = op.codes.front();
     if (!MachineCode(code)) return;
     CompiledList::MachineStep planned;
-    planned.position = position;
+    planned.position = static_cast<uint16_t>(position);
     planned.code = code;
     planned.row = &OperatorRowOf(code);
     int left = operandAt(prev[position]);
@@ -304,7 +304,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
     const size_t size = elements != nullptr ? elements->size() : 0;
     // The compiled list is filled through its index: `add` may move it.
     std::vector<CompiledOperand> operands(size);
-    std::vector<std::pair<int, uint16_t>> order;
+    std::vector<std::pair<int, uint32_t>> order;
     std::vector<FactName> names;
     std::vector<std::unique_ptr<IndexFacts>> indexFacts;
     bool literals = false;
@@ -350,7 +350,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
           operand.kind = OperandForm::kOperator;
           const int priority =
               !element->codes.empty() && IsUnary(element->codes.front()) ? kUnaryPriority : element->GetPriority();
-          order.emplace_back(-priority, static_cast<uint16_t>(p));
+          order.emplace_back(-priority, static_cast<uint32_t>(p));
           if (element->GetOperatorCode() == kOperatorAssign) assignment = true;
           break;
         }
