@@ -16,6 +16,7 @@
 #include "script/expr/literal_values.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
@@ -225,6 +226,32 @@ TEST_F(ScriptExecutor, AnEvaluationErrorIsReportedOnItsLineAndTheRunGoesOn) {
   ASSERT_EQ(Report().size(), 1u);
   EXPECT_EQ(Report()[0].substr(0, 31), "Error in line 2 of the script: ");
   EXPECT_EQ(script_.main.body[1]->expression->error, 0) << "the next run of the statement reports again";
+}
+
+// A value without a number, left by a refused operation, as the right
+// operand of an arithmetic or comparison operator: the statement is
+// reported and the run goes on, on both roads.
+TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
+  const char* const statements[] = {
+      "b = 1 + 4 / \"x\";", "b = 1 * (4 - \"x\");", "b = 1 >= 4 / \"x\";", "b = 1 == 4 / \"x\";",
+      "b = 1 < 4 / \"x\";",  "ar[0] = 1; ar[0] = ar[0] >= 4 / \"x\";", "b = 2; b = b - 4 / \"x\";",
+  };
+  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
+  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
+    SetEvaluationRoad(road);
+    for (const char* statement : statements) {
+      SCOPED_TRACE(std::string(statement) + (road == EvaluationRoad::kItems ? " (items)" : ""));
+      ApplicationErrorReporter().ClearErrorRecords();
+      EXPECT_TRUE(Run(std::string(statement) + "\nafter = 1;"));
+      EXPECT_EQ(Global("after"), "1");
+      std::vector<std::string> errors;
+      ApplicationErrorReporter().VisitErrorRecords(
+          [&](const ErrorRecord& record) { errors.push_back(record.text.value_or("")); });
+      ASSERT_FALSE(errors.empty());
+      EXPECT_NE(errors.back().find("does not apply"), std::string::npos) << errors.back();
+    }
+  }
+  SetEvaluationRoad(previousRoad);
 }
 
 // Statements of tens of thousands of operands, beyond what 16-bit positions
