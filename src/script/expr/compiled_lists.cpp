@@ -1,6 +1,7 @@
 #include "script/expr/compiled_lists.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -165,10 +166,10 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   const size_t size = elements != nullptr ? elements->size() : 0;
   if (size == 0 || size > kMostMachinePositions || compiled.formulaDefinition) return;
   // The reduction's steps as they go when every operator applies.
-  std::vector<bool> computed(size, false);
-  std::vector<bool> consumed(size, false);
-  std::vector<int> prev(size);
-  std::vector<int> next(size);
+  std::array<bool, kMostMachinePositions> computed{};
+  std::array<bool, kMostMachinePositions> consumed{};
+  std::array<int, kMostMachinePositions> prev{};
+  std::array<int, kMostMachinePositions> next{};
   for (size_t i = 0; i < size; ++i) {
     if (compiled.operands[i].kind == OperandForm::kMissing) return;
     prev[i] = static_cast<int>(i) - 1;
@@ -189,13 +190,13 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   };
   bool changes = false;
   for (size_t step = 0; step < compiled.order.size(); ++step) {
-    const uint16_t position = compiled.order[step];
+    const uint32_t position = compiled.order[step];
     const EquationElement& op = *(*elements)[position];
     if (op.codes.empty()) return;
     const int32_t code = op.codes.front();
     if (!MachineCode(code)) return;
     CompiledList::MachineStep planned;
-    planned.position = position;
+    planned.position = static_cast<uint16_t>(position);
     planned.code = code;
     planned.row = &OperatorRowOf(code);
     int left = operandAt(prev[position]);
@@ -281,18 +282,36 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   std::vector<uint32_t> pending;
   // A list is met twice where a block's value is its first item's list: it
   // is compiled once, and its facts reach the list of the block holding it.
+  // The lists of a short expression (most statements) are searched; a
+  // long one's places are kept in a map.
   std::unordered_map<const EquationElementList*, uint32_t> known;
-  const auto add = [&](const EquationElementList& list, uint32_t parent, Nesting nesting, int32_t firstSubListSize) {
-    const auto [place, added] = known.try_emplace(&list, static_cast<uint32_t>(lists_.size()));
-    if (!added) {
-      if (parent != kNoList) found[place->second] = {parent, nesting, firstSubListSize};
-      return place->second;
+  const auto placeOf = [&](const EquationElementList* list) {
+    if (lists_.size() <= kSearchedLists) {
+      for (size_t i = 0; i < lists_.size(); ++i) {
+        if (lists_[i].list == list) return static_cast<uint32_t>(i);
+      }
+      return kNoList;
     }
+    const auto place = known.find(list);
+    return place != known.end() ? place->second : kNoList;
+  };
+  const auto add = [&](const EquationElementList& list, uint32_t parent, Nesting nesting, int32_t firstSubListSize) {
+    const uint32_t place = placeOf(&list);
+    if (place != kNoList) {
+      if (parent != kNoList) found[place] = {parent, nesting, firstSubListSize};
+      return place;
+    }
+    const auto index = static_cast<uint32_t>(lists_.size());
     lists_.emplace_back();
     lists_.back().list = &list;
+    if (lists_.size() == kSearchedLists + 1) {
+      for (size_t i = 0; i < lists_.size(); ++i) known.try_emplace(lists_[i].list, static_cast<uint32_t>(i));
+    } else if (lists_.size() > kSearchedLists) {
+      known.try_emplace(&list, index);
+    }
     found.push_back({parent, nesting, firstSubListSize});
-    pending.push_back(place->second);
-    return place->second;
+    pending.push_back(index);
+    return index;
   };
   const uint32_t rootIndex = add(root, kNoList, Nesting::kNone, 0);
 
@@ -304,7 +323,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
     const size_t size = elements != nullptr ? elements->size() : 0;
     // The compiled list is filled through its index: `add` may move it.
     std::vector<CompiledOperand> operands(size);
-    std::vector<std::pair<int, uint16_t>> order;
+    std::vector<std::pair<int, uint32_t>> order;
     std::vector<FactName> names;
     std::vector<std::unique_ptr<IndexFacts>> indexFacts;
     bool literals = false;
@@ -350,7 +369,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
           operand.kind = OperandForm::kOperator;
           const int priority =
               !element->codes.empty() && IsUnary(element->codes.front()) ? kUnaryPriority : element->GetPriority();
-          order.emplace_back(-priority, static_cast<uint16_t>(p));
+          order.emplace_back(-priority, static_cast<uint32_t>(p));
           if (element->GetOperatorCode() == kOperatorAssign) assignment = true;
           break;
         }
@@ -438,12 +457,12 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   // What the lists' operands refer to, by their compiled forms.
   for (CompiledList& compiled : lists_) {
     for (CompiledOperand& operand : compiled.operands) {
-      if (operand.sub != nullptr) operand.subList = &lists_[known.at(operand.sub)];
+      if (operand.sub != nullptr) operand.subList = &lists_[placeOf(operand.sub)];
       if (operand.argumentsPlace != kNoList) operand.arguments = &lists_[operand.argumentsPlace];
     }
     for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) {
       for (const EquationElementList* list : facts->indexLists) {
-        facts->lists.push_back(list != nullptr ? &lists_[known.at(list)] : nullptr);
+        facts->lists.push_back(list != nullptr ? &lists_[placeOf(list)] : nullptr);
       }
     }
   }

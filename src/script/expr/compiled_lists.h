@@ -127,7 +127,7 @@ struct CompiledList {
   // its calls and blocks, each once.
   std::vector<FactName> names;
   std::vector<CompiledOperand> operands;  // one per position
-  std::vector<uint16_t> order;            // operator positions in the order they apply
+  std::vector<uint32_t> order;            // operator positions in the order they apply
   std::vector<std::unique_ptr<IndexFacts>> indexFacts;  // of the indexed names at the positions
 
   // The machine program (machine_program.h): the steps of the reduction

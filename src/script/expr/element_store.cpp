@@ -43,8 +43,15 @@ enum : uint8_t { kNoNumber = 0, kIntNumber = 1, kInt64Number = 2, kDoubleNumber 
 uint64_t ZigZag(int64_t value) { return (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63); }
 int64_t UnZigZag(uint64_t value) { return static_cast<int64_t>(value >> 1) ^ -static_cast<int64_t>(value & 1); }
 
+// The most room the packing buffer of a thread keeps between statements.
+constexpr size_t kKeptPackingRoom = 4096;
+
 class Packer {
  public:
+  // Writes into `bytes`, emptied first: a thread's statements share one
+  // buffer, which keeps its room.
+  explicit Packer(std::vector<uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
+
   bool List(const EquationElementList& list) {
     if (list.copyMark != 0) return false;
     const uint64_t count = list.Size();
@@ -121,7 +128,7 @@ class Packer {
     return true;
   }
 
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t>& bytes_;
 };
 
 class Unpacker {
@@ -238,7 +245,8 @@ std::unique_ptr<EquationElementList> ElementStore::BuildOnce() const {
 bool ElementStore::Pack() {
   const EquationElementList* built = Built();
   if (built == nullptr) return Packed();
-  Packer packer;
+  thread_local std::vector<uint8_t> buffer;
+  Packer packer(buffer);
   if (!packer.List(*built)) return false;
   const std::vector<uint8_t>& bytes = packer.Bytes();
   delete tree_.exchange(nullptr, std::memory_order_acq_rel);
@@ -252,6 +260,8 @@ bool ElementStore::Pack() {
     std::memcpy(bytes_, &block, sizeof block);
     bytes_[kInPlace] = kHoldsOnHeap;
   }
+  // A long statement's room is not kept for the short ones after it.
+  if (buffer.capacity() > kKeptPackingRoom) std::vector<uint8_t>().swap(buffer);
   return true;
 }
 

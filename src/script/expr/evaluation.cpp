@@ -137,7 +137,7 @@ class Reduction {
   // Applies or defers every operator, in the compiled order. `computable`
   // false defers them all.
   void Run(bool computable) {
-    for (const uint16_t position : compiled_.order) Step(position, computable);
+    for (const uint32_t position : compiled_.order) Step(position, computable);
   }
 
   bool AllApplied() const { return allApplied_; }

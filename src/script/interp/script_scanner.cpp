@@ -298,8 +298,12 @@ void ScriptScanner::Append(std::unique_ptr<ParsedItem> item) {
 int32_t ScriptScanner::RecognisedKeyword() const {
   // A keyword counts only as a whole word: "formula = 2;" is no `for`.
   if (position_ < Line().size() && IsWordCharacter(Line()[position_])) return kKeywordNone;
+  // Asked after every character: the keywords are words of 2 to 8 small
+  // letters, so most buffers are told apart by their length and last one.
+  const std::size_t size = buffer_.size();
+  if (size < 2 || size > 8 || buffer_.back() < 'a' || buffer_.back() > 'z') return kKeywordNone;
   for (int32_t keyword = kKeywordBreak; keyword <= kKeywordInclude; ++keyword) {
-    if (buffer_ == KeywordText(keyword)) return keyword;
+    if (std::string_view(buffer_) == KeywordText(keyword)) return keyword;
   }
   return kKeywordNone;
 }

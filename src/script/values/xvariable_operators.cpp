@@ -85,8 +85,9 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
   auto answer = std::make_unique<XVariable>();
   bool applied = false;
   if (right.kind == kValueNumber) {
-    if (kind == kValueNumber && number) {
-      if (!right.number) throw std::bad_alloc();
+    if (kind == kValueNumber && number && right.number) {
+      // A value without a number (what a refused operation left) is
+      // reported below as the left one is.
       XNumber* computed = NumberArithmetic(code, *number, *right.number);
       answer->number = std::make_unique<XNumber>();
       CopyNumber(*answer->number, *computed);
@@ -179,11 +180,10 @@ bool XVariable::Compare(int32_t code, XVariable& right) {
     EnsureNumber();
   }
   if (!right.number) {
-    if (code == kOperatorGreater) {
-      noNumber = 1;
-      return false;
-    }
-    throw std::bad_alloc();
+    // A value without a number (what a refused operation left) compares
+    // to nothing.
+    noNumber = 1;
+    return false;
   }
   return NumberTruth(code, *number, *right.number);
 }

@@ -131,8 +131,9 @@ class EvaluationRoads : public InterpreterTest {
     return seen;
   }
 
-  // The script on both roads, with the trace log off and on.
-  void ExpectSameRuns(const std::string& script) {
+  // The script on both roads, with the trace log off and on; the reference
+  // run.
+  Seen ExpectSameRuns(const std::string& script) {
     const Seen reference = RunSeen(script, EvaluationRoad::kItems, false);
     const Seen compiled = RunSeen(script, EvaluationRoad::kCompiled, false);
     EXPECT_EQ(compiled.lines, reference.lines) << script;
@@ -152,6 +153,7 @@ class EvaluationRoads : public InterpreterTest {
         }
       }
     }
+    return reference;
   }
 
  private:
@@ -412,11 +414,14 @@ TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
 }
 
 // A random program of the language's statements over a few variables:
-// integers near the edges of int and __int64, doubles, texts, arrays,
-// loops, branches and a recursive function. With `scopes`, also functions
-// that read and set globals, set a local only in one branch, ask isset and
-// show variables, change their parameters between calls, and texts assigned
-// to new and existing variables.
+// integers near the edges of int and __int64, doubles and -0, texts,
+// extreme numbers, formulas, arrays and matrices; every operator, compound
+// assignments and steps before and after their variable; loops, branches,
+// calls nested in calls and in built-ins, recursion within a function and
+// through another. With `scopes`, also functions that read and
+// set globals, set a local only in one branch, ask isset and show variables,
+// change their parameters between calls, and texts assigned to new and
+// existing variables.
 class RandomProgram {
  public:
   explicit RandomProgram(uint32_t seed, bool scopes = false) : rng_(seed), scopes_(scopes) {}
@@ -424,8 +429,17 @@ class RandomProgram {
   std::string Make() {
     std::string text =
         "function f(number p, number q) { if (p < 1) { return q; } r0 = p * q - 1; return f(p - 1, r0 % 1000) + p; }\n"
+        // fe recurses through itself and through fo, which recurses on its
+        // own: fo hands back a text at its end and quotients on its way, fe
+        // powers.
+        "function fo(number p, number q) { if (p < 1) { return \"o\" + q; } if (p == 2) { return fo(p - 1, q) / 3; }"
+        " return fo(p - 1, -q) + 1; }\n"
+        "function fe(number p, number q) { if (p < 1) { return q ^ 2; } if (p == 2) { return fo(p, q) + fe(p - 1, q); }"
+        " return fe(p - 1, q + 1) * 2 - p; }\n"
         "v0 = 3; v1 = -2147483647; v2 = 2147483646; v3 = 2.5; v4 = 9007199254740993 * 1; v5 = \"7\";\n"
-        "for (i = 0; i < 4; i++) { ar[i] = i * 3; }\n";
+        "v6 = 1 / 3; v7 = toextnumber(\"12345678901234567890\"); v8 = yz * 2 + 1; v9 = -0.0; fz = 0 - 2147483648;\n"
+        "for (i = 0; i < 4; i++) { ar[i] = i * 3; }\n"
+        "mt = creatematrix(2, 2); mt[0][0] = 2; mt[1][1] = v3; mt[0][1] = v6;\n";
     if (scopes_) {
       // w0 is a local of g until a statement makes it a global; g's store
       // into v0 reaches the global.
@@ -441,7 +455,8 @@ class RandomProgram {
     }
     const int statements = 6 + Pick(8);
     for (int i = 0; i < statements; ++i) text += Statement(0);
-    text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n";
+    text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n"
+            "print(v6, v7, v8, v9, mt[0][0], mt[0][1], mt[1][1], gettype(v6), gettype(v7), gettype(v8), fz);\n";
     if (scopes_) {
       text += "print(isset(w0), isset(t1), isset(t0), w0, t1);\n"
               "for (k9 = 0; k9 < 4; k9++) { print(m(k9, k9), m(k9, v0), m(k9 - 1, v3)); }\n";
@@ -453,14 +468,34 @@ class RandomProgram {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   std::string Variable() {
-    const int pick = Pick(scopes_ ? 8 : 6);
-    if (pick == 6) return "w0";
-    if (pick == 7) return "t1";
+    const int pick = Pick(scopes_ ? 12 : 10);
+    if (pick == 10) return "w0";
+    if (pick == 11) return "t1";
     return "v" + std::to_string(pick);
   }
 
+  // An exponent that keeps powers small: the variables grow in loops. The
+  // roots take bases without a sign: the first run in a process of a root
+  // of a negative number ends early (the other runs go on).
+  std::string Power(const std::string& base) {
+    const char* const exponents[] = {"2", "3", "0", "(-1)", "v9", "0.5", "(1 / 2)"};
+    const int pick = Pick(7);
+    return "(" + (pick < 5 ? base : "abs(" + base + ")") + " ^ " + exponents[pick] + ")";
+  }
+
+  std::string Call(int depth) {
+    switch (Pick(5)) {
+      case 0: return "fe(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
+      case 1: return "fo(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
+      // calls nested in calls and in built-ins
+      case 2: return "f(" + std::to_string(Pick(3)) + ", f(" + std::to_string(Pick(3)) + ", " + Operand(depth + 1) + "))";
+      case 3: return "abs(fe(" + std::to_string(Pick(3)) + ", f(1, " + Operand(depth + 1) + ")))";
+      default: return "f(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
+    }
+  }
+
   std::string Operand(int depth) {
-    switch (Pick(depth > 2 ? 4 : (scopes_ ? 10 : 8))) {
+    switch (Pick(depth > 2 ? 4 : (scopes_ ? 15 : 13))) {
       case 0: return std::to_string(Pick(2) == 0 ? Pick(10) : Pick(100000));
       case 1: {
         const char* const edges[] = {"2147483647", "2147483648", "46341", "65536", "1073741824", "0.5", "3037000499"};
@@ -470,39 +505,64 @@ class RandomProgram {
       case 3: return Variable();
       case 4: return "ar[" + std::to_string(Pick(5)) + "]";
       case 5: return "(" + Expression(depth + 1) + ")";
-      case 6: return "-" + Operand(depth + 1);
-      case 8: return "g(" + Operand(depth + 1) + ")";
-      case 9: return "h(" + std::to_string(Pick(4)) + ")";
-      default: return "f(" + std::to_string(Pick(4)) + ", " + Operand(depth + 1) + ")";
+      case 6: {
+        const std::string operand = Operand(depth + 1);
+        return operand.front() == '-' ? "-(" + operand + ")" : "-" + operand;
+      }
+      case 8: return "!" + Operand(depth + 1);
+      case 9: return "(" + std::string(Pick(2) == 0 ? "++" : "--") + Variable() + ")";
+      case 10: return Power(Operand(depth + 1));
+      case 11: return "mt[" + std::to_string(Pick(2)) + "][" + std::to_string(Pick(3)) + "]";
+      case 13: return "g(" + Operand(depth + 1) + ")";
+      case 14: return "h(" + std::to_string(Pick(4)) + ")";
+      default: return Call(depth);
     }
   }
 
+  static constexpr const char* kOperators[] = {"+", "-", "*", "/", "%", "<", "==", "!=", "&&", "||", ">="};
+
   std::string Expression(int depth) {
-    const char* const operators[] = {" + ", " - ", " * ", " / ", " % ", " < ", " == ", " != ", " && ", " || ", " >= "};
     std::string text = Operand(depth);
     const int count = Pick(3);
-    for (int i = 0; i < count; ++i) text += operators[Pick(11)] + Operand(depth);
+    for (int i = 0; i < count; ++i) {
+      const std::string_view op = kOperators[Pick(11)];
+      std::string operand = Operand(depth);
+      // "a - -b" is read as "a --b": its sign goes in brackets.
+      if ((op == "-" || op == "+") && operand.front() == '-') operand = "(" + operand + ")";
+      text.append(" ").append(op).append(" ") += operand;
+    }
     return text;
   }
 
   std::string Statement(int depth) {
-    switch (Pick(depth > 1 ? 5 : (scopes_ ? 10 : 8))) {
+    switch (Pick(depth > 1 ? 5 : (scopes_ ? 13 : 11))) {
       case 0:
       case 1: return Variable() + " = " + Expression(0) + ";\n";
       case 2: return "ar[" + std::to_string(Pick(6)) + "] = " + Expression(0) + ";\n";
       case 3: {
-        const char* const compounds[] = {" += ", " -= ", " *= "};
-        return Variable() + compounds[Pick(3)] + Operand(1) + ";\n";
+        const char* const compounds[] = {" += ", " -= ", " *= ", " /= "};
+        return Variable() + compounds[Pick(4)] + Operand(1) + ";\n";
       }
-      case 4: return Variable() + (Pick(2) == 0 ? "++;\n" : "--;\n");
+      case 4: {
+        const char* const steps[] = {"++;\n", "--;\n"};
+        const std::string variable = Variable();
+        return Pick(2) == 0 ? variable + steps[Pick(2)] : (Pick(2) == 0 ? "++" : "--") + variable + ";\n";
+      }
       case 5:
         return "for (k" + std::to_string(depth) + " = 0; k" + std::to_string(depth) + " < " +
                std::to_string(1 + Pick(4)) + "; k" + std::to_string(depth) + "++) {\n" + Statement(depth + 1) +
                Statement(depth + 1) + "}\n";
       case 6:
         return "if (" + Expression(0) + ") {\n" + Statement(depth + 1) + "} else {\n" + Statement(depth + 1) + "}\n";
-      case 8: return "t1 = \"a\" + " + Variable() + "; t2 = t1; t1 = t1 + \"b\";\n";
-      case 9: return "showvar(" + Variable() + "); print(isset(w0), isset(" + Variable() + "));\n";
+      // a value built up by every operator, a formula's or a text's once one joins it
+      case 7: return "fz = fz " + std::string(kOperators[Pick(11)]) + " " + Variable() + "; print(gettype(fz));\n";
+      case 8: {
+        const char* const exponents[] = {"2", "3", "0", "(-1)", "v9"};
+        return Variable() + " ^= " + exponents[Pick(5)] + ";\n";
+      }
+      case 9: return "mt[" + std::to_string(Pick(2)) + "][" + std::to_string(Pick(2)) + "] = " + Expression(0) + ";\n";
+      case 11: return "t1 = \"a\" + " + Variable() + "; t2 = t1; t1 = t1 + \"b\";\n";
+      case 12: return "showvar(" + Variable() + "); print(isset(w0), isset(" + Variable() + "));\n";
       default: return "print(" + Expression(0) + ", " + Variable() + ");\n";
     }
   }
@@ -515,7 +575,7 @@ TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     const std::string program = RandomProgram(seed).Make();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectSameRuns(program);
+    EXPECT_EQ(ExpectSameRuns(program).lines.front(), "ran") << program;
   }
 }
 
@@ -523,7 +583,7 @@ TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     const std::string program = RandomProgram(seed, true).Make();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ExpectSameRuns(program);
+    EXPECT_EQ(ExpectSameRuns(program).lines.front(), "ran") << program;
   }
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
+#include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/literal_values.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
@@ -224,6 +226,65 @@ TEST_F(ScriptExecutor, AnEvaluationErrorIsReportedOnItsLineAndTheRunGoesOn) {
   ASSERT_EQ(Report().size(), 1u);
   EXPECT_EQ(Report()[0].substr(0, 31), "Error in line 2 of the script: ");
   EXPECT_EQ(script_.main.body[1]->expression->error, 0) << "the next run of the statement reports again";
+}
+
+// A value without a number, left by a refused operation, as the right
+// operand of an arithmetic or comparison operator: the statement is
+// reported and the run goes on, on both roads.
+TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
+  const char* const statements[] = {
+      "b = 1 + 4 / \"x\";", "b = 1 * (4 - \"x\");", "b = 1 >= 4 / \"x\";", "b = 1 == 4 / \"x\";",
+      "b = 1 < 4 / \"x\";",  "ar[0] = 1; ar[0] = ar[0] >= 4 / \"x\";", "b = 2; b = b - 4 / \"x\";",
+  };
+  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
+  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
+    SetEvaluationRoad(road);
+    for (const char* statement : statements) {
+      SCOPED_TRACE(std::string(statement) + (road == EvaluationRoad::kItems ? " (items)" : ""));
+      ApplicationErrorReporter().ClearErrorRecords();
+      EXPECT_TRUE(Run(std::string(statement) + "\nafter = 1;"));
+      EXPECT_EQ(Global("after"), "1");
+      std::vector<std::string> errors;
+      ApplicationErrorReporter().VisitErrorRecords(
+          [&](const ErrorRecord& record) { errors.push_back(record.text.value_or("")); });
+      ASSERT_FALSE(errors.empty());
+      EXPECT_NE(errors.back().find("does not apply"), std::string::npos) << errors.back();
+    }
+  }
+  SetEvaluationRoad(previousRoad);
+}
+
+// Statements of tens of thousands of operands, beyond what 16-bit positions
+// hold, computed in machine numbers and in extreme numbers, on both roads.
+TEST_F(ScriptExecutor, AStatementOfTensOfThousandsOfOperandsRuns) {
+  struct Case {
+    int terms;
+    const char* term;
+    const char* joiner;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {32768, "1", "+", "32768"},
+      {32769, "1", "+", "32769"},
+      {40000, "1", "+", "40000"},
+      {70000, "2*1", "-", "-139996"},  // 2*1-2*1-...: the products apply first
+      {40000, "x1", "+", "120000"},
+      {33000, "toextnumber(1)", "+", "33000"},
+  };
+  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
+  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
+    SetEvaluationRoad(road);
+    for (const Case& c : cases) {
+      std::string script = "x1 = 3; x = ";
+      for (int i = 0; i < c.terms; ++i) script.append(i > 0 ? c.joiner : "").append(c.term);
+      script += ";";
+      SCOPED_TRACE(std::to_string(c.terms) + " of " + c.term + (road == EvaluationRoad::kItems ? " (items)" : ""));
+      EXPECT_TRUE(Run(script));
+      EXPECT_EQ(Global("x"), c.expected);
+      EXPECT_TRUE(Report().empty()) << Report().front();
+    }
+  }
+  SetEvaluationRoad(previousRoad);
 }
 
 // The trace log's lines of a run, without their times; the log is on from
