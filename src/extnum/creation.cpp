@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "extnum/adopted_numbers.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
 
@@ -93,6 +94,26 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
   copy->mantissa = from.mantissa;
   if (from.mantissaExt) copy->mantissaExt = Copy(from.mantissaExt.get());
   return copy;
+}
+
+std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
+  ExtNumber& from = Require(number.get());
+  // The counts are checked as Copy checks them, before anything changes.
+  const uint64_t integerCount = IntegerDigits(from).size();
+  const uint64_t fractionCount = FractionDigits(from).size();
+  auto taken = NewNumber(from.sign, from.DigitCapacity);
+  from.left.resize(integerCount);
+  from.right.resize(fractionCount);
+  SetIntegerDigits(*taken, std::move(from.left));
+  SetFractionDigits(*taken, std::move(from.right));
+  if (from.ownsFraction == 1 && from.fraction) {
+    taken->fraction = std::move(from.fraction);
+    taken->ownsFraction = 1;
+  }
+  taken->mantissaType = from.mantissaType;
+  taken->mantissa = from.mantissa;
+  if (from.mantissaExt) taken->mantissaExt = AdoptNumber(std::move(from.mantissaExt));
+  return taken;
 }
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromInt(int32_t value, int32_t baseCode) const {

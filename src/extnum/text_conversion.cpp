@@ -95,9 +95,9 @@ int64_t ReadExponent(std::string_view text) {
 }
 
 DigitArray DigitsOf(std::string_view characters) {
-  DigitArray digits;
-  digits.reserve(characters.size());
-  for (char c : characters) digits.push_back(c - '0');
+  DigitArray digits(characters.size());
+  ExtDigit* at = digits.data();
+  for (char c : characters) *at++ = ExtDigit(c - '0');
   return digits;
 }
 

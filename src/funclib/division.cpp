@@ -122,9 +122,15 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
                by = TakeDigits(divisor.left, divisor.leftL), baseCode, mode, working](KernelSteps& done) {
     const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
     const kernel::Natural d = NaturalOfDigits(by, baseCode);
+    KernelQuotientDigits out;
+    if (mode == kDivideIntegerQuotient) {
+      // Nothing reads the remainder: neither found nor written out.
+      out.integer = DigitsOfNatural(kernel::Quotient(NaturalOfDigits(integer, baseCode), d), baseCode);
+      done.Done(1);
+      return out;
+    }
     kernel::QuotientRemainder whole = kernel::DivideWithRemainder(NaturalOfDigits(integer, baseCode), d);
     done.Done(1);
-    KernelQuotientDigits out;
     out.integer = DigitsOfNatural(whole.quotient, baseCode);
     if (mode != kDivideQuotient) {
       out.remainder = DigitsOfNatural(whole.remainder, baseCode);

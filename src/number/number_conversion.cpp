@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "extnum/adopted_numbers.h"
 #include "extnum/ext_number.h"
 #include "extnum/operation_context.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
+#include "number/taken_numbers.h"
 #include "platform/message_box.h"
 #include "runtime/double_to_int.h"
 #include "runtime/lock_object.h"
@@ -246,6 +248,27 @@ void XNumber::AssignNumber(XNumber* target, const void* source, XNumberArgKind k
     XNumber value;
     BuildAssignedValue(value, source, kind, isXNumber);
     CommitAssignedValue(*target, value);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+}
+
+void TakeExtremeNumber(XNumber& target, std::unique_ptr<ExtNumber> source) {
+  if (!IsValidPointer(source.get())) throw std::bad_alloc();
+  try {
+    XNumber value;
+    value.kind = __xnExtNumber;
+    const int32_t division = source->divPrecision;
+    const int32_t root = source->rootPrecision;
+    const int32_t logarithm = source->logPrecision;
+    value.xtNumber = AdoptNumber(std::move(source));
+    value.xtNumber->divPrecision = division;
+    value.xtNumber->rootPrecision = root;
+    value.xtNumber->logPrecision = logarithm;
+    CommitAssignedValue(target, value);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {

@@ -99,8 +99,11 @@ std::string UnquoteText(std::string_view text) {
   size_t i = open + 1;
   while (i < text.size() && text[i] != quote) {
     if (text[i] != '\\' || i + 1 >= text.size()) {
-      value.push_back(text[i]);
-      ++i;
+      // The plain characters up to the next quote or backslash go in at once.
+      size_t end = i + 1;
+      while (end < text.size() && text[end] != quote && text[end] != '\\') ++end;
+      value.append(text.substr(i, end - i));
+      i = end;
       continue;
     }
     const char next = text[i + 1];

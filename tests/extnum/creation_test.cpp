@@ -1,7 +1,10 @@
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <vector>
 
+#include "extnum/adopted_numbers.h"
 #include "extnum/ext_test_support.h"
 
 namespace orbenta::test {
@@ -76,6 +79,83 @@ TEST_F(Creation, CopyIsDeepAndStartsWithoutResultProvenanceOrPrecisions) {
   number.reset();
   EXPECT_EQ(Layout(copy), "-12.5^^400");
   EXPECT_THROW(ops().Copy(nullptr), std::bad_alloc);
+}
+
+// Adopt takes a number's own cells; what it gives must be what Copy gives.
+TEST_F(Creation, AdoptGivesWhatCopyGivesFromTheNumbersOwnCells) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ExtNumber>()> make;
+  };
+  const std::vector<Case> cases = {
+      {"integer", [] { return Num("123456789012345678901234567890"); }},
+      {"fraction and sign", [] { return Num("-0.000123"); }},
+      {"zero without digits", [] { return Num("~"); }},
+      {"int exponent", [] { return Num("4.5^-17"); }},
+      {"extreme exponent", [] { return Num("-12.5^^400000000000000000000"); }},
+      {"base 16", [] { return Num("FF.8", kDigitCapacity16); }},
+      {"cells beyond the counts, records Copy leaves behind",
+       [] {
+         auto n = Num("98.76");
+         n->left.resize(9, ExtDigit(7));
+         n->right.resize(8, ExtDigit(3));
+         n->fixedDigits = 1;
+         n->mark = 1;
+         n->result = Num("1");
+         n->source = std::make_unique<ExtNumberSource>();
+         n->divPrecision = 7;
+         n->rootPrecision = 8;
+         n->logPrecision = 9;
+         return n;
+       }},
+      {"owned exact fraction",
+       [] {
+         auto n = Num("1");
+         n->fraction = std::make_unique<ExtFraction>(ExtFraction{"3", "4", 1, 1});
+         n->ownsFraction = 1;
+         return n;
+       }},
+      {"a fraction it does not own",
+       [] {
+         auto n = Num("2");
+         n->fraction = std::make_unique<ExtFraction>(ExtFraction{"5", "6", 1, 1});
+         return n;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto copy = ops().Copy(c.make().get());
+    const auto adopted = AdoptNumber(c.make());
+    ASSERT_TRUE(adopted);
+    EXPECT_EQ(Layout(adopted), Layout(copy));
+    EXPECT_EQ(adopted->left.size(), copy->left.size());
+    EXPECT_EQ(adopted->right.size(), copy->right.size());
+    EXPECT_EQ(adopted->sign, copy->sign);
+    EXPECT_EQ(adopted->DigitCapacity, copy->DigitCapacity);
+    EXPECT_EQ(adopted->ownsFraction, copy->ownsFraction);
+    EXPECT_EQ(static_cast<bool>(adopted->fraction), static_cast<bool>(copy->fraction));
+    if (adopted->fraction && copy->fraction) {
+      EXPECT_EQ(adopted->fraction->numerator, copy->fraction->numerator);
+      EXPECT_EQ(adopted->fraction->denominator, copy->fraction->denominator);
+    }
+    EXPECT_EQ(adopted->mantissaType, copy->mantissaType);
+    EXPECT_EQ(adopted->mantissa, copy->mantissa);
+    EXPECT_EQ(static_cast<bool>(adopted->mantissaExt), static_cast<bool>(copy->mantissaExt));
+    if (adopted->mantissaExt && copy->mantissaExt) EXPECT_EQ(Layout(adopted->mantissaExt), Layout(copy->mantissaExt));
+    EXPECT_EQ(adopted->fixedDigits, copy->fixedDigits);
+    EXPECT_EQ(adopted->mark, copy->mark);
+    EXPECT_EQ(adopted->divPrecision, copy->divPrecision);
+    EXPECT_EQ(adopted->rootPrecision, copy->rootPrecision);
+    EXPECT_EQ(adopted->logPrecision, copy->logPrecision);
+    EXPECT_FALSE(adopted->result);
+    EXPECT_FALSE(adopted->source);
+  }
+  // A count beyond its array is refused as Copy refuses it.
+  auto broken = Num("12");
+  broken->leftL = 5;
+  EXPECT_THROW(ops().Copy(broken.get()), std::out_of_range);
+  EXPECT_THROW(AdoptNumber(std::move(broken)), std::out_of_range);
+  EXPECT_THROW(AdoptNumber(nullptr), std::bad_alloc);
 }
 
 TEST_F(Creation, FromDigitsKeepsTheDigitsAndTheNormalisedFormDropsLeadingZeros) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "number/number_test_support.h"
+#include "number/taken_numbers.h"
 
 namespace orbenta::test {
 namespace {
@@ -47,6 +48,38 @@ TEST_F(NumberRecord, ACopyOwnsItsOwnFractionAndExtremeNumber) {
   const XNumber wideCopy(wide);
   EXPECT_EQ(wideCopy.intType, kIntTypeInt64);
   EXPECT_EQ(wideCopy.i64Number, 10000000000);
+}
+
+// Taking an extreme number over gives the value an assignment of it gives,
+// its digit precisions included, from the same cells.
+TEST_F(NumberRecord, TakingAnExtremeNumberOverAssignsWhatACopyWould) {
+  const auto make = [] {
+    auto n = Num("-1234.5^-3");
+    n->left.resize(8, ExtDigit(9));
+    n->divPrecision = 11;
+    n->rootPrecision = 12;
+    n->logPrecision = 13;
+    n->fixedDigits = 1;
+    return n;
+  };
+  XNumber assigned = FractionOf(1, 1, 2, 1);
+  XNumber::AssignNumber(&assigned, make().get(), kArgExtNumber, false);
+  XNumber taken = FractionOf(1, 1, 2, 1);
+  auto source = make();
+  const ExtDigit* cells = source->left.data();
+  TakeExtremeNumber(taken, std::move(source));
+  EXPECT_EQ(taken.kind, __xnExtNumber);
+  EXPECT_EQ(taken.fraction, nullptr);
+  ASSERT_NE(taken.xtNumber, nullptr);
+  ASSERT_NE(assigned.xtNumber, nullptr);
+  EXPECT_EQ(taken.xtNumber->left.data(), cells);
+  EXPECT_EQ(Layout(*taken.xtNumber), Layout(*assigned.xtNumber));
+  EXPECT_EQ(taken.xtNumber->left.size(), assigned.xtNumber->left.size());
+  EXPECT_EQ(taken.xtNumber->divPrecision, assigned.xtNumber->divPrecision);
+  EXPECT_EQ(taken.xtNumber->rootPrecision, assigned.xtNumber->rootPrecision);
+  EXPECT_EQ(taken.xtNumber->logPrecision, assigned.xtNumber->logPrecision);
+  EXPECT_EQ(taken.xtNumber->fixedDigits, assigned.xtNumber->fixedDigits);
+  EXPECT_THROW(TakeExtremeNumber(taken, nullptr), std::bad_alloc);
 }
 
 TEST_F(NumberRecord, FreeResultReleasesTheLastResult) {

@@ -72,6 +72,7 @@ TEST(Lexical, UnquoteReplacesEscapes) {
       {R"("\000000000065")", "A"},             // a 12-digit escape: read whole, no overrun
       {R"("\999999999999999999999z")", "\xFF" "z"},  // 10^21 - 1 mod 256 = 255
       {R"("end\)", "end\\"},
+      {R"('a"b\tc' d)", "a\"b\tc"},       // the other quote is a plain character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UnquoteText(c.text), c.value) << c.text;

@@ -16,7 +16,9 @@
 #include "number/number_results.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "number/taken_numbers.h"
 #include "runtime/number_text.h"
+#include "runtime/run_control.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
 #include "script/expr/equation_item.h"
@@ -95,9 +97,9 @@ void ToextnumberBranch(BuiltinCall& call, BuiltinResult& result) {
   XFuncLib& library = FuncLib();
   auto number = std::make_unique<XNumber>();
   if (App().options.EnableExtNumber.get()) {
-    const std::unique_ptr<ExtNumber> extreme = library.numberOps->FromVariable(value);
+    std::unique_ptr<ExtNumber> extreme = library.numberOps->FromVariable(value);
     if (!extreme) return;
-    *number = *extreme;
+    if (!RunStopRequested()) TakeExtremeNumber(*number, std::move(extreme));
   } else {
     *number = library.numberOps->VariableToDouble(value);
   }

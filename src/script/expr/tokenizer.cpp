@@ -3,6 +3,8 @@
 // current run. Blanks outside strings make no token, but they end a run: "x y"
 // is two operands for the parser to refuse, never the name "xy".
 
+#include <algorithm>
+
 #include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/evaluation_errors.h"
@@ -117,7 +119,13 @@ int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
           if (i < n && text[i] != '\0') run += text[i++];
           while (i < n && IsDigit(text[i])) run += text[i++];
         } else {
-          run += text[i++];
+          // The plain characters up to the next quote, backslash or zero byte
+          // go in at once, at most a stop check's worth.
+          const size_t limit = std::min(n, i + kStopCheckChars);
+          size_t end = i + 1;
+          while (end < limit && text[end] != '\0' && text[end] != '"' && text[end] != '\\') ++end;
+          run.append(text.substr(i, end - i));
+          i = end;
         }
       }
       if (i < n && text[i] == '"') {

@@ -191,8 +191,14 @@ bool ScriptScanner::ScanLine() {
     if (c == '[') ++squareDepth_;
     if (c == ']') --squareDepth_;
     if (buffer_.empty()) bufferLine_ = line_;
-    buffer_ += c;
-    ++position_;
+    // A run of word characters goes in whole: none of them ends or opens
+    // anything, and a keyword is looked for only after a word's last one.
+    std::size_t end = position_ + 1;
+    if (IsWordCharacter(c)) {
+      while (end < Line().size() && IsWordCharacter(Line()[end])) ++end;
+    }
+    buffer_.append(Line().substr(position_, end - position_));
+    position_ = end;
     const int32_t keyword = RecognisedKeyword();
     if (keyword != kKeywordNone) {
       buffer_.clear();
@@ -215,6 +221,12 @@ bool ScriptScanner::CopyString() {
   ++position_;
   while (true) {
     while (position_ < Line().size()) {
+      // The characters up to the next quote or backslash go in at once.
+      std::size_t end = position_;
+      while (end < Line().size() && Line()[end] != '"' && Line()[end] != '\\') ++end;
+      buffer_.append(Line().substr(position_, end - position_));
+      position_ = end;
+      if (position_ >= Line().size()) break;
       const char c = Line()[position_];
       if (c == '\\' && position_ + 1 < Line().size()) {
         buffer_ += c;

@@ -10,6 +10,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/xfunclib.h"
 #include "number/number_record.h"
+#include "number/taken_numbers.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
 #include "script/values/number_steps.h"
@@ -111,9 +112,7 @@ void XVariable::ToNumber(XNumber& target) {
     const double value = NumberTextToDouble(read);
     XNumber::AssignNumber(&target, &value, kArgDouble, false);
   } else {
-    const std::unique_ptr<ExtNumber> extreme =
-        FuncLib().numberOps->FromText(PlainNumberText(read), kDigitCapacityLibrary);
-    XNumber::AssignNumber(&target, extreme.get(), kArgExtNumber, false);
+    TakeExtremeNumber(target, FuncLib().numberOps->FromText(PlainNumberText(read), kDigitCapacityLibrary));
   }
 }
 

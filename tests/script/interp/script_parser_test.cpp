@@ -97,6 +97,19 @@ TEST_F(ScriptParser, KeywordsAreWholeWords) {
   EXPECT_EQ(MainShape(), "formula=2 done=1 iffy=3 elsewhere=4 do(x < 1)[x=1] for(i=0;i<2;i=i+1)[y=i]");
 }
 
+TEST_F(ScriptParser, WordsAndStringsAreCopiedWhole) {
+  const std::string digits(5000, '7');
+  ScriptScanner scanner(script_, nullptr);
+  ASSERT_TRUE(scanner.Scan("s = \"a\\\"b\\\\ c d\" ;\nn = 1" + digits + ";\nifx = toextnumber(\"" + digits +
+                           "\");\nwhile2 = \"x\\\\\";"));
+  std::vector<std::string> texts;
+  for (const auto& item : scanner.Items()) {
+    if (item->kind == kItemStatement) texts.push_back(item->expression->text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"s=\"a\\\"b\\\\ c d\"", "n=1" + digits,
+                                             "ifx=toextnumber(\"" + digits + "\")", "while2=\"x\\\\\""}));
+}
+
 TEST_F(ScriptParser, CommentsSpanningLinesKeepLaterLineNumbers) {
   ASSERT_TRUE(script_.Open("/* one\ntwo\nthree */ x = 1; // y = 2\ny = 3; /* a */ z = 4;\n"));
   EXPECT_EQ(MainShape(), "x=1 y=3 z=4");
