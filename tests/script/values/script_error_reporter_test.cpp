@@ -281,12 +281,12 @@ TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) 
   EXPECT_EQ(reporter_.ErrorRecordCount(), 1u);
 }
 
-TEST(ScriptErrorReporterTexts, WithoutLanguageTextsTheLinesSayTheTextsAreMissing) {
+TEST(ScriptErrorReporterTexts, WithoutLanguageTextsTheLinesAreTheBuiltInEnglish) {
   ScriptErrorReporter reporter;
   test::ScopedRecordingReportOutput output;
   reporter.ReportErrorType(2, 0);
   EXPECT_EQ(output.Lines(),
-            std::vector<std::string>{"LANGERROR: EMPTY 1 LANGERROR: EMPTY LANGERROR: EMPTY"});
+            std::vector<std::string>{"Error in line 1 of the script: the brackets do not match."});
 }
 
 }  // namespace
