@@ -141,7 +141,9 @@ TEST_F(Creation, AdoptGivesWhatCopyGivesFromTheNumbersOwnCells) {
     EXPECT_EQ(adopted->mantissaType, copy->mantissaType);
     EXPECT_EQ(adopted->mantissa, copy->mantissa);
     EXPECT_EQ(static_cast<bool>(adopted->mantissaExt), static_cast<bool>(copy->mantissaExt));
-    if (adopted->mantissaExt && copy->mantissaExt) EXPECT_EQ(Layout(adopted->mantissaExt), Layout(copy->mantissaExt));
+    if (adopted->mantissaExt && copy->mantissaExt) {
+      EXPECT_EQ(Layout(adopted->mantissaExt), Layout(copy->mantissaExt));
+    }
     EXPECT_EQ(adopted->fixedDigits, copy->fixedDigits);
     EXPECT_EQ(adopted->mark, copy->mark);
     EXPECT_EQ(adopted->divPrecision, copy->divPrecision);
