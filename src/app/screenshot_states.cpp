@@ -544,7 +544,11 @@ ScreenshotState GraphPolesState() {
       [] {
         COrbentaApp* app = COrbentaApp::Instance();
         if (app == nullptr || app->mainGraph == nullptr) return;
-        app->mainGraph->Plotter().SetView(graph::GraphView{});
+        // The poles' graphs go with their state: the states after it show the graph script's graphs.
+        graph::GraphWindow& graph = *app->mainGraph;
+        graph.DeleteScriptGraphs();
+        graph.Plotter().SetView(graph::GraphView{});
+        WaitForGraphs(graph);
       });
 }
 
