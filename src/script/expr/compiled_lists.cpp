@@ -85,6 +85,15 @@ bool MachineOperand(const CompiledOperand& operand) {
     case OperandForm::kBlock:
       return operand.subList != nullptr && operand.subList->machinePure;
     case OperandForm::kCall:
+      if (operand.userCall) {
+        // Every argument a list that changes nothing.
+        if (operand.arguments == nullptr || operand.arguments->operands.size() > kMostMachineArguments) return false;
+        return std::all_of(operand.arguments->operands.begin(), operand.arguments->operands.end(),
+                           [](const CompiledOperand& argument) {
+                             return argument.kind == OperandForm::kBlock && argument.subList != nullptr &&
+                                    argument.subList->machinePure;
+                           });
+      }
       return operand.machineBuiltin != nullptr && operand.subList != nullptr && operand.subList->machinePure;
     case OperandForm::kIndexed:
       if (operand.indexFacts == nullptr || !operand.indexFacts->quiet) return false;
@@ -161,6 +170,7 @@ CompiledExpression::CompiledExpression(const EquationElementList& list) {
 void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machineSuits = false;
   compiled.machinePure = false;
+  compiled.machineCalls = false;
   compiled.machine.clear();
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
@@ -237,7 +247,9 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   if (result < 0 || !fetchable(result)) return;
   compiled.machineResult = static_cast<int16_t>(result);
   compiled.machineSuits = true;
-  compiled.machinePure = !changes;
+  compiled.machineCalls = std::any_of(compiled.operands.begin(), compiled.operands.end(),
+                                      [](const CompiledOperand& operand) { return operand.userCall; });
+  compiled.machinePure = !changes && !compiled.machineCalls;
 }
 
 const CompiledList* CompiledExpression::Search(const EquationElementList& list) const {
@@ -417,6 +429,8 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
                 add(*operand.sub, kNoList, Nesting::kNone, 0);
               }
             }
+            operand.userCall =
+                operand.machineBuiltin == nullptr && caller != nullptr && caller->MayCallUser(CalledName(*element));
           }
           break;
         }

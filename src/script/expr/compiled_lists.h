@@ -55,6 +55,8 @@ enum class OperandForm : uint8_t {
 inline constexpr uint32_t kNoList = UINT32_MAX;
 // A list longer than this is reduced without a machine program.
 inline constexpr size_t kMostMachinePositions = 16;
+// A call of a user function with more arguments is left to the reduction.
+inline constexpr size_t kMostMachineArguments = 8;
 
 // A name a list's facts depend on.
 struct FactName {
@@ -105,6 +107,9 @@ struct CompiledOperand {
   // A call of one argument: the machine road of its name's built-in (see
   // FunctionCaller::MachineBuiltinOfCall); null for none.
   const MachineBuiltin* machineBuiltin = nullptr;
+  // A call that may go to a user function (FunctionCaller::MayCallUser): a
+  // machine program whose value is wanted whole makes it one of its steps.
+  bool userCall = false;
   // The compiled form of a call's list of argument blocks: its operands'
   // `subList` are the forms the arguments are evaluated with.
   const CompiledList* arguments = nullptr;
@@ -132,9 +137,10 @@ struct CompiledList {
 
   // The machine program (machine_program.h): the steps of the reduction
   // when every operator applies, for a list whose operands are machine
-  // numbers of literals, variables, blocks, array elements and calls of
-  // built-ins on their machine roads, and whose
-  // only change of a variable is its last step.
+  // numbers of literals, variables, blocks, array elements, calls of
+  // built-ins on their machine roads and calls of user functions whose
+  // arguments' lists change nothing, and whose only change of a variable is
+  // its last step. A list with a call of a user function changes something.
   struct MachineStep {
     uint16_t position = 0;  // the operator's
     int32_t code = 0;
@@ -145,6 +151,7 @@ struct CompiledList {
   };
   bool machineSuits = false;
   bool machinePure = false;  // suits, and changes no variable
+  bool machineCalls = false;  // suits, and calls user functions
   int16_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;
 };

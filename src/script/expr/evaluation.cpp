@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -140,6 +141,24 @@ class Reduction {
     for (const uint32_t position : compiled_.order) Step(position, computable);
   }
 
+  // Goes on from the machine program's step `stepsDone`: the steps before it
+  // took their positions out of play as they do here, and the positions
+  // still in play hold the program's values.
+  void Resume(size_t stepsDone, std::span<ResumedPosition> values) {
+    for (size_t k = 0; k < stepsDone; ++k) {
+      const CompiledList::MachineStep& step = compiled_.machine[k];
+      if (step.left >= 0 && step.right >= 0) Consume(static_cast<size_t>(step.right), false);
+      Consume(step.position, false);
+    }
+    for (ResumedPosition& value : values) {
+      Slot& slot = slots_[static_cast<size_t>(value.position)];
+      if (slot.consumed) continue;
+      slot.value = std::move(value.value);
+      slot.fetched = value.fetched;
+    }
+    for (size_t k = stepsDone; k < compiled_.order.size(); ++k) Step(compiled_.order[k], true);
+  }
+
   bool AllApplied() const { return allApplied_; }
   // The target of an assignment whose value was deferred; -1 when none.
   int Target() const { return target_; }
@@ -158,7 +177,7 @@ class Reduction {
   EvalValue Value() {
     for (size_t i = e_.size(); i-- > 0;) {
       if (slots_[i].consumed || !slots_[i].value) continue;
-      if (slots_[i].value.held) return std::move(slots_[i].value);
+      if (slots_[i].value.held || slots_[i].fetched) return std::move(slots_[i].value);
       return slots_[i].value.Copy();
     }
     return {};
@@ -170,6 +189,10 @@ class Reduction {
  private:
   struct Slot {
     EvalValue value;  // the value computed for this position
+    // `value` is the operand's own, fetched by a machine program before the
+    // reduction went on: taken by the operand's fetch, dropped where the
+    // operator defers.
+    bool fetched = false;
     int prev = -1;                        // the neighbours still in play
     int next = -1;
     bool consumed = false;  // used up: out of play
@@ -195,11 +218,15 @@ class Reduction {
 
   // The operand at a position as the operator application takes it. The
   // prefixes written right before it belong to its own value.
-  Operand OperandAt(int position) const {
+  Operand OperandAt(int position) {
     Operand operand;
     const auto p = static_cast<size_t>(position);
     operand.element = e_[p].get();
     operand.compiled = &compiled_.operands[p];
+    if (slots_[p].fetched) {
+      operand.taken = &slots_[p].value;
+      return operand;
+    }
     if (slots_[p].value) operand.held = &slots_[p].value;
     if (operand.held == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
       operand.prefixes = e_[p - 1]->TrailingCodes();
@@ -231,6 +258,7 @@ class Reduction {
       // operand of a unary operator.
       const int keeper = left >= 0 ? left : right;
       slots_[static_cast<size_t>(keeper)].value = std::move(value);
+      slots_[static_cast<size_t>(keeper)].fetched = false;
       if (left >= 0 && right >= 0) Consume(static_cast<size_t>(right), false);
       Consume(position, false);
       return;
@@ -253,7 +281,8 @@ class Reduction {
     Slot& slot = slots_[position];
     slot.consumed = true;
     slot.keep = keep;
-    if (!keep) slot.value = EvalValue{};
+    if (!keep || slot.fetched) slot.value = EvalValue{};
+    slot.fetched = false;
     if (slot.prev >= 0) slots_[static_cast<size_t>(slot.prev)].next = slot.next;
     if (slot.next >= 0) slots_[static_cast<size_t>(slot.next)].prev = slot.prev;
   }
@@ -344,6 +373,8 @@ void CheckStackRoom(EquationItem& expression) {
   throw EvaluationAbandoned("expression nested too deeply");
 }
 
+EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduction& reduction);
+
 }  // namespace
 
 EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound) {
@@ -389,11 +420,11 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
     if (HoldsMachineNumbers() && !Tracing()) {
       // A machine number straight from the compiled operand (the signs are
       // the element's negate mark alone), or a call of a built-in on its
-      // machine road.
+      // machine road (a user function's is fetched below).
       MachineValue value;
       if (FetchLoneOperand(expression, *compiled, value) ||
           (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
-           RunMachineList(expression, *compiled, value))) {
+           !compiled->machineCalls && RunMachineList(expression, *compiled, value))) {
         return EvalValue::Held(value.number, value.name, value.tokenPosition);
       }
     }
@@ -406,14 +437,30 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   Trace("EquationItem: CalcFunc(.): init values");
   if (compiled->machineSuits && HoldsMachineNumbers() && !Tracing()) {
     MachineValue value;
-    if (RunMachineList(expression, *compiled, value)) {
+    MachineResume resume;
+    if (RunMachineList(expression, *compiled, value, &resume)) {
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
+    if (resume.value) return std::move(*resume.value);
   }
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled);
   reduction.Run(computable);
+  return Conclude(expression, *compiled, reduction);
+}
 
+EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
+                          std::span<ResumedPosition> values) {
+  Reduction reduction(expression, *compiled.list->items, compiled);
+  reduction.Resume(stepsDone, values);
+  return Conclude(expression, compiled, reduction);
+}
+
+namespace {
+
+// The list's value once its reduction has run.
+EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduction& reduction) {
+  const ElementSequence& elements = *compiled.list->items;
   if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
     // Operands without an operator between them ("sin(x) 2").
     expression.SetError(kEquationSyntaxError);
@@ -431,13 +478,15 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
     item->formula = reduction.Formula();
     if (reduction.Target() >= 0 && !RunStopRequested()) {
       const auto target = static_cast<size_t>(reduction.Target());
-      StoreAssignment(expression, *elements[target], false, *item, &compiled->operands[target]);
+      StoreAssignment(expression, *elements[target], false, *item, &compiled.operands[target]);
     }
     answer = EvalValue::Of(std::move(item));
   }
   Trace("EquationItem: CalcFunc(.): finish");
   return answer;
 }
+
+}  // namespace
 
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value) {
@@ -493,12 +542,30 @@ enum class ProgramEnd {
   kValue,      // ran to its end: `value` is the list's value
   kGivenBack,  // nothing changed: the reduction evaluates the list
   kFailed,     // an exception ended it, answered as the evaluation answers it: no value
+  kResumed,    // the reduction went on from where it stopped: `resume.value` holds the list's value
 };
 
 [[gnu::always_inline]] inline ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program,
                                                           MachineValue& value) {
   try {
     return RunMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+  } catch (...) {
+    AnswerEvaluationException();
+    return ProgramEnd::kFailed;
+  }
+}
+
+// RunWholeProgram for a program that calls user functions (apart: the
+// statements without calls keep their cost): kResumed with `resumed` the
+// list's value where the reduction went on after a call.
+[[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
+                                               MachineValue& value, EvalValue& resumed) {
+  try {
+    MachineResume resume;
+    if (RunMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
+    if (!resume.value) return ProgramEnd::kGivenBack;
+    resumed = std::move(*resume.value);
+    return ProgramEnd::kResumed;
   } catch (...) {
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
@@ -525,15 +592,34 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
   }
 }
 
+// EvaluateExpression of a whole program that calls user functions.
+[[gnu::noinline]] EvalValue CallingProgramValue(EquationItem& expression, const CompiledList& program) {
+  MachineValue value;
+  EvalValue resumed;
+  switch (RunCallingProgram(expression, program, value, resumed)) {
+    case ProgramEnd::kValue:
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
+    case ProgramEnd::kResumed:
+      return resumed;
+    case ProgramEnd::kFailed:
+      return {};
+    case ProgramEnd::kGivenBack:
+      break;
+  }
+  return EvaluateWhole(expression, program.list);
+}
+
 }  // namespace
 
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
   if (list == nullptr) {
     if (const CompiledList* program = WholeProgram(expression)) {
+      if (program->machineCalls) return CallingProgramValue(expression, *program);
       MachineValue value;
       switch (RunWholeProgram(expression, *program, value)) {
         case ProgramEnd::kValue:
           return EvalValue::Held(value.number, value.name, value.tokenPosition);
+        case ProgramEnd::kResumed:  // not without calls
         case ProgramEnd::kFailed:
           return {};
         case ProgramEnd::kGivenBack:
@@ -588,6 +674,13 @@ void EquationItem::CalcStatement() {
   // A list that is a machine program appends no text.
   if (const CompiledList* program = WholeProgram(*this)) {
     MachineValue value;
+    if (program->machineCalls) {
+      EvalValue resumed;
+      if (RunCallingProgram(*this, *program, value, resumed) == ProgramEnd::kGivenBack) {
+        EvaluateWhole(*this, program->list);
+      }
+      return;
+    }
     if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) EvaluateWhole(*this, program->list);
     return;
   }
@@ -666,28 +759,57 @@ bool NumberHolds(const MachineNumber& number) {
   return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
 }
 
+// The condition test of an evaluation's value.
+bool ValueHolds(EvalValue& value) {
+  if (!value.held) {
+    const std::unique_ptr<VariableItem> item = value.TakeItem();
+    return item != nullptr && item->value != nullptr && (*item->value != 0);
+  }
+  return NumberHolds(value.number);
+}
+
+}  // namespace
+
+namespace {
+
+// CalcCondition of a whole program that calls user functions.
+[[gnu::noinline]] bool CallingConditionHolds(EquationItem& expression, const CompiledList& program) {
+  MachineValue machine;
+  EvalValue value;
+  switch (RunCallingProgram(expression, program, machine, value)) {
+    case ProgramEnd::kValue:
+      return NumberHolds(machine.number);
+    case ProgramEnd::kFailed:
+      return false;
+    case ProgramEnd::kResumed:
+      break;
+    case ProgramEnd::kGivenBack:
+      value = EvaluateWhole(expression, program.list);
+      break;
+  }
+  return ValueHolds(value);
+}
+
 }  // namespace
 
 bool EquationItem::CalcCondition() {
   const EquationElementList* list = nullptr;
   if (const CompiledList* program = WholeProgram(*this)) {
+    if (program->machineCalls) return CallingConditionHolds(*this, *program);
     MachineValue machine;
     switch (RunWholeProgram(*this, *program, machine)) {
       case ProgramEnd::kValue:
         return NumberHolds(machine.number);
       case ProgramEnd::kFailed:
         return false;
+      case ProgramEnd::kResumed:  // not without calls
       case ProgramEnd::kGivenBack:
         list = program->list;
         break;
     }
   }
   EvalValue value = EvaluateWhole(*this, list);
-  if (!value.held) {
-    const std::unique_ptr<VariableItem> item = value.TakeItem();
-    return item != nullptr && item->value != nullptr && (*item->value != 0);
-  }
-  return NumberHolds(value.number);
+  return ValueHolds(value);
 }
 
 }  // namespace orbenta

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ class MachineArgument {
 
  protected:
   ~MachineArgument() = default;
+};
+
+// An argument's value as a machine number, with the token position of the
+// value it came from.
+struct MachineArgumentValue {
+  MachineNumber number;
+  int32_t tokenPosition = 0;
 };
 
 // The value of a user function's `return` handed back as a machine number
@@ -71,6 +79,17 @@ class FunctionCaller {
                                   MachineArgument& /*argument*/, MachineNumber& /*out*/) const {
     return false;
   }
+  // Whether a call of `name` may go to a user function: a name that is no
+  // built-in's now. A machine program takes such a call as one of its steps.
+  virtual bool MayCallUser(std::string_view /*name*/) const { return false; }
+  // A call of a user function from a machine program, its arguments
+  // evaluated already: `numbers` are their values with their token positions,
+  // one for each argument of the call. As CallFunctionHeld: true with `held`
+  // set, else false with `item` the call's value (null after an error that
+  // was shown).
+  virtual bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                               std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                               std::unique_ptr<VariableItem>& item);
 };
 
 // Installs the dispatcher for the whole process; null removes it. The caller

@@ -10,9 +10,13 @@
 // would have done.
 
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
@@ -67,22 +71,57 @@ class ProgramArgument final : public MachineArgument {
   const CompiledList& list_;
 };
 
+// What a program that calls user functions keeps of its calls.
+struct CallState {
+  CallState() = default;
+  ~CallState() {
+    if (count != 0) Drop();
+  }
+  CallState(const CallState&) = delete;
+  CallState& operator=(const CallState&) = delete;
+
+  // The values of the calls the current step fetched, made only by a call.
+  ResumedPosition* Values() { return std::launder(reinterpret_cast<ResumedPosition*>(storage)); }
+  [[gnu::noinline]] void Drop() {
+    for (size_t i = 0; i < count; ++i) Values()[i].~ResumedPosition();
+    count = 0;
+  }
+
+  // A step fetches two operands at most.
+  static constexpr size_t kMost = 2;
+  MachineResume* resume = nullptr;
+  // A user function was called: the list is not given back any more.
+  bool called = false;
+  size_t count = 0;
+  alignas(ResumedPosition) unsigned char storage[kMost * sizeof(ResumedPosition)];
+};
+struct NoCalls {};
+
+// With `kCalls` the program calls user functions (a list that has such
+// calls, run where the reduction can go on after one).
+template <bool kCalls>
 class MachineRun {
  public:
-  MachineRun(EquationItem& expression, const CompiledList& list)
+  MachineRun(EquationItem& expression, const CompiledList& list, MachineResume* resume)
       : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
+    if constexpr (kCalls) calls_.resume = resume;
   }
+  MachineRun(const MachineRun&) = delete;
+  MachineRun& operator=(const MachineRun&) = delete;
 
   // The list's value into `out`, which is left as it was when the list is
   // given back.
   bool Run(MachineValue& out) {
     const ElementSequence& elements = *list_.list->items;
     for (const CompiledList::MachineStep& step : list_.machine) {
-      if (!Apply(step, elements)) return false;
+      if (!Apply(step, elements)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
+      if constexpr (kCalls) {
+        if (calls_.count != 0) calls_.Drop();
+      }
     }
     Register fetched;
     const Register* result = Operand(list_.machineResult, elements, fetched);
-    if (result == nullptr || result->foreignName) return false;
+    if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
     out.number = result->number;
     out.name = result->name;
     out.tokenPosition = result->tokenPosition;
@@ -94,7 +133,7 @@ class MachineRun {
   // the most of the operands, are fetched here, the others in a call.
   bool Fetch(int position, const ElementSequence& elements, Register& out) {
     const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
-    const EquationElement& element = *elements[static_cast<size_t>(position)];
+    EquationElement& element = *elements[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
     if (operand.kind == OperandForm::kMachineLiteral) {
@@ -114,7 +153,7 @@ class MachineRun {
   }
 
   // The value of a block, a call or an array element, without its signs.
-  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, const EquationElement& element,
+  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, EquationElement& element,
                                         Register& out) {
     switch (operand.kind) {
       case OperandForm::kBlock: {
@@ -126,6 +165,10 @@ class MachineRun {
         return true;
       }
       case OperandForm::kCall: {
+        if constexpr (kCalls) {
+          if (operand.userCall) return CallUser(operand, element, out);
+        }
+        if (operand.userCall) return false;
         // A built-in on its machine road, its argument's list a program too.
         const FunctionCaller* caller = FunctionCallerInstance();
         ProgramArgument argument(expression_, *operand.subList);
@@ -154,6 +197,79 @@ class MachineRun {
       default:
         return false;
     }
+  }
+
+  // A call of a user function: its arguments' lists run as programs that
+  // change nothing, then the call. From here on the list is not given back:
+  // where the program cannot go on, the reduction goes on from there. A
+  // value that is no machine number stops the program at once.
+  [[gnu::noinline]] bool CallUser(const CompiledOperand& operand, EquationElement& element, Register& out) {
+    if (calls_.count == CallState::kMost) return false;
+    const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
+    MachineArgumentValue numbers[kMostMachineArguments];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      MachineValue value;
+      if (!FetchLoneOperand(expression_, *arguments[i].subList, value) &&
+          !RunMachineList(expression_, *arguments[i].subList, value)) {
+        return false;
+      }
+      numbers[i] = MachineArgumentValue{value.number, value.tokenPosition};
+    }
+    FunctionCaller* caller = FunctionCallerInstance();
+    // A list that the reduction would defer into a formula calls nothing.
+    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
+    calls_.called = true;
+    HeldResult held;
+    std::unique_ptr<VariableItem> item;
+    const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
+                                                std::span<const MachineArgumentValue>(numbers, arguments.size()),
+                                                held, item);
+    const int position = static_cast<int>(&operand - list_.operands.data());
+    // The value as the reduction holds it, for the reduction to go on with.
+    const ElementSequence& elements = *list_.list->items;
+    const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
+    const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
+                                                  ? before->TrailingCodes()
+                                                  : std::span<const int32_t>();
+    ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+    ++calls_.count;
+    kept.position = position;
+    kept.fetched = true;
+    kept.value = CallOperandValue(isHeld, held, std::move(item), element, prefixes);
+    if (!kept.value.held) return false;
+    // The signs are applied: the caller negates again.
+    out.number = kept.value.number;
+    if (operand.negate) out.number.Negate();
+    out.name = kept.value.name;
+    out.tokenPosition = kept.value.tokenPosition;
+    // A name on the value alone goes the reduction's way where it is the
+    // list's value or is stored.
+    out.foreignName = kept.value.name != nullptr;
+    return true;
+  }
+
+  // Where the program cannot go on at step `stepsDone`: the list given back
+  // while nothing changed, else the reduction goes on from there.
+  bool Stopped(size_t stepsDone) {
+    if constexpr (kCalls) {
+      if (calls_.called) return Resume(stepsDone);
+    }
+    return false;
+  }
+  [[gnu::noinline]] bool Resume(size_t stepsDone) {
+    ResumedPosition values[kMostMachinePositions + CallState::kMost];
+    size_t count = 0;
+    for (size_t position = 0; position < kMostMachinePositions; ++position) {
+      if (!Computed(static_cast<int>(position))) continue;
+      const Register& value = registers_[position];
+      values[count].position = static_cast<int>(position);
+      values[count].value = EvalValue::Held(value.number, value.name, value.tokenPosition);
+      ++count;
+    }
+    for (size_t i = 0; i < calls_.count; ++i) values[count++] = std::move(calls_.Values()[i]);
+    calls_.resume->value.emplace(
+        ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
+    return false;
   }
 
   // The index tuple of an array element, each index a machine number in
@@ -302,6 +418,7 @@ class MachineRun {
 
   EquationItem& expression_;
   const CompiledList& list_;
+  [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
   // One bit a position, set when a step computed its register; a register
@@ -309,6 +426,13 @@ class MachineRun {
   uint32_t computed_ = 0;
   static_assert(kMostMachinePositions <= 32);
 };
+
+// A program that calls user functions.
+[[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                                  MachineResume& resume) {
+  MachineRun<true> run(expression, list, &resume);
+  return run.Run(out);
+}
 
 }  // namespace
 
@@ -333,7 +457,7 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
   return true;
 }
 
-bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume) {
   // The machine numbers stay what they are while the run is stopped: the
   // reduction stops.
   if (!list.machineSuits || RunStopRequested()) return false;
@@ -346,7 +470,8 @@ bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineV
   // of the list, and one that holds a formula or is held by no table gives
   // the list back, as does a variable that holds no machine number. So a
   // program that ends ran a list that can be computed.
-  MachineRun run(expression, list);
+  if (list.machineCalls && resume != nullptr) return RunCalling(expression, list, out, *resume);
+  MachineRun<false> run(expression, list, nullptr);
   return run.Run(out);
 }
 

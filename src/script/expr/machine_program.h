@@ -4,8 +4,10 @@
 // expression engine: see machine_program.cpp.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "script/expr/operator_application.h"
 #include "script/values/machine_number.h"
 
 namespace orbenta {
@@ -22,11 +24,22 @@ struct MachineValue {
   int32_t tokenPosition = 0;
 };
 
+// Where a program that called a user function and then could not go on
+// leaves the list's value: the reduction went on from there
+// (ResumeReduction) and `value` is what it gave.
+// (Made only then: a statement runs over and over.)
+struct MachineResume {
+  std::optional<EvalValue> value;
+};
+
 // Runs the list's machine program: true with `out` the list's value, as the
 // reduction would give it and with every change the reduction would make;
 // false, with nothing changed, where the reduction is to evaluate the list.
+// Only with `resume` does the program call user functions: false then, with
+// `resume->value` set, where it called one and the reduction went on.
 // Not while the trace log is written: the program writes no lines.
-bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                    MachineResume* resume = nullptr);
 
 // A list of one literal or one variable that holds a machine number: true
 // with `out` its value straight from the compiled operand, its signs

@@ -85,6 +85,13 @@ bool FunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement&
   return false;
 }
 
+bool FunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                                     std::span<const MachineArgumentValue> /*numbers*/, HeldResult& held,
+                                     std::unique_ptr<VariableItem>& item) {
+  // The arguments change nothing: evaluated again.
+  return CallFunctionHeld(expression, call, held, item, arguments);
+}
+
 void SetFunctionCaller(FunctionCaller* caller) noexcept { gFunctionCaller.store(caller, std::memory_order_release); }
 
 FunctionCaller* FunctionCallerInstance() noexcept { return gFunctionCaller.load(std::memory_order_acquire); }

@@ -230,6 +230,11 @@ EvalValue BlockValue(EquationItem& expression, const EquationElement& element, c
 }  // namespace
 
 EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown) {
+  if (operand.taken != nullptr) {
+    EvalValue value = std::move(*operand.taken);
+    *operand.taken = EvalValue{};
+    return value;
+  }
   if (operand.held != nullptr) return operand.held->Copy();
   if (operand.computed != nullptr) return EvalValue::Of(CopyOf(*operand.computed));
   EquationElement& element = *operand.element;
@@ -255,15 +260,8 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
           HeldResult result;
           std::unique_ptr<VariableItem> item;
           const CompiledList* arguments = operand.compiled != nullptr ? operand.compiled->arguments : nullptr;
-          if (expression.CallFunctionHeld(element, result, item, arguments)) {
-            value = EvalValue::Held(result.number, result.name, result.tokenPosition);
-            value.nameOnRecordOnly = result.name != nullptr;
-          } else if (item) {
-            value = EvalValue::Of(std::move(item));
-          } else {
-            throw EvaluationAbandoned(CallGaveNoValue(element));
-          }
-          fetched = true;
+          const bool isHeld = expression.CallFunctionHeld(element, result, item, arguments);
+          return CallOperandValue(isHeld, result, std::move(item), element, operand.prefixes);
         }
         break;
       case kElementBlock:
@@ -291,6 +289,21 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
   if (element.negate) NegateOperandValue(*value);
   ApplyPrefixCodes(operand.prefixes, *value);
   return EvalValue::Of(std::move(value));
+}
+
+EvalValue CallOperandValue(bool isHeld, const HeldResult& held, std::unique_ptr<VariableItem> item,
+                           const EquationElement& element, std::span<const int32_t> prefixes) {
+  EvalValue value;
+  if (isHeld) {
+    value = EvalValue::Held(held.number, held.name, held.tokenPosition);
+    value.nameOnRecordOnly = held.name != nullptr;
+  } else if (item) {
+    value = EvalValue::Of(std::move(item));
+  } else {
+    throw EvaluationAbandoned(CallGaveNoValue(element));
+  }
+  ApplySigns(value, element, prefixes);
+  return value;
 }
 
 std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {

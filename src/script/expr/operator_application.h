@@ -14,6 +14,7 @@
 #include "script/expr/compiled_lists.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/evaluation_road.h"
+#include "script/expr/function_calls.h"
 #include "script/expr/expression_trace.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -89,6 +90,9 @@ struct Operand {
   // The operand as its list's compiled form knows it; null where the
   // operand comes from elsewhere.
   const CompiledOperand* compiled = nullptr;
+  // The operand's own value, fetched already (a call a machine program
+  // made), its signs applied: the fetch takes it, once.
+  EvalValue* taken = nullptr;
 
   bool Computed() const { return held != nullptr || computed != nullptr; }
 };
@@ -118,6 +122,25 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 // number held in `value`; false with nothing evaluated.
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value);
+// The value of a call's operand as FetchOperand gives it, from what the
+// function caller answered (`isHeld` with `held`, else `item`, null after an
+// error that was shown, which abandons the statement), its signs applied.
+EvalValue CallOperandValue(bool isHeld, const HeldResult& held, std::unique_ptr<VariableItem> item,
+                           const EquationElement& element, std::span<const int32_t> prefixes);
+
+// A value a machine program had at a position of its list when it stopped.
+struct ResumedPosition {
+  int position = -1;
+  EvalValue value;
+  bool fetched = false;  // an operand's own value (a call's), not computed by a step
+};
+// EvaluateList's value of a list whose machine program called a user
+// function and cannot go on: the reduction goes on from the program's step
+// `stepsDone` (the steps before it applied), with the values the program
+// had at their positions, and ends as EvaluateList ends.
+EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
+                          std::span<ResumedPosition> values);
+
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave).
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr);

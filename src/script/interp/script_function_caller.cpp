@@ -14,6 +14,7 @@
 #include "platform/failure_capture.h"
 #include "platform/stack_room.h"
 #include "runtime/slot_buffer.h"
+#include "script/builtins/builtin_table.h"
 #include "script/builtins/math_builtins.h"
 #include "script/expr/equation_element.h"
 #include "script/expr/equation_item.h"
@@ -188,6 +189,27 @@ std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std
   return function;
 }
 
+// A call of a machine program: its arguments' numbers are given.
+class GivenNumbersCall final : public ExpressionCall {
+ public:
+  GivenNumbersCall(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                   std::span<const MachineArgumentValue> numbers)
+      : ExpressionCall(expression, call, arguments), numbers_(numbers) {}
+
+  bool EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
+                       std::unique_ptr<VariableItem>& item) override {
+    if (index < 0 || static_cast<size_t>(index) >= numbers_.size()) {
+      return ExpressionCall::EvaluateMachine(index, number, tokenPosition, item);
+    }
+    number = numbers_[static_cast<size_t>(index)].number;
+    tokenPosition = numbers_[static_cast<size_t>(index)].tokenPosition;
+    return true;
+  }
+
+ private:
+  std::span<const MachineArgumentValue> numbers_;
+};
+
 }  // namespace
 
 ExpressionCall::ExpressionCall(EquationItem& expression, EquationElement& call, const CompiledList* arguments)
@@ -332,6 +354,15 @@ const MachineBuiltin* ScriptFunctionCaller::MachineBuiltinOfCall(std::string_vie
 bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& road, std::string_view name,
                                               MachineArgument& argument, MachineNumber& out) const {
   return RunMachineCall(road, name, argument, out);
+}
+
+bool ScriptFunctionCaller::MayCallUser(std::string_view name) const { return !IsBuiltinName(name); }
+
+bool ScriptFunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call,
+                                           const CompiledList* arguments, std::span<const MachineArgumentValue> numbers,
+                                           HeldResult& held, std::unique_ptr<VariableItem>& item) {
+  GivenNumbersCall given(expression, call, arguments, numbers);
+  return CallHeld(given, held, item);
 }
 
 std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) { return CallUser(call, nullptr); }

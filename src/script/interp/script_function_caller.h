@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "script/builtins/function_dispatcher.h"
@@ -70,6 +71,10 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
   const MachineBuiltin* MachineBuiltinOfCall(std::string_view name) const override;
   bool CallMachineBuiltin(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
                           MachineNumber& out) const override;
+  bool MayCallUser(std::string_view name) const override;
+  bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                       std::unique_ptr<VariableItem>& item) override;
 
  protected:
   // The function of the call's name in the published interpreter; null (the

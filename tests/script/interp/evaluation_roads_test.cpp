@@ -131,28 +131,31 @@ class EvaluationRoads : public InterpreterTest {
     return seen;
   }
 
+  // The first line that differs, where the whole lists are too long to read.
+  static void ReportFirstDifference(const char* what, const std::vector<std::string>& compiled,
+                                    const std::vector<std::string>& reference) {
+    const size_t n = std::min(compiled.size(), reference.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (compiled[i] != reference[i]) {
+        ADD_FAILURE() << what << " " << i << ": compiled [" << compiled[i] << "] items [" << reference[i] << "]";
+        return;
+      }
+    }
+  }
+
   // The script on both roads, with the trace log off and on; the reference
   // run.
   Seen ExpectSameRuns(const std::string& script) {
     const Seen reference = RunSeen(script, EvaluationRoad::kItems, false);
     const Seen compiled = RunSeen(script, EvaluationRoad::kCompiled, false);
     EXPECT_EQ(compiled.lines, reference.lines) << script;
+    ReportFirstDifference("line", compiled.lines, reference.lines);
     const Seen tracedReference = RunSeen(script, EvaluationRoad::kItems, true);
     const Seen tracedCompiled = RunSeen(script, EvaluationRoad::kCompiled, true);
     EXPECT_EQ(tracedCompiled.lines, reference.lines) << script;
     EXPECT_EQ(tracedReference.lines, reference.lines) << script;
     EXPECT_EQ(tracedCompiled.trace, tracedReference.trace) << script;
-    if (tracedCompiled.trace != tracedReference.trace) {
-      // The first line that differs, where the whole logs are too long to read.
-      const size_t n = std::min(tracedCompiled.trace.size(), tracedReference.trace.size());
-      for (size_t i = 0; i < n; ++i) {
-        if (tracedCompiled.trace[i] != tracedReference.trace[i]) {
-          ADD_FAILURE() << "trace line " << i << ": compiled [" << tracedCompiled.trace[i] << "] items ["
-                        << tracedReference.trace[i] << "]";
-          break;
-        }
-      }
-    }
+    ReportFirstDifference("trace line", tracedCompiled.trace, tracedReference.trace);
     return reference;
   }
 
@@ -410,6 +413,47 @@ TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
       script.append(statement).append("\n").append(WithoutFunctions(statement));
       ExpectSameRuns(script);
     }
+  }
+}
+
+// Calls of user functions inside computed lists, steps of their machine
+// programs: values of every kind handed back, a list that goes on after a
+// call over values the program does not hold, calls that change what the
+// list reads after them, a list deferred into a formula, recursion across
+// functions, failing functions and argument counts.
+TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
+  const char* const statements[] = {
+      "function f(number p, number r) { return p * 10 + r; } s = 0;"
+      " for (i = 0; i < 4; i++) { s = s + f(i, i + 1) - f(1, i) * 2; } print(s);",
+      "function v(number p) { if (p == 0) { return q; } if (p == 1) { return x; } if (p == 2) { return u; }"
+      " if (p == 3) { return top * top; } if (p == 4) { return y5 + 1; } if (p == 5) { return d; } return p; }"
+      " for (i = 0; i < 7; i++) { r = v(i) + a; r2 = a * v(i) - 1; r3 = v(i) + v(6 - i); r4 = -v(i) * 2;"
+      " r5 = (v(i) + 1) * 2; print(r, r2, r3, r4, r5, gettype(r3)); }",
+      "function rv(number p) { return p; } k = rv(a); k2 = rv(d) + 0; g3[1] = rv(b); g3[2] = rv(e) * 2; k3 = -rv(b);"
+      " print(k, k2, g3[1], g3[2], k3, rv(a) + rv(b), rv(low) - rv(top));",
+      "function sg(number p) { gv = p; g4 = \"t\"; return p; } gv = 1; g4 = 2; r = sg(5) + gv; r2 = gv + sg(7);"
+      " r3 = sg(2) * g4; print(r, r2, r3, gv, g4);",
+      "function big2(number p) { return top * p; } r = big2(2) + top; r2 = huge + big2(1) * 4; r3 = a / big2(0);"
+      " r4 = big2(3) ^ 2; r5 = big2(wide) - 1; print(r, r2, r3, r4, r5, gettype(r4));",
+      "function one(number p) { return p; } s = 1; s += one(a); s *= one(d); s -= one(q); s2 = 0; s2 += one(u);"
+      " w = 0; while (one(w) < 3) { w++; } if (one(a) > one(b)) { print(s, s2, w); } w2 = one(a) < one(d) + one(e);"
+      " print(w2, !one(c) + one(n));",
+      "function cnt(number p) { cn = cn + 1; return p; } cn = 0; m2 = y6 + 1; r = cnt(1) + m2; print(gettype(r), cn);"
+      " r2 = cnt(2) + zz9; print(gettype(r2), cn); r3 = zz8 * cnt(3); print(gettype(r3), cn);"
+      " r4 = a + cnt(4) * zz7; r5 = a || cnt(5) < zz6; r6 = -cnt(6) - a * zz5; print(gettype(r4), gettype(r6), cn);",
+      "function ev(number p) { if (p < 1) { return 1; } return od(p - 1) * 2; }"
+      " function od(number p) { if (p < 1) { return 0; } return ev(p - 1) + od(p - 1) + 1; }"
+      " print(ev(6), od(7) - ev(3));",
+      "function bad(number p) { return p / c + nosuch; } r = bad(1) + 1; r2 = 2 * bad(2); print(gettype(r), gettype(r2));",
+      "function two(number p, number r) { return p * 10 + r; } function none() { return 4; } r = two(1, 2, 3) + 1;"
+      " r2 = two(5) * 1; r3 = none() + two(one2(1), 2); r4 = two(a + 1, -(b)) + two((d), e * 2); print(r, r2, r3, r4);",
+      "function tx(number p) { if (p == 2) { return \"s\"; } return p; } s = 0; for (i = 0; i < 4; i++) {"
+      " s = s + tx(i) * 2; } print(s); ar[0] = 1; ar[1] = tx(2); ar[2] = tx(1) + ar[0]; print(ar[1], ar[2]);",
+  };
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
+    ExpectSameRuns(script);
   }
 }
 

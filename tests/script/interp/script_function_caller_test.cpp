@@ -11,6 +11,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,8 +22,10 @@
 #include "platform/thread.h"
 #include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
+#include "runtime/trace_log.h"
 #include "runtime/variable_rows.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_run_thread.h"
@@ -78,6 +81,44 @@ TEST_F(UserFunctionCalls, TheEngineStartUpInstallsTheDispatcher) {
   EXPECT_EQ(Global("x"), "42");
   EXPECT_EQ(Global("y"), "120");
   EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// The dispatcher, counting the calls that machine programs make with their
+// arguments' numbers.
+class CountingDispatcher final : public ScriptFunctionCaller {
+ public:
+  bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                       std::unique_ptr<VariableItem>& item) override {
+    ++calls;
+    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, held, item);
+  }
+  int calls = 0;
+};
+
+TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
+  CountingDispatcher counting;
+  SetFunctionCaller(&counting);
+  Run("function f(number a, number b) { return a * 10 + b; }\n"
+      "function fib(number n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+      "s = 0; for (i = 0; i < 4; i++) { s = s + f(i, i + 1); }\nr = fib(10);\nu = \"x\"; t = f(1, 2) + u;");
+  EXPECT_EQ(Global("s"), "70");
+  EXPECT_EQ(Global("r"), "55");
+  EXPECT_EQ(Global("t"), "12x");
+  // f four times and once more; fib(10) and the 176 calls it makes (the
+  // item road makes none).
+  const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
+  EXPECT_EQ(counting.calls, compiled ? 4 + 1 + 177 : 0);
+  // The trace log, switched on without a byte to write, takes the item road.
+  const int64_t limit = GlobalTraceLog().SizeLimit();
+  GlobalTraceLog().SetSizeLimit(0);
+  GlobalTraceLog().SetEnabled(true);
+  counting.calls = 0;
+  Run("function f(number a) { return a + 1; }\ns = 0; for (i = 0; i < 3; i++) { s = s + f(i); }");
+  GlobalTraceLog().SetEnabled(false);
+  GlobalTraceLog().SetSizeLimit(limit);
+  EXPECT_EQ(Global("s"), "6");
+  EXPECT_EQ(counting.calls, 0);
 }
 
 TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
