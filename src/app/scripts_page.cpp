@@ -20,6 +20,7 @@
 #include "funclib/library_threads.h"
 #include "funclib/worker_threads.h"
 #include "runtime/lock_object.h"
+#include "runtime/run_control.h"
 #include "ui/qt_text.h"
 
 namespace orbenta::app {
@@ -246,6 +247,8 @@ int32_t CMainTab1::SelectedSlot() const {
 
 void CMainTab1::OnRunStarted() {
   runActive_ = true;
+  frameSeen_.clear();
+  lastLook_.reset();
   const int32_t workers = StartedWorkerCount();
   // The options can restart the library's workers between runs.
   if (static_cast<size_t>(workers) + 4 != threadRows_.size()) BuildThreadRows(workers);
@@ -288,12 +291,22 @@ void CMainTab1::RefreshNow() {
 
 void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
   const int n = static_cast<int>(frames.size());
-  // Since when each frame's operation has been seen at its depth.
+  // Since when each frame's operation has been seen at its depth, in time the run was not
+  // paused: a span that ends paused is not counted.
   const auto now = clock_();
+  bool paused = false;
+  if (paused_) {
+    paused = paused_();
+  } else if (const RunControl* run = InstalledRunControl()) {
+    paused = run->PauseRequested();
+  }
+  if (lastLook_ && !paused) unpaused_ += now - *lastLook_;
+  lastLook_ = now;
+  const auto worked = unpaused_;
   const size_t seenBefore = frameSeen_.size();
   frameSeen_.resize(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
-    if (i >= seenBefore || frameSeen_[i].op != frames[i].op) frameSeen_[i] = FrameSeen{frames[i].op, now};
+    if (i >= seenBefore || frameSeen_[i].op != frames[i].op) frameSeen_[i] = FrameSeen{frames[i].op, worked};
   }
   for (int row = stackRowCount_; row < n; ++row) {
     auto* item = new QTreeWidgetItem(stack_);
@@ -311,7 +324,7 @@ void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
       // An operation whose steps are not counted (a kernel's calculation) is shown at work for
       // the seconds it has been seen on the stack, with the steps it has told so far.
       const auto seconds =
-          std::chrono::duration_cast<std::chrono::seconds>(now - frameSeen_[static_cast<size_t>(i)].since).count();
+          std::chrono::duration_cast<std::chrono::seconds>(worked - frameSeen_[static_cast<size_t>(i)].since).count();
       item->setText(kStackPercentColumn, ui::LangText(*this, kStackWorkingText, GetID())
                                              .replace(QStringLiteral("%1"), QString::number(seconds)));
       item->setText(kStackProgressColumn, frame.progress > 0 ? QString::number(frame.progress) : QString());

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/thread_views.h"
@@ -101,6 +102,9 @@ class CMainTab1 : public QWidget, public LangWindow {
   void ShowStackFrames(const std::vector<StackFrame>& frames);
   // The clock the call-stack list measures the time of uncounted operations with.
   void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
+  // Whether the run is paused (the installed run control's pause unless set): the seconds of
+  // an operation stand still meanwhile.
+  void SetPausedSource(std::function<bool()> paused) { paused_ = std::move(paused); }
   // The threads list's operation column for the current operation of each row's thread (-1: the
   // row keeps its text).
   void ShowThreadOperations(const std::vector<int32_t>& operations);
@@ -132,13 +136,18 @@ class CMainTab1 : public QWidget, public LangWindow {
   std::vector<ThreadRow> threadRows_;
   int viewIndex_ = kReportView;
   int stackRowCount_ = 0;
-  // The operation each depth of the call-stack list showed, and since when.
+  // The operation each depth of the call-stack list showed, and since when, in time the run
+  // was not paused.
   struct FrameSeen {
     int32_t op = 0;
-    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::duration since{};
   };
   std::vector<FrameSeen> frameSeen_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = &std::chrono::steady_clock::now;
+  std::function<bool()> paused_;
+  // The time the run was not paused, counted from look to look of the list.
+  std::chrono::steady_clock::duration unpaused_{};
+  std::optional<std::chrono::steady_clock::time_point> lastLook_;
   bool runActive_ = false;
 };
 

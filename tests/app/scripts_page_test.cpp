@@ -119,6 +119,18 @@ TEST_F(ScriptsPageTest, TheCallStackListHasOneRowPerFrame) {
   EXPECT_EQ(Row(page.StackList(), 1),
             (QStringList{QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 12 s"),
                          QStringLiteral("9")}));
+  // While the run is paused the seconds stand still; they go on when it does.
+  bool paused = true;
+  page.SetPausedSource([&paused] { return paused; });
+  for (int look = 0; look < 3; ++look) {
+    now += std::chrono::seconds(20);
+    page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+    EXPECT_EQ(page.StackList().topLevelItem(1)->text(2), QStringLiteral("working, 12 s")) << look;
+  }
+  paused = false;
+  now += std::chrono::seconds(3);
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+  EXPECT_EQ(page.StackList().topLevelItem(1)->text(2), QStringLiteral("working, 15 s"));
   // Two to five: rows 2, 3 and 4 are added, each with its operation.
   page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationDivide, 6, 10), Frame(kOperationLogarifm, 0, 0),
                         Frame(kOperationExponent, 1, 2), Frame(kOperationExponent, 0, -1)});
