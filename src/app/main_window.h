@@ -61,6 +61,7 @@ inline constexpr unsigned kSaveTitleText = 9;
 inline constexpr unsigned kReadFailedText = 10;    // "%1" the path, "%2" the reason
 inline constexpr unsigned kRecentsFailedText = 11;  // "%1" the path, "%2" the reason
 inline constexpr unsigned kRecentsUnreadText = 61;  // "%1" the path, "%2" the reason
+inline constexpr unsigned kSaveOverChangedTabText = 64;  // "%1" the path
 // Texts of the find and replace commands.
 inline constexpr unsigned kReplacedCaptionText = 12;
 inline constexpr unsigned kTextNotFoundText = 13;

@@ -177,12 +177,24 @@ bool COrbentaDlg::SaveScriptAs(int index) {
   const QString path =
       ui::SaveFileName(proposed, {ui::ScriptFileFilter()}, this, ui::LangText(*this, kSaveTitleText, GetID()));
   if (path.isEmpty()) return false;
+  // The file may be open in another tab: its unsaved changes are never written over; a tab
+  // without changes shows what the file held and is closed once this script replaces it.
+  const int other = OpenTabOfFile(path);
+  if (other >= 0 && other != index && files.IsModified(other)) {
+    ShowFileError(kSaveOverChangedTabText, path, QString());
+    return false;
+  }
   QString reason;
   if (!WriteFileAtomically(path, ScriptFileBytes(files.Editor(index)->GetText(), file.lineEnds), &reason)) {
     ShowFileError(kSaveFailedText, path, reason);
     return false;
   }
   files.MarkSaved(index, path);
+  if (other >= 0 && other != index) {
+    files.ShowTab(other);
+    files.CloseCurrentFile();
+    files.ShowTab(other < index ? index - 1 : index);
+  }
   UpdateWindowTitle();
   FocusCurrentEditor();
   return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -323,6 +324,48 @@ TEST_F(FileCommandsTest, AFileThatIsOpenAlreadyIsShownNotOpenedAgain) {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("twice.orbscr - Orbenta 1.4"));
   }
   EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoAFileOpenInAnotherTabKeepsOneTabAndLosesNoChanges) {
+  const std::filesystem::path taken = folder_.path() / "taken.orbscr";
+  const std::filesystem::path mine = folder_.path() / "mine.orbscr";
+  WriteFileBytes(taken, "old;");
+  WriteFileBytes(mine, "new;");
+  OpenThroughDialog(taken);
+  OpenThroughDialog(mine);
+  Type(0, QStringLiteral("edited "));
+  // The other tab has changes that are not saved: nothing is written over them, and the box says
+  // why.
+  Files().ShowTab(1);
+  dialogs_->QueueFile(PathText(taken));
+  window_->Action(kCmdSaveAs)->trigger();
+  ASSERT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_NE(dialogs_->Boxes()[0].request.text.find("taken.orbscr"), std::string::npos);
+  EXPECT_EQ(FileBytes(taken), "old;");
+  ASSERT_EQ(window_->DocumentCount(), 2);
+  EXPECT_EQ(TextOf(0), u"edited old;");
+  EXPECT_EQ(Files().File(1).path, PathText(mine));
+  // Once that tab is saved, the file is replaced and its old tab goes: one tab over the file,
+  // the one saved as, current.
+  window_->Action(kCmdNew)->trigger();
+  Files().ShowTab(0);
+  window_->Action(kCmdSave)->trigger();
+  Files().ShowTab(1);
+  dialogs_->QueueFile(PathText(taken));
+  window_->Action(kCmdSaveAs)->trigger();
+  EXPECT_EQ(dialogs_->Boxes().size(), 1u);
+  EXPECT_EQ(FileBytes(taken), "new;");
+  ASSERT_EQ(window_->DocumentCount(), 2);
+  EXPECT_EQ(Files().CurrentIndex(), 0);
+  EXPECT_EQ(TextOf(0), u"new;");
+  EXPECT_EQ(QFileInfo(Files().File(0).path).canonicalFilePath(), QFileInfo(PathText(taken)).canonicalFilePath());
+  EXPECT_EQ(Files().FileName(1), QStringLiteral("file2.orbscr"));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("taken.orbscr - Orbenta 1.4"));
+  // Saved as its own file, a tab stays as it is.
+  dialogs_->QueueFile(PathText(taken));
+  window_->Action(kCmdSaveAs)->trigger();
+  EXPECT_EQ(window_->DocumentCount(), 2);
+  EXPECT_EQ(FileBytes(taken), "new;");
 }
 
 TEST_F(FileCommandsTest, TheTitleNamesTheShownScript) {
