@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "settings/app_context.h"
+#include "settings/builtin_english.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"
 
@@ -182,6 +183,18 @@ void CLanguageDlg::OnOK() {
     if (ui::Dialogs().MessageBox(this, question) != platform::MessageAnswer::Yes) return;
     app_.registry.WriteString(HKEY_CURRENT_USER, kLanguageUserKey, "LanguageFile", ui::QStringToAnsi(selected));
     noNewLanguage = 0;
+    // A file that lacks texts is said once, as the start says it.
+    CLanguageItem language;
+    const std::filesystem::path path = app_.programFolder / "Data" / "Languages" / selected.toStdString();
+    if (language.Load(path) != 0) {
+      if (const std::string incomplete = IncompleteLanguageWarning(language); !incomplete.empty()) {
+        platform::MessageBoxRequest box;
+        box.text = incomplete;
+        box.caption = windowTitle().toStdString();
+        box.icon = platform::MessageIcon::Warning;
+        ui::Dialogs().MessageBox(this, box);
+      }
+    }
   }
   const QString chosenDefault = defaults_->currentData().toString();
   if (!chosenDefault.isEmpty() && chosenDefault != initialDefault_) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -143,6 +144,35 @@ TEST_F(LanguageDialogTest, ACorruptFileIsReportedAndSkippedAndTheCurrentLanguage
   EXPECT_EQ(dialogs_->Boxes()[1].request.icon, platform::MessageIcon::Warning);
   dialog.OnOK();
   EXPECT_EQ(dialog.noNewLanguage, 1);
+}
+
+// A language that lacks texts is said once when it is chosen, as the start says it.
+TEST_F(LanguageDialogTest, ChoosingALanguageFileThatLacksTextsSaysSoOnce) {
+  std::ifstream shipped(test::ShippedLanguage("english.xml"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  for (const char* line : {"    20=In function\n", "    21=exist errors, Line:\n"}) {
+    const size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << line;
+    text.erase(at, std::string(line).size());
+  }
+  folder_.Write("partial.xml", text.c_str());
+  CLanguageDlg dialog(App());
+  ASSERT_TRUE(dialog.ListedFiles().contains(QStringLiteral("partial.xml")));
+  EXPECT_TRUE(dialogs_->Boxes().empty()) << "listing says nothing";
+  Select(dialog, QStringLiteral("partial.xml"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  dialog.OnOK();
+  EXPECT_EQ(dialog.noNewLanguage, 0);
+  ASSERT_EQ(dialogs_->Boxes().size(), 2u);
+  EXPECT_EQ(dialogs_->Boxes()[1].request.text.find("The language file partial.xml lacks 2 of the program's texts"), 0u)
+      << dialogs_->Boxes()[1].request.text;
+  EXPECT_EQ(dialogs_->Boxes()[1].request.icon, platform::MessageIcon::Warning);
+  // A complete one is chosen without a word more.
+  CLanguageDlg again(App());
+  Select(again, QStringLiteral("russian.xml"));
+  dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
+  again.OnOK();
+  EXPECT_EQ(dialogs_->Boxes().size(), 3u);
 }
 
 // The restart goes through the shutdown routine: its question about an unsaved script decides
