@@ -4,15 +4,20 @@
 // from 1 000 to 100 000 digits, the answer's digits made in each. Where the
 // process's start is small beside the call, calls go to the process
 // (kernel::kKernelProcessMinBits); the digits of the three are checked equal
-// before the runs.
+// before the runs. The same for the tasks of the library's long operations
+// (a product and a quotient of decimal digit strings, 100 000 to 3 000 000
+// digits), which go to the process from funclib_detail::kKernelProcessMinDigits
+// on: the task on this thread beside the task in the kernel process.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <optional>
 
 #include "funclib/kernel_process.h"
+#include "funclib/kernel_tasks.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/real_job.h"
 #include "kernel/stoppable_call.h"
@@ -88,10 +93,86 @@ void BM_KernelProcessStart(benchmark::State& state) {
 }
 BENCHMARK(BM_KernelProcessStart)->Unit(benchmark::kMicrosecond);
 
+constexpr long kTaskDigits[] = {100000, 300000, 1000000, 3000000};
+
+orbenta::DigitArray TaskDigits(long count, int seed) {
+  orbenta::DigitArray digits(static_cast<std::size_t>(count));
+  uint64_t state = 88172645463325252ull + static_cast<uint64_t>(seed);
+  for (auto& digit : digits) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    digit = orbenta::ExtDigit(static_cast<int64_t>(state % 10));
+  }
+  digits[0] = orbenta::ExtDigit(int64_t{7});
+  return digits;
+}
+
+// A product of two numbers of `digits` digits, or the quotient of one of
+// 2 × `digits` digits by one of `digits`.
+funclib_detail::KernelTask TaskOf(int quotient, long digits) {
+  funclib_detail::KernelTask task;
+  task.baseCode = orbenta::kDigitCapacity10;
+  if (quotient == 0) {
+    task.kind = funclib_detail::KernelTaskKind::kProduct;
+    task.digits = {TaskDigits(digits, 1), {}, TaskDigits(digits, 2), {}};
+  } else {
+    task.kind = funclib_detail::KernelTaskKind::kQuotient;
+    task.digits = {TaskDigits(2 * digits, 3), {}, TaskDigits(digits, 4)};
+    task.numbers = {static_cast<uint64_t>(orbenta::kDivideIntegerQuotient), 0};
+  }
+  return task;
+}
+
+funclib_detail::KernelTaskAnswer TaskInProcess(const funclib_detail::KernelTask& task) {
+  std::atomic<int32_t> done{0};
+  funclib_detail::KernelSteps steps(done, nullptr);
+  return funclib_detail::DoKernelTask(task, steps);
+}
+
+funclib_detail::KernelTaskAnswer TaskInKernelProcess(const funclib_detail::KernelTask& task) {
+  const funclib_detail::ScopedKernelProcessMinDigits all(0);
+  const int64_t started = funclib_detail::StartedKernelProcesses();
+  std::optional<funclib_detail::KernelTaskAnswer> answer = funclib_detail::RunKernelTask(nullptr, UINT64_MAX, task);
+  if (!answer || funclib_detail::StartedKernelProcesses() == started) {
+    std::fprintf(stderr, "kernel_process: no kernel process beside the benchmark\n");
+    std::exit(1);
+  }
+  return std::move(*answer);
+}
+
+void CheckTasks() {
+  for (int quotient = 0; quotient < 2; ++quotient) {
+    const funclib_detail::KernelTask task = TaskOf(quotient, kTaskDigits[0]);
+    if (TaskInProcess(task).digits != TaskInKernelProcess(task).digits) {
+      std::fprintf(stderr, "kernel_process: the task roads disagree\n");
+      std::exit(1);
+    }
+  }
+}
+
+template <funclib_detail::KernelTaskAnswer (*Road)(const funclib_detail::KernelTask&)>
+void BM_TaskRoad(benchmark::State& state) {
+  const funclib_detail::KernelTask task = TaskOf(static_cast<int>(state.range(0)), state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(Road(task));
+  state.SetLabel(state.range(0) == 0 ? "product" : "quotient");
+}
+
+void TaskArguments(benchmark::internal::Benchmark* b) {
+  for (int quotient = 0; quotient < 2; ++quotient) {
+    for (long digits : kTaskDigits) b->Args({quotient, digits});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_TaskRoad<TaskInProcess>)->Name("TaskInProcess")->Apply(TaskArguments);
+BENCHMARK(BM_TaskRoad<TaskInKernelProcess>)->Name("TaskInKernelProcess")->Apply(TaskArguments);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Check();
+  CheckTasks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -20,6 +20,7 @@
 #include "funclib/digit_loops.h"
 #include "funclib/division_internal.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
 #include "funclib/result_size.h"
@@ -88,14 +89,6 @@ std::unique_ptr<ExtNumber> WithExponentFolded(const ExtNumberOperation& ops, con
   return folded;
 }
 
-// The same as the kernels' work hands it over (plain digits, no records).
-struct KernelQuotientDigits {
-  DigitArray integer;
-  DigitArray fraction;
-  int64_t fractionDigits = 0;
-  DigitArray remainder;
-};
-
 // The digits in use of one part of a working number, taken out of it.
 DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
   digits.resize(count);
@@ -116,53 +109,24 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   const uint64_t digits = dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, working));
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(2);  // the integer phase, then the fraction digits
-  // The work takes over the working numbers' digits (nothing reads them
+  // The task takes over the working numbers' digits (nothing reads them
   // afterwards): a stopped division does not wait for it.
-  auto work = [integer = TakeDigits(dividend.left, dividend.leftL), fraction = TakeDigits(dividend.right, dividend.rightL),
-               by = TakeDigits(divisor.left, divisor.leftL), baseCode, mode, working](KernelSteps& done) {
-    const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
-    const kernel::Natural d = NaturalOfDigits(by, baseCode);
-    KernelQuotientDigits out;
-    if (mode == kDivideIntegerQuotient) {
-      // Nothing reads the remainder: neither found nor written out.
-      out.integer = DigitsOfNatural(kernel::Quotient(NaturalOfDigits(integer, baseCode), d), baseCode);
-      done.Done(1);
-      return out;
-    }
-    kernel::QuotientRemainder whole = kernel::DivideWithRemainder(NaturalOfDigits(integer, baseCode), d);
-    done.Done(1);
-    out.integer = DigitsOfNatural(whole.quotient, baseCode);
-    if (mode != kDivideQuotient) {
-      out.remainder = DigitsOfNatural(whole.remainder, baseCode);
-      return out;
-    }
-    if (whole.remainder.IsZero() && fraction.empty()) return out;
-    // P' digits: the fraction digits of n (as many as fit), then zeros
-    // brought down after the remainder of the integer phase.
-    out.fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(fraction.size()) +
-                         std::max<int64_t>(0, static_cast<int64_t>(by.size()) - static_cast<int64_t>(integer.size()));
-    if (out.fractionDigits <= 0) return out;
-    const uint64_t places = static_cast<uint64_t>(out.fractionDigits);
-    const uint64_t taken = std::min<uint64_t>(places, fraction.size());
-    kernel::Natural top = kernel::MultiplyByBasePower(whole.remainder, base, places);
-    const kernel::Natural brought = kernel::MultiplyByBasePower(
-        NaturalOfDigits(std::span<const ExtDigit>(fraction.data(), taken), baseCode), base, places - taken);
-    mpz_add(top.get(), top.get(), brought.get());
-    const DigitArray significant = DigitsOfNatural(kernel::Quotient(top, d), baseCode);
-    out.fraction.assign(places - significant.size(), ExtDigit());
-    out.fraction.insert(out.fraction.end(), significant.begin(), significant.end());
-    done.Done(2);
-    return out;
-  };
-  std::optional<KernelQuotientDigits> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
+  KernelTask task;
+  task.kind = KernelTaskKind::kQuotient;
+  task.baseCode = baseCode;
+  task.digits.push_back(TakeDigits(dividend.left, dividend.leftL));
+  task.digits.push_back(TakeDigits(dividend.right, dividend.rightL));
+  task.digits.push_back(TakeDigits(divisor.left, divisor.leftL));
+  task.numbers = {static_cast<uint64_t>(mode), static_cast<uint64_t>(static_cast<int64_t>(working))};
+  std::optional<KernelTaskAnswer> found = RunKernelTask(helper ? &library : nullptr, digits, std::move(task));
   if (!found) return std::nullopt;
   PlainQuotient plain;
-  plain.integer = std::move(found->integer);
-  plain.fraction = std::move(found->fraction);
-  plain.fractionDigits = found->fractionDigits;
+  plain.integer = std::move(found->digits.at(0));
+  plain.fraction = std::move(found->digits.at(1));
+  plain.fractionDigits = found->numbers.at(0);
   if (mode != kDivideQuotient) {
     plain.remainder = NewNumber(1, baseCode);
-    plain.remainder->left = std::move(found->remainder);
+    plain.remainder->left = std::move(found->digits.at(2));
     plain.remainder->leftL = plain.remainder->left.size();
   }
   return plain;

@@ -9,6 +9,7 @@
 #include "extnum/ext_number_operation.h"
 #include "extnum/normal_form.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
 #include "funclib/worker_pool.h"
@@ -32,15 +33,15 @@ std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
     funclib_detail::RefuseBitsBeyondMemory("The factorial", bits, baseCode);
     const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
     if (KernelRoadOn()) {
-      std::optional<DigitArray> factorial = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits,
-          [n = *whole, baseCode](funclib_detail::KernelSteps& steps) {
-            const kernel::Natural value = kernel::Factorial(n);
-            steps.Done(1);
-            return funclib_detail::DigitsOfNatural(value, baseCode);
-          });
+      funclib_detail::KernelTask task;
+      task.kind = funclib_detail::KernelTaskKind::kFactorial;
+      task.baseCode = baseCode;
+      task.digitsOut = true;
+      task.numbers.push_back(*whole);
+      std::optional<funclib_detail::KernelTaskAnswer> factorial = funclib_detail::RunKernelTask(
+          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits, std::move(task));
       if (!factorial) return product;  // the run was stopped: the product so far
-      return funclib_detail::ScaledNumber(std::move(*factorial), 0, 1, baseCode);
+      return funclib_detail::ScaledNumber(std::move(factorial->digits.at(0)), 0, 1, baseCode);
     }
   }
   std::unique_ptr<ExtNumber> counter = library.numberOps->Copy(&library.ExtZero());

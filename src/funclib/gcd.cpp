@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "kernel/gcd.h"
 #include "funclib/xfunclib.h"
@@ -36,13 +37,6 @@ std::optional<DigitArray> WholeDigits(const ExtNumber& number) {
   return DigitArray(view.integer.begin(), view.integer.end());
 }
 
-// What Euclid's loop ends with: the gcd is the first operand, the second, or
-// another number (its digits).
-struct GcdFound {
-  int which = 2;
-  DigitArray digits;
-};
-
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::ExtGcd(const ExtNumber* a, const ExtNumber* b) {
@@ -57,29 +51,20 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcd(const ExtNumber* a, const ExtNumber*
       // untouched copy of an operand that divides the other, else a remainder.
       const int32_t baseCode = x->DigitCapacity;
       const uint64_t digits = dx->size() + dy->size();
-      std::optional<GcdFound> found = RunKernelWork(
-          digits >= kKernelHelperDigits ? this : nullptr, digits,
-          [p = std::move(*dx), q = std::move(*dy), baseCode](KernelSteps& steps) {
-            const kernel::Natural first = NaturalOfDigits(p, baseCode);
-            const kernel::Natural second = NaturalOfDigits(q, baseCode);
-            const kernel::Natural g = kernel::Gcd(first, second);
-            steps.Done(1);
-            GcdFound gcd;
-            if (g == first) {
-              gcd.which = 0;
-            } else if (g == second) {
-              gcd.which = 1;
-            } else {
-              gcd.digits = DigitsOfNatural(g, baseCode);
-            }
-            return gcd;
-          });
+      KernelTask task;
+      task.kind = KernelTaskKind::kGcd;
+      task.baseCode = baseCode;
+      task.digits.push_back(std::move(*dx));
+      task.digits.push_back(std::move(*dy));
+      std::optional<KernelTaskAnswer> found =
+          RunKernelTask(digits >= kKernelHelperDigits ? this : nullptr, digits, std::move(task));
       if (!found) return nullptr;
       auto zero = NewResult(baseCode);
       zero->sign = 0;
-      if (found->which == 0) return Summation(x.get(), zero.get(), OpFlagNone);
-      if (found->which == 1) return Summation(zero.get(), y.get(), OpFlagNone);
-      const auto remainder = ScaledNumber(std::move(found->digits), 0, 1, baseCode);
+      const int64_t which = found->numbers.at(0);
+      if (which == 0) return Summation(x.get(), zero.get(), OpFlagNone);
+      if (which == 1) return Summation(zero.get(), y.get(), OpFlagNone);
+      const auto remainder = ScaledNumber(std::move(found->digits.at(0)), 0, 1, baseCode);
       return Summation(remainder.get(), zero.get(), OpFlagNone);
     }
   }

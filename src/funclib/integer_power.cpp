@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
 #include "funclib/xfunclib.h"
@@ -78,19 +79,14 @@ std::optional<std::unique_ptr<ExtNumber>> KernelPower(XFuncLib& library, const E
   }
   const bool helper = resultDigits >= kKernelHelperDigits;
   if (helper) library.threads.SetStackFrameField(kFrameTotal, std::bit_width(e));
-  std::optional<DigitArray> power =
-      RunKernelWork(helper ? &library : nullptr, resultDigits,
-                    [digits = std::move(digits), e, baseCode](KernelSteps& steps) {
-                      const kernel::Natural p =
-                          kernel::PowerInSteps(digits, e, [&steps](uint64_t done, uint64_t) {
-                            steps.Done(static_cast<int32_t>(done));
-                          });
-                      DigitArray out = DigitsOfNatural(p, baseCode);
-                      steps.Done(std::bit_width(e));
-                      return out;
-                    });
+  KernelTask task;
+  task.kind = KernelTaskKind::kPower;
+  task.baseCode = baseCode;
+  task.naturals.push_back(std::move(digits));
+  task.numbers.push_back(e);
+  std::optional<KernelTaskAnswer> power = RunKernelTask(helper ? &library : nullptr, resultDigits, std::move(task));
   if (!power) return std::nullopt;
-  std::unique_ptr<ExtNumber> result = ScaledNumber(std::move(*power), fractionDigits, sign, baseCode);
+  std::unique_ptr<ExtNumber> result = ScaledNumber(std::move(power->digits.at(0)), fractionDigits, sign, baseCode);
   DelNulls(result.get());
   return result;
 }
@@ -237,21 +233,15 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
     // repeated division would leave them.
     const int32_t baseCode = rest->DigitCapacity;
     const uint64_t length = rest->leftL;
-    std::optional<std::vector<DigitArray>> split = RunKernelWork(
-        length >= kKernelHelperDigits ? this : nullptr, length,
-        [n = DigitArray(rest->left.begin(), rest->left.begin() + static_cast<std::ptrdiff_t>(rest->leftL)),
-         radix = DigitArray(r->left.begin(), r->left.begin() + static_cast<std::ptrdiff_t>(r->leftL)),
-         baseCode](KernelSteps& steps) {
-          const std::vector<kernel::Natural> values =
-              kernel::RadixDigits(NaturalOfDigits(n, baseCode), NaturalOfDigits(radix, baseCode));
-          steps.Done(1);
-          std::vector<DigitArray> out;
-          out.reserve(values.size());
-          for (const kernel::Natural& value : values) out.push_back(DigitsOfNatural(value, baseCode));
-          return out;
-        });
+    KernelTask task;
+    task.kind = KernelTaskKind::kRadixDigits;
+    task.baseCode = baseCode;
+    task.digits.emplace_back(rest->left.begin(), rest->left.begin() + static_cast<std::ptrdiff_t>(rest->leftL));
+    task.digits.emplace_back(r->left.begin(), r->left.begin() + static_cast<std::ptrdiff_t>(r->leftL));
+    std::optional<KernelTaskAnswer> split = RunKernelTask(length >= kKernelHelperDigits ? this : nullptr, length,
+                                                          std::move(task));
     if (!split) return nullptr;
-    for (DigitArray& value : *split) {
+    for (DigitArray& value : split->digits) {
       auto digit = std::make_unique<ExtNumber>();
       digit->DigitCapacity = baseCode;
       digit->sign = value.empty() ? 0 : 1;

@@ -19,6 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds kKernelProcessLook{10};
 
 std::atomic<int> gRunning{0};
+std::atomic<int64_t> gStarted{0};
 std::atomic<bool> gAllowed{true};
 
 class CountedRunning {
@@ -34,7 +35,7 @@ const std::filesystem::path& KernelProgram() {
   return program;
 }
 
-kernel::RealJobAnswer ReadAnswer(platform::SharedMemory& block) {
+std::vector<std::byte> ReadAnswer(platform::SharedMemory& block) {
   block.Remap();
   const std::span<const std::byte> bytes = std::as_const(block).Bytes();
   kernel::KernelBlockHeader header;
@@ -44,40 +45,43 @@ kernel::RealJobAnswer ReadAnswer(platform::SharedMemory& block) {
       header.answerBytes > bytes.size() - header.answerOffset || header.answerBytes == 0) {
     throw std::runtime_error("The number kernel's process gave no answer");
   }
-  try {
-    return kernel::DecodeRealJobAnswer(bytes.subspan(header.answerOffset, header.answerBytes));
-  } catch (const std::invalid_argument&) {
-    throw std::runtime_error("The number kernel's process gave a damaged answer");
-  }
+  const std::span<const std::byte> answer = bytes.subspan(header.answerOffset, header.answerBytes);
+  return {answer.begin(), answer.end()};
 }
 
 }  // namespace
 
-KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch) {
-  KernelProcessCall call;
+KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job,
+                                      const KernelProcessWatch& watch) {
+  KernelProcessBytes call;
   std::error_code missing;
   if (!KernelProcessAllowed() || !std::filesystem::is_regular_file(KernelProgram(), missing)) return call;
   if (watch.stopRequested && watch.stopRequested()) {
     call.end = KernelProcessEnd::kStopped;
     return call;
   }
-  const std::vector<std::byte> bytes = kernel::EncodeRealJob(job);
   platform::SharedMemory block;
   platform::ChildProcess child;
   try {
-    block = platform::SharedMemory::Create("orbenta-kernel-job", kernel::kJobOffset + bytes.size());
+    block = platform::SharedMemory::Create("orbenta-kernel-job", kernel::kJobOffset + job.size());
     kernel::KernelBlockHeader header;
     header.magic = kernel::kKernelBlockMagic;
-    header.jobBytes = bytes.size();
+    header.jobBytes = job.size();
+    header.task = task;
     std::memcpy(block.Bytes().data(), &header, sizeof header);
-    std::memcpy(block.Bytes().data() + kernel::kJobOffset, bytes.data(), bytes.size());
+    if (!job.empty()) std::memcpy(block.Bytes().data() + kernel::kJobOffset, job.data(), job.size());
     child = platform::ChildProcess::Start(KernelProgram(), {std::to_string(platform::ProcessId())},
                                           block.Descriptor());
   } catch (const std::system_error&) {
     return call;
   }
+  // The process counts its steps in the block's header, which this mapping
+  // keeps in sight while the process works.
+  const auto* steps = reinterpret_cast<const std::atomic<int32_t>*>(block.Bytes().data() + kernel::kStepsOffset);
   CountedRunning running;
+  gStarted.fetch_add(1);
   while (!child.WaitFor(kKernelProcessLook)) {
+    if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool paused = watch.pauseRequested && watch.pauseRequested();
     if (paused) child.Halt();
     const bool stop = watch.stopRequested && watch.stopRequested();
@@ -100,7 +104,22 @@ KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const Kernel
   return call;
 }
 
+KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch) {
+  KernelProcessCall call;
+  const KernelProcessBytes done = RunInKernelProcess(kernel::kRealFunctionTask, kernel::EncodeRealJob(job), watch);
+  call.end = done.end;
+  if (done.end != KernelProcessEnd::kAnswered) return call;
+  try {
+    call.answer = kernel::DecodeRealJobAnswer(done.answer);
+  } catch (const std::invalid_argument&) {
+    throw std::runtime_error("The number kernel's process gave a damaged answer");
+  }
+  return call;
+}
+
 int RunningKernelProcesses() { return gRunning.load(); }
+
+int64_t StartedKernelProcesses() { return gStarted.load(); }
 
 bool KernelProcessAllowed() noexcept { return gAllowed.load(); }
 

@@ -7,7 +7,12 @@
 // stopped or paused run uses no processor. The job and its answer pass
 // through a shared block (kernel/real_job.h).
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "kernel/real_job.h"
 
@@ -19,6 +24,9 @@ struct KernelProcessWatch {
   // Whether the run is to stop; it parks the calling thread while the run is
   // paused.
   std::function<bool()> stopRequested;
+  // Where the steps the process has done are copied before each look (none:
+  // not copied).
+  std::atomic<int32_t>* steps = nullptr;
 };
 
 enum class KernelProcessEnd {
@@ -37,11 +45,21 @@ struct KernelProcessCall {
 // exit status) throws std::runtime_error.
 KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch);
 
+// The same for a job of any task (kernel/real_job.h): the job's bytes in,
+// the answer's bytes out.
+struct KernelProcessBytes {
+  KernelProcessEnd end = KernelProcessEnd::kUnavailable;
+  std::vector<std::byte> answer;
+};
+KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job, const KernelProcessWatch& watch);
+
 // The kernel program's name, looked for in the program folder.
 inline constexpr const char* kKernelProgramName = "orbenta-kernel";
 
-// Kernel processes running now (every one is ended before its call returns).
+// Kernel processes running now (every one is ended before its call returns),
+// and those started so far.
 int RunningKernelProcesses();
+int64_t StartedKernelProcesses();
 
 // Whether long calls may go to the kernel process (they do unless a scope
 // says otherwise): the tests of the helper-thread road, which stands in where

@@ -9,6 +9,7 @@
 
 #include "extnum/exponent_value.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
@@ -208,15 +209,30 @@ std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& fram
   const uint64_t digits = X.size() + Y.size();
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) frame.SetTotal(1);
-  ProductOperand x = ProductOperandOf(X.high, X.low, baseCode);
-  std::optional<ProductOperand> y;
-  if (!square) y = ProductOperandOf(Y.high, Y.low, baseCode);
-  std::optional<DigitArray> product =
-      RunKernelWork(helper ? &library : nullptr, digits, [x = std::move(x), y = std::move(y)](KernelSteps& steps) {
-        DigitArray p = DigitProduct(x, y ? *y : x);
-        steps.Done(1);
-        return p;
-      });
+  std::optional<DigitArray> product;
+  if (digits >= KernelProcessMinDigits()) {
+    // Long enough for the kernel process, which a stop ends and a pause halts.
+    KernelTask task;
+    task.kind = KernelTaskKind::kProduct;
+    task.baseCode = baseCode;
+    for (const DigitString* operand : {&X, &Y}) {
+      if (operand == &Y && square) break;
+      task.digits.emplace_back(operand->high.begin(), operand->high.end());
+      task.digits.emplace_back(operand->low.begin(), operand->low.end());
+    }
+    std::optional<KernelTaskAnswer> answer = RunKernelTask(&library, digits, std::move(task));
+    if (answer) product = std::move(answer->digits.at(0));
+  } else {
+    ProductOperand x = ProductOperandOf(X.high, X.low, baseCode);
+    std::optional<ProductOperand> y;
+    if (!square) y = ProductOperandOf(Y.high, Y.low, baseCode);
+    product =
+        RunKernelWork(helper ? &library : nullptr, digits, [x = std::move(x), y = std::move(y)](KernelSteps& steps) {
+          DigitArray p = DigitProduct(x, y ? *y : x);
+          steps.Done(1);
+          return p;
+        });
+  }
   stopped = !product;
   if (stopped || product->empty()) return nullptr;
   if (scale > 0) product->resize(product->size() + static_cast<uint64_t>(scale));

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kernel/digit_conversion.h"
+#include "kernel/job_bytes.h"
 
 namespace orbenta::kernel {
 
@@ -13,83 +14,26 @@ namespace {
 constexpr uint32_t kJobMagic = 0x4a4b524f;     // "ORKJ"
 constexpr uint32_t kAnswerMagic = 0x414b524f;  // "ORKA"
 
-class Writer {
- public:
-  template <typename T>
-  void Put(T value) {
-    const std::size_t at = bytes_.size();
-    bytes_.resize(at + sizeof(T));
-    std::memcpy(bytes_.data() + at, &value, sizeof(T));
-  }
-  void PutBytes(const void* data, std::size_t count) {
-    const std::size_t at = bytes_.size();
-    bytes_.resize(at + count);
-    if (count != 0) std::memcpy(bytes_.data() + at, data, count);
-  }
-  void PutNatural(const Natural& n) {
-    const uint64_t limbs = n.Limbs();
-    Put(limbs);
-    PutBytes(mpz_limbs_read(n.get()), limbs * sizeof(mp_limb_t));
-  }
-  void PutScaled(const ScaledNumber& x) {
-    Put(x.exponent);
-    Put(static_cast<uint8_t>(x.negative));
-    Put(x.base);
-    PutNatural(x.magnitude);
-  }
-  std::vector<std::byte> Take() { return std::move(bytes_); }
+void PutScaled(JobWriter& out, const ScaledNumber& x) {
+  out.Put(x.exponent);
+  out.Put(static_cast<uint8_t>(x.negative));
+  out.Put(x.base);
+  out.PutNatural(x.magnitude);
+}
 
- private:
-  std::vector<std::byte> bytes_;
-};
-
-class Reader {
- public:
-  explicit Reader(std::span<const std::byte> bytes) : bytes_(bytes) {}
-  template <typename T>
-  T Get() {
-    T value;
-    std::memcpy(&value, Take(sizeof(T)), sizeof(T));
-    return value;
-  }
-  const std::byte* Take(uint64_t count) {
-    if (count > bytes_.size() - at_) throw std::invalid_argument("A kernel job block is cut short");
-    const std::byte* data = bytes_.data() + at_;
-    at_ += count;
-    return data;
-  }
-  uint64_t Left() const noexcept { return bytes_.size() - at_; }
-  Natural GetNatural() {
-    const uint64_t limbs = Get<uint64_t>();
-    if (limbs > Left() / sizeof(mp_limb_t) || limbs > kMaxLimbs) {
-      throw std::invalid_argument("A kernel job block is cut short");
-    }
-    const std::byte* data = Take(limbs * sizeof(mp_limb_t));
-    Natural n;
-    if (limbs == 0) return n;
-    mp_limb_t* out = mpz_limbs_write(n.get(), static_cast<mp_size_t>(limbs));
-    std::memcpy(out, data, limbs * sizeof(mp_limb_t));
-    mpz_limbs_finish(n.get(), static_cast<mp_size_t>(limbs));
-    return n;
-  }
-  ScaledNumber GetScaled() {
-    ScaledNumber x;
-    x.exponent = Get<int64_t>();
-    x.negative = Get<uint8_t>() != 0;
-    x.base = Get<uint64_t>();
-    x.magnitude = GetNatural();
-    return x;
-  }
-
- private:
-  std::span<const std::byte> bytes_;
-  uint64_t at_ = 0;
-};
+ScaledNumber GetScaled(JobReader& in) {
+  ScaledNumber x;
+  x.exponent = in.Get<int64_t>();
+  x.negative = in.Get<uint8_t>() != 0;
+  x.base = in.Get<uint64_t>();
+  x.magnitude = in.GetNatural();
+  return x;
+}
 
 }  // namespace
 
 std::vector<std::byte> EncodeRealJob(const RealJob& job) {
-  Writer out;
+  JobWriter out;
   out.Put(kJobMagic);
   out.Put(static_cast<uint32_t>(job.request.kind));
   out.Put(static_cast<uint32_t>(job.request.trig));
@@ -97,13 +41,13 @@ std::vector<std::byte> EncodeRealJob(const RealJob& job) {
   out.Put(job.request.base);
   out.Put(job.request.fractionDigits);
   out.Put(job.digitBase);
-  out.PutScaled(job.request.x);
-  out.PutScaled(job.request.y);
+  PutScaled(out, job.request.x);
+  PutScaled(out, job.request.y);
   return out.Take();
 }
 
 RealJob DecodeRealJob(std::span<const std::byte> bytes) {
-  Reader in(bytes);
+  JobReader in(bytes);
   if (in.Get<uint32_t>() != kJobMagic) throw std::invalid_argument("Not a kernel job");
   RealJob job;
   const uint32_t kind = in.Get<uint32_t>();
@@ -117,13 +61,13 @@ RealJob DecodeRealJob(std::span<const std::byte> bytes) {
   job.request.base = in.Get<uint64_t>();
   job.request.fractionDigits = in.Get<int64_t>();
   job.digitBase = in.Get<uint64_t>();
-  job.request.x = in.GetScaled();
-  job.request.y = in.GetScaled();
+  job.request.x = GetScaled(in);
+  job.request.y = GetScaled(in);
   return job;
 }
 
 std::vector<std::byte> EncodeRealJobAnswer(const RealJobAnswer& answer) {
-  Writer out;
+  JobWriter out;
   out.Put(kAnswerMagic);
   out.Put(static_cast<uint32_t>(answer.status));
   out.Put(static_cast<uint8_t>(answer.negative));
@@ -136,7 +80,7 @@ std::vector<std::byte> EncodeRealJobAnswer(const RealJobAnswer& answer) {
 }
 
 RealJobAnswer DecodeRealJobAnswer(std::span<const std::byte> bytes) {
-  Reader in(bytes);
+  JobReader in(bytes);
   if (in.Get<uint32_t>() != kAnswerMagic) throw std::invalid_argument("Not a kernel job's answer");
   RealJobAnswer answer;
   const uint32_t status = in.Get<uint32_t>();

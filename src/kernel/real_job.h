@@ -36,15 +36,23 @@ struct RealJobAnswer {
 
 // The shared block between the caller and the kernel process: this header,
 // the job's bytes at kJobOffset, and, once the process has answered (and
-// grown the block), the answer's bytes where the header says.
+// grown the block), the answer's bytes where the header says. `task` says
+// what the job is: 0 a real function, others a task of the library's long
+// operations; the process counts the task's steps done in `steps` while it
+// works (read by the caller as they change).
 struct KernelBlockHeader {
   uint64_t magic = 0;
   uint64_t jobBytes = 0;
   uint64_t answerOffset = 0;
   uint64_t answerBytes = 0;
+  uint32_t task = 0;
+  int32_t steps = 0;
 };
+inline constexpr uint32_t kRealFunctionTask = 0;
 inline constexpr uint64_t kKernelBlockMagic = 0x314b4c42424b524f;  // "ORKBBLK1"
 inline constexpr uint64_t kJobOffset = 64;
+static_assert(sizeof(KernelBlockHeader) <= kJobOffset);
+inline constexpr uint64_t kStepsOffset = offsetof(KernelBlockHeader, steps);
 
 std::vector<std::byte> EncodeRealJob(const RealJob& job);
 RealJob DecodeRealJob(std::span<const std::byte> bytes);

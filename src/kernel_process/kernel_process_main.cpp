@@ -1,16 +1,20 @@
-// orbenta-kernel: answers one real-function job of the program that started
-// it, in a process that a stop can end and a pause can halt. The job lies in
-// the shared block on descriptor 3 (kernel/real_job.h); the answer is added
-// to the same block. The only argument is the parent's process id.
+// orbenta-kernel: answers one job of the program that started it (a real
+// function, or a task of the library's long operations), in a process that a
+// stop can end and a pause can halt. The job lies in the shared block on
+// descriptor 3 (kernel/real_job.h); the answer is added to the same block,
+// and a task counts its steps in the block's header meanwhile. The only
+// argument is the parent's process id.
 
 #include <mpfr.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string_view>
 
+#include "funclib/kernel_tasks.h"
 #include "kernel/real_job.h"
 #include "platform/child_process.h"
 
@@ -27,8 +31,16 @@ int AnswerJob() {
   if (header.magic != kernel::kKernelBlockMagic || header.jobBytes > block.Bytes().size() - kernel::kJobOffset) {
     return 3;
   }
-  const kernel::RealJob job = kernel::DecodeRealJob(block.Bytes().subspan(kernel::kJobOffset, header.jobBytes));
-  const std::vector<std::byte> answer = kernel::EncodeRealJobAnswer(kernel::AnswerRealJob(job));
+  const std::span<const std::byte> job = block.Bytes().subspan(kernel::kJobOffset, header.jobBytes);
+  std::vector<std::byte> answer;
+  if (header.task == kernel::kRealFunctionTask) {
+    answer = kernel::EncodeRealJobAnswer(kernel::AnswerRealJob(kernel::DecodeRealJob(job)));
+  } else if (header.task == funclib_detail::kLibraryTask) {
+    auto* steps = reinterpret_cast<std::atomic<int32_t>*>(block.Bytes().data() + kernel::kStepsOffset);
+    answer = funclib_detail::AnswerKernelTaskBlock(job, *steps);
+  } else {
+    return 3;
+  }
   header.answerOffset = (kernel::kJobOffset + header.jobBytes + 63) / 64 * 64;
   header.answerBytes = answer.size();
   block.Resize(header.answerOffset + header.answerBytes);

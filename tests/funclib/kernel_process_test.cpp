@@ -1,19 +1,26 @@
 // A long logarithm on the kernels while the run is paused and after it is
 // stopped: the process's processor time (its threads and its children, the
 // kernel process among them) stops growing, and a paused call goes on to the
-// right digits when the run goes on. The bounds are generous behaviour bounds
-// (a stopped call would keep a core busy for seconds), not speed claims.
+// right digits when the run goes on. The same for the long operations that run
+// as tasks in the kernel process (products, quotients, powers, factorials),
+// whose answers there equal those of the road inside the process. The bounds
+// are generous behaviour bounds (a stopped call would keep a core busy for
+// seconds), not speed claims.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "extnum/ext_test_support.h"
 #include "funclib/funclib_test_support.h"
+#include "funclib/factorial.h"
 #include "funclib/kernel_process.h"
+#include "funclib/kernel_tasks.h"
 #include "kernel/stoppable_call.h"
 #include "platform/child_process.h"
 #include "platform/thread_id.h"
@@ -99,6 +106,172 @@ TEST_F(KernelProcessTest, AfterAStopNothingOfTheLogarithmComputes) {
   script_.stop = 0;
   // Before the kernel process, a thread went on with the call.
   EXPECT_TRUE(kernel::WaitForHelperCalls(60s));
+}
+
+
+// Operations that take seconds on the kernels, each stopped long before its end.
+struct LongOperation {
+  const char* name;
+  std::function<std::unique_ptr<ExtNumber>(XFuncLib&)> run;
+};
+
+std::string LongDigits(std::size_t count, char first) {
+  std::string digits(count, '0');
+  for (std::size_t i = 0; i < count; ++i) digits[i] = static_cast<char>('1' + (i * 7 + static_cast<std::size_t>(first)) % 9);
+  return digits;
+}
+
+std::vector<LongOperation> LongOperations() {
+  return {
+      {"product of two 3 000 000-digit numbers",
+       [](XFuncLib& library) {
+         const auto a = Num(LongDigits(3'000'000, 1));
+         const auto b = Num(LongDigits(3'000'000, 2));
+         return library.Multiplication(a.get(), b.get(), OpFlagNone);
+       }},
+      {"quotient of 6 000 000 by 3 000 000 digits",
+       [](XFuncLib& library) {
+         const auto n = Num(LongDigits(6'000'000, 3));
+         const auto d = Num(LongDigits(3'000'000, 4));
+         return library.Divide(n.get(), d.get(), 0, OpFlagNone, kDivideIntegerQuotient);
+       }},
+      {"7 ^ 5 000 000",
+       [](XFuncLib& library) {
+         const auto b = Num("7");
+         const auto e = Num("5000000");
+         return library.StepExponent(b.get(), e.get(), OpFlagNone);
+       }},
+      {"1 000 000!",
+       [](XFuncLib& library) {
+         const auto n = Num("1000000");
+         return ExtFactorial(library, *n);
+       }},
+  };
+}
+
+class KernelTaskProcessTest : public KernelProcessTest {
+ protected:
+  // Runs `operation` on this thread while `control` works on another, once
+  // the operation's task is in a kernel process.
+  void RunWhile(const LongOperation& operation, const std::function<void()>& control) {
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+      const auto most = std::chrono::steady_clock::now() + 60s;
+      while (funclib_detail::RunningKernelProcesses() == 0) {
+        if (ended.load() || std::chrono::steady_clock::now() > most) {
+          ADD_FAILURE() << operation.name << ": no kernel process";
+          return;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      std::this_thread::sleep_for(100ms);
+      control();
+    });
+    const std::unique_ptr<ExtNumber> result = operation.run(library_);
+    ended.store(true);
+    watcher.join();
+    EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0) << operation.name;
+  }
+};
+
+TEST_F(KernelTaskProcessTest, AfterAStopOrWhilePausedNothingOfTheOperationComputes) {
+  for (const LongOperation& operation : LongOperations()) {
+    // Paused, then going on for a moment, then stopped while it computes.
+    std::chrono::nanoseconds paused{};
+    RunWhile(operation, [&] {
+      script_.Pause();
+      paused = GrowthAfterSettling();
+      script_.Resume();
+      std::this_thread::sleep_for(50ms);
+      script_.Stop();
+    });
+    const std::chrono::nanoseconds stopped = GrowthAfterSettling();
+    script_.stop = 0;
+    std::printf("[ figures  ] %s: processor time while paused %.1f ms, after the stop %.1f ms, in %lld ms each\n",
+                operation.name, paused.count() / 1e6, stopped.count() / 1e6, static_cast<long long>(kWatch.count()));
+    EXPECT_LT(paused, kMostGrowth) << operation.name;
+    EXPECT_LT(stopped, kMostGrowth) << operation.name;
+  }
+}
+
+// Small operations sent to the kernel process give what the road inside the
+// process gives, and the values the independent tools give (Python's
+// integers).
+TEST_F(KernelTaskProcessTest, TheProcessAnswersAsTheRoadInsideTheProcess) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ExtNumber>(XFuncLib&)> run;
+    const char* golden;  // "" where only the two roads are compared
+  };
+  const auto two = [](const char* a, const char* b, auto apply) {
+    return [=](XFuncLib& library) {
+      const auto x = Num(a);
+      const auto y = Num(b);
+      return apply(library, x.get(), y.get());
+    };
+  };
+  const std::vector<Case> cases = {
+      {"product",
+       two("12345678901234567890", "98765432109876543210",
+           [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) { return l.Multiplication(x, y, OpFlagNone); }),
+       "1219326311370217952237463801111263526900"},
+      {"square",
+       [](XFuncLib& l) {
+         const auto x = Num("123.25");
+         return l.Multiplication(x.get(), x.get(), OpFlagNone);
+       },
+       "15190.5625"},
+      {"integer quotient",
+       two("98765432109876543210987654321", "12345678901",
+           [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) {
+             return l.Divide(x, y, 0, OpFlagNone, kDivideIntegerQuotient);
+           }),
+       "8000000073052000658"},
+      {"remainder",
+       two("98765432109876543210987654321", "12345678901",
+           [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) {
+             const auto quotient = l.Divide(x, y, 0, OpFlagNone, kDivideKeepRemainder);
+             return std::move(l.lastRemainder());
+           }),
+       "11678937463"},
+      {"quotient with fraction digits",
+       two("1.5", "7", [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) {
+         return l.Divide(x, y, 30, OpFlagNone, kDivideQuotient);
+       }),
+       ""},
+      {"power", two("3", "100", [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) {
+         return l.StepExponent(x, y, OpFlagNone);
+       }),
+       "515377520732011331036461129765621272702107522001"},
+      {"factorial",
+       [](XFuncLib& l) {
+         const auto n = Num("30");
+         return ExtFactorial(l, *n);
+       },
+       "265252859812191058636308480000000"},
+      {"gcd", two("2407036561876058112", "52075310232895488", [](XFuncLib& l, const ExtNumber* x, const ExtNumber* y) {
+         return l.ExtGcd(x, y);
+       }),
+       "5786145581432832"},
+  };
+  for (const Case& c : cases) {
+    std::string inside;
+    {
+      const funclib_detail::ScopedKernelProcess none(false);
+      inside = Layout(c.run(library_));
+    }
+    std::string there;
+    const int64_t started = funclib_detail::StartedKernelProcesses();
+    {
+      const funclib_detail::ScopedKernelProcessMinDigits all(0);
+      there = Layout(c.run(library_));
+    }
+    EXPECT_GT(funclib_detail::StartedKernelProcesses(), started) << c.name << ": not in a kernel process";
+    EXPECT_EQ(there, inside) << c.name;
+    if (*c.golden != '\0') {
+      EXPECT_EQ(inside, c.golden) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "number/library_numbers.h"
 #include "number/number_results.h"
 #include "extnum/operation_context.h"
@@ -48,20 +49,6 @@ bool IsFinite(const XNumber& x) {
 bool IsWholeNumber(XNumber& x) {
   const XNumber* remainder = x % *NewIntNumber(1);
   return remainder != nullptr && remainder->marked == 0 && *remainder == 0;
-}
-
-// The least common multiple of the magnitudes of whole numbers, at once: each
-// item joins as lcm(L, a) = L · (a / gcd(L, a)), whose size is known before
-// the product is made.
-kernel::Natural LeastCommonMultiple(const std::vector<kernel::Natural>& items, int32_t baseCode) {
-  kernel::Natural least(1);
-  for (const kernel::Natural& item : items) {
-    const kernel::Natural factor = kernel::ExactQuotient(item, kernel::Gcd(least, item));
-    funclib_detail::RefuseBitsBeyondMemory("The least common multiple", least.BitLength() + factor.BitLength(),
-                                           baseCode);
-    least = kernel::Multiply(least, factor);
-  }
-  return least;
 }
 
 }  // namespace
@@ -124,14 +111,14 @@ std::unique_ptr<XNumber> Lcm(XFuncLib& library, const NumberList& list) {
     }
     if (items.size() == list.size()) {
       const int32_t baseCode = RunningDigitCapacity();
-      std::optional<kernel::Natural> least = funclib_detail::RunKernelWork(
-          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits,
-          [items = std::move(items), baseCode](funclib_detail::KernelSteps& steps) {
-            kernel::Natural value = LeastCommonMultiple(items, baseCode);
-            steps.Done(1);
-            return value;
-          });
-      if (!least) return NewIntNumber(1);
+      funclib_detail::KernelTask task;
+      task.kind = funclib_detail::KernelTaskKind::kLeastCommonMultiple;
+      task.baseCode = baseCode;
+      task.naturals = std::move(items);
+      std::optional<funclib_detail::KernelTaskAnswer> found = funclib_detail::RunKernelTask(
+          digits >= funclib_detail::kKernelHelperDigits ? &library : nullptr, digits, std::move(task));
+      if (!found) return NewIntNumber(1);
+      const std::optional<kernel::Natural> least = std::move(found->naturals.at(0));
       // The search's candidate is an int; a multiple beyond the int range is
       // given exact, whatever the overflow settings.
       const bool beyondInt = !least->FitsUInt64() || least->ToUInt64() > std::numeric_limits<int32_t>::max();

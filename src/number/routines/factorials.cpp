@@ -17,6 +17,7 @@
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "extnum/operation_context.h"
 #include "number/library_numbers.h"
 #include "number/number_results.h"
@@ -122,21 +123,34 @@ void RefuseFactorialOfHugeValue(const char* what, const XNumber& x) {
   if (value > 1.0) RefuseBeyondMemory(what, std::isfinite(value) ? DescendingBits(value, 1.0) : HUGE_VAL);
 }
 
-// product × rest, through the number model's product as the loop's steps.
-// False when the run was stopped before rest was ready.
-template <typename Rest>
-bool MultiplyByKernelRest(XNumber& product, uint64_t resultDigits, Rest rest) {
+std::vector<kernel::Natural> Naturals(kernel::Natural n) {
+  std::vector<kernel::Natural> naturals;
+  naturals.push_back(std::move(n));
+  return naturals;
+}
+
+// A whole task of the kernels (funclib/kernel_tasks.h) on small counts.
+funclib_detail::KernelTask WholeTask(funclib_detail::KernelTaskKind kind, std::vector<uint64_t> numbers,
+                                     std::vector<kernel::Natural> naturals = {}) {
+  funclib_detail::KernelTask task;
+  task.kind = kind;
+  task.numbers = std::move(numbers);
+  task.naturals = std::move(naturals);
+  return task;
+}
+
+// product × rest (the whole task `rest`), through the number model's product
+// as the loop's steps. False when the run was stopped before rest was ready.
+bool MultiplyByKernelRest(XNumber& product, uint64_t resultDigits, funclib_detail::KernelTask rest) {
   const int32_t baseCode = ConvertedBaseCode();
-  std::optional<DigitArray> digits =
-      funclib_detail::RunKernelWork(resultDigits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr,
-                                    resultDigits, [rest = std::move(rest), baseCode](funclib_detail::KernelSteps& steps) {
-                                      const kernel::Natural value = rest(steps);
-                                      return funclib_detail::DigitsOfNatural(value, baseCode);
-                                    });
+  rest.baseCode = baseCode;
+  rest.digitsOut = true;
+  std::optional<funclib_detail::KernelTaskAnswer> digits = funclib_detail::RunKernelTask(
+      resultDigits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr, resultDigits, std::move(rest));
   if (!digits) return false;
   XNumber factor;
   factor.kind = __xnExtNumber;
-  factor.xtNumber = funclib_detail::ScaledNumber(std::move(*digits), 0, 1, baseCode);
+  factor.xtNumber = funclib_detail::ScaledNumber(std::move(digits->digits.at(0)), 0, 1, baseCode);
   product *= factor;
   return true;
 }
@@ -168,11 +182,7 @@ bool FactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNum
   RefuseBeyondMemory("The factorial", static_cast<double>(bits));
   if (!KernelRoadOn()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
-                       [n, c = *c](funclib_detail::KernelSteps& steps) {
-                         kernel::Natural rest = kernel::ExactQuotient(kernel::Factorial(n), kernel::Factorial(c));
-                         steps.Done(1);
-                         return rest;
-                       });
+                       WholeTask(funclib_detail::KernelTaskKind::kFactorialQuotient, {n, *c}));
   return true;
 }
 
@@ -192,11 +202,7 @@ bool DescendingRestOnKernels(XNumber& product, const XNumber& term, const XNumbe
   RefuseBeyondMemory("The multifactorial", static_cast<double>(bits));
   if (!KernelRoadOn()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
-                       [t = *t, s = *s](funclib_detail::KernelSteps& steps) {
-                         kernel::Natural rest = kernel::MultiFactorial(t, s);
-                         steps.Done(1);
-                         return rest;
-                       });
+                       WholeTask(funclib_detail::KernelTaskKind::kMultiFactorial, {*t, *s}));
   return true;
 }
 
@@ -281,24 +287,19 @@ std::optional<kernel::Natural> WholeCount(const XNumber& x) {
 
 bool IsExtreme(const XNumber& x) { return x.kind == __xnExtNumber; }
 
-// A whole answer of at most `bits` bits made on the kernels by `count` (a
-// callable returning a kernel::Natural that owns what it reads): refused up
-// front when the memory could not hold it, on a helper thread when it is
-// long; an extreme number when `extreme` is set, as an operation on extreme
-// numbers gives. Zero when the run was stopped first.
-template <typename Count>
-std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, bool extreme, Count count) {
+// A whole answer of at most `bits` bits made on the kernels by the whole
+// task `count`: refused up front when the memory could not hold it, on a
+// helper thread or in the kernel process when it is long; an extreme number
+// when `extreme` is set, as an operation on extreme numbers gives. Zero when
+// the run was stopped first.
+std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, bool extreme,
+                                              funclib_detail::KernelTask count) {
   RefuseBeyondMemory(what, static_cast<double>(bits));
   const uint64_t digits = funclib_detail::DigitsForBits(bits, ConvertedBaseCode());
-  std::optional<kernel::Natural> value = funclib_detail::RunKernelWork(
-      digits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr, digits,
-      [count = std::move(count)](funclib_detail::KernelSteps& steps) {
-        kernel::Natural n = count();
-        steps.Done(1);
-        return n;
-      });
+  std::optional<funclib_detail::KernelTaskAnswer> value = funclib_detail::RunKernelTask(
+      digits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr, digits, std::move(count));
   if (!value) return NewIntNumber(0);
-  return routines::WholeNumberOf(*value, extreme);
+  return routines::WholeNumberOf(value->naturals.at(0), extreme);
 }
 
 // n! as an exact extreme number: on the kernels, or as the library's
@@ -306,7 +307,7 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
 std::unique_ptr<XNumber> ExtremeFactorial(uint64_t n) {
   if (KernelRoadOn()) {
     return WholeAnswerOnKernels("The factorial", kernel::FactorialBitsBound(n), true,
-                                [n] { return kernel::Factorial(n); });
+                                WholeTask(funclib_detail::KernelTaskKind::kFactorial, {n}));
   }
   const std::unique_ptr<XNumber> count = ExtremeWhole(n);
   std::unique_ptr<ExtNumber> factorial = ExtFactorial(FuncLib(), *count->xtNumber);
@@ -330,12 +331,7 @@ bool SuperFactorialRestOnKernels(XNumber& product, const XNumber& counter, const
   const double bits = static_cast<double>(WholeBits(*product.xtNumber)) + SuperFactorialBits(static_cast<double>(*n)) + 66;
   RefuseBeyondMemory("The superfactorial", bits);
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(static_cast<uint64_t>(bits), ConvertedBaseCode()),
-                       [n = *n, c = *c](funclib_detail::KernelSteps& steps) {
-                         kernel::Natural rest = kernel::SuperFactorial(n);
-                         if (c > 1) rest = kernel::ExactQuotient(rest, kernel::SuperFactorial(c));
-                         steps.Done(1);
-                         return rest;
-                       });
+                       WholeTask(funclib_detail::KernelTaskKind::kSuperFactorialQuotient, {*n, *c}));
   return true;
 }
 
@@ -476,7 +472,7 @@ std::unique_ptr<XNumber> Multinomial(XFuncLib& library, const NumberList& list) 
       RefuseBeyondMemory("The multinomial coefficient", static_cast<double>(std::max(bits, 0.0L)) + 66);
       const auto bound = static_cast<uint64_t>(std::max(bits, 0.0L)) + 66;
       return WholeAnswerOnKernels("The multinomial coefficient", bound, extreme,
-                                  [parts = std::move(parts)] { return kernel::Multinomial(parts); });
+                                  WholeTask(funclib_detail::KernelTaskKind::kMultinomial, std::move(parts)));
     }
   }
 
@@ -501,7 +497,7 @@ std::unique_ptr<XNumber> CountCombinations(XFuncLib& library, const XNumber& n, 
       const uint64_t chosen = std::min(taken->ToUInt64(), all - taken->ToUInt64());
       return WholeAnswerOnKernels("The number of combinations", kernel::BinomialBitsBound(all, chosen),
                                   IsExtreme(n) || IsExtreme(k),
-                                  [items = std::move(*items), chosen] { return kernel::Binomial(items, chosen); });
+                                  WholeTask(funclib_detail::KernelTaskKind::kBinomial, {chosen}, Naturals(std::move(*items))));
     }
   }
   std::unique_ptr<XNumber> numerator = Factorial(n);
@@ -524,7 +520,7 @@ std::unique_ptr<XNumber> Arrangements(XFuncLib& library, const XNumber& n, const
       const uint64_t bits = kernel::FallingFactorialBitsBound(*items, chosen);  // before items moves away
       return WholeAnswerOnKernels(
           "The number of arrangements", bits, IsExtreme(n) || IsExtreme(k),
-          [items = std::move(*items), chosen] { return kernel::FallingFactorial(items, chosen); });
+          WholeTask(funclib_detail::KernelTaskKind::kFallingFactorial, {chosen}, Naturals(std::move(*items))));
     }
   }
   std::unique_ptr<XNumber> numerator = Factorial(n);
