@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -49,6 +50,18 @@ std::vector<std::byte> ReadAnswer(platform::SharedMemory& block) {
   return {answer.begin(), answer.end()};
 }
 
+// A new process touches every page of its numbers for the first time: its
+// heap in huge pages takes a fraction of the page faults, which cost the
+// most of a long product in a fresh process.
+std::string KernelTunables() {
+  std::string tunables = "GLIBC_TUNABLES=";
+  if (const char* given = std::getenv("GLIBC_TUNABLES"); given != nullptr && *given != '\0') {
+    tunables += given;
+    tunables += ':';
+  }
+  return tunables + "glibc.malloc.hugetlb=1";
+}
+
 }  // namespace
 
 KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job,
@@ -71,7 +84,7 @@ KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> 
     std::memcpy(block.Bytes().data(), &header, sizeof header);
     if (!job.empty()) std::memcpy(block.Bytes().data() + kernel::kJobOffset, job.data(), job.size());
     child = platform::ChildProcess::Start(KernelProgram(), {std::to_string(platform::ProcessId())},
-                                          block.Descriptor());
+                                          block.Descriptor(), {KernelTunables()});
   } catch (const std::system_error&) {
     return call;
   }

@@ -139,7 +139,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                                 int passed) {
+                                 int passed, const std::vector<std::string>& environment) {
   // A descriptor already at 3 would keep its close-on-exec flag through dup2.
   int source = passed;
   int copy = -1;
@@ -176,8 +176,22 @@ ChildProcess ChildProcess::Start(const std::filesystem::path& program, const std
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables = environment;
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view inherited(*entry);
+    const std::string_view name = inherited.substr(0, inherited.find('='));
+    const bool replaced = std::any_of(variables.begin(), variables.end(), [name](const std::string& variable) {
+      return variable.size() > name.size() && variable.compare(0, name.size(), name) == 0 &&
+             variable[name.size()] == '=';
+    });
+    if (!replaced) envp.push_back(*entry);
+  }
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, texts.front().c_str(), &actions, &attributes, argv.data(), environ);
+  const int error = posix_spawn(&pid, texts.front().c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (copy >= 0) close(copy);

@@ -68,9 +68,11 @@ class ChildProcess {
 
   // Starts `program` with `arguments` (the program's path is its first
   // argument); `passed` becomes the child's descriptor 3, and no other
-  // descriptor but 0, 1 and 2 reaches it. Throws std::system_error.
+  // descriptor but 0, 1 and 2 reaches it. The child has this process's
+  // environment, each "NAME=value" of `environment` in place of the variable
+  // of that name. Throws std::system_error.
   static ChildProcess Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                            int passed);
+                            int passed, const std::vector<std::string>& environment = {});
 
   // Waits up to `most` for the child to end; true once it has (it is reaped).
   bool WaitFor(std::chrono::milliseconds most);

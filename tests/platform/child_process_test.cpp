@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -40,6 +41,23 @@ TEST(ChildProcess, TheSharedBlockIsTheChildsDescriptorThree) {
   ASSERT_TRUE(child.WaitFor(kPatience));
   EXPECT_EQ(child.ExitStatus(), 0);
   EXPECT_EQ(child.EndSignal(), 0);
+}
+
+// The child has this process's environment with the variables given in place
+// of those of the same name.
+TEST(ChildProcess, TheGivenVariablesReplaceThoseOfTheEnvironment) {
+  ASSERT_EQ(setenv("ORBENTA_CHILD_KEPT", "kept", 1), 0);
+  ASSERT_EQ(setenv("ORBENTA_CHILD_GIVEN", "old", 1), 0);
+  SharedMemory block = SharedMemory::Create("child-process-test", 1);
+  ChildProcess child = ChildProcess::Start(
+      "/bin/sh",
+      {"-c", "test \"$ORBENTA_CHILD_KEPT\" = kept && test \"$ORBENTA_CHILD_GIVEN\" = new && "
+             "test \"$ORBENTA_CHILD_ADDED\" = added && test \"$(env | grep -c '^ORBENTA_CHILD_GIVEN=')\" = 1"},
+      block.Descriptor(), {"ORBENTA_CHILD_GIVEN=new", "ORBENTA_CHILD_ADDED=added"});
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  EXPECT_EQ(child.ExitStatus(), 0);
+  unsetenv("ORBENTA_CHILD_KEPT");
+  unsetenv("ORBENTA_CHILD_GIVEN");
 }
 
 // A terminal's Ctrl+C goes to the foreground process group: the child has a
