@@ -238,8 +238,10 @@ ScreenshotState LongLogarithmState() {
                      nullptr);
 }
 
-// The same logarithm paused after three seconds, with the call stack or the threads view in sight:
-// the run is paused where it was, and its kernel process is halted.
+// The same logarithm paused after five and a half seconds, with the call stack or the threads view
+// in sight: the run is paused where it was, its kernel process is halted, and the seconds the call
+// stack counts (those seen running, from the monitor's first copy on) stand still for the four
+// seconds of the pause.
 ScreenshotState PausedLogarithmState(const QString& name, int view) {
   return ScriptState(name,
                      QStringLiteral("// ln to three million digits, paused: Run goes on, Stop (F6) ends it.\n"
@@ -247,10 +249,10 @@ ScreenshotState PausedLogarithmState(const QString& name, int view) {
                      [view](COrbentaDlg& window) {
                        window.ScriptsPage().ShowView(view);
                        window.Action(kCmdRun)->trigger();
-                       Pause(3000);
+                       Pause(5500);
                        window.Action(kCmdPause)->trigger();
                        // The stack monitor copies the operation stacks every 2.5 s.
-                       Pause(2700);
+                       Pause(4000);
                      },
                      nullptr);
 }
