@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/trace_log.h"
+#include "number/int_fraction.h"
+#include "number/number_record.h"
 #include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
@@ -94,6 +97,11 @@ class EvaluationRoads : public InterpreterTest {
       log = GlobalTraceLog().CurrentFileName();
       GlobalTraceLog().SetEnabled(true);
     }
+    if (fractions_) {
+      // Fractions, which no statement makes from numbers of other kinds.
+      SeedFraction("fr", 2, 1, 3, 1);
+      SeedFraction("fs", 0, 5, 7, -1);
+    }
     const size_t reportBefore = Report().size();
     const size_t boxesBefore = boxes_->Boxes().size();
     Seen seen;
@@ -159,7 +167,23 @@ class EvaluationRoads : public InterpreterTest {
     return reference;
   }
 
+  // Random programs start with the fraction variables fr and fs.
+  bool fractions_ = false;
+
  private:
+  void SeedFraction(const char* name, int32_t whole, int32_t numerator, int32_t denominator, int32_t sign) {
+    auto item = std::make_unique<VariableItem>();
+    item->value = std::make_unique<XVariable>();
+    item->value->number = std::make_unique<XNumber>();
+    XNumber& number = *item->value->number;
+    number.kind = __xnIntFraction;
+    number.fraction = std::make_unique<IntFraction>();
+    number.fraction->whole = whole;
+    number.fraction->numerator = numerator;
+    number.fraction->denominator = denominator;
+    number.fraction->sign = sign;
+    script_.globals.AddAndSetItem(name, item.get());
+  }
   FunctionCaller* previousCaller_;
   EvaluationRoad previousRoad_;
   bool previousExtreme_;
@@ -458,8 +482,9 @@ TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
 }
 
 // A random program of the language's statements over a few variables:
-// integers near the edges of int and __int64, doubles and -0, texts,
-// extreme numbers, formulas, arrays and matrices; every operator, compound
+// integers near the edges of int and __int64, doubles and -0, fractions (fr
+// and fs, which the run starts with), texts, extreme numbers, formulas,
+// arrays and matrices; every operator, compound
 // assignments and steps before and after their variable; loops, branches,
 // calls nested in calls and in built-ins, recursion within a function and
 // through another. With `scopes`, also functions that read and
@@ -482,6 +507,7 @@ class RandomProgram {
         " return fe(p - 1, q + 1) * 2 - p; }\n"
         "v0 = 3; v1 = -2147483647; v2 = 2147483646; v3 = 2.5; v4 = 9007199254740993 * 1; v5 = \"7\";\n"
         "v6 = 1 / 3; v7 = toextnumber(\"12345678901234567890\"); v8 = yz * 2 + 1; v9 = -0.0; fz = 0 - 2147483648;\n"
+        "wd = 1234567 * 1234567;\n"
         "for (i = 0; i < 4; i++) { ar[i] = i * 3; }\n"
         "mt = creatematrix(2, 2); mt[0][0] = 2; mt[1][1] = v3; mt[0][1] = v6;\n";
     if (scopes_) {
@@ -500,7 +526,8 @@ class RandomProgram {
     const int statements = 6 + Pick(8);
     for (int i = 0; i < statements; ++i) text += Statement(0);
     text += "print(v0, v1, v2, v3, v4, v5, ar[0], ar[1], ar[2], ar[3]);\n"
-            "print(v6, v7, v8, v9, mt[0][0], mt[0][1], mt[1][1], gettype(v6), gettype(v7), gettype(v8), fz);\n";
+            "print(v6, v7, v8, v9, mt[0][0], mt[0][1], mt[1][1], gettype(v6), gettype(v7), gettype(v8), fz);\n"
+            "print(fr, fs, gettype(fr), gettype(fs), wd, gettype(wd));\n";
     if (scopes_) {
       text += "print(isset(w0), isset(t1), isset(t0), w0, t1);\n"
               "for (k9 = 0; k9 < 4; k9++) { print(m(k9, k9), m(k9, v0), m(k9 - 1, v3)); }\n";
@@ -512,9 +539,11 @@ class RandomProgram {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   std::string Variable() {
-    const int pick = Pick(scopes_ ? 12 : 10);
-    if (pick == 10) return "w0";
-    if (pick == 11) return "t1";
+    const int pick = Pick(scopes_ ? 14 : 12);
+    if (pick == 10) return "fr";
+    if (pick == 11) return "fs";
+    if (pick == 12) return "w0";
+    if (pick == 13) return "t1";
     return "v" + std::to_string(pick);
   }
 
@@ -539,11 +568,12 @@ class RandomProgram {
   }
 
   std::string Operand(int depth) {
-    switch (Pick(depth > 2 ? 4 : (scopes_ ? 15 : 13))) {
+    switch (Pick(depth > 2 ? 4 : (scopes_ ? 16 : 14))) {
       case 0: return std::to_string(Pick(2) == 0 ? Pick(10) : Pick(100000));
       case 1: {
-        const char* const edges[] = {"2147483647", "2147483648", "46341", "65536", "1073741824", "0.5", "3037000499"};
-        return edges[Pick(7)];
+        const char* const edges[] = {"2147483647", "2147483648", "46341",      "65536",
+                                     "1073741824", "0.5",        "3037000499", "wd"};
+        return edges[Pick(8)];
       }
       case 2:
       case 3: return Variable();
@@ -557,8 +587,9 @@ class RandomProgram {
       case 9: return "(" + std::string(Pick(2) == 0 ? "++" : "--") + Variable() + ")";
       case 10: return Power(Operand(depth + 1));
       case 11: return "mt[" + std::to_string(Pick(2)) + "][" + std::to_string(Pick(3)) + "]";
-      case 13: return "g(" + Operand(depth + 1) + ")";
-      case 14: return "h(" + std::to_string(Pick(4)) + ")";
+      case 12: return Pick(2) == 0 ? "fr" : "fs";
+      case 14: return "g(" + Operand(depth + 1) + ")";
+      case 15: return "h(" + std::to_string(Pick(4)) + ")";
       default: return Call(depth);
     }
   }
@@ -615,20 +646,69 @@ class RandomProgram {
   bool scopes_;
 };
 
+// The kinds of values the programs left in their variables, beside the
+// fractions they start with: each kind must be met, or the programs test
+// less than they claim.
+class KindsMet {
+ public:
+  void Add(const Seen& seen) {
+    for (const std::string& line : seen.lines) {
+      if (line.rfind("variable ", 0) != 0) continue;
+      for (const Kind& kind : kinds_) {
+        if (line.find(kind.mark) != std::string::npos && !(kind.computed && IsSeed(line))) met_.insert(kind.name);
+      }
+    }
+  }
+  void ExpectAllMet() const {
+    for (const Kind& kind : kinds_) EXPECT_TRUE(met_.count(kind.name) != 0) << kind.name << " never met";
+  }
+
+ private:
+  struct Kind {
+    std::string name;
+    std::string mark;  // in the variable's description
+    bool computed;     // not the seeded fractions themselves
+  };
+  static bool IsSeed(const std::string& line) {
+    return line.rfind("variable fr: ", 0) == 0 || line.rfind("variable fs: ", 0) == 0;
+  }
+  std::vector<Kind> kinds_ = {
+      {"int", " number kind " + std::to_string(__xnIntNumber) + " width " + std::to_string(kIntTypeInt), false},
+      {"__int64", " number kind " + std::to_string(__xnIntNumber) + " width " + std::to_string(kIntTypeInt64), false},
+      {"double", " number kind " + std::to_string(__xnDoubleNumber) + " ", false},
+      {"fraction", " number kind " + std::to_string(__xnIntFraction) + " ", true},
+      {"extreme number", " number kind " + std::to_string(__xnExtNumber) + " ", false},
+      {"text", " value kind " + std::to_string(kValueText) + " ", false},
+      {"formula", "kind " + std::to_string(kItemFormula) + " name", false},
+      {"array", " array of ", false},
+  };
+  std::set<std::string> met_;
+};
+
 TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
+  fractions_ = true;
+  KindsMet kinds;
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     const std::string program = RandomProgram(seed).Make();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(ExpectSameRuns(program).lines.front(), "ran") << program;
+    const Seen seen = ExpectSameRuns(program);
+    EXPECT_EQ(seen.lines.front(), "ran") << program;
+    kinds.Add(seen);
   }
+  kinds.ExpectAllMet();
 }
 
 TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
+  fractions_ = true;
+  KindsMet kinds;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     const std::string program = RandomProgram(seed, true).Make();
     SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(ExpectSameRuns(program).lines.front(), "ran") << program;
+    const Seen seen = ExpectSameRuns(program);
+    EXPECT_EQ(seen.lines.front(), "ran") << program;
+    kinds.Add(seen);
   }
+  kinds.ExpectAllMet();
 }
 
 }  // namespace
