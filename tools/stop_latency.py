@@ -131,6 +131,10 @@ def corpus():
              (0.05, 1.5)),
         Case("strrev-32MB", "s = \"xy\";\nfor (i = 0; i < 24; i++) { s = s + s; }\n"
              "while (1) { t = strrev(s); }\n", (0.05, 1.5)),
+        Case("assign-256MB", "s = \"x\";\nfor (i = 0; i < 28; i++) { s = s + s; }\nprint(\"ready\");\n"
+             "while (1) { t = s; }\n", (0.0, 1.0), ready="ready"),
+        # A runaway recursion, stopped on its way down or while its frames unwind.
+        Case("recursion-runaway", "function f(number n) { return f(n + 1) + 1; }\nprint(f(1));\n", (0.05, 1.5)),
         # Start-up: pi and e beyond the digits of their files are computed.
         Case("startup-constants-1e6", "print(1);\n", (0.0, 1.0),
              options={"PiCount": "1000000", "ExpCount": "1000000"}),

@@ -147,6 +147,26 @@ std::optional<int32_t> IntegerValueOf(const ExtNumberOperation& ops, const ExtNu
   return static_cast<int32_t>(number.sign < 0 ? -value : value);
 }
 
+// The magnitude of a whole number as a double, for a number beyond the int
+// range: the leading digits and the count of the rest; infinite beyond the
+// doubles.
+double ApproximateMagnitude(const ExtNumber& number) {
+  const ExponentValue exponent = ExponentValue::ExponentOf(number);
+  const std::optional<int64_t> shift = exponent.ToInt64();
+  if (!shift) return exponent.Sign() < 0 ? 0.0 : HUGE_VAL;
+  const DigitView view = AllDigits(number);
+  const double base = static_cast<double>(DigitBase(number.DigitCapacity));
+  double lead = 0.0;
+  size_t read = 0;
+  for (; read < kEstimateDigits && read < view.integer.size() + view.fraction.size(); ++read) {
+    const int64_t digit = read < view.integer.size() ? view.integer[read].value
+                                                     : view.fraction[read - view.integer.size()].value;
+    lead = lead * base + static_cast<double>(digit);
+  }
+  const double rest = static_cast<double>(view.integer.size()) + static_cast<double>(*shift) - static_cast<double>(read);
+  return lead * std::pow(base, rest);
+}
+
 // The parity of an integer exponent. Every digit base is even, so a number
 // whose exponent moves its point right is even; otherwise the units digit is
 // the one that the exponent brings next to the point.
@@ -165,9 +185,8 @@ bool IsOdd(const ExtNumber& number) {
 // the real road are refused: integer digits from the size of b, fraction
 // digits (which grow n-fold unless the products are cut) from its fraction
 // length.
-void RefusePowerBeyondMemory(const XFuncLib& library, const ExtNumber& b, int64_t n, int32_t flags) {
+void RefusePowerBeyondMemory(const XFuncLib& library, const ExtNumber& b, double count, int32_t flags) {
   const DigitView view = NormalDigits(b);
-  const double count = static_cast<double>(n);
   const double base = static_cast<double>(DigitBase(b.DigitCapacity));
   double digits = 0.0;
   if (!view.integer.empty()) {
@@ -323,7 +342,10 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
     const int32_t zeros = ops.CountZerosAtPoint(b.get());
     if (zeros >= kLeastZerosForShortCut) {
       const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-      if (!count) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      if (!count) {
+        RefusePowerBeyondMemory(*this, *b, ApproximateMagnitude(*e), flags);
+        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+      }
       RefusePowerBeyondMemory(*this, *b, *count, flags);
       std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
       ops.CutDigits(rest.get(), zeros, false, true);
@@ -339,6 +361,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
       const std::optional<int32_t> count = IntegerValueOf(ops, *e);
       // The zeros' places are moved as an int.
       if (!count || int64_t{zeros} * *count > std::numeric_limits<int32_t>::max()) {
+        const double n = count ? static_cast<double>(*count) : ApproximateMagnitude(*e);
+        RefusePowerBeyondMemory(*this, *b, n, flags);
+        RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * n);
         return PowerError(*this, *b, *e, kMessagePowerTooLarge);
       }
       RefusePowerBeyondMemory(*this, *b, *count, flags);
@@ -474,7 +499,12 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   // An integer power of a number without exponent parts.
   Trace("XFuncLib: Exponent: calculation of fractional power");
   const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-  if (!count) return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+  if (!count) {
+    // Beyond the int range the power is refused by its size first, as any
+    // power is.
+    RefusePowerBeyondMemory(*this, *b, ApproximateMagnitude(*e), flags);
+    return PowerError(*this, *b, *e, kMessagePowerTooLarge);
+  }
   RefusePowerBeyondMemory(*this, *b, *count, flags);
 
   // Every road below gives the exact power here; the kernels give it at once,

@@ -33,6 +33,7 @@ std::string ApproximateCount(double count) {
 }
 
 void RefuseDigitsBeyondMemory(std::string_view what, double digits, bool atLeast) {
+  if (!std::isfinite(digits)) Refuse(what, kBeyondCounts, true);
   if (digits < kBeyondCounts && DigitsFitInMemory(static_cast<uint64_t>(std::max(digits, 0.0)))) return;
   Refuse(what, digits, atLeast);
 }

@@ -1,8 +1,10 @@
 #include "runtime/report_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
+#include "runtime/run_control.h"
 #include "runtime/text_conversion.h"
 
 namespace orbenta {
@@ -21,9 +23,19 @@ std::shared_ptr<ReportOutput> ConsoleOutput() {
 
 void ConsoleReportOutput::AppendLine(std::string_view ansiText) {
   static std::mutex stdoutMutex;  // keeps the lines of different threads whole
-  const std::string text = AnsiToUtf8(ansiText);
+  // A text of plain ASCII is the same in UTF-8: it is written as it stands.
+  const bool plain = std::all_of(ansiText.begin(), ansiText.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string converted;
+  if (!plain) converted = AnsiToUtf8(ansiText);
+  const std::string_view text = plain ? ansiText : std::string_view(converted);
   std::lock_guard lock(stdoutMutex);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  // A long line goes out in pieces, and a stop ends it after the piece under
+  // way: a reader that takes it slowly holds no stop up.
+  for (size_t at = 0; at < text.size(); at += kConsoleWritePiece) {
+    if (at > 0 && RunStopRequested()) break;
+    std::fwrite(text.data() + at, 1, std::min(kConsoleWritePiece, text.size() - at), stdout);
+  }
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -5,6 +5,7 @@
 // shows them installs a ReportOutput: the desktop program's scripts page,
 // orbenta-run's standard output, or a test recorder.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ class ReportOutput {
   // One line in the ANSI code page. May be called from any thread.
   virtual void AppendLine(std::string_view ansiText) = 0;
 };
+
+// The bytes of a long line written at once; a stop is looked for between
+// such pieces.
+inline constexpr size_t kConsoleWritePiece = size_t{1} << 20;
 
 // Writes each line, converted to UTF-8, to standard output.
 class ConsoleReportOutput : public ReportOutput {

@@ -165,7 +165,9 @@ TEST_F(Power, ZeroToANegativePowerIsACalculationError) {
   }
 }
 
-TEST_F(Power, AnExponentTooLargeToComputeIsRefused) {
+// An exponent beyond an int meets the limit every power has, the memory its digits need, and is
+// refused with their count (it was refused by the int range, without the size).
+TEST_F(Power, AnExponentBeyondAnIntIsRefusedByTheSizeOfItsPower) {
   struct Case {
     const char* base;
     const char* exponent;
@@ -179,12 +181,14 @@ TEST_F(Power, AnExponentTooLargeToComputeIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
     script_.stop = 0;
-    const auto power = Pow(c.base, c.exponent);
-    ASSERT_NE(power, nullptr);
-    EXPECT_EQ(power->sign, 0);
-    ASSERT_NE(power->source, nullptr);
-    EXPECT_EQ(script_.stop.load(), 1);
-    EXPECT_EQ(Errors().size(), 1u);
+    try {
+      Pow(c.base, c.exponent);
+      ADD_FAILURE() << "not refused";
+    } catch (const CalculationRefused& refusal) {
+      EXPECT_THAT(refusal.what(), ::testing::StartsWith("The power would have about "));
+      EXPECT_THAT(refusal.what(), ::testing::EndsWith(" digits, more than the memory can hold"));
+    }
+    EXPECT_TRUE(Errors().empty());
   }
 }
 

@@ -94,6 +94,38 @@ TEST_F(ScriptNumbers, NumbersBeyondTheMachineRangeAreRefusedNotCut) {
   }
 }
 
+// An integer exponent beyond 2^31 - 1 is met by the memory limit every power has, not by the
+// int range: a base of 1 or -1 gives its value, any other base is refused up front with the size.
+// 2^(3*10^10) has 3*10^10 * log10(2) = 9.03e9 digits (Python: 3e10 * math.log10(2)).
+TEST_F(ScriptNumbers, AnExponentBeyondTheIntRangeMeetsTheMemoryLimit) {
+  const std::string refused = "Error in line 1 of the script: The power would have about ";
+  const std::vector<ScriptCase> cases = {
+      {"print(toextnumber(1) ^ toextnumber(\"3000000000\"));", 0, "1 \n", ""},
+      {"print(toextnumber(-1) ^ toextnumber(\"3000000001\"));", 0, "-1 \n", ""},
+      {"print(toextnumber(-1) ^ toextnumber(\"3000000000\"));", 0, "1 \n", ""},
+      {"print(1 ^ toextnumber(\"3000000000\"), 1.0 ^ toextnumber(\"3000000000\"));", 0, "1 1 \n", ""},
+      {"x = toextnumber(2) ^ toextnumber(\"30000000000\");", 1,
+       refused + "9.0e9 digits, more than the memory can hold.\n", ""},
+      {"x = 2 ^ toextnumber(\"30000000000\");", 1, refused + "9.0e9 digits, more than the memory can hold.\n", ""},
+      {"x = toextnumber(-2) ^ toextnumber(\"30000000001\");", 1,
+       refused + "9.0e9 digits, more than the memory can hold.\n", ""},
+      {"x = toextnumber(2) ^ toextnumber(\"-30000000000\");", 1,
+       refused + "9.0e9 digits, more than the memory can hold.\n", ""},
+      {"x = toextnumber(\"1000000000000\") ^ toextnumber(\"30000000000\");", 1,
+       refused + "3.6e11 digits, more than the memory can hold.\n", ""},
+      {"x = toextnumber(2) ^ toextnumber(\"300000000000000000000\");", 1,
+       refused + "9.0e19 digits, more than the memory can hold.\n", ""},
+      {"x = toextnumber(2) ^ toextnumber(\"3E+400\");", 1,
+       "Error in line 1 of the script: The power would have more than 1.8e19 digits, more than the memory can "
+       "hold.\n",
+       ""},
+  };
+  for (const ScriptCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    ExpectOutcome(Run(c.script + "\n"), c);
+  }
+}
+
 // Blanks around a number text are skipped; a text that holds no number is refused, as texts too
 // large to read are, whether the result is an extreme number or a double.
 TEST_F(ScriptNumbers, NumberTextsSkipBlanksAndRefuseTextsWithoutANumber) {

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <future>
 #include <thread>
 #include <utility>
 
 #include "platform/failure_capture.h"
+#include "runtime/report_output.h"
 #include "support/thread_waits.h"
 
 namespace orbenta {
@@ -184,6 +192,35 @@ TEST_F(RunControlTest, ACalculationErrorOfACapturedComputationEndsOnlyThatComput
   // Without a capture the error stops the run as before.
   RequestRunStop();
   EXPECT_EQ(run_.stop.load(), 1);
+}
+
+// The bytes that one console line puts on standard output, written to a file in its place.
+int64_t ConsoleLineBytes(std::string_view line) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("orbenta_console_" + std::to_string(::getpid()) + ".txt");
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_GE(fd, 0);
+  ::dup2(fd, STDOUT_FILENO);
+  ::close(fd);
+  ConsoleReportOutput().AppendLine(line);
+  std::fflush(stdout);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(file));
+  std::filesystem::remove(file);
+  return size;
+}
+
+// A printed line of 32 MB took 200 ms to write whole after a stop: a stop ends it after the piece
+// under way. A line is written whole while no stop is asked for, and a short one always.
+TEST_F(RunControlTest, AStopEndsALongConsoleLineAfterThePieceUnderWay) {
+  const std::string line(3 * kConsoleWritePiece + 5, 'x');
+  EXPECT_EQ(ConsoleLineBytes(line), static_cast<int64_t>(line.size()) + 1);
+  run_.Stop();
+  EXPECT_EQ(ConsoleLineBytes(line), static_cast<int64_t>(kConsoleWritePiece) + 1);
+  EXPECT_EQ(ConsoleLineBytes("stopped"), 8);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "runtime/run_control.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -27,6 +29,17 @@ inline std::optional<std::string> TextOfItem(const VariableItem* item) {
   std::string text;
   if (!value->GetValue(text)) return std::nullopt;
   return text;
+}
+
+// TextOfItem of an operand the caller owns and drops after: a text value's
+// text is taken over, not copied.
+inline std::optional<std::string> TakeTextOfItem(VariableItem* item) {
+  if (RunStopRequested()) return std::nullopt;
+  if (item != nullptr && item->kind == kItemValue && item->value && item->value->kind == kValueText &&
+      item->value->text) {
+    return std::move(*item->value->text);
+  }
+  return TextOfItem(item);
 }
 
 // A text value that holds a text: that text; nothing for any other value.

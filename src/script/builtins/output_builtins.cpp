@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,16 +69,24 @@ MillisecondClock InstallMillisecondClock(MillisecondClock clock) {
 // Each argument's text followed by one blank. A call in which no argument
 // gives a text writes no line: it is a script error of the call.
 void PrintBranch(BuiltinCall& call, BuiltinResult& result) {
-  std::string line;
-  bool anyText = false;
+  // The argument values are the call's own copies: a text is taken from its
+  // value, and the line is made with one copy of each piece.
+  std::vector<std::string> pieces;
   for (int32_t i = 0; i < call.Count(); ++i) {
-    const std::optional<std::string> text = TextOfItem(call.Evaluate(i).get());
-    if (!text) continue;
-    line += *text;
-    line += ' ';
-    anyText = true;
+    std::optional<std::string> text = TakeTextOfItem(call.Evaluate(i).get());
+    if (text) pieces.push_back(std::move(*text));
   }
   if (RunStopRequested()) return;
+  const bool anyText = !pieces.empty();
+  size_t size = 0;
+  for (const std::string& piece : pieces) size += piece.size() + 1;
+  std::string line;
+  line.reserve(size);
+  for (std::string& piece : pieces) {
+    line += piece;
+    line += ' ';
+    std::string().swap(piece);
+  }
   if (!anyText) {
     call.ReportFunctionError(0);
     return;

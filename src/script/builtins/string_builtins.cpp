@@ -49,7 +49,7 @@ bool IsLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 // The argument's text transformed byte by byte; the number 0 when it has none.
 template <typename Transform>
 void TransformText(BuiltinCall& call, BuiltinResult& result, Transform transform) {
-  std::optional<std::string> text = TextOfItem(call.Evaluate(0).get());
+  std::optional<std::string> text = TakeTextOfItem(call.Evaluate(0).get());
   if (!text) {
     result.number = NewIntNumber(0);
     return;

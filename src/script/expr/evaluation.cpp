@@ -173,11 +173,14 @@ class Reduction {
   }
 
   // The value of a list whose operators were all applied: a copy of the last
-  // position holding a computed value (a held number moves: its copy is itself).
+  // position holding a computed value. A held number and a plain text move:
+  // the reduction ends here, and their copies would be themselves.
   EvalValue Value() {
     for (size_t i = e_.size(); i-- > 0;) {
       if (slots_[i].consumed || !slots_[i].value) continue;
-      if (slots_[i].value.held || slots_[i].fetched) return std::move(slots_[i].value);
+      if (slots_[i].value.held || slots_[i].fetched || IsPlainTextItem(slots_[i].value.item.get())) {
+        return std::move(slots_[i].value);
+      }
       return slots_[i].value.Copy();
     }
     return {};

@@ -51,18 +51,21 @@ std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
 // a copy of it would hold the same (a text value with nothing beside it), so
 // that a long text is not copied on its way; else a copy.
 std::unique_ptr<VariableItem> AssignedValue(std::unique_ptr<VariableItem> item) {
-  if (item->kind == kItemValue && item->value && !item->alias && !item->value2 && !item->result && !item->array &&
-      !item->formula && !RunStopRequested()) {
-    const XVariable& value = *item->value;
-    if (value.kind == kValueText && value.text && !value.number && !value.result && !value.ref && !value.formula &&
-        !value.nameRef && value.refKind == kRefNone && value.noNumber == 0) {
-      return item;
-    }
-  }
+  if (IsPlainTextItem(item.get()) && !RunStopRequested()) return item;
   return CopyOf(*item);
 }
 
 }  // namespace
+
+bool IsPlainTextItem(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value || item->alias || item->value2 || item->result ||
+      item->array || item->formula) {
+    return false;
+  }
+  const XVariable& value = *item->value;
+  return value.kind == kValueText && value.text && !value.number && !value.result && !value.ref && !value.formula &&
+         !value.nameRef && value.refKind == kRefNone && value.noNumber == 0;
+}
 
 void NegateOperandValue(VariableItem& value) {
   if (IsPlainNumber(value)) {

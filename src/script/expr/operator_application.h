@@ -97,6 +97,10 @@ struct Operand {
   bool Computed() const { return held != nullptr || computed != nullptr; }
 };
 
+// A value item holding a text and nothing beside it: a copy of it would hold
+// the same, so it may move where it is used up.
+bool IsPlainTextItem(const VariableItem* item);
+
 // The value of an operand as a new item: a copy of its computed value, or its
 // own value with its negate mark and prefixes applied. Null when the operand
 // has no value (`unknown` is set for a variable that lookup does not find).

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/alloc_statistics.h"
 #include "script/builtins/output_builtins.h"
 #include "script_call_support.h"
 #include "value_description.h"
@@ -35,6 +36,26 @@ TEST_F(OutputBuiltins, PrintJoinsTextsWithATrailingBlank) {
   EXPECT_EQ(Value("print(1, 2.5)"), "int:0");
   RunAll({"print(\"\")", "print(1, \"a\")", "print(creatematrix(), 7)"});
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1 2.5 ", " ", "1 a ", "7 "}));
+}
+
+// A printed text is copied once into its line: a 32 MB text was copied four times over and its
+// line grown again for the blank, which held a stop up for 200 ms.
+TEST_F(OutputBuiltins, PrintCopiesALongTextOnceIntoItsLine) {
+  RunAll({"s = \"0123456789abcdef\""});
+  for (int i = 0; i < 16; ++i) RunAll({"s = s + s"});  // 1 MiB
+  constexpr int64_t kSize = int64_t{16} << 16;
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  RunAll({"print(s)"});
+  const AllocationStatistics after = GlobalAllocationStatistics();
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(static_cast<int64_t>(Lines()[0].size()), kSize + 1);
+#if ORBENTA_REPLACE_NEW
+  // The value fetched from the table, the call's copy of it, the line and the recorded line.
+  EXPECT_LT(after.bytes - before.bytes, 5 * kSize);
+#else
+  (void)before;
+  (void)after;
+#endif
 }
 
 TEST_F(OutputBuiltins, PrintWithoutAnyTextIsAScriptError) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluation_test_support.h"
+#include "runtime/alloc_statistics.h"
 #include "runtime/run_control.h"
 #include "script/expr/equation_item.h"
 #include "script/expr/script_window_list.h"
@@ -78,6 +79,27 @@ TEST_F(Evaluation, AStopEndsTheStatementBeforeItsNextOperator) {
   EXPECT_EQ(caller_.calls, std::vector<std::string>{"abs"});
   stop = false;
   EXPECT_EQ(Variable("y"), "null");
+}
+
+// t = s of a long text copies it from s and into t, and no more: the statement's value moves out
+// of the reduction. A copy of 256 MB more held a stop up for a tenth of a second.
+TEST_F(Evaluation, AnAssignedTextIsCopiedOnlyIntoItsVariable) {
+  Run("s = \"0123456789abcdef\"");
+  for (int i = 0; i < 16; ++i) Run("s = s + s");  // 1 MiB
+  constexpr int64_t kSize = int64_t{16} << 16;
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  const std::unique_ptr<VariableItem> value = Run("t = s");
+  const AllocationStatistics after = GlobalAllocationStatistics();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(ResultText(value.get()).size(), static_cast<size_t>(kSize));
+  EXPECT_EQ(Variable("t"), Variable("s"));
+#if ORBENTA_REPLACE_NEW
+  // The value fetched from s and the copy stored in t.
+  EXPECT_LT(after.bytes - before.bytes, 5 * kSize / 2);
+#else
+  (void)before;
+  (void)after;
+#endif
 }
 
 TEST_F(Evaluation, AnUnknownRightOperandMakesTheStatementAFormula) {
