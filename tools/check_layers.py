@@ -14,7 +14,11 @@ relative to the including file's folder).
 A line "apart|HEADER|header header ..." keeps HEADER out of the headers named:
 none of them may include it, directly or through other headers of ours, so a
 file that includes only those never reads HEADER. A header named there that
-does not exist is reported too. Exit status 0 when nothing is reported, 1
+does not exist is reported too.
+
+The system's own headers (POSIX and Linux: <unistd.h>, <pthread.h>, <sys/...>
+and the like) may be included only by the layer named "platform"; an include of
+one anywhere else is reported. Exit status 0 when nothing is reported, 1
 otherwise.
 """
 
@@ -25,7 +29,27 @@ import sys
 import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
+
+# The layer that alone may include the system's headers.
+SYSTEM_LAYER = "platform"
+# Headers of POSIX and of the Linux C library that the ISO C and C++ libraries do not have.
+SYSTEM_HEADERS = {
+    "aio.h", "alloca.h", "arpa/inet.h", "byteswap.h", "cpio.h", "dirent.h", "dlfcn.h", "elf.h", "endian.h",
+    "err.h", "error.h", "execinfo.h", "fcntl.h", "features.h", "fmtmsg.h", "fnmatch.h", "ftw.h", "getopt.h",
+    "glob.h", "grp.h", "iconv.h", "ifaddrs.h", "langinfo.h", "libgen.h", "libintl.h", "link.h", "malloc.h",
+    "mntent.h", "monetary.h", "mqueue.h", "ndbm.h", "netdb.h", "nl_types.h", "paths.h", "poll.h", "pthread.h",
+    "pty.h", "pwd.h", "regex.h", "sched.h", "search.h", "semaphore.h", "shadow.h", "signal.h", "spawn.h",
+    "stdio_ext.h", "strings.h", "syslog.h", "tar.h", "termios.h", "ucontext.h", "ulimit.h", "unistd.h", "utime.h",
+    "utmp.h", "utmpx.h", "wordexp.h",
+}
+SYSTEM_FOLDERS = ("sys/", "arpa/", "net/", "netinet/", "linux/", "asm/", "bits/", "gnu/", "scsi/", "mtd/")
+
+
+def is_system_header(name):
+    return name in SYSTEM_HEADERS or name.startswith(SYSTEM_FOLDERS)
+
 
 
 def read_layers(path):
@@ -143,6 +167,11 @@ def check(layers_path, src):
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    system = SYSTEM_INCLUDE.match(line)
+                    if system and is_system_header(system.group(1)) and layer != SYSTEM_LAYER:
+                        faults.append(f"{relative}:{number}: includes the system's <{system.group(1)}>, which only "
+                                      f"layer {SYSTEM_LAYER} may include")
+                        continue
                     match = INCLUDE.match(line)
                     if not match:
                         continue
@@ -182,7 +211,8 @@ def self_test():
     ]) + "\n"
     clean = {
         "platform/clock.h": "",
-        "runtime/trace.h": '#include "platform/clock.h"\n',
+        "platform/clock.cpp": '#include "platform/clock.h"\n#include <unistd.h>\n#include <sys/stat.h>\n',
+        "runtime/trace.h": '#include "platform/clock.h"\n#include <csignal>\n#include <cstdio>\n',
         "extnum/ext.h": '#include "runtime/trace.h"\n#include <vector>\n',
         "funclib/lib.h": '#include "extnum/ext.h"\n#include "funclib/threads.h"\n',
         "funclib/threads.h": '#include "extnum/ext.h"\n',
@@ -226,6 +256,13 @@ def self_test():
           "funclib/frame.h -> funclib/bridge.h -> funclib/lib.h"]),
         ("a header kept apart that is gone", {"funclib/frame.h": None},
          ["funclib/frame.h: named to be kept apart from funclib/lib.h, but there is no such file"]),
+        ("system headers outside the platform",
+         {"runtime/lock.h": '#include <pthread.h>\n', "runner/main.cpp": '#include <sys/stat.h>\n#include <cstdio>\n',
+          "app/window.cpp": '#  include  <unistd.h>\n', "funclib/a.cpp": '#include "extnum/ext.h"\n#include <stdio_ext.h>\n'},
+         ["runtime/lock.h:1: includes the system's <pthread.h>, which only layer platform may include",
+          "runner/main.cpp:1: includes the system's <sys/stat.h>, which only layer platform may include",
+          "app/window.cpp:1: includes the system's <unistd.h>, which only layer platform may include",
+          "funclib/a.cpp:2: includes the system's <stdio_ext.h>, which only layer platform may include"]),
         ("a folder without a layer", {"options/page.cpp": '#include "runtime/trace.h"\n'},
          ["options/page.cpp: its folder belongs to no layer (src/CMakeLists.txt)"]),
         ("an include of a folder without a layer",

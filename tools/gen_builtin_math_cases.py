@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/funclib/builtin_math_cases.inc: golden values of rounding in
+"""Writes tests/number/routines/builtin_math_cases.inc: golden values of rounding in
 bases 10 and 16, of the double rounding, of the trigonometric series summed to
 a given number of terms, of the hyperbolic functions, of digit texts and of
 the factorial ratio of a list, computed with Python's decimal, fractions and
@@ -284,7 +284,7 @@ def main():
         out.append("    {{%s}, %s},\n" % (texts, c_double(factorial_ratio(items))))
     out.append("};\n")
 
-    with open("tests/funclib/builtin_math_cases.inc", "w") as f:
+    with open("tests/number/routines/builtin_math_cases.inc", "w") as f:
         f.writelines(out)
 
 

@@ -2,9 +2,6 @@
 // thread as the desktop program's Run command. The report pane's lines go to
 // standard output, message boxes to standard error.
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/process_end.h"
 #include "platform/thread.h"
 #include "runtime/report_output.h"
 #include "runtime/run_control.h"
@@ -95,12 +93,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<ScriptLibrar
 
 constexpr char kStoppedLine[] = "orbenta-run: stopped\n";
 
-extern "C" void OnInterrupt(int) {
-  if (ending.load()) {
-    // Only async-signal-safe calls here.
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kStoppedLine, sizeof kStoppedLine - 1);
-    ::_exit(kExitStopped);
-  }
+void OnInterrupt() {
+  // Only async-signal-safe calls here.
+  if (ending.load()) platform::EndProcessNow(kStoppedLine, sizeof kStoppedLine - 1, kExitStopped);
   interrupted.store(true);
   if (ScriptLibrary* script = runningScript.load()) script->stop.store(1);
 }
@@ -109,13 +104,7 @@ extern "C" void OnInterrupt(int) {
 // way; it stays in place until the program ends. It is installed before any
 // static object of the program is made, so that Ctrl+C never kills the
 // program once its own code runs: before the run it means "do not run".
-[[gnu::constructor(101)]] void InstallInterruptHandler() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-}
+[[gnu::constructor(101)]] void InstallInterruptHandler() { platform::OnFirstInterrupt(&OnInterrupt); }
 
 void PrintError(std::string_view text) {
   std::fprintf(stderr, "orbenta-run: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -240,8 +229,7 @@ int RunScriptFile(const std::filesystem::path& path) {
   record->statementsEnded = [] {
     if (!interrupted.load()) return;
     std::fflush(nullptr);
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kStoppedLine, sizeof kStoppedLine - 1);
-    ::_exit(kExitStopped);
+    platform::EndProcessNow(kStoppedLine, sizeof kStoppedLine - 1, kExitStopped);
   };
 #endif
 

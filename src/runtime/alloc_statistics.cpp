@@ -1,8 +1,8 @@
 #include "runtime/alloc_statistics.h"
 
-#include <pthread.h>
-
 #include <mutex>
+
+#include "platform/thread_end.h"
 
 namespace orbenta {
 namespace memory_detail {
@@ -17,7 +17,7 @@ namespace {
 constinit std::mutex gListMutex;
 constinit ThreadAllocationCounts* gListHead = nullptr;  // guarded by gListMutex
 constinit bool gKeyMade = false;                        // guarded by gListMutex
-pthread_key_t gEndKey;                                  // set once under gListMutex
+platform::ThreadEndCall gEnd;                           // made once under gListMutex
 
 struct EndedTotals {
   std::atomic<int64_t> allocations{0};
@@ -55,10 +55,10 @@ bool ListCallingThread() {
   ThreadAllocationCounts& own = tAllocationCounts;
   const std::lock_guard<std::mutex> hold(gListMutex);
   if (!gKeyMade) {
-    if (pthread_key_create(&gEndKey, &RetireThreadCounts) != 0) return false;
+    if (!gEnd.Create(&RetireThreadCounts)) return false;
     gKeyMade = true;
   }
-  if (pthread_setspecific(gEndKey, &own) != 0) return false;
+  if (!gEnd.Arm(&own)) return false;
   own.next = gListHead;
   if (gListHead != nullptr) gListHead->previous = &own;
   gListHead = &own;

@@ -1,14 +1,12 @@
 #include "runtime/file_helpers.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "platform/code_page.h"
+#include "platform/file_status.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "runtime/text_conversion.h"
@@ -25,15 +23,6 @@ void ShowFileError(std::string_view text) {
   platform::ShowMessageBox(text, kFileErrorCaption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
 }
 
-std::optional<int64_t> StatSize(const std::filesystem::path& path, int& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = errno;
-    return std::nullopt;
-  }
-  return static_cast<int64_t>(info.st_size);
-}
-
 }  // namespace
 
 std::filesystem::path AnsiPathToFileSystem(std::string_view path) {
@@ -46,22 +35,22 @@ std::filesystem::path WidePathToFileSystem(std::u16string_view path) {
 }
 
 bool FileExists(std::u16string_view path) {
-  return ::access(WidePathToFileSystem(path).c_str(), F_OK) == 0;
+  return platform::PathExists(WidePathToFileSystem(path));
 }
 
-bool FileExistsAnsi(std::string_view path) { return ::access(AnsiPathToFileSystem(path).c_str(), F_OK) == 0; }
+bool FileExistsAnsi(std::string_view path) { return platform::PathExists(AnsiPathToFileSystem(path)); }
 
 bool FileExistsString(const std::u16string& path) { return FileExists(path); }
 
 int64_t GetFileLength(std::string_view path) {
   int error = 0;
-  return StatSize(AnsiPathToFileSystem(path), error).value_or(0);
+  return platform::SizeAt(AnsiPathToFileSystem(path), error).value_or(0);
 }
 
 int64_t GetFileLengthWide(std::u16string_view path) {
   const std::filesystem::path file = WidePathToFileSystem(path);
   int error = 0;
-  if (std::optional<int64_t> size = StatSize(file, error)) {
+  if (std::optional<int64_t> size = platform::SizeAt(file, error)) {
     return *size;
   }
   errno = error;
@@ -79,7 +68,7 @@ int64_t GetFileLengthWide(std::u16string_view path) {
 std::optional<std::string> ReadWholeFileWithSize(std::string_view path, int64_t& size) {
   size = 0;
   const std::filesystem::path file = AnsiPathToFileSystem(path);
-  if (::access(file.c_str(), F_OK) != 0) {
+  if (!platform::PathExists(file)) {
     ShowFileError(kFileNotFoundText);
     return std::nullopt;
   }
@@ -90,7 +79,7 @@ std::optional<std::string> ReadWholeFileWithSize(std::string_view path, int64_t&
   }
   int error = 0;
   std::string content;
-  content.reserve(static_cast<size_t>(StatSize(file, error).value_or(0)));
+  content.reserve(static_cast<size_t>(platform::SizeAt(file, error).value_or(0)));
   // Read to the end rather than trusting the size: files such as /proc ones report 0.
   char chunk[65536];
   size_t got = 0;

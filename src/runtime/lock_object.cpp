@@ -30,36 +30,6 @@ void ShowFatalError(const char* text, const char* caption) {
 
 namespace lock_detail {
 
-bool OwnerLock::Create() {
-  if (CreationRefused(LockPrimitive::kMutex)) return false;
-  pthread_mutexattr_t attributes;
-  if (pthread_mutexattr_init(&attributes) != 0) return false;
-  const bool made = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-                    pthread_mutex_init(&mutex_, &attributes) == 0;
-  pthread_mutexattr_destroy(&attributes);
-  return made;
-}
-
-void OwnerLock::Destroy() { pthread_mutex_destroy(&mutex_); }
-
-void OwnerLock::Lock(uint32_t self) {
-  pthread_mutex_lock(&mutex_);
-  if (depth_++ == 0) owner_.store(self, std::memory_order_relaxed);
-}
-
-bool OwnerLock::TryLock(uint32_t self) {
-  if (pthread_mutex_trylock(&mutex_) != 0) return false;
-  if (depth_++ == 0) owner_.store(self, std::memory_order_relaxed);
-  return true;
-}
-
-void OwnerLock::Unlock(uint32_t self) {
-  // Only the owner ever stores its own id here, so another thread cannot see it.
-  if (owner_.load(std::memory_order_relaxed) != self) return;
-  if (--depth_ == 0) owner_.store(0, std::memory_order_relaxed);
-  pthread_mutex_unlock(&mutex_);
-}
-
 bool Semaphore::Create(int32_t units) {
   if (CreationRefused(LockPrimitive::kSemaphore)) return false;
   std::lock_guard<std::mutex> hold(mutex_);
@@ -112,7 +82,7 @@ struct LockObject::SlotTable {
 };
 
 LockObject::LockObject() {
-  if (!exclusive_.Create() || !criticalSection_.Create()) {
+  if (CreationRefused(LockPrimitive::kMutex) || !exclusive_.Create() || !criticalSection_.Create()) {
     ShowFatalError("Ошибка при создании мьютекса", "Ошибка");
     std::exit(kFatalExitStatus);
   }

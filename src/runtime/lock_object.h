@@ -1,11 +1,11 @@
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+
+#include "platform/owner_lock.h"
 
 namespace orbenta {
 
@@ -29,24 +29,6 @@ inline constexpr int32_t kSlotScriptThread = 3;
 inline constexpr int32_t kSlotFirstWorker = 4;  // worker i has slot 4 + i
 
 namespace lock_detail {
-
-// A lock owned by one thread at a time, which that thread may take again; each
-// Lock needs its Unlock. An Unlock by a thread that does not own it is ignored.
-class OwnerLock {
- public:
-  bool Create();
-  void Destroy();
-  void Lock(uint32_t self);
-  // Takes the lock only when that needs no wait; true when it was taken.
-  bool TryLock(uint32_t self);
-  void Unlock(uint32_t self);
-  uint32_t Owner() const { return owner_.load(std::memory_order_relaxed); }
-
- private:
-  pthread_mutex_t mutex_;
-  std::atomic<uint32_t> owner_{0};
-  uint32_t depth_ = 0;  // written only by the owner
-};
 
 // Counts down to 0 and waits there; never counts above its maximum.
 class Semaphore {
@@ -117,8 +99,8 @@ class LockObject {
   void UnlockSlot(const SlotTable& table, uint32_t threadId);
   void LeaveEntry();
 
-  lock_detail::OwnerLock exclusive_;
-  lock_detail::OwnerLock criticalSection_;
+  platform::OwnerLock exclusive_;
+  platform::OwnerLock criticalSection_;
   lock_detail::Semaphore semaphore_;
   bool semaphoreMade_ = false;  // changed only by Init, which runs with no holder
   std::atomic<int32_t> entryCount_{0};

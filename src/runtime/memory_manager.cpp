@@ -1,6 +1,5 @@
 #include "runtime/memory_manager.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "platform/memory_status.h"
+#include "platform/process_end.h"
 #include "runtime/memory_block.h"
 #include "runtime/memory_pointer.h"
 
@@ -186,8 +186,7 @@ void ReportAllocationFailure(std::size_t size) {
   const int length =
       std::snprintf(text, sizeof text, "Allocation false. Bad alloc size: %zu\n", size);
   if (length > 0) {
-    [[maybe_unused]] const ssize_t written =
-        ::write(STDERR_FILENO, text, std::min<std::size_t>(length, sizeof text - 1));
+    platform::WriteStandardError(text, std::min<std::size_t>(length, sizeof text - 1));
   }
 }
 

@@ -1,10 +1,9 @@
 #include "runtime/trace_log.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
+#include "platform/file_status.h"
 #include "platform/thread_id.h"
 #include "runtime/file_helpers.h"
 #include "runtime/number_text.h"
@@ -79,12 +78,13 @@ std::optional<std::string> TraceLog::NextFileName() {
   for (int64_t n = 0;; ++n) {
     std::string name = folder_ + std::to_string(n) + std::string(kFileExtension);
     const std::filesystem::path file = AnsiPathToFileSystem(name);
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
+    int error = 0;
+    const std::optional<int64_t> size = platform::SizeAt(file, error);
+    if (!size) {
       existingSize_ = total;
       return name;
     }
-    total += static_cast<int64_t>(info.st_size);
+    total += *size;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QString>
@@ -18,10 +19,13 @@
 
 #include "app/main_window.h"
 #include "app/orbenta_app.h"
+#include "app/thread_views.h"
 #include "editor/widget/ext_edit.h"
+#include "funclib/xfunclib.h"
 #include "platform/folders.h"
 #include "platform/registry_store.h"
 #include "qt_support/fake_dialog_service.h"
+#include "runtime/lock_object.h"
 #include "runtime/registry_helper.h"
 #include "settings/app_context.h"
 #include "settings/language_item.h"
@@ -66,6 +70,29 @@ class ScopedRegistry {
  private:
   TempDir folder_{"orbenta-machine-registry"};
 };
+
+// Whether the script thread's current operation is `operation` (a kOperation… code), as the
+// scripts page shows it.
+inline bool ScriptThreadIn(int32_t operation) {
+  const XFuncLib* library = FuncLibInstance();
+  if (library == nullptr) return false;
+  const std::optional<std::vector<int32_t>> operations =
+      app::CurrentSlotOperations(library->threads.stackStore, std::vector<int32_t>{kSlotScriptThread});
+  return operations && operations->front() == operation;
+}
+
+// Whether the script thread computes a step of `operation`'s own loop: a frame of that operation
+// lies below the top frame of its operation stack.
+inline bool ScriptThreadInsideLoopOf(int32_t operation) {
+  const XFuncLib* library = FuncLibInstance();
+  const uint32_t thread = app::ThreadInSlot(kSlotScriptThread);
+  if (library == nullptr || thread == 0) return false;
+  const std::vector<RawStackFrame> frames = library->threads.stackStore.CopyRawStack(thread);
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    if (frames[i].op == operation) return true;
+  }
+  return false;
+}
 
 // The bytes of a file, and a file of given bytes.
 inline std::string FileBytes(const std::filesystem::path& file) {

@@ -275,8 +275,9 @@ TEST_F(RunControlTest, StopDuringALongRootOfTheDigitLoopsEndsTheRun) {
   App().options.RadExact = 300000;
   NewScript(QStringLiteral("x = rad(toextnumber(2), 2);\nprint(\"never\");\n"));
   window_->Action(kCmdRun)->trigger();
-  // Well inside the root's digit loop.
-  QTest::qWait(300);
+  const auto patience = std::chrono::milliseconds(test::Patience(10s));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::ScriptThreadInsideLoopOf(kOperationRadical); }, patience.count()))
+      << "the run never reached the root";
   ASSERT_TRUE(app_.scriptThread.Running()) << "the root ended before it could be stopped";
   window_->Action(kCmdStop)->trigger();
   // How soon is measured by run_stop_test.cpp and tools/stop_latency.py, not asserted here.

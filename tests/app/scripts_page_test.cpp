@@ -19,6 +19,7 @@
 #include "funclib/worker_threads.h"
 #include "runtime/lock_object.h"
 #include "runtime/variable_rows.h"
+#include "support/waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -190,19 +191,19 @@ TEST_F(ScriptsPageTest, TheCallStackShowsTheChosenThreadsFramesWithoutEverWaitin
   page.OnRunStarted();
 
   // While another thread holds the general lock the refresh takes nothing and waits for nothing.
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
+  test::Signal held;
+  test::Signal release;
   std::thread holder([&] {
     const ScopedLock lock(GeneralLock(), kLockMutex);
-    held = true;
-    while (!release) std::this_thread::sleep_for(1ms);
+    held.Raise();
+    release.WaitFor();
   });
-  while (!held) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(held.WaitFor());
   const auto start = std::chrono::steady_clock::now();
   page.RefreshNow();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
   EXPECT_EQ(page.StackList().topLevelItemCount(), 0);
-  release = true;
+  release.Raise();
   holder.join();
 
   page.RefreshNow();

@@ -102,20 +102,12 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   EXPECT_FALSE(window_->ScriptsPage().Report().toPlainText().isEmpty());
 }
 
-// Whether the script thread is in a logarithm.
-bool InLogarithm() {
-  const XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return false;
-  const std::optional<std::vector<int32_t>> operations =
-      CurrentSlotOperations(library->threads.stackStore, std::vector<int32_t>{kSlotScriptThread});
-  return operations && operations->front() == kOperationLogarifm;
-}
-
 // A logarithm to a million digits in the kernel process: the close ends it, and nothing is left
 // computing.
 TEST_F(ShutdownTest, ClosingDuringALongKernelCallEndsItsKernelProcess) {
   ASSERT_TRUE(app_.scriptThread.Start(u"y = setexact(3, 0, 0, 1000000);\r\nr = ln(y);\r\n", {}));
-  ASSERT_TRUE(QTest::qWaitFor([] { return InLogarithm() && funclib_detail::RunningKernelProcesses() > 0; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return test::ScriptThreadIn(kOperationLogarifm) && funclib_detail::RunningKernelProcesses() > 0; }, 60000));
   EXPECT_TRUE(window_->close());
   EXPECT_FALSE(app_.scriptThread.Running());
   EXPECT_FALSE(app_.shutdown.Abandoned());
@@ -129,7 +121,7 @@ TEST_F(ShutdownTest, AClosedWindowDoesNotWaitForACalculationThatOutlastsItsPatie
   // answered its stop.
   const funclib_detail::ScopedKernelProcess noKernelProcess(false);
   ASSERT_TRUE(app_.scriptThread.Start(u"y = setexact(3, 0, 0, 1000000);\r\nr = ln(y);\r\n", {}));
-  ASSERT_TRUE(QTest::qWaitFor(InLogarithm, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return test::ScriptThreadIn(kOperationLogarifm); }, 60000));
   EXPECT_TRUE(window_->close());
   // The end waited only its patience: the calculation is still busy, and it was abandoned.
   ASSERT_TRUE(!app_.scriptThread.ThreadEnded() || kernel::RunningHelperCalls() > 0);

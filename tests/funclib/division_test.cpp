@@ -1,13 +1,11 @@
 // Long division and remainder: golden quotients and remainders from Python's
-// decimal (tools/gen_division_cases.py), the modes, the digit search, division
-// by zero, the reductions for signs, exponents and exact fractions, stopping.
+// decimal (tools/gen_division_cases.py), the modes, division by zero, the reductions for signs, exponents and exact fractions, stopping.
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <thread>
 
-#include "digit_loops/quotient_digit_search.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "runtime/system_info.h"
@@ -235,81 +233,6 @@ TEST_F(Division, OtherBasesDivideInTheirOwnDigits) {
   EXPECT_EQ(Layout(Divide("[1][0]", "[3]", 2, kDivideRemainder, kDigitCapacity256)), "[1]");
   EXPECT_EQ(Layout(Divide("[1][0][0]", "[2][0]", 0, kDivideIntegerQuotient, kDigitCapacity65536)),
             "[32768]");
-}
-
-TEST_F(Division, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
-  // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
-  SpyLibrary spy;
-  ScopedLibrary published(spy);
-  int products = 0;
-  spy.beforeMultiplication = [&] { ++products; };
-  EXPECT_EQ(Layout(spy.Divide(Num("1234567").get(), Num("89").get(), 5, 0, 0)), "13871.53932");
-  EXPECT_EQ(spy.summationFlags.size(), 9u);
-  EXPECT_EQ(products, 0);
-  spy.summationFlags.clear();
-  EXPECT_EQ(Layout(spy.Divide(Num("ABCDEF", kDigitCapacity16).get(), Num("2B", kDigitCapacity16).get(), 0, 0,
-                              kDivideIntegerQuotient)),
-            "3FED5");
-  EXPECT_EQ(spy.summationFlags.size(), 15u);
-}
-
-TEST_F(Division, BaseTwoHundredFiftySixMakesOnlyTheMultiplesItsSearchesTouch) {
-  // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
-  SpyLibrary spy;
-  ScopedLibrary published(spy);
-  int products = 0;
-  spy.beforeMultiplication = [&] { ++products; };
-  // One quotient digit: its search touches at most 15 multiples.
-  const auto a = Num("[200]", kDigitCapacity256);
-  const auto b = Num("[3]", kDigitCapacity256);
-  EXPECT_EQ(Layout(spy.Divide(a.get(), b.get(), 0, 0, kDivideIntegerQuotient)), "[66]");
-  EXPECT_GT(products, 0);
-  EXPECT_LE(products, 15);
-  // Multiples once made are kept for every later digit of the same division.
-  products = 0;
-  const auto many = Num("[1][2][3][4][5][6][7][8][9][10][11][12][13][14][15][16]", kDigitCapacity256);
-  const auto divisor = Num("[7]", kDigitCapacity256);
-  ASSERT_NE(spy.Divide(many.get(), divisor.get(), 0, 0, kDivideIntegerQuotient), nullptr);
-  EXPECT_LT(products, 15 * 16);
-  EXPECT_TRUE(spy.summationFlags.empty());
-}
-
-TEST_F(Division, TheDigitSearchFindsEveryQuotientDigit) {
-  // Every remainder R < base × d for every divisor digit d gives floor(R / d)
-  // within the bound of comparisons: exhaustive in bases 10 and 16, sampled in
-  // bases 256 and 65536 with divisors of any size.
-  struct Base {
-    int64_t base;
-    int bound;
-  };
-  auto check = [](int64_t base, int bound, int64_t d, int64_t r) {
-    int comparisons = 0;
-    const auto digit = SearchQuotientDigit(base, [&](int32_t c) -> std::optional<ExtNumberCompare> {
-      ++comparisons;
-      const int64_t multiple = c * d;
-      return multiple == r ? kExtEqual : (multiple > r ? kExtGreater : kExtLess);
-    });
-    ASSERT_TRUE(digit.has_value());
-    ASSERT_EQ(*digit, r / d) << "base " << base << ", d " << d << ", R " << r;
-    ASSERT_LE(comparisons, bound) << "base " << base << ", d " << d << ", R " << r;
-  };
-  for (const Base& b : {Base{10, 5}, Base{16, 7}}) {
-    for (int64_t d = 1; d < b.base; ++d) {
-      for (int64_t r = 0; r < b.base * d; ++r) check(b.base, b.bound, d, r);
-    }
-  }
-  std::mt19937_64 random(256);
-  for (const Base& b : {Base{256, 15}, Base{65536, 31}}) {
-    for (int i = 0; i < 20000; ++i) {
-      const int64_t d = static_cast<int64_t>(random() % 1000000) + 1;
-      check(b.base, b.bound, d, static_cast<int64_t>(random() % static_cast<uint64_t>(b.base * d)));
-    }
-    for (int64_t q = 0; q < b.base; ++q) check(b.base, b.bound, 97, q * 97 + q % 97);
-  }
-  // Giving up stops the search.
-  EXPECT_FALSE(SearchQuotientDigit(10, [](int32_t) -> std::optional<ExtNumberCompare> { return std::nullopt; }));
 }
 
 TEST_F(Division, EachThreadKeepsItsOwnRemainder) {

@@ -10,15 +10,19 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "extnum/ext_test_support.h"
+#include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
+#include "platform/thread_id.h"
 #include "runtime/cpu_throttle.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/app_context.h"
+#include "support/waits.h"
 
 namespace orbenta::test {
 
@@ -76,6 +80,36 @@ class ScopedLibrary {
 inline void RecordFramesOfThisThread(XFuncLib& library) {
   library.threads.stackStore.SetSlotCount(4);
   library.threads.stackStore.SetThreadIndex(0, 3);
+}
+
+// Waits until the top frame of a thread's operation stack is one `reached`
+// says is, at most the waits' patience; false when it never comes.
+template <typename Reached>
+bool WaitForTopFrame(const XFuncLib& library, uint32_t threadId, Reached reached) {
+  return WaitUntil([&] {
+    const std::vector<RawStackFrame> frames = library.threads.stackStore.CopyRawStack(threadId);
+    return !frames.empty() && reached(frames.back());
+  });
+}
+
+inline bool IsKernelCall(const RawStackFrame& frame) {
+  return frame.text != nullptr && std::string(frame.text) == "kernel";
+}
+
+// Runs `operation` on the calling thread, its frames recorded, and `control`
+// on another thread once the operation's frame shows the kernel call (or the
+// waits' patience has run out, a failure); answers the operation's value.
+template <typename Operation, typename Control>
+auto RunWhileInKernelCall(XFuncLib& library, Operation operation, Control control) {
+  RecordFramesOfThisThread(library);
+  const uint32_t self = platform::CurrentThreadId();
+  std::thread watcher([&] {
+    EXPECT_TRUE(WaitForTopFrame(library, self, &IsKernelCall)) << "the operation never reached the kernel call";
+    control();
+  });
+  auto value = operation();
+  watcher.join();
+  return value;
 }
 
 // What a test reads of a collected record.

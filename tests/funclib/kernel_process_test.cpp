@@ -47,23 +47,16 @@ class KernelProcessTest : public ArithmeticTest {
   KernelProcessTest() { library_.LoadOptions(); }
 
   // Runs the logarithm on this thread while `control` works on another, once
-  // the operation's frame shows the kernel call.
+  // the operation's frame shows the kernel call and the kernel process runs.
   template <typename Control>
   std::unique_ptr<ExtNumber> LogWhile(Control control) {
-    RecordFramesOfThisThread(library_);
-    const uint32_t self = platform::CurrentThreadId();
-    std::thread watcher([&] {
-      for (;;) {
-        const std::vector<RawStackFrame> frames = library_.threads.stackStore.CopyRawStack(self);
-        if (!frames.empty() && frames.back().text != nullptr && std::string(frames.back().text) == "kernel") break;
-        std::this_thread::sleep_for(1ms);
-      }
-      std::this_thread::sleep_for(100ms);
-      control();
-    });
-    std::unique_ptr<ExtNumber> log = library_.Logarifm(Num("2").get(), Num("10").get(), kDigits, 0, OpFlagNone);
-    watcher.join();
-    return log;
+    return RunWhileInKernelCall(
+        library_, [&] { return library_.Logarifm(Num("2").get(), Num("10").get(), kDigits, 0, OpFlagNone); },
+        [&] {
+          EXPECT_TRUE(WaitUntil([] { return funclib_detail::RunningKernelProcesses() > 0; }))
+              << "no kernel process was started";
+          control();
+        });
   }
 
   // The processor time the process and its children take over kWatch, from

@@ -481,11 +481,7 @@ TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
   std::optional<int> answer = 0;
   std::thread watcher([&] {
     // The stop comes once the frame shows the work's first step.
-    for (;;) {
-      const std::vector<RawStackFrame> frames = library_.threads.stackStore.CopyRawStack(self);
-      if (!frames.empty() && frames.back().progress == 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(WaitForTopFrame(library_, self, [](const RawStackFrame& frame) { return frame.progress == 1; }));
     script_.stop = 1;
   });
   {
@@ -502,7 +498,7 @@ TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
   watcher.join();
   EXPECT_FALSE(answer.has_value());
   EXPECT_EQ(library_.threads.stackStore.RawDepth(self), 0);
-  while (!ended) std::this_thread::yield();
+  EXPECT_TRUE(WaitUntil([&] { return ended.load(); }));
   script_.stop = 0;
 
   // Short work runs on the calling thread; an error of the work reaches the caller.

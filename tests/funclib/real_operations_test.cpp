@@ -328,20 +328,11 @@ TEST_F(RealOperations, BothRoadsGiveTheSameExactValues) {
 // A stop ends a long logarithm on the kernels while its helper still works;
 // the operation answers nothing and leaves no frame.
 TEST_F(RealOperations, AStopEndsALongLogarithmOnTheKernels) {
-  RecordFramesOfThisThread(library_);
-  const uint32_t self = platform::CurrentThreadId();
-  std::thread watcher([&] {
-    // The stop comes once the frame shows the kernel call.
-    for (;;) {
-      const std::vector<RawStackFrame> frames = library_.threads.stackStore.CopyRawStack(self);
-      if (!frames.empty() && frames.back().text != nullptr && std::string(frames.back().text) == "kernel") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    script_.stop = 1;
-  });
-  const std::unique_ptr<ExtNumber> log = library_.Logarifm(Num("2").get(), Num("10").get(), 100000, 0, OpFlagNone);
-  watcher.join();
+  const std::unique_ptr<ExtNumber> log = RunWhileInKernelCall(
+      library_, [&] { return library_.Logarifm(Num("2").get(), Num("10").get(), 100000, 0, OpFlagNone); },
+      [&] { script_.stop = 1; });
   EXPECT_EQ(log, nullptr);
+  const uint32_t self = platform::CurrentThreadId();
   EXPECT_EQ(library_.threads.stackStore.RawDepth(self), 0);
   script_.stop = 0;
   EXPECT_TRUE(kernel::WaitForHelperCalls(std::chrono::seconds(60)));

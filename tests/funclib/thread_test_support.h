@@ -9,20 +9,11 @@
 #include <memory>
 #include <thread>
 
+#include "support/waits.h"
+
 namespace orbenta::test {
 
 inline constexpr std::chrono::seconds kThreadPatience{10};
-
-// Polls until the condition holds; false when the patience runs out first.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds patience = kThreadPatience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // Runs `work` on its own thread and answers whether it ended within the
 // patience. A thread that does not end is left behind (the test has failed).

@@ -88,22 +88,22 @@ int32_t AddPairJob(WorkerJobContext& context) {
 }
 int32_t CombineSumsJob(WorkerJobContext& context) { return context.threads.PairMergeStep(context, kSumMerge); }
 
-// Runs until the run is stopped or the pool shuts down.
+// Runs until the run is stopped or the pool shuts down (at most the waits' patience).
 std::atomic<int> gUntilStoppedStarted{0};
 int32_t UntilStoppedJob(WorkerJobContext& context) {
   gUntilStoppedStarted.fetch_add(1);
-  while (!context.StopRequested()) std::this_thread::sleep_for(1ms);
+  WaitUntil([&context] { return context.StopRequested(); });
   return kJobNone;
 }
 
 int32_t ThrowingJob(WorkerJobContext&) { throw std::runtime_error("digit array exhausted"); }
 
-// A job that does not poll: it runs until the test lets it go, stop or not.
+// A job that does not poll: it runs until the test lets it go, stop or not (at most the waits' patience).
 std::atomic<bool> gLetGo{false};
 std::atomic<int> gDeafStarted{0};
 int32_t DeafJob(WorkerJobContext& context) {
   gDeafStarted.fetch_add(1);
-  while (!gLetGo.load()) std::this_thread::sleep_for(1ms);
+  WaitUntil([] { return gLetGo.load(); });
   SetWorkerResult(context.record, Make(context.library, 7));
   return kJobNone;
 }

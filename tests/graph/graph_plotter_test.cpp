@@ -11,6 +11,7 @@
 #include "settings/app_context.h"
 #include "runtime/run_control.h"
 #include "support/thread_waits.h"
+#include "support/waits.h"
 
 namespace orbenta::graph {
 namespace {
@@ -161,17 +162,17 @@ TEST_F(Plotter, TwoWindowsNeverHoldUpEachOther) {
 TEST_F(Plotter, AStopEndsACalculationOfTheDrawingInProgress) {
   // A long calculation on the plotting thread polls the stop as the engine's
   // loops do; the window's stop reaches it, the script's run is not involved.
-  std::atomic<bool> calculating{false};
+  orbenta::test::Signal calculating;
   std::atomic<bool> endedByStop{false};
   events_.onPicture = [&] {
-    calculating.store(true);
+    calculating.Raise();
     const auto giveUp = std::chrono::steady_clock::now() + kPlotterBound;
     while (!RunStopRequested() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
     endedByStop.store(RunStopRequested());
   };
   plotter_.QueueGraphCommand(kGraphDrawAll);
   plotter_.SetReady(true);
-  while (!calculating.load()) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(calculating.WaitFor());
   const auto start = std::chrono::steady_clock::now();
   plotter_.StopUpdateThread();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);

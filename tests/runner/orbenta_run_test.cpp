@@ -24,6 +24,7 @@
 #include "platform/folders.h"
 #include "support/patience.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 
 extern char** environ;
 
@@ -86,16 +87,39 @@ class Program {
     if (pid_ > 0) ::kill(pid_, number);
   }
 
-  // Waits until standard output holds `text`, or the program has ended.
-  void WaitForOutput(const std::string& text) const {
-    while (ReadFile(OutPath()).find(text) == std::string::npos) {
-      if (pid_ <= 0) return;
+  // Waits until standard output holds `text`, or the program has ended, or the waits' patience
+  // has run out; true when the output holds it.
+  bool WaitForOutput(const std::string& text) const {
+    bool found = false;
+    test::WaitUntil([&] {
+      found = ReadFile(OutPath()).find(text) != std::string::npos;
+      if (found || pid_ <= 0) return true;
       siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
-        return;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
+      return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+    });
+    return found;
+  }
+
+  // Waits until the program has started a program of its own (the kernel process), at most the
+  // waits' patience; true when it has.
+  bool WaitForChildProcess() const {
+    return pid_ > 0 && test::WaitUntil([this] {
+             std::error_code error;
+             for (fs::directory_iterator entry("/proc", error), end; !error && entry != end;
+                  entry.increment(error)) {
+               const std::string name = entry->path().filename().string();
+               if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+               const std::string stat = ReadFile(entry->path() / "stat");
+               // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+               const std::size_t nameEnd = stat.rfind(')');
+               if (nameEnd == std::string::npos) continue;
+               std::istringstream fields(stat.substr(nameEnd + 1));
+               std::string state;
+               pid_t parent = 0;
+               if (fields >> state >> parent && parent == pid_) return true;
+             }
+             return false;
+           });
   }
 
   // Waits for the end; a program still running after `patience` is killed.
@@ -388,7 +412,7 @@ TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
 
 TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   Program endless({Script("endless.orbscr", "print(\"looping\");\r\ni = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
-  endless.WaitForOutput("looping");
+  ASSERT_TRUE(endless.WaitForOutput("looping"));
   endless.Signal(SIGINT);
   const Outcome stopped = endless.Wait(test::Patience(1s));
   EXPECT_EQ(stopped.signal, 0);
@@ -408,7 +432,7 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
 TEST_F(OrbentaRun, CtrlCKeepsTheLinesWrittenAndLeavesTheVariablesOut) {
   Program warning({Script("warnings.orbscr", "b[1] = 5;\r\ny = rtrim(trim((b[1])));\r\nshowvar(b[1]);\r\n"
                                              "print(\"warning\");\r\nwhile (1) { z = y + y; }\r\n")});
-  warning.WaitForOutput("warning");
+  ASSERT_TRUE(warning.WaitForOutput("warning"));
   warning.Signal(SIGINT);
   const Outcome stopped = warning.Wait();
   EXPECT_EQ(stopped.exitCode, 130);
@@ -425,15 +449,13 @@ TEST_F(OrbentaRun, CtrlCKeepsTheLinesWrittenAndLeavesTheVariablesOut) {
   }
 }
 
-// The logarithm of a million digits runs for seconds in one MPFR call on a
-// kernel helper thread: Ctrl+C ends the program without waiting for it, and
-// the helper still computing when the process ends harms nothing.
+// The logarithm of a million digits runs for seconds in one MPFR call in the
+// kernel process: Ctrl+C ends the program without waiting for it.
 TEST_F(OrbentaRun, CtrlCInsideALongKernelCallEndsTheProgram) {
   Program computing(
       {Script("ln.orbscr", "print(\"computing\");\r\nx = ln(setexact(7, 0, 0, 1000000));\r\nprint(\"never\");\r\n")});
-  computing.WaitForOutput("computing");
-  // Well inside the logarithm.
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(computing.WaitForOutput("computing"));
+  ASSERT_TRUE(computing.WaitForChildProcess()) << "the logarithm never reached the kernel process";
   computing.Signal(SIGINT);
   const Outcome stopped = computing.Wait();
   EXPECT_EQ(stopped.signal, 0);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <new>
 #include <stdexcept>
 
@@ -311,6 +312,24 @@ std::unique_ptr<XNumber> ArcHyperbolicCosecant(XFuncLib& library, const XNumber*
   auto result = LogE(library, t);
   trace.Finish();
   return result;
+}
+
+HyperbolicRoutine HyperbolicRoutineOf(std::string_view name) {
+  static const std::map<std::string_view, HyperbolicRoutine> kRoutines = {
+      {"sinh", &HyperbolicSine},
+      {"cosh", &HyperbolicCosine},
+      {"tanh", &HyperbolicTangent},
+      {"cotanh", &HyperbolicCotangent},
+      {"sech", &HyperbolicSecant},
+      {"cosech", &HyperbolicCosecant},
+      {"arcsinh", &ArcHyperbolicSine},
+      {"arccosh", &ArcHyperbolicCosine},
+      {"arctanh", &ArcHyperbolicTangent},
+      {"arccotanh", &ArcHyperbolicCotangent},
+      {"arcsech", &ArcHyperbolicSecant},
+      {"arccosech", &ArcHyperbolicCosecant}};
+  const auto routine = kRoutines.find(name);
+  return routine == kRoutines.end() ? nullptr : routine->second;
 }
 
 }  // namespace routines

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace orbenta {
 
@@ -29,6 +30,9 @@ std::unique_ptr<XNumber> ArcHyperbolicTangent(XFuncLib& library, const XNumber* 
 std::unique_ptr<XNumber> ArcHyperbolicCotangent(XFuncLib& library, const XNumber* x);
 std::unique_ptr<XNumber> ArcHyperbolicSecant(XFuncLib& library, const XNumber* x);
 std::unique_ptr<XNumber> ArcHyperbolicCosecant(XFuncLib& library, const XNumber* x);
+// The routine of a built-in's name, sinh .. arccosech; null for any other name.
+using HyperbolicRoutine = std::unique_ptr<XNumber> (*)(XFuncLib& library, const XNumber* x);
+HyperbolicRoutine HyperbolicRoutineOf(std::string_view name);
 
 }  // namespace routines
 }  // namespace orbenta

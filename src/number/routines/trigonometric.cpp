@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -326,6 +327,18 @@ double DoubleArcSinus(double value) { return std::asin(value); }
 double DoubleArcCosinus(double value) { return std::acos(value); }
 
 bool SineCosineInDoubles() { return !SeriesPath(); }
+
+TrigonometricRoutine TrigonometricRoutineOf(std::string_view name) {
+  static const std::map<std::string_view, TrigonometricRoutine> kRoutines = {
+      {"sin", &Sine},           {"cos", &Cosine},
+      {"tan", &Tangent},        {"cotan", &Cotangent},
+      {"sec", &Secant},         {"cosec", &Cosecant},
+      {"arcsin", &ArcSinus},    {"arccos", &ArcCosinus},
+      {"arctan", &ArcTangent},  {"arccotan", &ArcCotangent},
+      {"arcsec", &ArcSecant},   {"arccosec", &ArcCosecant}};
+  const auto routine = kRoutines.find(name);
+  return routine == kRoutines.end() ? nullptr : routine->second;
+}
 
 std::unique_ptr<XNumber> Sine(XFuncLib& library, const XNumber* x, int32_t /*unit*/) {
   const OperationScope operation(library);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace orbenta {
 
@@ -32,6 +33,9 @@ std::unique_ptr<XNumber> ArcTangent(XFuncLib& library, const XNumber* x, int32_t
 std::unique_ptr<XNumber> ArcCotangent(XFuncLib& library, const XNumber* x, int32_t unit);
 std::unique_ptr<XNumber> ArcSecant(XFuncLib& library, const XNumber* x, int32_t unit);
 std::unique_ptr<XNumber> ArcCosecant(XFuncLib& library, const XNumber* x, int32_t unit);
+// The routine of a built-in's name, sin .. arccosec; null for any other name.
+using TrigonometricRoutine = std::unique_ptr<XNumber> (*)(XFuncLib& library, const XNumber* x, int32_t unit);
+TrigonometricRoutine TrigonometricRoutineOf(std::string_view name);
 // Whether Sine, Cosine and the arc functions compute in doubles (ExtremeTrigonometric
 // off): the sine of a number is then the double std::sin gives for its double.
 bool SineCosineInDoubles();

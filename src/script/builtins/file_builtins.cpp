@@ -3,9 +3,6 @@
 
 #include "script/builtins/file_builtins.h"
 
-#include <stdio_ext.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 
 #include "number/number_record.h"
 #include "platform/atomic_file.h"
+#include "platform/file_status.h"
 #include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
@@ -177,18 +175,17 @@ std::string ScriptFile::Read(int32_t count, bool* bounded) {
   size_t wanted = static_cast<size_t>(count);
   // A regular file ends where its size says; a device or a pipe may never
   // end, and /dev/zero would fill the count with zeros.
-  struct stat status {};
-  const bool knownEnd = ::fstat(::fileno(stream_), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+  const std::optional<int64_t> fileSize = platform::RegularFileSize(stream_);
   size_t expected = wanted;
   bool sized = false;  // `expected` is what the file still holds up to the count
-  if (knownEnd) {
+  if (fileSize) {
     const long position = std::ftell(stream_);
-    if (position >= 0 && position <= status.st_size) {
-      expected = std::min(wanted, static_cast<size_t>(status.st_size - position));
+    if (position >= 0 && position <= *fileSize) {
+      expected = std::min(wanted, static_cast<size_t>(*fileSize - position));
       sized = true;
     }
   }
-  const bool cut = expected > kReadBound && (!knownEnd || !MemoryAvailableFor(2 * static_cast<uint64_t>(expected)));
+  const bool cut = expected > kReadBound && (!fileSize || !MemoryAvailableFor(2 * static_cast<uint64_t>(expected)));
   if (cut) wanted = kReadBound;
   // Room for all the file still holds up to the count, taken at once: a text
   // doubled as it grows copies what it holds, and a copy of many megabytes
@@ -218,7 +215,7 @@ int ScriptFile::Write(std::string_view bytes) {
   // later reads through another handle of the same file see the bytes.
   if (std::fflush(stream_) != 0 && error == 0) error = errno != 0 ? errno : EIO;
   if (error != 0) {
-    __fpurge(stream_);
+    platform::DiscardBufferedBytes(stream_);
     std::clearerr(stream_);
   }
   return error;

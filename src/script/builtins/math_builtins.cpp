@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -54,8 +53,6 @@ std::unique_ptr<XVariable> PointValue(int32_t x, int32_t y) {
 
 std::unique_ptr<XNumber> Code(int32_t value) { return NewIntNumber(value); }
 
-using Unary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*, int32_t);
-using HyperbolicUnary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*);
 using ArrayReduction = std::unique_ptr<XNumber> (*)(XFuncLib&, const VariableArray*);
 
 // The one element an argument block holds as written; null for an empty
@@ -106,18 +103,11 @@ void ReduceNamedArray(BuiltinCall& call, BuiltinResult& result, ArrayReduction r
 // ---- Trigonometric and hyperbolic ----------------------------------------------------
 
 void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
-  static const std::map<std::string_view, Unary> kFunctions = {
-      {"sin", &routines::Sine},           {"cos", &routines::Cosine},
-      {"tan", &routines::Tangent},        {"cotan", &routines::Cotangent},
-      {"sec", &routines::Secant},         {"cosec", &routines::Cosecant},
-      {"arcsin", &routines::ArcSinus},    {"arccos", &routines::ArcCosinus},
-      {"arctan", &routines::ArcTangent},  {"arccotan", &routines::ArcCotangent},
-      {"arcsec", &routines::ArcSecant},   {"arccosec", &routines::ArcCosecant}};
-  const auto function = kFunctions.find(call.Name());
-  if (function == kFunctions.end()) throw std::logic_error("not a trigonometric built-in");
+  const routines::TrigonometricRoutine function = routines::TrigonometricRoutineOf(call.Name());
+  if (function == nullptr) throw std::logic_error("not a trigonometric built-in");
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  result.number = Require(function->second(FuncLib(), x.get(), kRadians));
+  result.number = Require(function(FuncLib(), x.get(), kRadians));
 }
 
 namespace {
@@ -170,24 +160,11 @@ const MachineBuiltin* MachineBuiltinOf(std::string_view name) {
 }
 
 void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result) {
-  static const std::map<std::string_view, HyperbolicUnary> kFunctions = {
-      {"sinh", &routines::HyperbolicSine},
-      {"cosh", &routines::HyperbolicCosine},
-      {"tanh", &routines::HyperbolicTangent},
-      {"cotanh", &routines::HyperbolicCotangent},
-      {"sech", &routines::HyperbolicSecant},
-      {"cosech", &routines::HyperbolicCosecant},
-      {"arcsinh", &routines::ArcHyperbolicSine},
-      {"arccosh", &routines::ArcHyperbolicCosine},
-      {"arctanh", &routines::ArcHyperbolicTangent},
-      {"arccotanh", &routines::ArcHyperbolicCotangent},
-      {"arcsech", &routines::ArcHyperbolicSecant},
-      {"arccosech", &routines::ArcHyperbolicCosecant}};
-  const auto function = kFunctions.find(call.Name());
-  if (function == kFunctions.end()) throw std::logic_error("not a hyperbolic built-in");
+  const routines::HyperbolicRoutine function = routines::HyperbolicRoutineOf(call.Name());
+  if (function == nullptr) throw std::logic_error("not a hyperbolic built-in");
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  result.number = Require(function->second(FuncLib(), x.get()));
+  result.number = Require(function(FuncLib(), x.get()));
 }
 
 // ---- Rounding and lists -----------------------------------------------------------------

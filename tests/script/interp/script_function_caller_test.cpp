@@ -30,6 +30,7 @@
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_run_thread.h"
 #include "support/thread_waits.h"
+#include "support/waits.h"
 #include "script/values/xvariable.h"
 
 namespace orbenta {
@@ -494,7 +495,7 @@ TEST_F(UserFunctionCalls, TheClearingOfARunWaitsForAnotherThreadsCallOnlySoLong)
     inside.store(true);
     EvaluateAt("spin(x)", 1);
   });
-  while (!inside.load() || script_.CallStack().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return inside.load() && !script_.CallStack().empty(); }));
   script_.clearingPatience = std::chrono::milliseconds(50);
   std::atomic<bool> cleared{false};
   std::thread clearing([&] {

@@ -21,6 +21,7 @@
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "support/thread_waits.h"
+#include "support/waits.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -93,9 +94,9 @@ class ScriptRunThread : public test::InterpreterTest {
     Join();
   }
 
-  // Waits until the script has called tick() more than `count` times.
-  void WaitForTicks(int count) {
-    while (calls_.ticks.load() <= count) std::this_thread::sleep_for(1ms);
+  // Waits until the script has called tick() more than `count` times; false when it never does.
+  bool WaitForTicks(int count) {
+    return test::WaitUntil([this, count] { return calls_.ticks.load() > count; });
   }
 
   // The state every end of a run leaves.
@@ -208,7 +209,7 @@ TEST_F(ScriptRunThread, TheThreeBoxesOfAnEscapedException) {
 
 TEST_F(ScriptRunThread, StopEndsALoopAndTheNextRunIsNotStopped) {
   Start("x = 5;\nwhile (1) { tick(); }\n");
-  WaitForTicks(10);
+  EXPECT_TRUE(WaitForTicks(10));
   script_.Stop();
   Join();
   EXPECT_TRUE(boxes_->Boxes().empty());
@@ -222,7 +223,7 @@ TEST_F(ScriptRunThread, StopEndsALoopAndTheNextRunIsNotStopped) {
 
 TEST_F(ScriptRunThread, StopEndsAPausedRun) {
   Start("while (1) { tick(); }\n");
-  WaitForTicks(5);
+  EXPECT_TRUE(WaitForTicks(5));
   script_.Pause();
   // Once paused, the loop makes at most the pass under way and parks: asleep through its rechecks,
   // it ticks no more.
@@ -291,7 +292,7 @@ TEST_F(ScriptRunThread, StopDuringALongRootOnTheWorkers) {
 
   // A fractional power is a root of degree 10 to the root precision.
   Start("x = 123456789012345678901234567890 ^ 0.5;\ny = 1;\n");
-  while (!busyWorker() && ends_.load() == 0) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(test::WaitUntil([&] { return busyWorker() || ends_.load() != 0; }));
   ASSERT_EQ(ends_.load(), 0) << "the root ended before it reached the workers";
   script_.Stop();
   Join();

@@ -35,7 +35,7 @@
 namespace orbenta::test {
 namespace {
 
-#include "funclib/builtin_math_cases.inc"
+#include "number/routines/builtin_math_cases.inc"
 
 constexpr const char* kTestEDigits = "2.7182818284590452353602874713526624977572";
 
@@ -85,32 +85,17 @@ class BuiltinMathTest : public ArithmeticTest {
     library_.SetConstantFromText(LibraryConstants::kE, kTestEDigits);
   }
 
-  using Unary = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*, int32_t);
+  // The built-in of the name, through the built-ins' own table.
   std::unique_ptr<XNumber> Trig(const std::string& name, const XNumber& x) {
-    static const std::map<std::string, Unary> functions = {
-        {"sin", &routines::Sine},           {"cos", &routines::Cosine},         {"tan", &routines::Tangent},
-        {"cotan", &routines::Cotangent},    {"sec", &routines::Secant},         {"cosec", &routines::Cosecant},
-        {"arcsin", &routines::ArcSinus},    {"arccos", &routines::ArcCosinus},  {"arctan", &routines::ArcTangent},
-        {"arccotan", &routines::ArcCotangent}, {"arcsec", &routines::ArcSecant}, {"arccosec", &routines::ArcCosecant}};
-    return functions.at(name)(library_, &x, 1);
+    const routines::TrigonometricRoutine routine = routines::TrigonometricRoutineOf(name);
+    if (routine == nullptr) throw std::invalid_argument("no trigonometric built-in " + name);
+    return routine(library_, &x, 1);
   }
 
-  using Hyperbolic = std::unique_ptr<XNumber> (*)(XFuncLib&, const XNumber*);
   std::unique_ptr<XNumber> Hyp(const std::string& name, const XNumber& x) {
-    static const std::map<std::string, Hyperbolic> functions = {
-        {"sinh", &routines::HyperbolicSine},
-        {"cosh", &routines::HyperbolicCosine},
-        {"tanh", &routines::HyperbolicTangent},
-        {"cotanh", &routines::HyperbolicCotangent},
-        {"sech", &routines::HyperbolicSecant},
-        {"cosech", &routines::HyperbolicCosecant},
-        {"arcsinh", &routines::ArcHyperbolicSine},
-        {"arccosh", &routines::ArcHyperbolicCosine},
-        {"arctanh", &routines::ArcHyperbolicTangent},
-        {"arccotanh", &routines::ArcHyperbolicCotangent},
-        {"arcsech", &routines::ArcHyperbolicSecant},
-        {"arccosech", &routines::ArcHyperbolicCosecant}};
-    return functions.at(name)(library_, &x);
+    const routines::HyperbolicRoutine routine = routines::HyperbolicRoutineOf(name);
+    if (routine == nullptr) throw std::invalid_argument("no hyperbolic built-in " + name);
+    return routine(library_, &x);
   }
 
   // Extreme numbers on, for a test that needs the long division: false when
