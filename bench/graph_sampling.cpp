@@ -1,10 +1,11 @@
-// The graph page's three graphs as its pictures show them (a wave, a parabola and 1/x with its
-// pole, x from -10 to 10 on the page's plane of kWidth by kHeight pixels), each sampled through
-// the expression engine (graph::GraphSampler over graph::FormulaFunction) and its line painted
-// into the plane's picture, as the plotting thread draws a graph, in both drawing modes. The
-// engine is started as orbenta-run starts it, with the settings it ships with (in a settings
-// folder of the benchmark's own). Each run checks that the graph was sampled, that its samples
-// gave numbers and that its line has points; "samples" is the formula evaluations per drawing.
+// The graph page's graphs as its pictures show them (a wave, a parabola and 1/x with its pole,
+// x from -10 to 10; tan x with its poles over the starting view, x from -40 to 40) on the page's
+// plane of kWidth by kHeight pixels, each sampled through the expression engine
+// (graph::GraphSampler over graph::FormulaFunction) and its line painted into the plane's
+// picture, as the plotting thread draws a graph, in both drawing modes. The engine is started as
+// orbenta-run starts it, with the settings it ships with (in a settings folder of the
+// benchmark's own). Each run checks that the graph was sampled, that its samples gave numbers
+// and that its line has points; "samples" is the formula evaluations per drawing.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -42,12 +43,15 @@ constexpr double kHalfWidth = 10.0;
 struct Graph {
   const char* formula;
   uint32_t colour;  // 0x00BBGGRR
+  double halfWidth = kHalfWidth;
 };
 
 // The formulas as the screenshots' script hands them to setformula.
 const Graph kWave{"sin(x) * 3", 0x0000FF};
 const Graph kParabola{"x ^ 2 / 4 - 5", 0x00C000};
 const Graph kReciprocal{"1 / x", 0xFF0000};
+// Poles every pi over the page's starting view, x from -40 to 40.
+const Graph kTangent{"tan(x)", 0x0000FF, 40.0};
 
 void BM_SampleAndDraw(benchmark::State& state, const Graph& graph, int32_t mode) {
   GraphRecord record;
@@ -62,8 +66,8 @@ void BM_SampleAndDraw(benchmark::State& state, const Graph& graph, int32_t mode)
   record.variable.assign(1, 'x');
 
   graph::GraphView view;
-  view.xMin = -kHalfWidth;
-  view.xMax = kHalfWidth;
+  view.xMin = -graph.halfWidth;
+  view.xMax = graph.halfWidth;
   const graph::PlaneLayout plane = graph::LayOutPlane(view, kWidth, kHeight);
   graph::SamplingSettings settings;
   settings.spacing = App().options.DencityGraph.get();
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& [name, graph] : {std::pair{"wave", &kWave}, std::pair{"parabola", &kParabola},
-                                    std::pair{"reciprocal", &kReciprocal}}) {
+                                    std::pair{"reciprocal", &kReciprocal}, std::pair{"tangent", &kTangent}}) {
     for (const auto& [modeName, mode] : {std::pair{"gdi+", graph::kDrawingModeGdiPlus},
                                          std::pair{"gdi", graph::kDrawingModeGdi}}) {
       benchmark::RegisterBenchmark((std::string("SampleAndDraw/") + name + "/" + modeName).c_str(),

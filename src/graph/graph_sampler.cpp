@@ -297,6 +297,9 @@ void GraphSampler::Sample() {
   } else {
     ComputeGraphPoints(nullptr, nullptr);
   }
+  // A line that ran off the view for good has nothing after its break.
+  std::vector<PixelPoint>& pixels = record_.pixelPoints;
+  if (!pixels.empty() && IsLineBreak(pixels.back())) pixels.pop_back();
 }
 
 GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end) {
@@ -361,6 +364,18 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
     store.Keep(sample);
   };
   const auto draw = [&](GraphPoint* sample) { drawAt(sample, pixelOf(*sample)); };
+  // The line runs on to the first sample outside the view and breaks there: the painter cuts the
+  // segment at the edge, and nothing joins it to where the curve comes back.
+  const auto leave = [&](GraphPoint* sample) {
+    inside = false;
+    // Past the end the line just ends.
+    if (!AtMost(*sample->x, *e->x)) return;
+    draw(sample);
+    BreakLine();
+    p = sample;
+    reentering = false;
+    last = Pixel{};
+  };
 
   std::unique_ptr<XNumber> x;  // the next sample's x; the number of a released point's x serves again
   for (;;) {
@@ -404,16 +419,16 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
       p = n;
     } else if (!mapping_.IsInView(n)) {
       if (inside && mark == nullptr) {
-        if (!refine(n)) inside = false;
+        if (!refine(n)) leave(n);
       } else if (inside) {
-        if (reentering) draw(n);
         if (AtLeast(*n->x, *mark->x)) {
+          if (reentering) draw(n);
           mark = nullptr;
           step = baseStep_;
           p = n;
           store.Keep(n);
         } else {
-          inside = false;
+          leave(n);
         }
       } else {
         if (entering) draw(n);
@@ -425,6 +440,8 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
         p = n;
       }
     } else if (!inside && !entering) {
+      // The line comes back from the last sample outside the view.
+      if (HasValue(p) && !mapping_.IsInView(p)) draw(p);
       refine(n);
       entering = true;
     } else if (!inside && !reentering) {
@@ -495,6 +512,9 @@ void GraphSampler::WalkSavedPoints() {
     if (!mapping_.IsInView(cur)) {
       if (!HasValue(cur)) BreakLine();
       if (drawing) {
+        // The line runs on to the first point outside the view and breaks there.
+        if (HasValue(cur)) AppendPixel(mapping_.XToPixel(*cur->x), mapping_.YToPixel(*cur->y));
+        BreakLine();
         drawing = false;
       } else {
         prev = cur;
@@ -510,6 +530,9 @@ void GraphSampler::WalkSavedPoints() {
     // Back in view after a gap wider than the spacing: the gap is computed.
     if (!drawing && prev != nullptr && mapping_.PixelDistance(*prev, *cur) > spacing_) {
       ComputeGraphPoints(prev, cur);
+    } else if (!drawing && HasValue(prev) && !mapping_.IsInView(prev)) {
+      // The line comes back from the last point outside the view.
+      AppendPixel(mapping_.XToPixel(*prev->x), mapping_.YToPixel(*prev->y));
     }
     nxt = cur->next;
     prev = cur;

@@ -4,9 +4,10 @@
 // are about 0.3 pixel widths apart along x; where the screen distance from
 // one point to the next exceeds the window's point spacing, the stretch up to
 // that sample (the mark) is sampled again with a step that gives about
-// `spacing` pixels between points. Samples outside the view break nothing:
-// the line joins the last point drawn before an excursion to the first one
-// drawn after it. A sample without a number value breaks the line, and so
+// `spacing` pixels between points. Where the curve leaves the view the line
+// runs on to the first sample outside it and breaks, and starts again from
+// the last sample outside where the curve comes back, so that the painter
+// cuts both at the edge. A sample without a number value breaks the line, and so
 // does a pole: where two neighbouring samples lie off opposite edges of the
 // view and the value halfway between them is missing or beyond both.
 //

@@ -255,29 +255,51 @@ TEST(GraphSampler, APoleIsRefinedAndEachBranchKeepsThePointSpacing) {
   EXPECT_EQ(longSteps, 0);
 }
 
-TEST(GraphSampler, ACurveThatLeavesAtTheTopContinuesFromTheLastPointBeforeTheExit) {
-  // y = 50 - x^2 is inside for 4.47 < |x| < 8.94 and above the view between.
-  StubFunction arch([](double x) -> std::optional<double> { return 50.0 - x * x; });
-  const Sampled line = SampleOnce(DefaultMapping(), arch, 1.0);
-  ASSERT_FALSE(line.pixels.empty());
-  EXPECT_EQ(Breaks(line.pixels), 0u);
-  // Samples above the view are drawn only while the curve comes back in; the
-  // line jumps from the exit near x = -4.47 (pixel 355) to the way back in
-  // near x = 4.47 (pixel 445).
-  int jumps = 0;
-  for (size_t i = 1; i < line.pixels.size(); ++i) {
-    const PixelPoint& a = line.pixels[i - 1];
-    const PixelPoint& b = line.pixels[i];
-    if (a.x < 360 && b.x > 440) {
-      ++jumps;
-      EXPECT_NEAR(a.y, 0.0, 2.0);
-      EXPECT_LT(b.y, 2.0);
+TEST(GraphSampler, ACurveThatLeavesTheViewRunsOffItsEdgeAndComesBackFromIt) {
+  // Where the curve is off the view the line shows nothing: each run ends at the first sample
+  // beyond an edge and the next starts at the last one beyond it, and no segment runs along an
+  // edge over values the curve does not have there.
+  struct Case {
+    const char* name;
+    std::function<std::optional<double>(double)> f;
+    GraphView view;
+    size_t excursions;
+  };
+  const Case cases[] = {
+      // Above the view for |x| < 4.47.
+      {"50 - x^2", [](double x) -> std::optional<double> { return 50.0 - x * x; }, ViewOf(-40, 40, -30, 30), 1},
+      // Up to 3 on a view whose edges are at 2.07: three humps above it, three below.
+      {"3 sin x", [](double x) -> std::optional<double> { return 3.0 * std::sin(x); }, ViewOf(-10, 10, -2.07, 2.07),
+       6},
+  };
+  for (const Case& c : cases) {
+    for (const bool save : {false, true}) {
+      for (const double spacing : {1.0, kDefaultSpacing}) {
+        SCOPED_TRACE(std::string(c.name) + " spacing " + std::to_string(spacing) + (save ? " saved" : ""));
+        StubFunction f(c.f);
+        GraphRecord record;
+        const Sampled line = SampleOnce(GraphMapping(c.view, 800, 600), f, spacing, record, save);
+        EXPECT_EQ(Breaks(line.pixels), c.excursions);
+        int alongAnEdge = 0;
+        for (size_t i = 1; i < line.pixels.size(); ++i) {
+          const PixelPoint& a = line.pixels[i - 1];
+          const PixelPoint& b = line.pixels[i];
+          if (IsLineBreak(a) || IsLineBreak(b) || std::abs(b.x - a.x) < 4.0) continue;
+          if ((a.y < 2 && b.y < 2) || (a.y > 598 && b.y > 598)) ++alongAnEdge;
+        }
+        EXPECT_EQ(alongAnEdge, 0);
+        const std::vector<std::vector<PixelPoint>> runs = Runs(line.pixels);
+        ASSERT_EQ(runs.size(), c.excursions + 1);
+        for (size_t r = 0; r + 1 < runs.size(); ++r) {
+          const float endY = runs[r].back().y;
+          const float startY = runs[r + 1].front().y;
+          EXPECT_TRUE(endY < 0 || endY > 600) << "run " << r << " ends at " << endY;
+          EXPECT_TRUE(startY < 0 || startY > 600) << "run " << r + 1 << " starts at " << startY;
+          EXPECT_EQ(endY < 0, startY < 0) << "run " << r << " leaves and comes back by different edges";
+        }
+      }
     }
   }
-  EXPECT_EQ(jumps, 1);
-  // Far above the view nothing is drawn: the highest drawn sample is one of
-  // the way back in.
-  for (const PixelPoint& pixel : line.pixels) EXPECT_GT(pixel.y, -200.0);
 }
 
 TEST(GraphSampler, OutsideTheViewTheStepOfTheViewReturnsOnceTheMarkIsPassed) {
@@ -440,12 +462,13 @@ TEST(GraphSampler, SavedPointsAreWalkedAndASecondDrawingComputesNothing) {
 
   // Zoomed in by ten: the saved points lie 4.2 pixels apart and the gaps
   // between them are computed; the line, inside for x from -3 to 3, has no
-  // gap wider than the spacing.
+  // gap wider than the spacing (it breaks where it runs off the top).
   const Sampled zoomed = SampleOnce(GraphMapping(ViewOf(-4, 4, -3, 3), 800, 600), identity, 1.0, record, true);
   EXPECT_GT(zoomed.evaluations, 0);
   for (size_t i = 1; i < zoomed.pixels.size(); ++i) {
     const PixelPoint& a = zoomed.pixels[i - 1];
     const PixelPoint& b = zoomed.pixels[i];
+    if (IsLineBreak(a) || IsLineBreak(b)) continue;
     ASSERT_LT(std::hypot(b.x - a.x, b.y - a.y), 1.0 + 1e-3) << i << " at " << a.x << "," << a.y;
   }
   EXPECT_LT(zoomed.pixels.front().x, 101.0);
