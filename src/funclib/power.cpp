@@ -147,6 +147,18 @@ std::optional<int32_t> IntegerValueOf(const ExtNumberOperation& ops, const ExtNu
   return static_cast<int32_t>(number.sign < 0 ? -value : value);
 }
 
+// The value of a number's first kEstimateDigits digits as a whole number;
+// `read` says how many there were.
+double LeadingDigits(const DigitView& view, double base, size_t& read) {
+  double lead = 0.0;
+  for (read = 0; read < kEstimateDigits && read < view.integer.size() + view.fraction.size(); ++read) {
+    const int64_t digit = read < view.integer.size() ? view.integer[read].value
+                                                     : view.fraction[read - view.integer.size()].value;
+    lead = lead * base + static_cast<double>(digit);
+  }
+  return lead;
+}
+
 // The magnitude of a whole number as a double, for a number beyond the int
 // range: the leading digits and the count of the rest; infinite beyond the
 // doubles.
@@ -156,13 +168,8 @@ double ApproximateMagnitude(const ExtNumber& number) {
   if (!shift) return exponent.Sign() < 0 ? 0.0 : HUGE_VAL;
   const DigitView view = AllDigits(number);
   const double base = static_cast<double>(DigitBase(number.DigitCapacity));
-  double lead = 0.0;
   size_t read = 0;
-  for (; read < kEstimateDigits && read < view.integer.size() + view.fraction.size(); ++read) {
-    const int64_t digit = read < view.integer.size() ? view.integer[read].value
-                                                     : view.fraction[read - view.integer.size()].value;
-    lead = lead * base + static_cast<double>(digit);
-  }
+  const double lead = LeadingDigits(view, base, read);
   const double rest = static_cast<double>(view.integer.size()) + static_cast<double>(*shift) - static_cast<double>(read);
   return lead * std::pow(base, rest);
 }
@@ -190,13 +197,8 @@ void RefusePowerBeyondMemory(const XFuncLib& library, const ExtNumber& b, double
   const double base = static_cast<double>(DigitBase(b.DigitCapacity));
   double digits = 0.0;
   if (!view.integer.empty()) {
-    double lead = 0;
     size_t read = 0;
-    for (; read < kEstimateDigits && read < view.integer.size() + view.fraction.size(); ++read) {
-      const int64_t digit = read < view.integer.size() ? view.integer[read].value
-                                                       : view.fraction[read - view.integer.size()].value;
-      lead = lead * base + static_cast<double>(digit);
-    }
+    const double lead = LeadingDigits(view, base, read);
     digits += count * (static_cast<double>(view.integer.size()) - static_cast<double>(read) +
                        std::log(lead) / std::log(base));
   }
