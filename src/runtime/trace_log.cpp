@@ -22,6 +22,15 @@ void ReplaceAll(std::string& text, std::string_view marker, std::string_view rep
   }
 }
 
+// The holds open on this thread (TraceLog::Hold), and the turn they
+// belong to: Commit ends a turn, and the holds of an ended turn hold nothing.
+thread_local int tHolds = 0;
+thread_local uint64_t tHoldTurn = 0;
+// The lines this thread has written (dropped ones taken back), and the
+// lines it is still to leave out (SkipLines).
+thread_local uint64_t tLines = 0;
+thread_local uint64_t tSkipped = 0;
+
 }  // namespace
 
 TraceLog::TraceLog(Clock clock) : clock_(std::move(clock)) {}
@@ -101,8 +110,13 @@ void TraceLog::Write(std::string_view text) {
   if (text.empty()) {
     return;
   }
+  if (tSkipped != 0) {
+    --tSkipped;
+    return;
+  }
   FormatLine(text);
-  Flush();
+  ++tLines;
+  if (tHolds == 0) Flush();
 }
 
 void TraceLog::WriteConcat(std::string_view a, std::string_view b) {
@@ -169,6 +183,43 @@ void TraceLog::Flush() {
 void TraceLog::ClearBuffer() {
   std::lock_guard lock(buffersMutex_);
   lineBuffers_.erase(platform::CurrentThreadId());
+}
+
+size_t TraceLog::BufferedSize() {
+  std::lock_guard lock(buffersMutex_);
+  const auto found = lineBuffers_.find(platform::CurrentThreadId());
+  return found == lineBuffers_.end() ? 0 : found->second.size();
+}
+
+void TraceLog::TruncateBuffer(size_t size) {
+  std::lock_guard lock(buffersMutex_);
+  const auto found = lineBuffers_.find(platform::CurrentThreadId());
+  if (found != lineBuffers_.end() && found->second.size() > size) found->second.resize(size);
+}
+
+uint64_t TraceLog::LinesWritten() { return tLines; }
+
+void TraceLog::SkipLines(uint64_t count) { tSkipped = count; }
+
+TraceLog::Hold::Hold(TraceLog& log) : log_(log), mark_(log.BufferedSize()), lines_(tLines), turn_(tHoldTurn) {
+  ++tHolds;
+}
+
+TraceLog::Hold::~Hold() {
+  if (turn_ == tHoldTurn && --tHolds == 0) log_.Flush();
+}
+
+void TraceLog::Hold::Drop() {
+  if (turn_ != tHoldTurn) return;
+  log_.TruncateBuffer(mark_);
+  tLines = lines_;
+}
+
+void TraceLog::Hold::Commit(TraceLog& log) {
+  if (tHolds == 0) return;
+  tHolds = 0;
+  ++tHoldTurn;
+  log.Flush();
 }
 
 TraceLog& GlobalTraceLog() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -64,6 +65,35 @@ class TraceLog {
   // The text of a line's time stamp, "9:5:3.7".
   static std::string FormatTimestamp(const platform::LocalTimeOfDay& time);
 
+  // Holds back the lines the calling thread writes while it lives: the
+  // outermost hold on the thread writes them when it ends. Drop takes back
+  // the lines written since the hold began (a computation that gives its
+  // work back to another that writes them again). Commit writes the lines
+  // every open hold of the thread holds and ends their holding: a
+  // computation that can no longer give its work back (it called a user
+  // function, whose lines would otherwise wait for it).
+  class Hold {
+   public:
+    explicit Hold(TraceLog& log);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    void Drop();
+    static void Commit(TraceLog& log);
+
+   private:
+    TraceLog& log_;
+    size_t mark_;
+    uint64_t lines_;
+    uint64_t turn_;
+  };
+
+  // The lines the calling thread has written, less the dropped ones.
+  static uint64_t LinesWritten();
+  // The next `count` lines the calling thread writes are left out: lines
+  // another computation already wrote for the same steps.
+  static void SkipLines(uint64_t count);
+
  private:
   Clock clock_;
   std::atomic<bool> enabled_{false};
@@ -78,6 +108,9 @@ class TraceLog {
   std::unordered_map<uint32_t, std::string> lineBuffers_;  // by kernel thread id
 
   std::mutex fileMutex_;  // one line at a time reaches the file, so lines never interleave
+
+  size_t BufferedSize();
+  void TruncateBuffer(size_t size);
 };
 
 // The one execution log of the process.

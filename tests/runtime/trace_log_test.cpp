@@ -120,6 +120,33 @@ TEST_F(TraceLogTest, FormattedLinesWaitForFlushAndClearBufferDropsThem) {
   EXPECT_EQ(ReadFile(log.CurrentFileName()), "9:5:3.7 pending\r\n");
 }
 
+TEST_F(TraceLogTest, HeldLinesWaitForTheOutermostHoldAndDroppedOnesNeverCome) {
+  TraceLog log(&FixedTime);
+  Enable(log);
+  {
+    TraceLog::Hold outer(log);
+    log.Write("a");
+    {
+      TraceLog::Hold given(log);
+      log.Write("b");
+      given.Drop();
+    }
+    {
+      TraceLog::Hold kept(log);
+      log.Write("c");
+    }
+    EXPECT_FALSE(std::filesystem::exists(log.CurrentFileName()));
+  }
+  EXPECT_EQ(ReadFile(log.CurrentFileName()), "9:5:3.7 a\r\n9:5:3.7 c\r\n");
+  {
+    TraceLog::Hold dropped(log);
+    log.Write("d");
+    dropped.Drop();
+  }
+  log.Write("e");
+  EXPECT_EQ(ReadFile(log.CurrentFileName()), "9:5:3.7 a\r\n9:5:3.7 c\r\n9:5:3.7 e\r\n");
+}
+
 TEST_F(TraceLogTest, ConcurrentWritersNeverInterleaveTheirLines) {
   TraceLog log(&FixedTime);
   Enable(log, int64_t{1} << 40);

@@ -420,7 +420,7 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
     if (only.GetOperatorCode() != 0) return {};
-    if (HoldsMachineNumbers() && !Tracing()) {
+    if (HoldsMachineNumbers()) {
       // A machine number straight from the compiled operand (the signs are
       // the element's negate mark alone), or a call of a built-in on its
       // machine road (a user function's is fetched below).
@@ -438,10 +438,11 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   }
 
   Trace("EquationItem: CalcFunc(.): init values");
-  if (compiled->machineSuits && HoldsMachineNumbers() && !Tracing()) {
+  if (compiled->machineSuits && HoldsMachineNumbers()) {
     MachineValue value;
     MachineResume resume;
     if (RunMachineList(expression, *compiled, value, &resume)) {
+      Trace("EquationItem: CalcFunc(.): finish");
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     if (resume.value) return std::move(*resume.value);
@@ -493,13 +494,18 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
 
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value) {
-  if (form.list != &list || form.operands.size() != 1 || !HoldsMachineNumbers() || Tracing()) return false;
+  if (form.list != &list || form.operands.size() != 1 || !HoldsMachineNumbers()) return false;
   // Too little room on the stack: EvaluateList reports it.
   if (roomFound == nullptr || !*roomFound) {
     if (platform::StackRoomBytes() < kEvaluationStackReserve) return false;
     if (roomFound != nullptr) *roomFound = true;
   }
-  return FetchLoneOperand(expression, form, value);
+  if (__builtin_expect(!Tracing(), 1)) return FetchLoneOperand(expression, form, value);
+  TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+  Trace("EquationItem: CalcFunc(.): init");
+  if (FetchLoneOperand(expression, form, value)) return true;
+  hold.Drop();
+  return false;
 }
 
 std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
@@ -520,9 +526,7 @@ namespace {
   const EquationElementList* list = expression.elements.Built();
   if (form == nullptr || list == nullptr || !list->items || list->items->size() < 2) return nullptr;
   const CompiledList* root = form->Root();
-  if (root == nullptr || root->list != list || !root->machineSuits || !HoldsMachineNumbers() || Tracing()) {
-    return nullptr;
-  }
+  if (root == nullptr || root->list != list || !root->machineSuits || !HoldsMachineNumbers()) return nullptr;
   return root;
 }
 
@@ -551,7 +555,7 @@ enum class ProgramEnd {
 [[gnu::always_inline]] inline ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program,
                                                           MachineValue& value) {
   try {
-    return RunMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+    return RunWholeMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
   } catch (...) {
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
@@ -565,7 +569,7 @@ enum class ProgramEnd {
                                                MachineValue& value, EvalValue& resumed) {
   try {
     MachineResume resume;
-    if (RunMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
+    if (RunWholeMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
     if (!resume.value) return ProgramEnd::kGivenBack;
     resumed = std::move(*resume.value);
     return ProgramEnd::kResumed;

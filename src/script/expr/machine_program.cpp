@@ -8,6 +8,14 @@
 // must give, a name no table holds, a stop) it gives the list back to the
 // reduction before anything was changed, and the reduction does all that it
 // would have done.
+//
+// While the trace log is written the program writes the lines the reduction
+// writes for the same steps, in the same order, held back until the program
+// ends: a program that gives its list back drops them, and the reduction
+// writes them again. A call of a user function writes what it held and holds
+// no more; where the reduction goes on after it, it leaves out the lines of
+// the step that the program wrote already. Built-ins give their lists back
+// while the log is written.
 
 #include <cstdint>
 #include <memory>
@@ -21,8 +29,10 @@
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/run_control.h"
+#include "runtime/trace_log.h"
 #include "script/expr/compiled_lists.h"
 #include "script/expr/equation_item.h"
+#include "script/expr/expression_trace.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/machine_program.h"
 #include "script/expr/operator_application.h"
@@ -43,6 +53,56 @@ constexpr VariableTable::Access kDone = VariableTable::Access::kDone;
 // reduction, as the reduction itself leaves it.
 constexpr size_t kMachineStackReserve = 64 * 1024;
 
+// The lines of the trace log the reduction writes: of a list
+// (EvaluateList), of an operator (ApplyOperator) and of an operand's fetch
+// (GetEquationElementItemValue).
+void Line(const char* text) { expr_detail::ExpressionTraceLog().Write(text); }
+constexpr const char* kListInit = "EquationItem: CalcFunc(.): init";
+constexpr const char* kListValues = "EquationItem: CalcFunc(.): init values";
+constexpr const char* kListStep = "EquationItem: CalcFunc(.): execution";
+constexpr const char* kListStepEnd = "EquationItem: CalcFunc(.): del useless values";
+constexpr const char* kListEnd = "EquationItem: CalcFunc(.): finish";
+constexpr const char* kApplyInit = "EquationItem: CalcFunc(..) : init";
+constexpr const char* kApplyValues = "EquationItem: CalcFunc(..) : init values";
+constexpr const char* kApplyCompute = "EquationItem: CalcFunc(..) : calc expression";
+constexpr const char* kApplyComputed = "EquationItem: CalcFunc(..) : calc values";
+constexpr const char* kApplyStore = "EquationItem: CalcFunc(..) : set variable numvar";
+constexpr const char* kApplyStored = "EquationItem: CalcFunc(..) : set variable numvar end";
+constexpr const char* kApplyEnd = "EquationItem: CalcFunc(..) : finish";
+constexpr const char* kFetchInit = "EquationItem: GetEquationElementItemValue : init";
+constexpr const char* kFetchEnd = "EquationItem: GetEquationElementItemValue : full";
+
+// The lines of a variable's fetch.
+void TraceVariableFetch() {
+  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : variable",
+                           "EquationItem: GetEquationElementItemValue : variable fin", kFetchEnd}) {
+    Line(line);
+  }
+}
+
+// The lines of a literal's fetch.
+void TraceLiteralFetch() {
+  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : number",
+                           "EquationItem: GetEquationElementItemValue : number fin", kFetchEnd}) {
+    Line(line);
+  }
+}
+
+// The lines of the computation and the store of an operator that assigns.
+void TraceStore() {
+  for (const char* line : {kApplyCompute, kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
+}
+
+// The lines a program run writes beside its steps': none (the caller
+// writes the list's), the list's (EvaluateList's), or also the whole
+// evaluation's (EvaluateExpression's).
+enum class Lines { kSteps, kList, kWhole };
+
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+             Lines lines);
+
+constinit thread_local uint64_t tListsRun = 0;
+
 // A value of the program: what an EvalValue holds of a machine number.
 // (Left uninitialised until set: a program runs over and over.)
 struct Register {
@@ -61,7 +121,9 @@ class ProgramArgument final : public MachineArgument {
 
   bool Evaluate(MachineNumber& number) override {
     MachineValue value;
-    if (!FetchLoneOperand(expression_, list_, value) && !RunMachineList(expression_, list_, value)) return false;
+    if (!FetchLoneOperand(expression_, list_, value) && !RunList(expression_, list_, value, nullptr, Lines::kSteps)) {
+      return false;
+    }
     number = value.number;
     return true;
   }
@@ -98,8 +160,9 @@ struct CallState {
 struct NoCalls {};
 
 // With `kCalls` the program calls user functions (a list that has such
-// calls, run where the reduction can go on after one).
-template <bool kCalls>
+// calls, run where the reduction can go on after one); with `kTrace` it
+// writes the lines of the trace log.
+template <bool kCalls, bool kTrace>
 class MachineRun {
  public:
   MachineRun(EquationItem& expression, const CompiledList& list, MachineResume* resume)
@@ -120,6 +183,7 @@ class MachineRun {
       }
     }
     Register fetched;
+    if constexpr (kCalls && kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
     const Register* result = Operand(list_.machineResult, elements, fetched);
     if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
     out.number = result->number;
@@ -139,14 +203,18 @@ class MachineRun {
     if (operand.kind == OperandForm::kMachineLiteral) {
       out.number = operand.literal;
       out.tokenPosition = operand.literalToken;
+      if constexpr (kTrace) TraceLiteralFetch();
     } else if (operand.kind == OperandForm::kVariable) {
       VariableTable::NumberEntry entry;
       if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
       out.number = entry.number;
       out.name = &element.name;
       out.tokenPosition = entry.tokenPosition;
-    } else if (!FetchComposite(operand, element, out)) {
-      return false;
+      if constexpr (kTrace) TraceVariableFetch();
+    } else {
+      if constexpr (kTrace) Line(kFetchInit);
+      if (!FetchComposite(operand, element, out)) return false;
+      if constexpr (kTrace) Line(kFetchEnd);
     }
     if (operand.negate) out.number.Negate();
     return true;
@@ -158,7 +226,9 @@ class MachineRun {
     switch (operand.kind) {
       case OperandForm::kBlock: {
         MachineValue inner;
-        if (!RunMachineList(expression_, *operand.subList, inner)) return false;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : block");
+        if (!RunList(expression_, *operand.subList, inner, nullptr, Lines::kList)) return false;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : block fin");
         out.number = inner.number;
         out.name = inner.name;
         out.tokenPosition = inner.tokenPosition;
@@ -168,7 +238,7 @@ class MachineRun {
         if constexpr (kCalls) {
           if (operand.userCall) return CallUser(operand, element, out);
         }
-        if (operand.userCall) return false;
+        if (operand.userCall || kTrace) return false;
         // A built-in on its machine road, its argument's list a program too.
         const FunctionCaller* caller = FunctionCallerInstance();
         ProgramArgument argument(expression_, *operand.subList);
@@ -182,6 +252,7 @@ class MachineRun {
       case OperandForm::kIndexed: {
         int32_t tuple[kMostIndexes];
         size_t count = 0;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array");
         if (!Tuple(*operand.indexFacts, tuple, count)) return false;
         VariableTable::NumberEntry entry;
         bool named = false;
@@ -192,6 +263,7 @@ class MachineRun {
         out.number = entry.number;
         out.tokenPosition = entry.tokenPosition;
         out.foreignName = named;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array fin");
         return true;
       }
       default:
@@ -205,12 +277,19 @@ class MachineRun {
   // value that is no machine number stops the program at once.
   [[gnu::noinline]] bool CallUser(const CompiledOperand& operand, EquationElement& element, Register& out) {
     if (calls_.count == CallState::kMost) return false;
+    // The call's lines from its fetch's first on.
+    [[maybe_unused]] uint64_t callFrom = 0;
+    if constexpr (kTrace) {
+      callFrom = TraceLog::LinesWritten() - 1;
+      Line("EquationItem: GetEquationElementItemValue : func");
+    }
     const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
     MachineArgumentValue numbers[kMostMachineArguments];
     for (size_t i = 0; i < arguments.size(); ++i) {
       MachineValue value;
-      if (!FetchLoneOperand(expression_, *arguments[i].subList, value) &&
-          !RunMachineList(expression_, *arguments[i].subList, value)) {
+      // While the log is written, each with the lines of EvaluateList.
+      if (!Lone(*arguments[i].subList, value) &&
+          !RunList(expression_, *arguments[i].subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
         return false;
       }
       numbers[i] = MachineArgumentValue{value.number, value.tokenPosition};
@@ -219,6 +298,8 @@ class MachineRun {
     // A list that the reduction would defer into a formula calls nothing.
     if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
     calls_.called = true;
+    // The list is not given back any more: its lines are written.
+    if constexpr (kTrace) TraceLog::Hold::Commit(expr_detail::ExpressionTraceLog());
     HeldResult held;
     std::unique_ptr<VariableItem> item;
     const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
@@ -236,6 +317,12 @@ class MachineRun {
     kept.position = position;
     kept.fetched = true;
     kept.value = CallOperandValue(isHeld, held, std::move(item), element, prefixes);
+    if constexpr (kTrace) {
+      Line("EquationItem: GetEquationElementItemValue : func fin");
+      if (!kept.value.held) Line(kFetchEnd);
+      // The last line of a held value's fetch follows.
+      marks_.callLines += TraceLog::LinesWritten() - callFrom + (kept.value.held ? 1 : 0);
+    }
     if (!kept.value.held) return false;
     // The signs are applied: the caller negates again.
     out.number = kept.value.number;
@@ -267,6 +354,9 @@ class MachineRun {
       ++count;
     }
     for (size_t i = 0; i < calls_.count; ++i) values[count++] = std::move(calls_.Values()[i]);
+    // The reduction does the step again, but for the calls made: their
+    // lines are left out of its lines.
+    if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);
     calls_.resume->value.emplace(
         ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
     return false;
@@ -283,7 +373,8 @@ class MachineRun {
       if (index != nullptr) {
         // A lone literal or variable (a[i], a[3]) gives its number without a run of its own.
         MachineValue value;
-        if (!(FetchLoneOperand(expression_, *index, value) || RunMachineList(expression_, *index, value)) ||
+        if (!(Lone(*index, value) ||
+              RunList(expression_, *index, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) ||
             !value.number.FittingInt(position)) {
           return false;
         }
@@ -291,6 +382,23 @@ class MachineRun {
       tuple[count++] = position;
     }
     return true;
+  }
+
+  // A list of one literal or variable, as FetchLoneOperand gives it; while
+  // the log is written, with the line of its list before its fetch's.
+  bool Lone(const CompiledList& list, MachineValue& value) {
+    if constexpr (kTrace) {
+      if (list.operands.size() != 1 || (list.operands.front().kind != OperandForm::kMachineLiteral &&
+                                        list.operands.front().kind != OperandForm::kVariable)) {
+        return false;
+      }
+      TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+      Line(kListInit);
+      if (FetchLoneOperand(expression_, list, value)) return true;
+      hold.Drop();
+      return false;
+    }
+    return FetchLoneOperand(expression_, list, value);
   }
 
   // The value at a position: the register a step computed there, else the
@@ -315,6 +423,12 @@ class MachineRun {
     MachineNumber number;
     const std::string* name = nullptr;
     int32_t tokenPosition = 0;
+    if constexpr (kTrace) {
+      if constexpr (kCalls) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
+      Line(kListStep);
+      Line(kApplyInit);
+      Line(kApplyValues);
+    }
     switch (row.family) {
       case OperatorFamily::kValue:
         if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
@@ -322,6 +436,7 @@ class MachineRun {
           return false;
         }
         if (!row.machine(a->number, b->number, number)) return false;
+        if constexpr (kTrace) TraceComputation(row, a->number, b->number);
         break;
       case OperatorFamily::kTruth:
         if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
@@ -329,24 +444,33 @@ class MachineRun {
           return false;
         }
         number = MachineNumber::Int(row.machineTruth(a->number, b->number) ? 1 : 0);
+        if constexpr (kTrace) TraceComputation(row, a->number, b->number);
         break;
       case OperatorFamily::kNot:
         if ((b = Operand(step.right, elements, fetchedB)) == nullptr) return false;
         number = MachineNumber::Int(b->number.IsZero() ? 1 : 0);
+        if constexpr (kTrace) TraceComputation(row, b->number, b->number);
         break;
       case OperatorFamily::kAssign: {
         const bool computed = Computed(step.right);
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
+        const EquationElement& element = *elements[static_cast<size_t>(step.left)];
+        // The reduction fetches the target first; an element's fetch and
+        // store write lines of their index lists, which the reduction writes.
+        if constexpr (kTrace) {
+          if (target.kind == OperandForm::kIndexed) return false;
+          TraceVariableFetch();
+        }
         if ((b = Operand(step.right, elements, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
           return false;
         }
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        const EquationElement& element = *elements[static_cast<size_t>(step.left)];
         if (target.kind == OperandForm::kIndexed) {
           if (!StoreElement(target, element, *b)) return false;
         } else if (!Store(target, element, b->number, b->tokenPosition,
                           computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
           return false;
         }
+        if constexpr (kTrace) TraceStore();
         number = b->number;
         name = b->name;
         tokenPosition = b->tokenPosition;
@@ -361,6 +485,10 @@ class MachineRun {
         if (StepVariableNumber(expression_, target.id, element.name, step.code == kOperatorIncrement ? 1 : -1,
                                stepped) != kDone) {
           return false;
+        }
+        if constexpr (kTrace) {
+          TraceVariableFetch();
+          TraceStore();
         }
         number = stepped.number;
         name = &element.name;
@@ -378,6 +506,11 @@ class MachineRun {
                    VariableTable::StoreMode::kOverNumber)) {
           return false;
         }
+        if constexpr (kTrace) {
+          Line(kApplyCompute);
+          TraceNumberStep(row, a->number, b->number);
+          for (const char* line : {kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
+        }
         name = a->name;
         tokenPosition = a->tokenPosition;
         break;
@@ -385,6 +518,7 @@ class MachineRun {
       default:
         return false;
     }
+    if constexpr (kTrace) Line(kListStepEnd);
     const int keeper = step.left >= 0 ? step.left : step.right;
     Register& value = registers_[static_cast<size_t>(keeper)];
     value.number = number;
@@ -410,6 +544,14 @@ class MachineRun {
                                    value.number, value.name, value.tokenPosition);
   }
 
+  // The lines of an operator's computation, the number model's among them.
+  static void TraceComputation(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b) {
+    Line(kApplyCompute);
+    TraceNumberStep(row, a, b);
+    Line(kApplyComputed);
+    Line(kApplyEnd);
+  }
+
   // Whether a step has computed the register at the position: until then
   // the register is not read.
   bool Computed(int position) const { return (computed_ >> position & 1u) != 0; }
@@ -425,13 +567,83 @@ class MachineRun {
   // is written before it is read, so only these are set at the start.
   uint32_t computed_ = 0;
   static_assert(kMostMachinePositions <= 32);
+  // While the log is written, with calls: the lines written when the current
+  // step began, and those of the calls the step made.
+  struct LineMarks {
+    uint64_t stepFrom = 0;
+    uint64_t callLines = 0;
+  };
+  [[no_unique_address]] std::conditional_t<kCalls && kTrace, LineMarks, NoCalls> marks_;
 };
 
 // A program that calls user functions.
 [[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
                                   MachineResume& resume) {
-  MachineRun<true> run(expression, list, &resume);
-  return run.Run(out);
+  MachineRun<true, false> run(expression, list, &resume);
+  if (run.Run(out) || resume.value) {
+    ++tListsRun;
+    return !resume.value;
+  }
+  return false;
+}
+
+// RunList while the trace log is written.
+template <bool kCalls>
+[[gnu::noinline]] bool RunListTraced(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                                     MachineResume* resume, Lines lines) {
+  TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+  const bool several = list.operands.size() > 1;
+  if (lines == Lines::kWhole) {
+    Line("EquationItem: CalcEquation: init");
+    Line("EquationItem: CalcEquation: start");
+  }
+  if (lines != Lines::kSteps) {
+    Line(kListInit);
+    if (several) Line(kListValues);
+  }
+  MachineRun<kCalls, true> run(expression, list, resume);
+  if (!run.Run(out)) {
+    if constexpr (kCalls) {
+      if (resume->value) {
+        // The reduction went on and wrote the list's end.
+        if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
+        ++tListsRun;
+        return false;
+      }
+    }
+    hold.Drop();
+    return false;
+  }
+  if (lines != Lines::kSteps && several) Line(kListEnd);
+  if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
+  ++tListsRun;
+  return true;
+}
+
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+             Lines lines) {
+  // The machine numbers stay what they are while the run is stopped: the
+  // reduction stops.
+  if (!list.machineSuits || RunStopRequested()) return false;
+  // A list nested deeper than the stack allows: the reduction reports it.
+  if (platform::StackRoomBytes() < kMachineStackReserve) return false;
+  // One turn of the throttle for the list's steps.
+  ThrottleCpu(true);
+  const bool calls = list.machineCalls && resume != nullptr;
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+    return calls ? RunListTraced<true>(expression, list, out, resume, lines)
+                 : RunListTraced<false>(expression, list, out, nullptr, lines);
+  }
+  // A list that cannot be computed (IsComputable) becomes a formula; the
+  // program never runs one to its end: it fetches or changes every variable
+  // of the list, and one that holds a formula or is held by no table gives
+  // the list back, as does a variable that holds no machine number. So a
+  // program that ends ran a list that can be computed.
+  if (calls) return RunCalling(expression, list, out, *resume);
+  MachineRun<false, false> run(expression, list, nullptr);
+  if (!run.Run(out)) return false;
+  ++tListsRun;
+  return true;
 }
 
 }  // namespace
@@ -443,6 +655,7 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
     out.number = operand.literal;
     out.name = nullptr;
     out.tokenPosition = operand.literalToken;
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceLiteralFetch();
   } else if (operand.kind == OperandForm::kVariable) {
     const EquationElement& element = *list.list->items->front();
     VariableTable::NumberEntry entry;
@@ -450,6 +663,7 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
     out.number = entry.number;
     out.name = &element.name;
     out.tokenPosition = entry.tokenPosition;
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceVariableFetch();
   } else {
     return false;
   }
@@ -457,22 +671,15 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
   return true;
 }
 
+uint64_t MachineListsRun() noexcept { return tListsRun; }
+
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume) {
-  // The machine numbers stay what they are while the run is stopped: the
-  // reduction stops.
-  if (!list.machineSuits || RunStopRequested()) return false;
-  // A list nested deeper than the stack allows: the reduction reports it.
-  if (platform::StackRoomBytes() < kMachineStackReserve) return false;
-  // One turn of the throttle for the list's steps.
-  ThrottleCpu(true);
-  // A list that cannot be computed (IsComputable) becomes a formula; the
-  // program never runs one to its end: it fetches or changes every variable
-  // of the list, and one that holds a formula or is held by no table gives
-  // the list back, as does a variable that holds no machine number. So a
-  // program that ends ran a list that can be computed.
-  if (list.machineCalls && resume != nullptr) return RunCalling(expression, list, out, *resume);
-  MachineRun<false> run(expression, list, nullptr);
-  return run.Run(out);
+  return RunList(expression, list, out, resume, Lines::kSteps);
+}
+
+bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                         MachineResume* resume) {
+  return RunList(expression, list, out, resume, Lines::kWhole);
 }
 
 }  // namespace orbenta

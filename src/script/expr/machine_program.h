@@ -37,14 +37,26 @@ struct MachineResume {
 // false, with nothing changed, where the reduction is to evaluate the list.
 // Only with `resume` does the program call user functions: false then, with
 // `resume->value` set, where it called one and the reduction went on.
-// Not while the trace log is written: the program writes no lines.
+// While the trace log is written, the program writes the lines of the
+// reduction's steps (EvaluateList writes the list's own around them); a
+// program that gives its list back leaves no lines.
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
                     MachineResume* resume = nullptr);
+// The same for a whole expression's list, with the lines EvaluateExpression
+// writes around it.
+bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                         MachineResume* resume = nullptr);
+
+// The lists whose programs ran on this thread (to their ends, or to a call
+// after which the reduction went on): the tests compare the count with the
+// trace log on and off.
+uint64_t MachineListsRun() noexcept;
 
 // A list of one literal or one variable that holds a machine number: true
 // with `out` its value straight from the compiled operand, its signs
-// applied, as the reduction would give it; false, with nothing read, for any
-// other list. The caller has looked at the stop and the stack's room.
+// applied, as the reduction would give it, and the lines of its fetch
+// written; false, with nothing read, for any other list. The caller has
+// looked at the stop and the stack's room.
 bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out);
 
 }  // namespace orbenta

@@ -259,12 +259,17 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
         break;
       case kElementCall:
         // A user function's computed number comes back without a record.
-        if (!Tracing()) {
+        {
+          TraceFetch("init");
+          TraceFetch("func");
           HeldResult result;
           std::unique_ptr<VariableItem> item;
           const CompiledList* arguments = operand.compiled != nullptr ? operand.compiled->arguments : nullptr;
           const bool isHeld = expression.CallFunctionHeld(element, result, item, arguments);
-          return CallOperandValue(isHeld, result, std::move(item), element, operand.prefixes);
+          EvalValue called = CallOperandValue(isHeld, result, std::move(item), element, operand.prefixes);
+          TraceFetch("func fin");
+          TraceFetch("full");
+          return called;
         }
         break;
       case kElementBlock:
@@ -580,21 +585,26 @@ bool StepVariable(EquationItem& expression, const Operand& target, int32_t code,
 
 // Whether the target of an assignment need not be fetched: fetching a
 // variable whose copy changes nothing and cannot fail (a number or a text),
-// or one that no table holds, makes a copy that nothing reads. While the
-// trace log is written the fetch is made, for the lines it writes.
+// or one that no table holds, makes a copy that nothing reads; its lines of
+// the trace log are written. While the log is written an element is
+// fetched, for the lines of its index lists.
 bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
-  if (!HoldsMachineNumbers() || Tracing() || target.Computed() || target.element == nullptr) return false;
+  if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
   const EquationElement& element = *target.element;
   if (element.kind == kElementIndexed) {
     // An element of an array: the copy is read after indexes that change
     // nothing, and changes nothing itself.
     found = true;
-    return element.indexes && IndexesChangeNothing(expression, *element.indexes);
+    return !Tracing() && element.indexes && IndexesChangeNothing(expression, *element.indexes);
   }
   if (!IsPlainVariable(target)) return false;
   const VariableTable::Access lookup = VariableCopyIsQuiet(expression, IdOf(element, target.compiled));
   found = lookup == VariableTable::Access::kDone;
-  return lookup != VariableTable::Access::kOther;
+  if (lookup == VariableTable::Access::kOther) return false;
+  if (Tracing()) {
+    for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+  }
+  return true;
 }
 
 // Stores a held number into a plain variable that a table holds.
@@ -604,10 +614,25 @@ bool StoreHeld(EquationItem& expression, const Operand& target, const MachineNum
                              VariableTable::StoreMode::kOverAnything) == kStored;
 }
 
+// The lines the item road writes for an operator's computation, the number
+// model's among them (`row` null for none), and its store into a variable.
+void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b, bool storesVariable) {
+  if (!Tracing()) return;
+  TraceApplication("calc expression");
+  if (row != nullptr) TraceNumberStep(*row, a, b);
+  TraceApplication("calc values");
+  if (storesVariable) {
+    TraceApplication("set variable numvar");
+    TraceApplication("set variable numvar end");
+  }
+  TraceApplication("finish");
+}
+
 // The operator applied to held numbers, with its store: what the item road
-// below computes, without an item (and without the lines of the trace log). False when the item road is to do it
-// (operands that are not machine numbers, answers the number model must
-// decide, a target that is not a variable already held by a table, a stop).
+// below computes, without an item, and the lines it writes. False, with
+// nothing written, when the item road is to do it (operands that are not
+// machine numbers, answers the number model must decide, a target that is
+// not a variable already held by a table, a stop).
 bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
                EvalValue& leftValue, EvalValue& rightValue, EvalValue& out) {
   MachineNumber a;
@@ -616,16 +641,23 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
     case kOperatorAssign:
       if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
           expression.windowCreated == 0 && !RunStopRequested()) {
+        if (Tracing()) {
+          TraceApplication("calc expression");
+          TraceApplication("calc values");
+        }
         StoreHeldArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), rightValue);
+        TraceApplication("finish");
         out = std::move(rightValue);
         return true;
       }
       if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
       if (!StoreHeld(expression, *left, rightValue.number, rightValue.tokenPosition)) return false;
+      TraceHeld(nullptr, a, b, true);
       out = std::move(rightValue);
       return true;
     case kOperatorNot:
       if (!rightValue.Machine(b) || RunStopRequested()) return false;
+      TraceHeld(nullptr, a, b, false);
       out = EvalValue::Held(MachineNumber::Int(b.IsZero() ? 1 : 0));
       return true;
     case kOperatorIncrement:
@@ -636,6 +668,7 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
       MachineNumber stepped = operand.number;
       stepped.Step(code == kOperatorIncrement ? 1 : -1);
       if (!StoreHeld(expression, *target, stepped, operand.tokenPosition)) return false;
+      TraceHeld(nullptr, a, b, true);
       out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
       return true;
     }
@@ -650,6 +683,7 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
       return false;
     }
     if (!StoreHeld(expression, *left, result, leftValue.tokenPosition)) return false;
+    TraceHeld(&row, leftValue.number, b, true);
     out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
     return true;
   }
@@ -657,12 +691,14 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
   if (row.family == OperatorFamily::kValue) {
     MachineNumber result;
     if (!MachineArithmetic(code, a, b, result)) return false;
+    TraceHeld(&row, a, b, false);
     out = EvalValue::Held(result);
     return true;
   }
   if (row.family == OperatorFamily::kTruth) {
     bool truth = false;
     if (!MachineTruth(code, a, b, truth)) return false;
+    TraceHeld(&row, a, b, false);
     out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
     return true;
   }
@@ -723,9 +759,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   // are no values to compute with.
   if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
 
-  // While the trace log is written the values compute through the value
-  // operators, whose number model writes lines of its own.
-  if (HoldsMachineNumbers() && !Tracing()) {
+  if (HoldsMachineNumbers()) {
     EvalValue held;
     if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
   }

@@ -8,6 +8,7 @@
 
 #include "number/number_record.h"
 #include "number/overflow_predicates.h"
+#include "runtime/trace_log.h"
 #include "script/values/machine_number.h"
 #include "script/values/operator_codes.h"
 
@@ -295,6 +296,27 @@ void ApplyNumberInPlace(int32_t code, XNumber& left, XNumber& right) {
     throw std::invalid_argument(std::string("no number operator in place for ") + std::string(row.spelling));
   }
   row.numberInPlace(left, right);
+}
+
+void TraceNumberStep(const OperatorRow& row, const MachineNumber& left, const MachineNumber& right) {
+  if (!GlobalTraceLog().Enabled()) return;
+  XNumber a;
+  XNumber b;
+  left.Write(a);
+  right.Write(b);
+  switch (row.family) {
+    case OperatorFamily::kValue:
+      if (row.number != nullptr) row.number(a, b);
+      break;
+    case OperatorFamily::kTruth:
+      if (row.numberTruth != nullptr) row.numberTruth(a, b);
+      break;
+    case OperatorFamily::kCompound:
+      if (row.numberInPlace != nullptr) row.numberInPlace(a, b);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace orbenta

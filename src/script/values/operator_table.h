@@ -62,4 +62,9 @@ const OperatorRow& OperatorRowOf(int32_t code) noexcept;
 // another family raises std::invalid_argument.
 void ApplyNumberInPlace(int32_t code, XNumber& left, XNumber& right);
 
+// The lines the number model writes to the trace log for the row's operator
+// on two machine numbers, for a machine step that computed it: its operator
+// runs on their records for its lines alone. Nothing while the log is off.
+void TraceNumberStep(const OperatorRow& row, const MachineNumber& left, const MachineNumber& right);
+
 }  // namespace orbenta

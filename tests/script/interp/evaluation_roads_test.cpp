@@ -1,8 +1,10 @@
 // Scripts run on the compiled road and on the item road, the reference: the
 // two must give every script the same run, with the trace log off and on:
 // the same report, message boxes, script errors and variables, and with the
-// log on the same lines in it. The scripts are the example scripts, a table
-// of statements at the edges of the language and random programs.
+// log on the same lines in it, the compiled road's written by its machine
+// programs, which the log does not turn away. The scripts are the example
+// scripts, a table of statements at the edges of the language and random
+// programs.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "number/number_record.h"
 #include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
+#include "script/expr/machine_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_array.h"
@@ -709,6 +712,41 @@ TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
     kinds.Add(seen);
   }
   kinds.ExpectAllMet();
+}
+
+// With the trace log on, the compiled road runs the same machine programs
+// as with it off, and they write the lines the item road writes.
+TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
+  const char* const scripts[] = {
+      "s = 0; for (i = 0; i < 20; i++) { s = s + i * 2 - (i % 3); t = !(s > 5) + (s - 1) / 2; s += 1; u = -s; }"
+      " print(s, t, u);",
+      "a = 7; b = 2.5; c = -3; x = a * b + 1; x -= c; x *= 2; x /= 4; x ^= 2; y = ((a + b) < 3) || (x >= a && c != 0);"
+      " z = ++a - b--; w = -(a - c) * -(b + 1); print(x, y, z, w, a, b);",
+      "n = 2147483647; m = 3037000499; k = 0; while (k < 3) { n = n - k; m = m * 1; k++; } r = n + 1; print(n, m, r);",
+      "p = 1; q = 0; do { q = q + p / 3; p = p * 2; } while (p < 100); if (q > 10) { v = q - 10; } else { v = -q; }"
+      " print(p, q, v);",
+      // Calls of user functions inside computed lists, and lists the
+      // reduction goes on with after a call: a value that is no machine
+      // number, a step the number model answers.
+      "function f(number a, number b) { return a * 2 + b; } s = 0;"
+      " for (i = 0; i < 5; i++) { s = s + f(i, i - 1) * 3; t = f(s, 1) - f(1, s); s += -f(t, 2); } print(s, t);",
+      "function g(number a) { return \"x\"; } k = 4; u = 2 * 3 + g(2); v = k + g(1); w = g(1) + k; x = g(k) + g(k);"
+      " print(u, v, w, x);",
+      "function h(number a) { return a; } m = 3037000499; y = h(m) * m * 7; z = 1 + h(2) * h(m) * m; print(y, z);",
+      "function r(number n) { if (n < 2) { return n; } return r(n - 1) + r(n - 2); } q = r(8) + 1; print(q);",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    uint64_t before = MachineListsRun();
+    RunSeen(script, EvaluationRoad::kCompiled, false);
+    const uint64_t untraced = MachineListsRun() - before;
+    before = MachineListsRun();
+    RunSeen(script, EvaluationRoad::kCompiled, true);
+    const uint64_t traced = MachineListsRun() - before;
+    EXPECT_GT(untraced, 0u);
+    EXPECT_EQ(traced, untraced);
+    ExpectSameRuns(script);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The evaluation holds machine numbers in place of value records while the
-// trace log is off; with the log on it takes the item road, one record per
-// step. Both must give every script the same run: the same report, the same
-// message boxes, the same variables. The item road is the reference here.
+// The evaluation holds machine numbers in place of value records on the
+// compiled road; the item road makes one record per step. Both must give
+// every script the same run: the same report, the same message boxes, the
+// same variables. The item road is the reference here.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
+#include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
@@ -22,23 +23,26 @@ class HeldNumbers : public test::InterpreterTest {
   HeldNumbers()
       : previousCaller_(FunctionCallerInstance()),
         previousExtreme_(App().options.EnableExtNumber),
+        previousRoad_(CurrentEvaluationRoad()),
         previousTrace_(GlobalTraceLog().Enabled()),
         previousLimit_(GlobalTraceLog().SizeLimit()) {
     InstallFunctionDispatcher();
     App().options.EnableExtNumber = true;
-    // The log is switched on without a byte to write: the item road runs,
-    // and no file is made.
+    // The log is switched on for the item road without a byte to write: its
+    // lines are made, and no file.
     GlobalTraceLog().SetSizeLimit(0);
   }
   ~HeldNumbers() override {
     GlobalTraceLog().SetEnabled(previousTrace_);
     GlobalTraceLog().SetSizeLimit(previousLimit_);
+    SetEvaluationRoad(previousRoad_);
     App().options.EnableExtNumber = previousExtreme_;
     SetFunctionCaller(previousCaller_);
   }
 
   // What a run leaves to be seen: its report lines and message boxes.
   std::vector<std::string> RunSeen(const std::string& script, bool itemRoad) {
+    SetEvaluationRoad(itemRoad ? EvaluationRoad::kItems : EvaluationRoad::kCompiled);
     GlobalTraceLog().SetEnabled(itemRoad);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
@@ -71,6 +75,7 @@ class HeldNumbers : public test::InterpreterTest {
  private:
   FunctionCaller* previousCaller_;
   bool previousExtreme_;
+  EvaluationRoad previousRoad_;
   bool previousTrace_;
   int64_t previousLimit_;
 };

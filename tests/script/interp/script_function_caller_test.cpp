@@ -110,7 +110,7 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   // item road makes none).
   const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
   EXPECT_EQ(counting.calls, compiled ? 4 + 1 + 177 : 0);
-  // The trace log, switched on without a byte to write, takes the item road.
+  // The trace log, switched on without a byte to write, changes no road.
   const int64_t limit = GlobalTraceLog().SizeLimit();
   GlobalTraceLog().SetSizeLimit(0);
   GlobalTraceLog().SetEnabled(true);
@@ -119,7 +119,7 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   GlobalTraceLog().SetEnabled(false);
   GlobalTraceLog().SetSizeLimit(limit);
   EXPECT_EQ(Global("s"), "6");
-  EXPECT_EQ(counting.calls, 0);
+  EXPECT_EQ(counting.calls, compiled ? 3 : 0);
 }
 
 TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
