@@ -93,7 +93,7 @@ void BM_KernelProcessStart(benchmark::State& state) {
 }
 BENCHMARK(BM_KernelProcessStart)->Unit(benchmark::kMicrosecond);
 
-constexpr long kTaskDigits[] = {100000, 300000, 1000000, 3000000};
+constexpr long kTaskDigits[] = {100000, 300000, 500000, 1000000, 2000000, 3000000};
 
 orbenta::DigitArray TaskDigits(long count, int seed) {
   orbenta::DigitArray digits(static_cast<std::size_t>(count));
@@ -132,9 +132,9 @@ funclib_detail::KernelTaskAnswer TaskInProcess(const funclib_detail::KernelTask&
 
 funclib_detail::KernelTaskAnswer TaskInKernelProcess(const funclib_detail::KernelTask& task) {
   const funclib_detail::ScopedKernelProcessMinDigits all(0);
-  const int64_t started = funclib_detail::StartedKernelProcesses();
+  const int64_t started = funclib_detail::KernelProcessCalls();
   std::optional<funclib_detail::KernelTaskAnswer> answer = funclib_detail::RunKernelTask(nullptr, UINT64_MAX, task);
-  if (!answer || funclib_detail::StartedKernelProcesses() == started) {
+  if (!answer || funclib_detail::KernelProcessCalls() == started) {
     std::fprintf(stderr, "kernel_process: no kernel process beside the benchmark\n");
     std::exit(1);
   }

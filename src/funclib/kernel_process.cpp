@@ -1,10 +1,13 @@
 #include "funclib/kernel_process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -18,9 +21,20 @@ namespace orbenta::funclib_detail {
 namespace {
 
 constexpr std::chrono::milliseconds kKernelProcessLook{10};
+// How long a process whose channel closed may take to be reaped.
+constexpr std::chrono::seconds kEndingPatience{5};
+
+// Idle processes kept for the next calls; more are ended.
+constexpr std::size_t kMostIdle = 2;
+// A process's block starts at this size, grows with the jobs and answers,
+// and is cut back to it when it has grown past kKeptBlockBytes.
+constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 20;
+constexpr std::size_t kKeptBlockBytes = std::size_t{64} << 20;
 
 std::atomic<int> gRunning{0};
+std::atomic<int> gIdleCount{0};
 std::atomic<int64_t> gStarted{0};
+std::atomic<int64_t> gCalls{0};
 std::atomic<bool> gAllowed{true};
 
 class CountedRunning {
@@ -31,13 +45,31 @@ class CountedRunning {
   CountedRunning& operator=(const CountedRunning&) = delete;
 };
 
+// A kernel process with its block and its channel.
+struct KernelProcess {
+  platform::SharedMemory block;
+  platform::ChannelEnd channel;
+  platform::ChildProcess child;
+};
+
+// The idle processes. Never destroyed: at the program's end their channels
+// close, and they end by themselves.
+struct IdleProcesses {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<KernelProcess>> processes;
+};
+IdleProcesses& Idle() {
+  static auto* idle = new IdleProcesses;
+  return *idle;
+}
+
 const std::filesystem::path& KernelProgram() {
   static const std::filesystem::path program = platform::ProgramFolder() / kKernelProgramName;
   return program;
 }
 
 std::vector<std::byte> ReadAnswer(platform::SharedMemory& block) {
-  block.Remap();
+  block.Remap();  // grown for the answer
   const std::span<const std::byte> bytes = std::as_const(block).Bytes();
   kernel::KernelBlockHeader header;
   if (bytes.size() < sizeof header) throw std::runtime_error("The number kernel's process gave no answer");
@@ -62,6 +94,66 @@ std::string KernelTunables() {
   return tunables + "glibc.malloc.hugetlb=1";
 }
 
+// An idle process still there, or none.
+std::unique_ptr<KernelProcess> TakeIdle() {
+  IdleProcesses& idle = Idle();
+  const std::lock_guard lock(idle.mutex);
+  while (!idle.processes.empty()) {
+    std::unique_ptr<KernelProcess> process = std::move(idle.processes.back());
+    idle.processes.pop_back();
+    gIdleCount.store(static_cast<int>(idle.processes.size()));
+    if (!process->child.WaitFor(std::chrono::milliseconds::zero())) return process;
+  }
+  return nullptr;
+}
+
+void GiveBack(std::unique_ptr<KernelProcess> process) {
+  if (process->block.Bytes().size() > kKeptBlockBytes) process->block.Resize(kFirstBlockBytes);
+  IdleProcesses& idle = Idle();
+  std::unique_ptr<KernelProcess> ended;  // ended outside the lock
+  const std::lock_guard lock(idle.mutex);
+  if (idle.processes.size() < kMostIdle) {
+    idle.processes.push_back(std::move(process));
+  } else {
+    ended = std::move(process);
+  }
+  gIdleCount.store(static_cast<int>(idle.processes.size()));
+}
+
+std::unique_ptr<KernelProcess> StartKernelProcess() {
+  auto process = std::make_unique<KernelProcess>();
+  process->block = platform::SharedMemory::Create("orbenta-kernel-job", kFirstBlockBytes);
+  auto [ours, theirs] = platform::ChannelEnd::Pair();
+  process->channel = std::move(ours);
+  process->child = platform::ChildProcess::Start(KernelProgram(), {std::to_string(platform::ProcessId())},
+                                                 {process->block.Descriptor(), theirs.Descriptor()},
+                                                 {KernelTunables()});
+  gStarted.fetch_add(1);
+  return process;
+}
+
+// Puts the job in the process's block, growing it where the job needs more.
+void PutJob(KernelProcess& process, uint32_t task, std::span<const std::byte> job) {
+  platform::SharedMemory& block = process.block;
+  const std::size_t needed = kernel::kJobOffset + job.size();
+  if (block.Bytes().size() < needed) block.Resize(std::max(needed, block.Bytes().size() * 3 / 2));
+  kernel::KernelBlockHeader header;
+  header.magic = kernel::kKernelBlockMagic;
+  header.jobBytes = job.size();
+  header.task = task;
+  std::memcpy(block.Bytes().data(), &header, sizeof header);
+  if (!job.empty()) std::memcpy(block.Bytes().data() + kernel::kJobOffset, job.data(), job.size());
+}
+
+// Why a process that closed its channel gave no answer.
+[[noreturn]] void ThrowEnded(platform::ChildProcess& child) {
+  if (!child.WaitFor(kEndingPatience)) child.Kill();
+  if (child.EndSignal() != 0) {
+    throw std::runtime_error("The number kernel's process ended on signal " + std::to_string(child.EndSignal()));
+  }
+  throw std::runtime_error("The number kernel's process ended without an answer");
+}
+
 }  // namespace
 
 KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job,
@@ -73,50 +165,46 @@ KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> 
     call.end = KernelProcessEnd::kStopped;
     return call;
   }
-  platform::SharedMemory block;
-  platform::ChildProcess child;
+  std::unique_ptr<KernelProcess> process;
   try {
-    block = platform::SharedMemory::Create("orbenta-kernel-job", kernel::kJobOffset + job.size());
-    kernel::KernelBlockHeader header;
-    header.magic = kernel::kKernelBlockMagic;
-    header.jobBytes = job.size();
-    header.task = task;
-    std::memcpy(block.Bytes().data(), &header, sizeof header);
-    if (!job.empty()) std::memcpy(block.Bytes().data() + kernel::kJobOffset, job.data(), job.size());
-    child = platform::ChildProcess::Start(KernelProgram(), {std::to_string(platform::ProcessId())},
-                                          block.Descriptor(), {KernelTunables()});
+    process = TakeIdle();
+    if (process == nullptr) process = StartKernelProcess();
+    PutJob(*process, task, job);
   } catch (const std::system_error&) {
     return call;
   }
+  CountedRunning running;
+  gCalls.fetch_add(1);
   // The process counts its steps in the block's header, which this mapping
   // keeps in sight while the process works.
-  const auto* steps = reinterpret_cast<const std::atomic<int32_t>*>(block.Bytes().data() + kernel::kStepsOffset);
-  CountedRunning running;
-  gStarted.fetch_add(1);
-  while (!child.WaitFor(kKernelProcessLook)) {
+  const auto* steps =
+      reinterpret_cast<const std::atomic<int32_t>*>(process->block.Bytes().data() + kernel::kStepsOffset);
+  if (!process->channel.Send(kKernelJobMessage)) ThrowEnded(process->child);
+  for (;;) {
+    uint8_t message = 0;
+    const platform::ChannelEnd::Heard heard = process->channel.Receive(message, kKernelProcessLook);
+    if (heard == platform::ChannelEnd::Heard::kMessage && message == kKernelAnswerMessage) break;
+    if (heard != platform::ChannelEnd::Heard::kNothing) {
+      if (heard == platform::ChannelEnd::Heard::kMessage) process->child.Kill();
+      ThrowEnded(process->child);
+    }
     if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool paused = watch.pauseRequested && watch.pauseRequested();
-    if (paused) child.Halt();
+    if (paused) process->child.Halt();
     const bool stop = watch.stopRequested && watch.stopRequested();
     if (stop) {
-      child.Kill();
+      process->child.Kill();
       call.end = KernelProcessEnd::kStopped;
       return call;
     }
-    if (paused) child.Continue();
+    if (paused) process->child.Continue();
   }
-  if (child.EndSignal() != 0) {
-    throw std::runtime_error("The number kernel's process ended on signal " + std::to_string(child.EndSignal()));
-  }
-  // No status when someone else reaped it: the block tells whether it answered.
-  if (child.ExitStatus().value_or(0) != 0) {
-    throw std::runtime_error("The number kernel's process ended without an answer");
-  }
-  call.answer = ReadAnswer(block);
+  if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
+  call.answer = ReadAnswer(process->block);
   call.end = KernelProcessEnd::kAnswered;
+  GiveBack(std::move(process));
   return call;
 }
-
 KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch) {
   KernelProcessCall call;
   const KernelProcessBytes done = RunInKernelProcess(kernel::kRealFunctionTask, kernel::EncodeRealJob(job), watch);
@@ -132,7 +220,19 @@ KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const Kernel
 
 int RunningKernelProcesses() { return gRunning.load(); }
 
+int IdleKernelProcesses() { return gIdleCount.load(); }
+
 int64_t StartedKernelProcesses() { return gStarted.load(); }
+
+int64_t KernelProcessCalls() { return gCalls.load(); }
+
+void EndIdleKernelProcesses() {
+  std::vector<std::unique_ptr<KernelProcess>> ended;
+  IdleProcesses& idle = Idle();
+  const std::lock_guard lock(idle.mutex);
+  ended.swap(idle.processes);
+  gIdleCount.store(0);
+}
 
 bool KernelProcessAllowed() noexcept { return gAllowed.load(); }
 

@@ -5,7 +5,10 @@
 // digits it computes for seconds. In a process of its own a Stop ends it at
 // once (SIGKILL) and a Pause halts it (SIGSTOP) until the run goes on, so the
 // stopped or paused run uses no processor. The job and its answer pass
-// through a shared block (kernel/real_job.h).
+// through a shared block (kernel/real_job.h). A process that answered is
+// kept for the next call, with its block and its heap (a few at most, one
+// per caller at a time); a stopped one is ended, and the next call starts
+// another.
 
 #include <atomic>
 #include <cstddef>
@@ -56,10 +59,19 @@ KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> 
 // The kernel program's name, looked for in the program folder.
 inline constexpr const char* kKernelProgramName = "orbenta-kernel";
 
-// Kernel processes running now (every one is ended before its call returns),
-// and those started so far.
+// The messages on a kernel process's channel: a job is in the block, its
+// answer is.
+inline constexpr uint8_t kKernelJobMessage = 'J';
+inline constexpr uint8_t kKernelAnswerMessage = 'A';
+
+// Kernel processes at work on a call now, those kept idle for the next
+// calls, those started so far, and the calls they were given.
 int RunningKernelProcesses();
+int IdleKernelProcesses();
 int64_t StartedKernelProcesses();
+int64_t KernelProcessCalls();
+// Ends the idle kernel processes.
+void EndIdleKernelProcesses();
 
 // Whether long calls may go to the kernel process (they do unless a scope
 // says otherwise): the tests of the helper-thread road, which stands in where

@@ -1,11 +1,18 @@
-// orbenta-kernel: answers one job of the program that started it (a real
+// orbenta-kernel: answers the jobs of the program that started it (a real
 // function, or a task of the library's long operations), in a process that a
-// stop can end and a pause can halt. The job lies in the shared block on
-// descriptor 3 (kernel/real_job.h); the answer is added to the same block,
-// and a task counts its steps in the block's header meanwhile. The only
-// argument is the parent's process id.
+// stop can end and a pause can halt. It stays between jobs, with its heap,
+// so that a job after the first pays no start and no fresh pages. The job
+// lies in the shared block on descriptor 3 (kernel/real_job.h); the answer is
+// added to the same block, and a task counts its steps in the block's header
+// meanwhile. Descriptor 4 is the channel to the parent: a message there says
+// that a job is in the block, and the answer goes back the same way; when
+// the parent closes it (or ends) the process ends, even in the middle of a
+// job. The only argument is the parent's process id.
 
+#include <fcntl.h>
+#include <malloc.h>
 #include <mpfr.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
@@ -13,18 +20,26 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <thread>
 
+#include "funclib/kernel_process.h"
 #include "funclib/kernel_tasks.h"
 #include "kernel/real_job.h"
 #include "platform/child_process.h"
 
 namespace {
 
-constexpr int kPassedDescriptor = 3;
+constexpr int kBlockDescriptor = 3;
+constexpr int kChannelDescriptor = 4;
 
-int AnswerJob() {
+// The heap stays with the process up to this size: the pages of one job are
+// there for the next. Above it the free top of the heap goes back.
+constexpr int kKeptHeapBytes = 256 << 20;
+
+// 0 once the answer is in the block; else the process's exit status.
+int AnswerJob(orbenta::platform::SharedMemory& block) {
   using namespace orbenta;
-  platform::SharedMemory block = platform::SharedMemory::Adopt(kPassedDescriptor);
+  block.Remap();
   kernel::KernelBlockHeader header;
   if (block.Bytes().size() < kernel::kJobOffset) return 3;
   std::memcpy(&header, block.Bytes().data(), sizeof header);
@@ -43,11 +58,32 @@ int AnswerJob() {
   }
   header.answerOffset = (kernel::kJobOffset + header.jobBytes + 63) / 64 * 64;
   header.answerBytes = answer.size();
-  block.Resize(header.answerOffset + header.answerBytes);
+  if (block.Bytes().size() < header.answerOffset + header.answerBytes) {
+    block.Resize(header.answerOffset + header.answerBytes);
+  }
   std::memcpy(block.Bytes().data() + header.answerOffset, answer.data(), answer.size());
   std::memcpy(block.Bytes().data(), &header, sizeof header);
   mpfr_free_cache();
   return 0;
+}
+
+int AnswerJobs() {
+  using namespace orbenta;
+  platform::SharedMemory block = platform::SharedMemory::Adopt(kBlockDescriptor);
+  platform::ChannelEnd channel = platform::ChannelEnd::Adopt(kChannelDescriptor);
+  // The parent gone, nothing of its jobs is wanted (a copy of the end, which
+  // outlives this function).
+  std::thread([watched = platform::ChannelEnd::Adopt(fcntl(kChannelDescriptor, F_DUPFD_CLOEXEC, 0))] {
+    watched.WaitUntilClosed();
+    _exit(0);
+  }).detach();
+  for (;;) {
+    uint8_t message = 0;
+    if (channel.Receive(message, platform::ChannelEnd::kForever) != platform::ChannelEnd::Heard::kMessage) return 0;
+    if (message != funclib_detail::kKernelJobMessage) return 3;
+    if (const int status = AnswerJob(block); status != 0) return status;
+    if (!channel.Send(funclib_detail::kKernelAnswerMessage)) return 0;
+  }
 }
 
 }  // namespace
@@ -60,9 +96,13 @@ int main(int argc, char** argv) {
   const std::string_view text(argv[1]);
   long parent = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), parent).ec != std::errc()) return 2;
-  orbenta::platform::EndWithParent(static_cast<pid_t>(parent));
+  if (getppid() != static_cast<pid_t>(parent)) return 2;
+  // Large blocks from the heap too (not mappings of their own, which go back
+  // to the system when freed and come back as fresh pages).
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
   try {
-    return AnswerJob();
+    return AnswerJobs();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "orbenta-kernel: %s\n", error.what());
     return 3;

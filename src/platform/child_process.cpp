@@ -5,8 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -34,7 +34,7 @@ namespace {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-// The descriptor the child finds its shared block on.
+// The first descriptor the child finds what was passed on.
 constexpr int kPassedDescriptor = 3;
 
 int OpenPidDescriptor(pid_t pid) noexcept {
@@ -97,10 +97,12 @@ void SharedMemory::Resize(std::size_t bytes) {
 }
 
 void SharedMemory::Remap() {
-  Unmap();
   struct stat status {};
   if (fstat(descriptor_, &status) != 0) ThrowSystemError(errno, "fstat");
-  Map(static_cast<std::size_t>(status.st_size));
+  const auto bytes = static_cast<std::size_t>(status.st_size);
+  if (address_ != nullptr && bytes == size_) return;
+  Unmap();
+  Map(bytes);
 }
 
 void SharedMemory::Unmap() noexcept {
@@ -140,21 +142,37 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 
 ChildProcess ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                                  int passed, const std::vector<std::string>& environment) {
-  // A descriptor already at 3 would keep its close-on-exec flag through dup2.
-  int source = passed;
-  int copy = -1;
-  if (source == kPassedDescriptor) {
-    copy = fcntl(passed, F_DUPFD_CLOEXEC, kPassedDescriptor + 1);
-    if (copy < 0) ThrowSystemError(errno, "fcntl");
-    source = copy;
+  return Start(program, arguments, std::vector<int>{passed}, environment);
+}
+
+ChildProcess ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                 const std::vector<int>& passed, const std::vector<std::string>& environment) {
+  // Copies above the child's numbers first: a descriptor already at its
+  // number would keep its close-on-exec flag through dup2, and one at
+  // another's number would be overwritten before it is moved.
+  const int firstFree = kPassedDescriptor + static_cast<int>(passed.size());
+  std::vector<int> copies;
+  const auto closeCopies = [&copies] {
+    for (const int copy : copies) close(copy);
+  };
+  for (const int descriptor : passed) {
+    const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, firstFree);
+    if (copy < 0) {
+      const int error = errno;
+      closeCopies();
+      ThrowSystemError(error, "fcntl");
+    }
+    copies.push_back(copy);
   }
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, source, kPassedDescriptor);
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    posix_spawn_file_actions_adddup2(&actions, copies[i], kPassedDescriptor + static_cast<int>(i));
+  }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&actions, kPassedDescriptor + 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, firstFree);
 #endif
   // Its own process group; no signal blocked; default actions for the
   // signals a parent may catch or ignore.
@@ -194,7 +212,7 @@ ChildProcess ChildProcess::Start(const std::filesystem::path& program, const std
   const int error = posix_spawn(&pid, texts.front().c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (copy >= 0) close(copy);
+  closeCopies();
   if (error != 0) ThrowSystemError(error, "posix_spawn");
   ChildProcess child;
   child.pid_ = pid;
@@ -257,12 +275,74 @@ void ChildProcess::Kill() noexcept {
   Reaped(reaped == pid_ ? status : 0);
 }
 
-// ---- In the child and around -----------------------------------------------------------------------
+// ---- ChannelEnd ------------------------------------------------------------------------------------
 
-void EndWithParent(pid_t parent) {
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) _exit(111);
+ChannelEnd::~ChannelEnd() {
+  if (descriptor_ >= 0) close(descriptor_);
 }
+
+ChannelEnd::ChannelEnd(ChannelEnd&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+ChannelEnd& ChannelEnd::operator=(ChannelEnd&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+
+std::pair<ChannelEnd, ChannelEnd> ChannelEnd::Pair() {
+  int ends[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) ThrowSystemError(errno, "socketpair");
+  return {Adopt(ends[0]), Adopt(ends[1])};
+}
+
+ChannelEnd ChannelEnd::Adopt(int descriptor) noexcept {
+  ChannelEnd end;
+  end.descriptor_ = descriptor;
+  return end;
+}
+
+bool ChannelEnd::Send(uint8_t message) noexcept {
+  for (;;) {
+    const ssize_t sent = send(descriptor_, &message, 1, MSG_NOSIGNAL);
+    if (sent == 1) return true;
+    if (sent < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
+ChannelEnd::Heard ChannelEnd::Receive(uint8_t& message, std::chrono::milliseconds most) noexcept {
+  const bool forever = most < std::chrono::milliseconds::zero();
+  const auto deadline = std::chrono::steady_clock::now() + (forever ? std::chrono::milliseconds::zero() : most);
+  for (;;) {
+    int timeout = -1;
+    if (!forever) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<long long>(0, left.count()));
+    }
+    pollfd wait{descriptor_, POLLIN, 0};
+    const int ready = poll(&wait, 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Heard::kClosed;
+    if (ready == 0) return Heard::kNothing;
+    const ssize_t got = recv(descriptor_, &message, 1, 0);
+    if (got == 1) return Heard::kMessage;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return Heard::kClosed;
+  }
+}
+
+void ChannelEnd::WaitUntilClosed() const noexcept {
+  // No events asked for: only the hang-up (or an error) wakes it.
+  pollfd wait{descriptor_, 0, 0};
+  for (;;) {
+    const int ready = poll(&wait, 1, -1);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+  }
+}
+
+// ---- This process ----------------------------------------------------------------------------------
 
 pid_t ProcessId() noexcept { return getpid(); }
 

@@ -4,9 +4,9 @@
 // share with it. A child is started with posix_spawn (never a fork of this
 // multi-threaded process), in a process group of its own, so that a terminal's
 // Ctrl+C reaches only its parent, which decides what becomes of it. The parent
-// halts it (SIGSTOP), lets it go on (SIGCONT) or ends it (SIGKILL); a child
-// that its parent never waited for is ended when the parent's thread that
-// started it ends (EndWithParent).
+// halts it (SIGSTOP), lets it go on (SIGCONT) or ends it (SIGKILL), and talks
+// with it over a channel, whose closing tells either side that the other is
+// gone.
 
 #include <sys/types.h>
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbenta::platform {
@@ -40,7 +41,8 @@ class SharedMemory {
 
   // Gives the block `bytes` bytes and maps it again (the old mapping goes).
   void Resize(std::size_t bytes);
-  // Maps the block again at its size now (after the other side resized it).
+  // Maps the block at its size now, when the other side has resized it
+  // (the mapping stays where the size is the same).
   void Remap();
 
   std::span<std::byte> Bytes() noexcept { return {static_cast<std::byte*>(address_), size_}; }
@@ -73,6 +75,9 @@ class ChildProcess {
   // of that name. Throws std::system_error.
   static ChildProcess Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                             int passed, const std::vector<std::string>& environment = {});
+  // The same with several descriptors: they become the child's 3, 4, ...
+  static ChildProcess Start(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                            const std::vector<int>& passed, const std::vector<std::string>& environment = {});
 
   // Waits up to `most` for the child to end; true once it has (it is reaped).
   bool WaitFor(std::chrono::milliseconds most);
@@ -97,10 +102,39 @@ class ChildProcess {
   int endSignal_ = 0;
 };
 
-// In a child: asks the system to end this process when the parent's thread
-// that started it ends, and ends it at once when that parent is already gone
-// (`parent` is the parent's process id as it passed it).
-void EndWithParent(pid_t parent);
+// One end of a two-way channel between a parent and its child (a Unix
+// socket pair): one-byte messages either way. The end a child gets is one of
+// its passed descriptors; when either side ends, the other sees the channel
+// closed.
+class ChannelEnd {
+ public:
+  ChannelEnd() = default;
+  ~ChannelEnd();
+  ChannelEnd(ChannelEnd&& other) noexcept;
+  ChannelEnd& operator=(ChannelEnd&& other) noexcept;
+  ChannelEnd(const ChannelEnd&) = delete;
+  ChannelEnd& operator=(const ChannelEnd&) = delete;
+
+  // A new channel: both its ends. Throws std::system_error.
+  static std::pair<ChannelEnd, ChannelEnd> Pair();
+  // The end behind an inherited descriptor.
+  static ChannelEnd Adopt(int descriptor) noexcept;
+
+  enum class Heard { kMessage, kNothing, kClosed };
+  static constexpr std::chrono::milliseconds kForever{-1};
+  // Sends `message`; false when the other side is gone.
+  bool Send(uint8_t message) noexcept;
+  // Waits up to `most` (kForever: as long as it takes) for a message.
+  Heard Receive(uint8_t& message, std::chrono::milliseconds most) noexcept;
+  // Returns once the other side has closed its end (messages are left
+  // unread for Receive).
+  void WaitUntilClosed() const noexcept;
+
+  int Descriptor() const noexcept { return descriptor_; }
+
+ private:
+  int descriptor_ = -1;
+};
 
 // This process's id.
 pid_t ProcessId() noexcept;

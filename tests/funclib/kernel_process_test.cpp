@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -254,17 +258,76 @@ TEST_F(KernelTaskProcessTest, TheProcessAnswersAsTheRoadInsideTheProcess) {
       inside = Layout(c.run(library_));
     }
     std::string there;
-    const int64_t started = funclib_detail::StartedKernelProcesses();
+    const int64_t started = funclib_detail::KernelProcessCalls();
     {
       const funclib_detail::ScopedKernelProcessMinDigits all(0);
       there = Layout(c.run(library_));
     }
-    EXPECT_GT(funclib_detail::StartedKernelProcesses(), started) << c.name << ": not in a kernel process";
+    EXPECT_GT(funclib_detail::KernelProcessCalls(), started) << c.name << ": not in a kernel process";
     EXPECT_EQ(there, inside) << c.name;
     if (*c.golden != '\0') {
       EXPECT_EQ(inside, c.golden) << c.name;
     }
   }
+}
+
+// The kernel processes of this test program, by id.
+std::vector<pid_t> KernelProcessIds() {
+  std::vector<pid_t> ids;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream list(task.path() / "children");
+    pid_t pid = 0;
+    while (list >> pid) {
+      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+      std::string name;
+      if (std::getline(comm, name) && name == funclib_detail::kKernelProgramName) ids.push_back(pid);
+    }
+  }
+  return ids;
+}
+
+// A kernel process that answered stays for the next call, which starts none;
+// a stopped one is ended and the next call starts another; one that died
+// while idle (the system's memory killer) is replaced, not reported as a
+// failure of the next call.
+TEST_F(KernelTaskProcessTest, AProcessThatAnsweredServesTheNextCall) {
+  funclib_detail::EndIdleKernelProcesses();
+  const funclib_detail::ScopedKernelProcessMinDigits all(0);
+  constexpr const char* kProduct = "1219326311370217952237463801111263526900";  // Python
+  const auto product = [this] {
+    const auto x = Num("12345678901234567890");
+    const auto y = Num("98765432109876543210");
+    return Layout(library_.Multiplication(x.get(), y.get(), OpFlagNone));
+  };
+  const int64_t calls = funclib_detail::KernelProcessCalls();
+  const int64_t started = funclib_detail::StartedKernelProcesses();
+  EXPECT_EQ(product(), kProduct);
+  EXPECT_EQ(product(), kProduct);
+  EXPECT_EQ(product(), kProduct);
+  EXPECT_EQ(funclib_detail::KernelProcessCalls(), calls + 3);
+  EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 1);
+  EXPECT_EQ(funclib_detail::IdleKernelProcesses(), 1);
+
+  RunWhile(LongOperations().front(), [this] { script_.Stop(); });
+  script_.stop = 0;
+  EXPECT_EQ(funclib_detail::IdleKernelProcesses(), 0) << "the stopped process is kept";
+  EXPECT_EQ(product(), kProduct);
+  EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 2);
+
+  const std::vector<pid_t> idle = KernelProcessIds();
+  ASSERT_EQ(idle.size(), 1u);
+  ASSERT_EQ(kill(idle.front(), SIGKILL), 0);
+  // Dead (a zombie until reaped) before the next call looks.
+  EXPECT_TRUE(WaitUntil([pid = idle.front()] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return text.find(") Z ") != std::string::npos;
+  }));
+  EXPECT_EQ(product(), kProduct);
+  EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 3);
+  funclib_detail::EndIdleKernelProcesses();
+  EXPECT_TRUE(KernelProcessIds().empty());
 }
 
 }  // namespace

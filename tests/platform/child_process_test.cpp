@@ -101,6 +101,53 @@ TEST(ChildProcess, ABlockGrownByTheChildIsSeenWhole) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Bytes().data()), 5), "grown");
 }
 
+// Several descriptors passed become the child's 3, 4, ... in their order,
+// whatever numbers they have here; a channel end among them carries messages
+// both ways, and the child's end closes when it ends.
+TEST(ChildProcess, SeveralDescriptorsBecomeTheChildsThreeFourAndOn) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 6);
+  std::memcpy(block.Bytes().data(), "hello\n", 6);
+  auto [ours, theirs] = ChannelEnd::Pair();
+  // The channel's end first, the block second: each moves to the other's place or past it.
+  ChildProcess child = ChildProcess::Start(
+      "/bin/sh", {"-c", "read line <&4 && test \"$line\" = hello && printf R >&3 && head -c 1 <&3 | grep -q J"},
+      std::vector<int>{theirs.Descriptor(), block.Descriptor()});
+  theirs = ChannelEnd();
+  uint8_t message = 0;
+  ASSERT_EQ(ours.Receive(message, kPatience), ChannelEnd::Heard::kMessage);
+  EXPECT_EQ(message, 'R');
+  EXPECT_TRUE(ours.Send('J'));
+  EXPECT_EQ(ours.Receive(message, kPatience), ChannelEnd::Heard::kClosed);
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  EXPECT_EQ(child.ExitStatus(), 0);
+}
+
+TEST(ChannelEnd, MessagesGoBothWaysAndAClosedEndIsSeen) {
+  auto [one, other] = ChannelEnd::Pair();
+  uint8_t message = 0;
+  EXPECT_EQ(one.Receive(message, 0ms), ChannelEnd::Heard::kNothing);
+  EXPECT_EQ(one.Receive(message, 20ms), ChannelEnd::Heard::kNothing);
+  EXPECT_TRUE(other.Send('a'));
+  EXPECT_TRUE(other.Send('b'));
+  EXPECT_TRUE(one.Send('c'));
+  ASSERT_EQ(one.Receive(message, ChannelEnd::kForever), ChannelEnd::Heard::kMessage);
+  EXPECT_EQ(message, 'a');
+  ASSERT_EQ(other.Receive(message, kPatience), ChannelEnd::Heard::kMessage);
+  EXPECT_EQ(message, 'c');
+  // Closing one end with a message unread: the other end still reads it, then
+  // sees the close; the wait for the close returns.
+  std::thread closer([&other] {
+    std::this_thread::sleep_for(20ms);
+    other = ChannelEnd();
+  });
+  one.WaitUntilClosed();
+  closer.join();
+  ASSERT_EQ(one.Receive(message, kPatience), ChannelEnd::Heard::kMessage);
+  EXPECT_EQ(message, 'b');
+  EXPECT_EQ(one.Receive(message, kPatience), ChannelEnd::Heard::kClosed);
+  EXPECT_FALSE(one.Send('d'));
+}
+
 TEST(ChildProcess, AProgramThatCannotStartThrows) {
   SharedMemory block = SharedMemory::Create("child-process-test", 1);
   EXPECT_THROW(ChildProcess::Start("/nonexistent/orbenta-kernel", {}, block.Descriptor()), std::system_error);
