@@ -80,11 +80,11 @@ std::vector<std::byte> AnswerKernelTaskBlock(std::span<const std::byte> job, std
 KernelTaskAnswer DecodeKernelTaskAnswer(std::span<const std::byte> bytes);
 
 // Tasks that touch this many digits or more run in the kernel process: below
-// it a product takes about 150 ms at most and a quotient some 400 ms, which a
-// stopped run may compute on for on a helper thread. The process's fresh
-// heap and the copies make a task there several times slower than at home,
-// so a product of two million-digit numbers stays here.
-inline constexpr uint64_t kKernelProcessMinDigits = 4'000'000;
+// it a task takes some 15 ms (a product) to 50 ms (a quotient) at most, which
+// a stopped run may compute on for on a helper thread. The process is kept
+// warm between tasks, so that from here on the copies to and from it add a
+// few tenths at most, and less the longer the task.
+inline constexpr uint64_t kKernelProcessMinDigits = 1'000'000;
 uint64_t KernelProcessMinDigits() noexcept;
 // The size for a scope (the tests send small tasks to the process).
 class ScopedKernelProcessMinDigits {

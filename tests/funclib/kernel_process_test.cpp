@@ -126,6 +126,13 @@ std::vector<LongOperation> LongOperations() {
          const auto b = Num(LongDigits(3'000'000, 2));
          return library.Multiplication(a.get(), b.get(), OpFlagNone);
        }},
+      // Below the four million digits the process once took from.
+      {"quotient of 2 000 000 by 1 000 000 digits",
+       [](XFuncLib& library) {
+         const auto n = Num(LongDigits(2'000'000, 5));
+         const auto d = Num(LongDigits(1'000'000, 6));
+         return library.Divide(n.get(), d.get(), 0, OpFlagNone, kDivideIntegerQuotient);
+       }},
       {"quotient of 6 000 000 by 3 000 000 digits",
        [](XFuncLib& library) {
          const auto n = Num(LongDigits(6'000'000, 3));
