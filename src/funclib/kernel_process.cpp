@@ -102,13 +102,25 @@ std::unique_ptr<KernelProcess> TakeIdle() {
     std::unique_ptr<KernelProcess> process = std::move(idle.processes.back());
     idle.processes.pop_back();
     gIdleCount.store(static_cast<int>(idle.processes.size()));
-    if (!process->child.WaitFor(std::chrono::milliseconds::zero())) return process;
+    // An idle process says nothing: a message or a closed channel means it
+    // is gone or going.
+    uint8_t message = 0;
+    if (!process->child.WaitFor(std::chrono::milliseconds::zero()) &&
+        process->channel.Receive(message, std::chrono::milliseconds::zero()) == platform::ChannelEnd::Heard::kNothing) {
+      return process;
+    }
   }
   return nullptr;
 }
 
 void GiveBack(std::unique_ptr<KernelProcess> process) {
-  if (process->block.Bytes().size() > kKeptBlockBytes) process->block.Resize(kFirstBlockBytes);
+  if (process->block.Bytes().size() > kKeptBlockBytes) {
+    try {
+      process->block.Resize(kFirstBlockBytes);
+    } catch (const std::system_error&) {
+      return;  // the process ends with its block
+    }
+  }
   IdleProcesses& idle = Idle();
   std::unique_ptr<KernelProcess> ended;  // ended outside the lock
   const std::lock_guard lock(idle.mutex);

@@ -9,14 +9,12 @@
 // the parent closes it (or ends) the process ends, even in the middle of a
 // job. The only argument is the parent's process id.
 
-#include <fcntl.h>
-#include <malloc.h>
 #include <mpfr.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -34,7 +32,7 @@ constexpr int kChannelDescriptor = 4;
 
 // The heap stays with the process up to this size: the pages of one job are
 // there for the next. Above it the free top of the heap goes back.
-constexpr int kKeptHeapBytes = 256 << 20;
+constexpr std::size_t kKeptHeapBytes = std::size_t{256} << 20;
 
 // 0 once the answer is in the block; else the process's exit status.
 int AnswerJob(orbenta::platform::SharedMemory& block) {
@@ -73,9 +71,9 @@ int AnswerJobs() {
   platform::ChannelEnd channel = platform::ChannelEnd::Adopt(kChannelDescriptor);
   // The parent gone, nothing of its jobs is wanted (a copy of the end, which
   // outlives this function).
-  std::thread([watched = platform::ChannelEnd::Adopt(fcntl(kChannelDescriptor, F_DUPFD_CLOEXEC, 0))] {
+  std::thread([watched = channel.Duplicate()] {
     watched.WaitUntilClosed();
-    _exit(0);
+    std::_Exit(0);
   }).detach();
   for (;;) {
     uint8_t message = 0;
@@ -96,11 +94,8 @@ int main(int argc, char** argv) {
   const std::string_view text(argv[1]);
   long parent = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), parent).ec != std::errc()) return 2;
-  if (getppid() != static_cast<pid_t>(parent)) return 2;
-  // Large blocks from the heap too (not mappings of their own, which go back
-  // to the system when freed and come back as fresh pages).
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+  if (orbenta::platform::ParentProcessId() != static_cast<pid_t>(parent)) return 2;
+  orbenta::platform::KeepFreedMemory(kKeptHeapBytes);
   try {
     return AnswerJobs();
   } catch (const std::exception& error) {

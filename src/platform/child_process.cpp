@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -303,6 +305,12 @@ ChannelEnd ChannelEnd::Adopt(int descriptor) noexcept {
   return end;
 }
 
+ChannelEnd ChannelEnd::Duplicate() const {
+  const int copy = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) ThrowSystemError(errno, "fcntl");
+  return Adopt(copy);
+}
+
 bool ChannelEnd::Send(uint8_t message) noexcept {
   for (;;) {
     const ssize_t sent = send(descriptor_, &message, 1, MSG_NOSIGNAL);
@@ -345,6 +353,13 @@ void ChannelEnd::WaitUntilClosed() const noexcept {
 // ---- This process ----------------------------------------------------------------------------------
 
 pid_t ProcessId() noexcept { return getpid(); }
+
+pid_t ParentProcessId() noexcept { return getppid(); }
+
+void KeepFreedMemory(std::size_t trimAbove) noexcept {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(std::min<std::size_t>(trimAbove, INT_MAX)));
+}
 
 namespace {
 

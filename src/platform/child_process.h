@@ -119,6 +119,9 @@ class ChannelEnd {
   static std::pair<ChannelEnd, ChannelEnd> Pair();
   // The end behind an inherited descriptor.
   static ChannelEnd Adopt(int descriptor) noexcept;
+  // A second descriptor of this end (an end that is not closed while one of
+  // them is open). Throws std::system_error.
+  ChannelEnd Duplicate() const;
 
   enum class Heard { kMessage, kNothing, kClosed };
   static constexpr std::chrono::milliseconds kForever{-1};
@@ -136,8 +139,15 @@ class ChannelEnd {
   int descriptor_ = -1;
 };
 
-// This process's id.
+// This process's id, and its parent's.
 pid_t ProcessId() noexcept;
+pid_t ParentProcessId() noexcept;
+
+// For a process that answers job after job: blocks freed stay with its heap
+// (none is a mapping of its own that goes back to the system when freed),
+// and only a free top of the heap larger than `trimAbove` goes back, so that
+// the next job finds its pages there.
+void KeepFreedMemory(std::size_t trimAbove) noexcept;
 
 // The processor time, in nanoseconds, of this process (all its threads), of
 // its children still running and of those already waited for.

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <atomic>
 #include <cstdio>
@@ -316,7 +318,13 @@ TEST_F(KernelTaskProcessTest, AProcessThatAnsweredServesTheNextCall) {
   EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 1);
   EXPECT_EQ(funclib_detail::IdleKernelProcesses(), 1);
 
-  RunWhile(LongOperations().front(), [this] { script_.Stop(); });
+  // Stopped in the middle of a power (its operands take no time to make).
+  const std::vector<LongOperation> operations = LongOperations();
+  const auto power = std::find_if(operations.begin(), operations.end(), [](const LongOperation& operation) {
+    return std::string(operation.name) == "7 ^ 5 000 000";
+  });
+  ASSERT_NE(power, operations.end());
+  RunWhile(*power, [this] { script_.Stop(); });
   script_.stop = 0;
   EXPECT_EQ(funclib_detail::IdleKernelProcesses(), 0) << "the stopped process is kept";
   EXPECT_EQ(product(), kProduct);
@@ -325,12 +333,9 @@ TEST_F(KernelTaskProcessTest, AProcessThatAnsweredServesTheNextCall) {
   const std::vector<pid_t> idle = KernelProcessIds();
   ASSERT_EQ(idle.size(), 1u);
   ASSERT_EQ(kill(idle.front(), SIGKILL), 0);
-  // Dead (a zombie until reaped) before the next call looks.
-  EXPECT_TRUE(WaitUntil([pid = idle.front()] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    return text.find(") Z ") != std::string::npos;
-  }));
+  // Ended whole (every thread gone, not yet reaped) before the next call looks.
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(idle.front()), &ended, WEXITED | WNOWAIT), 0);
   EXPECT_EQ(product(), kProduct);
   EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 3);
   funclib_detail::EndIdleKernelProcesses();
