@@ -27,12 +27,14 @@
 #include "bench_support.h"
 #include "extnum/ext_number.h"
 #include "funclib/kernel_road.h"
+#include "funclib/kernel_tasks.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "kernel/decimal.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
 #include "kernel/multiplication.h"
+#include "kernel/stoppable_call.h"
 #include "number/routines/factorials.h"
 #include "runtime/run_control.h"
 #include "settings/app_context.h"
@@ -408,9 +410,18 @@ std::string Millis(const orbenta::bench::RatioReporter& reporter, const std::str
 
 // How long the library takes to give up a long operation once the run is
 // stopped, in milliseconds: the operation runs on a thread of its own, the
-// stop comes after `delay`.
+// stop comes after `delay`. `returned` is the wall time until the operation
+// returns, `ended` until no helper thread computes for it any more (a helper
+// that a stop abandons computes on to the end of its kernel call; the kernel
+// process is ended at once). Negative when it finished before the stop.
+struct StopFigures {
+  double returned = -1.0;
+  double ended = -1.0;
+};
+
 template <typename Operation>
-double StopLatency(Operation operation, std::chrono::milliseconds delay) {
+StopFigures StopLatency(Operation operation, std::chrono::milliseconds delay) {
+  orbenta::kernel::WaitForHelperCalls(std::chrono::minutes(1));
   orbenta::RunControl run;
   orbenta::InstallRunControl(&run);
   std::atomic<bool> done{false};
@@ -425,32 +436,47 @@ double StopLatency(Operation operation, std::chrono::milliseconds delay) {
   const bool finishedFirst = done;
   run.Stop();
   worker.join();
+  while (orbenta::kernel::RunningHelperCalls() != 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const auto ended = std::chrono::steady_clock::now();
   orbenta::InstallRunControl(nullptr);
-  if (finishedFirst) return -1.0;
-  return std::chrono::duration<double, std::milli>(returned - stopped).count();
+  if (finishedFirst) return {};
+  return {std::chrono::duration<double, std::milli>(returned - stopped).count(),
+          std::chrono::duration<double, std::milli>(ended - stopped).count()};
 }
 
 void PrintStopLatencies() {
   const std::string digits = RandomDigits(3'000'000, 5);
   const auto a = Number(digits);
   const auto b = Number(RandomDigits(3'000'000, 6));
+  // Just below the size from which tasks go to the kernel process.
+  const uint64_t below = orbenta::funclib_detail::KernelProcessMinDigits() - 1;
+  const auto productHalf = Number(RandomDigits(static_cast<long>(below / 2), 7));
+  const auto productOther = Number(RandomDigits(static_cast<long>(below / 2), 8));
+  const auto dividend = Number(RandomDigits(static_cast<long>(below * 2 / 3), 9));
+  const auto divisor = Number(RandomDigits(static_cast<long>(below / 3), 10));
   struct Case {
     const char* label;
     std::function<void()> operation;
+    std::chrono::milliseconds delay;
   };
+  using std::chrono::milliseconds;
   const Case cases[] = {
-      {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }},
+      {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }, milliseconds(50)},
       {"quotient of 3 000 000 by 1 500 000 digits",
-       [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }},
-      {"2 000 000!", [] { orbenta::ExtFactorial(Library(), *Number("2000000")); }},
+       [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }, milliseconds(50)},
+      {"2 000 000!", [] { orbenta::ExtFactorial(Library(), *Number("2000000")); }, milliseconds(50)},
+      {"product just below the kernel process", [&] { LibraryProduct(*productHalf, *productOther); }, milliseconds(2)},
+      {"quotient just below the kernel process", [&] { LibraryQuotient(*dividend, *divisor); }, milliseconds(5)},
   };
-  std::printf("\nA stop in the middle of a long operation (stop after 50 ms; wall time until the operation returns):\n");
+  std::printf("\nA stop in the middle of a long operation (wall time from the stop until the operation returns, "
+              "and until nothing computes for it):\n");
   for (const Case& c : cases) {
-    const double latency = StopLatency(c.operation, std::chrono::milliseconds(50));
-    if (latency < 0) {
-      std::printf("  %-44s finished before the stop\n", c.label);
+    const StopFigures figures = StopLatency(c.operation, c.delay);
+    if (figures.returned < 0) {
+      std::printf("  %-44s finished before the stop (%lld ms)\n", c.label, static_cast<long long>(c.delay.count()));
     } else {
-      std::printf("  %-44s %8.1f ms\n", c.label, latency);
+      std::printf("  %-44s stop after %3lld ms: returned %8.1f ms, ended %8.1f ms\n", c.label,
+                  static_cast<long long>(c.delay.count()), figures.returned, figures.ended);
     }
   }
 }
