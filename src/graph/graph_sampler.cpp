@@ -348,12 +348,14 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
 
   // Refines at a sample farther than the spacing from the working point: the
   // sample becomes the mark and the step shrinks to give about `spacing`
-  // pixels between points.
+  // pixels between points. The step is scaled from the step of the view; a
+  // stretch already sampled with a smaller step keeps that step, so a
+  // refinement never makes the sampling coarser.
   const auto refine = [&](GraphPoint* sample) {
     const double distance = mapping_.PixelDistance(*p, *sample);
     if (!(distance > spacing_)) return false;
     mark = sample;
-    step = std::max(spacing_ * baseStep_ / distance, minimumStep_);
+    step = std::max(std::min(step, spacing_ * baseStep_ / distance), minimumStep_);
     return true;
   };
   const auto pixelOf = [&](const GraphPoint& point) {
@@ -365,9 +367,13 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
   };
   const auto draw = [&](GraphPoint* sample) { drawAt(sample, pixelOf(*sample)); };
   // The line runs on to the first sample outside the view and breaks there: the painter cuts the
-  // segment at the edge, and nothing joins it to where the curve comes back.
+  // segment at the edge, and nothing joins it to where the curve comes back. Off the view the
+  // step of the view returns at once: nothing is drawn there, and where the curve comes back its
+  // edge is found by halving (below).
   const auto leave = [&](GraphPoint* sample) {
     inside = false;
+    mark = nullptr;
+    step = baseStep_;
     // Past the end the line just ends.
     if (!AtMost(*sample->x, *e->x)) return;
     draw(sample);
@@ -375,6 +381,39 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
     p = sample;
     reentering = false;
     last = Pixel{};
+  };
+  // From the working point outside the view towards a sample inside it: the last point outside
+  // that halving the stretch reaches within the current step (the working point itself when none
+  // is nearer, or a value is missing on the way). The sampling at that step then starts there
+  // instead of stepping across the whole stretch outside.
+  GraphPoint probe;
+  const auto lastOutsideBefore = [&](GraphPoint* sample) {
+    GraphPoint* outside = p;
+    if (Exact(*p->x) || Exact(*sample->x)) return outside;
+    const double tolerance = step;
+    double low = ValueOf(*p->x);
+    double high = ValueOf(*sample->x);
+    while (high - low > tolerance && !stop_.load(std::memory_order_relaxed)) {
+      const double middle = low + (high - low) / 2.0;
+      if (!(middle > low && middle < high)) break;
+      SetDouble(probe.x, middle);
+      Evaluate(*probe.x, probe.y);
+      if (!HasValue(&probe)) break;
+      if (mapping_.IsInView(&probe)) {
+        high = middle;
+        continue;
+      }
+      if (outside == p) {
+        outside = store.Make();
+        p->next = outside;
+        outside->index = static_cast<int32_t>(record_.points.size());
+      }
+      outside->x.swap(probe.x);
+      outside->y.swap(probe.y);
+      low = middle;
+    }
+    if (outside != p) outside->next = sample;
+    return outside;
   };
 
   std::unique_ptr<XNumber> x;  // the next sample's x; the number of a released point's x serves again
@@ -441,8 +480,12 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
       }
     } else if (!inside && !entering) {
       // The line comes back from the last sample outside the view.
-      if (HasValue(p) && !mapping_.IsInView(p)) draw(p);
+      const bool comesBack = HasValue(p) && !mapping_.IsInView(p);
       refine(n);
+      if (comesBack) {
+        p = lastOutsideBefore(n);
+        draw(p);
+      }
       entering = true;
     } else if (!inside && !reentering) {
       reentering = true;

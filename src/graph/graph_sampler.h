@@ -7,7 +7,9 @@
 // `spacing` pixels between points. Where the curve leaves the view the line
 // runs on to the first sample outside it and breaks, and starts again from
 // the last sample outside where the curve comes back, so that the painter
-// cuts both at the edge. A sample without a number value breaks the line, and so
+// cuts both at the edge. Off the view the step is the view's; the last
+// sample outside before the curve comes back is found by halving the
+// stretch down to the refined step. A sample without a number value breaks the line, and so
 // does a pole: where two neighbouring samples lie off opposite edges of the
 // view and the value halfway between them is missing or beyond both.
 //

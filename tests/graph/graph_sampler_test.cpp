@@ -313,6 +313,41 @@ TEST(GraphSampler, OutsideTheViewTheStepOfTheViewReturnsOnceTheMarkIsPassed) {
   EXPECT_GT(line.pixels.back().x, 430.0);
 }
 
+TEST(GraphSampler, OffTheViewTheSamplesKeepTheStepOfTheView) {
+  // Where the curve is off the view nothing is drawn: the sampling there goes on at 0.3 pixel
+  // widths, and where the curve comes back its edge is found by halving the last stretch instead
+  // of stepping across it at the refined step. The samples off the view come to no more than the
+  // step of the view over the whole width gives, and a few dozen for each excursion.
+  struct Case {
+    const char* name;
+    std::function<std::optional<double>(double)> f;
+    GraphView view;
+  };
+  const Case cases[] = {
+      // 25 poles, each run of the line leaving by one edge and coming back by the other.
+      {"tan x", [](double x) -> std::optional<double> { return std::tan(x); }, ViewOf(-40, 40, -30, 30)},
+      {"1/x", [](double x) -> std::optional<double> { return 1.0 / x; }, ViewOf(-40, 40, -30, 30)},
+      // Three humps above the view and three below.
+      {"3 sin x", [](double x) -> std::optional<double> { return 3.0 * std::sin(x); }, ViewOf(-10, 10, -2.07, 2.07)},
+  };
+  for (const Case& c : cases) {
+    for (const double spacing : {1.0, 0.1}) {
+      SCOPED_TRACE(std::string(c.name) + " spacing " + std::to_string(spacing));
+      int offTheView = 0;
+      StubFunction f([&](double x) {
+        const std::optional<double> y = c.f(x);
+        if (y && (*y > c.view.yMax || *y < c.view.yMin)) ++offTheView;
+        return y;
+      });
+      const Sampled line = SampleOnce(GraphMapping(c.view, 800, 600), f, spacing);
+      const size_t excursions = Breaks(line.pixels);
+      EXPECT_GT(excursions, 0u);
+      EXPECT_LE(offTheView, static_cast<int>(800 / kBaseStepPixels + 64 * (excursions + 1)))
+          << "of " << line.evaluations << " evaluations, " << excursions << " breaks";
+    }
+  }
+}
+
 TEST(GraphSampler, ASampleWithoutAValueBreaksTheLineThere) {
   // f has no value for 0 <= x < 10 (a domain gap), and not at x = 20 exactly
   // either; the line is broken over the gap and never joined across it.
