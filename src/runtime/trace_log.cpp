@@ -40,7 +40,10 @@ void TraceLog::SetFolder(std::string folder) {
   folder_ = std::move(folder);
 }
 
-void TraceLog::SetEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
+void TraceLog::SetEnabled(bool enabled) {
+  enabled_.store(enabled, std::memory_order_relaxed);
+  if (this == &GlobalTraceLog()) globalEnabled_.store(enabled, std::memory_order_relaxed);
+}
 
 void TraceLog::SetSizeLimit(int64_t bytes) {
   std::lock_guard lock(settingsMutex_);

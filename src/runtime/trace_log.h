@@ -31,6 +31,9 @@ class TraceLog {
   void SetCurrentFileName(std::string fileName);
 
   bool Enabled() const { return enabled_.load(std::memory_order_relaxed); }
+  // Whether the process's log (GlobalTraceLog) is enabled, in one load: the
+  // evaluation asks at every list.
+  static bool GlobalEnabled() { return globalEnabled_.load(std::memory_order_relaxed); }
   int64_t SizeLimit() const;
   std::string Folder() const;
   std::string CurrentFileName() const;
@@ -97,6 +100,7 @@ class TraceLog {
  private:
   Clock clock_;
   std::atomic<bool> enabled_{false};
+  static inline std::atomic<bool> globalEnabled_{false};
 
   mutable std::mutex settingsMutex_;  // guards folder_, currentFileName_, existingSize_, sizeLimit_
   std::string folder_;

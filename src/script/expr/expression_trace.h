@@ -13,6 +13,6 @@ inline TraceLog& ExpressionTraceLog() {
   return log;
 }
 
-inline bool TraceOn() { return ExpressionTraceLog().Enabled(); }
+inline bool TraceOn() { return TraceLog::GlobalEnabled(); }
 
 }  // namespace orbenta::expr_detail
