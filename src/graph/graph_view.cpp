@@ -15,45 +15,75 @@ bool NeedsExactDifference(const XNumber& number) {
   return number.kind == __xnIntFraction || number.kind == __xnExtNumber;
 }
 
-// number - edge as a double, the difference formed in the number's own kind
-// first when that kind is exact.
-double DifferenceTo(const XNumber& number, double edge) {
+// How far an exact number's double (ToDouble) may lie from its value, with room to spare.
+double ConversionError(double value) { return std::abs(value) * 0x1p-40; }
+
+// An exact number is placed by its double where that moves it by less than this part of a pixel,
+// far below what a pixel position holds; otherwise the difference is formed exactly.
+constexpr double kNegligiblePixels = 1e-6;
+
+// number - edge as a double, the difference formed in the number's own kind first when that kind
+// is exact and its double would place it less exactly than kNegligiblePixels of `unit` (a deep
+// zoom, or a point far off).
+double DifferenceTo(const XNumber& number, double edge, double unit) {
   double value = 0.0;
   if (number.kind == __xnDoubleNumber) return number.fNumber - edge;
-  if (!NeedsExactDifference(number)) {
-    number.ToDouble(value);
-    return value - edge;
+  number.ToDouble(value);
+  if (!NeedsExactDifference(number)) return value - edge;
+  const double difference = value - edge;
+  if (std::isfinite(difference) && ConversionError(value) + ConversionError(difference) <= kNegligiblePixels * unit) {
+    return difference;
   }
   XNumber operand(number);
-  XNumber* difference = operand - edge;
-  if (difference != nullptr) difference->ToDouble(value);
+  XNumber* exact = operand - edge;
+  value = 0.0;
+  if (exact != nullptr) exact->ToDouble(value);
   operand.FreeResult();
   return value;
 }
 
-// number > edge and number < edge as XNumber's comparisons answer them: a
-// machine number compares as a double (and nothing holds while the run is
-// being stopped), without the general comparison.
 bool MachineKind(const XNumber& number) {
   return number.kind == __xnDoubleNumber || number.kind == __xnIntNumber;
 }
 
-double MachineValue(const XNumber& number) {
-  if (number.kind == __xnDoubleNumber) return number.fNumber;
-  double value = 0.0;
-  number.ToDouble(value);
-  return value;
-}
+// number > edge and number < edge as XNumber's comparisons answer them (nothing holds while the
+// run is being stopped): a machine number compares as a double, an exact number by its double
+// where that lies off the edge by more than it can be off the number, else by the general
+// comparison. The number is converted once for all edges.
+class EdgeTest {
+ public:
+  explicit EdgeTest(const XNumber& number) : number_(number), machine_(MachineKind(number)) {
+    if (number.kind == __xnDoubleNumber) {
+      value_ = number.fNumber;
+    } else {
+      number.ToDouble(value_);
+    }
+    error_ = machine_ ? 0.0 : ConversionError(value_);
+  }
 
-bool Above(const XNumber& number, double edge) {
-  if (!MachineKind(number)) return number > edge;
-  return !RunStopRequested() && MachineValue(number) > edge;
-}
+  bool Above(double edge) const {
+    if (RunStopRequested()) return false;
+    if (machine_ || Clear(edge)) return value_ > edge;
+    return number_ > edge;
+  }
 
-bool Below(const XNumber& number, double edge) {
-  if (!MachineKind(number)) return number < edge;
-  return !RunStopRequested() && MachineValue(number) < edge;
-}
+  bool Below(double edge) const {
+    if (RunStopRequested()) return false;
+    if (machine_ || Clear(edge)) return value_ < edge;
+    return number_ < edge;
+  }
+
+ private:
+  bool Clear(double edge) const {
+    const double apart = std::abs(value_ - edge);
+    return std::isfinite(apart) && apart > error_;
+  }
+
+  const XNumber& number_;
+  bool machine_;
+  double value_ = 0.0;
+  double error_ = 0.0;
+};
 
 }  // namespace
 
@@ -73,9 +103,11 @@ double GraphMapping::XToPixel(double x) const { return (x - view_.xMin) / xUnit_
 
 double GraphMapping::YToPixel(double y) const { return (yRange_ - (y - view_.yMin)) / yUnit_; }
 
-double GraphMapping::XToPixel(const XNumber& x) const { return DifferenceTo(x, view_.xMin) / xUnit_; }
+double GraphMapping::XToPixel(const XNumber& x) const { return DifferenceTo(x, view_.xMin, xUnit_) / xUnit_; }
 
-double GraphMapping::YToPixel(const XNumber& y) const { return (yRange_ - DifferenceTo(y, view_.yMin)) / yUnit_; }
+double GraphMapping::YToPixel(const XNumber& y) const {
+  return (yRange_ - DifferenceTo(y, view_.yMin, yUnit_)) / yUnit_;
+}
 
 double GraphMapping::PixelDistance(const GraphPoint& a, const GraphPoint& b) const {
   if (!a.x || !a.y || !b.x || !b.y) return 0.0;
@@ -93,7 +125,10 @@ bool GraphMapping::IsInView(const GraphPoint* point) const {
     if (RunStopRequested()) return true;
     return !(x.fNumber > view_.xMax || x.fNumber < view_.xMin || y.fNumber > view_.yMax || y.fNumber < view_.yMin);
   }
-  return !(Above(x, view_.xMax) || Below(x, view_.xMin) || Above(y, view_.yMax) || Below(y, view_.yMin));
+  const EdgeTest xTest(x);
+  const EdgeTest yTest(y);
+  return !(xTest.Above(view_.xMax) || xTest.Below(view_.xMin) || yTest.Above(view_.yMax) ||
+           yTest.Below(view_.yMin));
 }
 
 }  // namespace orbenta::graph

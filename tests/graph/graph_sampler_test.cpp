@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "funclib/xfunclib.h"
+#include "number/number_codes.h"
 #include "number/number_record.h"
 #include "script/values/graph_point.h"
 #include "settings/app_context.h"
@@ -114,6 +115,14 @@ TEST(GraphMapping, APointIsInViewAsItsNumbersCompareWithTheEdges) {
       numbers.push_back(number);
     }
   }
+  // Beyond an edge, or inside it, by less than a double resolves.
+  for (const char* text : {"40.00000000000000000001", "-40.00000000000000000001", "29.99999999999999999999",
+                           "30.00000000000000000001", "-30.00000000000000000001"}) {
+    XNumber number;
+    XNumber::AssignNumber(&number, text, kArgText, false);
+    EXPECT_EQ(number.kind, __xnExtNumber) << text;
+    numbers.push_back(number);
+  }
   for (const XNumber& x : numbers) {
     for (const XNumber& y : numbers) {
       GraphPoint point;
@@ -127,6 +136,40 @@ TEST(GraphMapping, APointIsInViewAsItsNumbersCompareWithTheEdges) {
       EXPECT_EQ(mapping.IsInView(&point), expected) << xText << " (kind " << x.kind << "), " << yText << " (kind "
                                                      << y.kind << ")";
     }
+  }
+  SetFuncLibInstance(previous);
+}
+
+TEST(GraphMapping, ExtremeNumbersArePlacedByTheirValues) {
+  XFuncLib library;
+  XFuncLib* const previous = FuncLibInstance();
+  SetFuncLibInstance(&library);
+  // A text of more than nine characters becomes an extreme number.
+  const auto extreme = [](const char* text) {
+    XNumber number;
+    XNumber::AssignNumber(&number, text, kArgText, false);
+    EXPECT_EQ(number.kind, __xnExtNumber) << text;
+    return number;
+  };
+  struct Case {
+    const char* text;
+    GraphView view;
+    double fromLeft;    // the number less the left edge, computed by hand
+    double fromBottom;  // the number less the bottom edge
+  };
+  const Case cases[] = {
+      // The default view: the number's double places it.
+      {"12.50000000000000000001", ViewOf(-40, 40, -30, 30), 52.5, 42.5},
+      {"-29.99999999999999999999", ViewOf(-40, 40, -30, 30), 10.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const GraphMapping mapping(c.view, 800, 600);
+    const XNumber number = extreme(c.text);
+    const double xUnit = mapping.PixelStep(1.0);
+    const double yUnit = mapping.PixelStepY(1.0);
+    EXPECT_NEAR(mapping.XToPixel(number), c.fromLeft / xUnit, 1e-3);
+    EXPECT_NEAR(mapping.YToPixel(number), 600.0 - c.fromBottom / yUnit, 1e-3);
   }
   SetFuncLibInstance(previous);
 }
