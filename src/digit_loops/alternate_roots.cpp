@@ -11,7 +11,7 @@
 
 #include "digit_loops/loops.h"
 #include "funclib/operation_support.h"
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"

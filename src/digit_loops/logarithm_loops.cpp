@@ -1,7 +1,7 @@
 // The logarithm on the digit loops. Operands with exponents become
 // logarithms to the digit base, divided; otherwise the logarithm is built
 // digit by digit: the count of its integer digits first, then each integer
-// and fraction digit by XFuncLib::toLogarifm.
+// and fraction digit by toLogarifm (logarithm_digits.h).
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "digit_loops/loops.h"
-#include "funclib/logarithm_digits.h"
+#include "digit_loops/logarithm_digits.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -209,7 +209,7 @@ std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, st
     TraceStep("XFuncLib: Logarifm: toLogarifm");
     args.position = i;
     args.fractionPart = false;
-    if (!library.toLogarifm(args, nullptr)) return nullptr;
+    if (!toLogarifm(library, args, nullptr)) return nullptr;
     args.power.reset();
     TraceStep("XFuncLib: Logarifm: end toLogarifm");
     if (run.StopRequested()) return nullptr;
@@ -231,7 +231,7 @@ std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, st
       carry.candidates.clear();
       args.position = i;
       args.fractionPart = true;
-      if (!library.toLogarifm(args, &carry)) return nullptr;
+      if (!toLogarifm(library, args, &carry)) return nullptr;
       args.power.reset();
       TraceStep("XFuncLib: Logarifm: right end toLogarifm");
       if (run.StopRequested()) return nullptr;

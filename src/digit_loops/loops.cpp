@@ -6,6 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "digit_loops/logarithm_digits.h"
+#include "digit_loops/power_threads.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/digit_loops.h"
 
 namespace orbenta::digit_loops {
@@ -48,6 +51,11 @@ constinit const Loops kLoops;
 
 }  // namespace
 
-void Install() { InstallDigitLoops(&kLoops); }
+void Install() {
+  RegisterPowerJobs();
+  RegisterRootJobs();
+  RegisterLogarithmJobs();
+  InstallDigitLoops(&kLoops);
+}
 
 }  // namespace orbenta::digit_loops

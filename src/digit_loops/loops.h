@@ -79,7 +79,8 @@ std::unique_ptr<ExtNumber> QuickRadical(XFuncLib& library, const ExtNumber* radi
 std::unique_ptr<ExtNumber> FastRadical(XFuncLib& library, const ExtNumber* number, const ExtNumber* degree,
                                        int32_t iterations);
 
-// Installs these loops as the process's digit loops (InstallDigitLoops).
+// Installs these loops as the process's digit loops (InstallDigitLoops) and
+// registers the bodies of the worker jobs they post.
 void Install();
 
 }  // namespace digit_loops

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "digit_loops/loops.h"
+#include "digit_loops/power_threads.h"
 #include "funclib/kernel_road.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
@@ -89,7 +90,7 @@ std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame
   if (threaded && !(KernelRoadOn() && count < kLeastExponentForWorkers)) {
     Trace("XFuncLib: Exponent: Start Threads");
     frame.SetStage("Exponent: thread exponent");
-    power = power_detail::PowerOnWorkers(library, b, e, count, posted);
+    power = PowerOnWorkers(library, b, e, count, posted);
     if (posted) Trace("XFuncLib: Exponent: Finish Threads");
   }
   if (!posted) {

@@ -2,7 +2,7 @@
 // the base, degrees that are powers of the base, the quick root mode,
 // fractional degrees, the binomial and Newton methods), then the digit-by-digit
 // root: the count of integer digits, then one digit at a time by
-// XFuncLib::toRadical.
+// toRadical (root_digits.h).
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -293,7 +293,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     TraceStep("XFuncLib: Radical: toRadical");
     args.position = pos;
     args.fractionPart = false;
-    library.toRadical(args);
+    toRadical(library, args);
     args.power.reset();
     TraceStep("XFuncLib: Radical: end toRadical");
     frame.SetProgress(pos);
@@ -312,7 +312,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
       TraceStep("XFuncLib: Radical: right toRadical");
       args.position = pos;
       args.fractionPart = true;
-      library.toRadical(args);
+      toRadical(library, args);
       frame.SetProgress(size + pos);
       TraceStep("XFuncLib: Radical: right end toRadical");
       if (run.StopRequested()) return nullptr;

@@ -25,14 +25,6 @@ std::unique_ptr<ExtNumber> Product(XFuncLib& library, const ExtNumber* a, const 
 // 1 / x to `precision` fraction digits (0: DivExact); null for a null x.
 std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, std::unique_ptr<ExtNumber> x, int32_t precision);
 
-// base^n on the calculation workers for an integer exponent n >= 1 (base and
-// exponent without exponent parts). Sets `posted` to false, and answers null,
-// when the workers cannot take it (too few idle, the caller is a worker itself,
-// a method without workers): the caller then computes the power itself.
-// Otherwise null only when the run was stopped or a worker failed.
-std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& base, const ExtNumber& exponent,
-                                          int32_t n, bool& posted);
-
 // Whether the power of b to a whole exponent is the exact power on every
 // road of the digit loops, so that the kernels may give it instead: b has no
 // exponent part or exact fraction, is neither 0 nor ±1, and either it is

@@ -2,10 +2,7 @@
 
 #include <array>
 #include <atomic>
-#include <stdexcept>
 
-#include "funclib/logarithm_digits.h"
-#include "funclib/root_digits.h"
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
 #include "runtime/run_control.h"
@@ -27,55 +24,6 @@ void WorkerJobContext::PauseWait() const {
 }
 
 namespace {
-
-// ---- Jobs 1 and 2: an integer power spread over workers ---------------------------
-
-// Through the library's product operation, so that an override reaches it too.
-std::unique_ptr<ExtNumber> LibraryMultiply(WorkerJobContext& context, const ExtNumber* a, const ExtNumber* b) {
-  XFuncLib& library = context.library;
-  return (library.*library.multiplyOperation)(a, b, OpFlagNone);
-}
-
-int32_t PowerPartJob(WorkerJobContext& context) {
-  const int32_t method = context.batch != nullptr ? context.batch->method : kPowerPartsByTickets;
-  switch (method) {
-    case kPowerPartsByTickets:
-      return PowerPartStep(context, &LibraryMultiply);
-    case kPowerPartsByShares:
-      return PowerShareStep(context);
-    default:
-      // A method this pool does not know makes no multiplication: the part
-      // stays as posted.
-      return kJobCombinePowerParts;
-  }
-}
-
-// Multiplies the partner's part into this worker's; the partner's is freed.
-void MultiplyParts(WorkerJobContext& context, WorkerRecord& partner) {
-  std::unique_ptr<ExtNumber> product =
-      LibraryMultiply(context, WorkerOperand(context.record, 0), WorkerOperand(partner, 0));
-  if (!product) {
-    if (context.StopRequested()) return;
-    throw std::runtime_error("XFuncLib: power parts of different digit bases cannot be combined");
-  }
-  ReplaceWorkerOperand(context.record, 0, std::move(product));
-  ReplaceWorkerOperand(partner, 0, nullptr);
-}
-
-// The last part is the power: it moves into the worker's result block.
-void KeepLastPart(WorkerJobContext& context) {
-  SetWorkerResult(context.record, TakeWorkerOperand(context.record, 0));
-}
-
-const PairMergeRule kPowerPartsMerge{kJobPowerPart, kJobCombinePowerParts, &MultiplyParts, &KeepLastPart};
-
-int32_t CombinePowerPartsJob(WorkerJobContext& context) {
-  return context.threads.PairMergeStep(context, kPowerPartsMerge);
-}
-
-}  // namespace
-
-namespace {
 // Bodies registered by the layers above, by job type.
 std::array<std::atomic<WorkerJobBody>, kJobTypeCount> gRegisteredBodies{};
 }  // namespace
@@ -86,21 +34,8 @@ void RegisterJobBody(int32_t job, WorkerJobBody body) {
 }
 
 WorkerJobBody BuiltInJobBody(int32_t job) {
-  switch (job) {
-    case kJobPowerPart:
-      return &PowerPartJob;
-    case kJobCombinePowerParts:
-      return &CombinePowerPartsJob;
-    case kJobPower:
-      return &PowerJob;
-    case kJobRootDigit:
-      return &RootDigitJob;
-    case kJobLogarithmDigit:
-      return &LogarithmDigitJob;
-    default:
-      if (job <= kJobNone || job >= kJobTypeCount) return nullptr;
-      return gRegisteredBodies[static_cast<size_t>(job)].load(std::memory_order_acquire);
-  }
+  if (job <= kJobNone || job >= kJobTypeCount) return nullptr;
+  return gRegisteredBodies[static_cast<size_t>(job)].load(std::memory_order_acquire);
 }
 
 int32_t PowerPartStep(WorkerJobContext& context, ExtMultiply multiply) {

@@ -2,10 +2,10 @@
 
 // The jobs the calculation workers run, one body per job type
 // (WorkerJobType). A body runs one pass on its worker's own thread and
-// answers the next job code (worker_threads.h). Each operation of the number
-// core that spreads work over the workers puts its job's body in
-// BuiltInJobBody beside the others; a layer above registers the bodies of its
-// jobs (RegisterJobBody). The poster fills the record's fields before posting.
+// answers the next job code (worker_threads.h). The layer whose operations
+// post a job registers its body (RegisterJobBody): the digit loops their
+// powers, roots and logarithms, the built-ins their tabulations and
+// reductions. The poster fills the record's fields before posting.
 
 #include <cstdint>
 #include <memory>
@@ -29,16 +29,17 @@ struct WorkerJobContext {
   void PauseWait() const;
 };
 
-// The body of a job type when nothing replaced it: the number core's own, or
-// the one registered for the type; null for a code that is no job or has no
-// body (such a job ends at once).
+// The body of a job type when nothing replaced it: the one registered for the
+// type; null for a code that is no job or has no body (such a job ends at
+// once).
 WorkerJobBody BuiltInJobBody(int32_t job);
 
-// Registers the body of a job type whose work lies above the number core:
-// the formula values of a tabulation (job 5), list and array reductions (jobs
-// 6 to 9). The layer that posts such a job registers its body before its
-// first posting; registering again replaces it. A type the core serves itself
-// is not replaced.
+// Registers the body of a job type: the integer power's parts (jobs 1 and 2),
+// a candidate power (4), the digits of roots and logarithms (10, 11) from the
+// digit loops' installation; the formula values of a tabulation (5), list and
+// array reductions (6 to 9) from the built-ins. The layer that posts such a
+// job registers its body before its first posting; registering again
+// replaces it.
 void RegisterJobBody(int32_t job, WorkerJobBody body);
 
 // How job 1 makes a power part (WorkerBatchShared::method).
@@ -59,11 +60,6 @@ inline constexpr int32_t kPowerPartsByShares = 1;
 using ExtMultiply = std::unique_ptr<ExtNumber> (*)(WorkerJobContext& context, const ExtNumber* a,
                                                    const ExtNumber* b);
 int32_t PowerPartStep(WorkerJobContext& context, ExtMultiply multiply);
-
-// Job 1, method 1: the worker raises the base (operand 0) to its share of the
-// exponent (operand 1) with XFuncLib::ExponentStep; the part replaces operand
-// 0 and the worker combines (funclib/power_threads.cpp).
-int32_t PowerShareStep(WorkerJobContext& context);
 
 // The record's operand block, created when missing; the record owns the numbers.
 void SetWorkerOperands(WorkerRecord& record, std::unique_ptr<ExtNumber> first, std::unique_ptr<ExtNumber> second);

@@ -57,7 +57,6 @@ struct PowerCarry {
   std::unique_ptr<ExtNumber> ownedPrevious;
 };
 
-struct DigitArgs;
 struct WorkerArgs;
 
 // d × e for every pair of digits of one base, so that the long product looks
@@ -188,7 +187,7 @@ class XFuncLib : public LangWindow, public RunValues {
   const BinaryOperation multiplyOperation = &XFuncLib::Multiplication;
   const BinaryOperation sumOperation = &XFuncLib::Summation;
 
-  // ---- Powers (power.cpp, power_threads.cpp, integer_power.cpp) ------------------
+  // ---- Powers (power.cpp, integer_power.cpp) -------------------------------------
 
   // base^exponent. The operands are read only. A hint holds a power known
   // before (root: the power P, number: its base B, degree: its exponent N);
@@ -216,7 +215,7 @@ class XFuncLib : public LangWindow, public RunValues {
   std::unique_ptr<ExtNumber> ToRadixDigits(const ExtNumber* number, const ExtNumber* radix,
                                            std::vector<std::unique_ptr<ExtNumber>>& digits);
 
-  // ---- Roots (root.cpp, root_digits.cpp) ------------------------------------------
+  // ---- Roots (root.cpp) ----------------------------------------------------------
 
   // The degree-th root of number to `precision` fraction digits (0: RadExact;
   // twice as many for a number below 1), truncated. A negative degree gives
@@ -227,14 +226,11 @@ class XFuncLib : public LangWindow, public RunValues {
   // operands are read only.
   std::unique_ptr<ExtNumber> Radical(const ExtNumber* number, const ExtNumber* degree, int32_t precision,
                                      int16_t resume, int32_t flags);
-  // One digit of a root (root_digits.h): on the calling thread, or on the
-  // reserved root workers of the record. True on every return.
-  bool toRadical(DigitArgs& args);
   // total! / (list[0]! × list[1]! × ...) for the list's count entries
   // (factorial.cpp).
   std::unique_ptr<ExtNumber> MultinomialExt(const WorkerArgs* list, const ExtNumber* total);
 
-  // ---- Logarithms (logarithm.cpp, logarithm_digits.cpp) -------------------------
+  // ---- Logarithms (logarithm.cpp) ------------------------------------------------
 
   // log_base(number) with `precision` fraction digits (0: LogExact), built
   // digit by digit and truncated: the largest digits whose power of the base
@@ -247,11 +243,6 @@ class XFuncLib : public LangWindow, public RunValues {
   // operands are read only.
   std::unique_ptr<ExtNumber> Logarifm(const ExtNumber* number, const ExtNumber* base, int32_t precision,
                                       int16_t resume, int32_t flags);
-  // One digit of a logarithm (DigitArgs: root = the logarithm so far, degree
-  // = the base): on the calling thread, or on the reserved logarithm workers
-  // of the record. The carry, for fraction digits, leaves the base raised to
-  // the fraction digits found in `previous`. False when the run was stopped.
-  bool toLogarifm(DigitArgs& args, PowerCarry* carry);
 
   // ---- Exact fractions (fractions.cpp) -------------------------------------------
   //

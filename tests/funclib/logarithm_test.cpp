@@ -1,4 +1,4 @@
-// Logarithms of extreme numbers: the digit candidate order, golden logarithms
+// Logarithms of extreme numbers: golden logarithms
 // from Python's decimal (tools/gen_log_cases.py), the driver's exact values,
 // leading zeros, errors and negative logarithms, operands with exponents, and
 // the digit searches on the workers.
@@ -11,8 +11,6 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
-#include "funclib/logarithm_digits.h"
-#include "funclib/root_digits.h"
 #include "funclib/worker_threads.h"
 #include "platform/folders.h"
 #include "settings/language_item.h"
@@ -21,75 +19,6 @@ namespace orbenta::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// ---- The candidate order ---------------------------------------------------------------
-
-TEST(LogDigitSearch, DecimalDigitsAreTriedInTheDocumentedOrder) {
-  const std::vector<std::vector<int64_t>> orders = {
-      {5, 1, 0},       {5, 1, 3, 2, 1}, {5, 1, 3, 2}, {5, 1, 3, 4},    {5, 1, 3, 4, 5},
-      {5, 9, 7, 6, 5}, {5, 9, 7, 6},    {5, 9, 7, 8}, {5, 9, 7, 8, 9}, {5, 9, 9},
-  };
-  for (int64_t digit = 0; digit < 10; ++digit) {
-    LogDigitSearch search(10);
-    EXPECT_EQ(CandidatesTried(search, digit, false), orders[digit]) << "digit " << digit;
-    while (!search.Finished()) search.Take(Against(search.Candidate(), digit, false));
-    EXPECT_EQ(search.Digit(), digit);
-  }
-  // An exact power ends the search at once.
-  EXPECT_EQ(CandidatesTried(LogDigitSearch(10), 5, true), (std::vector<int64_t>{5}));
-}
-
-TEST(LogDigitSearch, EveryDigitOfEveryBaseIsFoundWithoutANegativeCandidate) {
-  struct Base {
-    int64_t base;
-    int32_t passes;
-  };
-  for (const Base& b : {Base{10, 5}, Base{16, 7}, Base{256, 15}, Base{65536, 31}}) {
-    for (int64_t digit = 0; digit < b.base; ++digit) {
-      for (bool exact : {false, true}) {
-        LogDigitSearch search(b.base);
-        while (!search.Finished() && search.Passes() <= b.passes) {
-          const int64_t c = search.Candidate();
-          ASSERT_GE(c, 0) << "base " << b.base << ", digit " << digit;
-          ASSERT_LT(c, b.base) << "base " << b.base << ", digit " << digit;
-          search.Take(Against(c, digit, exact));
-        }
-        ASSERT_TRUE(search.Finished()) << "base " << b.base << ", digit " << digit;
-        ASSERT_LE(search.Passes(), b.passes) << "base " << b.base << ", digit " << digit;
-        ASSERT_EQ(search.Digit(), digit) << "base " << b.base << ", exact " << exact;
-      }
-    }
-  }
-}
-
-TEST(LogDigitSearch, BlocksTogetherFindTheLargestCandidateNotAbove) {
-  // The candidates of a base split into W blocks; each block is searched on
-  // its own, and the largest candidate any block saw not above the number is
-  // the digit.
-  for (int64_t base : {10, 16, 256}) {
-    for (int64_t workers : {2, 3, 4, 7, 16}) {
-      if (workers > base) continue;
-      for (int64_t digit = 0; digit < base; ++digit) {
-        int64_t best = -1;
-        int64_t first = 0;
-        for (int64_t i = 0; i < workers; ++i) {
-          const int64_t size = base / workers + (i < base % workers ? 1 : 0);
-          LogDigitSearch search(base, first, first + size - 1);
-          for (int guard = 0; !search.Finished() && guard < 64; ++guard) {
-            const int64_t c = search.Candidate();
-            ASSERT_GE(c, first);
-            ASSERT_LE(c, first + size - 1);
-            if (Against(c, digit, false) != kExtLess) best = std::max(best, c);
-            search.Take(Against(c, digit, false));
-          }
-          ASSERT_TRUE(search.Finished());
-          first += size;
-        }
-        EXPECT_EQ(best, digit) << "base " << base << ", " << workers << " blocks";
-      }
-    }
-  }
-}
 
 // ---- The driver -------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 
 #include <algorithm>
 #include <utility>
@@ -265,8 +265,10 @@ std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, c
 
 // ---- One digit ---------------------------------------------------------------------------
 
-bool XFuncLib::toRadical(DigitArgs& args) {
-  const OperationScope operation(*this);
+namespace digit_loops {
+
+bool toRadical(XFuncLib& library, DigitArgs& args) {
+  const OperationScope operation(library);
   RequireOperand(args.root);
   RequireOperand(args.number);
   RequireOperand(args.degree);
@@ -275,7 +277,7 @@ bool XFuncLib::toRadical(DigitArgs& args) {
   if (TraceOn()) Trace("XFuncLib: toRadical: init values");
 
   if (args.fromWorker || args.workers == nullptr || args.workers->size() < 2) {
-    SequentialDigitSearch(*this, args, base);
+    SequentialDigitSearch(library, args, base);
     return true;
   }
 
@@ -283,7 +285,7 @@ bool XFuncLib::toRadical(DigitArgs& args) {
   args.power.reset();
   std::optional<int64_t> digit;
   if (operation->RadicalThreadMethodType == 0) {
-    const ExtNumberOperation& ops = *numberOps;
+    const ExtNumberOperation& ops = *library.numberOps;
     BracketSearch search;
     search.lo = 0;
     search.hi = base - 1;
@@ -295,19 +297,23 @@ bool XFuncLib::toRadical(DigitArgs& args) {
       ops.SetDigit(root.get(), args.position, ExtDigit(candidate), args.fractionPart);
       return std::make_pair(std::move(root), ops.Copy(args.degree));
     };
-    digit = RunBracketSearch(*this, *args.workers, search);
+    digit = RunBracketSearch(library, *args.workers, search);
   } else {
-    digit = RangeDigitSearch(*this, args, base, *args.workers);
+    digit = RangeDigitSearch(library, args, base, *args.workers);
   }
   // A stopped search keeps the digit it had; the driver's next poll ends the root.
   const int64_t found = digit.value_or(0);
-  StoreDigit(*numberOps, args, found);
+  StoreDigit(*library.numberOps, args, found);
   args.digit = ExtDigit(found);
   args.power = std::make_unique<ExtNumber>();
   return true;
 }
 
+}  // namespace digit_loops
+
 // ---- Worker jobs ---------------------------------------------------------------------------
+
+namespace {
 
 int32_t PowerJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
@@ -320,6 +326,8 @@ int32_t PowerJob(WorkerJobContext& context) {
   SetWorkerResult(record, std::move(power));
   return kJobNone;
 }
+
+}  // namespace
 
 void HandOutDigitRange(const ExtNumberOperation& ops, WorkerRecord& record, const DigitArgs& args, int64_t first,
                        int64_t last) {
@@ -353,15 +361,24 @@ DigitArgs WorkerDigitArgs(WorkerRecord& record) {
   return args;
 }
 
+namespace {
+
 int32_t RootDigitJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
   DigitArgs args = WorkerDigitArgs(record);
   args.powerCache = record.powerCache.get();
   args.digit = ExtDigit(-1);
-  const bool found = context.library.toRadical(args);
+  const bool found = digit_loops::toRadical(context.library, args);
   record.found.store(found, std::memory_order_release);
   record.digit.store(static_cast<int32_t>(args.digit), std::memory_order_release);
   return kJobNone;
+}
+
+}  // namespace
+
+void digit_loops::RegisterRootJobs() {
+  RegisterJobBody(kJobPower, &PowerJob);
+  RegisterJobBody(kJobRootDigit, &RootDigitJob);
 }
 
 }  // namespace orbenta

@@ -6,6 +6,9 @@
 // s workers raise the base to n div s and one more to n mod s. Either way the
 // parts are then multiplied together in pairs until one is left.
 
+#include "digit_loops/power_threads.h"
+
+#include <stdexcept>
 #include <vector>
 
 #include "funclib/operation_support.h"
@@ -15,9 +18,7 @@
 #include "funclib/xfunclib.h"
 #include "runtime/memory_sizes.h"
 
-namespace orbenta {
-
-namespace power_detail {
+namespace orbenta::digit_loops {
 
 std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& base, const ExtNumber& exponent,
                                           int32_t n, bool& posted) {
@@ -49,7 +50,7 @@ std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& ba
   for (int i = 0; i < batch.size(); ++i) {
     WorkerRecord& record = batch.Worker(i);
     if (method == kPowerPartsByTickets) {
-      SetWorkerOperands(record, UnitIn(library, base.DigitCapacity), ops.Copy(&base));
+      SetWorkerOperands(record, power_detail::UnitIn(library, base.DigitCapacity), ops.Copy(&base));
     } else {
       SetWorkerOperands(record, ops.Copy(&base), std::move(shares[static_cast<size_t>(i)]));
     }
@@ -65,8 +66,11 @@ std::unique_ptr<ExtNumber> PowerOnWorkers(XFuncLib& library, const ExtNumber& ba
   return power;
 }
 
-}  // namespace power_detail
+namespace {
 
+// By shares: the worker raises the base (operand 0) to its share of the
+// exponent (operand 1) with XFuncLib::ExponentStep; the part replaces operand
+// 0 and the worker combines.
 int32_t PowerShareStep(WorkerJobContext& context) {
   if (context.StopRequested()) return kJobNone;
   std::unique_ptr<ExtNumber> part =
@@ -78,4 +82,54 @@ int32_t PowerShareStep(WorkerJobContext& context) {
   return kJobCombinePowerParts;
 }
 
-}  // namespace orbenta
+// Through the library's product operation, so that an override reaches it too.
+std::unique_ptr<ExtNumber> LibraryMultiply(WorkerJobContext& context, const ExtNumber* a, const ExtNumber* b) {
+  XFuncLib& library = context.library;
+  return (library.*library.multiplyOperation)(a, b, OpFlagNone);
+}
+
+int32_t PowerPartJob(WorkerJobContext& context) {
+  const int32_t method = context.batch != nullptr ? context.batch->method : kPowerPartsByTickets;
+  switch (method) {
+    case kPowerPartsByTickets:
+      return PowerPartStep(context, &LibraryMultiply);
+    case kPowerPartsByShares:
+      return PowerShareStep(context);
+    default:
+      // A method this pool does not know makes no multiplication: the part
+      // stays as posted.
+      return kJobCombinePowerParts;
+  }
+}
+
+// Multiplies the partner's part into this worker's; the partner's is freed.
+void MultiplyParts(WorkerJobContext& context, WorkerRecord& partner) {
+  std::unique_ptr<ExtNumber> product =
+      LibraryMultiply(context, WorkerOperand(context.record, 0), WorkerOperand(partner, 0));
+  if (!product) {
+    if (context.StopRequested()) return;
+    throw std::runtime_error("XFuncLib: power parts of different digit bases cannot be combined");
+  }
+  ReplaceWorkerOperand(context.record, 0, std::move(product));
+  ReplaceWorkerOperand(partner, 0, nullptr);
+}
+
+// The last part is the power: it moves into the worker's result block.
+void KeepLastPart(WorkerJobContext& context) {
+  SetWorkerResult(context.record, TakeWorkerOperand(context.record, 0));
+}
+
+const PairMergeRule kPowerPartsMerge{kJobPowerPart, kJobCombinePowerParts, &MultiplyParts, &KeepLastPart};
+
+int32_t CombinePowerPartsJob(WorkerJobContext& context) {
+  return context.threads.PairMergeStep(context, kPowerPartsMerge);
+}
+
+}  // namespace
+
+void RegisterPowerJobs() {
+  RegisterJobBody(kJobPowerPart, &PowerPartJob);
+  RegisterJobBody(kJobCombinePowerParts, &CombinePowerPartsJob);
+}
+
+}  // namespace orbenta::digit_loops

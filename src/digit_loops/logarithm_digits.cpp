@@ -1,14 +1,14 @@
-// One digit of a logarithm: XFuncLib::toLogarifm, on the calling thread or
+// One digit of a logarithm: toLogarifm, on the calling thread or
 // split over the logarithm workers the driver reserved, and job 11.
 
-#include "funclib/logarithm_digits.h"
+#include "digit_loops/logarithm_digits.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "funclib/operation_support.h"
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -188,28 +188,34 @@ bool ThreadedSearch(XFuncLib& library, DigitArgs& args, PowerCarry* carry, int64
 
 }  // namespace
 
-bool XFuncLib::toLogarifm(DigitArgs& args, PowerCarry* carry) {
-  const OperationScope operation(*this);
+bool digit_loops::toLogarifm(XFuncLib& library, DigitArgs& args, PowerCarry* carry) {
+  const OperationScope operation(library);
   RequireOperand(args.root);
   RequireOperand(args.number);
   RequireOperand(args.degree);
   const int64_t base = DigitBase(args.root->DigitCapacity);
-  if (!args.fromWorker) threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(base));
+  if (!args.fromWorker) library.threads.SetStackFrameField(kFrameTotal, static_cast<int32_t>(base));
   if (!args.fromWorker && args.workers != nullptr && args.workers->size() >= 2) {
-    return ThreadedSearch(*this, args, carry, base);
+    return ThreadedSearch(library, args, carry, base);
   }
-  return DirectSearch(*this, args, carry, base);
+  return DirectSearch(library, args, carry, base);
 }
 
 // ---- Job 11 ---------------------------------------------------------------------------------
+
+namespace {
 
 int32_t LogarithmDigitJob(WorkerJobContext& context) {
   WorkerRecord& record = context.record;
   DigitArgs args = WorkerDigitArgs(record);
   bool found = false;
-  if (!context.StopRequested()) found = context.library.toLogarifm(args, nullptr);
+  if (!context.StopRequested()) found = digit_loops::toLogarifm(context.library, args, nullptr);
   record.found.store(found, std::memory_order_release);
   return kJobNone;
 }
+
+}  // namespace
+
+void digit_loops::RegisterLogarithmJobs() { RegisterJobBody(kJobLogarithmDigit, &LogarithmDigitJob); }
 
 }  // namespace orbenta

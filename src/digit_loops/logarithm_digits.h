@@ -9,11 +9,12 @@
 
 #include <cstdint>
 
-#include "funclib/root_digits.h"
+#include "digit_loops/root_digits.h"
 
 namespace orbenta {
 
-struct WorkerJobContext;
+class XFuncLib;
+struct PowerCarry;
 
 // The order in which one logarithm digit's candidates are tried: from half
 // the base with the step half the base less one, the step halving after every
@@ -27,8 +28,18 @@ class LogDigitSearch : public DigitCandidateSearch {
       : DigitCandidateSearch(base, first, last, Rule::kLogarithm) {}
 };
 
-// Job 11: the digit search over the worker's block of candidates, the
-// comparisons left in the record's `results`.
-int32_t LogarithmDigitJob(WorkerJobContext& context);
+namespace digit_loops {
+
+// One digit of a logarithm (DigitArgs: root = the logarithm so far, degree =
+// the base): on the calling thread, or on the reserved logarithm workers of
+// the record. The carry, for fraction digits, leaves the base raised to the
+// fraction digits found in `previous`. False when the run was stopped.
+bool toLogarifm(XFuncLib& library, DigitArgs& args, PowerCarry* carry);
+
+// Registers job 11: the digit search over the worker's block of candidates,
+// the comparisons left in the record's `results`.
+void RegisterLogarithmJobs();
+
+}  // namespace digit_loops
 
 }  // namespace orbenta

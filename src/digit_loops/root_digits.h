@@ -22,7 +22,6 @@
 namespace orbenta {
 
 struct ExtNumberTriple;
-struct WorkerJobContext;
 struct WorkerRecord;
 class WorkerBatch;
 class XFuncLib;
@@ -165,9 +164,6 @@ struct BracketSearch {
 // the run was stopped or a worker failed.
 std::optional<int64_t> RunBracketSearch(XFuncLib& library, WorkerBatch& batch, const BracketSearch& search);
 
-// The worker jobs of the roots: job 4 raises operand 0 to operand 1 (with the
-// record's power hint) into the result block; job 10 runs the digit search on
-// the worker's range of candidates.
 // The digit search a worker's record asks for: its operands (root, degree),
 // number, results, position and candidate range, with no flags.
 DigitArgs WorkerDigitArgs(WorkerRecord& record);
@@ -177,7 +173,16 @@ DigitArgs WorkerDigitArgs(WorkerRecord& record);
 void HandOutDigitRange(const ExtNumberOperation& ops, WorkerRecord& record, const DigitArgs& args, int64_t first,
                        int64_t last);
 
-int32_t PowerJob(WorkerJobContext& context);
-int32_t RootDigitJob(WorkerJobContext& context);
+namespace digit_loops {
 
+// One digit of a root: on the calling thread, or on the reserved root workers
+// of the record. True on every return.
+bool toRadical(XFuncLib& library, DigitArgs& args);
+
+// Registers the roots' worker jobs: job 4 raises operand 0 to operand 1 (with
+// the record's power hint) into the result block; job 10 runs the digit
+// search on the worker's range of candidates.
+void RegisterRootJobs();
+
+}  // namespace digit_loops
 }  // namespace orbenta
