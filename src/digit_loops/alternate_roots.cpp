@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "digit_loops/loops.h"
-#include "funclib/operation_support.h"
 #include "digit_loops/root_digits.h"
+#include "funclib/operation_support.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_pool.h"
 #include "funclib/xfunclib.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "funclib/operation_support.h"
 #include "digit_loops/root_digits.h"
+#include "funclib/operation_support.h"
 #include "funclib/worker_jobs.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "digit_loops/loops.h"
 #include "digit_loops/logarithm_digits.h"
+#include "digit_loops/loops.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
-#include "digit_loops/root_digits.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"

@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "digit_loops/loops.h"
+#include "digit_loops/root_digits.h"
 #include "funclib/calculation_refused.h"
 #include "funclib/digit_loops.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
-#include "digit_loops/root_digits.h"
 #include "funclib/root_internal.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"

@@ -275,13 +275,214 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRealPower(XFuncLib& library, Ope
   return std::move(answer.value);
 }
 
+// Bases with many zero digits next to the point, raised to a positive whole
+// power: the zeros are raised apart from the rest. None when the power is not
+// one of these.
+std::optional<std::unique_ptr<ExtNumber>> ZeroDigitsShortCut(XFuncLib& library, const ExtNumber& b,
+                                                             const ExtNumber& e, int32_t flags) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (!(e.rightL == 0 && e.sign > 0 && e.leftL > 0)) return std::nullopt;
+  const int32_t baseCode = b.DigitCapacity;
+  if (b.rightL == 0 && b.leftL > 0) {
+    const int32_t zeros = ops.CountZerosAtPoint(&b);
+    if (zeros < kLeastZerosForShortCut) return std::nullopt;
+    const std::optional<int32_t> count = IntegerValueOf(ops, e);
+    if (!count) {
+      RefusePowerBeyondMemory(library, b, ApproximateMagnitude(e), flags);
+      return PowerError(library, b, e, kMessagePowerTooLarge);
+    }
+    RefusePowerBeyondMemory(library, b, *count, flags);
+    std::unique_ptr<ExtNumber> rest = ops.Copy(&b);
+    ops.CutDigits(rest.get(), zeros, false, true);
+    std::unique_ptr<ExtNumber> power = library.Exponent(rest.get(), &e, 0, nullptr, flags);
+    const std::unique_ptr<ExtNumber> scale =
+        ops.BasePower(static_cast<uint64_t>(int64_t{zeros} * *count) + 1, baseCode, __mantissaNone);
+    return Product(library, power.get(), scale.get());
+  }
+  if (b.leftL == 0 && b.rightL > 0) {
+    const int32_t zeros = -ops.CountZerosAtPoint(&b);
+    if (zeros < kLeastZerosForShortCut) return std::nullopt;
+    const std::optional<int32_t> count = IntegerValueOf(ops, e);
+    // The zeros' places are moved as an int.
+    if (!count || int64_t{zeros} * *count > std::numeric_limits<int32_t>::max()) {
+      const double n = count ? static_cast<double>(*count) : ApproximateMagnitude(e);
+      RefusePowerBeyondMemory(library, b, n, flags);
+      RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * n);
+      return PowerError(library, b, e, kMessagePowerTooLarge);
+    }
+    RefusePowerBeyondMemory(library, b, *count, flags);
+    RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * *count);
+    std::unique_ptr<ExtNumber> rest = ops.Copy(&b);
+    ops.CutDigits(rest.get(), zeros, true, true);
+    std::unique_ptr<ExtNumber> power = library.Exponent(rest.get(), &e, 0, nullptr, flags);
+    if (!power) return std::unique_ptr<ExtNumber>();
+    ops.MoveMantissa(power.get(), -static_cast<int32_t>(int64_t{zeros} * *count), false);
+    return power;
+  }
+  return std::nullopt;
+}
+
+// A known power P = B^N gives B^e = P × B^(e - N) exactly for a whole e above
+// N. None when the hint does not serve.
+std::optional<std::unique_ptr<ExtNumber>> KnownPowerShortCut(XFuncLib& library, const ExtNumber& b,
+                                                             const ExtNumber& e, int16_t useHint,
+                                                             const ExtNumberTriple* hint, int32_t flags) {
+  if (useHint != -1 || !IsValidPointer(hint) || !hint->root || !hint->number || !hint->degree) return std::nullopt;
+  const ExtNumberOperation& ops = *library.numberOps;
+  const ExtNumber& knownPower = *hint->root;
+  const ExtNumber& knownBase = *hint->number;
+  const ExtNumber& knownExponent = *hint->degree;
+  if (e.rightL != 0 || knownExponent.rightL != 0 || knownExponent.sign < 0 ||
+      ops.Compare(&knownBase, &library.ExtOne()) == kExtEqual || ops.Compare(&b, &knownBase) != kExtEqual ||
+      ops.Compare(&e, &knownExponent) != kExtGreater) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<ExtNumber> more = library.Subtraction(&e, &knownExponent);
+  if (!more) return std::unique_ptr<ExtNumber>();
+  const std::unique_ptr<ExtNumber> rest = library.Exponent(&b, more.get(), 0, nullptr, flags);
+  return Product(library, &knownPower, rest.get());
+}
+
+// A whole power with a negative base or exponent: the power of the
+// magnitudes, its sign, and for a negative exponent its reciprocal. An
+// exponent part that leaves the exponent fractional hands the power to the
+// rules of fractional powers.
+std::unique_ptr<ExtNumber> SignedIntegerPower(XFuncLib& library, const ExtNumber& b, const ExtNumber& e,
+                                              int32_t flags) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  const bool negativeBase = b.sign < 0;
+  const bool negativeExponent = e.sign < 0;
+  if (negativeBase && e.mantissaType != __mantissaNone) {
+    std::unique_ptr<ExtNumber> folded = ops.Copy(&e);
+    try {
+      FoldExponentIntoDigits(library, *folded);
+    } catch (const std::overflow_error&) {
+      return PowerError(library, b, e, kMessagePowerTooLarge);
+    }
+    if (folded->rightL > 0) return library.Exponent(&b, folded.get(), 0, nullptr, flags);
+  }
+  const std::unique_ptr<ExtNumber> magnitude = negativeBase ? ops.NegatedCopy(&b) : ops.Copy(&b);
+  const std::unique_ptr<ExtNumber> positive = negativeExponent ? ops.NegatedCopy(&e) : ops.Copy(&e);
+  std::unique_ptr<ExtNumber> power = library.Exponent(magnitude.get(), positive.get(), 0, nullptr, flags);
+  // A stop (or an error that stopped the run) is passed on as it came.
+  if (!power || RunPoll().StopRequested()) return power;
+  power = NegatedIf(std::move(power), negativeBase && IsOdd(e));
+  if (!negativeExponent) return power;
+  return Reciprocal(library, std::move(power), negativeBase ? 0 : OperationScope(library)->DivExact);
+}
+
+// A fractional exponent when either number has exponent parts: the
+// exponent's own exponent decides which of its digits are fraction digits,
+// so it goes into the digits first; a base with exponent parts goes to the
+// digit loops.
+std::unique_ptr<ExtNumber> FractionalPowerWithExponentParts(XFuncLib& library, const ExtNumber& b, ExtNumber& e,
+                                                            int32_t flags) {
+  if (e.mantissaType != __mantissaNone) {
+    try {
+      FoldExponentIntoDigits(library, e);
+    } catch (const std::overflow_error&) {
+      return PowerError(library, b, e, kMessagePowerTooLarge);
+    }
+    return library.Exponent(&b, &e, 0, nullptr, flags);
+  }
+  if (b.sign < 0 && e.sign < 0) return PowerError(library, b, e, kMessageNegativeFractionalPower);
+  return InstalledDigitLoops("A power").RootedPowerWithExponentParts(library, b, e, flags);
+}
+
+// A whole power when either number has exponent parts: the power of the
+// digits, then the exponent of the base times the exponent.
+std::unique_ptr<ExtNumber> IntegerPowerWithExponentParts(XFuncLib& library, ExtNumber& b, const ExtNumber& e,
+                                                         int32_t flags) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  const int32_t baseCode = b.DigitCapacity;
+  std::unique_ptr<ExtNumber> folded = ops.Copy(&e);
+  if (folded->mantissaType != __mantissaNone) {
+    try {
+      FoldExponentIntoDigits(library, *folded);
+    } catch (const std::overflow_error&) {
+      return PowerError(library, b, e, kMessagePowerTooLarge);
+    }
+  }
+  const bool baseHasExponent = b.mantissaType != __mantissaNone;
+  if (folded->rightL > 0) {
+    // The exponent is fractional after all: the base's exponent cannot stay
+    // apart, so it goes into the digits as well.
+    if (baseHasExponent) {
+      try {
+        FoldExponentIntoDigits(library, b);
+      } catch (const std::overflow_error&) {
+        return PowerError(library, b, e, kMessagePowerTooLarge);
+      }
+    }
+    return library.Exponent(&b, folded.get(), 0, nullptr, flags);
+  }
+  const std::unique_ptr<ExtNumber> digits = baseHasExponent ? WithoutExponent(ops, b) : ops.Copy(&b);
+  std::unique_ptr<ExtNumber> power = library.Exponent(digits.get(), folded.get(), 0, nullptr, flags);
+  if (!power) return nullptr;
+  if (baseHasExponent && !ops.IsZero(power.get())) {
+    const std::unique_ptr<ExtNumber> baseExponent = ExponentValue::ExponentOf(b).ToNumber(baseCode);
+    const std::unique_ptr<ExtNumber> wholeExponent = ops.IntegerPart(folded.get());
+    const std::unique_ptr<ExtNumber> scaled =
+        library.Multiplication(baseExponent.get(), wholeExponent.get(), OpFlagNoCut);
+    if (!scaled) return nullptr;
+    const ExponentValue total = ExponentValue::ExponentOf(*power) + ExponentValue::FromNumber(scaled.get());
+    const std::optional<int32_t> small = total.ToInt32();
+    power->mantissa = 0;
+    power->mantissaExt.reset();
+    if (b.mantissaType == __mantissaNormal && small) {
+      power->mantissaType = __mantissaNormal;
+      power->mantissa = *small;
+    } else {
+      power->mantissaType = __mantissaExtreme;
+      power->mantissaExt = total.ToNumber(baseCode);
+    }
+  }
+  if (power->leftL != 1 && !ops.IsZero(power.get())) {
+    ops.SetNormalMantissa(power.get(), 1 - static_cast<int32_t>(std::min<uint64_t>(
+                                               power->leftL, std::numeric_limits<int32_t>::max())));
+  }
+  return power;
+}
+
+// A whole power of a number without exponent parts: refused by its size when
+// memory cannot hold it, on the kernels where they give the exact power,
+// else on the digit loops.
+std::unique_ptr<ExtNumber> WholePower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
+                                      const ExtNumber& e, int32_t flags) {
+  Trace("XFuncLib: Exponent: calculation of fractional power");
+  const std::optional<int32_t> count = IntegerValueOf(*library.numberOps, e);
+  if (!count) {
+    // Beyond the int range the power is refused by its size first, as any
+    // power is.
+    RefusePowerBeyondMemory(library, b, ApproximateMagnitude(e), flags);
+    return PowerError(library, b, e, kMessagePowerTooLarge);
+  }
+  RefusePowerBeyondMemory(library, b, *count, flags);
+
+  // Every road below gives the exact power here; the kernels give it at once,
+  // whatever the thread options say (one power by squaring on one thread
+  // needs fewer and no larger products than any split among workers).
+  if (KernelRoadOn() && *count >= 2 &&
+      power_detail::KernelPowerExact(b, OperationScope(library)->DelMoreExist != 0, true)) {
+    Trace("XFuncLib: Exponent: init values");
+    frame.SetStage("Exponent: calculation");
+    std::optional<std::unique_ptr<ExtNumber>> power =
+        power_detail::KernelPower(library, b, static_cast<uint64_t>(*count));
+    if (!power || !*power) return nullptr;
+    Trace("XFuncLib: Exponent: Dell nulls");
+    frame.SetStage("Exponent: finish");
+    Trace("XFuncLib: Exponent: Finish");
+    return std::move(*power);
+  }
+  return InstalledDigitLoops("A power").IntegerPower(library, frame, b, e, *count, flags);
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNumber* exponent, int16_t useHint,
                                               const ExtNumberTriple* hint, int32_t flags, PowerCarry* carry) {
   const OperationScope operation(*this);
-  const RunPoll run;
-  if (run.StopRequested()) return nullptr;
+  if (RunPoll().StopRequested()) return nullptr;
   const ExtNumber& baseIn = RequireOperand(base);
   const ExtNumber& exponentIn = RequireOperand(exponent);
   TraceOperands("XFuncLib: Exponent ([%], { % }) : init", base, exponent);
@@ -335,196 +536,29 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   DelNulls(b.get());
   DelNulls(e.get());
 
-  const bool integerExponent = e->rightL == 0;
-  const bool exponentPositiveInteger = integerExponent && e->sign > 0 && e->leftL > 0;
-
-  // Bases with many zero digits: the zeros are raised apart from the rest.
   frame.SetStage("Exponent: check for optimization");
-  if (exponentPositiveInteger && b->rightL == 0 && b->leftL > 0) {
-    const int32_t zeros = ops.CountZerosAtPoint(b.get());
-    if (zeros >= kLeastZerosForShortCut) {
-      const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-      if (!count) {
-        RefusePowerBeyondMemory(*this, *b, ApproximateMagnitude(*e), flags);
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
-      RefusePowerBeyondMemory(*this, *b, *count, flags);
-      std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
-      ops.CutDigits(rest.get(), zeros, false, true);
-      std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
-      const std::unique_ptr<ExtNumber> scale =
-          ops.BasePower(static_cast<uint64_t>(int64_t{zeros} * *count) + 1, baseCode, __mantissaNone);
-      return Product(*this, power.get(), scale.get());
-    }
+  if (std::optional<std::unique_ptr<ExtNumber>> power = ZeroDigitsShortCut(*this, *b, *e, flags)) {
+    return std::move(*power);
   }
-  if (exponentPositiveInteger && b->leftL == 0 && b->rightL > 0) {
-    const int32_t zeros = -ops.CountZerosAtPoint(b.get());
-    if (zeros >= kLeastZerosForShortCut) {
-      const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-      // The zeros' places are moved as an int.
-      if (!count || int64_t{zeros} * *count > std::numeric_limits<int32_t>::max()) {
-        const double n = count ? static_cast<double>(*count) : ApproximateMagnitude(*e);
-        RefusePowerBeyondMemory(*this, *b, n, flags);
-        RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * n);
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
-      RefusePowerBeyondMemory(*this, *b, *count, flags);
-      RefuseDigitsBeyondMemory("The power", static_cast<double>(zeros) * *count);
-      std::unique_ptr<ExtNumber> rest = ops.Copy(b.get());
-      ops.CutDigits(rest.get(), zeros, true, true);
-      std::unique_ptr<ExtNumber> power = Exponent(rest.get(), e.get(), 0, nullptr, flags);
-      if (!power) return nullptr;
-      ops.MoveMantissa(power.get(), -static_cast<int32_t>(int64_t{zeros} * *count), false);
-      return power;
-    }
-  }
-
-  // A known power P = B^N gives B^e = P × B^(e - N) exactly for e above N.
-  if (useHint == -1 && IsValidPointer(hint) && hint->root && hint->number && hint->degree) {
-    const ExtNumber& knownPower = *hint->root;
-    const ExtNumber& knownBase = *hint->number;
-    const ExtNumber& knownExponent = *hint->degree;
-    if (integerExponent && knownExponent.rightL == 0 && knownExponent.sign >= 0 &&
-        ops.Compare(&knownBase, &ExtOne()) != kExtEqual && ops.Compare(b.get(), &knownBase) == kExtEqual &&
-        ops.Compare(e.get(), &knownExponent) == kExtGreater) {
-      const std::unique_ptr<ExtNumber> more = Subtraction(e.get(), &knownExponent);
-      if (!more) return nullptr;
-      const std::unique_ptr<ExtNumber> rest = Exponent(b.get(), more.get(), 0, nullptr, flags);
-      return Product(*this, &knownPower, rest.get());
-    }
-  }
-
-  const bool negativeBase = b->sign < 0;
-  const bool negativeExponent = e->sign < 0;
-  const bool bothWithoutExponent = b->mantissaType == __mantissaNone && e->mantissaType == __mantissaNone;
-
-  // Signs of an integer power.
-  if (integerExponent && (negativeBase || negativeExponent)) {
-    if (negativeBase && e->mantissaType != __mantissaNone) {
-      // An exponent part may leave the exponent fractional: then the sign
-      // rules of fractional powers hold.
-      std::unique_ptr<ExtNumber> folded = ops.Copy(e.get());
-      try {
-        FoldExponentIntoDigits(*this, *folded);
-      } catch (const std::overflow_error&) {
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
-      if (folded->rightL > 0) return Exponent(b.get(), folded.get(), 0, nullptr, flags);
-    }
-    const std::unique_ptr<ExtNumber> magnitude = negativeBase ? ops.NegatedCopy(b.get()) : ops.Copy(b.get());
-    const std::unique_ptr<ExtNumber> positive = negativeExponent ? ops.NegatedCopy(e.get()) : ops.Copy(e.get());
-    std::unique_ptr<ExtNumber> power = Exponent(magnitude.get(), positive.get(), 0, nullptr, flags);
-    // A stop (or an error that stopped the run) is passed on as it came.
-    if (!power || run.StopRequested()) return power;
-    power = NegatedIf(std::move(power), negativeBase && IsOdd(*e));
-    if (!negativeExponent) return power;
-    return Reciprocal(*this, std::move(power), negativeBase ? 0 : operation->DivExact);
-  }
-
-  // A fractional exponent with exponent parts.
-  if (!integerExponent && !bothWithoutExponent) {
-    if (e->mantissaType != __mantissaNone) {
-      // The exponent's own exponent decides which of its digits are fraction
-      // digits: it goes into the digits first.
-      try {
-        FoldExponentIntoDigits(*this, *e);
-      } catch (const std::overflow_error&) {
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
-      return Exponent(b.get(), e.get(), 0, nullptr, flags);
-    }
-    if (negativeBase && negativeExponent) return PowerError(*this, *b, *e, kMessageNegativeFractionalPower);
-    return InstalledDigitLoops("A power").RootedPowerWithExponentParts(*this, *b, *e, flags);
-  }
-
-  // Exponent parts of an integer power: the power of the digits, then the
-  // exponent of the base times the exponent.
-  if (integerExponent && !bothWithoutExponent) {
-    std::unique_ptr<ExtNumber> folded = ops.Copy(e.get());
-    if (folded->mantissaType != __mantissaNone) {
-      try {
-        FoldExponentIntoDigits(*this, *folded);
-      } catch (const std::overflow_error&) {
-        return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-      }
-    }
-    const bool baseHasExponent = b->mantissaType != __mantissaNone;
-    if (folded->rightL > 0) {
-      // The exponent is fractional after all: the base's exponent cannot stay
-      // apart, so it goes into the digits as well.
-      if (baseHasExponent) {
-        try {
-          FoldExponentIntoDigits(*this, *b);
-        } catch (const std::overflow_error&) {
-          return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-        }
-      }
-      return Exponent(b.get(), folded.get(), 0, nullptr, flags);
-    }
-    const std::unique_ptr<ExtNumber> digits = baseHasExponent ? WithoutExponent(ops, *b) : ops.Copy(b.get());
-    std::unique_ptr<ExtNumber> power = Exponent(digits.get(), folded.get(), 0, nullptr, flags);
-    if (!power) return nullptr;
-    if (baseHasExponent && !ops.IsZero(power.get())) {
-      const std::unique_ptr<ExtNumber> baseExponent = ExponentValue::ExponentOf(*b).ToNumber(baseCode);
-      const std::unique_ptr<ExtNumber> wholeExponent = ops.IntegerPart(folded.get());
-      const std::unique_ptr<ExtNumber> scaled =
-          Multiplication(baseExponent.get(), wholeExponent.get(), OpFlagNoCut);
-      if (!scaled) return nullptr;
-      const ExponentValue total = ExponentValue::ExponentOf(*power) + ExponentValue::FromNumber(scaled.get());
-      const std::optional<int32_t> small = total.ToInt32();
-      power->mantissa = 0;
-      power->mantissaExt.reset();
-      if (b->mantissaType == __mantissaNormal && small) {
-        power->mantissaType = __mantissaNormal;
-        power->mantissa = *small;
-      } else {
-        power->mantissaType = __mantissaExtreme;
-        power->mantissaExt = total.ToNumber(baseCode);
-      }
-    }
-    if (power->leftL != 1 && !ops.IsZero(power.get())) {
-      ops.SetNormalMantissa(power.get(), 1 - static_cast<int32_t>(std::min<uint64_t>(
-                                                 power->leftL, std::numeric_limits<int32_t>::max())));
-    }
-    return power;
-  }
-
-  // A fractional exponent, neither number with exponent parts.
-  if (!integerExponent) {
-    if (negativeExponent) {
-      const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
-      return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry), operation->DivExact);
-    }
-    return InstalledDigitLoops("A power").FractionalPower(*this, frame, *b, *e, flags, carry);
-  }
-
-  // An integer power of a number without exponent parts.
-  Trace("XFuncLib: Exponent: calculation of fractional power");
-  const std::optional<int32_t> count = IntegerValueOf(ops, *e);
-  if (!count) {
-    // Beyond the int range the power is refused by its size first, as any
-    // power is.
-    RefusePowerBeyondMemory(*this, *b, ApproximateMagnitude(*e), flags);
-    return PowerError(*this, *b, *e, kMessagePowerTooLarge);
-  }
-  RefusePowerBeyondMemory(*this, *b, *count, flags);
-
-  // Every road below gives the exact power here; the kernels give it at once,
-  // whatever the thread options say (one power by squaring on one thread
-  // needs fewer and no larger products than any split among workers).
-  if (KernelRoadOn() && *count >= 2 &&
-      power_detail::KernelPowerExact(*b, operation->DelMoreExist != 0, true)) {
-    Trace("XFuncLib: Exponent: init values");
-    frame.SetStage("Exponent: calculation");
-    std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, *b, static_cast<uint64_t>(*count));
-    if (!power || !*power) return nullptr;
-    Trace("XFuncLib: Exponent: Dell nulls");
-    frame.SetStage("Exponent: finish");
-    Trace("XFuncLib: Exponent: Finish");
+  if (std::optional<std::unique_ptr<ExtNumber>> power = KnownPowerShortCut(*this, *b, *e, useHint, hint, flags)) {
     return std::move(*power);
   }
 
-  return InstalledDigitLoops("A power").IntegerPower(*this, frame, *b, *e, *count, flags);
+  const bool integerExponent = e->rightL == 0;
+  const bool bothWithoutExponent = b->mantissaType == __mantissaNone && e->mantissaType == __mantissaNone;
+  if (integerExponent && (b->sign < 0 || e->sign < 0)) return SignedIntegerPower(*this, *b, *e, flags);
+  if (!bothWithoutExponent) {
+    return integerExponent ? IntegerPowerWithExponentParts(*this, *b, *e, flags)
+                           : FractionalPowerWithExponentParts(*this, *b, *e, flags);
+  }
+  if (integerExponent) return WholePower(*this, frame, *b, *e, flags);
+
+  // A fractional exponent, neither number with exponent parts.
+  if (e->sign < 0) {
+    const std::unique_ptr<ExtNumber> positive = ops.NegatedCopy(e.get());
+    return Reciprocal(*this, Exponent(b.get(), positive.get(), 0, nullptr, flags, carry), operation->DivExact);
+  }
+  return InstalledDigitLoops("A power").FractionalPower(*this, frame, *b, *e, flags, carry);
 }
 
 }  // namespace orbenta

@@ -9,8 +9,8 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
 #include "funclib/power_test_support.h"
-#include "funclib/worker_threads.h"
 #include "funclib/worker_pool.h"
+#include "funclib/worker_threads.h"
 
 namespace orbenta::test {
 namespace {
