@@ -37,7 +37,7 @@ inline std::optional<std::string> TakeTextOfItem(VariableItem* item) {
   if (RunStopRequested()) return std::nullopt;
   if (item != nullptr && item->kind == kItemValue && item->value && item->value->kind == kValueText &&
       item->value->text) {
-    return std::move(*item->value->text);
+    return item->value->text.Take();
   }
   return TextOfItem(item);
 }

@@ -61,7 +61,7 @@ std::shared_ptr<ScriptFile> FileOf(const VariableItem* item) {
 std::optional<std::string> TextOf(const VariableItem* item) {
   if (item == nullptr || item->kind != kItemValue || !item->value) return std::nullopt;
   if (item->value->kind != kValueText) return std::nullopt;
-  return item->value->text;
+  return item->value->text.Copied();
 }
 
 // A number argument used as a count or a position (doubles truncated); 0 when

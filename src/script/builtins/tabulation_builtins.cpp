@@ -67,7 +67,7 @@ std::optional<std::string> LiteralTextOf(const VariableItem* item) {
   if (item == nullptr || item->kind != kItemValue || !item->value || item->value->kind != kValueText) {
     return std::nullopt;
   }
-  return item->value->text;
+  return item->value->text.Copied();
 }
 
 // The items of a braced list given as an argument ({1, 2}); null for any

@@ -547,7 +547,7 @@ VariableTable::Access VariableTable::AppendText(NameId id, const std::string& na
   KeepName(entry->alias, name);
   KeepName(value->nameRef, name);
   if (!RunStopRequested()) {
-    value->text->append(text);
+    value->text.Mutable().append(text);
     value->tokenPosition = 0;
     KeepName(value->name, name);
   }

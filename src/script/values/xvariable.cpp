@@ -50,7 +50,7 @@ XVariable& XVariable::operator=(XVariable& source) {
     case kValueText:
       kind = kValueText;
       if (!source.text) throw std::bad_alloc();
-      text = *source.text;
+      text = source.text;
       break;
     case kValueReference:
       kind = kValueReference;

@@ -9,7 +9,9 @@
 // keep what they held (a text value may still own the number it had before).
 //
 // Ownership:
-// - the number, the text, the name and the result are owned;
+// - the number, the name and the result are owned;
+// - the text is shared by the copies of a value until one of them changes it
+//   (SharedText);
 // - a formula reference (kRefFormula) owns its formula, and assignment makes
 //   an independent copy of it;
 // - every other reference shares its object: the object lives as long as the
@@ -34,6 +36,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/values/formula_algebra.h"
+#include "script/values/shared_text.h"
 #include "script/values/type_errors.h"
 
 namespace orbenta {
@@ -180,7 +183,7 @@ class XVariable : public CXAllocator {
   // every literal.)
   std::unique_ptr<XVariable> result;  // answer of the last arithmetic or bitwise operator
   std::unique_ptr<XNumber> number;
-  std::optional<std::string> text;  // ANSI text; nullopt when absent
+  SharedText text;                  // ANSI text, shared by copies; nullopt when absent
   std::shared_ptr<void> ref;        // the shared object of a reference (not a formula)
   FormulaPtr formula;               // the owned formula of a formula reference
   std::optional<std::string> name;  // the name of the variable this value belongs to

@@ -107,7 +107,7 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
         if (text) answer->text = *text + *right.text;
       } else if (kind == kValueNumber) {
         if (!number) {
-          answer->text = *right.text;
+          answer->text = right.text;
         } else if (const std::optional<std::string> numberText = OperandNumberText(*number)) {
           answer->text = *numberText + *right.text;
         }
@@ -288,7 +288,11 @@ XVariable& XVariable::Compound(int32_t code, XVariable& right) {
     }
     if (kind == kValueText && code == kOperatorAddAssign) {
       if (const std::optional<std::string> numberText = OperandNumberText(*right.number)) {
-        text = text.value_or(std::string()) + *numberText;
+        if (text) {
+          text.Mutable() += *numberText;
+        } else {
+          text = *numberText;
+        }
       }
       return *this;
     }
@@ -315,7 +319,11 @@ XVariable& XVariable::operator+=(const char* addition) {
     text = *numberText + addition;
     number.reset();
   } else if (kind == kValueText) {
-    text = text.value_or(std::string()) + addition;
+    if (text) {
+      text.Mutable() += addition;
+    } else {
+      text = addition;
+    }
   } else {
     ReportOperatorTypeError(OperatorSymbol(kOperatorAddAssign), DescribeValue(*this), OperandKind::kText);
     text.reset();

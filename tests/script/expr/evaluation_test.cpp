@@ -102,6 +102,46 @@ TEST_F(Evaluation, AnAssignedTextIsCopiedOnlyIntoItsVariable) {
 #endif
 }
 
+// t = s of a long text shares it: nothing is copied until one of the two changes, and a change to
+// one never reaches the other. A copy of 256 MB held a stop up for a quarter of a second.
+TEST_F(Evaluation, AnAssignedTextIsSharedUntilEitherVariableChanges) {
+  Run("s = \"0123456789abcdef\"");
+  for (int i = 0; i < 16; ++i) Run("s = s + s");  // 1 MiB
+  constexpr int64_t kSize = int64_t{16} << 16;
+  const std::string original = Variable("s");
+  ASSERT_EQ(original.size(), static_cast<size_t>(kSize));
+
+  const AllocationStatistics before = GlobalAllocationStatistics();
+  Run("t = s");
+  Run("u = t");
+  const AllocationStatistics after = GlobalAllocationStatistics();
+#if ORBENTA_REPLACE_NEW
+  EXPECT_LT(after.bytes - before.bytes, kSize / 4);
+#else
+  (void)before;
+  (void)after;
+#endif
+
+  struct Case {
+    const char* statement;
+    std::string s, t, u;
+  };
+  const Case cases[] = {
+      {"t += \"x\"", original, original + "x", original},
+      {"t = t + \"y\"", original, original + "xy", original},
+      {"u = u + 1", original, original + "xy", original + "1"},
+      {"s += \"z\"", original + "z", original + "xy", original + "1"},
+      {"t = s", original + "z", original + "z", original + "1"},
+      {"s = s + \"w\"", original + "zw", original + "z", original + "1"},
+  };
+  for (const Case& c : cases) {
+    Run(c.statement);
+    EXPECT_EQ(Variable("s"), c.s) << c.statement;
+    EXPECT_EQ(Variable("t"), c.t) << c.statement;
+    EXPECT_EQ(Variable("u"), c.u) << c.statement;
+  }
+}
+
 TEST_F(Evaluation, AnUnknownRightOperandMakesTheStatementAFormula) {
   EXPECT_EQ(RunText("y = x + 1"), "formula:x+1");
   EXPECT_EQ(Variable("y"), "formula:x+1");

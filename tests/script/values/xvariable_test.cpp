@@ -55,6 +55,47 @@ TEST_F(ValueRecord, AssignmentCopiesNumbersAndTextsIntoOwnStorage) {
   EXPECT_EQ(target.name, "x");  // a source without a name keeps the target's
 }
 
+// Copies of a text share it; whichever changes gets a text of its own first.
+TEST_F(ValueRecord, CopiesShareATextUntilOneOfThemChangesIt) {
+  auto source = TextValue("abc");
+  XVariable copy;
+  copy = *source;
+  ASSERT_TRUE(copy.text);
+  EXPECT_EQ(&*copy.text, &*source->text);
+  EXPECT_TRUE(copy.text.Shared());
+
+  copy += "d";
+  EXPECT_EQ(copy.text, "abcd");
+  EXPECT_EQ(source->text, "abc");
+  EXPECT_FALSE(source->text.Shared());
+  EXPECT_FALSE(copy.text.Shared());
+
+  // A text held alone is changed in place and handed over without a copy.
+  const std::string* before = &*copy.text;
+  copy += "e";
+  EXPECT_EQ(&*copy.text, before);
+  copy.text.Mutable().reserve(1000);  // beyond the short-text buffer, which a move copies
+  const char* characters = copy.text->data();
+  const std::string taken = copy.text.Take();
+  EXPECT_EQ(taken, "abcde");
+  EXPECT_EQ(taken.data(), characters);
+  EXPECT_FALSE(copy.text);
+
+  // A shared text handed over is copied: the other sharer keeps it.
+  copy = *source;
+  const std::string copied = copy.text.Take();
+  EXPECT_EQ(copied, "abc");
+  EXPECT_NE(copied.data(), source->text->data());
+  EXPECT_EQ(source->text, "abc");
+
+  // A number joined to a shared text leaves the sharer alone too.
+  copy = *source;
+  auto seven = IntValue(7);
+  copy += *seven;
+  EXPECT_EQ(copy.text, "abc7");
+  EXPECT_EQ(source->text, "abc");
+}
+
 TEST_F(ValueRecord, AssigningATextWithoutTextIsAnError) {
   XVariable source;
   source.kind = kValueText;
