@@ -117,8 +117,10 @@ void AppendDigits(const Natural& n, uint64_t base, std::vector<Cell, Allocator>&
   const int bits = PackedDigitBits(base);
   if (bits == 0) {
     const std::vector<unsigned char> bytes = DigitBytes(n, base);
-    out.reserve(out.size() + bytes.size());
-    for (unsigned char digit : bytes) out.push_back(Cell(static_cast<int64_t>(digit)));
+    const size_t first = out.size();
+    out.resize(first + bytes.size());
+    Cell* cells = out.data() + first;
+    for (size_t i = 0; i < bytes.size(); ++i) cells[i] = Cell(static_cast<int64_t>(bytes[i]));
     return;
   }
   const uint64_t count = (n.BitLength() + static_cast<uint64_t>(bits) - 1) / static_cast<uint64_t>(bits);
