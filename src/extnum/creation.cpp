@@ -86,6 +86,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
   copy->leftL = integer.size();
   copy->right.assign(fractionPart.begin(), fractionPart.end());
   copy->rightL = fractionPart.size();
+  copy->kernelForm.store(from.kernelForm.load());
   if (from.ownsFraction == 1 && from.fraction) {
     copy->fraction = std::make_unique<ExtFraction>(*from.fraction);
     copy->ownsFraction = 1;
@@ -106,6 +107,7 @@ std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
   from.right.resize(fractionCount);
   SetIntegerDigits(*taken, std::move(from.left));
   SetFractionDigits(*taken, std::move(from.right));
+  taken->kernelForm.store(from.kernelForm.load());
   if (from.ownsFraction == 1 && from.fraction) {
     taken->fraction = std::move(from.fraction);
     taken->ownsFraction = 1;

@@ -68,6 +68,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   leftL = from->leftL;
   right = std::move(newRight);
   rightL = from->rightL;
+  kernelForm.store(from->kernelForm.load());
   // A source without an exact fraction must not leave this number's old one in
   // place: the fraction-aware operations would add it to the new value.
   fraction = std::move(newFraction);
@@ -115,6 +116,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   leftL = newLeftL;
   right = std::move(newRight);
   rightL = newRightL;
+  kernelForm.store(from->kernelForm.load());
   sign = newSign;
   DigitCapacity = newBase;
   mantissaType = newKind;

@@ -9,6 +9,7 @@
 // read in the record's own base. All digit-level work on it goes through the
 // one ExtNumberOperation object of the library (extnum/ext_number_operation.h).
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -116,6 +117,10 @@ struct ExtFraction {
 
 class ExtNumber;
 class XNumber;
+
+// The number kernels' (binary) form of a number's integer digits
+// (funclib/kernel_road.h).
+struct KernelForm;
 
 // Provenance of a value made by division or power: operation and flag codes and
 // the operands. Copies share the operand records, so they are shared_ptr.
@@ -253,6 +258,12 @@ class ExtNumber : public CXAllocator {
   int32_t logPrecision = 0;
   int32_t DigitCapacity = kDigitCapacity10;
   std::unique_ptr<ExtNumberSource> source;
+  // The kernels' form of the integer digits, kept beside the cells by the
+  // operations that made or read it, so that a chain of operations converts
+  // the digits once. It remembers the cells it was made of and is used only
+  // while they are exactly those (funclib/kernel_road.h: IntegerForm); a copy
+  // of the number shares it.
+  mutable std::atomic<std::shared_ptr<const KernelForm>> kernelForm;
 };
 
 // A list of extreme numbers, one owned number per item.

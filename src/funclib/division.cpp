@@ -132,6 +132,57 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   return plain;
 }
 
+// The integer quotient of two whole numbers (a > 0, b > 0) on the kernels:
+// the operands' kept forms are read instead of their digits, and the
+// quotient keeps its own. Null when the run was stopped.
+std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
+                                                 const ExtNumber& y) {
+  const int32_t baseCode = x.DigitCapacity;
+  const uint64_t digits = x.leftL + y.leftL;
+  const bool helper = digits >= kKernelHelperDigits;
+  if (helper) steps.Total(1);
+  steps.Stage("Divide: calc left");
+  // An operand without a matching form hands a copy of its digits to the
+  // work, which reads them there (a stopped division does not wait for it).
+  struct Operand {
+    std::shared_ptr<const KernelForm> form;
+    DigitArray digits;
+  };
+  auto operandOf = [](const ExtNumber& number) {
+    Operand operand{KeptIntegerForm(number), {}};
+    if (!operand.form) {
+      operand.digits.assign(number.left.begin(), number.left.begin() + static_cast<std::ptrdiff_t>(number.leftL));
+    }
+    return operand;
+  };
+  struct Found {
+    DigitArray digits;
+    kernel::Natural quotient;
+    std::optional<kernel::Natural> madeX;
+    std::optional<kernel::Natural> madeY;
+  };
+  auto work = [n = operandOf(x), d = operandOf(y), baseCode](KernelSteps& done) {
+    Found found;
+    if (!n.form) found.madeX = NaturalOfDigits(n.digits, baseCode);
+    if (!d.form) found.madeY = NaturalOfDigits(d.digits, baseCode);
+    found.quotient = kernel::Quotient(n.form ? n.form->value : *found.madeX, d.form ? d.form->value : *found.madeY);
+    found.digits = DigitsOfNatural(found.quotient, baseCode);
+    done.Done(1);
+    return found;
+  };
+  std::optional<Found> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
+  if (!found) return nullptr;
+  if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
+  if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
+  auto quotient = NewNumber(1, baseCode);
+  quotient->leftL = found->digits.size();
+  quotient->left = std::move(found->digits);
+  DelNulls(quotient.get());
+  KeepIntegerForm(*quotient, std::move(found->quotient));
+  steps.Stage("Divide: finish");
+  return quotient;
+}
+
 }  // namespace
 
 namespace funclib_detail {
@@ -282,7 +333,13 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
     return quotient;
   }
 
-  // The plain case: a > 0, b > 0, no exponent, no exact fraction.
+  // The plain case: a > 0, b > 0, no exponent, no exact fraction. An integer
+  // quotient of whole numbers short of the kernel process's size is found
+  // here from the operands' kept forms; a longer one is a kernel task.
+  if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
+      x.leftL + y.leftL + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
+    return KernelIntegerQuotient(*this, steps, x, y);
+  }
   steps.Stage("Divide: precalc");
   steps.Stage("Divide: checks");
   const int32_t baseCode = x.DigitCapacity;

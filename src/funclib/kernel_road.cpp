@@ -1,6 +1,8 @@
 #include "funclib/kernel_road.h"
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "kernel/decimal.h"
 #include "kernel/digit_conversion.h"
@@ -27,8 +29,73 @@ kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const 
   return kernel::NaturalFromDigits(high, low, BaseOf(baseCode));
 }
 
-kernel::Natural IntegerNatural(const ExtNumber& number) {
-  return NaturalOfDigits(std::span<const ExtDigit>(number.left.data(), number.leftL), number.DigitCapacity);
+kernel::Natural IntegerNatural(const ExtNumber& number) { return IntegerForm(number)->value; }
+
+namespace {
+
+std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
+  if (number.leftL > number.left.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  return std::span<const ExtDigit>(number.left.data(), number.leftL);
+}
+
+// Whether the form was made of exactly these cells in this base.
+bool FormMatches(const KernelForm& form, const ExtNumber& number, std::span<const ExtDigit> cells) {
+  if (form.baseCode != number.DigitCapacity || form.digits.size() != cells.size()) return false;
+  // Blocks without a branch inside, so that the compiler can widen them.
+  constexpr size_t kBlock = 256;
+  for (size_t start = 0; start < cells.size(); start += kBlock) {
+    const size_t end = std::min(cells.size(), start + kBlock);
+    int64_t differ = 0;
+    for (size_t i = start; i < end; ++i) differ |= cells[i].value ^ static_cast<int64_t>(form.digits[i]);
+    if (differ != 0) return false;
+  }
+  return true;
+}
+
+// A form of the cells and their value; none when a cell is no digit of a
+// kept form's width (the value is then made of the cells alone).
+std::shared_ptr<KernelForm> NewForm(const ExtNumber& number, std::span<const ExtDigit> cells) {
+  auto form = std::make_shared<KernelForm>();
+  form->baseCode = number.DigitCapacity;
+  form->digits.resize(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int64_t digit = cells[i].value;
+    if (digit < 0 || digit > UINT16_MAX) return nullptr;
+    form->digits[i] = static_cast<uint16_t>(digit);
+  }
+  return form;
+}
+
+}  // namespace
+
+std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number) {
+  std::shared_ptr<const KernelForm> kept = number.kernelForm.load();
+  return kept && FormMatches(*kept, number, IntegerCells(number)) ? kept : nullptr;
+}
+
+std::shared_ptr<const KernelForm> IntegerForm(const ExtNumber& number) {
+  const std::span<const ExtDigit> cells = IntegerCells(number);
+  std::shared_ptr<const KernelForm> kept = number.kernelForm.load();
+  if (kept && FormMatches(*kept, number, cells)) return kept;
+  std::shared_ptr<KernelForm> form = cells.size() >= kKernelFormMinDigits ? NewForm(number, cells) : nullptr;
+  if (!form) {
+    form = std::make_shared<KernelForm>();
+    form->baseCode = number.DigitCapacity;
+    form->value = NaturalOfDigits(cells, number.DigitCapacity);
+    return form;
+  }
+  form->value = NaturalOfDigits(cells, number.DigitCapacity);
+  number.kernelForm.store(form);
+  return form;
+}
+
+void KeepIntegerForm(const ExtNumber& number, kernel::Natural value) {
+  const std::span<const ExtDigit> cells = IntegerCells(number);
+  if (cells.size() < kKernelFormMinDigits) return;
+  std::shared_ptr<KernelForm> form = NewForm(number, cells);
+  if (!form) return;
+  form->value = std::move(value);
+  number.kernelForm.store(std::move(form));
 }
 
 DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode) {
@@ -71,6 +138,7 @@ std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseC
   number->left = DigitsOfNatural(n, baseCode);
   number->leftL = number->left.size();
   number->sign = number->leftL > 0 ? 1 : 0;
+  KeepIntegerForm(*number, n);
   return number;
 }
 

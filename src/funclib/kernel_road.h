@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <vector>
 #include <utility>
 
 #include "extnum/ext_number.h"
@@ -56,6 +57,40 @@ inline kernel::Natural NaturalOfDigits(std::span<const ExtDigit> digits, int32_t
 }
 // The integer digits of a number (its fraction and sign not looked at).
 kernel::Natural IntegerNatural(const ExtNumber& number);
+
+}  // namespace orbenta::funclib_detail
+
+namespace orbenta {
+
+// The kernels' form of a number's integer digits, kept in the number
+// (`ExtNumber::kernelForm`) beside its cells: made by the first kernel
+// operation that reads the digits, or by the operation that made the number,
+// and read instead of the cells while these are exactly the ones it was made
+// of. It holds a copy of those digits; every use compares them with the cells
+// (linear, far below a radix conversion), so a cell written in place by any
+// code makes the form unused, never wrong. Never changed once kept.
+struct KernelForm {
+  int32_t baseCode = kDigitCapacity10;
+  std::vector<uint16_t> digits;  // the integer digits it was made of
+  kernel::Natural value;
+};
+
+}  // namespace orbenta
+
+namespace orbenta::funclib_detail {
+
+// Numbers of fewer integer digits keep no form: their conversion costs less
+// than keeping it.
+inline constexpr uint64_t kKernelFormMinDigits = 64;
+
+// The form of the number's integer digits: the kept one while it matches the
+// cells, else made now (and kept from kKernelFormMinDigits digits on).
+std::shared_ptr<const KernelForm> IntegerForm(const ExtNumber& number);
+// The kept form while it matches the cells; null otherwise (nothing made).
+std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number);
+// Keeps `value` as the form of the number's integer digits, which are its
+// digits in the number's base (a number just made from it).
+void KeepIntegerForm(const ExtNumber& number, kernel::Natural value);
 
 // The digits of n in the base of `baseCode`, most significant first, without
 // leading zeros (none for zero).

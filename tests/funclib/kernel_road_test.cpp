@@ -470,6 +470,43 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
 }
 
+TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
+  // Golden quotients from Python's integers.
+  const std::string x =
+      "7921374528220421077805923158790964557044963943290999302321577435925268656705881107138552614416579506174663922806"
+      "567520024149340294178465484286847256780350626592";
+  const auto dividend = Num(x);
+  const auto divisor = Num("3665296888591853404280643306560550285499218231589760258094974615254898");
+  const auto quotient = library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient);
+  ASSERT_TRUE(quotient);
+  EXPECT_EQ(ToCompact(*quotient),
+            "2161182236799290353607341335021703945903797542794347878586712184805216539579068616237445432");
+  // The operands and the quotient keep their binary forms for the next operation.
+  EXPECT_TRUE(dividend->kernelForm.load());
+  EXPECT_TRUE(divisor->kernelForm.load());
+  ASSERT_TRUE(quotient->kernelForm.load());
+  // The quotient in a chain, read from its form.
+  const auto divisorOfQuotient = Num("98765432109876543210");
+  EXPECT_EQ(ToCompact(*library_.Divide(quotient.get(), divisorOfQuotient.get(), 0, 0, kDivideIntegerQuotient)),
+            "21881970145131093188919730570659868896590565206713008848814509169152793");
+  // A copy shares the form; cells written in place, a shorter count or another
+  // base leave it unread.
+  const ExtNumber copy(*dividend);
+  EXPECT_EQ(copy.kernelForm.load(), dividend->kernelForm.load());
+  dividend->left[50] = 0;
+  EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
+            "2161182236799290353607341335021703945903797542794323323959151147992395292054332676861194027");
+  dividend->left[50] = 9;
+  dividend->leftL = 100;
+  EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
+            "2161182236799290353607341335021");
+  dividend->leftL = x.size();
+  dividend->DigitCapacity = kDigitCapacity16;
+  divisor->DigitCapacity = kDigitCapacity16;
+  EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
+            "23A12B2A5769B8E11AFE39B10089C081EC3DAFFE2455FD7B300857FBB4164B5C6DC2EB0714D446262360923D750");
+}
+
 // ---- Stops -------------------------------------------------------------------------------------
 
 // Long kernel work runs on a helper: the operation shows the helper's steps
