@@ -38,18 +38,24 @@ std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
   return std::span<const ExtDigit>(number.left.data(), number.leftL);
 }
 
+// Cells are read in blocks of a fixed count, which the compiler widens into
+// vector instructions.
+constexpr size_t kCellBlock = 32;
+
 // Whether the form was made of exactly these cells in this base.
 bool FormMatches(const KernelForm& form, const ExtNumber& number, std::span<const ExtDigit> cells) {
   if (form.baseCode != number.DigitCapacity || form.digits.size() != cells.size()) return false;
-  // Blocks without a branch inside, so that the compiler can widen them.
-  constexpr size_t kBlock = 256;
-  for (size_t start = 0; start < cells.size(); start += kBlock) {
-    const size_t end = std::min(cells.size(), start + kBlock);
+  const ExtDigit* cell = cells.data();
+  const uint16_t* digit = form.digits.data();
+  size_t i = 0;
+  for (; i + kCellBlock <= cells.size(); i += kCellBlock) {
     int64_t differ = 0;
-    for (size_t i = start; i < end; ++i) differ |= cells[i].value ^ static_cast<int64_t>(form.digits[i]);
+    for (size_t j = 0; j < kCellBlock; ++j) differ |= cell[i + j].value ^ static_cast<int64_t>(digit[i + j]);
     if (differ != 0) return false;
   }
-  return true;
+  int64_t differ = 0;
+  for (; i < cells.size(); ++i) differ |= cell[i].value ^ static_cast<int64_t>(digit[i]);
+  return differ == 0;
 }
 
 // A form of the cells and their value; none when a cell is no digit of a
@@ -58,11 +64,22 @@ std::shared_ptr<KernelForm> NewForm(const ExtNumber& number, std::span<const Ext
   auto form = std::make_shared<KernelForm>();
   form->baseCode = number.DigitCapacity;
   form->digits.resize(cells.size());
-  for (size_t i = 0; i < cells.size(); ++i) {
-    const int64_t digit = cells[i].value;
-    if (digit < 0 || digit > UINT16_MAX) return nullptr;
-    form->digits[i] = static_cast<uint16_t>(digit);
+  const ExtDigit* cell = cells.data();
+  uint16_t* digit = form->digits.data();
+  // A negative cell or one above two bytes sets a bit above them.
+  uint64_t wide = 0;
+  size_t i = 0;
+  for (; i + kCellBlock <= cells.size(); i += kCellBlock) {
+    for (size_t j = 0; j < kCellBlock; ++j) {
+      wide |= static_cast<uint64_t>(cell[i + j].value);
+      digit[i + j] = static_cast<uint16_t>(cell[i + j].value);
+    }
   }
+  for (; i < cells.size(); ++i) {
+    wide |= static_cast<uint64_t>(cell[i].value);
+    digit[i] = static_cast<uint16_t>(cell[i].value);
+  }
+  if (wide > UINT16_MAX) return nullptr;
   return form;
 }
 

@@ -120,7 +120,14 @@ void AppendDigits(const Natural& n, uint64_t base, std::vector<Cell, Allocator>&
     const size_t first = out.size();
     out.resize(first + bytes.size());
     Cell* cells = out.data() + first;
-    for (size_t i = 0; i < bytes.size(); ++i) cells[i] = Cell(static_cast<int64_t>(bytes[i]));
+    // Blocks of a fixed count, which the compiler widens into vector
+    // instructions.
+    constexpr size_t kBlock = 32;
+    size_t i = 0;
+    for (; i + kBlock <= bytes.size(); i += kBlock) {
+      for (size_t j = 0; j < kBlock; ++j) cells[i + j] = Cell(static_cast<int64_t>(bytes[i + j]));
+    }
+    for (; i < bytes.size(); ++i) cells[i] = Cell(static_cast<int64_t>(bytes[i]));
     return;
   }
   const uint64_t count = (n.BitLength() + static_cast<uint64_t>(bits) - 1) / static_cast<uint64_t>(bits);
