@@ -162,15 +162,9 @@ TEST(LogDigitSearch, BlocksTogetherFindTheLargestCandidateNotAbove) {
 
 class BracketSearchOnWorkers : public ArithmeticTest {
  protected:
-  BracketSearchOnWorkers() {
-    WorkerThreadOptions threads;
-    threads.usingThreads = true;
-    threads.allThreadsCount = 8;
-    threads.monitorPeriod = 20ms;
-    library_.threads.StartThreads(threads);
-    App().options.UsingThreads = 1;
-  }
-  ~BracketSearchOnWorkers() override { library_.threads.StopThreads(); }
+  BracketSearchOnWorkers() { App().options.UsingThreads = 1; }
+
+  ScopedWorkers workers_{library_, 8};
 };
 
 TEST_F(BracketSearchOnWorkers, NarrowsEveryPass) {

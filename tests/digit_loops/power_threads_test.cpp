@@ -20,15 +20,9 @@ using namespace std::chrono_literals;
 class PowerOnWorkers : public ArithmeticTest {
  protected:
   PowerOnWorkers() {
-    WorkerThreadOptions threads;
-    threads.usingThreads = true;
-    threads.allThreadsCount = 8;
-    threads.monitorPeriod = 20ms;
-    library_.threads.StartThreads(threads);
     App().options.UsingThreads = 1;
     App().options.IsStepThreads = 1;
   }
-  ~PowerOnWorkers() override { library_.threads.StopThreads(); }
 
   // The workers' methods are watched: the powers go to them on the digit
   // loops (on the kernels an exact power never does).
@@ -43,6 +37,8 @@ class PowerOnWorkers : public ArithmeticTest {
   }
 
   PowerOptions options_;
+
+  ScopedWorkers workers_{library_, 8};
 };
 
 TEST_F(PowerOnWorkers, EveryWayOfSharingGivesTheSequentialPower) {

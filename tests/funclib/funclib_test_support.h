@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "extnum/ext_test_support.h"
 #include "funclib/operation_stack.h"
+#include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
 #include "platform/thread_id.h"
 #include "runtime/cpu_throttle.h"
@@ -25,6 +27,26 @@
 #include "support/waits.h"
 
 namespace orbenta::test {
+
+// The library's calculation workers, started for a test and stopped at its
+// end. A fixture declares it after its other members, so that the workers
+// start last and stop first.
+class ScopedWorkers {
+ public:
+  ScopedWorkers(XFuncLib& library, int count) : library_(library) {
+    WorkerThreadOptions threads;
+    threads.usingThreads = true;
+    threads.allThreadsCount = count;
+    threads.monitorPeriod = std::chrono::milliseconds(20);
+    library_.threads.StartThreads(threads);
+  }
+  ~ScopedWorkers() { library_.threads.StopThreads(); }
+  ScopedWorkers(const ScopedWorkers&) = delete;
+  ScopedWorkers& operator=(const ScopedWorkers&) = delete;
+
+ private:
+  XFuncLib& library_;
+};
 
 // A library whose two virtual operations let a test look in before they run.
 class SpyLibrary : public XFuncLib {

@@ -272,18 +272,12 @@ TEST_F(Logarithm, StopsAndDifferentDigitBasesGiveNoAnswer) {
 
 class LogarithmOnWorkers : public Logarithm {
  protected:
-  LogarithmOnWorkers() {
-    WorkerThreadOptions threads;
-    threads.usingThreads = true;
-    threads.allThreadsCount = 6;
-    threads.monitorPeriod = 20ms;
-    library_.threads.StartThreads(threads);
-    App().options.UsingThreads = 1;
-  }
-  ~LogarithmOnWorkers() override { library_.threads.StopThreads(); }
+  LogarithmOnWorkers() { App().options.UsingThreads = 1; }
 
   // The workers serve the digit searches.
   const funclib_detail::ScopedKernelRoad digitLoops_{false};
+
+  ScopedWorkers workers_{library_, 6};
 };
 
 TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {

@@ -237,18 +237,12 @@ TEST_F(Root, MultinomialCoefficients) {
 
 class RootOnWorkers : public Root {
  protected:
-  RootOnWorkers() {
-    WorkerThreadOptions threads;
-    threads.usingThreads = true;
-    threads.allThreadsCount = 8;
-    threads.monitorPeriod = 20ms;
-    library_.threads.StartThreads(threads);
-    App().options.UsingThreads = 1;
-  }
-  ~RootOnWorkers() override { library_.threads.StopThreads(); }
+  RootOnWorkers() { App().options.UsingThreads = 1; }
 
   // The workers serve the digit searches.
   const funclib_detail::ScopedKernelRoad digitLoops_{false};
+
+  ScopedWorkers workers_{library_, 8};
 };
 
 TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {
