@@ -335,6 +335,37 @@ class MachineRun {
     return true;
   }
 
+  // A step's left operand, the lines of its fetch counted while the log is
+  // written.
+  const Register* FetchLeft(int position, const ElementSequence& elements, Register& fetched) {
+    if constexpr (kCalls && kTrace) {
+      const uint64_t from = TraceLog::LinesWritten();
+      const Register* value = Operand(position, elements, fetched);
+      marks_.leftLines = TraceLog::LinesWritten() - from;
+      return value;
+    }
+    return Operand(position, elements, fetched);
+  }
+
+  // A step that cannot go on after its right operand called a user function:
+  // the reduction takes the left operand as the step fetched it, before the
+  // call, which may have changed what it was read from. Always false.
+  bool KeepFetchedLeft(int position, const Register* a, const Register& fetched) {
+    if constexpr (kCalls) {
+      if (a == &fetched && calls_.count != 0 && calls_.count < CallState::kMost &&
+          !list_.operands[static_cast<size_t>(position)].userCall) {
+        ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+        ++calls_.count;
+        kept.position = position;
+        kept.fetched = true;
+        kept.value = EvalValue::Held(fetched.number, fetched.name, fetched.tokenPosition);
+        // The reduction takes it without a fetch of its own: the fetch's lines stand.
+        if constexpr (kTrace) marks_.callLines += marks_.leftLines;
+      }
+    }
+    return false;
+  }
+
   // Where the program cannot go on at step `stepsDone`: the list given back
   // while nothing changed, else the reduction goes on from there.
   bool Stopped(size_t stepsDone) {
@@ -431,17 +462,17 @@ class MachineRun {
     }
     switch (row.family) {
       case OperatorFamily::kValue:
-        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
             (b = Operand(step.right, elements, fetchedB)) == nullptr) {
-          return false;
+          return KeepFetchedLeft(step.left, a, fetchedA);
         }
         if (!row.machine(a->number, b->number, number)) return false;
         if constexpr (kTrace) TraceComputation(row, a->number, b->number);
         break;
       case OperatorFamily::kTruth:
-        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
             (b = Operand(step.right, elements, fetchedB)) == nullptr) {
-          return false;
+          return KeepFetchedLeft(step.left, a, fetchedA);
         }
         number = MachineNumber::Int(row.machineTruth(a->number, b->number) ? 1 : 0);
         if constexpr (kTrace) TraceComputation(row, a->number, b->number);
@@ -496,9 +527,9 @@ class MachineRun {
         break;
       }
       case OperatorFamily::kCompound: {
-        if ((a = Operand(step.left, elements, fetchedA)) == nullptr ||
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
             (b = Operand(step.right, elements, fetchedB)) == nullptr || RunStopRequested()) {
-          return false;
+          return KeepFetchedLeft(step.left, a, fetchedA);
         }
         if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
         const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
@@ -572,6 +603,7 @@ class MachineRun {
   struct LineMarks {
     uint64_t stepFrom = 0;
     uint64_t callLines = 0;
+    uint64_t leftLines = 0;  // the lines of the step's left operand's fetch
   };
   [[no_unique_address]] std::conditional_t<kCalls && kTrace, LineMarks, NoCalls> marks_;
 };

@@ -476,6 +476,9 @@ TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
       " r2 = two(5) * 1; r3 = none() + two(one2(1), 2); r4 = two(a + 1, -(b)) + two((d), e * 2); print(r, r2, r3, r4);",
       "function tx(number p) { if (p == 2) { return \"s\"; } return p; } s = 0; for (i = 0; i < 4; i++) {"
       " s = s + tx(i) * 2; } print(s); ar[0] = 1; ar[1] = tx(2); ar[2] = tx(1) + ar[0]; print(ar[1], ar[2]);",
+      "function fa(number p) { s = 100; ar[0] = 100; return \"a\"; } s = 5; t = s + fa(1); print(t); s = 5;"
+      " t2 = s * 2 + fa(1); print(t2); s = 5; t3 = -s + fa(1); print(t3); s = 5; t4 = (s) + fa(1); print(t4);"
+      " ar[0] = 5; t5 = ar[0] + fa(1); print(t5); s = 5; s += fa(1); print(s); s = 5; t6 = s == fa(1); print(t6);",
   };
   for (const char* statement : statements) {
     std::string script = kPrelude;
