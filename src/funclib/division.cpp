@@ -238,107 +238,83 @@ std::unique_ptr<ExtNumber> XFuncLib::Mod(const ExtNumber* a, const ExtNumber* b,
   return remainder;
 }
 
-std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber* b, int32_t precision,
-                                             int32_t flags, int32_t mode) {
-  const OperationScope operation(*this);
-  const ExtNumber& x = RequireOperand(a);
-  const ExtNumber& y = RequireOperand(b);
-  TraceOperands("XFuncLib: Divide([%], {%}): init", a, b);
-  const RunPoll run;
-  if (run.StopRequested()) return nullptr;
-  if (mode < kDivideRemainder || mode > kDivideIntegerQuotient) mode = kDivideQuotient;
+namespace {
 
-  if (precision == 0) precision = operation->DivExact;
-  DivideSteps steps(*this);
-  steps.Stage("Divide: start");
-  const ExtNumberOperation& ops = *numberOps;
-
-  // A pure exact fraction has no digits: it must not pass for one (or zero)
-  // before the fraction test.
-  if (mode == kDivideQuotient && !MarkedExactFraction(y)) {
-    if (ops.Compare(&y, &ExtOne()) == kExtEqual) return ops.Copy(&x);
-    if (ops.Compare(&y, &ExtMinusOne()) == kExtEqual) return ops.NegatedCopy(&x);
-  }
-
-  Trace("XFuncLib: Divide: init values");
-  int32_t working = precision;
-  if (x.divPrecision > 0 || y.divPrecision > 0) working = ChooseExactDigits(&x, &y, 0);
-  // Fraction digits the memory could not hold are refused before the first one.
-  if (mode == kDivideQuotient) RefuseDigitsBeyondMemory("The quotient", static_cast<uint64_t>(std::max(working, 0)));
-  Trace("XFuncLib: Divide: verification for values");
-
-  // Exact fractions.
+// A quotient or remainder where either operand is an exact fraction: exact
+// values for the remainders and for two fractions, else the fraction's
+// decimal divided.
+std::unique_ptr<ExtNumber> ExactFractionDivision(XFuncLib& library, const ExtNumber& x, const ExtNumber& y,
+                                                 int32_t working, int32_t mode) {
   const bool fractionX = HoldsExactFraction(x);
   const bool fractionY = HoldsExactFraction(y);
-  if (fractionX || fractionY) {
-    const bool zeroDivisor = fractionY ? ExactValueIsZero(*this, y) : ops.IsZero(&y);
-    if (zeroDivisor) return DivisionByZero(*this, x, y);
-    if (mode != kDivideQuotient) return DivideExactValues(*this, x, y, mode);
-    if (fractionX && fractionY) {
-      return NegatedIf(FractionDivide(&x, &y), (x.sign < 0) != (y.sign < 0));
-    }
-    const auto decimal = SignedFractionDecimal(*this, fractionX ? x : y);
-    if (!decimal) return nullptr;
-    return fractionX ? Divide(decimal.get(), &y, working, OpFlagNone, kDivideQuotient)
-                     : Divide(&x, decimal.get(), working, OpFlagNone, kDivideQuotient);
-  }
-  Trace("XFuncLib: Divide: fractions");
+  const bool zeroDivisor = fractionY ? ExactValueIsZero(library, y) : library.numberOps->IsZero(&y);
+  if (zeroDivisor) return DivisionByZero(library, x, y);
+  if (mode != kDivideQuotient) return DivideExactValues(library, x, y, mode);
+  if (fractionX && fractionY) return NegatedIf(library.FractionDivide(&x, &y), (x.sign < 0) != (y.sign < 0));
+  const auto decimal = SignedFractionDecimal(library, fractionX ? x : y);
+  if (!decimal) return nullptr;
+  return fractionX ? library.Divide(decimal.get(), &y, working, OpFlagNone, kDivideQuotient)
+                   : library.Divide(&x, decimal.get(), working, OpFlagNone, kDivideQuotient);
+}
 
-  // Zeros and signs.
-  if (ops.IsZero(&y)) return DivisionByZero(*this, x, y);
-  if (ops.IsZero(&x)) {
-    if (mode == kDivideQuotient) return ops.Copy(&ExtZero());
-    if (mode == kDivideKeepRemainder) lastRemainder() = NewNumber(0, x.DigitCapacity);
-    return NewNumber(0, x.DigitCapacity);
-  }
+// A negative operand: the magnitudes divided. The quotients are truncated
+// toward zero and carry the sign; the remainder then has the dividend's sign
+// (-7 mod 2 is -1), as the machine numbers' and the fractions' remainders
+// have.
+std::unique_ptr<ExtNumber> SignedDivision(XFuncLib& library, const ExtNumber& x, const ExtNumber& y, int32_t working,
+                                          int32_t flags, int32_t mode) {
+  const ExtNumberOperation& ops = *library.numberOps;
   const bool negativeX = x.sign < 0;
   const bool negativeY = y.sign < 0;
-  if (negativeX || negativeY) {
-    const auto magnitudeX = negativeX ? ops.NegatedCopy(&x) : nullptr;
-    const auto magnitudeY = negativeY ? ops.NegatedCopy(&y) : nullptr;
-    auto quotient = Divide(negativeX ? magnitudeX.get() : &x, negativeY ? magnitudeY.get() : &y, working,
-                           flags, mode);
-    // The quotients are truncated toward zero and carry the sign; the
-    // remainder then has the dividend's sign (-7 mod 2 is -1), as the machine
-    // numbers' and the fractions' remainders have.
-    const auto signedRemainder = [&](std::unique_ptr<ExtNumber> remainder) {
-      const bool negate = negativeX && remainder && !ops.IsZero(remainder.get());
-      return NegatedIf(std::move(remainder), negate);
-    };
-    if (mode == kDivideRemainder) return signedRemainder(std::move(quotient));
-    if (mode == kDivideKeepRemainder) lastRemainder() = signedRemainder(std::move(lastRemainder()));
-    return NegatedIf(std::move(quotient), negativeX != negativeY);
-  }
-  Trace("XFuncLib: Divide: sign");
+  const auto magnitudeX = negativeX ? ops.NegatedCopy(&x) : nullptr;
+  const auto magnitudeY = negativeY ? ops.NegatedCopy(&y) : nullptr;
+  auto quotient = library.Divide(negativeX ? magnitudeX.get() : &x, negativeY ? magnitudeY.get() : &y, working,
+                                 flags, mode);
+  const auto signedRemainder = [&](std::unique_ptr<ExtNumber> remainder) {
+    const bool negate = negativeX && remainder && !ops.IsZero(remainder.get());
+    return NegatedIf(std::move(remainder), negate);
+  };
+  if (mode == kDivideRemainder) return signedRemainder(std::move(quotient));
+  if (mode == kDivideKeepRemainder) library.lastRemainder() = signedRemainder(std::move(library.lastRemainder()));
+  return NegatedIf(std::move(quotient), negativeX != negativeY);
+}
 
-  // Exponents.
-  if (HasExponent(x) || HasExponent(y)) {
-    if (mode != kDivideQuotient) {
-      const auto foldedX = WithExponentFolded(ops, x);
-      const auto foldedY = WithExponentFolded(ops, y);
-      return Divide(foldedX.get(), foldedY.get(), working, flags, mode);
-    }
-    auto digitsX = ops.Copy(&x);
-    auto digitsY = ops.Copy(&y);
-    digitsX->ClearExponent();
-    digitsY->ClearExponent();
-    auto quotient = Divide(digitsX.get(), digitsY.get(), working, OpFlagNone, kDivideQuotient);
-    if (!quotient || ops.IsZero(quotient.get())) return quotient;
-    // value = quotient × base^(e_a - e_b), written with one integer digit.
-    const bool extreme = x.mantissaType == __mantissaExtreme || y.mantissaType == __mantissaExtreme;
-    SetExponent(*quotient, ExponentValue::ExponentOf(x) - ExponentValue::ExponentOf(y), extreme);
-    const int64_t shift = quotient->leftL > 0 ? 1 - static_cast<int64_t>(quotient->leftL)
-                                               : CountLeadingZeros(quotient.get()) + 1;
-    ops.MoveMantissa(quotient.get(), SaturateToInt32(shift), true);
-    return quotient;
+// Operands with exponent parts: the remainders of the values with their
+// exponents folded in; the quotient of the digits, its exponent e_a - e_b,
+// written with one integer digit.
+std::unique_ptr<ExtNumber> DivisionWithExponents(XFuncLib& library, const ExtNumber& x, const ExtNumber& y,
+                                                 int32_t working, int32_t flags, int32_t mode) {
+  const ExtNumberOperation& ops = *library.numberOps;
+  if (mode != kDivideQuotient) {
+    const auto foldedX = WithExponentFolded(ops, x);
+    const auto foldedY = WithExponentFolded(ops, y);
+    return library.Divide(foldedX.get(), foldedY.get(), working, flags, mode);
   }
+  auto digitsX = ops.Copy(&x);
+  auto digitsY = ops.Copy(&y);
+  digitsX->ClearExponent();
+  digitsY->ClearExponent();
+  auto quotient = library.Divide(digitsX.get(), digitsY.get(), working, OpFlagNone, kDivideQuotient);
+  if (!quotient || ops.IsZero(quotient.get())) return quotient;
+  const bool extreme = x.mantissaType == __mantissaExtreme || y.mantissaType == __mantissaExtreme;
+  SetExponent(*quotient, ExponentValue::ExponentOf(x) - ExponentValue::ExponentOf(y), extreme);
+  const int64_t shift = quotient->leftL > 0 ? 1 - static_cast<int64_t>(quotient->leftL)
+                                             : CountLeadingZeros(quotient.get()) + 1;
+  ops.MoveMantissa(quotient.get(), SaturateToInt32(shift), true);
+  return quotient;
+}
 
-  // The plain case: a > 0, b > 0, no exponent, no exact fraction. An integer
-  // quotient of whole numbers short of the kernel process's size is found
-  // here from the operands' kept forms; a longer one is a kernel task.
+// The plain case: a > 0, b > 0, no exponent, no exact fraction. An integer
+// quotient of whole numbers short of the kernel process's size is found from
+// the operands' kept forms; otherwise the operands are made whole numbers
+// and divided on the kernels or the digit loops, and the quotient or
+// remainder is written back at the operands' scale.
+std::unique_ptr<ExtNumber> PlainDivision(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
+                                         const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
+  const ExtNumberOperation& ops = *library.numberOps;
   if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
       x.leftL + y.leftL + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
-    return KernelIntegerQuotient(*this, steps, x, y);
+    return KernelIntegerQuotient(library, steps, x, y);
   }
   steps.Stage("Divide: precalc");
   steps.Stage("Divide: checks");
@@ -356,7 +332,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
       for (uint64_t i = y.leftL; i-- > 0 && y.left[i].value == 0;) ++trailingZeros;
     }
     dividend = ops.ShiftPoint(&x, SaturateToInt32(static_cast<int64_t>(y.rightL)));
-    if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&ExtOne());
+    if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&library.ExtOne());
   } else {
     // Both operands moved by the longer fraction are whole numbers of the same
     // scale: their integer quotient is that of a / b, their remainder the
@@ -372,9 +348,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   const int64_t total = static_cast<int64_t>(x.leftL) + precision;
   std::optional<PlainQuotient> plain =
       KernelRoadOn() && divisor->rightL == 0
-          ? KernelQuotient(*this, steps, *dividend, *divisor, baseCode, mode, working, total)
+          ? KernelQuotient(library, steps, *dividend, *divisor, baseCode, mode, working, total)
           : InstalledDigitLoops("A division")
-                .Quotient(*this, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
+                .Quotient(library, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);
@@ -394,7 +370,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
       return remainder;
     }
     if (mode == kDivideKeepRemainder) {
-      lastRemainder() = std::move(remainder);
+      library.lastRemainder() = std::move(remainder);
       Trace("XFuncLib: Divide: finish2");
       return quotient;
     }
@@ -418,7 +394,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   if (quotient->leftL == 0) {
     const int32_t zeros = CountLeadingZeros(quotient.get());
     if (zeros > precision) {
-      QueueWarning(*this, kMessageDividePrecision, *quotient, SaturateToInt32(zeros + fractionDigits));
+      QueueWarning(library, kMessageDividePrecision, *quotient, SaturateToInt32(zeros + fractionDigits));
     }
   }
   steps.Stage("Divide: mantissa");
@@ -427,6 +403,53 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   steps.Stage("Divide: finish");
   Trace("XFuncLib: Divide: f");
   return quotient;
+}
+
+}  // namespace
+
+std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber* b, int32_t precision,
+                                             int32_t flags, int32_t mode) {
+  const OperationScope operation(*this);
+  const ExtNumber& x = RequireOperand(a);
+  const ExtNumber& y = RequireOperand(b);
+  TraceOperands("XFuncLib: Divide([%], {%}): init", a, b);
+  if (RunPoll().StopRequested()) return nullptr;
+  if (mode < kDivideRemainder || mode > kDivideIntegerQuotient) mode = kDivideQuotient;
+
+  if (precision == 0) precision = operation->DivExact;
+  DivideSteps steps(*this);
+  steps.Stage("Divide: start");
+  const ExtNumberOperation& ops = *numberOps;
+
+  // A pure exact fraction has no digits: it must not pass for one (or zero)
+  // before the fraction test.
+  if (mode == kDivideQuotient && !MarkedExactFraction(y)) {
+    if (ops.Compare(&y, &ExtOne()) == kExtEqual) return ops.Copy(&x);
+    if (ops.Compare(&y, &ExtMinusOne()) == kExtEqual) return ops.NegatedCopy(&x);
+  }
+
+  Trace("XFuncLib: Divide: init values");
+  int32_t working = precision;
+  if (x.divPrecision > 0 || y.divPrecision > 0) working = ChooseExactDigits(&x, &y, 0);
+  // Fraction digits the memory could not hold are refused before the first one.
+  if (mode == kDivideQuotient) RefuseDigitsBeyondMemory("The quotient", static_cast<uint64_t>(std::max(working, 0)));
+  Trace("XFuncLib: Divide: verification for values");
+
+  if (HoldsExactFraction(x) || HoldsExactFraction(y)) return ExactFractionDivision(*this, x, y, working, mode);
+  Trace("XFuncLib: Divide: fractions");
+
+  // Zeros and signs.
+  if (ops.IsZero(&y)) return DivisionByZero(*this, x, y);
+  if (ops.IsZero(&x)) {
+    if (mode == kDivideQuotient) return ops.Copy(&ExtZero());
+    if (mode == kDivideKeepRemainder) lastRemainder() = NewNumber(0, x.DigitCapacity);
+    return NewNumber(0, x.DigitCapacity);
+  }
+  if (x.sign < 0 || y.sign < 0) return SignedDivision(*this, x, y, working, flags, mode);
+  Trace("XFuncLib: Divide: sign");
+
+  if (HasExponent(x) || HasExponent(y)) return DivisionWithExponents(*this, x, y, working, flags, mode);
+  return PlainDivision(*this, steps, x, y, precision, working, mode);
 }
 
 }  // namespace orbenta
