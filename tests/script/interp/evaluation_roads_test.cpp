@@ -21,6 +21,7 @@
 #include "runtime/trace_log.h"
 #include "number/int_fraction.h"
 #include "number/number_record.h"
+#include "number/number_test_support.h"
 #include "script/expr/evaluation_road.h"
 #include "script/expr/function_calls.h"
 #include "script/expr/machine_program.h"
@@ -177,14 +178,7 @@ class EvaluationRoads : public InterpreterTest {
   void SeedFraction(const char* name, int32_t whole, int32_t numerator, int32_t denominator, int32_t sign) {
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();
-    item->value->number = std::make_unique<XNumber>();
-    XNumber& number = *item->value->number;
-    number.kind = __xnIntFraction;
-    number.fraction = std::make_unique<IntFraction>();
-    number.fraction->whole = whole;
-    number.fraction->numerator = numerator;
-    number.fraction->denominator = denominator;
-    number.fraction->sign = sign;
+    item->value->number = std::make_unique<XNumber>(FractionOf(whole, numerator, denominator, sign));
     script_.globals.AddAndSetItem(name, item.get());
   }
   FunctionCaller* previousCaller_;
