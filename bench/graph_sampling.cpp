@@ -27,7 +27,7 @@
 #include "graph/plane_layout.h"
 #include "graph/plane_painter.h"
 #include "runtime/alloc_strategy.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/interp/engine_startup.h"
 #include "settings/app_context.h"
 

@@ -5,7 +5,7 @@
 
 #include "number/number_record.h"
 #include "script/builtins/builtin_call.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 

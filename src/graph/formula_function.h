@@ -13,7 +13,7 @@
 
 #include "graph/graph_sampler.h"
 #include "platform/failure_capture.h"
-#include "script/expr/bound_formula.h"
+#include "script/expr/algebra/bound_formula.h"
 
 namespace orbenta::graph {
 

@@ -20,7 +20,7 @@
 #include "graph/plane_painter.h"
 #include "platform/failure_capture.h"
 #include "script/builtins/graph_list.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "ui/common_dialogs.h"
 #include "ui/dialog_service.h"
 #include "ui/qt_text.h"

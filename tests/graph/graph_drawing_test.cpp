@@ -30,7 +30,7 @@
 #include "graph/graph_sampler.h"
 #include "graph/graph_test_support.h"
 #include "graph/plane_painter.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 #include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"

@@ -22,7 +22,7 @@
 #include "graph/plane_painter.h"
 #include "qt_support/fake_dialog_service.h"
 #include "script/builtins/graph_list.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "support/scoped_languages.h"
 
 namespace orbenta::graph {

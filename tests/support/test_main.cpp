@@ -9,7 +9,7 @@
 #include <string>
 
 #include "digit_loops/loops.h"
-#include "script/expr/evaluation_road.h"
+#include "script/expr/run/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include "number/library_numbers.h"
 #include "number/number_record.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

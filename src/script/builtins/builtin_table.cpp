@@ -17,7 +17,7 @@
 #include "script/builtins/string_builtins.h"
 #include "script/builtins/tabulation_builtins.h"
 #include "script/builtins/window_builtins.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 
 namespace orbenta {
 

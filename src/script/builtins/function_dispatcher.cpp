@@ -14,7 +14,7 @@
 #include "runtime/trace_log.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/math_builtins.h"
-#include "script/expr/evaluation_errors.h"
+#include "script/expr/syntax/evaluation_errors.h"
 #include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

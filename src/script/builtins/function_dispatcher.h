@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "script/builtins/builtin_call.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 
 namespace orbenta {
 

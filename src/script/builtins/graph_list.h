@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/graph_point.h"
 
 namespace orbenta {

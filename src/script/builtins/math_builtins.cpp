@@ -21,7 +21,7 @@
 #include "number/routines/trigonometric.h"
 #include "runtime/run_control.h"
 #include "script/builtins/aggregates.h"
-#include "script/expr/equation_element.h"
+#include "script/expr/syntax/equation_element.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"

@@ -21,7 +21,7 @@
 #include "runtime/run_control.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "settings/app_context.h"

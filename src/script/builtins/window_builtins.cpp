@@ -12,7 +12,7 @@
 #include "number/number_record.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/script_windows.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 

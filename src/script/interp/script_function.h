@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "script/expr/function_calls.h"
-#include "script/expr/script_names.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/script_names.h"
 #include "script/values/name_ids.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "script/builtins/function_dispatcher.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 
 namespace orbenta {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_function.h"
 
 namespace orbenta {

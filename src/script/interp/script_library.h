@@ -36,7 +36,7 @@
 #include "runtime/cx_allocator.h"
 #include "runtime/light_mutex.h"
 #include "runtime/run_control.h"
-#include "script/expr/script_names.h"
+#include "script/expr/syntax/script_names.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_item.h"
 #include "script/values/variable_table.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "fake_call.h"
-#include "script/expr/equation_element.h"
-#include "script/expr/equation_item.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/syntax/equation_element.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/compile/function_calls.h"
 
 namespace orbenta::test {
 

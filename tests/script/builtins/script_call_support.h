@@ -13,7 +13,7 @@
 
 #include "../expr/evaluation_test_support.h"
 #include "runtime/variable_rows.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 #include "script/interp/script_function_caller.h"
 #include "support/recording_report_output.h"
 

@@ -16,7 +16,7 @@
 #include "expression_caller.h"
 #include "funclib/thread_test_support.h"
 #include "runtime/memory_manager.h"
-#include "script/expr/operator_application.h"
+#include "script/expr/run/operator_application.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"

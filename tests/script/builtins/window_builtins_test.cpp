@@ -13,7 +13,7 @@
 #include "number/operation_test_support.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/script_windows.h"
-#include "script/expr/equation_item.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/builtins/math_builtins.h"
 #include "support/recording_message_boxes.h"
 #include "value_description.h"

@@ -15,7 +15,7 @@
 
 #include "expr_test_support.h"
 #include "number/number_record.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "funclib/xfunclib.h"
-#include "script/expr/equation_item.h"
-#include "script/expr/literal_values.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/literal_values.h"
 #include "script/interp/script_library.h"
 #include "settings/app_context.h"
 #include "support/recording_message_boxes.h"

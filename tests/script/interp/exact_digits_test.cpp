@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/expr/function_calls.h"
+#include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "platform/folders.h"

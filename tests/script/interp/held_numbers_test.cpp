@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/evaluation_road.h"
-#include "script/expr/function_calls.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 

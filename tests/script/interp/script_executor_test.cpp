@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/evaluation_road.h"
-#include "script/expr/function_calls.h"
-#include "script/expr/literal_values.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/literal_values.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/script_error_reporter.h"

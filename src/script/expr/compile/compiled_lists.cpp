@@ -1,0 +1,612 @@
+#include "script/expr/compile/compiled_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/literal_values.h"
+#include "script/expr/syntax/operator_codes.h"
+#include "script/values/operator_table.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+// Unary operators bind tighter than every binary one: "!a + b" is (!a) + b,
+// as "c + !a" is, and x++ ^ 2 increments x first.
+constexpr int kUnaryPriority = 256;
+
+bool IsUnary(int32_t code) {
+  return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
+}
+
+// The name a call goes by: its own, else its argument list's.
+std::string_view CallName(const EquationElement& element) {
+  if (!element.name.empty() || !element.items) return element.name;
+  return element.items->name;
+}
+
+// The name a call element goes to the function caller with.
+std::string_view CalledName(const EquationElement& element) {
+  return element.items ? std::string_view(element.items->name) : std::string_view(element.name);
+}
+
+// A literal whose copy is just its number.
+bool MachineLiteral(const EquationElement& element, CompiledOperand& out) {
+  return LiteralMachineNumber(element.value, out.literal, out.literalToken);
+}
+
+// A form made for one evaluation with more lists than this finds them by a map.
+constexpr size_t kSearchedLists = 8;
+
+
+bool IsStepCode(int32_t code) { return code == kOperatorIncrement || code == kOperatorDecrement; }
+
+bool ChangesVariable(int32_t code) {
+  const OperatorFamily family = OperatorRowOf(code).family;
+  return family == OperatorFamily::kAssign || family == OperatorFamily::kStep || family == OperatorFamily::kCompound;
+}
+
+// The operator codes the machine program computes.
+bool MachineCode(int32_t code) {
+  const OperatorRow& row = OperatorRowOf(code);
+  switch (row.family) {
+    case OperatorFamily::kAssign:
+    case OperatorFamily::kStep:
+    case OperatorFamily::kNot:
+    case OperatorFamily::kTruth:
+      return true;
+    case OperatorFamily::kValue:
+      return row.machine != nullptr;
+    case OperatorFamily::kCompound:
+      return OperatorRowOf(row.plain).machine != nullptr;
+    default:
+      return false;
+  }
+}
+
+// An operand whose value the machine program fetches: a literal or a
+// variable with sign prefixes only, a block or an array element of a list
+// that changes nothing, a call of a built-in's machine road whose argument
+// is such a list.
+bool MachineOperand(const CompiledOperand& operand) {
+  if (!operand.signsOnly) return false;
+  switch (operand.kind) {
+    case OperandForm::kMachineLiteral:
+    case OperandForm::kVariable:
+      return true;
+    case OperandForm::kBlock:
+      return operand.subList != nullptr && operand.subList->machinePure;
+    case OperandForm::kCall:
+      if (operand.userCall) {
+        // Every argument a list that changes nothing.
+        if (operand.arguments == nullptr || operand.arguments->operands.size() > kMostMachineArguments) return false;
+        return std::all_of(operand.arguments->operands.begin(), operand.arguments->operands.end(),
+                           [](const CompiledOperand& argument) {
+                             return argument.kind == OperandForm::kBlock && argument.subList != nullptr &&
+                                    argument.subList->machinePure;
+                           });
+      }
+      return operand.machineBuiltin != nullptr && operand.subList != nullptr && operand.subList->machinePure;
+    case OperandForm::kIndexed:
+      if (operand.indexFacts == nullptr || !operand.indexFacts->quiet) return false;
+      for (const CompiledList* index : operand.indexFacts->lists) {
+        if (index != nullptr && !index->machinePure) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A variable or an array element that a step changes: written without signs.
+bool MachineTarget(const CompiledOperand& operand, bool element) {
+  if (operand.negate || operand.prefixed) return false;
+  if (operand.kind == OperandForm::kVariable) return true;
+  return element && operand.kind == OperandForm::kIndexed && MachineOperand(operand);
+}
+
+// Adds to `ids` the variables that the machine program of a list that
+// changes nothing fetches: every operand of such a program is fetched.
+// False for a list without such a program or one that reads array elements.
+bool CollectFetchedVariables(const CompiledList& compiled, std::vector<NameId>& ids) {
+  if (!compiled.machinePure) return false;
+  for (const CompiledOperand& operand : compiled.operands) {
+    switch (operand.kind) {
+      case OperandForm::kVariable:
+        ids.push_back(operand.id);
+        break;
+      case OperandForm::kBlock:
+        if (operand.subList == nullptr || !CollectFetchedVariables(*operand.subList, ids)) return false;
+        break;
+      case OperandForm::kMachineLiteral:
+      case OperandForm::kOperator:
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// Whether the index lists' programs fetch every variable the facts name.
+bool ProgramsFetchAll(const IndexFacts& facts) {
+  if (!facts.quiet) return false;
+  std::vector<NameId> fetched;
+  for (const CompiledList* index : facts.lists) {
+    if (index != nullptr && !CollectFetchedVariables(*index, fetched)) return false;
+  }
+  return std::all_of(facts.variables.begin(), facts.variables.end(), [&](const FactName& variable) {
+    return std::find(fetched.begin(), fetched.end(), variable.id) != fetched.end();
+  });
+}
+
+// How a nested list's facts reach its parent's.
+enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
+
+}  // namespace
+
+CompiledExpression::CompiledExpression(const EquationItem& expression) {
+  if (expression.elements) Compile(*expression.elements);
+}
+
+CompiledExpression::CompiledExpression(const EquationElementList& list) {
+  Compile(list);
+  // A form made for one evaluation does not mark the lists it holds (another
+  // thread may be evaluating them): a long one keeps their places here.
+  if (lists_.size() > kSearchedLists) {
+    places_.reserve(lists_.size());
+    for (size_t i = 0; i < lists_.size(); ++i) places_.try_emplace(lists_[i].list, static_cast<uint32_t>(i));
+  }
+}
+
+void CompiledExpression::PlanMachine(CompiledList& compiled) {
+  compiled.machineSuits = false;
+  compiled.machinePure = false;
+  compiled.machineCalls = false;
+  compiled.machine.clear();
+  const ElementSequence* elements = compiled.list->items.get();
+  const size_t size = elements != nullptr ? elements->size() : 0;
+  if (size == 0 || size > kMostMachinePositions || compiled.formulaDefinition) return;
+  // The reduction's steps as they go when every operator applies.
+  std::array<bool, kMostMachinePositions> computed{};
+  std::array<bool, kMostMachinePositions> consumed{};
+  std::array<int, kMostMachinePositions> prev{};
+  std::array<int, kMostMachinePositions> next{};
+  for (size_t i = 0; i < size; ++i) {
+    if (compiled.operands[i].kind == OperandForm::kMissing) return;
+    prev[i] = static_cast<int>(i) - 1;
+    next[i] = i + 1 < size ? static_cast<int>(i + 1) : -1;
+  }
+  const auto consume = [&](int position) {
+    consumed[static_cast<size_t>(position)] = true;
+    if (prev[static_cast<size_t>(position)] >= 0) next[static_cast<size_t>(prev[static_cast<size_t>(position)])] = next[static_cast<size_t>(position)];
+    if (next[static_cast<size_t>(position)] >= 0) prev[static_cast<size_t>(next[static_cast<size_t>(position)])] = prev[static_cast<size_t>(position)];
+  };
+  const auto operandAt = [&](int neighbour) {
+    return neighbour >= 0 && compiled.operands[static_cast<size_t>(neighbour)].kind != OperandForm::kOperator ? neighbour
+                                                                                                               : -1;
+  };
+  // An operand fetched by a step must be one the program fetches.
+  const auto fetchable = [&](int position) {
+    return computed[static_cast<size_t>(position)] || MachineOperand(compiled.operands[static_cast<size_t>(position)]);
+  };
+  bool changes = false;
+  for (size_t step = 0; step < compiled.order.size(); ++step) {
+    const uint32_t position = compiled.order[step];
+    const EquationElement& op = *(*elements)[position];
+    if (op.codes.empty()) return;
+    const int32_t code = op.codes.front();
+    if (!MachineCode(code)) return;
+    CompiledList::MachineStep planned;
+    planned.position = static_cast<uint16_t>(position);
+    planned.code = code;
+    planned.row = &OperatorRowOf(code);
+    int left = operandAt(prev[position]);
+    int right = operandAt(next[position]);
+    planned.postfix = IsStepCode(code) && left >= 0;
+    if (code == kOperatorNot || (IsStepCode(code) && !planned.postfix)) left = -1;
+    if (planned.postfix) right = -1;
+    const bool unary = code == kOperatorNot || IsStepCode(code);
+    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return;
+    if (ChangesVariable(code)) {
+      // Only the last step changes a variable, one that stands for itself.
+      if (step + 1 != compiled.order.size()) return;
+      const int target = IsStepCode(code) ? (planned.postfix ? left : right) : left;
+      if (computed[static_cast<size_t>(target)] ||
+          !MachineTarget(compiled.operands[static_cast<size_t>(target)], code == kOperatorAssign)) {
+        return;
+      }
+      if (!IsStepCode(code) && !fetchable(right)) return;
+      changes = true;
+    } else {
+      if (left >= 0 && !fetchable(left)) return;
+      if (right >= 0 && !fetchable(right)) return;
+    }
+    planned.left = static_cast<int16_t>(left);
+    planned.right = static_cast<int16_t>(right);
+    compiled.machine.push_back(planned);
+    const int keeper = left >= 0 ? left : right;
+    computed[static_cast<size_t>(keeper)] = true;
+    if (left >= 0 && right >= 0) consume(right);
+    consume(position);
+  }
+  int result = -1;
+  for (size_t i = 0; i < size; ++i) {
+    if (consumed[i] || compiled.operands[i].kind == OperandForm::kOperator) continue;
+    if (result >= 0) return;  // operands without an operator between them
+    result = static_cast<int>(i);
+  }
+  if (result < 0 || !fetchable(result)) return;
+  compiled.machineResult = static_cast<int16_t>(result);
+  compiled.machineSuits = true;
+  compiled.machineCalls = std::any_of(compiled.operands.begin(), compiled.operands.end(),
+                                      [](const CompiledOperand& operand) { return operand.userCall; });
+  compiled.machinePure = !changes && !compiled.machineCalls;
+}
+
+const CompiledList* CompiledExpression::Search(const EquationElementList& list) const {
+  if (!places_.empty()) {
+    const auto found = places_.find(&list);
+    return found != places_.end() ? &lists_[found->second] : nullptr;
+  }
+  for (const CompiledList& compiled : lists_) {
+    if (compiled.list == &list) return &compiled;
+  }
+  return nullptr;
+}
+
+void CompiledExpression::MarkLists() {
+  // A number no other form ever had: what is learned of a list between its
+  // evaluations is kept under it.
+  static std::atomic<uint64_t> lastSerial{0};
+  const uint64_t serial = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (size_t i = lists_.size(); i-- > 0;) {
+    lists_[i].serial = serial;
+    lists_[i].list->compiledIndex.store(static_cast<uint32_t>(i), std::memory_order_relaxed);
+  }
+}
+
+CompiledOperand* CompiledExpression::MachineLiteralAt(const EquationElementList& list, size_t position) {
+  const CompiledList* found = Of(list);
+  if (found == nullptr || position >= found->operands.size()) return nullptr;
+  CompiledOperand& operand = lists_[static_cast<size_t>(found - lists_.data())].operands[position];
+  return operand.kind == OperandForm::kMachineLiteral ? &operand : nullptr;
+}
+
+uint32_t CompiledExpression::Compile(const EquationElementList& root) {
+  // The lists in the order they are found, each after its parent, with how
+  // its facts reach the parent's; made without recursion, since brackets may
+  // nest as deep as the parser allows.
+  struct Found {
+    uint32_t parent;
+    Nesting nesting;
+    int32_t firstSubListSize;  // a call of one argument: the size measure it adds
+  };
+  std::vector<Found> found;
+  std::vector<uint32_t> pending;
+  // A list is met twice where a block's value is its first item's list: it
+  // is compiled once, and its facts reach the list of the block holding it.
+  // The lists of a short expression (most statements) are searched; a
+  // long one's places are kept in a map.
+  std::unordered_map<const EquationElementList*, uint32_t> known;
+  const auto placeOf = [&](const EquationElementList* list) {
+    if (lists_.size() <= kSearchedLists) {
+      for (size_t i = 0; i < lists_.size(); ++i) {
+        if (lists_[i].list == list) return static_cast<uint32_t>(i);
+      }
+      return kNoList;
+    }
+    const auto place = known.find(list);
+    return place != known.end() ? place->second : kNoList;
+  };
+  const auto add = [&](const EquationElementList& list, uint32_t parent, Nesting nesting, int32_t firstSubListSize) {
+    const uint32_t place = placeOf(&list);
+    if (place != kNoList) {
+      if (parent != kNoList) found[place] = {parent, nesting, firstSubListSize};
+      return place;
+    }
+    const auto index = static_cast<uint32_t>(lists_.size());
+    lists_.emplace_back();
+    lists_.back().list = &list;
+    if (lists_.size() == kSearchedLists + 1) {
+      for (size_t i = 0; i < lists_.size(); ++i) known.try_emplace(lists_[i].list, static_cast<uint32_t>(i));
+    } else if (lists_.size() > kSearchedLists) {
+      known.try_emplace(&list, index);
+    }
+    found.push_back({parent, nesting, firstSubListSize});
+    pending.push_back(index);
+    return index;
+  };
+  const uint32_t rootIndex = add(root, kNoList, Nesting::kNone, 0);
+
+  while (!pending.empty()) {
+    const uint32_t index = pending.back();
+    pending.pop_back();
+    const EquationElementList& list = *lists_[index].list;
+    const ElementSequence* elements = list.items.get();
+    const size_t size = elements != nullptr ? elements->size() : 0;
+    // The compiled list is filled through its index: `add` may move it.
+    std::vector<CompiledOperand> operands(size);
+    std::vector<std::pair<int, uint32_t>> order;
+    std::vector<FactName> names;
+    std::vector<std::unique_ptr<IndexFacts>> indexFacts;
+    bool literals = false;
+    bool calls = false;
+    bool calcFunctions = false;
+    bool assignment = false;
+    const auto nameOf = [&](const EquationElement& element, bool variable) {
+      const NameId id = InternName(element.name);
+      for (FactName& name : names) {
+        if (name.id == id) {
+          name.variable |= variable;
+          return id;
+        }
+      }
+      names.push_back({id, &element.name, variable});
+      return id;
+    };
+    for (size_t p = 0; p < size; ++p) {
+      const EquationElement* element = (*elements)[p].get();
+      CompiledOperand& operand = operands[p];
+      if (element == nullptr) {
+        operand.kind = OperandForm::kMissing;
+        continue;
+      }
+      // The sign codes before an operand: the prefixes of the operator
+      // element right before it, and its own negate mark.
+      if (element->kind != kElementOperator) {
+        operand.negate = element->negate != 0;
+        const EquationElement* before = p > 0 ? (*elements)[p - 1].get() : nullptr;
+        if (before != nullptr && before->kind == kElementOperator) {
+          operand.prefixed = !before->TrailingCodes().empty();
+          for (const int32_t code : before->TrailingCodes()) {
+            if (code == kOperatorSubtract) {
+              operand.negate = !operand.negate;
+            } else if (code != kOperatorAdd) {
+              operand.signsOnly = false;
+            }
+          }
+        }
+      }
+      switch (element->kind) {
+        case kElementOperator: {
+          operand.kind = OperandForm::kOperator;
+          const int priority =
+              !element->codes.empty() && IsUnary(element->codes.front()) ? kUnaryPriority : element->GetPriority();
+          order.emplace_back(-priority, static_cast<uint32_t>(p));
+          if (element->GetOperatorCode() == kOperatorAssign) assignment = true;
+          break;
+        }
+        case kElementLiteral:
+          literals = true;
+          operand.kind = MachineLiteral(*element, operand) ? OperandForm::kMachineLiteral : OperandForm::kLiteral;
+          break;
+        case kElementVariable:
+          if (element->name.empty()) break;
+          operand.kind = OperandForm::kVariable;
+          operand.id = nameOf(*element, true);
+          break;
+        case kElementIndexed:
+          if (!element->name.empty()) nameOf(*element, false);
+          operand.kind = OperandForm::kIndexed;
+          operand.id = InternName(element->name);
+          if (element->indexes) {
+            indexFacts.push_back(FactsOfIndexes(*element->indexes));
+            IndexFacts& facts = *indexFacts.back();
+            operand.indexFacts = &facts;
+            for (const std::unique_ptr<EquationElement>& block : *element->indexes) {
+              const bool listed = block && block->items;
+              if (listed) add(*block->items, kNoList, Nesting::kNone, 0);
+              facts.indexLists.push_back(listed ? block->items.get() : nullptr);
+            }
+          }
+          break;
+        case kElementCall: {
+          calls = true;
+          const std::string_view name = CallName(*element);
+          if (name == "calcfunc" || name == "calcvalues") calcFunctions = true;
+          operand.kind = OperandForm::kCall;
+          if (element->items) {
+            const bool one = element->items->Size() == 1;
+            operand.argumentsPlace = add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
+                                         one ? element->items->GetFirstSubListSize() : 0);
+            // One argument of a built-in with a machine road: the list the
+            // argument's value comes from.
+            const EquationElement* argument = one ? element->items->At(0) : nullptr;
+            const FunctionCaller* caller = FunctionCallerInstance();
+            if (argument != nullptr && argument->kind == kElementBlock && argument->items && caller != nullptr) {
+              operand.machineBuiltin = caller->MachineBuiltinOfCall(CalledName(*element));
+              if (operand.machineBuiltin != nullptr) {
+                operand.sub = argument->items.get();
+                add(*operand.sub, kNoList, Nesting::kNone, 0);
+              }
+            }
+            operand.userCall =
+                operand.machineBuiltin == nullptr && caller != nullptr && caller->MayCallUser(CalledName(*element));
+          }
+          break;
+        }
+        case kElementBlock:
+        case kElementKind6: {
+          const EquationElementList* valueList = BlockValueList(*element);
+          operand.kind = valueList != nullptr ? OperandForm::kBlock : OperandForm::kEmptyBlock;
+          // Only a block's own list adds to the facts (never one of kind 6).
+          uint32_t own = kNoList;
+          if (element->kind == kElementBlock && element->items) {
+            own = add(*element->items, index, Nesting::kBlock, 0);
+          }
+          if (valueList != nullptr) {
+            operand.sub = valueList;
+            if (valueList != element->items.get() || own == kNoList) add(*valueList, kNoList, Nesting::kNone, 0);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    std::sort(order.begin(), order.end());
+    CompiledList& compiled = lists_[index];
+    compiled.operands = std::move(operands);
+    compiled.order.reserve(order.size());
+    for (const auto& [priority, position] : order) compiled.order.push_back(position);
+    compiled.names = std::move(names);
+    compiled.indexFacts = std::move(indexFacts);
+    compiled.literals = literals;
+    compiled.calls = calls;
+    compiled.calcFunctions = calcFunctions;
+    compiled.assignment = assignment;
+    compiled.formulaDefinition =
+        size > 0 && (*elements)[0] != nullptr && (*elements)[0]->GetOperatorCode() == kOperatorBitAnd;
+  }
+
+  // What the lists' operands refer to, by their compiled forms.
+  for (CompiledList& compiled : lists_) {
+    for (CompiledOperand& operand : compiled.operands) {
+      if (operand.sub != nullptr) operand.subList = &lists_[placeOf(operand.sub)];
+      if (operand.argumentsPlace != kNoList) operand.arguments = &lists_[operand.argumentsPlace];
+    }
+    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) {
+      for (const EquationElementList* list : facts->indexLists) {
+        facts->lists.push_back(list != nullptr ? &lists_[placeOf(list)] : nullptr);
+      }
+    }
+  }
+
+  // The facts of the nested lists reach their parents: a list comes after
+  // its parent, so walking backwards merges each list before its parent's.
+  for (size_t i = lists_.size(); i-- > 1;) {
+    const Found& from = found[i];
+    if (from.parent == kNoList) continue;
+    const CompiledList& inner = lists_[i];
+    CompiledList& outer = lists_[from.parent];
+    outer.literals |= inner.literals;
+    outer.calls |= inner.calls;
+    outer.calcFunctions |= inner.calcFunctions;
+    outer.assignment |= inner.assignment;
+    for (const FactName& name : inner.names) {
+      const auto same = std::find_if(outer.names.begin(), outer.names.end(),
+                                     [&](const FactName& n) { return n.id == name.id; });
+      if (same == outer.names.end()) {
+        outer.names.push_back(name);
+      } else {
+        same->variable |= name.variable;
+      }
+    }
+    // The size measure looks into calls of one argument and into blocks.
+    if (from.nesting == Nesting::kCallOfOne) {
+      outer.callListSize = std::max({outer.callListSize, from.firstSubListSize, inner.callListSize});
+    } else if (from.nesting == Nesting::kBlock) {
+      outer.callListSize = std::max(outer.callListSize, inner.callListSize);
+    }
+  }
+  // The machine programs: a list's blocks and index lists come after it.
+  for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i]);
+  for (CompiledList& compiled : lists_) {
+    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) facts->fetchedByPrograms = ProgramsFetchAll(*facts);
+  }
+  return rootIndex;
+}
+
+namespace {
+
+// The form of the evaluation under way on this thread that made its own.
+thread_local const CompiledExpression* tMadeForm = nullptr;
+
+}  // namespace
+
+ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
+  if (expression.frozenSerial != 0) {
+    // The whole expression's list is evaluated once per evaluation of it.
+    const CompiledExpression* kept =
+        &list == expression.elements.Built() ? expression.FormForEvaluation() : expression.KeptForm();
+    if (kept != nullptr) {
+      list_ = kept->Of(list);
+      if (list_ != nullptr) return;
+    }
+  }
+  if (tMadeForm != nullptr) {
+    list_ = tMadeForm->Of(list);
+    if (list_ != nullptr) return;
+  }
+  made_ = std::make_unique<CompiledExpression>(list);
+  list_ = made_->Root();
+  previous_ = tMadeForm;
+  tMadeForm = made_.get();
+}
+
+ListForm::~ListForm() {
+  if (made_) tMadeForm = previous_;
+}
+
+LentForm::LentForm(const CompiledExpression& form) : previous_(tMadeForm) { tMadeForm = &form; }
+
+LentForm::~LentForm() { tMadeForm = previous_; }
+
+const EquationElementList* BlockValueList(const EquationElement& element) {
+  if (!element.items) return nullptr;
+  const EquationElementList& items = *element.items;
+  bool onlyItems = items.items && !items.items->empty();
+  if (onlyItems) {
+    for (const std::unique_ptr<EquationElement>& item : *items.items) {
+      if (!item || item->kind != kElementBlock) {
+        onlyItems = false;
+        break;
+      }
+    }
+  }
+  if (!onlyItems) return &items;
+  const EquationElement* first = items.At(0);
+  return first != nullptr && first->items ? first->items.get() : nullptr;
+}
+
+std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
+  auto facts = std::make_unique<IndexFacts>();
+  std::vector<const ElementSequence*> pending{&indexes};
+  while (!pending.empty() && facts->quiet) {
+    const ElementSequence& sequence = *pending.back();
+    pending.pop_back();
+    for (const std::unique_ptr<EquationElement>& element : sequence) {
+      if (!element) continue;
+      switch (element->kind) {
+        case kElementLiteral:
+          break;
+        case kElementVariable:
+          if (element->name.empty()) {
+            facts->quiet = false;
+          } else {
+            facts->variables.push_back({InternName(element->name), &element->name, true});
+          }
+          break;
+        case kElementOperator:
+          for (const int32_t code : element->codes) {
+            // Assignments, steps and formula definitions (&f = ...) change variables.
+            if (code == kOperatorAssign || code == kOperatorBitAnd ||
+                (code >= kOperatorIncrement && code <= kOperatorPowerAssign)) {
+              facts->quiet = false;
+            }
+          }
+          break;
+        case kElementBlock:
+        case kElementKind6:
+          if (element->items && element->items->items) pending.push_back(element->items->items.get());
+          break;
+        default:
+          facts->quiet = false;  // calls and indexed names
+          break;
+      }
+    }
+  }
+  if (!facts->quiet) facts->variables.clear();
+  return facts;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,235 @@
+#pragma once
+
+// The compiled form of an expression, internal to the expression engine.
+//
+// Every element list of an expression (its top level, the contents of its
+// blocks, the arguments of its calls) is reduced by applying its operators
+// in a fixed order. The compiled form of a list keeps what that reduction
+// would otherwise find out again at every evaluation:
+// - the order of its operators (the higher priority first, equal ones from
+//   left to right);
+// - what each operand is: a literal whose value is a machine number (held
+//   as one), a variable known by the id of its name (name_ids.h), a block
+//   with the compiled list it evaluates, and the sign prefixes it carries;
+// - the facts that decide whether the list can be computed at all: which
+//   of them the tree fixes (literals, calls, assignments) and which names
+//   decide the others (a known variable, a variable holding a formula).
+//
+// A frozen expression (a statement of a parsed script, whose tree stays as
+// it is) is compiled once, at its first evaluation, and keeps its compiled
+// form until it is given another tree. Any other expression is compiled for
+// one evaluation. The compiled form is only read while it is used, so
+// several threads and nested evaluations share it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/expr/syntax/equation_element.h"
+#include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
+
+namespace orbenta {
+
+class EquationItem;
+struct MachineBuiltin;
+struct OperatorRow;
+
+enum class OperandForm : uint8_t {
+  kOperator,        // an operator element
+  kMissing,         // no element at the position: out of play from the start
+  kMachineLiteral,  // a literal whose copy is just a machine number
+  kLiteral,         // any other literal
+  kVariable,        // a variable with a name
+  kBlock,           // a block: the value of the list `sub`
+  kEmptyBlock,      // a block that gives no value
+  kCall,
+  kIndexed,
+  kOther,           // anything else: the general road
+};
+
+inline constexpr uint32_t kNoList = UINT32_MAX;
+// A list longer than this is reduced without a machine program.
+inline constexpr size_t kMostMachinePositions = 16;
+// A call of a user function with more arguments is left to the reduction.
+inline constexpr size_t kMostMachineArguments = 8;
+
+// A name a list's facts depend on.
+struct FactName {
+  NameId id = kNoNameId;
+  const std::string* text = nullptr;
+  bool variable = false;  // met as a variable element (not only as an indexed name)
+};
+
+// What the index lists of an indexed name hold: whether their evaluation
+// can change nothing (only literals, variables, operators that assign
+// nothing and blocks of the same), and the variables, which must then hold
+// machine numbers (one that holds a formula would be run).
+struct CompiledList;
+struct IndexFacts {
+  bool quiet = true;
+  std::vector<FactName> variables;
+  // The lists of the index blocks in order, and their compiled forms; null
+  // for a block without a list (its index is 0).
+  std::vector<const EquationElementList*> indexLists;
+  std::vector<const CompiledList*> lists;
+  // Every list has a machine program that changes nothing and fetches every
+  // one of the variables: a run of the programs to their ends finds them all
+  // holding machine numbers, so they need no look of their own before it. (A
+  // group's block gives its first item's value: the other items' variables
+  // are not fetched.)
+  bool fetchedByPrograms = false;
+};
+
+// The facts of an indexed name's index lists, at any depth of their blocks.
+std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes);
+
+struct CompiledOperand {
+  OperandForm kind = OperandForm::kOther;
+  // The operand's negate mark and the prefix codes written before it are
+  // signs only ("+" and "-"): `negate` is their parity.
+  bool signsOnly = true;
+  bool negate = false;
+  bool prefixed = false;  // the operator element before it carries prefix codes
+  NameId id = kNoNameId;  // a variable's or an indexed name's
+  int32_t literalToken = 0;
+  // A call's list of argument blocks, by its place while compiling.
+  uint32_t argumentsPlace = kNoList;
+  // The list whose value a block gives; the argument's list of a call that
+  // has a machine road.
+  const EquationElementList* sub = nullptr;
+  const IndexFacts* indexFacts = nullptr;    // an indexed name's
+  const CompiledList* subList = nullptr;     // the compiled form of `sub`
+  // A call of one argument: the machine road of its name's built-in (see
+  // FunctionCaller::MachineBuiltinOfCall); null for none.
+  const MachineBuiltin* machineBuiltin = nullptr;
+  // A call that may go to a user function (FunctionCaller::MayCallUser): a
+  // machine program whose value is wanted whole makes it one of its steps.
+  bool userCall = false;
+  // The compiled form of a call's list of argument blocks: its operands'
+  // `subList` are the forms the arguments are evaluated with.
+  const CompiledList* arguments = nullptr;
+  MachineNumber literal;
+};
+
+struct CompiledList {
+  const EquationElementList* list = nullptr;
+  // The serial of the frozen expression's form that holds the list; 0 in a
+  // form made for one evaluation.
+  uint64_t serial = 0;
+  // Static facts of the list and the lists of its calls and blocks.
+  bool literals = false;
+  bool calls = false;
+  bool calcFunctions = false;
+  bool assignment = false;
+  int32_t callListSize = 0;
+  bool formulaDefinition = false;  // &name = ...
+  // The names of variables and indexed names of the list and of the lists of
+  // its calls and blocks, each once.
+  std::vector<FactName> names;
+  std::vector<CompiledOperand> operands;  // one per position
+  std::vector<uint32_t> order;            // operator positions in the order they apply
+  std::vector<std::unique_ptr<IndexFacts>> indexFacts;  // of the indexed names at the positions
+
+  // The machine program (machine_program.h): the steps of the reduction
+  // when every operator applies, for a list whose operands are machine
+  // numbers of literals, variables, blocks, array elements, calls of
+  // built-ins on their machine roads and calls of user functions whose
+  // arguments' lists change nothing, and whose only change of a variable is
+  // its last step. A list with a call of a user function changes something.
+  struct MachineStep {
+    uint16_t position = 0;  // the operator's
+    int32_t code = 0;
+    const OperatorRow* row = nullptr;  // the code's row of the operator table
+    int16_t left = -1;      // the operands it takes; -1 for none
+    int16_t right = -1;
+    bool postfix = false;   // ++ or -- after its operand
+  };
+  bool machineSuits = false;
+  bool machinePure = false;  // suits, and changes no variable
+  bool machineCalls = false;  // suits, and calls user functions
+  int16_t machineResult = -1;  // the position whose value the list gives
+  std::vector<MachineStep> machine;
+};
+
+// The list whose value a block gives: a parsed group holds one block per
+// comma-separated item and gives the value of the first ((a, b) gives a's);
+// a block the formula algebra built holds the elements of a formula,
+// evaluated whole. Null for a block without a list to evaluate.
+const EquationElementList* BlockValueList(const EquationElement& element);
+
+class CompiledExpression {
+ public:
+  // Compiles every list of the expression's tree.
+  explicit CompiledExpression(const EquationItem& expression);
+  // Compiles one list and the lists below it, for one evaluation.
+  explicit CompiledExpression(const EquationElementList& list);
+
+  // The compiled form of a list of the tree; null for a list it does not hold.
+  const CompiledList* Of(const EquationElementList& list) const {
+    const uint32_t index = list.compiledIndex.load(std::memory_order_relaxed);
+    if (index < lists_.size() && lists_[index].list == &list) return &lists_[index];
+    return Search(list);
+  }
+  const CompiledList& At(uint32_t index) const { return lists_[index]; }
+  const CompiledList* Root() const { return lists_.empty() ? nullptr : &lists_.front(); }
+  // Marks every list of the tree with the place of its form, so that Of
+  // finds it at once: only for the form of a frozen expression, whose tree
+  // belongs to it alone.
+  void MarkLists();
+  // The operand of the machine literal at `position` of `list`; null for
+  // anything else. Only for a form whose tree its owner alone evaluates: the
+  // owner that changes the literal's number sets the operand's to match.
+  CompiledOperand* MachineLiteralAt(const EquationElementList& list, size_t position);
+
+ private:
+  uint32_t Compile(const EquationElementList& list);
+  const CompiledList* Search(const EquationElementList& list) const;
+  // Fills the list's machine program, its blocks' and index lists' made.
+  static void PlanMachine(CompiledList& compiled);
+
+  std::vector<CompiledList> lists_;
+  // The place of each list, for a form of many lists made for one evaluation.
+  std::unordered_map<const EquationElementList*, uint32_t> places_;
+};
+
+// Lends a form to the evaluations on this thread while it lives: the lists
+// of its tree are evaluated with it, as with the form of an evaluation under
+// way (a form made once for many evaluations of one tree).
+class LentForm {
+ public:
+  explicit LentForm(const CompiledExpression& form);
+  ~LentForm();
+  LentForm(const LentForm&) = delete;
+  LentForm& operator=(const LentForm&) = delete;
+
+ private:
+  const CompiledExpression* previous_ = nullptr;
+};
+
+// The compiled form an evaluation of a list uses: the frozen expression's
+// own, made at its first use, when the list belongs to it; else the form of
+// an evaluation under way on this thread that holds the list (a block of a
+// formula being evaluated); else a form made for this evaluation, which the
+// evaluations of the lists below it then use.
+class ListForm {
+ public:
+  ListForm(EquationItem& expression, const EquationElementList& list);
+  ~ListForm();
+  ListForm(const ListForm&) = delete;
+  ListForm& operator=(const ListForm&) = delete;
+
+  const CompiledList& operator*() const { return *list_; }
+  const CompiledList* operator->() const { return list_; }
+
+ private:
+  std::unique_ptr<CompiledExpression> made_;
+  const CompiledExpression* previous_ = nullptr;
+  const CompiledList* list_ = nullptr;
+};
+
+}  // namespace orbenta

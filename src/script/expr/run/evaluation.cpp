@@ -1,0 +1,822 @@
+// Evaluation by priority: an element list is reduced by applying its
+// operators, the highest priority first and equal priorities from left to
+// right, until one value is left. An expression that cannot be computed
+// (unknown variables, variables holding formulas) becomes a formula instead.
+//
+// The list is only read: what the reduction learns (computed values, used-up
+// positions) lives beside it, so a stored expression is evaluated as it
+// stands, without a copy, and several threads may evaluate one expression at
+// once. The order of the operators, what each operand is and the facts that
+// decide whether a list can be computed come from the list's compiled form
+// (compiled_lists.h); the neighbours of a position are kept in a linked list.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "number/number_record.h"
+#include "platform/message_box.h"
+#include "platform/stack_room.h"
+#include "runtime/cpu_throttle.h"
+#include "runtime/lock_object.h"
+#include "runtime/run_control.h"
+#include "runtime/slot_buffer.h"
+#include "script/expr/run/expression_trace.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/evaluation_errors.h"
+#include "script/expr/run/machine_program.h"
+#include "script/expr/run/operator_application.h"
+#include "script/expr/syntax/operator_codes.h"
+#include "script/values/name_ids.h"
+#include "script/values/type_errors.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr const char* kErrorCaption = "Orbenta Error";
+
+// An evaluation goes one bracket level deeper only with this much stack left;
+// the parser's nesting limit keeps ordinary expressions far from it.
+constexpr size_t kEvaluationStackReserve = 64 * 1024;
+
+inline void Trace(const char* text) {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  if (__builtin_expect(trace.Enabled(), 0)) trace.Write(text);
+}
+
+bool IsOperand(const EquationElement& element) { return element.kind != kElementOperator; }
+
+// The operators of one operand: "!" before it, "++" and "--" after it (x++)
+// or before it (++x).
+bool IsUnaryCode(int32_t code) {
+  return code == kOperatorNot || code == kOperatorIncrement || code == kOperatorDecrement;
+}
+
+// ---- Whether a list can be computed ----------------------------------------------------------
+
+// The facts of a list that its names decide, read now: whether a name is
+// known, and whether a known variable holds a formula. `lasting` is cleared
+// when a name was answered by no table (a constant, or nothing).
+bool ReadComputable(const EquationItem& expression, const CompiledList& compiled, bool& lasting) {
+  bool knownVariables = false;
+  bool formulaVariables = false;
+  lasting = true;
+  for (const FactName& name : compiled.names) {
+    if (knownVariables && formulaVariables) break;
+    int32_t kind = kItemValue;
+    bool inTable = false;
+    if (FindVariableKind(expression, name.id, *name.text, kind, inTable)) {
+      knownVariables = true;
+      if (name.variable && kind == kItemFormula) formulaVariables = true;
+    }
+    if (!inTable) lasting = false;
+  }
+  return ((knownVariables || compiled.literals || (compiled.assignment && compiled.callListSize == 0 && compiled.calls)) &&
+          !formulaVariables) ||
+         (formulaVariables && knownVariables && compiled.calcFunctions);
+}
+
+// Whether a list of a frozen expression can be computed, kept per thread
+// between its evaluations while the tables its names are looked up in keep
+// their shapes (the names they hold with the kinds of their items).
+struct ComputableMemo {
+  const CompiledList* list = nullptr;
+  uint64_t serial = 0;
+  NamesStamp stamp;
+  bool computable = false;
+};
+constexpr size_t kComputableMemos = 256;
+constinit thread_local ComputableMemo tComputableMemos[kComputableMemos];
+
+}  // namespace
+
+bool IsComputable(const EquationItem& expression, const CompiledList& compiled) {
+  bool lasting = false;
+  if (compiled.serial == 0) return ReadComputable(expression, compiled, lasting);
+  const NamesStamp stamp = CurrentNamesStamp(expression.scope);
+  ComputableMemo& memo =
+      tComputableMemos[(reinterpret_cast<uintptr_t>(&compiled) / alignof(CompiledList)) % kComputableMemos];
+  if (memo.list == &compiled && memo.serial == compiled.serial && memo.stamp == stamp) return memo.computable;
+  const bool computable = ReadComputable(expression, compiled, lasting);
+  if (lasting) memo = ComputableMemo{&compiled, compiled.serial, stamp, computable};
+  return computable;
+}
+
+namespace {
+
+// ---- The reduction of one level ---------------------------------------------------------------
+
+class Reduction {
+ public:
+  Reduction(EquationItem& expression, const ElementSequence& elements, const CompiledList& compiled)
+      : expression_(expression), e_(elements), compiled_(compiled), slots_(elements.size()) {
+    // The positions still in play, linked to their neighbours; a missing
+    // element is out of play from the start.
+    int previous = -1;
+    for (size_t i = 0; i < e_.size(); ++i) {
+      if (!e_[i]) {
+        slots_[i].consumed = true;
+        continue;
+      }
+      slots_[i].prev = previous;
+      if (previous >= 0) slots_[static_cast<size_t>(previous)].next = static_cast<int>(i);
+      previous = static_cast<int>(i);
+    }
+  }
+
+  // Applies or defers every operator, in the compiled order. `computable`
+  // false defers them all.
+  void Run(bool computable) {
+    for (const uint32_t position : compiled_.order) Step(position, computable);
+  }
+
+  // Goes on from the machine program's step `stepsDone`: the steps before it
+  // took their positions out of play as they do here, and the positions
+  // still in play hold the program's values.
+  void Resume(size_t stepsDone, std::span<ResumedPosition> values) {
+    for (size_t k = 0; k < stepsDone; ++k) {
+      const CompiledList::MachineStep& step = compiled_.machine[k];
+      if (step.left >= 0 && step.right >= 0) Consume(static_cast<size_t>(step.right), false);
+      Consume(step.position, false);
+    }
+    for (ResumedPosition& value : values) {
+      Slot& slot = slots_[static_cast<size_t>(value.position)];
+      if (slot.consumed) continue;
+      slot.value = std::move(value.value);
+      slot.fetched = value.fetched;
+    }
+    for (size_t k = stepsDone; k < compiled_.order.size(); ++k) Step(compiled_.order[k], true);
+  }
+
+  bool AllApplied() const { return allApplied_; }
+  // The target of an assignment whose value was deferred; -1 when none.
+  int Target() const { return target_; }
+
+  // Operands left standing: one when the list was one expression.
+  int LeftoverOperands() const {
+    int count = 0;
+    for (size_t i = 0; i < e_.size(); ++i) {
+      if (!slots_[i].consumed && IsOperand(*e_[i]) && static_cast<int>(i) != target_) ++count;
+    }
+    return count;
+  }
+
+  // The value of a list whose operators were all applied: a copy of the last
+  // position holding a computed value. A held number and a plain text move:
+  // the reduction ends here, and their copies would be themselves.
+  EvalValue Value() {
+    for (size_t i = e_.size(); i-- > 0;) {
+      if (slots_[i].consumed || !slots_[i].value) continue;
+      if (slots_[i].value.held || slots_[i].fetched || IsPlainTextItem(slots_[i].value.item.get())) {
+        return std::move(slots_[i].value);
+      }
+      return slots_[i].value.Copy();
+    }
+    return {};
+  }
+
+  // The formula of the deferred positions, in list order.
+  FormulaPtr Formula();
+
+ private:
+  struct Slot {
+    EvalValue value;  // the value computed for this position
+    // `value` is the operand's own, fetched by a machine program before the
+    // reduction went on: taken by the operand's fetch, dropped where the
+    // operator defers.
+    bool fetched = false;
+    int prev = -1;                        // the neighbours still in play
+    int next = -1;
+    bool consumed = false;  // used up: out of play
+    bool keep = false;      // part of the formula the reduction returns
+  };
+
+  void Step(size_t position, bool computable) {
+    Trace("EquationItem: CalcFunc(.): execution");
+    ThrottleCpu(true);
+    // A statement of a hundred thousand operators takes seconds: a stop ends
+    // it between two steps.
+    if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
+    Apply(position, computable);
+    Trace("EquationItem: CalcFunc(.): del useless values");
+  }
+
+  // The operand next to `position` that the operator would take; -1 when the
+  // neighbour in play is missing or is an operator.
+  int Neighbour(int neighbour) const {
+    if (neighbour < 0 || !IsOperand(*e_[static_cast<size_t>(neighbour)])) return -1;
+    return neighbour;
+  }
+
+  // The operand at a position as the operator application takes it. The
+  // prefixes written right before it belong to its own value.
+  Operand OperandAt(int position) {
+    Operand operand;
+    const auto p = static_cast<size_t>(position);
+    operand.element = e_[p].get();
+    operand.compiled = &compiled_.operands[p];
+    if (slots_[p].fetched) {
+      operand.taken = &slots_[p].value;
+      return operand;
+    }
+    if (slots_[p].value) operand.held = &slots_[p].value;
+    if (operand.held == nullptr && p > 0 && e_[p - 1] && e_[p - 1]->kind == kElementOperator) {
+      operand.prefixes = e_[p - 1]->TrailingCodes();
+    }
+    return operand;
+  }
+
+  void Apply(size_t position, bool computable) {
+    const EquationElement& op = *e_[position];
+    const int32_t code = op.codes.front();
+    int left = Neighbour(slots_[position].prev);
+    int right = Neighbour(slots_[position].next);
+    const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left >= 0;
+    if (code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) && !postfix)) left = -1;
+    if (postfix) right = -1;
+    const bool operandsExist = IsUnaryCode(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
+
+    EvalValue value;
+    if (operandsExist && computable) {
+      const Operand leftOperand = left >= 0 ? OperandAt(left) : Operand{};
+      const Operand rightOperand = right >= 0 ? OperandAt(right) : Operand{};
+      OperandsFound found;
+      value = ApplyOperator(expression_, left >= 0 ? &leftOperand : nullptr, right >= 0 ? &rightOperand : nullptr,
+                            code, found);
+    }
+
+    if (value) {
+      // The operand that carries the value on: the left one, or the single
+      // operand of a unary operator.
+      const int keeper = left >= 0 ? left : right;
+      slots_[static_cast<size_t>(keeper)].value = std::move(value);
+      slots_[static_cast<size_t>(keeper)].fetched = false;
+      if (left >= 0 && right >= 0) Consume(static_cast<size_t>(right), false);
+      Consume(position, false);
+      return;
+    }
+
+    // Deferred into the formula.
+    allApplied_ = false;
+    if (code == kOperatorAssign) {
+      if (left >= 0 && target_ < 0 && !slots_[static_cast<size_t>(left)].value) target_ = left;
+      if (right >= 0) Consume(static_cast<size_t>(right), true);
+      return;  // the "=" itself stays out of the formula
+    }
+    if (left >= 0) Consume(static_cast<size_t>(left), true);
+    if (right >= 0) Consume(static_cast<size_t>(right), true);
+    Consume(position, true);
+  }
+
+  // Takes a position out of play.
+  void Consume(size_t position, bool keep) {
+    Slot& slot = slots_[position];
+    slot.consumed = true;
+    slot.keep = keep;
+    if (!keep || slot.fetched) slot.value = EvalValue{};
+    slot.fetched = false;
+    if (slot.prev >= 0) slots_[static_cast<size_t>(slot.prev)].next = slot.next;
+    if (slot.next >= 0) slots_[static_cast<size_t>(slot.next)].prev = slot.prev;
+  }
+
+  EquationItem& expression_;
+  const ElementSequence& e_;
+  const CompiledList& compiled_;
+  // Enough for nearly every statement on the stack.
+  static constexpr size_t kSlotsInPlace = 8;
+  SlotBuffer<Slot, kSlotsInPlace> slots_;
+  bool allApplied_ = true;
+  int target_ = -1;
+};
+
+// A copy of an operand for a formula with prefix codes applied that the
+// formula leaves no operator to carry: "-" as a negate mark, "!" as a block
+// of its own, the code written last innermost.
+std::unique_ptr<EquationElement> WithPrefixes(std::unique_ptr<EquationElement> operand,
+                                              std::span<const int32_t> prefixes) {
+  for (auto code = prefixes.rbegin(); code != prefixes.rend(); ++code) {
+    if (*code == kOperatorSubtract) {
+      operand->negate ^= 1;
+    } else if (*code == kOperatorNot) {
+      auto block = std::make_unique<EquationElement>();
+      block->kind = kElementBlock;
+      block->items = std::make_unique<EquationElementList>();
+      auto notElement = std::make_unique<EquationElement>();
+      notElement->kind = kElementOperator;
+      notElement->codes.push_back(kOperatorNot);
+      block->items->Append(std::move(notElement));
+      block->items->Append(std::move(operand));
+      operand = std::move(block);
+    }
+  }
+  return operand;
+}
+
+FormulaPtr Reduction::Formula() {
+  FormulaPtr formula = NewFormula();
+  for (size_t i = 0; i < e_.size(); ++i) {
+    const EquationElement* element = e_[i].get();
+    if (element == nullptr || !slots_[i].keep || !slots_[i].consumed) continue;
+    element->copyMark = 1;
+    std::unique_ptr<EquationElement> copy;
+    // A kept value becomes part of the formula as an item.
+    if (slots_[i].value.held) slots_[i].value = EvalValue::Of(slots_[i].value.TakeItem());
+    VariableItem* computed = slots_[i].value.item.get();
+    if (computed != nullptr && computed->kind == kItemFormula && computed->formula) {
+      // A part that was itself left a formula stands in brackets.
+      copy = std::make_unique<EquationElement>();
+      copy->kind = kElementBlock;
+      copy->items = std::make_unique<EquationElementList>();
+      copy->items->items = std::make_unique<ElementSequence>();
+      if (computed->formula->elements && computed->formula->elements->items) {
+        *copy->items->items = CopySequence(*computed->formula->elements->items);
+      }
+    } else if (computed != nullptr) {
+      auto value = std::make_unique<VariableItem>();
+      value->Copy(*computed);
+      copy = LiteralElement(std::move(value));
+    } else {
+      copy = std::make_unique<EquationElement>(*element);
+      copy->result.reset();
+      // The prefixes of an operand whose operator stays out of the formula
+      // (the "=" of a deferred assignment) go with the operand.
+      const EquationElement* before = i > 0 ? e_[i - 1].get() : nullptr;
+      if (IsOperand(*element) && before != nullptr && before->kind == kElementOperator &&
+          !(slots_[i - 1].keep && slots_[i - 1].consumed)) {
+        copy = WithPrefixes(std::move(copy), before->TrailingCodes());
+      }
+    }
+    // An operator whose right operand stands as its computed value keeps no
+    // prefixes: the value has them already.
+    if (element->kind == kElementOperator && copy->codes.size() > 1 && i + 1 < e_.size() && slots_[i + 1].value) {
+      copy->codes.resize(1);
+    }
+    element->copyMark = 0;
+    formula->elements->Append(std::move(copy));
+  }
+  return formula;
+}
+
+// A reduction of a list nested this deep would leave the thread too little stack.
+void CheckStackRoom(EquationItem& expression) {
+  if (platform::StackRoomBytes() >= kEvaluationStackReserve) return;
+  ReportValueError(ValueError::kNestedTooDeeply);
+  expression.SetError(kEquationNestedTooDeeply);
+  throw EvaluationAbandoned("expression nested too deeply");
+}
+
+EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduction& reduction);
+
+}  // namespace
+
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound) {
+  if (!list.items) return {};
+  Trace("EquationItem: CalcFunc(.): init");
+  const ElementSequence& elements = *list.items;
+  if (elements.empty() || !elements.front()) return {};
+  if (roomFound == nullptr || !*roomFound) {
+    CheckStackRoom(expression);
+    if (roomFound != nullptr) *roomFound = true;
+  }
+  const ListForm compiled(expression, list);
+
+  // A formula definition: &name = expression.
+  if (compiled->formulaDefinition) {
+    if (elements.size() < 3 || !elements[1] || elements[1]->kind != kElementVariable || elements[1]->name.empty() ||
+        !elements[2] || elements[2]->codes.empty() || elements[2]->codes.front() != kOperatorAssign) {
+      return {};
+    }
+    FormulaPtr formula = NewFormula();
+    formula->elements = std::make_unique<EquationElementList>();
+    formula->elements->items = std::make_unique<ElementSequence>();
+    for (size_t i = 3; i < elements.size(); ++i) {
+      if (elements[i]) formula->elements->Append(std::make_unique<EquationElement>(*elements[i]));
+    }
+    const std::string& text = expression.text;
+    const size_t assign = text.find('=');
+    if (assign != std::string::npos) {
+      const size_t end = text.find(';', assign + 1);
+      formula->text = text.substr(assign + 1, end == std::string::npos ? std::string::npos : end - assign - 1);
+    }
+    auto item = std::make_unique<VariableItem>();
+    item->value = std::make_unique<XVariable>();
+    item->value->SetFormula(std::move(formula));
+    expression.SetVariable(elements[1]->name, *item);
+    return EvalValue::Of(std::move(item));
+  }
+
+  // One operand: its value.
+  if (elements.size() == 1) {
+    EquationElement& only = *elements.front();
+    if (only.GetOperatorCode() != 0) return {};
+    if (HoldsMachineNumbers()) {
+      // A machine number straight from the compiled operand (the signs are
+      // the element's negate mark alone), or a call of a built-in on its
+      // machine road (a user function's is fetched below).
+      MachineValue value;
+      if (FetchLoneOperand(expression, *compiled, value) ||
+          (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
+           !compiled->machineCalls && RunMachineList(expression, *compiled, value))) {
+        return EvalValue::Held(value.number, value.name, value.tokenPosition);
+      }
+    }
+    Operand operand;
+    operand.element = &only;
+    operand.compiled = &compiled->operands.front();
+    return FetchOperand(expression, operand, nullptr);
+  }
+
+  Trace("EquationItem: CalcFunc(.): init values");
+  if (compiled->machineSuits && HoldsMachineNumbers()) {
+    MachineValue value;
+    MachineResume resume;
+    if (RunMachineList(expression, *compiled, value, &resume)) {
+      Trace("EquationItem: CalcFunc(.): finish");
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
+    }
+    if (resume.value) return std::move(*resume.value);
+  }
+  const bool computable = IsComputable(expression, *compiled);
+  Reduction reduction(expression, elements, *compiled);
+  reduction.Run(computable);
+  return Conclude(expression, *compiled, reduction);
+}
+
+EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
+                          std::span<ResumedPosition> values) {
+  Reduction reduction(expression, *compiled.list->items, compiled);
+  reduction.Resume(stepsDone, values);
+  return Conclude(expression, compiled, reduction);
+}
+
+namespace {
+
+// The list's value once its reduction has run.
+EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduction& reduction) {
+  const ElementSequence& elements = *compiled.list->items;
+  if (reduction.LeftoverOperands() != (reduction.AllApplied() ? 1 : 0)) {
+    // Operands without an operator between them ("sin(x) 2").
+    expression.SetError(kEquationSyntaxError);
+    Trace("EquationItem: CalcFunc(.): finish");
+    return {};
+  }
+
+  EvalValue answer;
+  if (reduction.AllApplied()) {
+    answer = reduction.Value();
+    if (!answer) throw std::bad_alloc();
+  } else {
+    auto item = std::make_unique<VariableItem>();
+    item->kind = kItemFormula;
+    item->formula = reduction.Formula();
+    if (reduction.Target() >= 0 && !RunStopRequested()) {
+      const auto target = static_cast<size_t>(reduction.Target());
+      StoreAssignment(expression, *elements[target], false, *item, &compiled.operands[target]);
+    }
+    answer = EvalValue::Of(std::move(item));
+  }
+  Trace("EquationItem: CalcFunc(.): finish");
+  return answer;
+}
+
+}  // namespace
+
+bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
+                      bool* roomFound, MachineValue& value) {
+  if (form.list != &list || form.operands.size() != 1 || !HoldsMachineNumbers()) return false;
+  // Too little room on the stack: EvaluateList reports it.
+  if (roomFound == nullptr || !*roomFound) {
+    if (platform::StackRoomBytes() < kEvaluationStackReserve) return false;
+    if (roomFound != nullptr) *roomFound = true;
+  }
+  if (__builtin_expect(!Tracing(), 1)) return FetchLoneOperand(expression, form, value);
+  TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+  Trace("EquationItem: CalcFunc(.): init");
+  if (FetchLoneOperand(expression, form, value)) return true;
+  hold.Drop();
+  return false;
+}
+
+std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
+  if (list == nullptr) throw std::bad_alloc();
+  return EvaluateList(*this, *list).TakeItem();
+}
+
+namespace {
+
+// The compiled list of a whole frozen expression whose form is kept, when it
+// is a machine program of more than one element and the program may run:
+// what EvaluateList would find for it and run first. Null for any other
+// expression, which takes the general road.
+// (Inline: a statement's whole cost around its program.)
+[[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
+  if (expression.frozenSerial == 0) return nullptr;
+  const CompiledExpression* form = expression.KeptForm();
+  const EquationElementList* list = expression.elements.Built();
+  if (form == nullptr || list == nullptr || !list->items || list->items->size() < 2) return nullptr;
+  const CompiledList* root = form->Root();
+  if (root == nullptr || root->list != list || !root->machineSuits || !HoldsMachineNumbers()) return nullptr;
+  return root;
+}
+
+// What an evaluation does with an exception it caught: a failed allocation
+// and exceptions of no standard kind go on, an abandoned evaluation ends
+// quietly, any other failure is shown in a message box.
+void AnswerEvaluationException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const EvaluationAbandoned&) {
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+}
+
+enum class ProgramEnd {
+  kValue,      // ran to its end: `value` is the list's value
+  kGivenBack,  // nothing changed: the reduction evaluates the list
+  kFailed,     // an exception ended it, answered as the evaluation answers it: no value
+  kResumed,    // the reduction went on from where it stopped: `resume.value` holds the list's value
+};
+
+[[gnu::always_inline]] inline ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program,
+                                                          MachineValue& value) {
+  try {
+    return RunWholeMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+  } catch (...) {
+    AnswerEvaluationException();
+    return ProgramEnd::kFailed;
+  }
+}
+
+// RunWholeProgram for a program that calls user functions (apart: the
+// statements without calls keep their cost): kResumed with `resumed` the
+// list's value where the reduction went on after a call.
+[[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
+                                               MachineValue& value, EvalValue& resumed) {
+  try {
+    MachineResume resume;
+    if (RunWholeMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
+    if (!resume.value) return ProgramEnd::kGivenBack;
+    resumed = std::move(*resume.value);
+    return ProgramEnd::kResumed;
+  } catch (...) {
+    AnswerEvaluationException();
+    return ProgramEnd::kFailed;
+  }
+}
+
+// EvaluateExpression's evaluation on the general road.
+EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list) {
+  Trace("EquationItem: CalcEquation: init");
+  try {
+    std::unique_ptr<EquationElementList> once;
+    if (list == nullptr) list = expression.ListToEvaluate(once);
+    if (list == nullptr) return {};
+    Trace("EquationItem: CalcEquation: start");
+    EvalValue result = EvaluateList(expression, *list);
+    // A tree built for this evaluation goes now: a variable's name the value
+    // carries must not point into it.
+    if (once != nullptr && result.held && result.name != nullptr) result.name = &InternedName(*result.name);
+    Trace("EquationItem: CalcEquation: finish");
+    return result;
+  } catch (...) {
+    AnswerEvaluationException();
+    return {};
+  }
+}
+
+// EvaluateExpression of a whole program that calls user functions.
+[[gnu::noinline]] EvalValue CallingProgramValue(EquationItem& expression, const CompiledList& program) {
+  MachineValue value;
+  EvalValue resumed;
+  switch (RunCallingProgram(expression, program, value, resumed)) {
+    case ProgramEnd::kValue:
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
+    case ProgramEnd::kResumed:
+      return resumed;
+    case ProgramEnd::kFailed:
+      return {};
+    case ProgramEnd::kGivenBack:
+      break;
+  }
+  return EvaluateWhole(expression, program.list);
+}
+
+}  // namespace
+
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
+  if (list == nullptr) {
+    if (const CompiledList* program = WholeProgram(expression)) {
+      if (program->machineCalls) return CallingProgramValue(expression, *program);
+      MachineValue value;
+      switch (RunWholeProgram(expression, *program, value)) {
+        case ProgramEnd::kValue:
+          return EvalValue::Held(value.number, value.name, value.tokenPosition);
+        case ProgramEnd::kResumed:  // not without calls
+        case ProgramEnd::kFailed:
+          return {};
+        case ProgramEnd::kGivenBack:
+          list = program->list;
+          break;
+      }
+    }
+  }
+  return EvaluateWhole(expression, list);
+}
+
+std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
+
+namespace {
+
+// `t = t + "x"` with t a text variable, written without signs: the text is
+// appended to t's text where it stands. The item road copies t out and the
+// joined text back in, with the same result. False, with nothing done, for
+// anything else.
+bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& list) {
+  if (!list.items) return false;
+  const ElementSequence& e = *list.items;
+  if (e.size() != 5 || !e[0] || !e[1] || !e[2] || !e[3] || !e[4]) return false;
+  const EquationElement& target = *e[0];
+  const EquationElement& added = *e[4];
+  // Most statements of five elements add no text literal: asked first, and
+  // of a number held alone without making its record.
+  MachineNumber number;
+  int32_t tokenPosition = 0;
+  if (added.kind != kElementLiteral || added.value.Machine(number, tokenPosition)) return false;
+  const VariableItem* literal = added.value.get();
+  if (literal == nullptr || literal->kind != kItemValue || !literal->value || literal->value->kind != kValueText ||
+      !literal->value->text) {
+    return false;
+  }
+  const auto isOperator = [](const EquationElement& element, int32_t code) {
+    return element.kind == kElementOperator && element.codes.size() == 1 && element.codes.front() == code;
+  };
+  if (target.kind != kElementVariable || target.name.empty() || target.negate != 0 ||
+      !isOperator(*e[1], kOperatorAssign) || e[2]->kind != kElementVariable || e[2]->name != target.name ||
+      e[2]->negate != 0 || !isOperator(*e[3], kOperatorAdd) || added.negate != 0 || RunStopRequested()) {
+    return false;
+  }
+  const CompiledExpression* form = &list == expression.elements.Built() ? expression.FormForEvaluation() : nullptr;
+  const NameId id = form != nullptr ? form->Root()->operands.front().id : InternName(target.name);
+  return AppendVariableText(expression, id, target.name, *literal->value->text) == VariableTable::Access::kDone;
+}
+
+}  // namespace
+
+void EquationItem::CalcStatement() {
+  // A list that is a machine program appends no text.
+  if (const CompiledList* program = WholeProgram(*this)) {
+    MachineValue value;
+    if (program->machineCalls) {
+      EvalValue resumed;
+      if (RunCallingProgram(*this, *program, value, resumed) == ProgramEnd::kGivenBack) {
+        EvaluateWhole(*this, program->list);
+      }
+      return;
+    }
+    if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) EvaluateWhole(*this, program->list);
+    return;
+  }
+  // The lines of the trace log follow the reduction's steps, which the
+  // append in place leaves out.
+  std::unique_ptr<EquationElementList> once;
+  const EquationElementList* list = ListToEvaluate(once);
+  if (list != nullptr && HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this, *list)) return;
+  EvaluateExpression(*this, list);
+}
+
+namespace {
+
+// CalcInto's assignment of an evaluation's value.
+bool AssignValue(EvalValue& value, XVariable& target) {
+  if (!value.held) {
+    const std::unique_ptr<VariableItem> item = value.TakeItem();
+    if (item == nullptr || item->value == nullptr) return false;
+    target = *item->value;
+    return true;
+  }
+  // XVariable's assignment from the record of a held number.
+  if (RunStopRequested()) return true;
+  target.kind = kValueNumber;
+  if (!target.number) target.number = std::make_unique<XNumber>();
+  value.number.AssignTo(*target.number);
+  target.tokenPosition = value.tokenPosition;
+  if (value.name != nullptr) target.name = *value.name;
+  if (target.nameRef) target.name = *target.nameRef;
+  return true;
+}
+
+// The kept text of a variable's name a function's value carries back: the
+// name met last on this thread is at hand, the text deciding.
+const std::string* KeptNameOf(const std::string& name) {
+  thread_local const std::string* lastName = nullptr;
+  thread_local const std::string* lastKept = nullptr;
+  if (&name != lastName || *lastKept != name) {
+    lastKept = &InternedName(name);
+    lastName = &name;
+  }
+  return lastKept;
+}
+
+}  // namespace
+
+bool EquationItem::CalcInto(XVariable& target) {
+  EvalValue value = EvaluateExpression(*this);
+  return AssignValue(value, target);
+}
+
+std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
+  EvalValue value = EvaluateExpression(*this);
+  // A stop leaves the record empty, as CalcInto leaves it. A value read from
+  // a variable carries the variable's name, as the record would: the kept
+  // text of it, since the name's text lives with the function, which may go
+  // before the caller is done with the value.
+  if (held != nullptr && value.held && !RunStopRequested()) {
+    held->set = true;
+    held->number = value.number;
+    held->tokenPosition = value.tokenPosition;
+    held->name = value.name != nullptr ? KeptNameOf(*value.name) : nullptr;
+    return nullptr;
+  }
+  auto result = std::make_unique<XVariable>();
+  AssignValue(value, *result);
+  return result;
+}
+
+namespace {
+
+// The condition test of a number value (XVariable::operator!=(0)): false
+// while the run is being stopped; a NaN differs from 0.
+bool NumberHolds(const MachineNumber& number) {
+  if (RunStopRequested()) return false;
+  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+}
+
+// The condition test of an evaluation's value.
+bool ValueHolds(EvalValue& value) {
+  if (!value.held) {
+    const std::unique_ptr<VariableItem> item = value.TakeItem();
+    return item != nullptr && item->value != nullptr && (*item->value != 0);
+  }
+  return NumberHolds(value.number);
+}
+
+}  // namespace
+
+namespace {
+
+// CalcCondition of a whole program that calls user functions.
+[[gnu::noinline]] bool CallingConditionHolds(EquationItem& expression, const CompiledList& program) {
+  MachineValue machine;
+  EvalValue value;
+  switch (RunCallingProgram(expression, program, machine, value)) {
+    case ProgramEnd::kValue:
+      return NumberHolds(machine.number);
+    case ProgramEnd::kFailed:
+      return false;
+    case ProgramEnd::kResumed:
+      break;
+    case ProgramEnd::kGivenBack:
+      value = EvaluateWhole(expression, program.list);
+      break;
+  }
+  return ValueHolds(value);
+}
+
+}  // namespace
+
+bool EquationItem::CalcCondition() {
+  const EquationElementList* list = nullptr;
+  if (const CompiledList* program = WholeProgram(*this)) {
+    if (program->machineCalls) return CallingConditionHolds(*this, *program);
+    MachineValue machine;
+    switch (RunWholeProgram(*this, *program, machine)) {
+      case ProgramEnd::kValue:
+        return NumberHolds(machine.number);
+      case ProgramEnd::kFailed:
+        return false;
+      case ProgramEnd::kResumed:  // not without calls
+      case ProgramEnd::kGivenBack:
+        list = program->list;
+        break;
+    }
+  }
+  EvalValue value = EvaluateWhole(*this, list);
+  return ValueHolds(value);
+}
+
+}  // namespace orbenta

@@ -1,0 +1,717 @@
+// The machine program of a compiled list: its operands fetched as machine
+// numbers (literals, variables by the ids of their names, the values of
+// blocks and array elements whose lists are programs of their own), its
+// operators computed by the operator table's machine steps, and its one
+// change of a variable, the last step, stored where the variable stands.
+// Everything before the last step only reads, so where the program cannot
+// go on (a value that is no machine number, an answer the number model
+// must give, a name no table holds, a stop) it gives the list back to the
+// reduction before anything was changed, and the reduction does all that it
+// would have done.
+//
+// While the trace log is written the program writes the lines the reduction
+// writes for the same steps, in the same order, held back until the program
+// ends: a program that gives its list back drops them, and the reduction
+// writes them again. A call of a user function writes what it held and holds
+// no more; where the reduction goes on after it, it leaves out the lines of
+// the step that the program wrote already. Built-ins give their lists back
+// while the log is written.
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/stack_room.h"
+#include "runtime/cpu_throttle.h"
+#include "runtime/run_control.h"
+#include "runtime/trace_log.h"
+#include "script/expr/compile/compiled_lists.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/run/expression_trace.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/run/machine_program.h"
+#include "script/expr/run/operator_application.h"
+#include "script/expr/syntax/operator_codes.h"
+#include "script/values/operator_table.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+constexpr VariableTable::Access kDone = VariableTable::Access::kDone;
+
+// The stack a program leaves for the lists of its blocks and for the
+// reduction, as the reduction itself leaves it.
+constexpr size_t kMachineStackReserve = 64 * 1024;
+
+// The lines of the trace log the reduction writes: of a list
+// (EvaluateList), of an operator (ApplyOperator) and of an operand's fetch
+// (GetEquationElementItemValue).
+void Line(const char* text) { expr_detail::ExpressionTraceLog().Write(text); }
+constexpr const char* kListInit = "EquationItem: CalcFunc(.): init";
+constexpr const char* kListValues = "EquationItem: CalcFunc(.): init values";
+constexpr const char* kListStep = "EquationItem: CalcFunc(.): execution";
+constexpr const char* kListStepEnd = "EquationItem: CalcFunc(.): del useless values";
+constexpr const char* kListEnd = "EquationItem: CalcFunc(.): finish";
+constexpr const char* kApplyInit = "EquationItem: CalcFunc(..) : init";
+constexpr const char* kApplyValues = "EquationItem: CalcFunc(..) : init values";
+constexpr const char* kApplyCompute = "EquationItem: CalcFunc(..) : calc expression";
+constexpr const char* kApplyComputed = "EquationItem: CalcFunc(..) : calc values";
+constexpr const char* kApplyStore = "EquationItem: CalcFunc(..) : set variable numvar";
+constexpr const char* kApplyStored = "EquationItem: CalcFunc(..) : set variable numvar end";
+constexpr const char* kApplyEnd = "EquationItem: CalcFunc(..) : finish";
+constexpr const char* kFetchInit = "EquationItem: GetEquationElementItemValue : init";
+constexpr const char* kFetchEnd = "EquationItem: GetEquationElementItemValue : full";
+
+// The lines of a variable's fetch.
+void TraceVariableFetch() {
+  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : variable",
+                           "EquationItem: GetEquationElementItemValue : variable fin", kFetchEnd}) {
+    Line(line);
+  }
+}
+
+// The lines of a literal's fetch.
+void TraceLiteralFetch() {
+  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : number",
+                           "EquationItem: GetEquationElementItemValue : number fin", kFetchEnd}) {
+    Line(line);
+  }
+}
+
+// The lines of the computation and the store of an operator that assigns.
+void TraceStore() {
+  for (const char* line : {kApplyCompute, kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
+}
+
+// The lines a program run writes beside its steps': none (the caller
+// writes the list's), the list's (EvaluateList's), or also the whole
+// evaluation's (EvaluateExpression's).
+enum class Lines { kSteps, kList, kWhole };
+
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+             Lines lines);
+
+constinit thread_local uint64_t tListsRun = 0;
+
+// A value of the program: what an EvalValue holds of a machine number.
+// (Left uninitialised until set: a program runs over and over.)
+struct Register {
+  MachineNumber number;
+  const std::string* name;
+  int32_t tokenPosition;
+  // Read from an array element that carries a name of its own: the
+  // program does not give it on as the list's value.
+  bool foreignName;
+};
+
+// A call's argument whose list is a program that changes nothing.
+class ProgramArgument final : public MachineArgument {
+ public:
+  ProgramArgument(EquationItem& expression, const CompiledList& list) : expression_(expression), list_(list) {}
+
+  bool Evaluate(MachineNumber& number) override {
+    MachineValue value;
+    if (!FetchLoneOperand(expression_, list_, value) && !RunList(expression_, list_, value, nullptr, Lines::kSteps)) {
+      return false;
+    }
+    number = value.number;
+    return true;
+  }
+
+ private:
+  EquationItem& expression_;
+  const CompiledList& list_;
+};
+
+// What a program that calls user functions keeps of its calls.
+struct CallState {
+  CallState() = default;
+  ~CallState() {
+    if (count != 0) Drop();
+  }
+  CallState(const CallState&) = delete;
+  CallState& operator=(const CallState&) = delete;
+
+  // The values of the calls the current step fetched, made only by a call.
+  ResumedPosition* Values() { return std::launder(reinterpret_cast<ResumedPosition*>(storage)); }
+  [[gnu::noinline]] void Drop() {
+    for (size_t i = 0; i < count; ++i) Values()[i].~ResumedPosition();
+    count = 0;
+  }
+
+  // A step fetches two operands at most.
+  static constexpr size_t kMost = 2;
+  MachineResume* resume = nullptr;
+  // A user function was called: the list is not given back any more.
+  bool called = false;
+  size_t count = 0;
+  alignas(ResumedPosition) unsigned char storage[kMost * sizeof(ResumedPosition)];
+};
+struct NoCalls {};
+
+// With `kCalls` the program calls user functions (a list that has such
+// calls, run where the reduction can go on after one); with `kTrace` it
+// writes the lines of the trace log.
+template <bool kCalls, bool kTrace>
+class MachineRun {
+ public:
+  MachineRun(EquationItem& expression, const CompiledList& list, MachineResume* resume)
+      : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
+    if constexpr (kCalls) calls_.resume = resume;
+  }
+  MachineRun(const MachineRun&) = delete;
+  MachineRun& operator=(const MachineRun&) = delete;
+
+  // The list's value into `out`, which is left as it was when the list is
+  // given back.
+  bool Run(MachineValue& out) {
+    const ElementSequence& elements = *list_.list->items;
+    for (const CompiledList::MachineStep& step : list_.machine) {
+      if (!Apply(step, elements)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
+      if constexpr (kCalls) {
+        if (calls_.count != 0) calls_.Drop();
+      }
+    }
+    Register fetched;
+    if constexpr (kCalls && kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
+    const Register* result = Operand(list_.machineResult, elements, fetched);
+    if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
+    out.number = result->number;
+    out.name = result->name;
+    out.tokenPosition = result->tokenPosition;
+    return true;
+  }
+
+ private:
+  // The operand's own value, its signs applied. Literals and variables,
+  // the most of the operands, are fetched here, the others in a call.
+  bool Fetch(int position, const ElementSequence& elements, Register& out) {
+    const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
+    EquationElement& element = *elements[static_cast<size_t>(position)];
+    out.name = nullptr;
+    out.foreignName = false;
+    if (operand.kind == OperandForm::kMachineLiteral) {
+      out.number = operand.literal;
+      out.tokenPosition = operand.literalToken;
+      if constexpr (kTrace) TraceLiteralFetch();
+    } else if (operand.kind == OperandForm::kVariable) {
+      VariableTable::NumberEntry entry;
+      if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+      out.number = entry.number;
+      out.name = &element.name;
+      out.tokenPosition = entry.tokenPosition;
+      if constexpr (kTrace) TraceVariableFetch();
+    } else {
+      if constexpr (kTrace) Line(kFetchInit);
+      if (!FetchComposite(operand, element, out)) return false;
+      if constexpr (kTrace) Line(kFetchEnd);
+    }
+    if (operand.negate) out.number.Negate();
+    return true;
+  }
+
+  // The value of a block, a call or an array element, without its signs.
+  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, EquationElement& element,
+                                        Register& out) {
+    switch (operand.kind) {
+      case OperandForm::kBlock: {
+        MachineValue inner;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : block");
+        if (!RunList(expression_, *operand.subList, inner, nullptr, Lines::kList)) return false;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : block fin");
+        out.number = inner.number;
+        out.name = inner.name;
+        out.tokenPosition = inner.tokenPosition;
+        return true;
+      }
+      case OperandForm::kCall: {
+        if constexpr (kCalls) {
+          if (operand.userCall) return CallUser(operand, element, out);
+        }
+        if (operand.userCall || kTrace) return false;
+        // A built-in on its machine road, its argument's list a program too.
+        const FunctionCaller* caller = FunctionCallerInstance();
+        ProgramArgument argument(expression_, *operand.subList);
+        const std::string_view name = element.items ? std::string_view(element.items->name) : element.name;
+        if (caller == nullptr || !caller->CallMachineBuiltin(*operand.machineBuiltin, name, argument, out.number)) {
+          return false;
+        }
+        out.tokenPosition = 0;
+        return true;
+      }
+      case OperandForm::kIndexed: {
+        int32_t tuple[kMostIndexes];
+        size_t count = 0;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array");
+        if (!Tuple(*operand.indexFacts, tuple, count)) return false;
+        VariableTable::NumberEntry entry;
+        bool named = false;
+        if (PeekVariableElementNumber(expression_, operand.id, std::span<const int32_t>(tuple, count), entry, named) !=
+            kDone) {
+          return false;
+        }
+        out.number = entry.number;
+        out.tokenPosition = entry.tokenPosition;
+        out.foreignName = named;
+        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array fin");
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // A call of a user function: its arguments' lists run as programs that
+  // change nothing, then the call. From here on the list is not given back:
+  // where the program cannot go on, the reduction goes on from there. A
+  // value that is no machine number stops the program at once.
+  [[gnu::noinline]] bool CallUser(const CompiledOperand& operand, EquationElement& element, Register& out) {
+    if (calls_.count == CallState::kMost) return false;
+    // The call's lines from its fetch's first on.
+    [[maybe_unused]] uint64_t callFrom = 0;
+    if constexpr (kTrace) {
+      callFrom = TraceLog::LinesWritten() - 1;
+      Line("EquationItem: GetEquationElementItemValue : func");
+    }
+    const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
+    MachineArgumentValue numbers[kMostMachineArguments];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      MachineValue value;
+      // While the log is written, each with the lines of EvaluateList.
+      if (!Lone(*arguments[i].subList, value) &&
+          !RunList(expression_, *arguments[i].subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
+        return false;
+      }
+      numbers[i] = MachineArgumentValue{value.number, value.tokenPosition};
+    }
+    FunctionCaller* caller = FunctionCallerInstance();
+    // A list that the reduction would defer into a formula calls nothing.
+    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
+    calls_.called = true;
+    // The list is not given back any more: its lines are written.
+    if constexpr (kTrace) TraceLog::Hold::Commit(expr_detail::ExpressionTraceLog());
+    HeldResult held;
+    std::unique_ptr<VariableItem> item;
+    const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
+                                                std::span<const MachineArgumentValue>(numbers, arguments.size()),
+                                                held, item);
+    const int position = static_cast<int>(&operand - list_.operands.data());
+    // The value as the reduction holds it, for the reduction to go on with.
+    const ElementSequence& elements = *list_.list->items;
+    const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
+    const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
+                                                  ? before->TrailingCodes()
+                                                  : std::span<const int32_t>();
+    ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+    ++calls_.count;
+    kept.position = position;
+    kept.fetched = true;
+    kept.value = CallOperandValue(isHeld, held, std::move(item), element, prefixes);
+    if constexpr (kTrace) {
+      Line("EquationItem: GetEquationElementItemValue : func fin");
+      if (!kept.value.held) Line(kFetchEnd);
+      // The last line of a held value's fetch follows.
+      marks_.callLines += TraceLog::LinesWritten() - callFrom + (kept.value.held ? 1 : 0);
+    }
+    if (!kept.value.held) return false;
+    // The signs are applied: the caller negates again.
+    out.number = kept.value.number;
+    if (operand.negate) out.number.Negate();
+    out.name = kept.value.name;
+    out.tokenPosition = kept.value.tokenPosition;
+    // A name on the value alone goes the reduction's way where it is the
+    // list's value or is stored.
+    out.foreignName = kept.value.name != nullptr;
+    return true;
+  }
+
+  // A step's left operand, the lines of its fetch counted while the log is
+  // written.
+  const Register* FetchLeft(int position, const ElementSequence& elements, Register& fetched) {
+    if constexpr (kCalls && kTrace) {
+      const uint64_t from = TraceLog::LinesWritten();
+      const Register* value = Operand(position, elements, fetched);
+      marks_.leftLines = TraceLog::LinesWritten() - from;
+      return value;
+    }
+    return Operand(position, elements, fetched);
+  }
+
+  // A step that cannot go on after its right operand called a user function:
+  // the reduction takes the left operand as the step fetched it, before the
+  // call, which may have changed what it was read from. Always false.
+  bool KeepFetchedLeft(int position, const Register* a, const Register& fetched) {
+    if constexpr (kCalls) {
+      if (a == &fetched && calls_.count != 0 && calls_.count < CallState::kMost &&
+          !list_.operands[static_cast<size_t>(position)].userCall) {
+        ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+        ++calls_.count;
+        kept.position = position;
+        kept.fetched = true;
+        kept.value = EvalValue::Held(fetched.number, fetched.name, fetched.tokenPosition);
+        // The reduction takes it without a fetch of its own: the fetch's lines stand.
+        if constexpr (kTrace) marks_.callLines += marks_.leftLines;
+      }
+    }
+    return false;
+  }
+
+  // Where the program cannot go on at step `stepsDone`: the list given back
+  // while nothing changed, else the reduction goes on from there.
+  bool Stopped(size_t stepsDone) {
+    if constexpr (kCalls) {
+      if (calls_.called) return Resume(stepsDone);
+    }
+    return false;
+  }
+  [[gnu::noinline]] bool Resume(size_t stepsDone) {
+    ResumedPosition values[kMostMachinePositions + CallState::kMost];
+    size_t count = 0;
+    for (size_t position = 0; position < kMostMachinePositions; ++position) {
+      if (!Computed(static_cast<int>(position))) continue;
+      const Register& value = registers_[position];
+      values[count].position = static_cast<int>(position);
+      values[count].value = EvalValue::Held(value.number, value.name, value.tokenPosition);
+      ++count;
+    }
+    for (size_t i = 0; i < calls_.count; ++i) values[count++] = std::move(calls_.Values()[i]);
+    // The reduction does the step again, but for the calls made: their
+    // lines are left out of its lines.
+    if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);
+    calls_.resume->value.emplace(
+        ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
+    return false;
+  }
+
+  // The index tuple of an array element, each index a machine number in
+  // the int range.
+  bool Tuple(const IndexFacts& facts, int32_t* tuple, size_t& count) {
+    if (facts.lists.size() > kMostIndexes) return false;
+    if (!facts.fetchedByPrograms && !IndexesChangeNothing(expression_, facts)) return false;
+    count = 0;
+    for (const CompiledList* index : facts.lists) {
+      int32_t position = 0;
+      if (index != nullptr) {
+        // A lone literal or variable (a[i], a[3]) gives its number without a run of its own.
+        MachineValue value;
+        if (!(Lone(*index, value) ||
+              RunList(expression_, *index, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) ||
+            !value.number.FittingInt(position)) {
+          return false;
+        }
+      }
+      tuple[count++] = position;
+    }
+    return true;
+  }
+
+  // A list of one literal or variable, as FetchLoneOperand gives it; while
+  // the log is written, with the line of its list before its fetch's.
+  bool Lone(const CompiledList& list, MachineValue& value) {
+    if constexpr (kTrace) {
+      if (list.operands.size() != 1 || (list.operands.front().kind != OperandForm::kMachineLiteral &&
+                                        list.operands.front().kind != OperandForm::kVariable)) {
+        return false;
+      }
+      TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+      Line(kListInit);
+      if (FetchLoneOperand(expression_, list, value)) return true;
+      hold.Drop();
+      return false;
+    }
+    return FetchLoneOperand(expression_, list, value);
+  }
+
+  // The value at a position: the register a step computed there, else the
+  // operand fetched into `fetched`; null where it cannot be fetched.
+  const Register* Operand(int position, const ElementSequence& elements, Register& fetched) {
+    if (Computed(position)) return &registers_[static_cast<size_t>(position)];
+    return Fetch(position, elements, fetched) ? &fetched : nullptr;
+  }
+
+  bool Store(const CompiledOperand& target, const EquationElement& element, const MachineNumber& number,
+             int32_t tokenPosition, VariableTable::StoreMode mode) {
+    return StoreVariableNumber(expression_, target.id, element.name, number, tokenPosition, mode) == kDone;
+  }
+
+  bool Apply(const CompiledList::MachineStep& step, const ElementSequence& elements) {
+    const OperatorRow& row = *step.row;
+    Register fetchedA;
+    Register fetchedB;
+    const Register* a = nullptr;
+    const Register* b = nullptr;
+    // The step's value: a computed number has no name and no token position.
+    MachineNumber number;
+    const std::string* name = nullptr;
+    int32_t tokenPosition = 0;
+    if constexpr (kTrace) {
+      if constexpr (kCalls) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
+      Line(kListStep);
+      Line(kApplyInit);
+      Line(kApplyValues);
+    }
+    switch (row.family) {
+      case OperatorFamily::kValue:
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+          return KeepFetchedLeft(step.left, a, fetchedA);
+        }
+        if (!row.machine(a->number, b->number, number)) return false;
+        if constexpr (kTrace) TraceComputation(row, a->number, b->number);
+        break;
+      case OperatorFamily::kTruth:
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+          return KeepFetchedLeft(step.left, a, fetchedA);
+        }
+        number = MachineNumber::Int(row.machineTruth(a->number, b->number) ? 1 : 0);
+        if constexpr (kTrace) TraceComputation(row, a->number, b->number);
+        break;
+      case OperatorFamily::kNot:
+        if ((b = Operand(step.right, elements, fetchedB)) == nullptr) return false;
+        number = MachineNumber::Int(b->number.IsZero() ? 1 : 0);
+        if constexpr (kTrace) TraceComputation(row, b->number, b->number);
+        break;
+      case OperatorFamily::kAssign: {
+        const bool computed = Computed(step.right);
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
+        const EquationElement& element = *elements[static_cast<size_t>(step.left)];
+        // The reduction fetches the target first; an element's fetch and
+        // store write lines of their index lists, which the reduction writes.
+        if constexpr (kTrace) {
+          if (target.kind == OperandForm::kIndexed) return false;
+          TraceVariableFetch();
+        }
+        if ((b = Operand(step.right, elements, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
+          return false;
+        }
+        if (target.kind == OperandForm::kIndexed) {
+          if (!StoreElement(target, element, *b)) return false;
+        } else if (!Store(target, element, b->number, b->tokenPosition,
+                          computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
+          return false;
+        }
+        if constexpr (kTrace) TraceStore();
+        number = b->number;
+        name = b->name;
+        tokenPosition = b->tokenPosition;
+        break;
+      }
+      case OperatorFamily::kStep: {
+        const int position = step.postfix ? step.left : step.right;
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
+        const EquationElement& element = *elements[static_cast<size_t>(position)];
+        if (RunStopRequested()) return false;
+        VariableTable::NumberEntry stepped;
+        if (StepVariableNumber(expression_, target.id, element.name, step.code == kOperatorIncrement ? 1 : -1,
+                               stepped) != kDone) {
+          return false;
+        }
+        if constexpr (kTrace) {
+          TraceVariableFetch();
+          TraceStore();
+        }
+        number = stepped.number;
+        name = &element.name;
+        tokenPosition = stepped.tokenPosition;
+        break;
+      }
+      case OperatorFamily::kCompound: {
+        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
+            (b = Operand(step.right, elements, fetchedB)) == nullptr || RunStopRequested()) {
+          return KeepFetchedLeft(step.left, a, fetchedA);
+        }
+        if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
+        if (!Store(target, *elements[static_cast<size_t>(step.left)], number, a->tokenPosition,
+                   VariableTable::StoreMode::kOverNumber)) {
+          return false;
+        }
+        if constexpr (kTrace) {
+          Line(kApplyCompute);
+          TraceNumberStep(row, a->number, b->number);
+          for (const char* line : {kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
+        }
+        name = a->name;
+        tokenPosition = a->tokenPosition;
+        break;
+      }
+      default:
+        return false;
+    }
+    if constexpr (kTrace) Line(kListStepEnd);
+    const int keeper = step.left >= 0 ? step.left : step.right;
+    Register& value = registers_[static_cast<size_t>(keeper)];
+    value.number = number;
+    value.name = name;
+    value.tokenPosition = tokenPosition;
+    value.foreignName = false;
+    computed_ |= uint32_t{1} << keeper;
+    return true;
+  }
+
+  // An element of an array variable that holds an array of as many
+  // dimensions as the tuple has indexes, set where the array stands (grown
+  // to hold it), as the reduction's store in place sets it.
+  bool StoreElement(const CompiledOperand& target, const EquationElement& element, const Register& value) {
+    if (expression_.windowCreated != 0) return false;
+    int32_t tuple[kMostIndexes];
+    size_t count = 0;
+    if (!Tuple(*target.indexFacts, tuple, count)) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (tuple[i] < 0) return false;  // reported by the reduction
+    }
+    return StoreHeldElementInPlace(expression_, target.id, element.name, std::span<const int32_t>(tuple, count),
+                                   value.number, value.name, value.tokenPosition);
+  }
+
+  // The lines of an operator's computation, the number model's among them.
+  static void TraceComputation(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b) {
+    Line(kApplyCompute);
+    TraceNumberStep(row, a, b);
+    Line(kApplyComputed);
+    Line(kApplyEnd);
+  }
+
+  // Whether a step has computed the register at the position: until then
+  // the register is not read.
+  bool Computed(int position) const { return (computed_ >> position & 1u) != 0; }
+
+  static constexpr size_t kMostIndexes = 8;
+
+  EquationItem& expression_;
+  const CompiledList& list_;
+  [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
+  alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
+  Register* registers_;
+  // One bit a position, set when a step computed its register; a register
+  // is written before it is read, so only these are set at the start.
+  uint32_t computed_ = 0;
+  static_assert(kMostMachinePositions <= 32);
+  // While the log is written, with calls: the lines written when the current
+  // step began, and those of the calls the step made.
+  struct LineMarks {
+    uint64_t stepFrom = 0;
+    uint64_t callLines = 0;
+    uint64_t leftLines = 0;  // the lines of the step's left operand's fetch
+  };
+  [[no_unique_address]] std::conditional_t<kCalls && kTrace, LineMarks, NoCalls> marks_;
+};
+
+// A program that calls user functions.
+[[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                                  MachineResume& resume) {
+  MachineRun<true, false> run(expression, list, &resume);
+  if (run.Run(out) || resume.value) {
+    ++tListsRun;
+    return !resume.value;
+  }
+  return false;
+}
+
+// RunList while the trace log is written.
+template <bool kCalls>
+[[gnu::noinline]] bool RunListTraced(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                                     MachineResume* resume, Lines lines) {
+  TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+  const bool several = list.operands.size() > 1;
+  if (lines == Lines::kWhole) {
+    Line("EquationItem: CalcEquation: init");
+    Line("EquationItem: CalcEquation: start");
+  }
+  if (lines != Lines::kSteps) {
+    Line(kListInit);
+    if (several) Line(kListValues);
+  }
+  MachineRun<kCalls, true> run(expression, list, resume);
+  if (!run.Run(out)) {
+    if constexpr (kCalls) {
+      if (resume->value) {
+        // The reduction went on and wrote the list's end.
+        if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
+        ++tListsRun;
+        return false;
+      }
+    }
+    hold.Drop();
+    return false;
+  }
+  if (lines != Lines::kSteps && several) Line(kListEnd);
+  if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
+  ++tListsRun;
+  return true;
+}
+
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+             Lines lines) {
+  // The machine numbers stay what they are while the run is stopped: the
+  // reduction stops.
+  if (!list.machineSuits || RunStopRequested()) return false;
+  // A list nested deeper than the stack allows: the reduction reports it.
+  if (platform::StackRoomBytes() < kMachineStackReserve) return false;
+  // One turn of the throttle for the list's steps.
+  ThrottleCpu(true);
+  const bool calls = list.machineCalls && resume != nullptr;
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+    return calls ? RunListTraced<true>(expression, list, out, resume, lines)
+                 : RunListTraced<false>(expression, list, out, nullptr, lines);
+  }
+  // A list that cannot be computed (IsComputable) becomes a formula; the
+  // program never runs one to its end: it fetches or changes every variable
+  // of the list, and one that holds a formula or is held by no table gives
+  // the list back, as does a variable that holds no machine number. So a
+  // program that ends ran a list that can be computed.
+  if (calls) return RunCalling(expression, list, out, *resume);
+  MachineRun<false, false> run(expression, list, nullptr);
+  if (!run.Run(out)) return false;
+  ++tListsRun;
+  return true;
+}
+
+}  // namespace
+
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+  if (list.operands.size() != 1) return false;
+  const CompiledOperand& operand = list.operands.front();
+  if (operand.kind == OperandForm::kMachineLiteral) {
+    out.number = operand.literal;
+    out.name = nullptr;
+    out.tokenPosition = operand.literalToken;
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceLiteralFetch();
+  } else if (operand.kind == OperandForm::kVariable) {
+    const EquationElement& element = *list.list->items->front();
+    VariableTable::NumberEntry entry;
+    if (PeekVariableNumber(expression, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+    out.number = entry.number;
+    out.name = &element.name;
+    out.tokenPosition = entry.tokenPosition;
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceVariableFetch();
+  } else {
+    return false;
+  }
+  if (operand.negate) out.number.Negate();
+  return true;
+}
+
+uint64_t MachineListsRun() noexcept { return tListsRun; }
+
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume) {
+  return RunList(expression, list, out, resume, Lines::kSteps);
+}
+
+bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                         MachineResume* resume) {
+  return RunList(expression, list, out, resume, Lines::kWhole);
+}
+
+}  // namespace orbenta

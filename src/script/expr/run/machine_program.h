@@ -1,0 +1,62 @@
+#pragma once
+
+// The machine program of a compiled list (compiled_lists.h), internal to the
+// expression engine: see machine_program.cpp.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "script/expr/run/operator_application.h"
+#include "script/values/machine_number.h"
+
+namespace orbenta {
+
+class EquationItem;
+struct CompiledList;
+
+// A list's value as the program gives it: a machine number, the name of
+// the variable it was read from (null for a computed value or a literal)
+// and its token position, as a held value of the reduction carries them.
+struct MachineValue {
+  MachineNumber number;
+  const std::string* name = nullptr;
+  int32_t tokenPosition = 0;
+};
+
+// Where a program that called a user function and then could not go on
+// leaves the list's value: the reduction went on from there
+// (ResumeReduction) and `value` is what it gave.
+// (Made only then: a statement runs over and over.)
+struct MachineResume {
+  std::optional<EvalValue> value;
+};
+
+// Runs the list's machine program: true with `out` the list's value, as the
+// reduction would give it and with every change the reduction would make;
+// false, with nothing changed, where the reduction is to evaluate the list.
+// Only with `resume` does the program call user functions: false then, with
+// `resume->value` set, where it called one and the reduction went on.
+// While the trace log is written, the program writes the lines of the
+// reduction's steps (EvaluateList writes the list's own around them); a
+// program that gives its list back leaves no lines.
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                    MachineResume* resume = nullptr);
+// The same for a whole expression's list, with the lines EvaluateExpression
+// writes around it.
+bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                         MachineResume* resume = nullptr);
+
+// The lists whose programs ran on this thread (to their ends, or to a call
+// after which the reduction went on): the tests compare the count with the
+// trace log on and off.
+uint64_t MachineListsRun() noexcept;
+
+// A list of one literal or one variable that holds a machine number: true
+// with `out` its value straight from the compiled operand, its signs
+// applied, as the reduction would give it, and the lines of its fetch
+// written; false, with nothing read, for any other list. The caller has
+// looked at the stop and the stack's room.
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out);
+
+}  // namespace orbenta

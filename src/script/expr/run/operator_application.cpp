@@ -1,0 +1,834 @@
+// Operator application: one operator applied to the values of its operands.
+// Assignments store into the variable tables; the value goes back to the
+// reduction as a new literal element.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "number/number_record.h"
+#include "runtime/run_control.h"
+#include "script/expr/run/expression_trace.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/evaluation_errors.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/literal_values.h"
+#include "script/expr/run/operator_application.h"
+#include "script/expr/syntax/operator_codes.h"
+#include "script/expr/run/script_window_list.h"
+#include "script/values/operator_codes.h"
+#include "script/values/operator_table.h"
+#include "script/values/type_errors.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_item.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+
+namespace {
+
+void TraceApplication(const char* step) {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  if (!trace.Enabled()) return;
+  trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
+}
+
+std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
+  auto copy = std::make_unique<VariableItem>();
+  copy->Copy(source);
+  return copy;
+}
+
+// The value an assignment stores and answers: the fetched item itself where
+// a copy of it would hold the same (a text value with nothing beside it), so
+// that a long text is not copied on its way; else a copy.
+std::unique_ptr<VariableItem> AssignedValue(std::unique_ptr<VariableItem> item) {
+  if (IsPlainTextItem(item.get()) && !RunStopRequested()) return item;
+  return CopyOf(*item);
+}
+
+}  // namespace
+
+bool IsPlainTextItem(const VariableItem* item) {
+  if (item == nullptr || item->kind != kItemValue || !item->value || item->alias || item->value2 || item->result ||
+      item->array || item->formula) {
+    return false;
+  }
+  const XVariable& value = *item->value;
+  return value.kind == kValueText && value.text && !value.number && !value.result && !value.ref && !value.formula &&
+         !value.nameRef && value.refKind == kRefNone && value.noNumber == 0;
+}
+
+void NegateOperandValue(VariableItem& value) {
+  if (IsPlainNumber(value)) {
+    value.value->number->Negate();
+    return;
+  }
+  if (const EquationItem* formula = FormulaOf(value)) {
+    // -(f) as 0 - (f).
+    XVariable zero;
+    zero = 0;
+    FormulaPtr negated = zero.Compose(kOperatorSubtract, *formula);
+    value.formula = std::move(negated);
+    value.kind = kItemFormula;
+    return;
+  }
+  ReportOperatorTypeError("-", DescribeItem(value));
+}
+
+void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
+  // The prefix written last stands next to the operand and applies first.
+  for (auto code = prefixes.rbegin(); code != prefixes.rend(); ++code) {
+    switch (*code) {
+      case kOperatorSubtract:
+        NegateOperandValue(value);
+        break;
+      case kOperatorNot: {
+        const bool truth = !value;
+        value.array.reset();
+        value.formula.reset();
+        value.kind = kItemValue;
+        value.SetInt(truth ? 1 : 0);
+        break;
+      }
+      default:  // "+" changes nothing
+        break;
+    }
+  }
+}
+
+std::atomic<EvaluationRoad> expr_detail::gEvaluationRoad{EvaluationRoad::kCompiled};
+
+void SetEvaluationRoad(EvaluationRoad road) noexcept {
+  expr_detail::gEvaluationRoad.store(road, std::memory_order_relaxed);
+}
+EvaluationRoad CurrentEvaluationRoad() noexcept { return expr_detail::gEvaluationRoad.load(std::memory_order_relaxed); }
+
+bool EvalValue::Machine(MachineNumber& out) const {
+  if (held) {
+    out = number;
+    return true;
+  }
+  return item && item->kind == kItemValue && item->value && item->value->kind == kValueNumber &&
+         item->value->number && item->value->noNumber == 0 && MachineNumber::Read(*item->value->number, out);
+}
+
+EvalValue EvalValue::Copy() const {
+  if (held) {
+    EvalValue copy = Held(number, name, tokenPosition);
+    copy.nameOnRecordOnly = nameOnRecordOnly;
+    return copy;
+  }
+  if (!item) return {};
+  // A copy reads its source as non-const: a value carrying the missing-number
+  // mark gives up its number, as every copy of it does.
+  return Of(CopyOf(*item));
+}
+
+std::unique_ptr<VariableItem> EvalValue::TakeItem() {
+  if (!held) return std::move(item);
+  held = false;
+  // What VariableItem::Copy makes of an item holding this number: a number
+  // value carrying the token position, and the variable's name on both (a
+  // function's returned value: on the value alone, as on the item made of
+  // the function's result).
+  auto made = std::make_unique<VariableItem>();
+  made->value = std::make_unique<XVariable>();
+  made->value->number = std::make_unique<XNumber>();
+  number.Write(*made->value->number);
+  made->value->tokenPosition = tokenPosition;
+  if (name != nullptr) {
+    made->value->name = *name;
+    if (!nameOnRecordOnly) made->name = *name;
+  }
+  return made;
+}
+
+namespace {
+
+// The sign codes before an operand as one negation: "-" negates, "+" changes
+// nothing. False for any other prefix ("!"), which the item road applies.
+bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate) {
+  negate = element.negate != 0;
+  for (const int32_t code : prefixes) {
+    if (code == kOperatorSubtract) {
+      negate = !negate;
+    } else if (code != kOperatorAdd) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The negate mark and the prefixes applied to an operand's value.
+void ApplySigns(EvalValue& value, const EquationElement& element, std::span<const int32_t> prefixes) {
+  bool negate = false;
+  if (value.held && SignParity(element, prefixes, negate)) {
+    // Negation is its own inverse in every machine kind, integers wrapping.
+    if (negate) value.number.Negate();
+    return;
+  }
+  std::unique_ptr<VariableItem> item = value.TakeItem();
+  if (element.negate) NegateOperandValue(*item);
+  ApplyPrefixCodes(prefixes, *item);
+  value = EvalValue::Of(std::move(item));
+}
+
+// The lines the item road writes while it fetches an operand's value
+// (GetEquationElementItemValue), for the fetches the compiled road makes
+// its own way.
+void TraceFetch(const char* step) {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  if (trace.Enabled()) trace.WriteConcat("EquationItem: GetEquationElementItemValue : ", step);
+}
+
+// A number literal as a held value, when copying it would give just that.
+bool LiteralNumber(const EquationElement& element, const CompiledOperand* compiled, EvalValue& out) {
+  if (compiled != nullptr) {
+    if (compiled->kind != OperandForm::kMachineLiteral) return false;
+    out = EvalValue::Held(compiled->literal, nullptr, compiled->literalToken);
+    return true;
+  }
+  MachineNumber number;
+  int32_t tokenPosition = 0;
+  if (!LiteralMachineNumber(element.value, number, tokenPosition)) return false;
+  out = EvalValue::Held(number, nullptr, tokenPosition);
+  return true;
+}
+
+NameId IdOf(const EquationElement& element, const CompiledOperand* compiled) {
+  return compiled != nullptr ? compiled->id : InternName(element.name);
+}
+
+// A variable holding a machine number as a held value.
+bool VariableNumber(const EquationItem& expression, const EquationElement& element, const CompiledOperand* compiled,
+                    EvalValue& out) {
+  if (element.name.empty()) return false;
+  VariableTable::NumberEntry entry;
+  if (PeekVariableNumber(expression, IdOf(element, compiled), element.name, entry) != VariableTable::Access::kDone) {
+    return false;
+  }
+  // A value named otherwise than its variable keeps that name in a copy; the
+  // item road carries it.
+  if (!entry.ownName) return false;
+  out = EvalValue::Held(entry.number, &element.name, entry.tokenPosition);
+  return true;
+}
+
+// The value of a block as the evaluation holds it (see GetEquationElementItemValue).
+EvalValue BlockValue(EquationItem& expression, const EquationElement& element, const CompiledOperand* compiled) {
+  if (!element.items) return {};
+  const EquationElementList* list = compiled != nullptr ? compiled->sub : BlockValueList(element);
+  return list != nullptr ? EvaluateList(expression, *list) : EvalValue{};
+}
+
+}  // namespace
+
+EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown) {
+  if (operand.taken != nullptr) {
+    EvalValue value = std::move(*operand.taken);
+    *operand.taken = EvalValue{};
+    return value;
+  }
+  if (operand.held != nullptr) return operand.held->Copy();
+  if (operand.computed != nullptr) return EvalValue::Of(CopyOf(*operand.computed));
+  EquationElement& element = *operand.element;
+  if (HoldsMachineNumbers()) {
+    EvalValue value;
+    bool fetched = false;
+    switch (element.kind) {
+      case kElementLiteral:
+        fetched = LiteralNumber(element, operand.compiled, value);
+        if (fetched && Tracing()) {
+          for (const char* step : {"init", "number", "number fin", "full"}) TraceFetch(step);
+        }
+        break;
+      case kElementVariable:
+        fetched = VariableNumber(expression, element, operand.compiled, value);
+        if (fetched && Tracing()) {
+          for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+        }
+        break;
+      case kElementCall:
+        // A user function's computed number comes back without a record.
+        {
+          TraceFetch("init");
+          TraceFetch("func");
+          HeldResult result;
+          std::unique_ptr<VariableItem> item;
+          const CompiledList* arguments = operand.compiled != nullptr ? operand.compiled->arguments : nullptr;
+          const bool isHeld = expression.CallFunctionHeld(element, result, item, arguments);
+          EvalValue called = CallOperandValue(isHeld, result, std::move(item), element, operand.prefixes);
+          TraceFetch("func fin");
+          TraceFetch("full");
+          return called;
+        }
+        break;
+      case kElementBlock:
+      case kElementKind6:
+        TraceFetch("init");
+        if (element.items) {
+          TraceFetch("block");
+          value = BlockValue(expression, element, operand.compiled);
+          TraceFetch("block fin");
+        }
+        TraceFetch("full");
+        if (!value) return {};
+        fetched = true;
+        break;
+      default:
+        break;
+    }
+    if (fetched) {
+      ApplySigns(value, element, operand.prefixes);
+      return value;
+    }
+  }
+  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(&element, unknown, operand.compiled);
+  if (!value) return {};
+  if (element.negate) NegateOperandValue(*value);
+  ApplyPrefixCodes(operand.prefixes, *value);
+  return EvalValue::Of(std::move(value));
+}
+
+EvalValue CallOperandValue(bool isHeld, const HeldResult& held, std::unique_ptr<VariableItem> item,
+                           const EquationElement& element, std::span<const int32_t> prefixes) {
+  EvalValue value;
+  if (isHeld) {
+    value = EvalValue::Held(held.number, held.name, held.tokenPosition);
+    value.nameOnRecordOnly = held.name != nullptr;
+  } else if (item) {
+    value = EvalValue::Of(std::move(item));
+  } else {
+    throw EvaluationAbandoned(CallGaveNoValue(element));
+  }
+  ApplySigns(value, element, prefixes);
+  return value;
+}
+
+std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {
+  return FetchOperand(expression, operand, unknown).TakeItem();
+}
+
+std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
+                                                        std::span<const int32_t> rightPrefixes) {
+  // An operand that carries a result stands for that value.
+  const auto operandOf = [](EquationElement* element, std::span<const int32_t> prefixes) {
+    Operand operand;
+    operand.element = element;
+    if (element != nullptr && element->result && element->result->value) {
+      operand.computed = element->result->value.get();
+    } else {
+      operand.prefixes = prefixes;
+    }
+    return operand;
+  };
+  const Operand leftOperand = operandOf(left, {});
+  const Operand rightOperand = operandOf(right, rightPrefixes);
+  OperandsFound found;
+  std::unique_ptr<VariableItem> value = ApplyOperator(*this, left != nullptr ? &leftOperand : nullptr,
+                                                      right != nullptr ? &rightOperand : nullptr, code, found)
+                                            .TakeItem();
+  if (left != nullptr && (found.left || code == kOperatorAssign)) left->hasResult = 1;
+  if (right != nullptr && found.right) right->hasResult = 1;
+  if (!value) return nullptr;
+  return LiteralElement(std::move(value));
+}
+
+namespace {
+
+bool IsAssigning(int32_t code) {
+  return code == kOperatorAssign || (code >= kOperatorIncrement && code <= kOperatorPowerAssign);
+}
+
+// A window made while this expression was evaluated joins the script
+// windows under the name of the array that receives it.
+void TakeCreatedWindow(EquationItem& expression, const std::string& name, const VariableItem& value) {
+  if (expression.windowCreated == 0) return;
+  expression.windowCreated = 0;
+  if (value.kind != kItemValue || !value.value) return;
+  std::optional<uint64_t> window = value.value->Handle(kRefScriptWindow);
+  if (!window) window = value.value->Handle(kRefWindow);
+  if (window) AppendScriptWindow(*window, name);
+}
+
+// The index tuple of an assignment's target element; false when the indexes
+// give none (an error already set). A negative index is reported and ends
+// the statement.
+bool TargetTuple(EquationItem& expression, const EquationElement& target, std::vector<int32_t>& tuple) {
+  if (!target.indexes || !EvaluateIndexTuple(expression, *target.indexes, tuple)) return false;
+  for (const int32_t index : tuple) {
+    if (index < 0) {
+      ReportValueError(ValueError::kIndexOutsideArray, {std::to_string(index), target.name});
+      throw EvaluationAbandoned("negative array index");
+    }
+  }
+  return true;
+}
+
+// Sets the element of an array variable where the array stands, as copying
+// the array out, setting the element and storing the copy back (the item
+// road, followed while the trace log is written) leaves it: `set` puts the
+// element into the array. False, with nothing changed, when the variable
+// holds no array of as many dimensions as the tuple has indexes.
+bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& name,
+                       std::span<const int32_t> tuple, FunctionRef<void(VariableArray&)> set) {
+  const auto setInPlace = [&](VariableArray& array) {
+    // The long way reports an array of other dimensions or one that cannot
+    // grow so far.
+    if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !array.GrowToHold(tuple)) return false;
+    set(array);
+    return true;
+  };
+  return HoldsMachineNumbers() &&
+         ChangeVariableArray(expression, id, name, setInPlace) == VariableTable::Access::kDone;
+}
+
+void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
+                            const std::vector<int32_t>& tuple, VariableItem& value);
+
+// Stores the value into an element of the array variable `target` names:
+// the variable becomes an array when it holds none, and the array grows to
+// hold the index, never shrinking a dimension.
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, VariableItem& value) {
+  TraceApplication("set variable array");
+  TakeCreatedWindow(expression, target.name, value);
+  std::vector<int32_t> tuple;
+  if (!TargetTuple(expression, target, tuple)) return;
+  if (SetElementInPlace(expression, id, target.name, tuple,
+                        [&](VariableArray& array) { array.SetElement(value, tuple); })) {
+    return;
+  }
+  StoreElementTheLongWay(expression, target, tuple, value);
+}
+
+// A held number set at the tuple of an array that holds it: the element is
+// made from it directly, as TakeElement(value.Copy().TakeItem()) leaves it;
+// an element names its value and itself alike, so a name on the value alone
+// goes the item's way.
+void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const EvalValue& value) {
+  if (value.held && !value.nameOnRecordOnly) {
+    array.SetNumberAt(array.LinearOffset(tuple), value.number, value.name, value.tokenPosition);
+    return;
+  }
+  array.TakeElement(value.Copy().TakeItem(), tuple);
+}
+
+}  // namespace
+
+bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
+                             std::span<const int32_t> tuple, const MachineNumber& number,
+                             const std::string* valueName, int32_t tokenPosition) {
+  return HoldsMachineNumbers() && SetVariableElementNumber(expression, id, name, tuple, number, valueName,
+                                                           tokenPosition) == VariableTable::Access::kDone;
+}
+
+namespace {
+
+// The same for a held number: the element is made from it directly (the
+// item road copies it into an item first and the item into the array).
+void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, NameId id,
+                           const EvalValue& value) {
+  TraceApplication("set variable array");
+  std::vector<int32_t> tuple;
+  if (!TargetTuple(expression, target, tuple)) return;
+  if (SetElementInPlace(expression, id, target.name, tuple,
+                        [&](VariableArray& array) { SetHeldElement(array, tuple, value); })) {
+    return;
+  }
+  const std::unique_ptr<VariableItem> item = value.Copy().TakeItem();
+  StoreElementTheLongWay(expression, target, tuple, *item);
+}
+
+void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
+                            const std::vector<int32_t>& tuple, VariableItem& value) {
+  const std::string& name = target.name;
+  std::unique_ptr<VariableItem> found = expression.FindVariable(name);
+  if (found && found->kind == kItemValue && found->value && found->value->kind == kValueReference &&
+      found->value->refKind == kRefMatrix) {
+    // A matrix is shared by the values that refer to it: the element is set in place.
+    const std::shared_ptr<VariableArray> matrix = found->value->Matrix();
+    if (!matrix || !matrix->IsValidIndex(tuple)) {
+      ReportValueError(ValueError::kIndexOutsideMatrix, {name});
+      throw EvaluationAbandoned("matrix index outside");
+    }
+    matrix->SetElement(value, tuple);
+    return;
+  }
+  // The sizes that hold the tuple; an index at the int range's end would need
+  // a size beyond it.
+  const auto tooLarge = [&name]() {
+    ReportValueError(ValueError::kArrayTooLarge, {name});
+    return EvaluationAbandoned("array too large");
+  };
+  for (const int32_t index : tuple) {
+    if (index == std::numeric_limits<int32_t>::max()) throw tooLarge();
+  }
+  const int32_t dimensions = static_cast<int32_t>(tuple.size());
+  if (found && found->kind == kItemArray && found->array && found->array->Dimensions() > 0) {
+    VariableArray& array = *found->array;
+    if (array.Dimensions() != dimensions) {
+      ReportValueError(ValueError::kDimensionsDiffer,
+                       {name, std::to_string(array.Dimensions()), std::to_string(dimensions)});
+      throw EvaluationAbandoned("array dimensions differ");
+    }
+    if (!array.GrowToHold(tuple)) throw tooLarge();
+    array.SetElement(value, tuple);
+    expression.SetVariable(name, *found);
+    return;
+  }
+  // A new array, also in place of a variable that held no array.
+  auto item = std::make_unique<VariableItem>();
+  item->kind = kItemArray;
+  item->array = std::make_unique<VariableArray>();
+  std::vector<int32_t> sizes(tuple.size());
+  std::transform(tuple.begin(), tuple.end(), sizes.begin(), [](int32_t index) { return index + 1; });
+  if (!item->array->SetSizes(sizes)) throw tooLarge();
+  item->array->SetElement(value, tuple);
+  expression.SetVariable(name, *item);
+  TraceApplication("set variable array end");
+}
+
+}  // namespace
+
+// Stores the value of an assignment under the operand that names its target.
+void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
+                     const CompiledOperand* compiled) {
+  if (!computed && target.kind == kElementIndexed) {
+    StoreArrayElement(expression, target, IdOf(target, compiled), value);
+    return;
+  }
+  if (!computed && target.kind == kElementVariable && !target.name.empty()) {
+    TraceApplication("set variable numvar");
+    expression.SetVariable(target.name, value);
+    TraceApplication("set variable numvar end");
+    return;
+  }
+  ReportValueError(ValueError::kAssignmentToNoVariable, {target.ToText()});
+  expression.SetError(kEquationSyntaxError);
+  throw EvaluationAbandoned("assignment to something that is not a variable");
+}
+
+namespace {
+
+constexpr VariableTable::Access kStored = VariableTable::Access::kDone;
+
+bool IsPlainVariable(const Operand& operand) {
+  return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
+         !operand.element->name.empty();
+}
+
+// The lines the item road writes after it has fetched the operands: the
+// computation and, for an operator that assigns, the store into a variable.
+void TraceComputed(bool storesVariable) {
+  if (!Tracing()) return;
+  TraceApplication("calc expression");
+  TraceApplication("calc values");
+  if (storesVariable) {
+    TraceApplication("set variable numvar");
+    TraceApplication("set variable numvar end");
+  }
+}
+
+// The item road's lines of an operator whose one fetched operand is a plain
+// variable, for the steps that skip the fetch.
+void TraceVariableStep() {
+  if (!Tracing()) return;
+  TraceApplication("init values");
+  for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+  TraceComputed(true);
+  TraceApplication("finish");
+}
+
+// An assignment of a value an earlier operator computed to a variable that
+// holds a machine number, done at once: fetching the target first, as the
+// item road does, would copy a number that nothing reads, and fetching the
+// computed value changes nothing, so their order does not count.
+bool AssignComputed(EquationItem& expression, const Operand& target, const Operand& source, EvalValue& out) {
+  if (!IsPlainVariable(target) || !source.Computed()) return false;
+  EvalValue value = FetchOperand(expression, source, nullptr);
+  if (!value.held || RunStopRequested()) return false;
+  const EquationElement& element = *target.element;
+  if (StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, value.number,
+                          value.tokenPosition, VariableTable::StoreMode::kOverNumber) != kStored) {
+    return false;
+  }
+  TraceVariableStep();
+  out = std::move(value);
+  return true;
+}
+
+// x++, x--, ++x, --x on a variable that holds a machine number, read and
+// stored back as one step.
+bool StepVariable(EquationItem& expression, const Operand& target, int32_t code, EvalValue& out) {
+  if (!IsPlainVariable(target) || target.element->negate != 0 || !target.prefixes.empty() || RunStopRequested()) {
+    return false;
+  }
+  const EquationElement& element = *target.element;
+  VariableTable::NumberEntry stepped;
+  if (StepVariableNumber(expression, IdOf(element, target.compiled), element.name,
+                         code == kOperatorIncrement ? 1 : -1, stepped) != kStored) {
+    return false;
+  }
+  TraceVariableStep();
+  out = EvalValue::Held(stepped.number, &element.name, stepped.tokenPosition);
+  return true;
+}
+
+// Whether the target of an assignment need not be fetched: fetching a
+// variable whose copy changes nothing and cannot fail (a number or a text),
+// or one that no table holds, makes a copy that nothing reads; its lines of
+// the trace log are written. While the log is written an element is
+// fetched, for the lines of its index lists.
+bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
+  if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
+  const EquationElement& element = *target.element;
+  if (element.kind == kElementIndexed) {
+    // An element of an array: the copy is read after indexes that change
+    // nothing, and changes nothing itself.
+    found = true;
+    return !Tracing() && element.indexes && IndexesChangeNothing(expression, *element.indexes);
+  }
+  if (!IsPlainVariable(target)) return false;
+  const VariableTable::Access lookup = VariableCopyIsQuiet(expression, IdOf(element, target.compiled));
+  found = lookup == VariableTable::Access::kDone;
+  if (lookup == VariableTable::Access::kOther) return false;
+  if (Tracing()) {
+    for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+  }
+  return true;
+}
+
+// Stores a held number into a plain variable that a table holds.
+bool StoreHeld(EquationItem& expression, const Operand& target, const MachineNumber& number, int32_t tokenPosition) {
+  const EquationElement& element = *target.element;
+  return StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, number, tokenPosition,
+                             VariableTable::StoreMode::kOverAnything) == kStored;
+}
+
+// The lines the item road writes for an operator's computation, the number
+// model's among them (`row` null for none), and its store into a variable.
+void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b, bool storesVariable) {
+  if (!Tracing()) return;
+  TraceApplication("calc expression");
+  if (row != nullptr) TraceNumberStep(*row, a, b);
+  TraceApplication("calc values");
+  if (storesVariable) {
+    TraceApplication("set variable numvar");
+    TraceApplication("set variable numvar end");
+  }
+  TraceApplication("finish");
+}
+
+// The operator applied to held numbers, with its store: what the item road
+// below computes, without an item, and the lines it writes. False, with
+// nothing written, when the item road is to do it (operands that are not
+// machine numbers, answers the number model must decide, a target that is
+// not a variable already held by a table, a stop).
+bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
+               EvalValue& leftValue, EvalValue& rightValue, EvalValue& out) {
+  MachineNumber a;
+  MachineNumber b;
+  switch (code) {
+    case kOperatorAssign:
+      if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
+          expression.windowCreated == 0 && !RunStopRequested()) {
+        if (Tracing()) {
+          TraceApplication("calc expression");
+          TraceApplication("calc values");
+        }
+        StoreHeldArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), rightValue);
+        TraceApplication("finish");
+        out = std::move(rightValue);
+        return true;
+      }
+      if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
+      if (!StoreHeld(expression, *left, rightValue.number, rightValue.tokenPosition)) return false;
+      TraceHeld(nullptr, a, b, true);
+      out = std::move(rightValue);
+      return true;
+    case kOperatorNot:
+      if (!rightValue.Machine(b) || RunStopRequested()) return false;
+      TraceHeld(nullptr, a, b, false);
+      out = EvalValue::Held(MachineNumber::Int(b.IsZero() ? 1 : 0));
+      return true;
+    case kOperatorIncrement:
+    case kOperatorDecrement: {
+      const EvalValue& operand = postfix ? leftValue : rightValue;
+      const Operand* target = postfix ? left : right;
+      if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
+      MachineNumber stepped = operand.number;
+      stepped.Step(code == kOperatorIncrement ? 1 : -1);
+      if (!StoreHeld(expression, *target, stepped, operand.tokenPosition)) return false;
+      TraceHeld(nullptr, a, b, true);
+      out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
+      return true;
+    }
+    default:
+      break;
+  }
+  const OperatorRow& row = OperatorRowOf(code);
+  if (row.family == OperatorFamily::kCompound) {
+    MachineNumber result;
+    if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) ||
+        !MachineArithmetic(row.plain, leftValue.number, b, result)) {
+      return false;
+    }
+    if (!StoreHeld(expression, *left, result, leftValue.tokenPosition)) return false;
+    TraceHeld(&row, leftValue.number, b, true);
+    out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
+    return true;
+  }
+  if (!leftValue.Machine(a) || !rightValue.Machine(b)) return false;
+  if (row.family == OperatorFamily::kValue) {
+    MachineNumber result;
+    if (!MachineArithmetic(code, a, b, result)) return false;
+    TraceHeld(&row, a, b, false);
+    out = EvalValue::Held(result);
+    return true;
+  }
+  if (row.family == OperatorFamily::kTruth) {
+    bool truth = false;
+    if (!MachineTruth(code, a, b, truth)) return false;
+    TraceHeld(&row, a, b, false);
+    out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                        OperandsFound& found) {
+  TraceApplication("init");
+
+  // Increment and decrement take one operand: the left one after it (x++),
+  // else the right one (++x). The logical not takes the right one.
+  const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left != nullptr;
+  const bool prefixUnary = code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) &&
+                                                    left == nullptr);
+  if (postfix) right = nullptr;
+  if (prefixUnary) left = nullptr;
+
+  if (HoldsMachineNumbers()) {
+    EvalValue done;
+    if (code == kOperatorAssign && left != nullptr && right != nullptr && AssignComputed(expression, *left, *right, done)) {
+      found.left = found.right = true;
+      return done;
+    }
+    const Operand* stepped = postfix ? left : right;
+    if ((code == kOperatorIncrement || code == kOperatorDecrement) && stepped != nullptr &&
+        StepVariable(expression, *stepped, code, done)) {
+      found.left = postfix;
+      found.right = !postfix;
+      return done;
+    }
+  }
+
+  TraceApplication("init values");
+  EvalValue leftValue;
+  EvalValue rightValue;
+  bool leftFound = false;
+  if (left != nullptr && !(code == kOperatorAssign && TargetFetchIsIdle(expression, *left, leftFound))) {
+    leftValue = FetchOperand(expression, *left, nullptr);
+    leftFound = static_cast<bool>(leftValue);
+  }
+  if (right != nullptr) rightValue = FetchOperand(expression, *right, nullptr);
+  found.left = leftFound;
+  found.right = static_cast<bool>(rightValue);
+
+  bool computable = false;
+  if (postfix) {
+    computable = found.left;
+  } else if (prefixUnary) {
+    computable = found.right;
+  } else {
+    computable = left != nullptr && right != nullptr && found.right && (found.left || code == kOperatorAssign);
+  }
+  if (!computable) return {};
+  // A call among the operands may have been stopped: the operands it left
+  // are no values to compute with.
+  if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
+
+  if (HoldsMachineNumbers()) {
+    EvalValue held;
+    if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
+  }
+
+  TraceApplication("calc expression");
+  std::unique_ptr<VariableItem> leftItem = leftValue.TakeItem();
+  std::unique_ptr<VariableItem> rightItem = rightValue.TakeItem();
+  std::unique_ptr<VariableItem> computed;
+  switch (code) {
+    case kOperatorAssign:
+      computed = AssignedValue(std::move(rightItem));
+      break;
+    case kOperatorNot: {
+      computed = std::make_unique<VariableItem>();
+      computed->SetInt(!*rightItem ? 1 : 0);
+      break;
+    }
+    case kOperatorIncrement:
+    case kOperatorDecrement: {
+      computed = CopyOf(postfix ? *leftItem : *rightItem);
+      EquationItem* formula = computed->kind == kItemValue ? FormulaOf(*computed) : nullptr;
+      if (formula != nullptr) {
+        // A value holding a formula steps its formula (f++ appends "+ 1").
+        if (code == kOperatorIncrement) {
+          ++*formula;
+        } else {
+          --*formula;
+        }
+      } else if (code == kOperatorIncrement) {
+        ++*computed;
+      } else {
+        --*computed;
+      }
+      break;
+    }
+    case kOperatorAddAssign:
+    case kOperatorSubtractAssign:
+    case kOperatorMultiplyAssign:
+    case kOperatorDivideAssign:
+    case kOperatorPowerAssign:
+      computed = CopyOf(*leftItem);
+      computed->ApplyCompound(code, *rightItem);
+      break;
+    default:
+      if (IsValueResultOperator(code) || IsTruthResultOperator(code)) {
+        VariableItem* answer = leftItem->ApplyOperator(code, *rightItem);
+        computed = answer != nullptr ? CopyOf(*answer) : std::make_unique<VariableItem>();
+      } else {
+        // The comma and the codes without an operation compute nothing.
+        computed = std::make_unique<VariableItem>();
+      }
+      break;
+  }
+  if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
+
+  TraceApplication("calc values");
+  if (IsAssigning(code) && !RunStopRequested()) {
+    const Operand* target = postfix ? left : (prefixUnary ? right : left);
+    StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled);
+  }
+  TraceApplication("finish");
+  return EvalValue::Of(std::move(computed));
+}
+
+std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value) {
+  auto element = std::make_unique<EquationElement>();
+  element->kind = kElementLiteral;
+  element->value = std::move(value);
+  return element;
+}
+
+}  // namespace orbenta

@@ -1,0 +1,443 @@
+#pragma once
+
+// EquationItem: one parsed expression of the script language. Statements and
+// conditions of scripts, graph formulas, formulas held by values and the
+// formulas the formula algebra builds are all EquationItems. The item owns its
+// element tree (equation_element.h) and its source text; it refers to the user
+// function whose names it sees.
+//
+// Object, copy and queries: equation_item.cpp. Tokenizer: tokenizer.cpp.
+// Parser: parser.cpp, function_names.cpp, power_check.cpp. Simplifier:
+// simplifier.cpp. Index evaluation: equation_indexes.cpp. Variable queries:
+// element_variable_queries.cpp.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/cx_allocator.h"
+#include "script/expr/syntax/element_store.h"
+#include "script/expr/syntax/equation_element.h"
+
+namespace orbenta {
+
+class CompiledExpression;
+struct CompiledList;
+struct CompiledOperand;
+class FunctionScope;
+struct HeldResult;
+struct MachineNumber;
+class VariableItem;
+class XNumber;
+class XVariable;
+
+// Values handed to a formula's substitution (EquationItem::CalcValues), one
+// number per name; the numbers are borrowed.
+struct WorkerListArgs {
+  XNumber** items = nullptr;
+  XNumber** second = nullptr;
+  uint64_t count = 0;
+};
+
+// The error codes of an expression, kept in EquationItem::error. The reporter
+// writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,
+// 9: 15, 10: 16, 11: 20).
+enum EquationErrorCode : int32_t {
+  kEquationNoError = 0,
+  kEquationUnknownFunction = 1,   // a call of a name neither built in nor defined by the script
+  kEquationUnbalancedBrackets = 2,
+  kEquationPowerTooLarge = 4,     // a literal power whose result would exhaust memory
+  kEquationEmptyItem = 5,         // known to the reporter; nothing sets it
+  kEquationFormulaIndexTooDeep = 9,
+  kEquationSyntaxError = 10,      // a token or a sequence of tokens that is no expression
+  kEquationNestedTooDeeply = 11,  // brackets nested deeper than an evaluation can follow
+  kEquationReadingStopped = 12,   // the run was asked to stop while the text was parsed
+};
+
+// The deepest nesting of brackets an expression may have; a thread with a
+// small stack allows less.
+inline constexpr int32_t kMaxBracketNesting = 2000;
+
+// The bracket kinds of the bracket scan.
+enum EquationBracketKind : int32_t {
+  kBracketParentheses = 0,
+  kBracketSquare = 1,
+  kBracketBraces = 2,
+};
+
+using TokenList = std::vector<std::string>;
+
+// A text that is nearly always empty, kept in a pointer's room: nothing is
+// allocated for an empty one.
+class SpareText {
+ public:
+  SpareText() noexcept = default;
+  SpareText(const SpareText& other) : text_(other.empty() ? nullptr : std::make_unique<std::string>(*other.text_)) {}
+  SpareText& operator=(const SpareText& other) {
+    if (this != &other) *this = other.view();
+    return *this;
+  }
+  SpareText(SpareText&&) noexcept = default;
+  SpareText& operator=(SpareText&&) noexcept = default;
+  SpareText& operator=(std::string_view text) {
+    text_ = text.empty() ? nullptr : std::make_unique<std::string>(text);
+    return *this;
+  }
+
+  bool empty() const noexcept { return !text_ || text_->empty(); }
+  std::string_view view() const noexcept { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const noexcept { return view(); }
+  friend bool operator==(const SpareText& a, std::string_view b) noexcept { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
+// Installs the expression engine's formula algebra for the values
+// (formula_algebra.h) unless one is installed; done by the first expression.
+void InstallExpressionFormulaAlgebra();
+
+class EquationItem : public CXAllocator {
+ public:
+  EquationItem();
+  ~EquationItem();
+  // A copy as operator= makes it, with line, error and scope of a new item.
+  EquationItem(const EquationItem& other);
+  // Replaces the three texts by copies of the other's and the element list by
+  // a deep copy of the other's (an empty list when the other has none). scope,
+  // line, error, windowCreated and parsed stay as they are.
+  EquationItem& operator=(const EquationItem& other);
+
+  // The entry number of the "funclib" / "messages" language section that the
+  // expressions' messages come from. One registration serves every expression.
+  int GetLanguageId() const;
+
+  // Stores the code in `error`; returns 0.
+  int SetError(int32_t code);
+
+  // Evaluates each index block's expression and reads its value's text as a
+  // decimal int (leading digits; 0 for a text that does not start with one).
+  std::vector<int32_t> EvaluateIndexes(const ElementSequence& indexes);
+
+  // ---- Queries over the whole tree
+  // A variable is known when FindVariable finds it in this expression's scope.
+  // The target of a leading assignment (x = ...) is not counted as known.
+  bool UsesKnownVariables() const;
+  bool UsesVariableOfKind(int32_t itemKind) const;
+  bool HasLiteral() const;
+  bool HasCall() const;
+  bool UsesCalcFunctions() const;
+  bool HasVariable() const;
+  bool HasOperator(int32_t code) const;
+  // 0 without a top-level call; else, for the last top-level call, the larger
+  // of its argument list's size measure and the item count of its first argument.
+  int32_t GetCallListSize() const;
+  // The name of a block's first element when that element is a variable;
+  // empty otherwise. A null element raises std::bad_alloc.
+  static std::string GetBlockVariableName(const EquationElement* element);
+
+  // ---- Tokenizer (tokenizer.cpp)
+
+  // Cuts an expression text into tokens: operators and brackets, quoted
+  // strings with their quotes and escapes, and runs of all other characters.
+  // Blanks, tabs and carriage returns vanish outside strings; two-character
+  // operators need adjacent characters. Returns 1.
+  static int Tokenize(std::string_view text, TokenList& tokens);
+
+  // ---- Parser (parser.cpp)
+
+  // Parses the text into a new element list and keeps a copy of the text.
+  // Returns 0 when the parse stopped for an unknown function at the top level
+  // or for a power too large (error 1 or 4); 1 otherwise, also when `error`
+  // was set to 2, 10 or 11 (brackets nested deeper than kMaxBracketNesting or
+  // than the calling thread's stack can follow, which leaves the list empty). `error` is not cleared first. The text may
+  // be this expression's own. A null text raises std::bad_alloc. The time it
+  // takes grows with the length of the text, whatever its nesting.
+  int SetEquation(const char* text);
+  int SetEquation(std::string_view text);
+
+  // Parses the tokens first..last (inclusive; first > last is an empty range)
+  // into a new block whose sub-list holds their elements; null when the range
+  // stopped for an unknown function.
+  std::unique_ptr<EquationElement> ParseRange(const TokenList& tokens, size_t first, size_t last);
+
+  // The bracket scan of one bracket group of the given kind. `position` comes
+  // in at the opening bracket and goes out at the matching closing one. Each
+  // item (between commas for parentheses and braces; the whole group for
+  // square brackets) is parsed with ParseRange into one block. `count` gets
+  // the number of items ended by a comma or the closing bracket (0 for a
+  // group that never closes). A `limit` above 0 is the last position the
+  // scan may reach. Null, with error 2, for unbalanced brackets: a group that
+  // never closes, or any group of a token list whose brackets do not close
+  // in the order they opened.
+  std::unique_ptr<ElementSequence> SplitArguments(std::string_view open, std::string_view close,
+                                                  const TokenList& tokens, int32_t bracketKind,
+                                                  int32_t& count, size_t& position, size_t limit);
+
+  static bool IsBracketToken(int32_t bracketKind, std::string_view token, bool opening);
+  static bool IsAnyBracketToken(std::string_view token);
+  // True for the 28 operator spellings.
+  static bool IsOperatorToken(std::string_view token);
+
+  // A built-in name or a user function of the running script.
+  bool IsFunctionName(std::string_view name) const;
+  // An identifier in the library's list of built-in names.
+  static bool IsLibraryFunction(std::string_view name);
+  static bool IsBuiltinName(std::string_view name) { return IsLibraryFunction(name); }
+  // The first user function of the running script with that name; null when none.
+  static std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name);
+
+  // 0 when b has fewer operator codes than a, 1 when it has more; with as
+  // many, 1 when the sum of b's codes is smaller, else 0. A consumed element's
+  // codes are those of its result element.
+  static int CompareOperatorCodes(const EquationElement& a, const EquationElement& b);
+  // Appends to `positions` each position i of the list whose element comes
+  // before its right neighbour by CompareOperatorCodes (the comparison gives 1).
+  static void OrderByOperators(const EquationElementList& list, std::vector<int32_t>& positions);
+
+  // ---- Simplifier (simplifier.cpp)
+
+  // Replaces the element list by SimplifyRange over the whole list; returns
+  // this formula. On failure the old list stays.
+  EquationItem& Simplify();
+  // A new list rebuilt from the elements first..last of `list`: every element
+  // copied, a "+" standing alone before a single operand dropped. A null list
+  // raises std::bad_alloc; a list without a sequence gives null.
+  static std::unique_ptr<EquationElementList> SimplifyRange(const EquationElementList* list, int32_t first,
+                                                            int32_t last);
+  // Whether f's elements first1..last1 and g's elements first2..last2 are the
+  // same product of factors, up to the factors' order.
+  static bool TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1,
+                         int32_t first2, int32_t last2);
+
+  // ---- Evaluation by priority (evaluation.cpp)
+
+  // Evaluates the element list; the expression is never changed, except that
+  // an evaluation error sets `error`. Returns the value, a formula item when
+  // the expression cannot be computed, or null (no value, or an error that
+  // has been shown or recorded).
+  std::unique_ptr<VariableItem> CalcEquation();
+  // CalcEquation for a statement whose value nobody keeps.
+  void CalcStatement();
+  // CalcEquation for a condition: whether the value is a number other than 0
+  // (a text, a reference or no value is false).
+  bool CalcCondition();
+  // CalcEquation with its value's record assigned to `target`, as
+  // `target = *value->value` does; false, with `target` as it was, when
+  // there is no value or the value holds no record.
+  bool CalcInto(XVariable& target);
+  // The value of a function's `return`: a new record that CalcInto filled;
+  // or, when `held` is given and the value is a machine number, null with
+  // `held` set, no record made.
+  std::unique_ptr<XVariable> CalcResult(HeldResult* held);
+  // Reduces a list to its value. The list is only read.
+  std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
+
+  // ---- Operator application (operator_application.cpp)
+
+  // Applies one operator to its operands: `left` may be null for a prefix
+  // operator, `right` null for a postfix one. `rightPrefixes` are the prefix
+  // codes written after the operator ("-" in a * -b), applied to the right
+  // operand's value, the last one first. Stores assignments. Returns a new
+  // literal element holding the value; an element without value when nothing
+  // was computed but the left operand is a known variable; else null.
+  std::unique_ptr<EquationElement> CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
+                                            std::span<const int32_t> rightPrefixes = {});
+
+  // ---- Operand values and variable lookup (operand_values.cpp, variable_lookup.cpp)
+
+  // The value of one operand element as a new item, or null. `unknown` is set
+  // only for a variable that lookup does not find.
+  // `compiled` is the operand as its list's compiled form knows it, when it does.
+  std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationElement* element, bool* unknown,
+                                                            const CompiledOperand* compiled = nullptr);
+  // A new copy of the named variable as this expression's scope sees it
+  // (priority variables, the scope's locals, its parameters, the globals),
+  // a new item for pi, e or a colour constant, or null.
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) const;
+  // The same lookup giving a copy of the value.
+  std::unique_ptr<XVariable> FindVariableValue(std::string_view name) const;
+  // Stores a copy of the item under the name: into the table that holds the
+  // name, else as a new variable of the current table (the scope's locals, or
+  // the globals outside functions). An empty name is refused with
+  // std::invalid_argument.
+  void SetVariable(std::string_view name, VariableItem& item);
+  void SetVariableValue(std::string_view name, XVariable& value);
+  // The value of an argument block (a call's argument, an index).
+  std::unique_ptr<VariableItem> EvalArgument(const EquationElement& argument);
+  // A copy of an argument's number; zero when its value is not a number.
+  std::unique_ptr<XNumber> EvalArgumentNumber(const EquationElement& argument);
+  // EvalArgument, giving the value without an item when it is a machine
+  // number (MachineNumber, with the token position of the value it came
+  // from); otherwise false and the item EvalArgument gives in `item`.
+  // `roomFound` as for EvaluateList (operator_application.h). `arguments`,
+  // where the caller has it, is the compiled form of the call's argument
+  // list, in which the argument stands at `index`.
+  bool EvalArgumentMachine(const EquationElement& argument, MachineNumber& number, int32_t& tokenPosition,
+                           std::unique_ptr<VariableItem>& item, bool* roomFound = nullptr,
+                           const CompiledList* arguments = nullptr, size_t index = 0);
+  // Hands a call element to the installed dispatcher (function_calls.h).
+  std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
+  // The same through FunctionCaller::CallFunctionHeld.
+  bool CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                        const CompiledList* arguments = nullptr);
+  // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
+  // hit from a miss.
+  static uint32_t GetColorConstant(std::string_view name, bool& found);
+
+  // ---- Formula substitution (substitution.cpp)
+
+  // The value of this formula with the number in place of every variable of
+  // that name. The formula is not changed; several threads may call this on
+  // one formula at once.
+  std::unique_ptr<VariableItem> CalcValue(std::string_view name, const XNumber& number);
+  // The same for several names, the j-th name taking values.items[j]; null
+  // when the counts differ.
+  std::unique_ptr<VariableItem> CalcValues(const std::vector<std::string>& names, const WorkerListArgs& values);
+  // A plain decimal number text: digits, at most one point, a leading minus.
+  static bool IsNumericLiteral(std::string_view text);
+
+  // ---- Formula algebra (formula_algebra.cpp)
+
+  // f op g: a new formula (f) op (g); f op v: a new formula (f) op v.
+  std::unique_ptr<EquationItem> Combine(int32_t code, const EquationItem& g) const;
+  std::unique_ptr<EquationItem> CombineWithValue(int32_t code, XVariable& v) const;
+  std::unique_ptr<EquationItem> operator+(EquationItem& g) const { return Combine(10, g); }
+  std::unique_ptr<EquationItem> operator-(EquationItem& g) const { return Combine(11, g); }
+  std::unique_ptr<EquationItem> operator*(EquationItem& g) const { return Combine(12, g); }
+  std::unique_ptr<EquationItem> operator/(EquationItem& g) const { return Combine(13, g); }
+  std::unique_ptr<EquationItem> operator%(EquationItem& g) const { return Combine(14, g); }
+  std::unique_ptr<EquationItem> operator^(EquationItem& g) const { return Combine(15, g); }
+  std::unique_ptr<EquationItem> operator>(EquationItem& g) const { return Combine(5, g); }
+  std::unique_ptr<EquationItem> operator<(EquationItem& g) const { return Combine(4, g); }
+  std::unique_ptr<EquationItem> operator>=(EquationItem& g) const { return Combine(7, g); }
+  std::unique_ptr<EquationItem> operator<=(EquationItem& g) const { return Combine(6, g); }
+  std::unique_ptr<EquationItem> operator==(EquationItem& g) const { return Combine(3, g); }
+  std::unique_ptr<EquationItem> operator!=(EquationItem& g) const { return Combine(9, g); }
+  std::unique_ptr<EquationItem> operator&&(EquationItem& g) const { return Combine(28, g); }
+  std::unique_ptr<EquationItem> operator||(EquationItem& g) const { return Combine(29, g); }
+  std::unique_ptr<EquationItem> operator&(EquationItem& g) const { return Combine(26, g); }
+  std::unique_ptr<EquationItem> operator|(EquationItem& g) const { return Combine(27, g); }
+  std::unique_ptr<EquationItem> operator+(XVariable& v) const { return CombineWithValue(10, v); }
+  std::unique_ptr<EquationItem> operator-(XVariable& v) const { return CombineWithValue(11, v); }
+  std::unique_ptr<EquationItem> operator*(XVariable& v) const { return CombineWithValue(12, v); }
+  std::unique_ptr<EquationItem> operator/(XVariable& v) const { return CombineWithValue(13, v); }
+  std::unique_ptr<EquationItem> operator%(XVariable& v) const { return CombineWithValue(14, v); }
+  std::unique_ptr<EquationItem> operator^(XVariable& v) const { return CombineWithValue(15, v); }
+  std::unique_ptr<EquationItem> operator>(XVariable& v) const { return CombineWithValue(5, v); }
+  std::unique_ptr<EquationItem> operator<(XVariable& v) const { return CombineWithValue(4, v); }
+  std::unique_ptr<EquationItem> operator>=(XVariable& v) const { return CombineWithValue(7, v); }
+  std::unique_ptr<EquationItem> operator<=(XVariable& v) const { return CombineWithValue(6, v); }
+  std::unique_ptr<EquationItem> operator==(XVariable& v) const { return CombineWithValue(3, v); }
+  std::unique_ptr<EquationItem> operator!=(XVariable& v) const { return CombineWithValue(9, v); }
+  std::unique_ptr<EquationItem> operator&&(XVariable& v) const { return CombineWithValue(28, v); }
+  std::unique_ptr<EquationItem> operator||(XVariable& v) const { return CombineWithValue(29, v); }
+  std::unique_ptr<EquationItem> operator&(XVariable& v) const { return CombineWithValue(26, v); }
+  std::unique_ptr<EquationItem> operator|(XVariable& v) const { return CombineWithValue(27, v); }
+  // In place: ++ and -- append "+ 1" / "- 1"; += and -= append the operator
+  // and a block copy of g (as g stood at the call); *=, /=, %=, ^= make this
+  // formula (f) op (g), which leaves it without texts.
+  EquationItem& operator++();
+  EquationItem& operator--();
+  EquationItem& operator+=(EquationItem& g);
+  EquationItem& operator-=(EquationItem& g);
+  EquationItem& operator*=(EquationItem& g);
+  EquationItem& operator/=(EquationItem& g);
+  EquationItem& operator%=(EquationItem& g);
+  EquationItem& operator^=(EquationItem& g);
+  // The logical not of a formula: false.
+  bool operator!() const { return false; }
+
+  // ---- Fields
+
+  // A script holds an expression for every statement: the fields are laid
+  // out without gaps.
+  ElementStore elements;  // null until parsed or built; a frozen statement's is packed
+  SpareText text2;    // spare text: copied and released, never filled
+  std::string text;   // the source text
+  SpareText text3;    // spare text, as text2
+  FunctionScope* scope = nullptr;  // the user function whose names the expression sees; not owned
+  int32_t line = 0;   // the script line the expression came from
+  int32_t error = 0;  // EquationErrorCode of the last failed parse or evaluation step
+  // Set by Freeze: a number no other expression ever had, telling that the
+  // element tree stays as it is from then on; 0 while it may change. A copy
+  // starts unfrozen.
+  uint64_t frozenSerial = 0;
+  uint8_t windowCreated = 0;  // a script window was made while this expression was evaluated
+  uint8_t parsed = 0;  // set when SetEquation completes
+
+  // Declares the element tree finished (a statement of a parsed script), so
+  // the evaluation may keep what it learns of the tree between evaluations;
+  // the tree is packed (element_store.h), or, where it cannot be, its
+  // sequences give back the room they kept for growing.
+  void Freeze();
+  // The list an evaluation of the whole expression reduces: the element
+  // list; at the first evaluation of a packed tree that has not been built,
+  // a list built for that evaluation alone, held by `once`. Counts the
+  // evaluation as FormForEvaluation does when it builds one. Null without
+  // elements.
+  const EquationElementList* ListToEvaluate(std::unique_ptr<EquationElementList>& once);
+  // The compiled form of a frozen expression (compiled_lists.h), made at its
+  // first use. Giving the expression another tree (assignment, a parse, a
+  // simplification, the formula algebra in place) unfreezes it and drops
+  // the form.
+  const CompiledExpression& Compiled() {
+    if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return *compiled;
+    return CompileNow();
+  }
+  // The compiled form an evaluation of the whole frozen expression keeps
+  // using: made at its second evaluation, so that a statement run once (a
+  // long script's straight lines) keeps none and its one evaluation uses a
+  // form made for it. Null before, and for an expression that is not
+  // frozen. Each call counts one evaluation.
+  const CompiledExpression* FormForEvaluation();
+  // The form when it is made; null before.
+  const CompiledExpression* KeptForm() const { return compiled_.load(std::memory_order_acquire); }
+
+ private:
+  enum class WalkEnd { kCompleted, kUnknownFunction };
+  // Parses tokens first..last into `into`. `limit` is passed to the bracket
+  // scans (0: none).
+  WalkEnd WalkTokens(const TokenList& tokens, size_t first, size_t last, EquationElementList& into,
+                     size_t limit);
+  // The warning and error 4 for a literal power too large for memory; true when it fired.
+  bool PowerTooLarge();
+  // Sets `error` and remembers that this parse found an error.
+  void ParseError(int32_t code);
+  // The checks of operand and operator order apply until the parse finds its
+  // first error; after it, the rest is parsed without them.
+  bool CheckingOrder() const { return parseError_ == kEquationNoError; }
+  // Whether the elements of one level stand in a valid order: operands and
+  // operators alternate, every operator has the operands it needs and only
+  // "+", "-" and "!" follow an operator in its element. "!", a prefix "++" or
+  // "--", and the "&" of a formula definition (&f = x ^ 2) need no left operand.
+  static bool ValidOrder(const EquationElementList& level);
+
+  // The brackets of a token list: where each group closes, found in one pass.
+  struct BracketMap;
+  static BracketMap MapBrackets(const TokenList& tokens);
+  // The scan of one group over every token up to its closing bracket, for
+  // groups whose brackets the map cannot vouch for.
+  std::unique_ptr<ElementSequence> ScanGroupTokens(std::string_view open, std::string_view close,
+                                                   const TokenList& tokens, int32_t bracketKind, int32_t& count,
+                                                   size_t& position, size_t limit);
+
+  // The tree changes: the expression is no longer frozen.
+  void Thaw();
+  const CompiledExpression& CompileNow();
+
+  // The frozen expression has been evaluated whole once (FormForEvaluation).
+  std::atomic<bool> evaluatedOnce_{false};
+  int32_t parseError_ = kEquationNoError;  // the first error of the running parse
+  // Made once by Compiled(); several threads may ask for it at once.
+  std::atomic<CompiledExpression*> compiled_{nullptr};
+  // The map of the tokens SetEquation is parsing on this thread.
+  static thread_local const BracketMap* brackets_;
+};
+
+}  // namespace orbenta
