@@ -461,6 +461,9 @@ void PrintStopLatencies() {
   };
   using std::chrono::milliseconds;
   const Case cases[] = {
+      // The first two while the operands are still written for the kernel process.
+      {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }, milliseconds(5)},
+      {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }, milliseconds(20)},
       {"product of two 3 000 000-digit numbers", [&] { LibraryProduct(*a, *b); }, milliseconds(50)},
       {"quotient of 3 000 000 by 1 500 000 digits",
        [&] { LibraryQuotient(*a, *Number(digits.substr(0, 1'500'000))); }, milliseconds(50)},

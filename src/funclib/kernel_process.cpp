@@ -68,7 +68,8 @@ const std::filesystem::path& KernelProgram() {
   return program;
 }
 
-std::vector<std::byte> ReadAnswer(platform::SharedMemory& block) {
+// The answer's bytes where they lie in the block.
+std::span<const std::byte> AnswerBytes(platform::SharedMemory& block) {
   block.Remap();  // grown for the answer
   const std::span<const std::byte> bytes = std::as_const(block).Bytes();
   kernel::KernelBlockHeader header;
@@ -78,8 +79,7 @@ std::vector<std::byte> ReadAnswer(platform::SharedMemory& block) {
       header.answerBytes > bytes.size() - header.answerOffset || header.answerBytes == 0) {
     throw std::runtime_error("The number kernel's process gave no answer");
   }
-  const std::span<const std::byte> answer = bytes.subspan(header.answerOffset, header.answerBytes);
-  return {answer.begin(), answer.end()};
+  return bytes.subspan(header.answerOffset, header.answerBytes);
 }
 
 // A new process touches every page of its numbers for the first time: its
@@ -144,17 +144,18 @@ std::unique_ptr<KernelProcess> StartKernelProcess() {
   return process;
 }
 
-// Puts the job in the process's block, growing it where the job needs more.
-void PutJob(KernelProcess& process, uint32_t task, std::span<const std::byte> job) {
+// Writes the job into the process's block, growing it where the job needs
+// more; false when the run was stopped meanwhile.
+bool PutJob(KernelProcess& process, uint32_t task, const KernelProcessJob& job) {
   platform::SharedMemory& block = process.block;
-  const std::size_t needed = kernel::kJobOffset + job.size();
+  const std::size_t needed = kernel::kJobOffset + job.jobBytes;
   if (block.Bytes().size() < needed) block.Resize(std::max(needed, block.Bytes().size() * 3 / 2));
   kernel::KernelBlockHeader header;
   header.magic = kernel::kKernelBlockMagic;
-  header.jobBytes = job.size();
+  header.jobBytes = job.jobBytes;
   header.task = task;
   std::memcpy(block.Bytes().data(), &header, sizeof header);
-  if (!job.empty()) std::memcpy(block.Bytes().data() + kernel::kJobOffset, job.data(), job.size());
+  return job.write(block.Bytes().subspan(kernel::kJobOffset, job.jobBytes));
 }
 
 // Why a process that closed its channel gave no answer.
@@ -168,22 +169,24 @@ void PutJob(KernelProcess& process, uint32_t task, std::span<const std::byte> jo
 
 }  // namespace
 
-KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job,
-                                      const KernelProcessWatch& watch) {
-  KernelProcessBytes call;
+KernelProcessEnd RunInKernelProcess(uint32_t task, const KernelProcessJob& job, const KernelProcessWatch& watch) {
   std::error_code missing;
-  if (!KernelProcessAllowed() || !std::filesystem::is_regular_file(KernelProgram(), missing)) return call;
-  if (watch.stopRequested && watch.stopRequested()) {
-    call.end = KernelProcessEnd::kStopped;
-    return call;
+  if (!KernelProcessAllowed() || !std::filesystem::is_regular_file(KernelProgram(), missing)) {
+    return KernelProcessEnd::kUnavailable;
   }
+  if (watch.stopRequested && watch.stopRequested()) return KernelProcessEnd::kStopped;
   std::unique_ptr<KernelProcess> process;
   try {
     process = TakeIdle();
     if (process == nullptr) process = StartKernelProcess();
-    PutJob(*process, task, job);
+    // A job left half written stays in the block of an idle process, which
+    // the next job overwrites.
+    if (!PutJob(*process, task, job)) {
+      GiveBack(std::move(process));
+      return KernelProcessEnd::kStopped;
+    }
   } catch (const std::system_error&) {
-    return call;
+    return KernelProcessEnd::kUnavailable;
   }
   CountedRunning running;
   gCalls.fetch_add(1);
@@ -206,17 +209,41 @@ KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> 
     const bool stop = watch.stopRequested && watch.stopRequested();
     if (stop) {
       process->child.Kill();
-      call.end = KernelProcessEnd::kStopped;
-      return call;
+      return KernelProcessEnd::kStopped;
     }
     if (paused) process->child.Continue();
   }
   if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
-  call.answer = ReadAnswer(process->block);
-  call.end = KernelProcessEnd::kAnswered;
+  const std::span<const std::byte> answer = AnswerBytes(process->block);
+  bool read = false;
+  try {
+    read = job.read(answer);
+  } catch (...) {
+    // A failure the answer reports: the process answered and serves on.
+    GiveBack(std::move(process));
+    throw;
+  }
   GiveBack(std::move(process));
+  return read ? KernelProcessEnd::kAnswered : KernelProcessEnd::kStopped;
+}
+
+KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job,
+                                      const KernelProcessWatch& watch) {
+  KernelProcessBytes call;
+  KernelProcessJob written;
+  written.jobBytes = job.size();
+  written.write = [job](std::span<std::byte> out) {
+    if (!job.empty()) std::memcpy(out.data(), job.data(), job.size());
+    return true;
+  };
+  written.read = [&call](std::span<const std::byte> answer) {
+    call.answer.assign(answer.begin(), answer.end());
+    return true;
+  };
+  call.end = RunInKernelProcess(task, written, watch);
   return call;
 }
+
 KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch) {
   KernelProcessCall call;
   const KernelProcessBytes done = RunInKernelProcess(kernel::kRealFunctionTask, kernel::EncodeRealJob(job), watch);

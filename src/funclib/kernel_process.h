@@ -56,6 +56,19 @@ struct KernelProcessBytes {
 };
 KernelProcessBytes RunInKernelProcess(uint32_t task, std::span<const std::byte> job, const KernelProcessWatch& watch);
 
+// The same with the job written straight into the process's block and the
+// answer read where it lies there, so that a long job needs no copy of its
+// bytes on either side: `write` fills the job's `jobBytes` bytes, `read`
+// takes the answer's. Each answers false when the run was stopped while it
+// worked (they look at the watch between their chunks); the call then ends
+// as kStopped.
+struct KernelProcessJob {
+  std::size_t jobBytes = 0;
+  std::function<bool(std::span<std::byte>)> write;
+  std::function<bool(std::span<const std::byte>)> read;
+};
+KernelProcessEnd RunInKernelProcess(uint32_t task, const KernelProcessJob& job, const KernelProcessWatch& watch);
+
 // The kernel program's name, looked for in the program folder.
 inline constexpr const char* kKernelProgramName = "orbenta-kernel";
 

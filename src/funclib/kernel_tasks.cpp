@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -34,9 +35,10 @@ enum class TaskEnd : uint32_t { kAnswer = 0, kRefused, kDomain, kSize, kMemory, 
 
 std::atomic<uint64_t> gProcessMinDigits{kKernelProcessMinDigits};
 
-const DigitArray& DigitsAt(const KernelTask& task, size_t at) {
-  if (at >= task.digits.size()) throw std::invalid_argument("A kernel task lacks its digits");
-  return task.digits[at];
+std::span<const ExtDigit> DigitsAt(const KernelTask& task, size_t at) {
+  if (at < task.digits.size()) return task.digits[at];
+  if (at - task.digits.size() < task.lent.size()) return task.lent[at - task.digits.size()];
+  throw std::invalid_argument("A kernel task lacks its digits");
 }
 uint64_t NumberAt(const KernelTask& task, size_t at) {
   if (at >= task.numbers.size()) throw std::invalid_argument("A kernel task lacks its numbers");
@@ -64,9 +66,9 @@ KernelTaskAnswer Product(const KernelTask& task, KernelSteps& steps) {
 // remainder are unique, and the fraction digits are those of the quotient
 // truncated at P' places).
 KernelTaskAnswer Quotient(const KernelTask& task, KernelSteps& done) {
-  const DigitArray& integer = DigitsAt(task, 0);
-  const DigitArray& fraction = DigitsAt(task, 1);
-  const DigitArray& by = DigitsAt(task, 2);
+  const std::span<const ExtDigit> integer = DigitsAt(task, 0);
+  const std::span<const ExtDigit> fraction = DigitsAt(task, 1);
+  const std::span<const ExtDigit> by = DigitsAt(task, 2);
   const int32_t mode = static_cast<int32_t>(NumberAt(task, 0));
   const int64_t working = static_cast<int64_t>(NumberAt(task, 1));
   const int32_t baseCode = task.baseCode;
@@ -100,7 +102,7 @@ KernelTaskAnswer Quotient(const KernelTask& task, KernelSteps& done) {
   const uint64_t taken = std::min<uint64_t>(places, fraction.size());
   kernel::Natural top = kernel::MultiplyByBasePower(whole.remainder, base, places);
   const kernel::Natural brought = kernel::MultiplyByBasePower(
-      NaturalOfDigits(std::span<const ExtDigit>(fraction.data(), taken), baseCode), base, places - taken);
+      NaturalOfDigits(fraction.first(taken), baseCode), base, places - taken);
   mpz_add(top.get(), top.get(), brought.get());
   const DigitArray significant = DigitsOfNatural(kernel::Quotient(top, d), baseCode);
   out.digits[1].assign(places - significant.size(), ExtDigit());
@@ -169,24 +171,66 @@ kernel::Natural WholeValue(const KernelTask& task) {
   throw std::invalid_argument("Not a kernel task");
 }
 
-void PutDigits(kernel::JobWriter& out, const DigitArray& digits) {
-  out.Put(static_cast<uint64_t>(digits.size()));
-  // Digits are below 65 536 in every base: two bytes each.
-  auto* cells = reinterpret_cast<unsigned char*>(out.Extend(digits.size() * 2));
-  for (const ExtDigit& digit : digits) {
-    const auto value = static_cast<uint16_t>(digit.value);
-    *cells++ = static_cast<unsigned char>(value & 0xff);
-    *cells++ = static_cast<unsigned char>(value >> 8);
+// Digits are below 65 536 in every base: two bytes each, low byte first.
+// They are written and read in chunks of this many, the stop asked between.
+constexpr size_t kDigitChunk = size_t{1} << 16;
+
+bool Stopped(const KernelTaskStop& stopped) { return stopped && stopped(); }
+
+bool PutDigitCells(unsigned char* cells, std::span<const ExtDigit> digits, const KernelTaskStop& stopped) {
+  for (size_t at = 0; at < digits.size(); at += kDigitChunk) {
+    if (Stopped(stopped)) return false;
+    for (const ExtDigit& digit : digits.subspan(at, std::min(kDigitChunk, digits.size() - at))) {
+      const auto value = static_cast<uint16_t>(digit.value);
+      *cells++ = static_cast<unsigned char>(value & 0xff);
+      *cells++ = static_cast<unsigned char>(value >> 8);
+    }
   }
+  return true;
 }
 
-DigitArray GetDigits(kernel::JobReader& in) {
+void PutDigits(kernel::JobWriter& out, std::span<const ExtDigit> digits) {
+  out.Put(static_cast<uint64_t>(digits.size()));
+  PutDigitCells(reinterpret_cast<unsigned char*>(out.Extend(digits.size() * 2)), digits, nullptr);
+}
+
+// Nothing when stopped.
+std::optional<DigitArray> GetDigits(kernel::JobReader& in, const KernelTaskStop& stopped) {
   const uint64_t count = in.GetCount(2);
   const auto* cells = reinterpret_cast<const unsigned char*>(in.Take(count * 2));
-  DigitArray digits(count);
-  for (uint64_t i = 0; i < count; ++i) digits[i] = ExtDigit(int64_t{cells[2 * i]} | int64_t{cells[2 * i + 1]} << 8);
+  DigitArray digits;
+  digits.reserve(count);
+  for (uint64_t at = 0; at < count; at += kDigitChunk) {
+    if (Stopped(stopped)) return std::nullopt;
+    for (uint64_t i = at, end = std::min<uint64_t>(count, at + kDigitChunk); i < end; ++i) {
+      digits.emplace_back(int64_t{cells[2 * i]} | int64_t{cells[2 * i + 1]} << 8);
+    }
+  }
   return digits;
 }
+
+DigitArray GetDigits(kernel::JobReader& in) { return *GetDigits(in, nullptr); }
+
+// Writes the bytes of a task into a span of the kernel process's block, in
+// the layout kernel::JobWriter gives them.
+class SpanWriter {
+ public:
+  explicit SpanWriter(std::span<std::byte> out) : out_(out) {}
+  template <typename T>
+  void Put(T value) {
+    std::memcpy(Take(sizeof(T)), &value, sizeof(T));
+  }
+  std::byte* Take(size_t count) {
+    if (count > out_.size() - at_) throw std::logic_error("A kernel task outgrows its measure");
+    std::byte* data = out_.data() + at_;
+    at_ += count;
+    return data;
+  }
+
+ private:
+  std::span<std::byte> out_;
+  size_t at_ = 0;
+};
 
 void PutText(kernel::JobWriter& out, const std::string& text) {
   out.Put(static_cast<uint64_t>(text.size()));
@@ -229,8 +273,19 @@ KernelTaskAnswer DoKernelTask(const KernelTask& task, KernelSteps& steps) {
   return answer;
 }
 
-std::vector<std::byte> EncodeKernelTask(const KernelTask& task) {
-  kernel::JobWriter out;
+size_t KernelTaskBytes(const KernelTask& task) {
+  size_t bytes = sizeof kTaskMagic + sizeof(uint32_t) + sizeof task.baseCode + sizeof(uint8_t);
+  bytes += sizeof(uint64_t) * (1 + task.numbers.size());
+  bytes += sizeof(uint64_t);
+  for (const kernel::Natural& natural : task.naturals) bytes += sizeof(uint64_t) + natural.Limbs() * sizeof(mp_limb_t);
+  bytes += sizeof(uint64_t);
+  for (const DigitArray& digits : task.digits) bytes += sizeof(uint64_t) + digits.size() * 2;
+  for (const std::span<const ExtDigit> digits : task.lent) bytes += sizeof(uint64_t) + digits.size() * 2;
+  return bytes;
+}
+
+bool WriteKernelTask(const KernelTask& task, std::span<std::byte> bytes, const KernelTaskStop& stopped) {
+  SpanWriter out(bytes);
   out.Put(kTaskMagic);
   out.Put(static_cast<uint32_t>(task.kind));
   out.Put(task.baseCode);
@@ -238,10 +293,29 @@ std::vector<std::byte> EncodeKernelTask(const KernelTask& task) {
   out.Put(static_cast<uint64_t>(task.numbers.size()));
   for (const uint64_t number : task.numbers) out.Put(number);
   out.Put(static_cast<uint64_t>(task.naturals.size()));
-  for (const kernel::Natural& natural : task.naturals) out.PutNatural(natural);
-  out.Put(static_cast<uint64_t>(task.digits.size()));
-  for (const DigitArray& digits : task.digits) PutDigits(out, digits);
-  return out.Take();
+  for (const kernel::Natural& natural : task.naturals) {
+    const uint64_t limbs = natural.Limbs();
+    out.Put(limbs);
+    if (limbs != 0) std::memcpy(out.Take(limbs * sizeof(mp_limb_t)), mpz_limbs_read(natural.get()), limbs * sizeof(mp_limb_t));
+  }
+  out.Put(static_cast<uint64_t>(task.digits.size() + task.lent.size()));
+  const auto put = [&](std::span<const ExtDigit> digits) {
+    out.Put(static_cast<uint64_t>(digits.size()));
+    return PutDigitCells(reinterpret_cast<unsigned char*>(out.Take(digits.size() * 2)), digits, stopped);
+  };
+  for (const DigitArray& digits : task.digits) {
+    if (!put(digits)) return false;
+  }
+  for (const std::span<const ExtDigit> digits : task.lent) {
+    if (!put(digits)) return false;
+  }
+  return true;
+}
+
+std::vector<std::byte> EncodeKernelTask(const KernelTask& task) {
+  std::vector<std::byte> bytes(KernelTaskBytes(task));
+  WriteKernelTask(task, bytes, nullptr);
+  return bytes;
 }
 
 KernelTask DecodeKernelTask(std::span<const std::byte> bytes) {
@@ -291,7 +365,8 @@ std::vector<std::byte> AnswerKernelTaskBlock(std::span<const std::byte> job, std
   }
 }
 
-KernelTaskAnswer DecodeKernelTaskAnswer(std::span<const std::byte> bytes) {
+std::optional<KernelTaskAnswer> DecodeKernelTaskAnswer(std::span<const std::byte> bytes,
+                                                       const KernelTaskStop& stopped) {
   KernelTaskAnswer answer;
   try {
     kernel::JobReader in(bytes);
@@ -313,11 +388,19 @@ KernelTaskAnswer DecodeKernelTaskAnswer(std::span<const std::byte> bytes) {
     for (uint64_t i = 0, count = in.GetCount(sizeof(uint64_t)); i < count; ++i) {
       answer.naturals.push_back(in.GetNatural());
     }
-    for (uint64_t i = 0, count = in.GetCount(sizeof(uint64_t)); i < count; ++i) answer.digits.push_back(GetDigits(in));
+    for (uint64_t i = 0, count = in.GetCount(sizeof(uint64_t)); i < count; ++i) {
+      std::optional<DigitArray> digits = GetDigits(in, stopped);
+      if (!digits) return std::nullopt;
+      answer.digits.push_back(std::move(*digits));
+    }
   } catch (const std::invalid_argument&) {
     throw std::runtime_error("The number kernel's process gave a damaged answer");
   }
   return answer;
+}
+
+KernelTaskAnswer DecodeKernelTaskAnswer(std::span<const std::byte> bytes) {
+  return *DecodeKernelTaskAnswer(bytes, nullptr);
 }
 
 uint64_t KernelProcessMinDigits() noexcept { return gProcessMinDigits.load(std::memory_order_relaxed); }
@@ -337,13 +420,26 @@ std::optional<KernelTaskAnswer> RunKernelTask(XFuncLib* library, uint64_t digits
     };
     watch.stopRequested = [library, done] { return kernel_road_detail::ShowStepsAndAskStop(library, *done); };
     watch.steps = done.get();
-    const KernelProcessBytes call = RunInKernelProcess(kLibraryTask, EncodeKernelTask(task), watch);
-    switch (call.end) {
+    // The task is written into the process's block and its answer read from
+    // there in chunks, the stop asked between them: long operands take a
+    // while to write.
+    std::optional<KernelTaskAnswer> answer;
+    KernelProcessJob job;
+    job.jobBytes = KernelTaskBytes(task);
+    job.write = [&](std::span<std::byte> out) { return WriteKernelTask(task, out, watch.stopRequested); };
+    job.read = [&](std::span<const std::byte> bytes) {
+      answer = DecodeKernelTaskAnswer(bytes, watch.stopRequested);
+      return answer.has_value();
+    };
+    switch (RunInKernelProcess(kLibraryTask, job, watch)) {
       case KernelProcessEnd::kStopped: return std::nullopt;
-      case KernelProcessEnd::kAnswered: return DecodeKernelTaskAnswer(call.answer);
+      case KernelProcessEnd::kAnswered: return answer;
       case KernelProcessEnd::kUnavailable: break;  // a helper thread, which a stop abandons
     }
   }
+  // The helper owns what it reads.
+  for (const std::span<const ExtDigit> digits : task.lent) task.digits.emplace_back(digits.begin(), digits.end());
+  task.lent.clear();
   return RunKernelWork(library, digits,
                        [task = std::move(task)](KernelSteps& steps) { return DoKernelTask(task, steps); });
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -55,6 +56,11 @@ struct KernelTask {
   std::vector<uint64_t> numbers;
   std::vector<kernel::Natural> naturals;
   std::vector<DigitArray> digits;
+  // Digit arrays the caller lends, read after `digits` (as digits, at the
+  // places after theirs): a task for the kernel process is written into its
+  // block straight from them, and RunKernelTask copies them for a helper
+  // thread, which owns what it reads.
+  std::vector<std::span<const ExtDigit>> lent;
 };
 
 struct KernelTaskAnswer {
@@ -71,13 +77,21 @@ KernelTaskAnswer DoKernelTask(const KernelTask& task, KernelSteps& steps);
 // std::invalid_argument.
 std::vector<std::byte> EncodeKernelTask(const KernelTask& task);
 KernelTask DecodeKernelTask(std::span<const std::byte> bytes);
+// The task's bytes written into `out`, which holds KernelTaskBytes(task)
+// bytes; `stopped` is asked between chunks of the digits, and a true answer
+// leaves the rest unwritten (false).
+using KernelTaskStop = std::function<bool()>;
+std::size_t KernelTaskBytes(const KernelTask& task);
+bool WriteKernelTask(const KernelTask& task, std::span<std::byte> out, const KernelTaskStop& stopped);
 
 // What the kernel process answers to a task's block: the answer's bytes, or
 // the failure that the caller raises again (a refusal, a domain or size
 // error, no memory).
 std::vector<std::byte> AnswerKernelTaskBlock(std::span<const std::byte> job, std::atomic<int32_t>& steps);
-// The answer in the caller: its failure is raised here.
+// The answer in the caller: its failure is raised here. Nothing when
+// `stopped` (asked between chunks of the digits) says so first.
 KernelTaskAnswer DecodeKernelTaskAnswer(std::span<const std::byte> bytes);
+std::optional<KernelTaskAnswer> DecodeKernelTaskAnswer(std::span<const std::byte> bytes, const KernelTaskStop& stopped);
 
 // Tasks that touch this many digits or more run in the kernel process: below
 // it a task takes some 15 ms (a product) to 50 ms (a quotient) at most, which

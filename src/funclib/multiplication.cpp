@@ -211,14 +211,15 @@ std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& fram
   if (helper) frame.SetTotal(1);
   std::optional<DigitArray> product;
   if (digits >= KernelProcessMinDigits()) {
-    // Long enough for the kernel process, which a stop ends and a pause halts.
+    // Long enough for the kernel process, which a stop ends and a pause halts;
+    // the operands are written into its block from where they lie.
     KernelTask task;
     task.kind = KernelTaskKind::kProduct;
     task.baseCode = baseCode;
     for (const DigitString* operand : {&X, &Y}) {
       if (operand == &Y && square) break;
-      task.digits.emplace_back(operand->high.begin(), operand->high.end());
-      task.digits.emplace_back(operand->low.begin(), operand->low.end());
+      task.lent.push_back(operand->high);
+      task.lent.push_back(operand->low);
     }
     std::optional<KernelTaskAnswer> answer = RunKernelTask(&library, digits, std::move(task));
     if (answer) product = std::move(answer->digits.at(0));

@@ -69,8 +69,11 @@ class KernelProcessTest : public ArithmeticTest {
   // kSettle on.
   static std::chrono::nanoseconds GrowthAfterSettling() {
     std::this_thread::sleep_for(kSettle);
+    return GrowthOver(kWatch);
+  }
+  static std::chrono::nanoseconds GrowthOver(std::chrono::milliseconds watch) {
     const uint64_t before = platform::ProcessTreeProcessorNanoseconds();
-    std::this_thread::sleep_for(kWatch);
+    std::this_thread::sleep_for(watch);
     return std::chrono::nanoseconds(platform::ProcessTreeProcessorNanoseconds() - before);
   }
 };
@@ -119,6 +122,9 @@ std::string LongDigits(std::size_t count, char first) {
   for (std::size_t i = 0; i < count; ++i) digits[i] = static_cast<char>('1' + (i * 7 + static_cast<std::size_t>(first)) % 9);
   return digits;
 }
+
+// The digits of each operand of a product stopped while they are written.
+constexpr std::size_t kPreparedDigits = 6'000'000;
 
 std::vector<LongOperation> LongOperations() {
   return {
@@ -200,6 +206,57 @@ TEST_F(KernelTaskProcessTest, AfterAStopOrWhilePausedNothingOfTheOperationComput
   }
 }
 
+// A stop or a pause that comes while a long product's operands are still
+// being written for the kernel process, moments after the product started
+// and before the process has its task, is answered as one that comes while
+// the process computes: the operands' digits take a while to write (some
+// 100 to 200 ms of processor time for these), and from the stop or the pause
+// on, the settling time included, the processor time grows by half of
+// kMostGrowth at most.
+TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered) {
+  struct Moment {
+    const char* name;
+    std::chrono::milliseconds after;  // after the product's frame is there
+    bool pause;                       // paused, going on for a moment, stopped
+  };
+  const Moment moments[] = {
+      {"stopped as the product starts", 0ms, false},
+      {"stopped 10 ms in", 10ms, false},
+      {"stopped 40 ms in", 40ms, false},
+      {"paused 10 ms in", 10ms, true},
+  };
+  const auto a = Num(LongDigits(kPreparedDigits, 1));
+  const auto b = Num(LongDigits(kPreparedDigits, 2));
+  RecordFramesOfThisThread(library_);
+  const uint32_t self = platform::CurrentThreadId();
+  for (const Moment& moment : moments) {
+    std::chrono::nanoseconds grown{};
+    std::thread watcher([&] {
+      EXPECT_TRUE(WaitForTopFrame(library_, self, [](const RawStackFrame& frame) {
+        return frame.op == kOperationMultiplication;
+      })) << moment.name << ": the product never started";
+      std::this_thread::sleep_for(moment.after);
+      if (moment.pause) {
+        script_.Pause();
+        grown = GrowthOver(kSettle + kWatch);
+        script_.Resume();
+        std::this_thread::sleep_for(20ms);
+      }
+      script_.Stop();
+      if (!moment.pause) grown = GrowthOver(kSettle + kWatch);
+    });
+    const std::unique_ptr<ExtNumber> product = library_.Multiplication(a.get(), b.get(), OpFlagNone);
+    watcher.join();
+    script_.stop = 0;
+    std::printf("[ figures  ] %s: processor time %s %.1f ms in %lld ms\n", moment.name,
+                moment.pause ? "while paused" : "after the stop", grown.count() / 1e6,
+                static_cast<long long>((kSettle + kWatch).count()));
+    EXPECT_EQ(product, nullptr) << moment.name;
+    EXPECT_LT(grown, kMostGrowth / 2) << moment.name;
+    EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0) << moment.name;
+  }
+}
+
 // Small operations sent to the kernel process give what the road inside the
 // process gives, and the values the independent tools give (Python's
 // integers).
@@ -274,6 +331,15 @@ TEST_F(KernelTaskProcessTest, TheProcessAnswersAsTheRoadInsideTheProcess) {
     }
     EXPECT_GT(funclib_detail::KernelProcessCalls(), started) << c.name << ": not in a kernel process";
     EXPECT_EQ(there, inside) << c.name;
+    // A task meant for the process that none can take is done here, on the
+    // digits it was lent.
+    std::string unavailable;
+    {
+      const funclib_detail::ScopedKernelProcessMinDigits all(0);
+      const funclib_detail::ScopedKernelProcess none(false);
+      unavailable = Layout(c.run(library_));
+    }
+    EXPECT_EQ(unavailable, inside) << c.name << ", with no kernel process";
     if (*c.golden != '\0') {
       EXPECT_EQ(inside, c.golden) << c.name;
     }
