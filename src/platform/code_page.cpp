@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -36,34 +38,61 @@ std::string UpperAscii(std::string_view text) {
 
 // ---- UTF-8, done here: it is the common case and needs no tables ----
 
+// The character at `i` of well-formed UTF-8: its value and length; false for
+// a byte that starts none (an overlong form, a surrogate, a value above
+// U+10FFFF, a cut or broken sequence).
+bool DecodeUtf8At(std::string_view text, size_t i, char32_t& cp, size_t& length) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    length = 1;
+    return true;
+  }
+  char32_t minimum = 0;
+  length = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, cp = b0 & 0x1F, minimum = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, cp = b0 & 0x0F, minimum = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, cp = b0 & 0x07, minimum = 0x10000;
+  }
+  bool valid = length > 0 && i + length <= text.size();
+  for (size_t k = 1; valid && k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    valid = (b & 0xC0) == 0x80;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  return valid && cp >= minimum && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    // Runs of ASCII, the bulk of a script, eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
+    char32_t cp = 0;
+    size_t length = 0;
+    if (!DecodeUtf8At(text, i, cp, length)) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    int length = 0;
     char32_t cp = 0;
-    char32_t minimum = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2, cp = b0 & 0x1F, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3, cp = b0 & 0x0F, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4, cp = b0 & 0x07, minimum = 0x10000;
-    }
-    bool valid = length > 0 && i + static_cast<size_t>(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      valid = (b & 0xC0) == 0x80;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (!valid || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    size_t length = 0;
+    if (!DecodeUtf8At(text, i, cp, length)) {
       out.push_back(kReplacementChar);
       ++i;  // resynchronise on the next byte
       continue;
@@ -75,7 +104,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i += static_cast<size_t>(length);
+    i += length;
   }
   return out;
 }
@@ -402,6 +431,12 @@ int32_t LocaleCodePage() {
 }
 
 bool IsSingleByteCodePage(int32_t codePage) { return Resolve(codePage).singleByte != nullptr; }
+
+bool RoundTripsUnchanged(std::string_view text, int32_t codePage) {
+  const CodePageInfo& info = Resolve(codePage);
+  if (info.singleByte) return true;
+  return info.codePage == kCodePageUtf8 && IsWellFormedUtf8(text);
+}
 
 std::u16string ToUtf16(std::string_view text, int32_t codePage) {
   const CodePageInfo& info = Resolve(codePage);

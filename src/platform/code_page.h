@@ -38,4 +38,10 @@ std::string FromUtf16(std::u16string_view text, int32_t codePage);
 // True when every byte of the code page stands for one character on its own.
 bool IsSingleByteCodePage(int32_t codePage);
 
+// True when ToUtf16 and then FromUtf16 give the text back unchanged, which
+// is known without converting: always in a single-byte code page; in UTF-8
+// when the text is well-formed (no byte a replacement character would take
+// the place of). False for other multi-byte code pages.
+bool RoundTripsUnchanged(std::string_view text, int32_t codePage);
+
 }  // namespace orbenta::platform

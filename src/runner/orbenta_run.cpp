@@ -195,13 +195,15 @@ int RunScriptFile(const std::filesystem::path& path) {
   std::size_t calculationErrors = 0;
 
   auto record = std::make_unique<ScriptRunRecord>();
-  std::optional<std::u16string> text = AnsiToWideInLines(*bytes, [] { return interrupted.load(); });
-  bytes.reset();  // the run reads the record's text
+  // The file's bytes are the text the run parses, as far as the code page
+  // reads them.
+  std::optional<std::string> text = AnsiThroughWideInLines(std::move(*bytes), [] { return interrupted.load(); });
+  bytes.reset();
   if (!text) {
     ReleaseCalculationEngine();
     return Stopped();
   }
-  record->text = std::move(*text);
+  record->ansiText = std::move(*text);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   record->folder = (error ? path : absolute).parent_path();

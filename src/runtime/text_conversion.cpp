@@ -72,6 +72,14 @@ std::optional<std::string> WideToAnsiInLines(std::u16string_view text, const std
   return ConvertInLines<std::string>(text, stopRequested, [](std::u16string_view piece) { return WideToAnsi(piece); });
 }
 
+std::optional<std::string> AnsiThroughWideInLines(std::string text, const std::function<bool()>& stopRequested) {
+  if (platform::RoundTripsUnchanged(text, GetAnsiCodePage())) return text;
+  const std::optional<std::u16string> wide = AnsiToWideInLines(text, stopRequested);
+  if (!wide) return std::nullopt;
+  text = std::string();  // room for the converted text
+  return WideToAnsiInLines(*wide, stopRequested);
+}
+
 bool WideToAnsiInto(std::u16string_view text, std::string& buffer) {
   buffer = WideToAnsi(text);
   return true;

@@ -31,6 +31,10 @@ std::u16string AnsiToWide(std::string_view text, int32_t codePage);
 // the pieces convert as the whole text would.
 std::optional<std::u16string> AnsiToWideInLines(std::string_view text, const std::function<bool()>& stopRequested);
 std::optional<std::string> WideToAnsiInLines(std::u16string_view text, const std::function<bool()>& stopRequested);
+// ANSI text as AnsiToWideInLines and then WideToAnsiInLines give it back
+// (what is not valid in the code page replaced): the text itself, neither
+// copied nor converted, when the two would change nothing.
+std::optional<std::string> AnsiThroughWideInLines(std::string text, const std::function<bool()>& stopRequested);
 
 // Convert into the caller's string, replacing what it held; always true.
 bool WideToAnsiInto(std::u16string_view text, std::string& buffer);

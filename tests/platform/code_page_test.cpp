@@ -71,6 +71,48 @@ TEST(CodePage, MultiByteCodePagesAreNeverCut) {
   }
 }
 
+// A text said to come back unchanged does; one said not to, in UTF-8, comes
+// back with replacements.
+TEST(CodePage, RoundTripsUnchangedTellsTextsThatComeBackAsTheyWere) {
+  const std::string longAscii(1000, 'a');
+  struct Case {
+    std::string text;
+    int32_t codePage;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {"", kCodePageUtf8, true},
+      {"x = x + 1;\n", kCodePageUtf8, true},
+      {"t = \"Привет\"; // \xF0\x9F\x98\x80 and \xEF\xBF\xBF\n", kCodePageUtf8, true},
+      {"\xEF\xBB\xBFx = 1;", kCodePageUtf8, true},  // a byte order mark is a character
+      {"a\xFF" "b", kCodePageUtf8, false},
+      {"\xC0\x80", kCodePageUtf8, false},          // overlong
+      {"\xED\xA0\x80", kCodePageUtf8, false},      // a surrogate
+      {"\xF4\x90\x80\x80", kCodePageUtf8, false},  // above U+10FFFF
+      {"x\xE2\x82", kCodePageUtf8, false},          // cut at the end
+      {"\xD0\x9F\xD1", kCodePageUtf8, false},      // cut after a whole character
+      // A broken byte after runs of ASCII of every length up to two words.
+      {longAscii + "\x80", kCodePageUtf8, false},
+      {longAscii.substr(0, 7) + "\xE2\x82\xAC" + longAscii.substr(0, 9) + "\x80" + longAscii, kCodePageUtf8, false},
+      {AllBytes(), 1251, true},
+      {AllBytes(), 1252, true},
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", 932, false},  // other multi-byte code pages convert
+  };
+  for (const Case& c : cases) {
+    if (!IsCodePageSupported(c.codePage)) continue;
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.text));
+    EXPECT_EQ(RoundTripsUnchanged(c.text, c.codePage), c.unchanged);
+    const std::string back = FromUtf16(ToUtf16(c.text, c.codePage), c.codePage);
+    if (c.unchanged) EXPECT_EQ(back, c.text);
+    if (!c.unchanged && c.codePage == kCodePageUtf8) EXPECT_NE(back, c.text);
+  }
+  for (size_t ascii = 0; ascii <= 17; ++ascii) {
+    SCOPED_TRACE(ascii);
+    EXPECT_FALSE(RoundTripsUnchanged(longAscii.substr(0, ascii) + "\xC3", kCodePageUtf8));
+    EXPECT_TRUE(RoundTripsUnchanged(longAscii.substr(0, ascii) + "\xC3\xBC", kCodePageUtf8));
+  }
+}
+
 TEST(CodePage, CharsetNamesMapToCodePages) {
   struct Case {
     const char* charset;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace orbenta {
 namespace {
 
 using test::Outcome;
+using test::ReadFile;
+using test::WriteFile;
+namespace fs = std::filesystem;
 
 class ScriptNumbers : public test::ProgramHome {};
 
@@ -43,6 +47,35 @@ TEST_F(ScriptNumbers, AFailedWriteIsAnErrorOfItsLine) {
                           "device\n"
                           "done \n",
                           ""});
+}
+
+// The script file's bytes are text in the ANSI code page: its texts print as that code page
+// reads them (bytes it cannot read as the replacement character), and its lines are counted
+// as written.
+TEST_F(ScriptNumbers, TheScriptFileIsTextInTheAnsiCodePage) {
+  struct Case {
+    const char* codePage;
+    std::string literal;  // the bytes between the quotes
+    std::string out;      // as printed, in UTF-8
+  };
+  const Case cases[] = {
+      {"65001", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e 7 \n"},
+      {"1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 6 \n"},
+      {"65001", "a\xFF" "b", "a\xEF\xBF\xBD" "b 5 \n"},
+  };
+  const fs::path registry = ProgramData() / "machine-registry.xml";
+  const std::string shipped = ReadFile(registry);
+  const size_t end = shipped.rfind("</registry>");
+  ASSERT_NE(end, std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.literal));
+    WriteFile(registry, shipped.substr(0, end) +
+                            "<key name=\"SYSTEM\"><key name=\"CurrentControlSet\"><key name=\"Control\">"
+                            "<key name=\"Nls\"><key name=\"CodePage\"><value name=\"ACP\" type=\"string\">" +
+                            c.codePage + "</value></key></key></key></key></key>\n" + shipped.substr(end));
+    const Outcome outcome = Run("t = \"" + c.literal + "\";\r\nprint(t, strlen(t));\r\nb = 0;\r\nc = 1.5 / b;\r\n");
+    ExpectOutcome(outcome, {"", 1, c.out + "Error in line 4 of the script: Division by zero (value: 1.5).\n", ""});
+  }
 }
 
 // A root's degree is its whole value: beyond 2^31 - 1 it was cut to 2^31 - 1, and an even degree

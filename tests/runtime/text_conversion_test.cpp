@@ -54,6 +54,35 @@ TEST(TextConversion, LongTextsConvertInPiecesOfLinesThatAStopEnds) {
   EXPECT_FALSE(AnsiToWideInLines(ansi, [] { return true; }).has_value());
 }
 
+// ANSI text through wide text and back, in the process's code page: what the
+// two conversions give, whether they are done or known to change nothing.
+TEST(TextConversion, AnsiThroughWideIsTheTwoConversions) {
+  std::string lines;
+  while (lines.size() < 3 * 1024 * 1024) lines += "x = x + 1; // \xC3\xBC \xD0\x96\r\n";
+  const std::string texts[] = {
+      "",
+      "t = \"Gr\xC3\xBC\xC3\x9F\xC3\xA9\";\n",
+      "t = \"\xCF\xF0\xE8\xE2\xE5\xF2\";\n",  // windows-1251 bytes
+      "a\xFF" "b\xC0\x80\n",
+      lines,
+      lines + "\xE2\x82",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    const std::optional<std::string> through = AnsiThroughWideInLines(text, [] { return false; });
+    ASSERT_TRUE(through.has_value());
+    EXPECT_TRUE(*through == WideToAnsi(AnsiToWide(text)));
+  }
+  // A stop ends a conversion that is done; a text that needs none is there at once.
+  const std::string broken = lines + "\xFF";
+  if (!platform::RoundTripsUnchanged(broken, GetAnsiCodePage())) {
+    EXPECT_FALSE(AnsiThroughWideInLines(broken, [] { return true; }).has_value());
+  }
+  if (platform::RoundTripsUnchanged(lines, GetAnsiCodePage())) {
+    EXPECT_TRUE(AnsiThroughWideInLines(lines, [] { return true; }) == lines);
+  }
+}
+
 TEST(TextConversion, HighBytesRoundTripInSingleByteCodePages) {
   std::string bytes;
   for (int b = 0x80; b <= 0xFF; ++b) {

@@ -67,14 +67,25 @@ void ShowRunException(const std::exception_ptr& error) {
   platform::ShowMessageBox(box);
 }
 
+// The text of the record in the ANSI code page, taken out of the record: the
+// run keeps no copy of it. None when a stop came during its conversion.
+std::optional<std::string> TakeAnsiText(ScriptRunRecord& record, const ScriptLibrary& script) {
+  std::optional<std::string> text = std::move(record.ansiText);
+  record.ansiText = std::string();
+  if (text->empty()) {
+    text = WideToAnsiInLines(record.text, [&script] { return script.stop.load(std::memory_order_relaxed) != 0; });
+  }
+  record.text = std::u16string();
+  return text;
+}
+
 // Parses the text and, when the parse succeeded, runs it. `started` tells
 // whether the run reached ScriptLibrary::Start.
-void ParseAndRun(const ScriptRunRecord& record, ScriptLibrary& script, XFuncLib& library, bool& started) {
+void ParseAndRun(ScriptRunRecord& record, ScriptLibrary& script, XFuncLib& library, bool& started) {
   bool opened = false;
   {
     const ScopedAllocStrategy parseStrategy(kStrategyRuntimeHeap);
-    const std::optional<std::string> text =
-        WideToAnsiInLines(record.text, [&script] { return script.stop.load(std::memory_order_relaxed) != 0; });
+    const std::optional<std::string> text = TakeAnsiText(record, script);
     if (!text) {
       ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
       return;

@@ -26,8 +26,12 @@ namespace orbenta {
 // it and frees it when the run is over.
 struct ScriptRunRecord {
   // A copy of the whole script text; the thread converts it to the ANSI code
-  // page before parsing.
+  // page before parsing and lets it go then.
   std::u16string text;
+  // Or the whole text in the ANSI code page already (a script file's bytes as
+  // AnsiThroughWideInLines gives them), parsed as it is; `text` is read only
+  // while this is empty.
+  std::string ansiText;
   // The end-of-run notification: called on the script thread after every run
   // (a failed parse and an exception included), when the interpreter is clear,
   // stop and paused are 0 and running is 0 already. The thread waits until it

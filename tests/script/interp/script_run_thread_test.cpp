@@ -152,6 +152,38 @@ TEST_F(ScriptRunThread, AParseErrorGivesItsReportLineAndTheEndButNoBox) {
   ExpectCleanEnd(2);
 }
 
+// A record may carry its text in the ANSI code page already: the thread parses
+// that, non-ASCII bytes and line numbers as written, and the wide text only
+// when there is none.
+TEST_F(ScriptRunThread, ARecordsAnsiTextIsParsedAsItIs) {
+  struct Case {
+    std::u16string wide;
+    std::string ansi;
+    int line;  // of the error
+  };
+  const std::string broken = "t = \"gr\xC3\xBC\xC3\x9F" "e\";\r\n\r\ny = 2\r\n";
+  const Case cases[] = {
+      {AnsiToWide(std::string(kDeclarations) + broken), "", 6},
+      {u"", std::string(kDeclarations) + broken, 6},
+      {AnsiToWide(std::string(kDeclarations) + "x = 1;\ny = 2\n"), std::string(kDeclarations) + broken, 6},
+      {AnsiToWide(std::string(kDeclarations) + broken), std::string(kDeclarations) + "\nx = 1\n", 5},
+  };
+  int runs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(runs);
+    output_.Clear();
+    auto record = Record("");
+    record->text = c.wide;
+    record->ansiText = c.ansi;
+    ASSERT_TRUE(StartScriptThread(thread_, std::move(record)));
+    Join();
+    ++runs;
+    EXPECT_EQ(Report(), std::vector<std::string>{"Error in line " + std::to_string(c.line) +
+                                                 " of the script: the statement does not end with \";\" on its line."});
+    ExpectCleanEnd(runs);
+  }
+}
+
 TEST_F(ScriptRunThread, ExceptionsThatEscapeARunGetTheirBoxAndTheSameEnd) {
   struct Case {
     const char* script;
