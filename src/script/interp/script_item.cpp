@@ -1,5 +1,7 @@
 #include "script/interp/script_item.h"
 
+#include <stdexcept>
+
 namespace orbenta {
 
 const char* KeywordText(int32_t keyword) {
@@ -8,6 +10,11 @@ const char* KeywordText(int32_t keyword) {
                                            "return", "continue", "function", "include"};
   if (keyword < 0 || keyword > kKeywordInclude) return "";
   return kTexts[keyword];
+}
+
+void ItemKeywords::push_back(int32_t keyword) {
+  if (size_ == codes_.size()) throw std::length_error("an item has at most two keywords");
+  codes_[size_++] = static_cast<int8_t>(keyword);
 }
 
 ScriptFunction::ScriptFunction() = default;
@@ -23,11 +30,7 @@ ScriptItem::ScriptItem() = default;
 ScriptItem::~ScriptItem() = default;
 
 ScriptItem::ScriptItem(const ParsedItem& parsed)
-    : keywords(parsed.keywords),
-      delimiter(parsed.delimiter),
-      kind(parsed.kind),
-      include(parsed.include),
-      line(parsed.line) {
+    : include(parsed.include), line(parsed.line), keywords(parsed.keywords), kind(static_cast<uint8_t>(parsed.kind)) {
   text = parsed.text;
   if (parsed.expression) expression = std::make_unique<EquationItem>(*parsed.expression);
   for (const std::unique_ptr<EquationItem>& part : parsed.expressions) {
@@ -38,12 +41,11 @@ ScriptItem::ScriptItem(const ParsedItem& parsed)
 
 ScriptItem::ScriptItem(ParsedItem&& parsed)
     : expression(std::move(parsed.expression)),
-      keywords(std::move(parsed.keywords)),
       expressions(std::move(parsed.expressions)),
-      delimiter(parsed.delimiter),
-      kind(parsed.kind),
       include(parsed.include),
-      line(parsed.line) {
+      line(parsed.line),
+      keywords(parsed.keywords),
+      kind(static_cast<uint8_t>(parsed.kind)) {
   text = parsed.text;
   FreezeExpressions();
 }

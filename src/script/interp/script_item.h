@@ -5,6 +5,8 @@
 // statement that the linker builds from it, with the statements of its block
 // as children; ScriptInclude is one included file.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -52,6 +54,22 @@ enum ScriptKeyword : int32_t {
 // The spelling of a keyword code; empty for other codes.
 const char* KeywordText(int32_t keyword);
 
+// The ScriptKeyword codes of an item, read like a vector: none, one, or the
+// two of an `else if`, kept in place.
+class ItemKeywords {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int32_t front() const { return codes_[0]; }
+  int32_t operator[](std::size_t index) const { return codes_[index]; }
+  // An item holds at most two; a third raises std::length_error.
+  void push_back(int32_t keyword);
+
+ private:
+  std::array<int8_t, 2> codes_{};
+  uint8_t size_ = 0;
+};
+
 // One included file.
 class ScriptInclude : public CXAllocator {
  public:
@@ -81,7 +99,7 @@ class ParsedItem : public CXAllocator {
 
   int32_t kind = kItemStatement;          // ParsedItemKind
   int32_t delimiter = 0;                  // ScriptDelimiter of a delimiter item
-  std::vector<int32_t> keywords;          // ScriptKeyword codes of a keyword item
+  ItemKeywords keywords;                  // of a keyword item
   int32_t line = 0;                       // script line, from 0
   int32_t sequence = 0;                   // number of the item within its line, from 0
   int32_t position = 0;                   // index in the parsed list
@@ -116,29 +134,21 @@ class ScriptItem : public CXAllocator {
   bool IsLoop() const;   // do, for, while
   bool IsBlockStatement() const;  // do, for, while, if, else, switch
 
-  // A script holds one for every statement: the fields are laid out without gaps.
+  // Freezes the expressions (EquationItem::Freeze).
+  void FreezeExpressions();
+
+  // A script holds one for every statement: the fields are laid out without
+  // gaps, and what only the linker needs is the linker's.
   std::unique_ptr<EquationItem> expression;  // a statement's expression
-  std::vector<int32_t> keywords;
   std::vector<std::unique_ptr<EquationItem>> expressions;
-  int32_t delimiter = 0;
-  int32_t kind = kItemStatement;
   // do, for, while, if, else, switch: the statements of the block, or the one
   // statement the keyword controls.
   std::vector<std::unique_ptr<ScriptItem>> children;
   ScriptInclude* include = nullptr;  // `include`: the record (owned by the library)
   SpareText text;  // the parsed item's text, for the execution log
   int32_t line = 0;
-
-  // Freezes the expressions (EquationItem::Freeze).
-  void FreezeExpressions();
-
-  // Linker state.
-  int32_t openBrace = -1;   // positions of the block's braces in the parsed list
-  int32_t closeBrace = -1;
-  int32_t nestedOpened = 0;  // inner "{" and "}" met while the statement was open
-  int32_t nestedClosed = 0;
-  uint8_t blockOpened = 0;  // a "{" opened the block
-  uint8_t blockClosed = 0;  // the "}" of a `do` block came; the `do` waits for its `while`
+  ItemKeywords keywords;
+  uint8_t kind = kItemStatement;  // ParsedItemKind: a statement or a keyword statement
 };
 
 }  // namespace orbenta

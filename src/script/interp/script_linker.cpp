@@ -30,11 +30,11 @@ ScriptItem* ScriptLinker::Place(std::unique_ptr<ScriptItem> item) {
 }
 
 void ScriptLinker::PopUnopened() {
-  while (!stack_.empty() && stack_.back()->blockOpened == 0) stack_.pop_back();
+  while (!stack_.empty() && !stack_.back().blockOpened) stack_.pop_back();
 }
 
 void ScriptLinker::CloseWaitingDo() {
-  while (!stack_.empty() && stack_.back()->Keyword() == kKeywordDo && stack_.back()->blockClosed != 0) {
+  while (!stack_.empty() && stack_.back().item->Keyword() == kKeywordDo && stack_.back().blockClosed) {
     stack_.pop_back();
   }
 }
@@ -67,9 +67,9 @@ bool ScriptLinker::Finish() {
   }
   // A block statement still waiting for its one statement: the text ended first.
   CloseWaitingDo();
-  for (const ScriptItem* open : stack_) {
-    if (open->blockOpened == 0) {
-      ApplicationErrorReporter().ReportStructureError(kStructureUnclosedBlock, open->line, {});
+  for (const OpenStatement& open : stack_) {
+    if (!open.blockOpened) {
+      ApplicationErrorReporter().ReportStructureError(kStructureUnclosedBlock, open.item->line, {});
       return false;
     }
   }
@@ -77,9 +77,9 @@ bool ScriptLinker::Finish() {
 }
 
 bool ScriptLinker::Inside(std::initializer_list<int32_t> keywords) const {
-  for (const ScriptItem* open : stack_) {
+  for (const OpenStatement& open : stack_) {
     for (const int32_t keyword : keywords) {
-      if (open->Keyword() == keyword) return true;
+      if (open.item->Keyword() == keyword) return true;
     }
   }
   return false;
@@ -107,13 +107,12 @@ bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
     case kDelimiterOpenBrace: {
       openBraces_.push_back(parsed.line);
       CloseWaitingDo();
-      ScriptItem* top = Top();
-      if (top == nullptr) return true;  // the brace after a function header
-      if (top->blockOpened == 0) {
-        top->blockOpened = 1;
-        top->openBrace = parsed.position;
+      if (stack_.empty()) return true;  // the brace after a function header
+      OpenStatement& top = stack_.back();
+      if (!top.blockOpened) {
+        top.blockOpened = true;
       } else {
-        ++top->nestedOpened;
+        ++top.nestedOpened;
       }
       return true;
     }
@@ -124,23 +123,20 @@ bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
       }
       openBraces_.pop_back();
       CloseWaitingDo();
-      ScriptItem* top = Top();
-      if (top == nullptr) {
+      if (stack_.empty()) {
         function_ = nullptr;  // the end of the function being defined
         return true;
       }
-      if (top->blockOpened != 0 && top->nestedClosed < top->nestedOpened) {
-        ++top->nestedClosed;
+      OpenStatement& top = stack_.back();
+      if (top.blockOpened && top.nestedClosed < top.nestedOpened) {
+        ++top.nestedClosed;
         return true;
       }
-      if (top->Keyword() == kKeywordDo && top->blockOpened != 0) {
-        top->blockClosed = 1;  // waits for its `while`
+      if (top.item->Keyword() == kKeywordDo && top.blockOpened) {
+        top.blockClosed = true;  // waits for its `while`
         return true;
       }
-      if (top->blockOpened != 0) {
-        top->closeBrace = parsed.position;
-        stack_.pop_back();
-      }
+      if (top.blockOpened) stack_.pop_back();
       PopUnopened();
       return true;
     }
@@ -154,7 +150,7 @@ bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
 
 bool ScriptLinker::OnKeyword(ParsedItem& parsed) {
   const int32_t keyword = parsed.Keyword();
-  if (keyword == kKeywordWhile && Top() != nullptr && Top()->Keyword() == kKeywordDo && Top()->blockClosed != 0) {
+  if (keyword == kKeywordWhile && Top() != nullptr && Top()->Keyword() == kKeywordDo && stack_.back().blockClosed) {
     // The `while` of a `do` gives the `do` its condition and is dropped.
     ScriptItem* loop = Top();
     loop->expressions.clear();
@@ -191,7 +187,7 @@ bool ScriptLinker::OnKeyword(ParsedItem& parsed) {
     case kKeywordIf:
     case kKeywordElse:
     case kKeywordSwitch:
-      stack_.push_back(Place(std::make_unique<ScriptItem>(std::move(parsed))));
+      stack_.push_back(OpenStatement{Place(std::make_unique<ScriptItem>(std::move(parsed)))});
       return true;
     default:
       // break, case, default, continue, return, include

@@ -128,22 +128,33 @@ void ScanToken(std::string_view source, std::string& destination, std::size_t& p
 ScriptScanner::ScriptScanner(ScriptLibrary& library, ScriptInclude* include)
     : library_(library), include_(include) {}
 
+void ScriptScanner::EnterLine(std::size_t start) {
+  const std::size_t end = text_.find('\n', start);
+  current_ = text_.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  while (!current_.empty() && current_.back() == '\r') current_.remove_suffix(1);
+  nextLineStart_ = end == std::string_view::npos ? std::string_view::npos : end + 1;
+}
+
 bool ScriptScanner::Scan(std::string_view text) {
   const auto stopped = [this] { return library_.stop.load(std::memory_order_relaxed) != 0; };
-  lines_ = SplitScriptLineViews(text, stopped);
-  if (stopped()) {
+  text_ = text;
+  line_ = 0;
+  if (text.empty()) {
+    if (!stopped()) return true;
     ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
     return false;
   }
-  for (line_ = 0; line_ < lines_.size(); ++line_) {
+  EnterLine(0);
+  while (true) {
     // A stop asked for while a long script is read ends the reading at once.
     if (stopped()) {
       ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, static_cast<int32_t>(line_), {});
       return false;
     }
     if (!ScanLine() || linkFailed_) return false;
+    if (!HasNextLine()) return true;
+    NextLine();
   }
-  return true;
 }
 
 bool ScriptScanner::ScanLine() {
@@ -240,12 +251,12 @@ bool ScriptScanner::CopyString() {
     }
     // An open string goes on at the start of the next line; the text must
     // close it.
-    if (line_ + 1 >= lines_.size()) {
+    if (!HasNextLine()) {
       ApplicationErrorReporter().ReportStructureError(kStructureUnclosedQuote, static_cast<int32_t>(startLine), {});
       return false;
     }
     buffer_ += "\n\r";
-    ++line_;
+    NextLine();
     position_ = 0;
   }
 }
@@ -258,11 +269,11 @@ void ScriptScanner::SkipBlockComment() {
       position_ = end + 2;
       return;
     }
-    if (line_ + 1 >= lines_.size()) {
+    if (!HasNextLine()) {
       position_ = Line().size();
       return;
     }
-    ++line_;
+    NextLine();
     position_ = 0;
   }
 }

@@ -83,12 +83,23 @@ class ScriptScanner {
   void SkipPast(char character);
   // Moves onto the next `character` of the line; to the line's end when there is none.
   void SkipTo(char character);
-  std::string_view Line() const { return lines_[line_]; }
+  // The lines are found as the scan reaches them: a script of a million
+  // lines keeps no list of them.
+  std::string_view Line() const { return current_; }
+  // Makes the line that starts at `start` of the text the current one.
+  void EnterLine(std::size_t start);
+  bool HasNextLine() const { return nextLineStart_ != std::string_view::npos; }
+  void NextLine() {
+    ++line_;
+    EnterLine(nextLineStart_);
+  }
 
   ScriptLibrary& library_;
   ScriptInclude* include_;
-  std::vector<std::string_view> lines_;  // views of the text being scanned
-  std::size_t line_ = 0;       // the line being scanned
+  std::string_view text_;     // the text being scanned
+  std::string_view current_;  // the line being scanned, without its line break
+  std::size_t nextLineStart_ = std::string_view::npos;  // in the text; npos after the last line
+  std::size_t line_ = 0;       // the number of the line being scanned
   std::size_t position_ = 0;   // in that line
   std::string buffer_;         // the statement being collected, without blanks outside strings
   std::size_t bufferLine_ = 0;  // the line where the statement in the buffer began
@@ -119,8 +130,17 @@ class ScriptLinker {
   bool Finish();
 
  private:
+  // A block statement while its statements are linked.
+  struct OpenStatement {
+    ScriptItem* item = nullptr;
+    int32_t nestedOpened = 0;  // inner "{" and "}" met while the statement was open
+    int32_t nestedClosed = 0;
+    bool blockOpened = false;  // a "{" opened the block
+    bool blockClosed = false;  // the "}" of a `do` block came; the `do` waits for its `while`
+  };
+
   std::vector<std::unique_ptr<ScriptItem>>& Destination();
-  ScriptItem* Top() const { return stack_.empty() ? nullptr : stack_.back(); }
+  ScriptItem* Top() const { return stack_.empty() ? nullptr : stack_.back().item; }
   // Appends to the top's children, or to the destination when no block is open.
   ScriptItem* Place(std::unique_ptr<ScriptItem> item);
   // Pops the statements still waiting for their one statement.
@@ -137,7 +157,7 @@ class ScriptLinker {
 
   ScriptLibrary& library_;
   ScriptInclude* include_;
-  std::vector<ScriptItem*> stack_;  // the open block statements
+  std::vector<OpenStatement> stack_;  // the open block statements
   ScriptFunction* function_ = nullptr;  // the function being defined
   std::vector<int32_t> openBraces_;  // the lines of the "{" not closed yet
 };

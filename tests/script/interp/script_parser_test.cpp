@@ -117,6 +117,31 @@ TEST_F(ScriptParser, CommentsSpanningLinesKeepLaterLineNumbers) {
   EXPECT_EQ(script_.main.body[1]->line, 3);
 }
 
+// The line of an error counts every line before it: empty ones, those a
+// comment or a string goes on over, and the last one without its line break.
+TEST_F(ScriptParser, AnErrorsLineCountsEveryLineBeforeIt) {
+  struct Case {
+    const char* text;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"x = 1;\r\n\r\ny = 2", "Error in line 3 of the script: the statement does not end with \";\" on its line."},
+      {"x = 1;\n\n\ny = 2\n", "Error in line 4 of the script: the statement does not end with \";\" on its line."},
+      {"/* a\r\nb\r\n*/ x = 1;\r\ny = 2\r\n",
+       "Error in line 4 of the script: the statement does not end with \";\" on its line."},
+      {"s = \"a\nb\nc\";\n\nt = 1\n", "Error in line 5 of the script: the statement does not end with \";\" on its line."},
+      {"x = 1;\n\ns = \"abc\n", "Error in line 3 of the script: a quoted text is not closed."},
+      {"x = 1;\n/* never closed\n\ny = 2\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    script_.ClearRun();
+    output_.Clear();
+    EXPECT_EQ(script_.Open(c.text), c.report == nullptr);
+    EXPECT_EQ(Report(), c.report == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.report});
+  }
+}
+
 TEST_F(ScriptParser, AStringGoesOnOnTheNextLine) {
   ASSERT_TRUE(script_.Open("s = \"ab\ncd\";\nt = 1;"));
   ASSERT_EQ(script_.main.body.size(), 2u);
@@ -195,7 +220,10 @@ TEST_F(ScriptParser, BlocksAndSingleStatements) {
 TEST_F(ScriptParser, ElseIfIsOneItemWithBothKeywords) {
   ASSERT_TRUE(script_.Open("if (a) {\n} else if (b) {\n}"));
   ASSERT_EQ(script_.main.body.size(), 2u);
-  EXPECT_EQ(script_.main.body[1]->keywords, (std::vector<int32_t>{kKeywordElse, kKeywordIf}));
+  const ItemKeywords& keywords = script_.main.body[1]->keywords;
+  ASSERT_EQ(keywords.size(), 2u);
+  EXPECT_EQ(keywords[0], kKeywordElse);
+  EXPECT_EQ(keywords[1], kKeywordIf);
   EXPECT_EQ(script_.main.body[1]->line, 1);
 }
 
