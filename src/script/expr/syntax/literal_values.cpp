@@ -1,5 +1,6 @@
 #include "script/expr/syntax/literal_values.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -127,6 +128,19 @@ std::unique_ptr<VariableItem> MakeNumberLiteral(std::string_view numberText, boo
 }
 
 void SetNumberLiteral(LiteralValue& value, std::string_view numberText, bool negate) {
+  // Up to nine decimal digits read as an int: the value is set without the
+  // number record it would be read through (the record's text reading gives
+  // the same int).
+  constexpr size_t kIntDigits = 9;
+  if (!numberText.empty() && numberText.size() <= kIntDigits &&
+      std::all_of(numberText.begin(), numberText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int32_t whole = 0;
+    for (const char c : numberText) whole = whole * 10 + (c - '0');
+    // A fresh value record's token position, as MakeNumberLiteral's record has it.
+    constexpr int32_t kFreshTokenPosition = 0;
+    value.SetMachine(MachineNumber::Int(negate ? -whole : whole), kFreshTokenPosition);
+    return;
+  }
   std::unique_ptr<VariableItem> item = MakeNumberLiteral(numberText, negate);
   MachineNumber number;
   if (JustMachineNumber(*item->value->number, number)) {

@@ -64,7 +64,8 @@ struct EquationItem::BracketMap {
   static constexpr size_t kNone = SIZE_MAX;
   const TokenList* tokens = nullptr;
   // For each opening bracket, the closing bracket of its kind that brings the
-  // depth of that kind back to where it was; kNone when there is none.
+  // depth of that kind back to where it was; kNone when there is none. Empty
+  // when the tokens hold no bracket.
   std::vector<size_t> closer;
   // Every bracket closes the group that opened last, and every group closes.
   bool nested = true;
@@ -87,6 +88,10 @@ int EquationItem::SetEquation(std::string_view source) {
   // The text may be this expression's own, which is replaced below.
   std::string newText(source);
   TokenList tokens;
+  // A statement has at most as many tokens as characters: a short one's
+  // list is made once, not grown token by token.
+  constexpr size_t kTokensAtOnce = 32;
+  tokens.reserve(std::min(source.size(), kTokensAtOnce));
   parseError_ = kEquationNoError;
   Thaw();
   const auto emptyList = [] {
@@ -151,6 +156,11 @@ std::unique_ptr<EquationElement> EquationItem::ParseRange(const TokenList& token
 EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t first, size_t last,
                                                EquationElementList& into, size_t limit) {
   WalkState state;
+  // A level has at most an element a token: a short one's room is made once.
+  constexpr size_t kElementsAtOnce = 16;
+  if (first <= last && into.items && into.items->empty()) {
+    into.items->reserve(std::min(last - first + 1, kElementsAtOnce));
+  }
   const auto place = [&] {
     if (state.current) into.Append(std::move(state.current));
   };
@@ -315,16 +325,19 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
 EquationItem::BracketMap EquationItem::MapBrackets(const TokenList& tokens) {
   BracketMap map;
   map.tokens = &tokens;
-  map.closer.assign(tokens.size(), BracketMap::kNone);
   std::vector<size_t> open[3];
   std::vector<int32_t> order;  // the kinds of the open groups, innermost last
   for (size_t i = 0; i < tokens.size(); ++i) {
+    // Brackets are tokens of one character.
+    if (tokens[i].size() != 1) continue;
     for (int32_t kind = 0; kind < 3; ++kind) {
-      if (tokens[i] == kOpenBrackets[kind]) {
+      if (tokens[i][0] == kOpenBrackets[kind][0]) {
+        // The closers are set aside at the first bracket: most statements have none.
+        if (map.closer.empty()) map.closer.assign(tokens.size(), BracketMap::kNone);
         open[kind].push_back(i);
         order.push_back(kind);
         map.depth = std::max(map.depth, static_cast<int32_t>(order.size()));
-      } else if (tokens[i] == kCloseBrackets[kind]) {
+      } else if (tokens[i][0] == kCloseBrackets[kind][0]) {
         if (order.empty() || order.back() != kind) {
           map.nested = false;
         } else {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -9,7 +11,9 @@
 #include "runtime/memory_sizes.h"
 #include "runtime/run_control.h"
 #include "script/expr/expr_test_support.h"
+#include "script/expr/syntax/literal_values.h"
 #include "script/expr/syntax/operator_codes.h"
+#include "script/values/machine_number.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 
@@ -152,6 +156,34 @@ TEST_F(Parser, NumberLiteralsOfMoreThanNineCharactersAreExtremeNumbers) {
     ASSERT_TRUE(literal->value && literal->value->value && literal->value->value->number) << c.text;
     EXPECT_EQ(literal->value->value->kind, kValueNumber) << c.text;
     EXPECT_EQ(literal->value->value->number->kind, c.kind) << c.text;
+  }
+}
+
+// A literal of decimal digits alone holds the number the reading of its text
+// gives, with or without a sign folded in.
+TEST_F(Parser, DigitLiteralsHoldTheNumberTheirTextReads) {
+  const std::string texts[] = {"0", "7", "007", "42", "1000", "65536", "123456789", "999999999", "000000000",
+                               "1234567890", "2147483647", "2147483648", "9999999999", "12.5", "1e3"};
+  for (const std::string& text : texts) {
+    for (const bool negate : {false, true}) {
+      SCOPED_TRACE(text + (negate ? " negated" : ""));
+      LiteralValue literal;
+      SetNumberLiteral(literal, text, negate);
+      const std::unique_ptr<VariableItem> read = MakeNumberLiteral(text, negate);
+      MachineNumber expected;
+      MachineNumber held;
+      int32_t position = -1;
+      if (!MachineNumber::Read(*read->value->number, expected)) {
+        EXPECT_FALSE(literal.Machine(held, position));
+        continue;
+      }
+      ASSERT_TRUE(literal.Machine(held, position));
+      EXPECT_EQ(position, read->value->tokenPosition);
+      EXPECT_EQ(held.kind, expected.kind);
+      EXPECT_EQ(held.intType, expected.intType);
+      EXPECT_EQ(held.integer, expected.integer);
+      EXPECT_EQ(std::bit_cast<uint64_t>(held.real), std::bit_cast<uint64_t>(expected.real));
+    }
   }
 }
 
