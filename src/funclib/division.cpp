@@ -161,11 +161,15 @@ std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps&
     std::optional<kernel::Natural> madeX;
     std::optional<kernel::Natural> madeY;
   };
+  // A helper left behind by a stop gives up between the steps.
   auto work = [n = operandOf(x), d = operandOf(y), baseCode](KernelSteps& done) {
     Found found;
     if (!n.form) found.madeX = NaturalOfDigits(n.digits, baseCode);
+    done.GiveUpIfAbandoned();
     if (!d.form) found.madeY = NaturalOfDigits(d.digits, baseCode);
+    done.GiveUpIfAbandoned();
     found.quotient = kernel::Quotient(n.form ? n.form->value : *found.madeX, d.form ? d.form->value : *found.madeY);
+    done.GiveUpIfAbandoned();
     found.digits = DigitsOfNatural(found.quotient, baseCode);
     done.Done(1);
     return found;

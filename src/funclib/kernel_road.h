@@ -144,6 +144,8 @@ class KernelSteps {
     done_.store(steps, std::memory_order_relaxed);
     kernel::GiveUpIfAbandoned(abandon_);
   }
+  // Gives up between the steps of work whose steps are not counted.
+  void GiveUpIfAbandoned() const { kernel::GiveUpIfAbandoned(abandon_); }
   bool Abandoned() const noexcept { return abandon_ != nullptr && abandon_->IsSet(); }
 
  private:

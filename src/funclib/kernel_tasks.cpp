@@ -74,18 +74,26 @@ KernelTaskAnswer Quotient(const KernelTask& task, KernelSteps& done) {
   const int32_t baseCode = task.baseCode;
   const uint64_t base = static_cast<uint64_t>(DigitBase(baseCode));
   const kernel::Natural d = NaturalOfDigits(by, baseCode);
+  done.GiveUpIfAbandoned();
   KernelTaskAnswer out;
   out.digits.resize(3);
   out.numbers.assign(1, 0);
   if (mode == kDivideIntegerQuotient) {
     // Nothing reads the remainder: neither found nor written out.
-    out.digits[0] = DigitsOfNatural(kernel::Quotient(NaturalOfDigits(integer, baseCode), d), baseCode);
+    const kernel::Natural n = NaturalOfDigits(integer, baseCode);
+    done.GiveUpIfAbandoned();
+    const kernel::Natural quotient = kernel::Quotient(n, d);
+    done.GiveUpIfAbandoned();
+    out.digits[0] = DigitsOfNatural(quotient, baseCode);
     done.Done(1);
     return out;
   }
-  kernel::QuotientRemainder whole = kernel::DivideWithRemainder(NaturalOfDigits(integer, baseCode), d);
+  const kernel::Natural n = NaturalOfDigits(integer, baseCode);
+  done.GiveUpIfAbandoned();
+  kernel::QuotientRemainder whole = kernel::DivideWithRemainder(n, d);
   done.Done(1);
   out.digits[0] = DigitsOfNatural(whole.quotient, baseCode);
+  done.GiveUpIfAbandoned();
   if (mode != kDivideQuotient) {
     out.digits[2] = DigitsOfNatural(whole.remainder, baseCode);
     return out;

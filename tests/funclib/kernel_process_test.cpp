@@ -257,6 +257,49 @@ TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered)
   }
 }
 
+// A quotient short of the kernel process runs on a helper thread that a stop
+// leaves behind: it gives up between its steps (the conversions of the
+// operands, the division, the conversion of the quotient), so that from the
+// stop on it computes for one step at most, not to its end.
+TEST_F(KernelTaskProcessTest, AStoppedQuotientShortOfTheKernelProcessGivesUpBetweenItsSteps) {
+  struct Row {
+    const char* name;
+    int32_t mode;
+    std::chrono::milliseconds after;  // after the division's frame is there
+  };
+  const Row rows[] = {
+      {"integer quotient stopped as it starts", kDivideIntegerQuotient, 0ms},
+      {"integer quotient stopped 10 ms in", kDivideIntegerQuotient, 10ms},
+      {"quotient with its remainder stopped 10 ms in", kDivideKeepRemainder, 10ms},
+  };
+  // Just short of the kernel process, as many digits as the dividend and
+  // the divisor hold together.
+  const uint64_t below = funclib_detail::KernelProcessMinDigits() - 1;
+  const auto n = Num(LongDigits(below * 2 / 3, 7));
+  const auto d = Num(LongDigits(below / 3, 8));
+  RecordFramesOfThisThread(library_);
+  const uint32_t self = platform::CurrentThreadId();
+  for (const Row& row : rows) {
+    ASSERT_TRUE(kernel::WaitForHelperCalls(60s));
+    std::chrono::nanoseconds grown{};
+    std::thread watcher([&] {
+      EXPECT_TRUE(WaitForTopFrame(library_, self, [](const RawStackFrame& frame) {
+        return frame.op == kOperationDivide;
+      })) << row.name << ": the division never started";
+      std::this_thread::sleep_for(row.after);
+      script_.Stop();
+      grown = GrowthOver(kSettle + kWatch);
+    });
+    const std::unique_ptr<ExtNumber> quotient = library_.Divide(n.get(), d.get(), 0, OpFlagNone, row.mode);
+    watcher.join();
+    script_.stop = 0;
+    std::printf("[ figures  ] %s: processor time after the stop %.1f ms in %lld ms\n", row.name,
+                grown.count() / 1e6, static_cast<long long>((kSettle + kWatch).count()));
+    EXPECT_EQ(quotient, nullptr) << row.name;
+    EXPECT_LT(grown, kMostGrowth / 2) << row.name;
+  }
+}
+
 // Small operations sent to the kernel process give what the road inside the
 // process gives, and the values the independent tools give (Python's
 // integers).
