@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "funclib/xfunclib.h"
+#include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/run_control.h"
 #include "script/values/graph_point.h"
@@ -34,11 +36,14 @@ double DifferenceTo(const XNumber& number, double edge, double unit) {
   if (std::isfinite(difference) && ConversionError(value) + ConversionError(difference) <= kNegligiblePixels * unit) {
     return difference;
   }
-  XNumber operand(number);
-  XNumber* exact = operand - edge;
+  // The library's difference of the two as extreme numbers: the number
+  // model's operator would take it in doubles where extreme numbers do not
+  // take part in calculations, but the number is exact already.
+  XNumber edgeNumber;
+  edgeNumber = edge;
+  const std::unique_ptr<XNumber> exact = NumberSubtraction(FuncLib(), number, edgeNumber);
   value = 0.0;
-  if (exact != nullptr) exact->ToDouble(value);
-  operand.FreeResult();
+  if (exact != nullptr && exact->xtNumber != nullptr) exact->ToDouble(value);
   return value;
 }
 

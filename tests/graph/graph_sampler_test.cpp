@@ -157,20 +157,35 @@ TEST(GraphMapping, ExtremeNumbersArePlacedByTheirValues) {
     double fromLeft;    // the number less the left edge, computed by hand
     double fromBottom;  // the number less the bottom edge
   };
+  const GraphView kDeepView = ViewOf(99999999.9999996, 100000000.0000004, 99999999.9999997, 100000000.0000003);
   const Case cases[] = {
       // The default view: the number's double places it.
       {"12.50000000000000000001", ViewOf(-40, 40, -30, 30), 52.5, 42.5},
       {"-29.99999999999999999999", ViewOf(-40, 40, -30, 30), 10.0, 0.0},
+      // A view 8e-7 wide and 6e-7 high at 1e8, a pixel some 1e-9 of it: the
+      // difference to the edge is formed on the number's digits, none of the
+      // digits a pixel needs cut (the edges' exact values: 6710886399999973 /
+      // 2^26 and 1677721599999995 / 2^24).
+      {"100000000.00000000000000000001", kDeepView, 4.023313522338967e-07, 2.9802322387696313e-07},
+      {"99999999.99999980000000000001", kDeepView, 2.023313522338967e-07, 9.802322387696313e-08},
+      {"100000000.00000030000000000001", kDeepView, 7.023313522338968e-07, 5.980232238769632e-07},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const GraphMapping mapping(c.view, 800, 600);
-    const XNumber number = extreme(c.text);
-    const double xUnit = mapping.PixelStep(1.0);
-    const double yUnit = mapping.PixelStepY(1.0);
-    EXPECT_NEAR(mapping.XToPixel(number), c.fromLeft / xUnit, 1e-3);
-    EXPECT_NEAR(mapping.YToPixel(number), 600.0 - c.fromBottom / yUnit, 1e-3);
+  // A number that is extreme is placed by its value whether extreme numbers
+  // take part in calculations or not.
+  const bool extremeBefore = App().options.EnableExtNumber.get();
+  for (const bool inCalculations : {false, true}) {
+    App().options.EnableExtNumber = inCalculations;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (inCalculations ? ", extreme numbers on" : ", extreme numbers off"));
+      const GraphMapping mapping(c.view, 800, 600);
+      const XNumber number = extreme(c.text);
+      const double xUnit = mapping.PixelStep(1.0);
+      const double yUnit = mapping.PixelStepY(1.0);
+      EXPECT_NEAR(mapping.XToPixel(number), c.fromLeft / xUnit, 1e-3);
+      EXPECT_NEAR(mapping.YToPixel(number), 600.0 - c.fromBottom / yUnit, 1e-3);
+    }
   }
+  App().options.EnableExtNumber = extremeBefore;
   SetFuncLibInstance(previous);
 }
 
