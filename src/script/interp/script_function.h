@@ -49,6 +49,8 @@ class ScriptFunction : public FunctionScope {
   HeldResult* heldResult = nullptr;
   // The records of the last calls' parameters, for the next call to bind into.
   VariableTable::SpareEntries spareParams;
+  // The calls of the function running now (more than one in a recursion).
+  int32_t runningCalls = 0;
   // Emptied tables that recursive calls set their callers' tables aside in.
   std::vector<std::unique_ptr<VariableTable>> spareTables;
 };

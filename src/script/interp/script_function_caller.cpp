@@ -45,6 +45,7 @@ class FunctionFrame {
  public:
   // With `bindLater` the parameters stay until SetAsideAndBind.
   FunctionFrame(ScriptFunction& function, bool bindLater) : function_(function) {
+    ++function.runningCalls;
     if (!bindLater) {
       savedParams_ = SetAside(function.params);
       paramsAside_ = true;
@@ -57,7 +58,9 @@ class FunctionFrame {
   ~FunctionFrame() {
     // The call's parameters leave their records for the next call; with no
     // caller's parameters to put back, the exchange is only an emptying.
-    if (paramsAside_ && !savedParams_) {
+    if (boundInPlace_) {
+      if (!function_.params.UnbindNumbersInPlace(function_.paramNames.size())) RestoreIdleParams();
+    } else if (paramsAside_ && !savedParams_) {
       function_.params.GiveBackEntries(function_.spareParams);
     } else if (paramsAside_) {
       function_.params.GiveBackEntries(function_.spareParams, savedParams_.get());
@@ -72,6 +75,7 @@ class FunctionFrame {
     }
     function_.result = std::move(savedResult_);
     function_.heldResult = savedHeld_;
+    --function_.runningCalls;
   }
   FunctionFrame(const FunctionFrame&) = delete;
   FunctionFrame& operator=(const FunctionFrame&) = delete;
@@ -79,6 +83,12 @@ class FunctionFrame {
   // Sets the parameters aside and binds them to the numbers, in one step
   // (a frame made with `bindLater`).
   void SetAsideAndBind(std::span<const VariableTable::NumberBinding> bindings) {
+    // An idle function's parameters, only their names, take the numbers
+    // where they stand: nothing is set aside. A recursion finds them bound.
+    if (function_.runningCalls == 1 && function_.params.BindNumbersInPlace(bindings)) {
+      boundInPlace_ = true;
+      return;
+    }
     if (function_.params.Empty()) {
       paramsAside_ = true;
       function_.params.BindNumbers(bindings, function_.spareParams);
@@ -105,6 +115,24 @@ class FunctionFrame {
     table.SwapWithOwn(*own);
     return own;
   }
+  // The end of a call bound in place whose parameters changed more than
+  // their numbers: the idle names come back under the lock that takes the
+  // call's entries, as they were set aside by a binding that is not in place.
+  void RestoreIdleParams() noexcept {
+    std::unique_ptr<VariableTable> idle;
+    try {
+      idle = SpareTable();
+      for (const std::string& name : function_.paramNames) idle->AddItem(name.c_str(), nullptr);
+    } catch (const std::bad_alloc&) {
+      // Without memory for the names the table is only emptied.
+      idle.reset();
+    }
+    function_.params.GiveBackEntries(function_.spareParams, idle.get());
+    if (idle) {
+      idle->Clear();
+      GiveBack(std::move(idle));
+    }
+  }
   // Keeps an emptied table for the next recursion, up to a bound.
   void GiveBack(std::unique_ptr<VariableTable> own) noexcept {
     constexpr size_t kSpareTables = 64;
@@ -121,6 +149,8 @@ class FunctionFrame {
   // The parameters the call found are set aside (savedParams_, null when
   // there were none): the call's own are given back at its end.
   bool paramsAside_ = false;
+  // The parameters were bound where they stood (BindNumbersInPlace).
+  bool boundInPlace_ = false;
   std::unique_ptr<VariableTable> savedLocals_;
   std::unique_ptr<XVariable> savedResult_;
   HeldResult* savedHeld_ = nullptr;

@@ -327,6 +327,46 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
   spares.bound.pop_back();
 }
 
+namespace {
+
+// An entry with only its name, as AddItem(name, nullptr) makes it.
+bool HoldsOnlyName(const VariableItem& entry) {
+  return entry.kind == kItemValue && entry.name && !entry.alias && !entry.value && !entry.value2 && !entry.array &&
+         !entry.formula && !entry.result;
+}
+
+}  // namespace
+
+bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) {
+  std::lock_guard lock(mutex_);
+  if (entries_.size() != bindings.size() || RunStopRequested()) return false;
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    if (ids_[i] != bindings[i].id || pending_[i].state != PendingStore::kNone || !HoldsOnlyName(*entries_[i])) {
+      return false;
+    }
+    // A name given twice binds its first entry to the last number: not here.
+    for (std::size_t j = 0; j < i; ++j) {
+      if (ids_[j] == ids_[i]) return false;
+    }
+  }
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    pending_[i] = PendingStore{bindings[i].number, bindings[i].tokenPosition, PendingStore::kPending, true};
+  }
+  return true;
+}
+
+bool VariableTable::UnbindNumbersInPlace(std::size_t count) noexcept {
+  std::lock_guard lock(mutex_);
+  // A fresh store stands on the records it was bound on, which held only the
+  // name: nothing but the pending number changed since the binding.
+  if (pending_.size() != count) return false;
+  for (const PendingStore& store : pending_) {
+    if (store.state != PendingStore::kPending || !store.fresh) return false;
+  }
+  for (PendingStore& store : pending_) store = PendingStore{};
+  return true;
+}
+
 void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
   if (aside == this) aside = nullptr;

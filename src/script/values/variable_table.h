@@ -120,6 +120,19 @@ class VariableTable : public CXAllocator {
   // freed. Allocates nothing. With `aside`, the entries that BindNumbers set
   // aside there come back under the same lock.
   void GiveBackEntries(SpareEntries& spares, VariableTable* aside = nullptr) noexcept;
+  // A function's idle parameters bound where they stand: when the table
+  // holds exactly entries with only their names (as AddItem(name, nullptr)
+  // makes them), those of the bindings in their order, no name twice, each
+  // entry takes its binding's number as a pending store, under one lock.
+  // False, with nothing changed, for any other table, and while the run is
+  // being stopped.
+  bool BindNumbersInPlace(std::span<const NumberBinding> bindings);
+  // The end of a call that BindNumbersInPlace bound `count` entries for:
+  // when the table still holds those entries and each changed only its
+  // pending number, the numbers go and the entries hold only their names
+  // again. False, with nothing changed, for any other table (GiveBackEntries
+  // then ends the call).
+  bool UnbindNumbersInPlace(std::size_t count) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
   //

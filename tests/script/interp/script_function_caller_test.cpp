@@ -295,6 +295,44 @@ TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
   EXPECT_EQ(f->result, nullptr);
 }
 
+// Whatever a call does to its parameters, the idle function holds their names
+// again, without values, and the next call binds its own numbers: calls that
+// change only the parameters' numbers, and calls that give a parameter
+// another value, read its records, make it an array or add a name.
+TEST_F(UserFunctionCalls, AnIdleFunctionHoldsItsParametersNamesAfterEveryKindOfCall) {
+  struct Case {
+    const char* body;
+    const char* expected;  // r after the calls f(1, 10) + f(2, 20) + f(3, 30)
+  };
+  const Case cases[] = {
+      {"return a + b;", "66"},
+      {"a = a * 2; b++; return a + b;", "75"},
+      {"a = \"t\"; return b;", "60"},
+      {"t = a + \"\"; return b + 1;", "63"},
+      {"x = a; x = b; return x - a;", "54"},
+      {"a[1] = b; return a[1];", "60"},
+      {"showvar(a); return b;", "60"},
+      {"if (a == 2) { a = \"t\"; return b; } return a + b;", "64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Run(std::string("function f(number a, number b) { ") + c.body +
+        " }\nr = 0; for (i = 1; i <= 3; i++) { r = r + f(i, i * 10); }");
+    EXPECT_EQ(Global("r"), c.expected);
+    ScriptFunction* f = script_.FindFunction("f").get();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->params.Names(), (std::vector<std::string>{"a", "b"}));
+    for (const char* name : {"a", "b"}) {
+      const std::unique_ptr<VariableItem> entry = f->params.Find(name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->value, nullptr) << name;
+      EXPECT_EQ(entry->array, nullptr) << name;
+      EXPECT_EQ(entry->kind, kItemValue) << name;
+    }
+    EXPECT_EQ(f->locals.Count(), 0u);
+  }
+}
+
 // Variable rows that let a test hold a thread inside a user function: each row
 // is remembered, and whoever shows a row may wait for rows of other threads.
 class MeetingRows : public VariableRows {

@@ -683,5 +683,145 @@ TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
   }
 }
 
+// An idle function's parameters (entries with only their names) take a
+// call's numbers where they stand and read as parameters bound into a new
+// table; at the call's end they hold only their names again when nothing but
+// their numbers changed, and are left alone otherwise. A table of any other
+// shape is not bound in place.
+TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
+  const std::vector<std::string> names = {"a", "b"};
+  const auto bindingsOf = [&](int32_t first) {
+    std::vector<VariableTable::NumberBinding> bindings;
+    for (size_t i = 0; i < names.size(); ++i) {
+      bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(first + static_cast<int32_t>(i)),
+                          static_cast<int32_t>(i) + 1});
+    }
+    return bindings;
+  };
+  // Every entry as a copy shows it, and the table's names.
+  const auto seen = [&](VariableTable& table) {
+    std::vector<std::string> lines = table.Names();
+    for (const std::string& name : names) {
+      const std::unique_ptr<VariableItem> entry = table.Find(name.c_str());
+      std::string line = name + ":";
+      if (entry != nullptr) {
+        line += " kind " + std::to_string(entry->kind) + (entry->array ? " array" : "");
+        if (entry->value) {
+          line += " value " + TextOf(*entry->value) + " named " + entry->value->name.value_or("-") + " at " +
+                  std::to_string(entry->value->tokenPosition);
+        }
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  // The same without reading the records.
+  const auto outline = [&](VariableTable& table) {
+    std::vector<std::string> lines = table.Names();
+    for (const std::string& name : names) {
+      VariableTable::NumberEntry entry;
+      const VariableTable::Access access = table.PeekNumber(InternName(name), name, entry);
+      lines.push_back(name + " " + std::to_string(static_cast<int>(access)) + " " +
+                      std::to_string(entry.number.AsDouble()) + " at " + std::to_string(entry.tokenPosition));
+    }
+    return lines;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(VariableTable&)> change;
+    bool onlyNumbers;  // only the pending numbers change
+  };
+  const Change changes[] = {
+      {"nothing", [](VariableTable&) {}, true},
+      {"numbers read", [](VariableTable& t) {
+         VariableTable::NumberEntry entry;
+         t.PeekNumber(InternName("a"), "a", entry);
+       }, true},
+      {"a number stored", [](VariableTable& t) {
+         t.StoreNumber(InternName("b"), "b", MachineNumber::Int(40), 3, VariableTable::StoreMode::kOverNumber);
+       }, true},
+      {"a step", [](VariableTable& t) {
+         VariableTable::NumberEntry entry;
+         t.StepNumber(InternName("a"), "a", 1, entry);
+       }, true},
+      {"records read", [](VariableTable& t) { t.Find("b"); }, false},
+      {"a text set", [](VariableTable& t) { t.SetItem("a", ValueItem(TextValue("t")).get(), "a"); }, false},
+      {"a value set", [](VariableTable& t) { t.SetValue("b", IntValue(7).get()); }, false},
+      {"a name added", [](VariableTable& t) { t.AddItem("c", nullptr); }, false},
+  };
+  VariableTable::SpareEntries spares;
+  int32_t first = 0;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    VariableTable idle;
+    for (const std::string& name : names) idle.AddItem(name.c_str(), nullptr);
+    const uint64_t idleShape = idle.Shape();
+    const std::vector<std::string> idleSeen = seen(idle);
+    const std::vector<VariableTable::NumberBinding> bindings = bindingsOf(first += 10);
+    ASSERT_TRUE(idle.BindNumbersInPlace(bindings));
+    VariableTable expected;
+    expected.BindNumbers(bindings, spares);
+    c.change(idle);
+    c.change(expected);
+    EXPECT_EQ(outline(idle), outline(expected));
+    expected.GiveBackEntries(spares);
+    const std::vector<std::string> before = outline(idle);
+    EXPECT_EQ(idle.UnbindNumbersInPlace(names.size()), c.onlyNumbers);
+    if (c.onlyNumbers) {
+      EXPECT_EQ(seen(idle), idleSeen);
+      EXPECT_EQ(idle.Shape(), idleShape);
+      // Bound again in place, as at the next call.
+      EXPECT_TRUE(idle.BindNumbersInPlace(bindings));
+      EXPECT_TRUE(idle.UnbindNumbersInPlace(names.size()));
+    } else {
+      EXPECT_EQ(outline(idle), before) << "nothing changes where the entries are not given back in place";
+    }
+  }
+  // Tables that are no idle parameters of these names.
+  struct Refused {
+    const char* what;
+    std::function<void(VariableTable&)> fill;
+  };
+  const Refused refused[] = {
+      {"empty", [](VariableTable&) {}},
+      {"one name", [](VariableTable& t) { t.AddItem("a", nullptr); }},
+      {"three names", [](VariableTable& t) {
+         for (const char* name : {"a", "b", "c"}) t.AddItem(name, nullptr);
+       }},
+      {"the names in another order", [](VariableTable& t) {
+         for (const char* name : {"b", "a"}) t.AddItem(name, nullptr);
+       }},
+      {"a value", [](VariableTable& t) {
+         t.AddItem("a", nullptr);
+         t.AddValue("b", IntValue(1).get());
+       }},
+      {"bound", [&](VariableTable& t) { t.BindNumbers(bindingsOf(90), spares); }},
+      {"bound in place", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+         t.BindNumbersInPlace(bindingsOf(80));
+       }},
+  };
+  {
+    SCOPED_TRACE("one name twice");
+    VariableTable table;
+    table.AddItem("x", nullptr);
+    table.AddItem("x", nullptr);
+    const VariableTable::NumberBinding twice[] = {{"x", InternName("x"), MachineNumber::Int(1), 0},
+                                                  {"x", InternName("x"), MachineNumber::Int(2), 0}};
+    EXPECT_FALSE(table.BindNumbersInPlace(twice));
+    EXPECT_EQ(table.Find("x")->value, nullptr);
+  }
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    VariableTable table;
+    r.fill(table);
+    const std::vector<std::string> before = outline(table);
+    const uint64_t shape = table.Shape();
+    EXPECT_FALSE(table.BindNumbersInPlace(bindingsOf(first += 10)));
+    EXPECT_EQ(outline(table), before);
+    EXPECT_EQ(table.Shape(), shape);
+  }
+}
+
 }  // namespace
 }  // namespace orbenta::test
