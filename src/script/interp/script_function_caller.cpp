@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -226,6 +227,8 @@ class GivenNumbersCall final : public ExpressionCall {
                    std::span<const MachineArgumentValue> numbers)
       : ExpressionCall(expression, call, arguments), numbers_(numbers) {}
 
+  std::span<const MachineArgumentValue> Numbers() const { return numbers_; }
+
   bool EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
                        std::unique_ptr<VariableItem>& item) override {
     if (index < 0 || static_cast<size_t>(index) >= numbers_.size()) {
@@ -284,22 +287,69 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
   return expression_.FindVariable(name);
 }
 
+namespace {
+
+// A call that would leave too little of the thread's stack.
+void RefuseDeepCall(ScriptLibrary& interpreter) {
+  if (platform::StackRoomBytes() >= kStackReserveBytes) [[likely]] return;
+  // Runaway recursion: the run ends here instead of the process. A thread
+  // that keeps its failures to itself (a graph's plotting thread) fails its
+  // own computation and leaves the script's run alone.
+  if (platform::FailureCapture* capture = platform::ThreadFailureCapture()) {
+    capture->Fail(kRecursionTooDeepText);
+    throw CalculationRefused(kRecursionTooDeepText);
+  }
+  interpreter.Stop();
+  throw CalculationRefused("The user functions are nested too deeply for the stack of the script; the run is stopped");
+}
+
+void InternParamNames(ScriptFunction& function) {
+  if (function.paramIds.size() == function.paramNames.size()) return;
+  function.paramIds.clear();
+  for (const std::string& name : function.paramNames) function.paramIds.push_back(InternName(name));
+}
+
+// The body of a function whose parameters are bound, on the call stack for
+// its length; the value of its `return`.
+std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
+                                    HeldResult* held) {
+  ScriptFunction& function = *called;
+  const CallStackEntry entry(interpreter, called);
+  function.heldResult = held;
+  interpreter.StartFunction(function);
+  return std::move(function.result);
+}
+
+// A few parameters are bound from the stack.
+constexpr size_t kParametersInPlace = 4;
+
+// CallScriptFunction with the arguments' numbers given, one for each
+// parameter at least, and at most kParametersInPlace parameters.
+std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
+                                           EquationItem& calling, std::span<const MachineArgumentValue> numbers,
+                                           HeldResult* held) {
+  ScriptFunction& function = *called;
+  RefuseDeepCall(interpreter);
+  InternParamNames(function);
+  const size_t parameters = function.paramNames.size();
+  const ExpressionStateRestore expressionState(&calling);
+  FunctionFrame frame(function, true);
+  SlotBuffer<VariableTable::NumberBinding, kParametersInPlace> bindings(parameters);
+  for (size_t j = 0; j < parameters; ++j) {
+    bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j], numbers[j].number,
+                                               numbers[j].tokenPosition};
+  }
+  frame.SetAsideAndBind(bindings.Items());
+  return RunBound(interpreter, called, held);
+}
+
+}  // namespace
+
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
                                               const std::shared_ptr<ScriptFunction>& called, BuiltinCall& call,
                                               HeldResult* held) {
   ScriptFunction& function = *called;
-  if (platform::StackRoomBytes() < kStackReserveBytes) {
-    // Runaway recursion: the run ends here instead of the process. A thread
-    // that keeps its failures to itself (a graph's plotting thread) fails its
-    // own computation and leaves the script's run alone.
-    if (platform::FailureCapture* capture = platform::ThreadFailureCapture()) {
-      capture->Fail(kRecursionTooDeepText);
-      throw CalculationRefused(kRecursionTooDeepText);
-    }
-    interpreter.Stop();
-    throw CalculationRefused(
-        "The user functions are nested too deeply for the stack of the script; the run is stopped");
-  }
+  RefuseDeepCall(interpreter);
   // Arguments that are machine numbers are bound without items.
   struct Argument {
     bool machine = false;
@@ -308,7 +358,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     std::unique_ptr<VariableItem> item;
   };
   // A few arguments stand on the stack; more take a vector.
-  constexpr size_t kArgumentsInPlace = 4;
+  constexpr size_t kArgumentsInPlace = kParametersInPlace;
   SlotBuffer<Argument, kArgumentsInPlace> argumentSlots(static_cast<size_t>(std::max(call.Count(), 0)));
   const std::span<Argument> arguments = argumentSlots.Items();
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -317,10 +367,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
                                             argument.item);
   }
 
-  if (function.paramIds.size() != function.paramNames.size()) {
-    function.paramIds.clear();
-    for (const std::string& name : function.paramNames) function.paramIds.push_back(InternName(name));
-  }
+  InternParamNames(function);
   const ExpressionStateRestore expressionState(call.CallingExpression());
   // Parameters that all get machine numbers are bound in one step, with
   // setting aside what the parameter table held.
@@ -359,11 +406,7 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
     function.params.AddAndSetItem(name, argument);
   }
   for (Argument& argument : arguments) argument.item.reset();
-
-  const CallStackEntry entry(interpreter, called);
-  function.heldResult = held;
-  interpreter.StartFunction(function);
-  return std::move(function.result);
+  return RunBound(interpreter, called, held);
 }
 
 std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& expression, EquationElement& call) {
@@ -410,6 +453,14 @@ std::unique_ptr<XVariable> ScriptFunctionCaller::CallUser(BuiltinCall& call, Hel
   if (!turn) return nullptr;
   const std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
   if (function == nullptr) return nullptr;
+  // A machine program's call hands its numbers over as they are.
+  if (typeid(call) == typeid(GivenNumbersCall)) {
+    const auto& given = static_cast<const GivenNumbersCall&>(call);
+    const size_t parameters = function->paramNames.size();
+    if (parameters <= given.Numbers().size() && parameters <= kParametersInPlace) {
+      return CallWithNumbers(*interpreter, function, *given.CallingExpression(), given.Numbers(), held);
+    }
+  }
   return CallScriptFunction(*interpreter, function, call, held);
 }
 

@@ -284,7 +284,12 @@ class MachineRun {
       Line("EquationItem: GetEquationElementItemValue : func");
     }
     const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
-    MachineArgumentValue numbers[kMostMachineArguments];
+    // Only the arguments' own slots are written.
+    union Slots {
+      Slots() {}
+      MachineArgumentValue values[kMostMachineArguments];
+    } slots;
+    MachineArgumentValue* const numbers = slots.values;
     for (size_t i = 0; i < arguments.size(); ++i) {
       MachineValue value;
       // While the log is written, each with the lines of EvaluateList.
@@ -292,7 +297,7 @@ class MachineRun {
           !RunList(expression_, *arguments[i].subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
         return false;
       }
-      numbers[i] = MachineArgumentValue{value.number, value.tokenPosition};
+      std::construct_at(&numbers[i], MachineArgumentValue{value.number, value.tokenPosition});
     }
     FunctionCaller* caller = FunctionCallerInstance();
     // A list that the reduction would defer into a formula calls nothing.
