@@ -18,6 +18,7 @@ namespace orbenta::digit_loops {
 
 using funclib_detail::DivideSteps;
 using funclib_detail::NewNumber;
+using funclib_detail::PlainDivision;
 using funclib_detail::PlainQuotient;
 using funclib_detail::RunPoll;
 using funclib_detail::Trace;
@@ -97,9 +98,10 @@ std::optional<int32_t> QuotientDigit(const XFuncLib& library, MultiplesTable& mu
 
 }  // namespace
 
-std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& dividend,
-                                      const ExtNumber& divisor, int32_t baseCode, int32_t mode, int32_t working,
-                                      uint64_t dividendLength, int64_t total) {
+std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, const PlainDivision& division) {
+  const ExtNumber& dividend = *division.dividend;
+  const ExtNumber& divisor = *division.divisor;
+  const int32_t baseCode = division.baseCode;
   const RunPoll run;
   const ExtNumberOperation& ops = *library.numberOps;
   const int64_t base = DigitBase(baseCode);
@@ -108,7 +110,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
   PlainQuotient plain;
   DigitArray& integerDigits = plain.integer;
   auto remainder = NewNumber(1, baseCode);
-  steps.Total(total);
+  steps.Total(division.total);
   Trace("XFuncLib: Divide: init values");
   steps.Stage("Divide: calc left");
 
@@ -144,7 +146,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
     }
   }
 
-  if (mode != kDivideQuotient) {
+  if (division.mode != kDivideQuotient) {
     plain.remainder = std::move(remainder);
     return plain;
   }
@@ -154,7 +156,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
   const bool dividendHasFraction = dividend.rightL > 0;
   int64_t& fractionDigits = plain.fractionDigits;
   if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
-    fractionDigits = static_cast<int64_t>(working) + static_cast<int64_t>(dividend.rightL) +
+    fractionDigits = static_cast<int64_t>(division.working) + static_cast<int64_t>(dividend.rightL) +
                      std::max<int64_t>(0, static_cast<int64_t>(divisor.leftL) -
                                               static_cast<int64_t>(dividend.leftL));
     steps.Stage("Divide: calc right");
@@ -174,7 +176,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
       fraction.push_back(*digit);
       if (ops.IsZero(remainder.get()) && !dividendHasFraction) break;
       Trace("XFuncLib: Divide: calc mod");
-      steps.Progress(static_cast<int64_t>(dividendLength) + i);
+      steps.Progress(static_cast<int64_t>(division.dividendLength) + i);
     }
     plain.fraction = std::move(fraction);
   }

@@ -38,16 +38,12 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
 std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, std::unique_ptr<ExtNumber> x,
                                     std::unique_ptr<ExtNumber> b, int32_t precision, int16_t resume, int32_t flags);
 
-// The plain case of a division, a dividend and a whole divisor both positive
-// without exponent or exact fraction, in a mode of DivideMode: the integer
+// The plain case of a division (funclib_detail::PlainDivision): the integer
 // digits of the quotient, then, for the quotient, P' = working + the
 // dividend's fraction digits (+ the digits by which the divisor is longer)
-// fraction digits, else the remainder. dividendLength is the caller's integer
-// digit count, for the progress. nullopt when the run was stopped.
+// fraction digits, else the remainder. nullopt when the run was stopped.
 std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library, funclib_detail::DivideSteps& steps,
-                                                      const ExtNumber& dividend, const ExtNumber& divisor,
-                                                      int32_t baseCode, int32_t mode, int32_t working,
-                                                      uint64_t dividendLength, int64_t total);
+                                                      const funclib_detail::PlainDivision& division);
 
 // b^count for a whole count >= 2 (b and e = count without exponent parts or
 // exact fractions): e's base-100 digits when QuickCalc asks for them, shares

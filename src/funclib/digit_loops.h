@@ -46,14 +46,12 @@ class DigitLoops {
                                               std::unique_ptr<ExtNumber> b, int32_t precision, int16_t resume,
                                               int32_t flags) const = 0;
 
-  // The plain case of a division (both positive, a whole divisor, no exponent
-  // or exact fraction) in a mode of DivideMode. nullopt when the run was
-  // stopped.
+  // The plain case of a division, as the front made it ready. nullopt when
+  // the run was stopped.
   virtual std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library,
                                                                 funclib_detail::DivideSteps& steps,
-                                                                const ExtNumber& dividend, const ExtNumber& divisor,
-                                                                int32_t baseCode, int32_t mode, int32_t working,
-                                                                uint64_t dividendLength, int64_t total) const = 0;
+                                                                const funclib_detail::PlainDivision& division)
+      const = 0;
 
   // b^count for a whole count >= 2, b and e = count without exponent parts or
   // exact fractions. Null when the run was stopped.

@@ -100,32 +100,33 @@ DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
 // digits are those of the quotient truncated at P' places). nullopt when the
 // run was stopped.
 
-std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, ExtNumber& dividend,
-                                            ExtNumber& divisor, int32_t baseCode, int32_t mode, int32_t working,
-                                            int64_t total) {
-  steps.Total(total);
+std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& steps, PlainDivision& division) {
+  ExtNumber& dividend = *division.dividend;
+  ExtNumber& divisor = *division.divisor;
+  steps.Total(division.total);
   Trace("XFuncLib: Divide: init values");
   steps.Stage("Divide: calc left");
-  const uint64_t digits = dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, working));
+  const uint64_t digits =
+      dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, division.working));
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(2);  // the integer phase, then the fraction digits
   // The task takes over the working numbers' digits (nothing reads them
   // afterwards): a stopped division does not wait for it.
   KernelTask task;
   task.kind = KernelTaskKind::kQuotient;
-  task.baseCode = baseCode;
+  task.baseCode = division.baseCode;
   task.digits.push_back(TakeDigits(dividend.left, dividend.leftL));
   task.digits.push_back(TakeDigits(dividend.right, dividend.rightL));
   task.digits.push_back(TakeDigits(divisor.left, divisor.leftL));
-  task.numbers = {static_cast<uint64_t>(mode), static_cast<uint64_t>(static_cast<int64_t>(working))};
+  task.numbers = {static_cast<uint64_t>(division.mode), static_cast<uint64_t>(static_cast<int64_t>(division.working))};
   std::optional<KernelTaskAnswer> found = RunKernelTask(helper ? &library : nullptr, digits, std::move(task));
   if (!found) return std::nullopt;
   PlainQuotient plain;
   plain.integer = std::move(found->digits.at(0));
   plain.fraction = std::move(found->digits.at(1));
   plain.fractionDigits = found->numbers.at(0);
-  if (mode != kDivideQuotient) {
-    plain.remainder = NewNumber(1, baseCode);
+  if (division.mode != kDivideQuotient) {
+    plain.remainder = NewNumber(1, division.baseCode);
     plain.remainder->left = std::move(found->digits.at(2));
     plain.remainder->leftL = plain.remainder->left.size();
   }
@@ -313,8 +314,8 @@ std::unique_ptr<ExtNumber> DivisionWithExponents(XFuncLib& library, const ExtNum
 // the operands' kept forms; otherwise the operands are made whole numbers
 // and divided on the kernels or the digit loops, and the quotient or
 // remainder is written back at the operands' scale.
-std::unique_ptr<ExtNumber> PlainDivision(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
-                                         const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
+std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
+                                           const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
   const ExtNumberOperation& ops = *library.numberOps;
   if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
       x.leftL + y.leftL + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
@@ -323,38 +324,39 @@ std::unique_ptr<ExtNumber> PlainDivision(XFuncLib& library, DivideSteps& steps, 
   steps.Stage("Divide: precalc");
   steps.Stage("Divide: checks");
   const int32_t baseCode = x.DigitCapacity;
-  std::unique_ptr<ExtNumber> divisor;
-  std::unique_ptr<ExtNumber> dividend;
+  PlainDivision division;
+  division.baseCode = baseCode;
+  division.mode = mode;
+  division.working = working;
+  division.dividendLength = x.leftL;
+  division.total = static_cast<int64_t>(x.leftL) + precision;
   uint64_t trailingZeros = 0;  // divisor zeros dropped for the quotient (restored at the end)
   int64_t scale = 0;           // places both operands were moved by in the integer modes
   if (mode == kDivideQuotient) {
     // d: the divisor's digits as an integer, without the leading zeros of a
     // pure fraction and the trailing zeros of a pure integer; n: the dividend
     // moved by the divisor's fraction digits, so that n / d = (a / b) × base^t.
-    divisor = ops.DigitsAsInteger(&y, true);
+    division.divisor = ops.DigitsAsInteger(&y, true);
     if (y.rightL == 0) {
       for (uint64_t i = y.leftL; i-- > 0 && y.left[i].value == 0;) ++trailingZeros;
     }
-    dividend = ops.ShiftPoint(&x, SaturateToInt32(static_cast<int64_t>(y.rightL)));
+    division.dividend = ops.ShiftPoint(&x, SaturateToInt32(static_cast<int64_t>(y.rightL)));
     if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&library.ExtOne());
   } else {
     // Both operands moved by the longer fraction are whole numbers of the same
     // scale: their integer quotient is that of a / b, their remainder the
     // remainder of a / b in units of base^-scale.
     scale = static_cast<int64_t>(std::max(x.rightL, y.rightL));
-    divisor = ops.ShiftPoint(&y, SaturateToInt32(scale));
-    dividend = ops.ShiftPoint(&x, SaturateToInt32(scale));
+    division.divisor = ops.ShiftPoint(&y, SaturateToInt32(scale));
+    division.dividend = ops.ShiftPoint(&x, SaturateToInt32(scale));
   }
-  divisor->sign = 1;
-  DelNulls(divisor.get());
-  dividend->sign = 1;
+  division.divisor->sign = 1;
+  DelNulls(division.divisor.get());
+  division.dividend->sign = 1;
 
-  const int64_t total = static_cast<int64_t>(x.leftL) + precision;
-  std::optional<PlainQuotient> plain =
-      KernelRoadOn() && divisor->rightL == 0
-          ? KernelQuotient(library, steps, *dividend, *divisor, baseCode, mode, working, total)
-          : InstalledDigitLoops("A division")
-                .Quotient(library, steps, *dividend, *divisor, baseCode, mode, working, x.leftL, total);
+  std::optional<PlainQuotient> plain = KernelRoadOn() && division.divisor->rightL == 0
+                                           ? KernelQuotient(library, steps, division)
+                                           : InstalledDigitLoops("A division").Quotient(library, steps, division);
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);
@@ -453,7 +455,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   Trace("XFuncLib: Divide: sign");
 
   if (HasExponent(x) || HasExponent(y)) return DivisionWithExponents(*this, x, y, working, flags, mode);
-  return PlainDivision(*this, steps, x, y, precision, working, mode);
+  return DividePlainCase(*this, steps, x, y, precision, working, mode);
 }
 
 }  // namespace orbenta

@@ -41,6 +41,23 @@ struct PlainQuotient {
   std::unique_ptr<ExtNumber> remainder;
 };
 
+// The plain case of a division made ready for either road: a dividend and a
+// whole divisor, both positive without exponent or exact fraction, divided
+// in a mode of DivideMode; a quotient gets `working` fraction digits more
+// than the dividend has (and the digits by which the divisor is longer).
+// The road may take the operands' digits. The progress counts `total` steps,
+// the integer phase up to `dividendLength` (the integer digits of the
+// dividend as it was given).
+struct PlainDivision {
+  std::unique_ptr<ExtNumber> dividend;
+  std::unique_ptr<ExtNumber> divisor;
+  int32_t baseCode = kDigitCapacity10;
+  int32_t mode = kDivideQuotient;
+  int32_t working = 0;
+  uint64_t dividendLength = 0;
+  int64_t total = 0;
+};
+
 // A number without digits, of a sign and a digit base.
 std::unique_ptr<ExtNumber> NewNumber(int32_t sign, int32_t baseCode);
 

@@ -40,11 +40,9 @@ class NotingLoops final : public DigitLoops {
     return loops_.Logarifm(library, frame, std::move(x), std::move(b), precision, resume, flags);
   }
   std::optional<funclib_detail::PlainQuotient> Quotient(XFuncLib& library, funclib_detail::DivideSteps& steps,
-                                                        const ExtNumber& dividend, const ExtNumber& divisor,
-                                                        int32_t baseCode, int32_t mode, int32_t working,
-                                                        uint64_t dividendLength, int64_t total) const override {
+                                                        const funclib_detail::PlainDivision& division) const override {
     called.push_back("Quotient");
-    return loops_.Quotient(library, steps, dividend, divisor, baseCode, mode, working, dividendLength, total);
+    return loops_.Quotient(library, steps, division);
   }
   std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame, const ExtNumber& b,
                                           const ExtNumber& e, int32_t count, int32_t flags) const override {
