@@ -51,28 +51,34 @@ inline constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// The `count` digits of value (< 10^count), most significant first, into out;
-// two at a time.
+// The four digits of value (< 10^4), most significant first, into out.
 template <typename Cell>
-void WriteDigits(uint32_t value, int count, Cell* out) {
-  int at = count;
-  for (; at >= 2; at -= 2, value /= 100) {
-    const DigitPair pair = kDigitPairs[value % 100];
-    out[at - 2] = Cell(static_cast<int64_t>(pair.tens));
-    out[at - 1] = Cell(static_cast<int64_t>(pair.ones));
-  }
-  if (at == 1) out[0] = Cell(static_cast<int64_t>(value));
+inline void WriteFourDigits(uint32_t value, Cell* out) {
+  const DigitPair high = kDigitPairs[value / 100];
+  const DigitPair low = kDigitPairs[value % 100];
+  out[0] = Cell(static_cast<int64_t>(high.tens));
+  out[1] = Cell(static_cast<int64_t>(high.ones));
+  out[2] = Cell(static_cast<int64_t>(low.tens));
+  out[3] = Cell(static_cast<int64_t>(low.ones));
 }
 
 // The 19 digits of one limb, most significant first, into out[0..18].
 template <typename Cell>
 void WriteLimb(uint64_t limb, Cell* out) {
-  // Nine digits above 10^10 and two groups of five below, each cut up in 32
-  // bits.
-  const uint64_t low = limb % 10'000'000'000u;
-  WriteDigits(static_cast<uint32_t>(limb / 10'000'000'000u), 9, out);
-  WriteDigits(static_cast<uint32_t>(low / 100'000u), 5, out + 9);
-  WriteDigits(static_cast<uint32_t>(low % 100'000u), 5, out + 14);
+  // Three digits above 10^16 and two groups of eight below, each cut in
+  // halves of four: the divisions form a tree, not a chain.
+  const uint64_t rest = limb % 10'000'000'000'000'000u;
+  const auto top = static_cast<uint32_t>(limb / 10'000'000'000'000'000u);
+  const auto high = static_cast<uint32_t>(rest / 100'000'000u);
+  const auto low = static_cast<uint32_t>(rest % 100'000'000u);
+  const DigitPair topPair = kDigitPairs[top % 100];
+  out[0] = Cell(static_cast<int64_t>(top / 100));
+  out[1] = Cell(static_cast<int64_t>(topPair.tens));
+  out[2] = Cell(static_cast<int64_t>(topPair.ones));
+  WriteFourDigits(high / 10'000, out + 3);
+  WriteFourDigits(high % 10'000, out + 7);
+  WriteFourDigits(low / 10'000, out + 11);
+  WriteFourDigits(low % 10'000, out + 15);
 }
 
 }  // namespace decimal_detail
