@@ -14,7 +14,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define ORBENTA_DECIMAL_SSE2 1
+#endif
 
 #include "kernel/digit_conversion.h"
 #include "kernel/natural.h"
@@ -86,9 +92,9 @@ void WriteLimb(uint64_t limb, Cell* out) {
 namespace decimal_detail {
 
 // The value of the digits cells[0..count) (count <= 19), most significant
-// first; a cell that is no decimal digit raises DigitValueError.
+// first, one at a time; a cell that is no decimal digit raises DigitValueError.
 template <typename Cell>
-uint64_t ReadLimb(const Cell* cells, size_t count) {
+uint64_t ReadLimbByDigits(const Cell* cells, size_t count) {
   // Two halves, so that the two chains of products can overlap.
   const size_t split = count / 2;
   uint64_t high = 0;
@@ -113,6 +119,73 @@ uint64_t ReadLimb(const Cell* cells, size_t count) {
     }
   }
   return high * scale + low;
+}
+
+#if ORBENTA_DECIMAL_SSE2
+
+// Cells of eight bytes that hold their digit as a whole (ExtDigit, int64_t)
+// are read eight at a time.
+template <typename Cell>
+inline constexpr bool kWideCells = sizeof(Cell) == sizeof(int64_t) && std::is_trivially_copyable_v<Cell>;
+
+// The value of eight cells of eight bytes read as decimal digits. `bits`
+// gathers every bit of the cells (a cell outside 0..15 sets one above the
+// fourth), `aboveNine` the 16-bit lanes of those that hold 10..15.
+inline uint32_t ReadEightCells(const void* cells, __m128i& bits, __m128i& aboveNine) {
+  const auto* at = static_cast<const __m128i*>(cells);
+  const __m128i c01 = _mm_loadu_si128(at);
+  const __m128i c23 = _mm_loadu_si128(at + 1);
+  const __m128i c45 = _mm_loadu_si128(at + 2);
+  const __m128i c67 = _mm_loadu_si128(at + 3);
+  bits = _mm_or_si128(bits, _mm_or_si128(_mm_or_si128(c01, c23), _mm_or_si128(c45, c67)));
+  // The low 32 bits of each cell, then the eight as 16 bits, first cell in
+  // the lowest lane.
+  const __m128i c0123 =
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(c01), _mm_castsi128_ps(c23), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i c4567 =
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(c45), _mm_castsi128_ps(c67), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128i digits = _mm_packs_epi32(c0123, c4567);
+  aboveNine = _mm_or_si128(aboveNine, _mm_cmpgt_epi16(digits, _mm_set1_epi16(9)));
+  // Pairs, groups of four, then the eight digits: each step multiplies the
+  // more significant half and adds the other.
+  const __m128i pairs = _mm_madd_epi16(digits, _mm_set_epi16(1, 10, 1, 10, 1, 10, 1, 10));
+  const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set_epi16(1, 100, 1, 100, 1, 100, 1, 100));
+  const __m128i eight =
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set_epi16(1, 10000, 1, 10000, 1, 10000, 1, 10000));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(eight));
+}
+
+// The value of 19 cells of eight bytes: three digits, then two groups of
+// eight; a cell that is no decimal digit raises DigitValueError.
+template <typename Cell>
+uint64_t ReadWholeLimb(const Cell* cells) {
+  __m128i bits = _mm_setzero_si128();
+  __m128i aboveNine = _mm_setzero_si128();
+  const auto d0 = static_cast<uint64_t>(static_cast<int64_t>(cells[0]));
+  const auto d1 = static_cast<uint64_t>(static_cast<int64_t>(cells[1]));
+  const auto d2 = static_cast<uint64_t>(static_cast<int64_t>(cells[2]));
+  const uint32_t middle = ReadEightCells(cells + 3, bits, aboveNine);
+  const uint32_t low = ReadEightCells(cells + 11, bits, aboveNine);
+  const uint64_t cellBits = static_cast<uint64_t>(_mm_cvtsi128_si64(bits)) |
+                            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bits, bits)));
+  if ((cellBits & ~uint64_t{15}) != 0 || _mm_movemask_epi8(aboveNine) != 0 || d0 > 9 || d1 > 9 || d2 > 9) {
+    ReadLimbByDigits(cells, kDecimalLimbDigits);  // names the first cell that is no digit
+  }
+  return ((d0 * 100 + d1 * 10 + d2) * 100'000'000 + middle) * 100'000'000 + low;
+}
+
+#endif
+
+// The value of the digits cells[0..count) (count <= 19), most significant
+// first; a cell that is no decimal digit raises DigitValueError.
+template <typename Cell>
+uint64_t ReadLimb(const Cell* cells, size_t count) {
+#if ORBENTA_DECIMAL_SSE2
+  if constexpr (kWideCells<Cell>) {
+    if (count == static_cast<size_t>(kDecimalLimbDigits)) return ReadWholeLimb(cells);
+  }
+#endif
+  return ReadLimbByDigits(cells, count);
 }
 
 }  // namespace decimal_detail

@@ -59,6 +59,38 @@ TEST(KernelDecimal, DigitsPackIntoLimbsAndBack) {
   EXPECT_TRUE(NaturalFromDecimal({}).IsZero());
 }
 
+// A digit cell of eight bytes that is a class, as the extreme numbers' are.
+struct WrappedCell {
+  WrappedCell(int64_t digit) : value(digit) {}  // NOLINT: a cell is used as its value
+  operator int64_t() const { return value; }
+  int64_t value;
+};
+
+// A cell that is no decimal digit is refused wherever it lies in a limb of
+// 19 digits (read eight cells at a time) and in the short limb on top.
+TEST(KernelDecimal, CellsThatAreNoDigitsAreRefusedAnywhere) {
+  const int64_t notDigits[] = {10, 15, 16, 99, -1, -10, int64_t{1} << 32, (int64_t{1} << 32) + 5, INT64_MIN};
+  for (const int64_t bad : notDigits) {
+    for (size_t position = 0; position < 45; ++position) {
+      Digits digits(45, 9);
+      digits[position] = bad;
+      EXPECT_THROW(Packed(digits), DigitValueError) << bad << " at " << position;
+      const std::vector<WrappedCell> cells(digits.begin(), digits.end());
+      EXPECT_THROW(DecimalFromDigits(std::span<const WrappedCell>(cells)), DigitValueError) << bad << " at " << position;
+    }
+  }
+  // Every digit in every place of a whole limb: its value is read.
+  for (int64_t digit = 0; digit <= 9; ++digit) {
+    for (size_t position = 0; position < 19; ++position) {
+      Digits digits(19, 0);
+      digits[position] = digit;
+      uint64_t value = static_cast<uint64_t>(digit);
+      for (size_t i = position + 1; i < 19; ++i) value *= 10;
+      EXPECT_EQ(Packed(digits), value == 0 ? DecimalLimbs{} : DecimalLimbs{value}) << digit << " at " << position;
+    }
+  }
+}
+
 TEST(KernelDecimal, ProductsEqualTheBinaryProducts) {
   EXPECT_TRUE(MultiplyDecimal({}, Packed({5})).empty());
   EXPECT_EQ(Unpacked(MultiplyDecimal(Packed({1, 2}), Packed({1, 2}))), (Digits{1, 4, 4}));
