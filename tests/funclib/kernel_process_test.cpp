@@ -123,6 +123,11 @@ std::string LongDigits(std::size_t count, char first) {
   return digits;
 }
 
+// Waits until the top frame of a thread's operation stack is one of `op`.
+bool WaitForOperation(const XFuncLib& library, uint32_t thread, int32_t op) {
+  return WaitForTopFrame(library, thread, [op](const RawStackFrame& frame) { return frame.op == op; });
+}
+
 // The digits of each operand of a product stopped while they are written.
 constexpr std::size_t kPreparedDigits = 6'000'000;
 
@@ -232,9 +237,7 @@ TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered)
   for (const Moment& moment : moments) {
     std::chrono::nanoseconds grown{};
     std::thread watcher([&] {
-      EXPECT_TRUE(WaitForTopFrame(library_, self, [](const RawStackFrame& frame) {
-        return frame.op == kOperationMultiplication;
-      })) << moment.name << ": the product never started";
+      EXPECT_TRUE(WaitForOperation(library_, self, kOperationMultiplication)) << moment.name << ": no product";
       std::this_thread::sleep_for(moment.after);
       if (moment.pause) {
         script_.Pause();
@@ -283,9 +286,7 @@ TEST_F(KernelTaskProcessTest, AStoppedQuotientShortOfTheKernelProcessGivesUpBetw
     ASSERT_TRUE(kernel::WaitForHelperCalls(60s));
     std::chrono::nanoseconds grown{};
     std::thread watcher([&] {
-      EXPECT_TRUE(WaitForTopFrame(library_, self, [](const RawStackFrame& frame) {
-        return frame.op == kOperationDivide;
-      })) << row.name << ": the division never started";
+      EXPECT_TRUE(WaitForOperation(library_, self, kOperationDivide)) << row.name << ": no division";
       std::this_thread::sleep_for(row.after);
       script_.Stop();
       grown = GrowthOver(kSettle + kWatch);
