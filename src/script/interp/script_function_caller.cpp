@@ -303,10 +303,13 @@ void RefuseDeepCall(ScriptLibrary& interpreter) {
   throw CalculationRefused("The user functions are nested too deeply for the stack of the script; the run is stopped");
 }
 
-void InternParamNames(ScriptFunction& function) {
-  if (function.paramIds.size() == function.paramNames.size()) return;
+// The ids of the parameter names, found at the first call.
+[[gnu::noinline]] void InternParamNamesNow(ScriptFunction& function) {
   function.paramIds.clear();
   for (const std::string& name : function.paramNames) function.paramIds.push_back(InternName(name));
+}
+inline void InternParamNames(ScriptFunction& function) {
+  if (function.paramIds.size() != function.paramNames.size()) [[unlikely]] InternParamNamesNow(function);
 }
 
 // The body of a function whose parameters are bound, on the call stack for
@@ -334,12 +337,17 @@ std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter, const std
   const size_t parameters = function.paramNames.size();
   const ExpressionStateRestore expressionState(&calling);
   FunctionFrame frame(function, true);
-  SlotBuffer<VariableTable::NumberBinding, kParametersInPlace> bindings(parameters);
+  // Only the parameters' own slots are written.
+  union Slots {
+    Slots() {}
+    VariableTable::NumberBinding values[kParametersInPlace];
+  } bindings;
   for (size_t j = 0; j < parameters; ++j) {
-    bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j], numbers[j].number,
-                                               numbers[j].tokenPosition};
+    std::construct_at(&bindings.values[j],
+                      VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
+                                                   numbers[j].number, numbers[j].tokenPosition});
   }
-  frame.SetAsideAndBind(bindings.Items());
+  frame.SetAsideAndBind(std::span<const VariableTable::NumberBinding>(bindings.values, parameters));
   return RunBound(interpreter, called, held);
 }
 
