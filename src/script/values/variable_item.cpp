@@ -47,12 +47,20 @@ VariableItem& VariableItem::ResultItem() {
   return *result;
 }
 
-VariableItem& VariableItem::Copy(VariableItem& source) {
+VariableItem& VariableItem::Copy(VariableItem& source) { return Assign(source, false); }
+
+VariableItem& VariableItem::Take(VariableItem& source) { return Assign(source, true); }
+
+VariableItem& VariableItem::Assign(VariableItem& source, bool take) {
   if (&source == this) return *this;
   if (source.kind == kItemValue && source.value) {
     XVariable& target = MakeIfMissing(value);
     if (alias) target.nameRef = alias;
-    target = *source.value;
+    if (take) {
+      target.Take(*source.value);
+    } else {
+      target = *source.value;
+    }
   } else if (source.value2) {
     MakeIfMissing(value2) = *source.value2;
   } else if (source.kind == kItemArray && source.array) {

@@ -51,6 +51,9 @@ class VariableItem : public CXAllocator {
   // keeps as its name and gives to the copied value; then its kind. Members
   // missing here are made.
   VariableItem& Copy(VariableItem& source);
+  // Copy of a source that is used up: an extreme number of its value is
+  // taken over instead of copied (XVariable::Take).
+  VariableItem& Take(VariableItem& source);
 
   // Stores the int as this item's value; the kind is not changed.
   VariableItem& SetInt(int32_t value);
@@ -110,6 +113,7 @@ class VariableItem : public CXAllocator {
   FormulaPtr formula;
 
  private:
+  VariableItem& Assign(VariableItem& source, bool take);
   VariableItem& ResultItem();
   void EnsureValue();
   void StepInPlace(int32_t step, int32_t code);

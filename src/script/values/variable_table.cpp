@@ -222,21 +222,34 @@ std::unique_ptr<XVariable> VariableTable::GetValueCopy(const char* name) {
 }
 
 void VariableTable::SetItem(const char* name, VariableItem* item, const char* alias) {
+  SetFirstEntry(name, item, alias, false);
+}
+
+void VariableTable::SetItemTaking(const char* name, VariableItem* item, const char* alias) {
+  SetFirstEntry(name, item, alias, true);
+}
+
+void VariableTable::SetFirstEntry(const char* name, VariableItem* item, const char* alias, bool take) {
   if (!IsValidPointer(name) || !IsValidPointer(item)) throw std::bad_alloc();
   std::lock_guard lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
-  SetItemInto(*entry, name, *item, alias);
+  SetItemInto(*entry, name, *item, alias, take);
 }
 
-void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias) {
+void VariableTable::SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias,
+                                bool take) {
   if (IsValidPointer(alias)) {
     entry.alias = std::string(alias);
   } else {
     entry.alias.reset();
   }
   const int32_t kind = entry.kind;
-  entry.Copy(item);
+  if (take) {
+    entry.Take(item);
+  } else {
+    entry.Copy(item);
+  }
   // The copy may change the entry's kind, and a null alias its name.
   const bool renamed = !entry.name || std::strcmp(entry.name->c_str(), name) != 0;
   if (renamed) IndexNames();

@@ -70,6 +70,9 @@ class VariableTable : public CXAllocator {
   // it). The entry's alias becomes `alias` (null for none): with an alias
   // the entry keeps it as its name and the copied value carries it.
   void SetItem(const char* name, VariableItem* item, const char* alias);
+  // SetItem of an item that is used up: an extreme number of its value
+  // moves into the entry instead of being copied (VariableItem::Take).
+  void SetItemTaking(const char* name, VariableItem* item, const char* alias);
   // Copies the value into the first entry of that name, giving the entry a
   // value when it has none; the entry's kind stays. Never adds an entry.
   void SetValue(const char* name, XVariable* value);
@@ -278,7 +281,9 @@ class VariableTable : public CXAllocator {
   // AddAndSetNumber's steps with spares, with mutex_ held.
   void AddAndSetNumberLocked(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
                              SpareEntries& spares);
-  void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias);
+  // SetItem's steps, taking the item's extreme number over when `take` is set.
+  void SetFirstEntry(const char* name, VariableItem* item, const char* alias, bool take);
+  void SetItemInto(VariableItem& entry, const char* name, VariableItem& item, const char* alias, bool take = false);
   // Numbers the shape again after an entry changed its kind or name. Called
   // with mutex_ held.
   void NewShape();

@@ -67,10 +67,27 @@ XVariable& XVariable::operator=(XVariable& source) {
     default:
       break;
   }
+  TakeNameFrom(source);
+  return *this;
+}
+
+XVariable& XVariable::Take(XVariable& source) {
+  if (this == &source || RunStopRequested() || source.kind != kValueNumber || source.noNumber != 0 ||
+      !source.number || source.number->kind != __xnExtNumber || !source.number->xtNumber) {
+    return *this = source;
+  }
+  kind = kValueNumber;
+  if (!number) number = std::make_unique<XNumber>();
+  const std::unique_ptr<XNumber> taken = std::move(source.number);
+  TakeExtremeNumber(*number, std::move(taken->xtNumber));
+  TakeNameFrom(source);
+  return *this;
+}
+
+void XVariable::TakeNameFrom(const XVariable& source) {
   tokenPosition = source.tokenPosition;
   if (source.name) name = *source.name;
   if (nameRef) name = *nameRef;
-  return *this;
 }
 
 XVariable& XVariable::operator=(int32_t value) {

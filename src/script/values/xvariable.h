@@ -85,6 +85,10 @@ class XVariable : public CXAllocator {
   // std::bad_alloc. The name follows the source's, and the alias (nameRef)
   // wins over both.
   XVariable& operator=(XVariable& source);
+  // What the assignment from the source makes, for a source that is used up:
+  // its extreme number is taken over instead of copied, and the source is
+  // left a number value without a number.
+  XVariable& Take(XVariable& source);
   // Makes this value the number holding the int.
   XVariable& operator=(int32_t value);
 
@@ -201,6 +205,8 @@ class XVariable : public CXAllocator {
   bool Logical(int32_t code, XVariable& right);
   XVariable& Compound(int32_t code, XVariable& right);
   bool HasNumber() const;
+  // The assignment's last step: the token position and the name.
+  void TakeNameFrom(const XVariable& source);
 };
 
 // The kind of a value as messages name it ("a text", "a matrix").

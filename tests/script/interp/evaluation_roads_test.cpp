@@ -251,6 +251,8 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "r = a * -(b - d) + !(c) - -(-(e)); print(r);",
       // assignments inside expressions, chains
       "r = (s = 3) + s; r2 = s2 = a; r3 = a++; r4 = ++a; print(r, s, r2, s2, r3, r4, a);",
+      // long extreme numbers moved into variables, and copied where a value is read again
+      "s = factorial(x * 600); r = (s2 = s); s3 = s2; s3 += 1; s4 = s3 - s; print(r == s, s2 == s, s4, gettype(s3));",
       // variables that do not exist yet: formulas
       "m = y1 + 1; print(gettype(m)); y1 = 2; print(calcfunc(m, {3}, {\"y1\"}));",
       "m = a + y2; y2 = 1; print(gettype(m)); k = m; print(gettype(k));",

@@ -119,8 +119,9 @@ namespace {
 
 class Reduction {
  public:
-  Reduction(EquationItem& expression, const ElementSequence& elements, const CompiledList& compiled)
-      : expression_(expression), e_(elements), compiled_(compiled), slots_(elements.size()) {
+  Reduction(EquationItem& expression, const ElementSequence& elements, const CompiledList& compiled,
+            ValueUse use = ValueUse::kRead)
+      : expression_(expression), e_(elements), compiled_(compiled), slots_(elements.size()), use_(use) {
     // The positions still in play, linked to their neighbours; a missing
     // element is out of play from the start.
     int previous = -1;
@@ -174,14 +175,15 @@ class Reduction {
 
   // The value of a list whose operators were all applied: a copy of the last
   // position holding a computed value. A held number and a plain text move:
-  // the reduction ends here, and their copies would be themselves.
+  // the reduction ends here, and their copies would be themselves; the copy
+  // takes an extreme number over.
   EvalValue Value() {
     for (size_t i = e_.size(); i-- > 0;) {
       if (slots_[i].consumed || !slots_[i].value) continue;
       if (slots_[i].value.held || slots_[i].fetched || IsPlainTextItem(slots_[i].value.item.get())) {
         return std::move(slots_[i].value);
       }
-      return slots_[i].value.Copy();
+      return slots_[i].value.Taken();
     }
     return {};
   }
@@ -252,8 +254,10 @@ class Reduction {
       const Operand leftOperand = left >= 0 ? OperandAt(left) : Operand{};
       const Operand rightOperand = right >= 0 ? OperandAt(right) : Operand{};
       OperandsFound found;
+      // The last operator gives the list's value.
+      const ValueUse use = position == compiled_.order.back() ? use_ : ValueUse::kRead;
       value = ApplyOperator(expression_, left >= 0 ? &leftOperand : nullptr, right >= 0 ? &rightOperand : nullptr,
-                            code, found);
+                            code, found, use);
     }
 
     if (value) {
@@ -296,6 +300,7 @@ class Reduction {
   // Enough for nearly every statement on the stack.
   static constexpr size_t kSlotsInPlace = 8;
   SlotBuffer<Slot, kSlotsInPlace> slots_;
+  ValueUse use_;  // whether the list's value is read
   bool allApplied_ = true;
   int target_ = -1;
 };
@@ -380,7 +385,7 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
 
 }  // namespace
 
-EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound) {
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound, ValueUse use) {
   if (!list.items) return {};
   Trace("EquationItem: CalcFunc(.): init");
   const ElementSequence& elements = *list.items;
@@ -448,7 +453,7 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
     if (resume.value) return std::move(*resume.value);
   }
   const bool computable = IsComputable(expression, *compiled);
-  Reduction reduction(expression, elements, *compiled);
+  Reduction reduction(expression, elements, *compiled, use);
   reduction.Run(computable);
   return Conclude(expression, *compiled, reduction);
 }
@@ -580,14 +585,14 @@ enum class ProgramEnd {
 }
 
 // EvaluateExpression's evaluation on the general road.
-EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list) {
+EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, ValueUse use = ValueUse::kRead) {
   Trace("EquationItem: CalcEquation: init");
   try {
     std::unique_ptr<EquationElementList> once;
     if (list == nullptr) list = expression.ListToEvaluate(once);
     if (list == nullptr) return {};
     Trace("EquationItem: CalcEquation: start");
-    EvalValue result = EvaluateList(expression, *list);
+    EvalValue result = EvaluateList(expression, *list, nullptr, use);
     // A tree built for this evaluation goes now: a variable's name the value
     // carries must not point into it.
     if (once != nullptr && result.held && result.name != nullptr) result.name = &InternedName(*result.name);
@@ -618,7 +623,7 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
 
 }  // namespace
 
-EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list) {
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list, ValueUse use) {
   if (list == nullptr) {
     if (const CompiledList* program = WholeProgram(expression)) {
       if (program->machineCalls) return CallingProgramValue(expression, *program);
@@ -635,7 +640,7 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
       }
     }
   }
-  return EvaluateWhole(expression, list);
+  return EvaluateWhole(expression, list, use);
 }
 
 std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
@@ -684,11 +689,13 @@ void EquationItem::CalcStatement() {
     if (program->machineCalls) {
       EvalValue resumed;
       if (RunCallingProgram(*this, *program, value, resumed) == ProgramEnd::kGivenBack) {
-        EvaluateWhole(*this, program->list);
+        EvaluateWhole(*this, program->list, ValueUse::kDropped);
       }
       return;
     }
-    if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) EvaluateWhole(*this, program->list);
+    if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) {
+      EvaluateWhole(*this, program->list, ValueUse::kDropped);
+    }
     return;
   }
   // The lines of the trace log follow the reduction's steps, which the
@@ -696,7 +703,7 @@ void EquationItem::CalcStatement() {
   std::unique_ptr<EquationElementList> once;
   const EquationElementList* list = ListToEvaluate(once);
   if (list != nullptr && HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this, *list)) return;
-  EvaluateExpression(*this, list);
+  EvaluateExpression(*this, list, ValueUse::kDropped);
 }
 
 namespace {

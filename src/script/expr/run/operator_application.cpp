@@ -47,12 +47,20 @@ std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
   return copy;
 }
 
+// A copy of an item that is used up: an extreme number moves into it.
+std::unique_ptr<VariableItem> TakenFrom(VariableItem& source) {
+  auto copy = std::make_unique<VariableItem>();
+  copy->Take(source);
+  return copy;
+}
+
 // The value an assignment stores and answers: the fetched item itself where
 // a copy of it would hold the same (a text value with nothing beside it), so
-// that a long text is not copied on its way; else a copy.
+// that a long text is not copied on its way; else a copy, which takes an
+// extreme number over from the fetched item.
 std::unique_ptr<VariableItem> AssignedValue(std::unique_ptr<VariableItem> item) {
   if (IsPlainTextItem(item.get()) && !RunStopRequested()) return item;
-  return CopyOf(*item);
+  return TakenFrom(*item);
 }
 
 }  // namespace
@@ -131,6 +139,11 @@ EvalValue EvalValue::Copy() const {
   // A copy reads its source as non-const: a value carrying the missing-number
   // mark gives up its number, as every copy of it does.
   return Of(CopyOf(*item));
+}
+
+EvalValue EvalValue::Taken() {
+  if (held || !item) return Copy();
+  return Of(TakenFrom(*item));
 }
 
 std::unique_ptr<VariableItem> EvalValue::TakeItem() {
@@ -501,14 +514,18 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 
 // Stores the value of an assignment under the operand that names its target.
 void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
-                     const CompiledOperand* compiled) {
+                     const CompiledOperand* compiled, bool take) {
   if (!computed && target.kind == kElementIndexed) {
     StoreArrayElement(expression, target, IdOf(target, compiled), value);
     return;
   }
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
     TraceApplication("set variable numvar");
-    expression.SetVariable(target.name, value);
+    if (take) {
+      expression.SetVariableTaking(target.name, value);
+    } else {
+      expression.SetVariable(target.name, value);
+    }
     TraceApplication("set variable numvar end");
     return;
   }
@@ -708,7 +725,7 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
 }  // namespace
 
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
-                        OperandsFound& found) {
+                        OperandsFound& found, ValueUse use) {
   TraceApplication("init");
 
   // Increment and decrement take one operand: the left one after it (x++),
@@ -818,7 +835,10 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   TraceApplication("calc values");
   if (IsAssigning(code) && !RunStopRequested()) {
     const Operand* target = postfix ? left : (prefixUnary ? right : left);
-    StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled);
+    // The computed item is this step's own: when its value is not read, the
+    // variable takes it.
+    StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled,
+                    use == ValueUse::kDropped);
   }
   TraceApplication("finish");
   return EvalValue::Of(std::move(computed));

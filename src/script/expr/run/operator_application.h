@@ -36,6 +36,10 @@ struct OperandsFound {
   bool right = false;
 };
 
+// Whether the value of an evaluation is read: a statement's is dropped, and
+// an assignment that gives it may then move its value into the variable.
+enum class ValueUse { kRead, kDropped };
+
 // A value of the evaluation: a machine number held in place (no records are
 // made for it), or an item. A held number read from a variable keeps what a
 // copy of the variable would carry besides the number: the variable's name
@@ -70,6 +74,9 @@ struct EvalValue {
   bool Machine(MachineNumber& out) const;
   // A copy, as VariableItem::Copy makes one.
   EvalValue Copy() const;
+  // The same for a value that is used up: an extreme number is taken over,
+  // not copied (VariableItem::Take).
+  EvalValue Taken();
   // The value as a new item, the same as the evaluation's copies make it;
   // null for no value. The value is left empty.
   std::unique_ptr<VariableItem> TakeItem();
@@ -112,15 +119,18 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
 // Applies the operator to the operands' values (see EquationItem::CalcFunc,
 // operand form) and tells which operands had a value. `left` may be null for
 // a prefix operator, `right` for a postfix one. Empty when nothing was
-// computed.
+// computed. With `use` kDropped nothing reads the value: an assignment moves
+// it into its variable and answers an empty value.
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
-                        OperandsFound& found);
+                        OperandsFound& found, ValueUse use = ValueUse::kRead);
 
 // Reduces a list to its value (evaluation.cpp); EquationItem::CalcFunc is
 // this with the value made an item. With `roomFound`, the stack's room is
 // looked at only while it is false, and it is set once room was found: for
-// lists evaluated one after another at one depth of the stack.
-EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound = nullptr);
+// lists evaluated one after another at one depth of the stack. `use` says
+// whether the list's value is read.
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound = nullptr,
+                       ValueUse use = ValueUse::kRead);
 // EvaluateList's value of a list whose compiled form is `form` and which is
 // a lone machine literal or variable holding a machine number: true with the
 // number held in `value`; false with nothing evaluated.
@@ -146,8 +156,10 @@ EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled
                           std::span<ResumedPosition> values);
 
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
-// `list` when given (what EquationItem::ListToEvaluate gave).
-EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr);
+// `list` when given (what EquationItem::ListToEvaluate gave). `use` says
+// whether the value is read.
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr,
+                             ValueUse use = ValueUse::kRead);
 
 namespace expr_detail {
 extern std::atomic<EvaluationRoad> gEvaluationRoad;
@@ -253,9 +265,10 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value);
 // Stores the value of an assignment under its target operand: a variable,
 // or an element of an array (which grows to hold it). Anything else, and an
 // operand that stands for a computed value (`computed`), is reported as a
-// script error and abandons the statement.
+// script error and abandons the statement. With `take` a variable takes an
+// extreme number of the value over instead of a copy.
 void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
-                     const CompiledOperand* compiled = nullptr);
+                     const CompiledOperand* compiled = nullptr, bool take = false);
 
 // The index tuple of an indexed name (operand_values.cpp): numbers give their
 // integer part, a formula is evaluated until it settles. False, with error 9

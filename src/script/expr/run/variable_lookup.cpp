@@ -246,17 +246,28 @@ std::unique_ptr<XVariable> EquationItem::FindVariableValue(std::string_view name
   return ConstantValue(key);
 }
 
-void EquationItem::SetVariable(std::string_view name, VariableItem& item) {
+namespace {
+
+// SetVariable's store; `take` moves an extreme number of the item's value in.
+void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem& item, bool take) {
   if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
   const std::string key(name);
   // The alias keeps the variable's own name on the entry and on its value,
   // whatever name the stored item carries (y = x stores a copy named x).
   if (VariableTable* holder = TableHolding(scope, key.c_str())) {
-    holder->SetItem(key.c_str(), &item, key.c_str());
+    if (take) {
+      holder->SetItemTaking(key.c_str(), &item, key.c_str());
+    } else {
+      holder->SetItem(key.c_str(), &item, key.c_str());
+    }
   } else {
     auto named = std::make_unique<VariableItem>();
     named->alias = key;
-    named->Copy(item);
+    if (take) {
+      named->Take(item);
+    } else {
+      named->Copy(item);
+    }
     if (RunStopRequested()) {
       // A copy made while the run stops copies no value: as AddItem makes it.
       CurrentTable(scope).AddItem(key.c_str(), named.get());
@@ -268,6 +279,14 @@ void EquationItem::SetVariable(std::string_view name, VariableItem& item) {
     if (named->value) named->value->nameRef.reset();
     CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
   }
+}
+
+}  // namespace
+
+void EquationItem::SetVariable(std::string_view name, VariableItem& item) { StoreVariableItem(scope, name, item, false); }
+
+void EquationItem::SetVariableTaking(std::string_view name, VariableItem& item) {
+  StoreVariableItem(scope, name, item, true);
 }
 
 void EquationItem::SetVariableValue(std::string_view name, XVariable& value) {

@@ -267,6 +267,9 @@ class EquationItem : public CXAllocator {
   // the globals outside functions). An empty name is refused with
   // std::invalid_argument.
   void SetVariable(std::string_view name, VariableItem& item);
+  // SetVariable of an item that is used up: an extreme number of its value
+  // moves into the variable instead of being copied.
+  void SetVariableTaking(std::string_view name, VariableItem& item);
   void SetVariableValue(std::string_view name, XVariable& value);
   // The value of an argument block (a call's argument, an index).
   std::unique_ptr<VariableItem> EvalArgument(const EquationElement& argument);
