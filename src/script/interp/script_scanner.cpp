@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/trace_log.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 
@@ -168,8 +169,12 @@ bool ScriptScanner::ScanLine() {
     const char c = Line()[position_];
     const char next = position_ + 1 < Line().size() ? Line()[position_ + 1] : '\0';
     // Blanks go, except one between two operands ("e steps"), which the
-    // expression must see to refuse them: they are never one name.
-    if (position_ > blankStart && !buffer_.empty() && IsOperandCharacter(buffer_.back()) && IsOperandCharacter(c)) {
+    // expression must see to refuse them: they are never one name; and one
+    // between two operator characters that side by side would be one
+    // operator: "5 - -3" is 5 minus -3, never "5--3".
+    if (position_ > blankStart && !buffer_.empty() &&
+        ((IsOperandCharacter(buffer_.back()) && IsOperandCharacter(c)) ||
+         EquationItem::JoinsOperator(buffer_.back(), c))) {
       buffer_ += ' ';
     }
     if (c == '"') {

@@ -12,6 +12,7 @@
 #include "runtime/memory_manager.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/run/evaluation_road.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_item.h"
@@ -89,6 +90,58 @@ TEST_F(ScriptAsWritten, AMinusOrNotAfterAnOperatorBelongsToTheOperandRightAfterI
   ASSERT_TRUE(Run("r = -2147483647 - 2; s = 0 - 2147483647 - 2;"));
   EXPECT_EQ(Global("r"), Global("s"));
   EXPECT_TRUE(Report().empty()) << Report().front();
+}
+
+// Two operator characters with a blank between them are two operators, on
+// both roads: "5 - -3" is 5 minus -3 (it was read as "5--3" and refused).
+// Written side by side they keep their meaning as one operator.
+TEST_F(ScriptAsWritten, OperatorCharactersApartAreNeverOneOperator) {
+  struct Case {
+    const char* script;
+    const char* expected;  // the value of r; null: the script is refused
+  };
+  const Case cases[] = {
+      {"r = 5 - -3;", "8"},
+      {"x = 2; r = x - -1;", "3"},
+      {"r = 5 + -3;", "2"},
+      {"r = 5 - - 3;", "8"},
+      {"r = 5 -\t-3;", "8"},
+      {"r = 5 + +3;", "8"},
+      {"r = -(-3);", "3"},
+      {"x = 4; r = x - -x;", "8"},
+      {"r = 2 * - -3;", "6"},
+      {"r = (5 - -3) * 2 - -1;", "17"},
+      {"r = id(5 - -3);", "8"},
+      {"x = 7; r = x - -x - -x;", "21"},
+      {"if (5 - -3 == 8) r = 1; else r = 0;", "1"},
+      {"r = strlen(\"a - -b\");", "6"},
+      // side by side: one operator, as before
+      {"x = 5; x--; r = x;", "4"},
+      {"x = 5; --x; r = x;", "4"},
+      {"x = 3; r = x-- - 1;", "1"},  // the step gives the new value
+      {"x = 1; x += 2; r = x;", "3"},
+      {"r = 1 <= 2 && 2 == 2;", "1"},
+      {"r = 5--3;", nullptr},
+      // apart: two operators, which these statements cannot take
+      {"x = 1; x + = 2; r = x;", nullptr},
+      {"r = 1 = = 1;", nullptr},
+      {"r = 1 < = 2;", nullptr},
+  };
+  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
+  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
+    SetEvaluationRoad(road);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.script) + (road == EvaluationRoad::kCompiled ? " (compiled)" : " (items)"));
+      const std::string script = std::string("function id(number a) { return a; }\n") + c.script;
+      if (c.expected == nullptr) {
+        EXPECT_FALSE(Run(script));
+        continue;
+      }
+      EXPECT_TRUE(Run(script));
+      EXPECT_EQ(Global("r"), c.expected);
+    }
+  }
+  SetEvaluationRoad(previousRoad);
 }
 
 // Arrays hold every kind of value side by side, copies of them are
