@@ -312,6 +312,7 @@ TEST_F(UserFunctionCalls, AnIdleFunctionHoldsItsParametersNamesAfterEveryKindOfC
       {"x = a; x = b; return x - a;", "54"},
       {"a[1] = b; return a[1];", "60"},
       {"showvar(a); return b;", "60"},
+      {"print(a); a = a + 1; return a + b;", "69"},
       {"if (a == 2) { a = \"t\"; return b; } return a + b;", "64"},
   };
   for (const Case& c : cases) {

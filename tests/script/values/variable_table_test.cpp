@@ -22,6 +22,19 @@ namespace {
 
 class VariableTables : public ValuesTest {};
 
+// What a table shows without reading its records: its names, and the number
+// of each of `names` as PeekNumber reads it.
+std::vector<std::string> NumbersOutline(VariableTable& table, const std::vector<std::string>& names) {
+  std::vector<std::string> seen = table.Names();
+  for (const std::string& name : names) {
+    VariableTable::NumberEntry entry;
+    const VariableTable::Access access = table.PeekNumber(InternName(name), name, entry);
+    seen.push_back(name + " " + std::to_string(static_cast<int>(access)) + " " +
+                   std::to_string(entry.number.AsDouble()) + " at " + std::to_string(entry.tokenPosition));
+  }
+  return seen;
+}
+
 TEST_F(VariableTables, LookupsInAnEmptyTableGiveNone) {
   VariableTable table;
   EXPECT_EQ(table.Find("x"), nullptr);
@@ -568,14 +581,8 @@ TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
   };
   // What can be seen without reading the records.
   const auto outline = [](VariableTable& table, const std::vector<std::string>& names) {
-    std::vector<std::string> seen = table.Names();
+    std::vector<std::string> seen = NumbersOutline(table, names);
     seen.push_back("shape " + std::to_string(table.Shape()));
-    for (const std::string& name : names) {
-      VariableTable::NumberEntry entry;
-      const VariableTable::Access access = table.PeekNumber(InternName(name), name, entry);
-      seen.push_back(name + " " + std::to_string(static_cast<int>(access)) + " " +
-                     std::to_string(entry.number.AsDouble()) + " at " + std::to_string(entry.tokenPosition));
-    }
     return seen;
   };
   VariableTable::SpareEntries spares;
@@ -716,16 +723,7 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
     return lines;
   };
   // The same without reading the records.
-  const auto outline = [&](VariableTable& table) {
-    std::vector<std::string> lines = table.Names();
-    for (const std::string& name : names) {
-      VariableTable::NumberEntry entry;
-      const VariableTable::Access access = table.PeekNumber(InternName(name), name, entry);
-      lines.push_back(name + " " + std::to_string(static_cast<int>(access)) + " " +
-                      std::to_string(entry.number.AsDouble()) + " at " + std::to_string(entry.tokenPosition));
-    }
-    return lines;
-  };
+  const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
   struct Change {
     const char* what;
     std::function<void(VariableTable&)> change;
@@ -745,6 +743,10 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
          t.StepNumber(InternName("a"), "a", 1, entry);
        }, true},
       {"records read", [](VariableTable& t) { t.Find("b"); }, false},
+      {"records read, then a number stored", [](VariableTable& t) {
+         t.Find("a");
+         t.StoreNumber(InternName("a"), "a", MachineNumber::Int(41), 0, VariableTable::StoreMode::kOverNumber);
+       }, false},
       {"a text set", [](VariableTable& t) { t.SetItem("a", ValueItem(TextValue("t")).get(), "a"); }, false},
       {"a value set", [](VariableTable& t) { t.SetValue("b", IntValue(7).get()); }, false},
       {"a name added", [](VariableTable& t) { t.AddItem("c", nullptr); }, false},
