@@ -1,6 +1,7 @@
 #include "runtime/cx_allocator.h"
 
 #include "runtime/memory_manager.h"
+#include "runtime/record_arena.h"
 
 namespace orbenta {
 namespace {
@@ -9,6 +10,13 @@ constexpr memory_detail::AllocationCounter kModelCounter(memory_detail::kModelCh
 
 void* CXAllocator::operator new(std::size_t size) {
   void* block = AllocateMemory(size, kStrategyOfCaller);
+  CountAllocation(1, static_cast<int64_t>(size));
+  return block;
+}
+
+void* CXAllocator::NewRecord(std::size_t size) {
+  void* block = AllocateRecord(size);
+  if (block == nullptr) return operator new(size);
   CountAllocation(1, static_cast<int64_t>(size));
   return block;
 }

@@ -17,6 +17,10 @@ class CXAllocator {
 
   static void* operator new(std::size_t size);
   static void* operator new[](std::size_t size);
+  // operator new of the classes whose objects live as long as a script's
+  // statements: from the calling thread's record arena while one is in place
+  // (runtime/record_arena.h), else as operator new.
+  static void* NewRecord(std::size_t size);
   static void operator delete(void* block) noexcept;
   static void operator delete[](void* block) noexcept;
 

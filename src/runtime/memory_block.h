@@ -17,6 +17,7 @@ enum class Allocator : uint8_t {
   kGlobalMemory = 5,
   kVirtualMemory = 6,
   kGrowthHeap = 7,
+  kRecordArena = 8,  // a record of a ScopedRecordArena (record_arena.h)
 };
 
 // Sits right before every block the manager hands out. 16 bytes keep the block
@@ -53,5 +54,11 @@ void* ResizeWithin(void* block, uint64_t newSize);
 
 // Returns a live block to its allocator.
 void Release(void* block);
+
+// Whether an attempt filter is installed (SetAllocAttemptFilter).
+bool AttemptFilterInstalled();
+
+// Drops a record of the arena block that starts at `block` (record_arena.cpp).
+void ReleaseRecord(void* block);
 
 }  // namespace orbenta::memory_detail

@@ -61,7 +61,7 @@ int AllocatorOf(const void* block) {
   const uint32_t tag = HeaderOf(block)->tag;
   if ((tag & kTagMask) != kBlockTag) return 0;
   const int allocator = static_cast<int>(tag & ~kTagMask);
-  return allocator >= 1 && allocator <= 7 ? allocator : 0;
+  return allocator >= 1 && allocator <= static_cast<int>(Allocator::kRecordArena) ? allocator : 0;
 }
 
 uint64_t UsableSize(const void* block) {
@@ -111,7 +111,7 @@ void* ResizeWithin(void* block, uint64_t newSize) {
   BlockHeader* header = HeaderOf(block);
   const auto allocator = static_cast<Allocator>(header->tag & ~kTagMask);
   if (header->offset != sizeof(BlockHeader) || allocator == Allocator::kVirtualMemory ||
-      allocator == Allocator::kPrivateHeap) {
+      allocator == Allocator::kPrivateHeap || allocator == Allocator::kRecordArena) {
     return nullptr;
   }
   if (Refused(allocator, newSize)) return nullptr;
@@ -154,11 +154,16 @@ void Release(void* block) {
     case Allocator::kGrowthHeap:
       gGrowthHeapBytes.fetch_sub(rawSize, std::memory_order_relaxed);
       break;
+    case Allocator::kRecordArena:
+      ReleaseRecord(raw);
+      return;
     default:
       break;
   }
   std::free(raw);
 }
+
+bool AttemptFilterInstalled() { return gAttemptFilter.load(std::memory_order_acquire) != nullptr; }
 
 }  // namespace memory_detail
 

@@ -59,8 +59,9 @@ int GetAllocFallbackLevel();
 // True when some memory was released.
 bool GrowWorkingSet();
 
-// The allocator that served a block: the strategy 1..6, or 7 for the growth heap of
-// ReallocWithFallback; 0 for null or a pointer that is not such a block.
+// The allocator that served a block: the strategy 1..6, 7 for the growth heap of
+// ReallocWithFallback, 8 for a record arena (record_arena.h); 0 for null or a
+// pointer that is not such a block.
 int AllocatedBlockStrategy(const void* block);
 
 // The bytes a block can hold (at least what was asked); 0 when it is not a block.

@@ -130,6 +130,10 @@ class ScriptItem : public CXAllocator {
   // The same, taking the expressions and the text over.
   explicit ScriptItem(ParsedItem&& parsed);
 
+  // Made while a script is read: from the reading's record arena.
+  static void* operator new(std::size_t size) { return NewRecord(size); }
+  using CXAllocator::operator new;
+
   int32_t Keyword() const { return keywords.empty() ? kKeywordNone : keywords.front(); }
   bool IsLoop() const;   // do, for, while
   bool IsBlockStatement() const;  // do, for, while, if, else, switch

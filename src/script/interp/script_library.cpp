@@ -11,6 +11,7 @@
 
 #include "runtime/alloc_strategy.h"
 #include "runtime/file_helpers.h"
+#include "runtime/record_arena.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/file_builtins.h"
@@ -79,6 +80,8 @@ bool ScriptLibrary::Open(std::string_view text, ScriptInclude* include) {
   // scanned, so a script's parsed form is never held twice.
   trace.Write("ScriptLibrary: Open: stage 1");
   trace.Write("ScriptLibrary: Open: stage 2");
+  // The statements' records are cut from one arena, not taken from the heap one by one.
+  const ScopedRecordArena arena;
   ScriptLinker linker(*this, include);
   ScriptScanner scanner(*this, include);
   scanner.LinkAsScanned(&linker);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/memory_manager.h"
+#include "runtime/record_arena.h"
 #include "script/interp/script_scanner.h"
 #include "support/temp_dir.h"
 #include "script/interp/interp_test_support.h"
@@ -140,6 +142,31 @@ TEST_F(ScriptParser, AnErrorsLineCountsEveryLineBeforeIt) {
     EXPECT_EQ(script_.Open(c.text), c.report == nullptr);
     EXPECT_EQ(Report(), c.report == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.report});
   }
+}
+
+// A script's statements and their expressions are records of the reading's
+// arena; clearing the script, after a whole or a failed read, gives every
+// arena block back.
+TEST_F(ScriptParser, StatementsAreRecordsOfAnArenaThatGoesWithThem) {
+  constexpr int kRecordArenaAllocator = 8;
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "x = x + " + std::to_string(i % 1000) + ";\n";
+  const std::string blocks = "if (x > 1) {\n  y = 2;\n} else if (x < 0) {\n  y = 3;\n}\n"
+                             "function f(number a) {\n  return a * 2;\n}\n";
+  for (const std::string& text : {lines + blocks, blocks + lines + "y = 2\n"}) {
+    const uint64_t before = RecordArenaBlocks();
+    const bool whole = text.back() == '}' || text.ends_with("}\n");
+    EXPECT_EQ(script_.Open(text), whole);
+    ASSERT_FALSE(script_.main.body.empty());
+    const ScriptItem& first = *script_.main.body.front();
+    EXPECT_EQ(AllocatedBlockStrategy(&first), kRecordArenaAllocator);
+    const EquationItem* expression = first.expression ? first.expression.get() : first.expressions.at(0).get();
+    EXPECT_EQ(AllocatedBlockStrategy(expression), kRecordArenaAllocator);
+    EXPECT_GT(RecordArenaBlocks(), before);
+    script_.ClearRun();
+    EXPECT_EQ(RecordArenaBlocks(), before);
+  }
+  output_.Clear();
 }
 
 TEST_F(ScriptParser, AStringGoesOnOnTheNextLine) {

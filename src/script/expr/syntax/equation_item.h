@@ -104,6 +104,11 @@ void InstallExpressionFormulaAlgebra();
 
 class EquationItem : public CXAllocator {
  public:
+  // An expression made while a script is read (a statement's) comes from the
+  // reading's record arena (runtime/record_arena.h).
+  static void* operator new(std::size_t size) { return NewRecord(size); }
+  using CXAllocator::operator new;
+
   EquationItem();
   ~EquationItem();
   // A copy as operator= makes it, with line, error and scope of a new item.
