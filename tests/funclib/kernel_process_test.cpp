@@ -30,6 +30,7 @@
 #include "kernel/stoppable_call.h"
 #include "platform/child_process.h"
 #include "platform/thread_id.h"
+#include "support/patience.h"
 
 namespace orbenta::test {
 namespace {
@@ -297,7 +298,8 @@ TEST_F(KernelTaskProcessTest, AStoppedQuotientShortOfTheKernelProcessGivesUpBetw
     std::printf("[ figures  ] %s: processor time after the stop %.1f ms in %lld ms\n", row.name,
                 grown.count() / 1e6, static_cast<long long>((kSettle + kWatch).count()));
     EXPECT_EQ(quotient, nullptr) << row.name;
-    EXPECT_LT(grown, kMostGrowth / 2) << row.name;
+    // A step takes longer in a sanitized build.
+    EXPECT_LT(grown, Patience(kMostGrowth / 2)) << row.name;
   }
 }
 
