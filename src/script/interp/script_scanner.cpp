@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "runtime/trace_log.h"
-#include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 
@@ -170,11 +169,11 @@ bool ScriptScanner::ScanLine() {
     const char next = position_ + 1 < Line().size() ? Line()[position_ + 1] : '\0';
     // Blanks go, except one between two operands ("e steps"), which the
     // expression must see to refuse them: they are never one name; and one
-    // between two operator characters that side by side would be one
-    // operator: "5 - -3" is 5 minus -3, never "5--3".
+    // between two signs that side by side would be a step: "5 - -3" is 5
+    // minus -3, never "5--3". Other operators close up as written ("+ =").
     if (position_ > blankStart && !buffer_.empty() &&
         ((IsOperandCharacter(buffer_.back()) && IsOperandCharacter(c)) ||
-         EquationItem::JoinsOperator(buffer_.back(), c))) {
+         (c == buffer_.back() && (c == '+' || c == '-')))) {
       buffer_ += ' ';
     }
     if (c == '"') {

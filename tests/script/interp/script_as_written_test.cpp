@@ -92,10 +92,11 @@ TEST_F(ScriptAsWritten, AMinusOrNotAfterAnOperatorBelongsToTheOperandRightAfterI
   EXPECT_TRUE(Report().empty()) << Report().front();
 }
 
-// Two operator characters with a blank between them are two operators, on
-// both roads: "5 - -3" is 5 minus -3 (it was read as "5--3" and refused).
-// Written side by side they keep their meaning as one operator.
-TEST_F(ScriptAsWritten, OperatorCharactersApartAreNeverOneOperator) {
+// Two signs with a blank between them are two operators, on both roads:
+// "5 - -3" is 5 minus -3 (it was read as "5--3" and refused). Written side
+// by side they keep their meaning as one operator, and a blank inside any
+// other operator vanishes as before.
+TEST_F(ScriptAsWritten, TwoSignsApartAreNeverAStep) {
   struct Case {
     const char* script;
     const char* expected;  // the value of r; null: the script is refused
@@ -122,10 +123,11 @@ TEST_F(ScriptAsWritten, OperatorCharactersApartAreNeverOneOperator) {
       {"x = 1; x += 2; r = x;", "3"},
       {"r = 1 <= 2 && 2 == 2;", "1"},
       {"r = 5--3;", nullptr},
-      // apart: two operators, which these statements cannot take
-      {"x = 1; x + = 2; r = x;", nullptr},
-      {"r = 1 = = 1;", nullptr},
-      {"r = 1 < = 2;", nullptr},
+      // blanks inside other operators vanish, as they always did
+      {"x = 1; x + = 2; r = x;", "3"},
+      {"r = 1 = = 1;", "1"},
+      {"r = 1 < = 2;", "1"},
+      {"x = 1; x - = 3; r = x;", "-2"},
   };
   const EvaluationRoad previousRoad = CurrentEvaluationRoad();
   for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {

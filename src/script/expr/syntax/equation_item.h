@@ -153,9 +153,6 @@ class EquationItem : public CXAllocator {
   // Blanks, tabs and carriage returns vanish outside strings; two-character
   // operators need adjacent characters. Returns 1.
   static int Tokenize(std::string_view text, TokenList& tokens);
-  // Whether the two characters written side by side are one two-character
-  // operator ("+=", "--", "&&", ...).
-  static bool JoinsOperator(char first, char second);
 
   // ---- Parser (parser.cpp)
 

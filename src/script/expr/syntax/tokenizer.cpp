@@ -17,6 +17,31 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The second character that makes a two-character operator with `first`, if any.
+bool TakesSecond(char first, char second) {
+  switch (first) {
+    case '+':
+      return second == '=' || second == '+';
+    case '-':
+      return second == '=' || second == '-';
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '<':
+    case '>':
+    case '=':
+    case '!':
+      return second == '=';
+    case '&':
+      return second == '&';
+    case '|':
+      return second == '|';
+    default:
+      return false;
+  }
+}
+
 bool IsOperatorOrBracketChar(char c) {
   switch (c) {
     case '(':
@@ -45,30 +70,6 @@ bool IsOperatorOrBracketChar(char c) {
 }
 
 }  // namespace
-
-bool EquationItem::JoinsOperator(char first, char second) {
-  switch (first) {
-    case '+':
-      return second == '=' || second == '+';
-    case '-':
-      return second == '=' || second == '-';
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '<':
-    case '>':
-    case '=':
-    case '!':
-      return second == '=';
-    case '&':
-      return second == '&';
-    case '|':
-      return second == '|';
-    default:
-      return false;
-  }
-}
 
 int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
   std::string run;
@@ -100,7 +101,7 @@ int EquationItem::Tokenize(std::string_view text, TokenList& tokens) {
     const char c = text[i];
     if (IsOperatorOrBracketChar(c)) {
       closeRun();
-      if (i + 1 < n && JoinsOperator(c, text[i + 1])) {
+      if (i + 1 < n && TakesSecond(c, text[i + 1])) {
         tokens.emplace_back(text.substr(i, 2));
         ++i;
       } else {
