@@ -102,6 +102,8 @@ void* AllocateFrom(Allocator allocator, uint64_t size, std::size_t alignment) {
       raw = std::malloc(rawSize);
       if (raw == nullptr) gGrowthHeapBytes.fetch_sub(rawSize, std::memory_order_relaxed);
       break;
+    case Allocator::kRecordArena:  // records are cut by their arena (record_arena.h), never here
+      return nullptr;
   }
   if (raw == nullptr) return nullptr;
   return PlaceBlock(raw, rawSize, alignment, allocator);

@@ -103,8 +103,11 @@ TEST(CodePage, RoundTripsUnchangedTellsTextsThatComeBackAsTheyWere) {
     SCOPED_TRACE(testing::Message() << c.codePage << " " << testing::PrintToString(c.text));
     EXPECT_EQ(RoundTripsUnchanged(c.text, c.codePage), c.unchanged);
     const std::string back = FromUtf16(ToUtf16(c.text, c.codePage), c.codePage);
-    if (c.unchanged) EXPECT_EQ(back, c.text);
-    if (!c.unchanged && c.codePage == kCodePageUtf8) EXPECT_NE(back, c.text);
+    if (c.unchanged) {
+      EXPECT_EQ(back, c.text);
+    } else if (c.codePage == kCodePageUtf8) {
+      EXPECT_NE(back, c.text);
+    }
   }
   for (size_t ascii = 0; ascii <= 17; ++ascii) {
     SCOPED_TRACE(ascii);

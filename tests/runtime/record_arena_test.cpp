@@ -40,7 +40,9 @@ TEST(RecordArena, RecordsAreBlocksCutInOrderAndTheirBlockGoesWithTheLastOfThem) 
       EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 16, 0u) << size;
       EXPECT_EQ(AllocatedBlockStrategy(record), kRecordArenaAllocator) << size;
       EXPECT_GE(AllocatedBlockSize(record), size);
-      if (!records.empty()) EXPECT_GT(record, records.back());
+      if (!records.empty()) {
+        EXPECT_GT(record, records.back());
+      }
       records.push_back(record);
     }
     EXPECT_EQ(RecordArenaBlocks(), before + 1);
