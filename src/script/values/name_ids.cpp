@@ -22,9 +22,10 @@ class NameRegistry {
   const std::pair<const std::string, NameId>& Intern(std::string_view name) { return Entry(name); }
   const std::string& Kept(std::string_view name) { return Entry(name).first; }
 
-  std::string_view Text(NameId id) {
+  const std::string& Text(NameId id) {
+    static const std::string none;
     const std::lock_guard lock(mutex_);
-    if (id == kNoNameId || id > texts_.size()) return {};
+    if (id == kNoNameId || id > texts_.size()) return none;
     return *texts_[id - 1];
   }
 
@@ -65,5 +66,17 @@ NameId InternName(std::string_view name) {
 std::string_view NameText(NameId id) { return Registry().Text(id); }
 
 const std::string& InternedName(std::string_view name) { return Registry().Kept(name); }
+
+const std::string& InternedNameOf(NameId id) {
+  // The id met last on this thread is at hand: a script's statements name
+  // the same variables again and again.
+  thread_local NameId lastId = kNoNameId;
+  thread_local const std::string* lastText = nullptr;
+  if (id != lastId || lastText == nullptr) {
+    lastText = &Registry().Text(id);
+    lastId = id;
+  }
+  return *lastText;
+}
 
 }  // namespace orbenta

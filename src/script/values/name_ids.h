@@ -26,5 +26,8 @@ std::string_view NameText(NameId id);
 // The name's own text kept by the registry, where it stays for the life of
 // the process: for a reference that must outlive the text it was read from.
 const std::string& InternedName(std::string_view name);
+// The kept text of a name's id; an empty text for kNoNameId and an id never
+// given. Any thread.
+const std::string& InternedNameOf(NameId id);
 
 }  // namespace orbenta

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/element_store.h"
 #include "script/expr/syntax/literal_values.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -167,6 +171,118 @@ CompiledExpression::CompiledExpression(const EquationElementList& list) {
   }
 }
 
+namespace {
+
+// An operator element without a code.
+constexpr int32_t kNoCode = INT32_MIN;
+
+// The reduction's steps when every operator applies, planned from the
+// list's operands, the order of its operators and each operator's first
+// code (by position; kNoCode for none): false where the list has no machine
+// program. `steps` has room for one step a position.
+struct PlannedSteps {
+  CompiledList::MachineStep* steps = nullptr;
+  size_t count = 0;
+  int16_t result = -1;
+  bool changes = false;  // the last step changes a variable
+};
+
+bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32_t> order, const int32_t* firstCodes,
+               PlannedSteps& planned) {
+  const size_t size = operands.size();
+  std::array<bool, kMostMachinePositions> computed{};
+  std::array<bool, kMostMachinePositions> consumed{};
+  std::array<int, kMostMachinePositions> prev{};
+  std::array<int, kMostMachinePositions> next{};
+  for (size_t i = 0; i < size; ++i) {
+    if (operands[i].kind == OperandForm::kMissing) return false;
+    prev[i] = static_cast<int>(i) - 1;
+    next[i] = i + 1 < size ? static_cast<int>(i + 1) : -1;
+  }
+  const auto consume = [&](int position) {
+    const auto at = static_cast<size_t>(position);
+    consumed[at] = true;
+    if (prev[at] >= 0) next[static_cast<size_t>(prev[at])] = next[at];
+    if (next[at] >= 0) prev[static_cast<size_t>(next[at])] = prev[at];
+  };
+  const auto operandAt = [&](int neighbour) {
+    return neighbour >= 0 && operands[static_cast<size_t>(neighbour)].kind != OperandForm::kOperator ? neighbour : -1;
+  };
+  // An operand fetched by a step must be one the program fetches.
+  const auto fetchable = [&](int position) {
+    return computed[static_cast<size_t>(position)] || MachineOperand(operands[static_cast<size_t>(position)]);
+  };
+  for (size_t step = 0; step < order.size(); ++step) {
+    const uint32_t position = order[step];
+    const int32_t code = firstCodes[position];
+    if (code == kNoCode || !MachineCode(code)) return false;
+    CompiledList::MachineStep& made = *std::construct_at(&planned.steps[planned.count]);
+    made.position = static_cast<uint16_t>(position);
+    made.code = code;
+    made.row = &OperatorRowOf(code);
+    int left = operandAt(prev[position]);
+    int right = operandAt(next[position]);
+    made.postfix = IsStepCode(code) && left >= 0;
+    if (code == kOperatorNot || (IsStepCode(code) && !made.postfix)) left = -1;
+    if (made.postfix) right = -1;
+    const bool unary = code == kOperatorNot || IsStepCode(code);
+    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return false;
+    if (ChangesVariable(code)) {
+      // Only the last step changes a variable, one that stands for itself.
+      if (step + 1 != order.size()) return false;
+      const int target = IsStepCode(code) ? (made.postfix ? left : right) : left;
+      if (computed[static_cast<size_t>(target)] ||
+          !MachineTarget(operands[static_cast<size_t>(target)], code == kOperatorAssign)) {
+        return false;
+      }
+      if (!IsStepCode(code) && !fetchable(right)) return false;
+      planned.changes = true;
+    } else {
+      if (left >= 0 && !fetchable(left)) return false;
+      if (right >= 0 && !fetchable(right)) return false;
+    }
+    made.left = static_cast<int16_t>(left);
+    made.right = static_cast<int16_t>(right);
+    ++planned.count;
+    const int keeper = left >= 0 ? left : right;
+    computed[static_cast<size_t>(keeper)] = true;
+    if (left >= 0 && right >= 0) consume(right);
+    consume(static_cast<int>(position));
+  }
+  int result = -1;
+  for (size_t i = 0; i < size; ++i) {
+    if (consumed[i] || operands[i].kind == OperandForm::kOperator) continue;
+    if (result >= 0) return false;  // operands without an operator between them
+    result = static_cast<int>(i);
+  }
+  if (result < 0 || !fetchable(result)) return false;
+  planned.result = static_cast<int16_t>(result);
+  return true;
+}
+
+// The order in which an operator applies among the others of its list: the
+// higher first, equal ones from left to right.
+int OrderPriority(int32_t firstCode, uint8_t priority) {
+  return IsUnary(firstCode) ? kUnaryPriority : priority;
+}
+
+// The signs an operand carries: its own negate mark and the prefix codes of
+// the operator element before it.
+void ApplySigns(CompiledOperand& operand, bool negate, bool afterOperator, std::span<const int32_t> prefixes) {
+  operand.negate = negate;
+  if (!afterOperator) return;
+  operand.prefixed = !prefixes.empty();
+  for (const int32_t code : prefixes) {
+    if (code == kOperatorSubtract) {
+      operand.negate = !operand.negate;
+    } else if (code != kOperatorAdd) {
+      operand.signsOnly = false;
+    }
+  }
+}
+
+}  // namespace
+
 void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machineSuits = false;
   compiled.machinePure = false;
@@ -175,81 +291,89 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
   if (size == 0 || size > kMostMachinePositions || compiled.formulaDefinition) return;
-  // The reduction's steps as they go when every operator applies.
-  std::array<bool, kMostMachinePositions> computed{};
-  std::array<bool, kMostMachinePositions> consumed{};
-  std::array<int, kMostMachinePositions> prev{};
-  std::array<int, kMostMachinePositions> next{};
-  for (size_t i = 0; i < size; ++i) {
-    if (compiled.operands[i].kind == OperandForm::kMissing) return;
-    prev[i] = static_cast<int>(i) - 1;
-    next[i] = i + 1 < size ? static_cast<int>(i + 1) : -1;
+  std::array<int32_t, kMostMachinePositions> firstCodes{};
+  for (const uint32_t position : compiled.order) {
+    const ElementCodes& codes = (*elements)[position]->codes;
+    firstCodes[position] = codes.empty() ? kNoCode : codes.front();
   }
-  const auto consume = [&](int position) {
-    consumed[static_cast<size_t>(position)] = true;
-    if (prev[static_cast<size_t>(position)] >= 0) next[static_cast<size_t>(prev[static_cast<size_t>(position)])] = next[static_cast<size_t>(position)];
-    if (next[static_cast<size_t>(position)] >= 0) prev[static_cast<size_t>(next[static_cast<size_t>(position)])] = prev[static_cast<size_t>(position)];
-  };
-  const auto operandAt = [&](int neighbour) {
-    return neighbour >= 0 && compiled.operands[static_cast<size_t>(neighbour)].kind != OperandForm::kOperator ? neighbour
-                                                                                                               : -1;
-  };
-  // An operand fetched by a step must be one the program fetches.
-  const auto fetchable = [&](int position) {
-    return computed[static_cast<size_t>(position)] || MachineOperand(compiled.operands[static_cast<size_t>(position)]);
-  };
-  bool changes = false;
-  for (size_t step = 0; step < compiled.order.size(); ++step) {
-    const uint32_t position = compiled.order[step];
-    const EquationElement& op = *(*elements)[position];
-    if (op.codes.empty()) return;
-    const int32_t code = op.codes.front();
-    if (!MachineCode(code)) return;
-    CompiledList::MachineStep planned;
-    planned.position = static_cast<uint16_t>(position);
-    planned.code = code;
-    planned.row = &OperatorRowOf(code);
-    int left = operandAt(prev[position]);
-    int right = operandAt(next[position]);
-    planned.postfix = IsStepCode(code) && left >= 0;
-    if (code == kOperatorNot || (IsStepCode(code) && !planned.postfix)) left = -1;
-    if (planned.postfix) right = -1;
-    const bool unary = code == kOperatorNot || IsStepCode(code);
-    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return;
-    if (ChangesVariable(code)) {
-      // Only the last step changes a variable, one that stands for itself.
-      if (step + 1 != compiled.order.size()) return;
-      const int target = IsStepCode(code) ? (planned.postfix ? left : right) : left;
-      if (computed[static_cast<size_t>(target)] ||
-          !MachineTarget(compiled.operands[static_cast<size_t>(target)], code == kOperatorAssign)) {
-        return;
-      }
-      if (!IsStepCode(code) && !fetchable(right)) return;
-      changes = true;
-    } else {
-      if (left >= 0 && !fetchable(left)) return;
-      if (right >= 0 && !fetchable(right)) return;
-    }
-    planned.left = static_cast<int16_t>(left);
-    planned.right = static_cast<int16_t>(right);
-    compiled.machine.push_back(planned);
-    const int keeper = left >= 0 ? left : right;
-    computed[static_cast<size_t>(keeper)] = true;
-    if (left >= 0 && right >= 0) consume(right);
-    consume(position);
-  }
-  int result = -1;
-  for (size_t i = 0; i < size; ++i) {
-    if (consumed[i] || compiled.operands[i].kind == OperandForm::kOperator) continue;
-    if (result >= 0) return;  // operands without an operator between them
-    result = static_cast<int>(i);
-  }
-  if (result < 0 || !fetchable(result)) return;
-  compiled.machineResult = static_cast<int16_t>(result);
+  std::array<CompiledList::MachineStep, kMostMachinePositions> steps;
+  PlannedSteps planned;
+  planned.steps = steps.data();
+  if (!PlanSteps(compiled.operands, compiled.order, firstCodes.data(), planned)) return;
+  compiled.machine.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(planned.count));
+  compiled.machineResult = planned.result;
   compiled.machineSuits = true;
   compiled.machineCalls = std::any_of(compiled.operands.begin(), compiled.operands.end(),
                                       [](const CompiledOperand& operand) { return operand.userCall; });
-  compiled.machinePure = !changes && !compiled.machineCalls;
+  compiled.machinePure = !planned.changes && !compiled.machineCalls;
+}
+
+bool StraightProgram::Read(const ElementStore& elements) {
+  static_assert(std::is_trivially_destructible_v<CompiledOperand> &&
+                std::is_trivially_destructible_v<CompiledList::MachineStep>);
+  std::array<FlatElement, kMostMachinePositions> flat;
+  size_ = elements.ReadFlat(flat);
+  if (size_ < 2 || (flat[0].codeCount != 0 && flat[0].codes[0] == kOperatorBitAnd)) return false;
+  // The operators by priority, equal ones in text order, as Compile orders them.
+  std::array<uint32_t, kMostMachinePositions> order;
+  std::array<int, kMostMachinePositions> priorities;
+  std::array<int32_t, kMostMachinePositions> firstCodes;
+  size_t operators = 0;
+  CompiledOperand* const operands = Operands();
+  for (size_t p = 0; p < size_; ++p) {
+    const FlatElement& element = flat[p];
+    CompiledOperand& operand = *std::construct_at(&operands[p]);
+    switch (element.kind) {
+      case kElementOperator: {
+        operand.kind = OperandForm::kOperator;
+        const int32_t first = element.codeCount != 0 ? element.codes[0] : kNoCode;
+        firstCodes[p] = first;
+        const int priority = OrderPriority(first, first != kNoCode ? OperatorPriority(first) : 0);
+        size_t at = operators++;
+        for (; at > 0 && priorities[at - 1] < priority; --at) {
+          order[at] = order[at - 1];
+          priorities[at] = priorities[at - 1];
+        }
+        order[at] = static_cast<uint32_t>(p);
+        priorities[at] = priority;
+        continue;
+      }
+      case kElementLiteral:
+        if (!element.hasNumber) return false;
+        operand.kind = OperandForm::kMachineLiteral;
+        operand.literal = element.number;
+        operand.literalToken = element.tokenPosition;
+        break;
+      case kElementVariable:
+        if (element.name == kNoNameId) return false;
+        operand.kind = OperandForm::kVariable;
+        operand.id = element.name;
+        operand.name = &InternedNameOf(element.name);
+        break;
+      default:
+        return false;
+    }
+    const FlatElement* before = p > 0 ? &flat[p - 1] : nullptr;
+    const bool afterOperator = before != nullptr && before->kind == kElementOperator;
+    ApplySigns(operand, element.negate != 0, afterOperator,
+               afterOperator && before->codeCount > 1
+                   ? std::span<const int32_t>(before->codes + 1, before->codeCount - 1u)
+                   : std::span<const int32_t>());
+  }
+  PlannedSteps planned;
+  planned.steps = std::launder(reinterpret_cast<CompiledList::MachineStep*>(steps_));
+  if (!PlanSteps(std::span<const CompiledOperand>(operands, size_),
+                 std::span<const uint32_t>(order.data(), operators), firstCodes.data(), planned)) {
+    return false;
+  }
+  stepCount_ = planned.count;
+  result_ = planned.result;
+  return true;
+}
+
+MachineView StraightProgram::Code() const {
+  return MachineView{std::span<const CompiledOperand>(Operands(), size_),
+                     std::span<const CompiledList::MachineStep>(Steps(), stepCount_), result_, nullptr};
 }
 
 const CompiledList* CompiledExpression::Search(const EquationElementList& list) const {
@@ -363,24 +487,16 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
       // The sign codes before an operand: the prefixes of the operator
       // element right before it, and its own negate mark.
       if (element->kind != kElementOperator) {
-        operand.negate = element->negate != 0;
         const EquationElement* before = p > 0 ? (*elements)[p - 1].get() : nullptr;
-        if (before != nullptr && before->kind == kElementOperator) {
-          operand.prefixed = !before->TrailingCodes().empty();
-          for (const int32_t code : before->TrailingCodes()) {
-            if (code == kOperatorSubtract) {
-              operand.negate = !operand.negate;
-            } else if (code != kOperatorAdd) {
-              operand.signsOnly = false;
-            }
-          }
-        }
+        const bool afterOperator = before != nullptr && before->kind == kElementOperator;
+        ApplySigns(operand, element->negate != 0, afterOperator,
+                   afterOperator ? before->TrailingCodes() : std::span<const int32_t>());
       }
       switch (element->kind) {
         case kElementOperator: {
           operand.kind = OperandForm::kOperator;
           const int priority =
-              !element->codes.empty() && IsUnary(element->codes.front()) ? kUnaryPriority : element->GetPriority();
+              OrderPriority(element->codes.empty() ? kNoCode : element->codes.front(), element->GetPriority());
           order.emplace_back(-priority, static_cast<uint32_t>(p));
           if (element->GetOperatorCode() == kOperatorAssign) assignment = true;
           break;
@@ -393,11 +509,13 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
           if (element->name.empty()) break;
           operand.kind = OperandForm::kVariable;
           operand.id = nameOf(*element, true);
+          operand.name = &element->name;
           break;
         case kElementIndexed:
           if (!element->name.empty()) nameOf(*element, false);
           operand.kind = OperandForm::kIndexed;
           operand.id = InternName(element->name);
+          operand.name = &element->name;
           if (element->indexes) {
             indexFacts.push_back(FactsOfIndexes(*element->indexes));
             IndexFacts& facts = *indexFacts.back();

@@ -25,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +98,7 @@ struct CompiledOperand {
   bool negate = false;
   bool prefixed = false;  // the operator element before it carries prefix codes
   NameId id = kNoNameId;  // a variable's or an indexed name's
+  const std::string* name = nullptr;  // the text of that name, where it stays while the operand is read
   int32_t literalToken = 0;
   // A call's list of argument blocks, by its place while compiling.
   uint32_t argumentsPlace = kNoList;
@@ -161,6 +164,56 @@ struct CompiledList {
 // a block the formula algebra built holds the elements of a formula,
 // evaluated whole. Null for a block without a list to evaluate.
 const EquationElementList* BlockValueList(const EquationElement& element);
+
+class ElementStore;
+
+// A machine program as its run reads it (machine_program.h): the operands
+// by position, the steps, the position whose value the list gives, and the
+// compiled list it is the program of; null for a straight program, whose
+// operands are literals and variables only.
+struct MachineView {
+  std::span<const CompiledOperand> operands;
+  std::span<const CompiledList::MachineStep> steps;
+  int16_t result = -1;
+  const CompiledList* list = nullptr;
+
+  static MachineView Of(const CompiledList& compiled) {
+    return MachineView{compiled.operands, compiled.machine, compiled.machineResult, &compiled};
+  }
+};
+
+// The machine program of a frozen statement's list made from its packed
+// block (ElementStore::ReadFlat) without building the tree: for a flat list
+// of two or more elements, literals holding machine numbers, variables and
+// operators, the operands and steps CompiledExpression makes of that list.
+// Made on the stack where the statement runs; nothing is allocated.
+class StraightProgram {
+ public:
+  StraightProgram() {}
+  StraightProgram(const StraightProgram&) = delete;
+  StraightProgram& operator=(const StraightProgram&) = delete;
+
+  // False where the block holds no such list or the list has no machine
+  // program: the list is then evaluated from its tree.
+  bool Read(const ElementStore& elements);
+  MachineView Code() const;
+
+ private:
+  CompiledOperand* Operands() { return std::launder(reinterpret_cast<CompiledOperand*>(operands_)); }
+  const CompiledOperand* Operands() const {
+    return std::launder(reinterpret_cast<const CompiledOperand*>(operands_));
+  }
+  const CompiledList::MachineStep* Steps() const {
+    return std::launder(reinterpret_cast<const CompiledList::MachineStep*>(steps_));
+  }
+
+  size_t size_ = 0;
+  size_t stepCount_ = 0;
+  int16_t result_ = -1;
+  // Only the first size_ operands and stepCount_ steps are made.
+  alignas(CompiledOperand) unsigned char operands_[kMostMachinePositions * sizeof(CompiledOperand)];
+  alignas(CompiledList::MachineStep) unsigned char steps_[kMostMachinePositions * sizeof(CompiledList::MachineStep)];
+};
 
 class CompiledExpression {
  public:

@@ -87,11 +87,16 @@ const EquationElementList* EquationItem::ListToEvaluate(std::unique_ptr<Equation
   if (!elements) return nullptr;
   // Built once for the first evaluation, as the compiled form is: a long
   // script's straight lines keep only their packed trees.
-  if (frozenSerial != 0 && !evaluatedOnce_.exchange(true, std::memory_order_acq_rel)) {
+  if (TakeFirstPackedEvaluation()) {
     once = elements.BuildOnce();
     return once.get();
   }
   return elements.get();
+}
+
+bool EquationItem::TakeFirstPackedEvaluation() {
+  return frozenSerial != 0 && elements.Built() == nullptr && elements.Packed() &&
+         !evaluatedOnce_.exchange(true, std::memory_order_acq_rel);
 }
 
 int EquationItem::GetLanguageId() const { return ExpressionMessagesEntry(); }

@@ -584,12 +584,13 @@ enum class ProgramEnd {
   }
 }
 
-// EvaluateExpression's evaluation on the general road.
-EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, ValueUse use = ValueUse::kRead) {
+// EvaluateExpression's evaluation on the general road; `once`, when given,
+// a list built for this evaluation alone, which it reduces.
+EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, ValueUse use = ValueUse::kRead,
+                        std::unique_ptr<EquationElementList> once = nullptr) {
   Trace("EquationItem: CalcEquation: init");
   try {
-    std::unique_ptr<EquationElementList> once;
-    if (list == nullptr) list = expression.ListToEvaluate(once);
+    if (list == nullptr) list = once != nullptr ? once.get() : expression.ListToEvaluate(once);
     if (list == nullptr) return {};
     Trace("EquationItem: CalcEquation: start");
     EvalValue result = EvaluateList(expression, *list, nullptr, use);
@@ -602,6 +603,38 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
     AnswerEvaluationException();
     return {};
   }
+}
+
+// The first evaluation of a frozen expression whose tree is only packed
+// (EquationItem::TakeFirstPackedEvaluation): the program of a flat list
+// runs read from the block (StraightProgram), without building the tree.
+// kGivenBack where there is none or it gives its list back: the list is
+// then built for this evaluation alone.
+ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
+  if (!HoldsMachineNumbers()) return ProgramEnd::kGivenBack;
+  StraightProgram program;
+  if (!program.Read(expression.elements)) return ProgramEnd::kGivenBack;
+  try {
+    return RunStraightProgram(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+  } catch (...) {
+    AnswerEvaluationException();
+    return ProgramEnd::kFailed;
+  }
+}
+
+// EvaluateExpression at the first evaluation of a packed tree.
+[[gnu::noinline]] EvalValue EvaluateFirst(EquationItem& expression, ValueUse use) {
+  MachineValue value;
+  switch (RunStraight(expression, value)) {
+    case ProgramEnd::kValue:
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
+    case ProgramEnd::kFailed:
+      return {};
+    case ProgramEnd::kResumed:  // not without calls
+    case ProgramEnd::kGivenBack:
+      break;
+  }
+  return EvaluateWhole(expression, nullptr, use, expression.elements.BuildOnce());
 }
 
 // EvaluateExpression of a whole program that calls user functions.
@@ -638,6 +671,8 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
           list = program->list;
           break;
       }
+    } else if (expression.TakeFirstPackedEvaluation()) {
+      return EvaluateFirst(expression, use);
     }
   }
   return EvaluateWhole(expression, list, use);
@@ -698,10 +733,18 @@ void EquationItem::CalcStatement() {
     }
     return;
   }
+  std::unique_ptr<EquationElementList> once;
+  const EquationElementList* list = nullptr;
+  if (TakeFirstPackedEvaluation()) {
+    MachineValue value;
+    if (RunStraight(*this, value) != ProgramEnd::kGivenBack) return;
+    once = elements.BuildOnce();
+    list = once.get();
+  } else {
+    list = ListToEvaluate(once);
+  }
   // The lines of the trace log follow the reduction's steps, which the
   // append in place leaves out.
-  std::unique_ptr<EquationElementList> once;
-  const EquationElementList* list = ListToEvaluate(once);
   if (list != nullptr && HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this, *list)) return;
   EvaluateExpression(*this, list, ValueUse::kDropped);
 }
@@ -822,7 +865,7 @@ bool EquationItem::CalcCondition() {
         break;
     }
   }
-  EvalValue value = EvaluateWhole(*this, list);
+  EvalValue value = list != nullptr ? EvaluateWhole(*this, list) : EvaluateExpression(*this);
   return ValueHolds(value);
 }
 

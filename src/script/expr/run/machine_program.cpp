@@ -165,8 +165,8 @@ struct NoCalls {};
 template <bool kCalls, bool kTrace>
 class MachineRun {
  public:
-  MachineRun(EquationItem& expression, const CompiledList& list, MachineResume* resume)
-      : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
+  MachineRun(EquationItem& expression, const MachineView& code, MachineResume* resume)
+      : expression_(expression), code_(code), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
     if constexpr (kCalls) calls_.resume = resume;
   }
   MachineRun(const MachineRun&) = delete;
@@ -175,17 +175,16 @@ class MachineRun {
   // The list's value into `out`, which is left as it was when the list is
   // given back.
   bool Run(MachineValue& out) {
-    const ElementSequence& elements = *list_.list->items;
-    for (const CompiledList::MachineStep& step : list_.machine) {
-      if (!Apply(step, elements)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
+    for (const CompiledList::MachineStep& step : code_.steps) {
+      if (!Apply(step)) return Stopped(static_cast<size_t>(&step - code_.steps.data()));
       if constexpr (kCalls) {
         if (calls_.count != 0) calls_.Drop();
       }
     }
     Register fetched;
     if constexpr (kCalls && kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
-    const Register* result = Operand(list_.machineResult, elements, fetched);
-    if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
+    const Register* result = Operand(code_.result, fetched);
+    if (result == nullptr || result->foreignName) return Stopped(code_.steps.size());
     out.number = result->number;
     out.name = result->name;
     out.tokenPosition = result->tokenPosition;
@@ -195,9 +194,8 @@ class MachineRun {
  private:
   // The operand's own value, its signs applied. Literals and variables,
   // the most of the operands, are fetched here, the others in a call.
-  bool Fetch(int position, const ElementSequence& elements, Register& out) {
-    const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
-    EquationElement& element = *elements[static_cast<size_t>(position)];
+  bool Fetch(int position, Register& out) {
+    const CompiledOperand& operand = code_.operands[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
     if (operand.kind == OperandForm::kMachineLiteral) {
@@ -206,23 +204,26 @@ class MachineRun {
       if constexpr (kTrace) TraceLiteralFetch();
     } else if (operand.kind == OperandForm::kVariable) {
       VariableTable::NumberEntry entry;
-      if (PeekVariableNumber(expression_, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+      if (PeekVariableNumber(expression_, operand.id, *operand.name, entry) != kDone || !entry.ownName) return false;
       out.number = entry.number;
-      out.name = &element.name;
+      out.name = operand.name;
       out.tokenPosition = entry.tokenPosition;
       if constexpr (kTrace) TraceVariableFetch();
     } else {
       if constexpr (kTrace) Line(kFetchInit);
-      if (!FetchComposite(operand, element, out)) return false;
+      if (!FetchComposite(operand, position, out)) return false;
       if constexpr (kTrace) Line(kFetchEnd);
     }
     if (operand.negate) out.number.Negate();
     return true;
   }
 
+  // The element at a position of the list: only a program of a compiled
+  // list has operands that read their elements.
+  EquationElement& ElementAt(int position) const { return *(*code_.list->list->items)[static_cast<size_t>(position)]; }
+
   // The value of a block, a call or an array element, without its signs.
-  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, EquationElement& element,
-                                        Register& out) {
+  [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, int position, Register& out) {
     switch (operand.kind) {
       case OperandForm::kBlock: {
         MachineValue inner;
@@ -235,6 +236,7 @@ class MachineRun {
         return true;
       }
       case OperandForm::kCall: {
+        EquationElement& element = ElementAt(position);
         if constexpr (kCalls) {
           if (operand.userCall) return CallUser(operand, element, out);
         }
@@ -301,7 +303,7 @@ class MachineRun {
     }
     FunctionCaller* caller = FunctionCallerInstance();
     // A list that the reduction would defer into a formula calls nothing.
-    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
+    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, *code_.list))) return false;
     calls_.called = true;
     // The list is not given back any more: its lines are written.
     if constexpr (kTrace) TraceLog::Hold::Commit(expr_detail::ExpressionTraceLog());
@@ -310,9 +312,9 @@ class MachineRun {
     const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
                                                 std::span<const MachineArgumentValue>(numbers, arguments.size()),
                                                 held, item);
-    const int position = static_cast<int>(&operand - list_.operands.data());
+    const int position = static_cast<int>(&operand - code_.operands.data());
     // The value as the reduction holds it, for the reduction to go on with.
-    const ElementSequence& elements = *list_.list->items;
+    const ElementSequence& elements = *code_.list->list->items;
     const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
     const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
                                                   ? before->TrailingCodes()
@@ -342,14 +344,14 @@ class MachineRun {
 
   // A step's left operand, the lines of its fetch counted while the log is
   // written.
-  const Register* FetchLeft(int position, const ElementSequence& elements, Register& fetched) {
+  const Register* FetchLeft(int position, Register& fetched) {
     if constexpr (kCalls && kTrace) {
       const uint64_t from = TraceLog::LinesWritten();
-      const Register* value = Operand(position, elements, fetched);
+      const Register* value = Operand(position, fetched);
       marks_.leftLines = TraceLog::LinesWritten() - from;
       return value;
     }
-    return Operand(position, elements, fetched);
+    return Operand(position, fetched);
   }
 
   // A step that cannot go on after its right operand called a user function:
@@ -358,7 +360,7 @@ class MachineRun {
   bool KeepFetchedLeft(int position, const Register* a, const Register& fetched) {
     if constexpr (kCalls) {
       if (a == &fetched && calls_.count != 0 && calls_.count < CallState::kMost &&
-          !list_.operands[static_cast<size_t>(position)].userCall) {
+          !code_.operands[static_cast<size_t>(position)].userCall) {
         ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
         ++calls_.count;
         kept.position = position;
@@ -394,7 +396,7 @@ class MachineRun {
     // lines are left out of its lines.
     if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);
     calls_.resume->value.emplace(
-        ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
+        ResumeReduction(expression_, *code_.list, stepsDone, std::span<ResumedPosition>(values, count)));
     return false;
   }
 
@@ -439,17 +441,17 @@ class MachineRun {
 
   // The value at a position: the register a step computed there, else the
   // operand fetched into `fetched`; null where it cannot be fetched.
-  const Register* Operand(int position, const ElementSequence& elements, Register& fetched) {
+  const Register* Operand(int position, Register& fetched) {
     if (Computed(position)) return &registers_[static_cast<size_t>(position)];
-    return Fetch(position, elements, fetched) ? &fetched : nullptr;
+    return Fetch(position, fetched) ? &fetched : nullptr;
   }
 
-  bool Store(const CompiledOperand& target, const EquationElement& element, const MachineNumber& number,
-             int32_t tokenPosition, VariableTable::StoreMode mode) {
-    return StoreVariableNumber(expression_, target.id, element.name, number, tokenPosition, mode) == kDone;
+  bool Store(const CompiledOperand& target, const MachineNumber& number, int32_t tokenPosition,
+             VariableTable::StoreMode mode) {
+    return StoreVariableNumber(expression_, target.id, *target.name, number, tokenPosition, mode) == kDone;
   }
 
-  bool Apply(const CompiledList::MachineStep& step, const ElementSequence& elements) {
+  bool Apply(const CompiledList::MachineStep& step) {
     const OperatorRow& row = *step.row;
     Register fetchedA;
     Register fetchedB;
@@ -467,42 +469,41 @@ class MachineRun {
     }
     switch (row.family) {
       case OperatorFamily::kValue:
-        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
-            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+        if ((a = FetchLeft(step.left, fetchedA)) == nullptr ||
+            (b = Operand(step.right, fetchedB)) == nullptr) {
           return KeepFetchedLeft(step.left, a, fetchedA);
         }
         if (!row.machine(a->number, b->number, number)) return false;
         if constexpr (kTrace) TraceComputation(row, a->number, b->number);
         break;
       case OperatorFamily::kTruth:
-        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
-            (b = Operand(step.right, elements, fetchedB)) == nullptr) {
+        if ((a = FetchLeft(step.left, fetchedA)) == nullptr ||
+            (b = Operand(step.right, fetchedB)) == nullptr) {
           return KeepFetchedLeft(step.left, a, fetchedA);
         }
         number = MachineNumber::Int(row.machineTruth(a->number, b->number) ? 1 : 0);
         if constexpr (kTrace) TraceComputation(row, a->number, b->number);
         break;
       case OperatorFamily::kNot:
-        if ((b = Operand(step.right, elements, fetchedB)) == nullptr) return false;
+        if ((b = Operand(step.right, fetchedB)) == nullptr) return false;
         number = MachineNumber::Int(b->number.IsZero() ? 1 : 0);
         if constexpr (kTrace) TraceComputation(row, b->number, b->number);
         break;
       case OperatorFamily::kAssign: {
         const bool computed = Computed(step.right);
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        const EquationElement& element = *elements[static_cast<size_t>(step.left)];
+        const CompiledOperand& target = code_.operands[static_cast<size_t>(step.left)];
         // The reduction fetches the target first; an element's fetch and
         // store write lines of their index lists, which the reduction writes.
         if constexpr (kTrace) {
           if (target.kind == OperandForm::kIndexed) return false;
           TraceVariableFetch();
         }
-        if ((b = Operand(step.right, elements, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
+        if ((b = Operand(step.right, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
           return false;
         }
         if (target.kind == OperandForm::kIndexed) {
-          if (!StoreElement(target, element, *b)) return false;
-        } else if (!Store(target, element, b->number, b->tokenPosition,
+          if (!StoreElement(target, *b)) return false;
+        } else if (!Store(target, b->number, b->tokenPosition,
                           computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
           return false;
         }
@@ -514,11 +515,10 @@ class MachineRun {
       }
       case OperatorFamily::kStep: {
         const int position = step.postfix ? step.left : step.right;
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
-        const EquationElement& element = *elements[static_cast<size_t>(position)];
+        const CompiledOperand& target = code_.operands[static_cast<size_t>(position)];
         if (RunStopRequested()) return false;
         VariableTable::NumberEntry stepped;
-        if (StepVariableNumber(expression_, target.id, element.name, step.code == kOperatorIncrement ? 1 : -1,
+        if (StepVariableNumber(expression_, target.id, *target.name, step.code == kOperatorIncrement ? 1 : -1,
                                stepped) != kDone) {
           return false;
         }
@@ -527,19 +527,18 @@ class MachineRun {
           TraceStore();
         }
         number = stepped.number;
-        name = &element.name;
+        name = target.name;
         tokenPosition = stepped.tokenPosition;
         break;
       }
       case OperatorFamily::kCompound: {
-        if ((a = FetchLeft(step.left, elements, fetchedA)) == nullptr ||
-            (b = Operand(step.right, elements, fetchedB)) == nullptr || RunStopRequested()) {
+        if ((a = FetchLeft(step.left, fetchedA)) == nullptr ||
+            (b = Operand(step.right, fetchedB)) == nullptr || RunStopRequested()) {
           return KeepFetchedLeft(step.left, a, fetchedA);
         }
         if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        if (!Store(target, *elements[static_cast<size_t>(step.left)], number, a->tokenPosition,
-                   VariableTable::StoreMode::kOverNumber)) {
+        const CompiledOperand& target = code_.operands[static_cast<size_t>(step.left)];
+        if (!Store(target, number, a->tokenPosition, VariableTable::StoreMode::kOverNumber)) {
           return false;
         }
         if constexpr (kTrace) {
@@ -568,7 +567,7 @@ class MachineRun {
   // An element of an array variable that holds an array of as many
   // dimensions as the tuple has indexes, set where the array stands (grown
   // to hold it), as the reduction's store in place sets it.
-  bool StoreElement(const CompiledOperand& target, const EquationElement& element, const Register& value) {
+  bool StoreElement(const CompiledOperand& target, const Register& value) {
     if (expression_.windowCreated != 0) return false;
     int32_t tuple[kMostIndexes];
     size_t count = 0;
@@ -576,7 +575,7 @@ class MachineRun {
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
-    return StoreHeldElementInPlace(expression_, target.id, element.name, std::span<const int32_t>(tuple, count),
+    return StoreHeldElementInPlace(expression_, target.id, *target.name, std::span<const int32_t>(tuple, count),
                                    value.number, value.name, value.tokenPosition);
   }
 
@@ -595,7 +594,7 @@ class MachineRun {
   static constexpr size_t kMostIndexes = 8;
 
   EquationItem& expression_;
-  const CompiledList& list_;
+  const MachineView code_;
   [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
@@ -614,9 +613,9 @@ class MachineRun {
 };
 
 // A program that calls user functions.
-[[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
+[[gnu::noinline]] bool RunCalling(EquationItem& expression, const MachineView& code, MachineValue& out,
                                   MachineResume& resume) {
-  MachineRun<true, false> run(expression, list, &resume);
+  MachineRun<true, false> run(expression, code, &resume);
   if (run.Run(out) || resume.value) {
     ++tListsRun;
     return !resume.value;
@@ -624,12 +623,12 @@ class MachineRun {
   return false;
 }
 
-// RunList while the trace log is written.
+// RunCode while the trace log is written.
 template <bool kCalls>
-[[gnu::noinline]] bool RunListTraced(EquationItem& expression, const CompiledList& list, MachineValue& out,
+[[gnu::noinline]] bool RunCodeTraced(EquationItem& expression, const MachineView& code, MachineValue& out,
                                      MachineResume* resume, Lines lines) {
   TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
-  const bool several = list.operands.size() > 1;
+  const bool several = code.operands.size() > 1;
   if (lines == Lines::kWhole) {
     Line("EquationItem: CalcEquation: init");
     Line("EquationItem: CalcEquation: start");
@@ -638,7 +637,7 @@ template <bool kCalls>
     Line(kListInit);
     if (several) Line(kListValues);
   }
-  MachineRun<kCalls, true> run(expression, list, resume);
+  MachineRun<kCalls, true> run(expression, code, resume);
   if (!run.Run(out)) {
     if constexpr (kCalls) {
       if (resume->value) {
@@ -657,30 +656,37 @@ template <bool kCalls>
   return true;
 }
 
-bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
-             Lines lines) {
+// Runs a program; with `calls`, one that calls user functions, where
+// `resume` is given.
+[[gnu::always_inline]] inline bool RunCode(EquationItem& expression, const MachineView& code, bool calls,
+                                           MachineValue& out, MachineResume* resume, Lines lines) {
   // The machine numbers stay what they are while the run is stopped: the
   // reduction stops.
-  if (!list.machineSuits || RunStopRequested()) return false;
+  if (RunStopRequested()) return false;
   // A list nested deeper than the stack allows: the reduction reports it.
   if (platform::StackRoomBytes() < kMachineStackReserve) return false;
   // One turn of the throttle for the list's steps.
   ThrottleCpu(true);
-  const bool calls = list.machineCalls && resume != nullptr;
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return calls ? RunListTraced<true>(expression, list, out, resume, lines)
-                 : RunListTraced<false>(expression, list, out, nullptr, lines);
+    return calls ? RunCodeTraced<true>(expression, code, out, resume, lines)
+                 : RunCodeTraced<false>(expression, code, out, nullptr, lines);
   }
   // A list that cannot be computed (IsComputable) becomes a formula; the
   // program never runs one to its end: it fetches or changes every variable
   // of the list, and one that holds a formula or is held by no table gives
   // the list back, as does a variable that holds no machine number. So a
   // program that ends ran a list that can be computed.
-  if (calls) return RunCalling(expression, list, out, *resume);
-  MachineRun<false, false> run(expression, list, nullptr);
+  if (calls) return RunCalling(expression, code, out, *resume);
+  MachineRun<false, false> run(expression, code, nullptr);
   if (!run.Run(out)) return false;
   ++tListsRun;
   return true;
+}
+
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+             Lines lines) {
+  if (!list.machineSuits) return false;
+  return RunCode(expression, MachineView::Of(list), list.machineCalls && resume != nullptr, out, resume, lines);
 }
 
 }  // namespace
@@ -694,11 +700,10 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
     out.tokenPosition = operand.literalToken;
     if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceLiteralFetch();
   } else if (operand.kind == OperandForm::kVariable) {
-    const EquationElement& element = *list.list->items->front();
     VariableTable::NumberEntry entry;
-    if (PeekVariableNumber(expression, operand.id, element.name, entry) != kDone || !entry.ownName) return false;
+    if (PeekVariableNumber(expression, operand.id, *operand.name, entry) != kDone || !entry.ownName) return false;
     out.number = entry.number;
-    out.name = &element.name;
+    out.name = operand.name;
     out.tokenPosition = entry.tokenPosition;
     if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceVariableFetch();
   } else {
@@ -717,6 +722,10 @@ bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineV
 bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
                          MachineResume* resume) {
   return RunList(expression, list, out, resume, Lines::kWhole);
+}
+
+bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out) {
+  return RunCode(expression, program.Code(), false, out, nullptr, Lines::kWhole);
 }
 
 }  // namespace orbenta

@@ -14,6 +14,7 @@ namespace orbenta {
 
 class EquationItem;
 struct CompiledList;
+class StraightProgram;
 
 // A list's value as the program gives it: a machine number, the name of
 // the variable it was read from (null for a computed value or a literal)
@@ -46,6 +47,10 @@ bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineV
 // writes around it.
 bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
                          MachineResume* resume = nullptr);
+
+// RunWholeMachineList for a statement's program read from its packed
+// block, which calls no user functions.
+bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out);
 
 // The lists whose programs ran on this thread (to their ends, or to a call
 // after which the reduction went on): the tests compare the count with the

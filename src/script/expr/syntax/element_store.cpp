@@ -131,9 +131,42 @@ class Packer {
   std::vector<uint8_t>& bytes_;
 };
 
-class Unpacker {
+// The reading of a block: varints and literal numbers.
+class BlockReader {
+ protected:
+  explicit BlockReader(const uint8_t* bytes) : at_(bytes) {}
+
+  uint64_t Varint() {
+    uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const uint8_t byte = *at_++;
+      value |= uint64_t{byte & 0x7Fu} << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+  }
+
+  // An element's literal number and its token position, when its extra byte says it has one.
+  bool Number(uint8_t extra, MachineNumber& number, int32_t& tokenPosition) {
+    const uint8_t numberKind = (extra >> kExtraNumberShift) & 3;
+    if (numberKind == kNoNumber) return false;
+    if (numberKind == kDoubleNumber) {
+      uint64_t bits = 0;
+      for (int shift = 0; shift < 64; shift += 8) bits |= uint64_t{*at_++} << shift;
+      number = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, std::bit_cast<double>(bits)};
+    } else {
+      number = MachineNumber{__xnIntNumber, numberKind == kInt64Number ? kIntTypeInt64 : kIntTypeInt,
+                             UnZigZag(Varint()), 0.0};
+    }
+    tokenPosition = static_cast<int32_t>(UnZigZag(Varint()));
+    return true;
+  }
+
+  const uint8_t* at_;
+};
+
+class Unpacker : BlockReader {
  public:
-  explicit Unpacker(const uint8_t* bytes) : at_(bytes) {}
+  explicit Unpacker(const uint8_t* bytes) : BlockReader(bytes) {}
 
   std::unique_ptr<EquationElementList> List() {
     auto list = std::make_unique<EquationElementList>();
@@ -150,15 +183,6 @@ class Unpacker {
   }
 
  private:
-  uint64_t Varint() {
-    uint64_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-      const uint8_t byte = *at_++;
-      value |= uint64_t{byte & 0x7Fu} << shift;
-      if ((byte & 0x80) == 0) return value;
-    }
-  }
-
   std::unique_ptr<EquationElement> Element() {
     auto element = std::make_unique<EquationElement>();
     const uint8_t head = *at_++;
@@ -170,19 +194,9 @@ class Unpacker {
     if ((head & kHeadName) != 0) element->name = NameText(static_cast<NameId>(Varint()));
     element->codes.resize(codes);
     for (uint64_t i = 0; i < codes; ++i) element->codes[i] = static_cast<int32_t>(UnZigZag(Varint()));
-    const uint8_t numberKind = (extra >> kExtraNumberShift) & 3;
-    if (numberKind != kNoNumber) {
-      MachineNumber number;
-      if (numberKind == kDoubleNumber) {
-        uint64_t bits = 0;
-        for (int shift = 0; shift < 64; shift += 8) bits |= uint64_t{*at_++} << shift;
-        number = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, std::bit_cast<double>(bits)};
-      } else {
-        number = MachineNumber{__xnIntNumber, numberKind == kInt64Number ? kIntTypeInt64 : kIntTypeInt,
-                               UnZigZag(Varint()), 0.0};
-      }
-      element->value.SetMachine(number, static_cast<int32_t>(UnZigZag(Varint())));
-    }
+    MachineNumber number;
+    int32_t tokenPosition = 0;
+    if (Number(extra, number, tokenPosition)) element->value.SetMachine(number, tokenPosition);
     if ((extra & kExtraItems) != 0) element->items = List();
     if ((extra & kExtraIndexes) != 0) {
       const uint64_t count = Varint();
@@ -192,8 +206,40 @@ class Unpacker {
     }
     return element;
   }
+};
 
-  const uint8_t* at_;
+// A flat list's elements read from a block, as Unpacker would build them.
+class FlatReader : BlockReader {
+ public:
+  explicit FlatReader(const uint8_t* bytes) : BlockReader(bytes) {}
+
+  size_t List(std::span<FlatElement> out) {
+    const uint64_t head = Varint();
+    if ((head & ~(~uint64_t{0} << kListCountShift)) != kListSequence) return 0;
+    const uint64_t count = head >> kListCountShift;
+    if (count == 0 || count > out.size()) return 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!Element(out[i])) return 0;
+    }
+    return static_cast<size_t>(count);
+  }
+
+ private:
+  bool Element(FlatElement& element) {
+    const uint8_t head = *at_++;
+    const uint8_t extra = (head & kHeadExtra) != 0 ? *at_++ : 0;
+    if ((extra & (kExtraItems | kExtraIndexes)) != 0) return false;
+    element.kind = head & kHeadKindMask;
+    element.negate = (extra & kExtraNegate) != 0 ? 1 : 0;
+    uint64_t codes = (head >> kHeadCodesShift) & kHeadCodesMore;
+    if (codes == kHeadCodesMore) codes = Varint();
+    if (codes > FlatElement::kMostCodes) return false;
+    element.codeCount = static_cast<uint8_t>(codes);
+    element.name = (head & kHeadName) != 0 ? static_cast<NameId>(Varint()) : kNoNameId;
+    for (uint64_t i = 0; i < codes; ++i) element.codes[i] = static_cast<int32_t>(UnZigZag(Varint()));
+    element.hasNumber = Number(extra, element.number, element.tokenPosition);
+    return true;
+  }
 };
 
 }  // namespace
@@ -240,6 +286,11 @@ std::unique_ptr<EquationElementList> ElementStore::Copy() const {
 std::unique_ptr<EquationElementList> ElementStore::BuildOnce() const {
   if (!Packed()) return nullptr;
   return Unpacker(Block()).List();
+}
+
+size_t ElementStore::ReadFlat(std::span<FlatElement> out) const {
+  if (!Packed()) return 0;
+  return FlatReader(Block()).List(out);
 }
 
 bool ElementStore::Pack() {

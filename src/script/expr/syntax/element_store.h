@@ -17,10 +17,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "script/expr/syntax/equation_element.h"
+#include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
+
+// An element of a flat list (literals, variables and operators, none with a
+// list or indexes of its own) as a packed block holds it
+// (ElementStore::ReadFlat).
+struct FlatElement {
+  static constexpr size_t kMostCodes = 4;
+  int32_t kind;
+  uint8_t negate;
+  uint8_t codeCount;
+  bool hasNumber;          // a literal's number
+  NameId name;             // kNoNameId for none
+  int32_t codes[kMostCodes];
+  MachineNumber number;
+  int32_t tokenPosition;
+};
 
 class ElementStore {
  public:
@@ -63,6 +81,13 @@ class ElementStore {
   // of it; false, with the list kept, otherwise.
   bool Pack();
   bool Packed() const noexcept { return Holding() != kHoldsNothing; }
+
+  // The elements of a packed list that is flat, read from the block without
+  // building them: their count, or 0 when the list is not packed, holds no
+  // elements or more than `out` has room for, or is no flat list (a lead, a
+  // name, an element with a list, indexes or more codes than a FlatElement
+  // keeps).
+  size_t ReadFlat(std::span<FlatElement> out) const;
 
  private:
   enum : uint8_t { kHoldsNothing = 0, kHoldsInPlace = 1, kHoldsOnHeap = 2 };

@@ -390,6 +390,11 @@ class EquationItem : public CXAllocator {
   // evaluation as FormForEvaluation does when it builds one. Null without
   // elements.
   const EquationElementList* ListToEvaluate(std::unique_ptr<EquationElementList>& once);
+  // Whether this evaluation of the whole expression is the first of a frozen
+  // expression whose tree is only packed, counted as ListToEvaluate counts
+  // it: true once. The evaluation then reads the packed block or builds a
+  // list for itself alone (ElementStore::BuildOnce).
+  bool TakeFirstPackedEvaluation();
   // The compiled form of a frozen expression (compiled_lists.h), made at its
   // first use. Giving the expression another tree (assignment, a parse, a
   // simplification, the formula algebra in place) unfreezes it and drops

@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "runtime/alloc_statistics.h"
+#include "runtime/cx_allocator.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
+#include "script/expr/run/evaluation_road.h"
 
 namespace orbenta::test {
 namespace {
@@ -95,6 +98,116 @@ TEST_F(CompiledForm, ACopyOfAFrozenStatementStartsUnfrozen) {
   EquationItem copy(*statement);
   EXPECT_EQ(copy.frozenSerial, 0u);
   EXPECT_EQ(Value(copy), "4");
+}
+
+// A flat statement's program read from its packed block is the one its tree
+// compiles to: the same operands, signs and steps in the same order.
+TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
+  const struct {
+    const char* text;
+    bool straight;
+  } cases[] = {
+      {"k = k + 2 * 3", true},
+      {"k = 1 - m - 3 / m * 5 ^ m - 7", true},
+      {"k = -m * 3", true},
+      {"k = 5 - -m", true},
+      {"k = m - - - 3", true},
+      {"!m + 1", true},
+      {"k = !m + 1", false},  // a "!" after an operator is no sign
+      {"k = m == 2 && 3 < m || m != 1", true},
+      {"k += m ^ 2", true},
+      {"k ^= 2", true},
+      {"k++", true},
+      {"--k", true},
+      {"m++ * 2", false},  // a change before the last step
+      {"k = 1.5 * m", true},
+      {"k = 123456789 * m", true},
+      {"k = m", true},
+      {"m + k", true},
+      {"k = m = 3", false},      // two changes of variables
+      {"k + 1 = 3", false},      // the target is computed
+      {"k = (m + 1)", false},    // a block
+      {"k = sin(m)", false},     // a call
+      {"a[1] = 2", false},       // an indexed name
+      {"&f = m ^ 2", false},     // a formula definition
+      {"k = \"text\"", false},  // no machine literal: not packed
+      {"k", false},              // one element
+      {"k m", false},            // operands without an operator
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::unique_ptr<EquationItem> statement = Frozen(c.text);
+    StraightProgram straight;
+    const bool read = straight.Read(statement->elements);
+    EXPECT_EQ(read, c.straight);
+    if (!read) continue;
+    const std::unique_ptr<EquationElementList> tree = statement->elements.BuildOnce();
+    const CompiledExpression form(*tree);
+    const CompiledList& compiled = *form.Root();
+    ASSERT_TRUE(compiled.machineSuits);
+    const MachineView view = straight.Code();
+    ASSERT_EQ(view.operands.size(), compiled.operands.size());
+    for (size_t i = 0; i < view.operands.size(); ++i) {
+      SCOPED_TRACE(i);
+      const CompiledOperand& a = view.operands[i];
+      const CompiledOperand& b = compiled.operands[i];
+      EXPECT_EQ(a.kind, b.kind);
+      EXPECT_EQ(a.negate, b.negate);
+      EXPECT_EQ(a.prefixed, b.prefixed);
+      EXPECT_EQ(a.signsOnly, b.signsOnly);
+      EXPECT_EQ(a.id, b.id);
+      if (a.kind == OperandForm::kVariable) {
+        ASSERT_NE(a.name, nullptr);
+        EXPECT_EQ(*a.name, *b.name);
+      }
+      EXPECT_EQ(a.literal.kind, b.literal.kind);
+      EXPECT_EQ(a.literal.intType, b.literal.intType);
+      EXPECT_EQ(a.literal.integer, b.literal.integer);
+      EXPECT_EQ(a.literal.real, b.literal.real);
+      EXPECT_EQ(a.literalToken, b.literalToken);
+    }
+    ASSERT_EQ(view.steps.size(), compiled.machine.size());
+    for (size_t i = 0; i < view.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(view.steps[i].position, compiled.machine[i].position);
+      EXPECT_EQ(view.steps[i].code, compiled.machine[i].code);
+      EXPECT_EQ(view.steps[i].row, compiled.machine[i].row);
+      EXPECT_EQ(view.steps[i].left, compiled.machine[i].left);
+      EXPECT_EQ(view.steps[i].right, compiled.machine[i].right);
+      EXPECT_EQ(view.steps[i].postfix, compiled.machine[i].postfix);
+    }
+    EXPECT_EQ(view.result, compiled.machineResult);
+  }
+}
+
+// A long script's straight lines run once each: on the compiled road, the
+// first run of a flat statement reads its program from the packed block,
+// builds no tree and allocates nothing; a later run keeps a tree and a form
+// as before.
+TEST_F(CompiledForm, AStatementRunOnceBuildsNothing) {
+  struct CompiledRoad {
+    CompiledRoad() : previous(CurrentEvaluationRoad()) { SetEvaluationRoad(EvaluationRoad::kCompiled); }
+    ~CompiledRoad() { SetEvaluationRoad(previous); }
+    EvaluationRoad previous;
+  } road;
+  Run("k = 2");
+  Run("m = 1.5");
+  for (const char* text : {"k = k + 2 * 3", "k++", "m = -k * m / 4", "k == 8 || m < 0"}) {
+    SCOPED_TRACE(text);
+    const std::unique_ptr<EquationItem> statement = Frozen(text);
+    const AllocationStatistics models = CXAllocator::Statistics();
+    const AllocationStatistics globals = GlobalAllocationStatistics();
+    statement->CalcStatement();
+    EXPECT_EQ(CXAllocator::Statistics().allocations, models.allocations);
+    EXPECT_EQ(GlobalAllocationStatistics().allocations, globals.allocations);
+    EXPECT_EQ(statement->elements.Built(), nullptr);
+    EXPECT_EQ(statement->KeptForm(), nullptr);
+    statement->CalcStatement();
+    EXPECT_NE(statement->elements.Built(), nullptr);
+    EXPECT_NE(statement->KeptForm(), nullptr);
+  }
+  EXPECT_EQ(Variable("k"), "16");
+  EXPECT_EQ(Variable("m"), "24");
 }
 
 }  // namespace
