@@ -15,6 +15,9 @@
 #include "runtime/trace_log.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/statement_roads.h"
+#include "script/interp/body_program.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
@@ -45,11 +48,32 @@ class StatementLine {
   int32_t previous_ = 0;
 };
 
+// StatementLine for a loop of statements: the line of each statement in
+// turn, and the caller's line again when the loop ends.
+class LoopLine {
+ public:
+  LoopLine() : library_(FuncLibInstance()) {
+    if (library_ != nullptr) previous_ = library_->currentLine.load(std::memory_order_relaxed);
+  }
+  ~LoopLine() {
+    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
+  }
+  LoopLine(const LoopLine&) = delete;
+  LoopLine& operator=(const LoopLine&) = delete;
+
+  void Set(int32_t line) const {
+    if (library_ != nullptr) library_->currentLine.store(line, std::memory_order_relaxed);
+  }
+
+ private:
+  XFuncLib* library_;
+  int32_t previous_ = 0;
+};
+
 // One open block statement of a call; the bottom frame stands for the body.
 struct BlockFrame {
   ScriptItem* item = nullptr;   // null for the body
   std::size_t resumePosition = 0;  // the statement's index in the list that holds it
-  bool entered = false;         // a `for` has run a pass: its step runs before the next test
   bool ifTaken = false;         // the latest `if` or `else if` of this block took its branch
   bool ifSeen = false;          // an `if` has run in this block
   std::unique_ptr<VariableItem> switchValue;
@@ -96,6 +120,8 @@ class BodyRun {
   BodyRun& operator=(const BodyRun&) = delete;
 
   bool Run();
+  // Runs the body's compiled list of steps: the same run as Run's walk.
+  bool Run(const BodyProgram& program);
 
  private:
   enum class Step { kNext, kLeave, kEnter, kReturnTrue, kReturnFalse };
@@ -128,6 +154,19 @@ class BodyRun {
   void Release(std::unique_ptr<VariableItem>& value);
 
   Step Dispatch(ScriptItem& item);
+  // An `if`'s test, with its line of the trace log.
+  bool IfHolds(const ScriptItem& item);
+  // A `for` met: its first part and its test, with the loop variable's line.
+  bool ForEntryHolds(const ScriptItem& item);
+  // A pass of a `for` ended: its third part and its test, with the loop
+  // variable's line; false also once the run is stopped.
+  bool ForPassFollows(const ScriptItem& item);
+  // A statement met, as Dispatch runs one.
+  void RunStatement(ScriptItem& item);
+  // The index of the step after `index` of the compiled list, or
+  // kReturned where the function's `return` ends the call.
+  static constexpr uint32_t kReturned = UINT32_MAX;
+  uint32_t RunStep(const BodyStep& step, uint32_t index);
   void Push(ScriptItem& item);
   // Makes the top frame's children the current list from `index`.
   void EnterTop(std::size_t index);
@@ -151,6 +190,9 @@ class BodyRun {
   std::vector<BlockFrame> frames_;
   std::vector<std::unique_ptr<ScriptItem>>* list_ = nullptr;
   std::size_t index_ = 0;
+  // The compiled list runs: its loop keeps the statement's line, and where
+  // the stack leaves room its statements take the loop's roads.
+  const LoopLine* loopLine_ = nullptr;
   bool breakPending_ = false;
   bool continuePending_ = false;
   bool finished_ = false;
@@ -193,6 +235,12 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
 void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
   if (expression == nullptr || !expression->elements) return;
   Prepare(*expression, item);
+  if (loopLine_ != nullptr) {
+    loopLine_->Set(item.line);
+    RunLoopStatement(*expression);
+    ReportError(*expression, item);
+    return;
+  }
   const StatementLine statementLine(item.line);
   expression->CalcStatement();
   ReportError(*expression, item);
@@ -201,6 +249,12 @@ void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
 bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
   if (expression == nullptr || !expression->elements) return false;
   Prepare(*expression, item);
+  if (loopLine_ != nullptr) {
+    loopLine_->Set(item.line);
+    const bool holds = LoopConditionHolds(*expression);
+    ReportError(*expression, item);
+    return holds;
+  }
   const StatementLine statementLine(item.line);
   const bool holds = expression->CalcCondition();
   ReportError(*expression, item);
@@ -251,22 +305,58 @@ void BodyRun::PopAndContinue() {
   index_ = resume + 1;
 }
 
+bool BodyRun::IfHolds(const ScriptItem& item) {
+  // The line names the condition as it read before its evaluation; its
+  // text is copied only while the trace log is written.
+  std::optional<std::string> formula;
+  if (trace_.Enabled()) formula = ConditionText(item);
+  const bool holds = ConditionHolds(item, 0);
+  if (trace_.Enabled()) {
+    if (!formula) formula = ConditionText(item);
+    WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
+               *formula);
+  }
+  return holds;
+}
+
+bool BodyRun::ForEntryHolds(const ScriptItem& item) {
+  ExecutePart(item, 0);
+  const bool holds = ConditionHolds(item, 1);
+  if (!item.expressions.empty()) {
+    TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
+  }
+  return holds;
+}
+
+bool BodyRun::ForPassFollows(const ScriptItem& item) {
+  ExecutePart(item, 2);
+  if (!ConditionHolds(item, 1) || Stopped()) return false;
+  if (item.expressions.size() > 2) {
+    TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", item.expressions[2]->text);
+  }
+  return true;
+}
+
+void BodyRun::RunStatement(ScriptItem& item) {
+  if (!trace_.Enabled()) {
+    Execute(item.expression.get(), item);
+    return;
+  }
+  WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
+  std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
+  std::string valueText = "<null>";
+  if (value && value->value) value->value->GetValue(valueText);
+  trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",
+                        valueText);
+  Release(value);
+}
+
 BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
   BlockFrame& owner = frames_.back();
   const int32_t keyword = item.Keyword();
   if (item.kind == kItemStatement) {
     owner.ifTaken = false;
-    if (!trace_.Enabled()) {
-      Execute(item.expression.get(), item);
-      return Step::kNext;
-    }
-    WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
-    std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
-    std::string valueText = "<null>";
-    if (value && value->value) value->value->GetValue(valueText);
-    trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",
-                          valueText);
-    Release(value);
+    RunStatement(item);
     return Step::kNext;
   }
   switch (keyword) {
@@ -295,14 +385,8 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
       return Step::kEnter;
     case kKeywordFor: {
       owner.ifTaken = false;
-      ExecutePart(item, 0);
-      const bool holds = ConditionHolds(item, 1);
-      if (!item.expressions.empty()) {
-        TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
-      }
-      if (!holds) return Step::kNext;
+      if (!ForEntryHolds(item)) return Step::kNext;
       Push(item);
-      frames_.back().entered = true;
       EnterTop(0);
       return Step::kEnter;
     }
@@ -311,23 +395,12 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
       WriteTrace("ScriptLibrary: Start : key while", "");
       if (!ConditionHolds(item, 0)) return Step::kNext;
       Push(item);
-      frames_.back().entered = true;
       EnterTop(0);
       return Step::kEnter;
     case kKeywordIf: {
       owner.ifTaken = false;
       owner.ifSeen = true;
-      // The line names the condition as it read before its evaluation; its
-      // text is copied only while the trace log is written.
-      std::optional<std::string> formula;
-      if (trace_.Enabled()) formula = ConditionText(item);
-      const bool holds = ConditionHolds(item, 0);
-      if (trace_.Enabled()) {
-        if (!formula) formula = ConditionText(item);
-        WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
-                   *formula);
-      }
-      if (!holds) return Step::kNext;
+      if (!IfHolds(item)) return Step::kNext;
       frames_.back().ifTaken = true;
       Push(item);
       EnterTop(0);
@@ -442,13 +515,7 @@ void BodyRun::EndOfBlock() {
       }
       return;
     case kKeywordFor:
-      if (top.entered) ExecutePart(*top.item, 2);
-      if (ConditionHolds(*top.item, 1) && !Stopped()) {
-        top.entered = true;
-        if (top.item->expressions.size() > 2) {
-          TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}",
-                            top.item->expressions[2]->text);
-        }
+      if (ForPassFollows(*top.item)) {
         EnterTop(0);
       } else {
         PopAndContinue();
@@ -497,10 +564,108 @@ bool BodyRun::Run() {
   return true;
 }
 
+uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
+  ScriptItem& item = *step.item;
+  using Op = BodyStep::Op;
+  switch (step.op) {
+    case Op::kStatement:
+      RunStatement(item);
+      break;
+    case Op::kFor:
+      if (!ForEntryHolds(item)) return step.target;
+      break;
+    case Op::kForNext:
+      if (ForPassFollows(item)) return step.target;
+      break;
+    case Op::kWhile:
+      WriteTrace("ScriptLibrary: Start : key while", "");
+      if (!ConditionHolds(item, 0)) return step.target;
+      break;
+    case Op::kDo:
+      WriteTrace("ScriptLibrary: Start : key do", "");
+      break;
+    case Op::kLoopTest:
+      if (ConditionHolds(item, 0) && !Stopped()) return step.target;
+      break;
+    case Op::kIf:
+      if (!IfHolds(item)) return step.target;
+      break;
+    case Op::kElseIf:
+      if (!ConditionHolds(item, 0)) return step.target;
+      WriteTrace("ScriptLibrary: Start : key if: yes : formula ", ConditionText(item));
+      break;
+    case Op::kElse:
+    case Op::kNothing:
+      break;
+    case Op::kElseSkipped:
+      WriteTrace("ScriptLibrary: Start : key else", "");
+      break;
+    case Op::kBreak:
+      WriteTrace("ScriptLibrary: Start : key break", "");
+      return step.target;
+    case Op::kContinue:
+    case Op::kJump:
+      return step.target;
+    case Op::kReturn:
+      if (function_ != nullptr) {
+        function_->result = EvaluateResult(item, 0, function_->heldResult);
+        WriteTrace("ScriptLibrary: Start : key return", "");
+        return kReturned;
+      }
+      ExecutePart(item, 0);
+      WriteTrace("ScriptLibrary: Start : key return", "");
+      break;
+    case Op::kInclude:
+      WriteTrace("ScriptLibrary: Start : key include", "");
+      if (item.include != nullptr) library_.Start(&item.include->main);
+      break;
+  }
+  return index + 1;
+}
+
+bool BodyRun::Run(const BodyProgram& program) {
+  WriteTrace("ScriptLibrary: Start: init", "");
+  WriteTrace("ScriptLibrary: Start: init 2", "");
+  const std::vector<BodyStep>& steps = program.Steps();
+  const uint32_t end = static_cast<uint32_t>(steps.size());
+  uint32_t index = 0;
+  if (Stopped()) index = end;
+  const LoopLine line;
+  if (StatementRoadsFit()) loopLine_ = &line;
+  while (index < end) {
+    const BodyStep& step = steps[index];
+    if (step.meets) {
+      ThrottleCpu(true);
+      // ParkWhilePaused answers a stop that comes while the run is paused.
+      if (library_.PauseRequested() && library_.ParkWhilePaused()) break;
+      if (trace_.Enabled()) {
+        const ScriptItem& item = *step.item;
+        trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
+      }
+    }
+    try {
+      index = RunStep(step, index);
+    } catch (...) {
+      // Once stop is set, values are no longer copied: an operation that
+      // fails for want of one ends with the run, not as an error of it.
+      if (step.meets && Stopped()) break;
+      throw;
+    }
+    if (index == kReturned) return true;
+    if (Stopped()) break;
+  }
+  WriteTrace("ScriptLibrary: Start : finish", "");
+  return true;
+}
+
 // A body run as top-level code or as the function's own. The one place that
-// runs a body, so that the run's steps compile into one function.
+// runs a body, so that the run's steps compile into one function. The item
+// road, the reference of the tests, walks the statement tree.
 bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
   BodyRun run(library, target.body, topLevel ? nullptr : &target, topLevel ? nullptr : &target);
+  if (CurrentEvaluationRoad() == EvaluationRoad::kCompiled) {
+    if (const BodyProgram* program = target.Program()) return run.Run(*program);
+  }
   return run.Run();
 }
 

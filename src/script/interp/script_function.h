@@ -4,6 +4,7 @@
 // statements of the script and of each included file (their name, tables and
 // result are not used).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 namespace orbenta {
 
+class BodyProgram;
 class ScriptItem;
 
 // The type words of a function header's parameters.
@@ -53,6 +55,17 @@ class ScriptFunction : public FunctionScope {
   int32_t runningCalls = 0;
   // Emptied tables that recursive calls set their callers' tables aside in.
   std::vector<std::unique_ptr<VariableTable>> spareTables;
+
+  // The body compiled into one list of steps (body_program.h), made at its
+  // first run; null where the body is walked as a tree.
+  const BodyProgram* Program();
+  // The body changed: the next run compiles it again. Not while it runs.
+  void ForgetProgram();
+
+ private:
+  enum class ProgramState : uint8_t { kNotMade, kMade, kRefused };
+  std::atomic<const BodyProgram*> program_{nullptr};
+  std::atomic<ProgramState> programState_{ProgramState::kNotMade};
 };
 
 }  // namespace orbenta

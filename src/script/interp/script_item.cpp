@@ -18,7 +18,7 @@ void ItemKeywords::push_back(int32_t keyword) {
 }
 
 ScriptFunction::ScriptFunction() = default;
-ScriptFunction::~ScriptFunction() = default;
+ScriptFunction::~ScriptFunction() { ForgetProgram(); }
 
 ScriptInclude::ScriptInclude() = default;
 ScriptInclude::~ScriptInclude() = default;

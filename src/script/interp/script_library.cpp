@@ -282,6 +282,7 @@ void ScriptLibrary::ClearRun() {
   reading_.clear();
   readingNames_.clear();
   main.body.clear();
+  main.ForgetProgram();
   // A function another thread still holds goes when that thread lets it go.
   calls.clear();
   functions.clear();

@@ -26,6 +26,8 @@ ScriptItem* ScriptLinker::Place(std::unique_ptr<ScriptItem> item) {
   } else {
     Destination().push_back(std::move(item));
   }
+  // The body changes: its compiled list goes.
+  (function_ != nullptr ? *function_ : include_ != nullptr ? include_->main : library_.main).ForgetProgram();
   return placed;
 }
 

@@ -713,6 +713,56 @@ TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
   kinds.ExpectAllMet();
 }
 
+// Bodies of statements run as compiled lists of steps on the compiled road
+// and as a walk of their statement tree on the item road: branches, loops,
+// jumps and returns, lines of errors inside loops, and bodies that the
+// compiled list leaves to the walk beside ones it covers.
+TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
+  std::string nested;
+  for (int i = 0; i < 70; ++i) nested += "if (dn < 100) { dn = dn + 1; ";
+  nested += "dn = dn * 2;";
+  for (int i = 0; i < 70; ++i) nested += " }";
+  nested += " print(dn);";
+  const std::string scripts[] = {
+      // every way through a chain of if, else if and else, with and without braces
+      "s = 0; for (i = 0; i < 8; i++) { if (i < 2) { s = s + 1; } else if (i < 4) { s = s * 2; } else if (i == 5)"
+      " s = s - 3; else { s = s + i; } s = s + 100; } print(s);",
+      "s = 0; for (i = 0; i < 6; i++) if (i % 2) s = s + i; else if (i == 4) s = s * 3; while (s < 50) s = s + 7;"
+      " if (s > 1000) s = 0; print(s);",
+      "a = 1; if (a == 2) { b = 1; } else if (a == 3) { b = 2; } print(isset(b)); if (a) { } else { b = 4; } print(b);",
+      // break and continue in loops nested in loops and in branches
+      "s = 0; for (i = 0; i < 6; i++) { j = 0; while (1) { j++; if (j > i) break; if (j % 2) continue; else s = s + j; }"
+      " do { s = s + 1; if (s % 5 == 0) continue; if (s > 40) break; } while (s % 3); } print(s, i, j);",
+      "c = 0; for (i = 0; i < 3; i++) { for (j = 0; j < 3; j++) { for (k = 0; k < 3; k++) { if (k == 1) break; c++; }"
+      " if (j == 1) { if (c > 2) break; } else continue; c = c + 10; } } print(c, i, j, k);",
+      "n = 0; do { n++; if (n < 3) continue; n = n + 10; } while (n < 30); print(n);",
+      // conditions whose values change kind while the loop runs
+      "k = 0; while (k < 10) { k = k + 1; if (k == 3) k = k / 2 * 2; if (k == 5) k = toextnumber(k); } print(k, gettype(k));",
+      "lim = 3; s = 0; for (i = 0; i < lim; i++) { s = s + i; if (i == 1) lim = 5.5; if (i == 4) lim = y1 + 1; }"
+      " print(s, i, gettype(lim));",
+      "q = 1; s = 0; while (q) { s++; if (s == 2) q = 0.5; if (s == 3) q = \"t\"; if (s > 5) q = 0; } print(s);",
+      // errors inside loops report their own lines
+      "s = 0;\nfor (i = 0; i < 3; i++) {\n  s = s + i;\n  r = 1 / 0;\n  w = s +;\n}\nwhile (s < 5) {\n  s = s + nosuch(1);\n"
+      "  s = s + 1;\n}\nprint(s, r);",
+      // returns from loops inside functions; a return of the top-level code goes on
+      "function fi(number p) { for (i2 = 0; i2 < 10; i2++) { if (i2 == p) { return i2 * 10; } while (1) { return -1; } }"
+      " return 99; } print(fi(0), fi(3)); for (i = 0; i < 3; i++) { return i; s = i; } print(s);",
+      "function lt(number a, number b) { return a < b; } s = 0; for (i = 0; lt(i, 5); i++) { s = s + lt(s, 3); }"
+      " print(s, i);",
+      // empty bodies and parts
+      "for (i = 0; i < 5; i++) {} j = 0; while (j++ < 4) {} do {} while (0); for (m = 0; m < 2;) { m++; } print(i, j, m);",
+      // function definitions between statements, and bodies left to the walk
+      "x = 1; function ff(number p) { return p + 1; } y = ff(x); if (y) { z = 1; } else { z = 2; } print(z);",
+      "if (1) { y = 1; } z = 3; else { y = 2; } print(y);",
+      "k = 0; for (i = 0; i < 4; i++) { switch (i) { case 1: continue; default: k = k + 1; } } print(k);",
+      "dn = 0; " + nested,
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    ExpectSameRuns(script);
+  }
+}
+
 // With the trace log on, the compiled road runs the same machine programs
 // as with it off, and they write the lines the item road writes.
 TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {

@@ -33,6 +33,7 @@
 #include "script/expr/syntax/evaluation_errors.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/run/statement_roads.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/name_ids.h"
 #include "script/values/type_errors.h"
@@ -866,6 +867,54 @@ bool EquationItem::CalcCondition() {
     }
   }
   EvalValue value = list != nullptr ? EvaluateWhole(*this, list) : EvaluateExpression(*this);
+  return ValueHolds(value);
+}
+
+bool StatementRoadsFit() {
+  // The programs' own frames and their reserve above the loop's.
+  constexpr size_t kLoopFrames = 16 * 1024;
+  return platform::StackRoomBytes() >= kEvaluationStackReserve + kLoopFrames;
+}
+
+namespace {
+
+// The loop's program of a statement or a condition: null where the
+// ordinary road takes it.
+[[gnu::always_inline]] inline const CompiledList* LoopProgram(const EquationItem& expression) {
+  if (__builtin_expect(Tracing(), 0)) return nullptr;
+  const CompiledList* program = WholeProgram(expression);
+  return program != nullptr && !program->machineCalls ? program : nullptr;
+}
+
+}  // namespace
+
+void RunLoopStatement(EquationItem& statement) {
+  const CompiledList* program = LoopProgram(statement);
+  if (program == nullptr) {
+    statement.CalcStatement();
+    return;
+  }
+  MachineValue value;
+  try {
+    if (RunStatementMachineList(statement, *program, value)) return;
+  } catch (...) {
+    AnswerEvaluationException();
+    return;
+  }
+  EvaluateWhole(statement, program->list, ValueUse::kDropped);
+}
+
+bool LoopConditionHolds(EquationItem& condition) {
+  const CompiledList* program = LoopProgram(condition);
+  if (program == nullptr) return condition.CalcCondition();
+  MachineValue machine;
+  try {
+    if (RunStatementMachineList(condition, *program, machine)) return NumberHolds(machine.number);
+  } catch (...) {
+    AnswerEvaluationException();
+    return false;
+  }
+  EvalValue value = EvaluateWhole(condition, program->list);
   return ValueHolds(value);
 }
 

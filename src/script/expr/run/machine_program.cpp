@@ -728,4 +728,11 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
   return RunCode(expression, program.Code(), false, out, nullptr, Lines::kWhole);
 }
 
+bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+  MachineRun<false, false> run(expression, MachineView::Of(list), nullptr);
+  if (!run.Run(out)) return false;
+  ++tListsRun;
+  return true;
+}
+
 }  // namespace orbenta

@@ -52,6 +52,12 @@ bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, Mac
 // block, which calls no user functions.
 bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out);
 
+// RunWholeMachineList for a statement or a condition of a loop of
+// statements that calls no user function, run while the trace log is not
+// written: the loop has looked at the stop and the stack's room and turned
+// the throttle for it.
+bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
+
 // The lists whose programs ran on this thread (to their ends, or to a call
 // after which the reduction went on): the tests compare the count with the
 // trace log on and off.
