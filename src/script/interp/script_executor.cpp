@@ -163,6 +163,8 @@ class BodyRun {
   bool ForPassFollows(const ScriptItem& item);
   // A statement met, as Dispatch runs one.
   void RunStatement(ScriptItem& item);
+  // With the lines of the trace log and the statement's value in them.
+  [[gnu::noinline]] void RunStatementTraced(ScriptItem& item);
   // The index of the step after `index` of the compiled list, or
   // kReturned where the function's `return` ends the call.
   static constexpr uint32_t kReturned = UINT32_MAX;
@@ -209,7 +211,7 @@ void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part
   trace_.WriteFormatted(format, name, valueText);
 }
 
-void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
+[[gnu::always_inline]] inline void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
   expression.line = item.line;
   expression.scope = scope_;
 }
@@ -232,7 +234,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   return value;
 }
 
-void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
+[[gnu::always_inline]] inline void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
   if (expression == nullptr || !expression->elements) return;
   Prepare(*expression, item);
   if (loopLine_ != nullptr) {
@@ -246,7 +248,7 @@ void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
   ReportError(*expression, item);
 }
 
-bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
+[[gnu::always_inline]] inline bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
   if (expression == nullptr || !expression->elements) return false;
   Prepare(*expression, item);
   if (loopLine_ != nullptr) {
@@ -278,11 +280,11 @@ std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::
   return result;
 }
 
-void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
+[[gnu::always_inline]] inline void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
   if (part < item.expressions.size()) Execute(item.expressions[part].get(), item);
 }
 
-bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
+[[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
   return part < item.expressions.size() && Holds(item.expressions[part].get(), item);
 }
 
@@ -328,7 +330,7 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
   return holds;
 }
 
-bool BodyRun::ForPassFollows(const ScriptItem& item) {
+[[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const ScriptItem& item) {
   ExecutePart(item, 2);
   if (!ConditionHolds(item, 1) || Stopped()) return false;
   if (item.expressions.size() > 2) {
@@ -337,11 +339,15 @@ bool BodyRun::ForPassFollows(const ScriptItem& item) {
   return true;
 }
 
-void BodyRun::RunStatement(ScriptItem& item) {
+[[gnu::always_inline]] inline void BodyRun::RunStatement(ScriptItem& item) {
   if (!trace_.Enabled()) {
     Execute(item.expression.get(), item);
     return;
   }
+  RunStatementTraced(item);
+}
+
+void BodyRun::RunStatementTraced(ScriptItem& item) {
   WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
   std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
   std::string valueText = "<null>";
