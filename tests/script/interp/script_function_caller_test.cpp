@@ -1,5 +1,6 @@
 #include "script/interp/script_function_caller.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,25 @@
 #include "support/thread_waits.h"
 #include "support/waits.h"
 #include "script/values/xvariable.h"
+
+namespace orbenta {
+namespace {
+
+// Every exception this test program throws, counted on its way to the C++
+// runtime.
+std::atomic<uint64_t> gExceptionsThrown{0};
+
+}  // namespace
+}  // namespace orbenta
+
+// (The type is a std::type_info, as the compiler declares the function.)
+extern "C" void __cxa_throw(void* thrown, void* type, void (*destroy)(void*)) {
+  using Throw = void (*)(void*, void*, void (*)(void*));
+  static const auto next = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
+  orbenta::gExceptionsThrown.fetch_add(1, std::memory_order_relaxed);
+  next(thrown, type, destroy);
+  __builtin_unreachable();
+}
 
 namespace orbenta {
 namespace {
@@ -269,6 +289,70 @@ TEST_F(UserFunctionCalls, RunawayRecursionStopsTheRunInsteadOfTheProcess) {
             "stopped");
   EXPECT_TRUE(script_.CallStack().empty());
   script_.EndRun();
+}
+
+// A stopped run ends each level of a deep recursion with the value a stop
+// leaves, handed back to its caller: an exception at every level would make
+// the stop wait on unwinding, the longer the deeper the recursion came. The
+// recursions here run into the stack's guard on a small stack and on a
+// larger one: as many exceptions for either depth.
+TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException) {
+  const char* const bodies[] = {
+      "return down(n + 1) + 1;",
+      "return 1 + down(n + 1) * 2;",
+      "x = down(n + 1); return x;",
+      "if (down(n + 1) > 0) { return 1; } return 0;",
+  };
+  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
+  SetEvaluationRoad(EvaluationRoad::kCompiled);
+  CountingDispatcher counting;
+  SetFunctionCaller(&counting);
+  for (const char* body : bodies) {
+    SCOPED_TRACE(body);
+    struct Run {
+      int levels = 0;
+      uint64_t thrown = 0;
+    };
+    const auto run = [&](size_t stackBytes) {
+      script_.EndRun();
+      boxes_->Clear();
+      Run done;
+      if (!script_.Open(std::string("function down(number n) { ") + body + " }\nr = down(0); after = 1;")) {
+        ADD_FAILURE() << "not read";
+        return done;
+      }
+      counting.calls = 0;
+      const uint64_t thrownBefore = gExceptionsThrown.load();
+      platform::Thread thread;
+      if (!thread.Start([this] { script_.Start(nullptr); }, stackBytes)) {
+        ADD_FAILURE() << "no thread";
+        return done;
+      }
+      thread.Join();
+      done.thrown = gExceptionsThrown.load() - thrownBefore;
+      done.levels = counting.calls;
+      // The report is the guard's, as it was.
+      EXPECT_EQ(script_.stop.load(), 1) << "the run was stopped";
+      script_.stop.store(0);
+      EXPECT_EQ(Global("after"), "<none>");
+      const auto boxes = boxes_->Boxes();
+      EXPECT_EQ(boxes.size(), 1u);
+      if (!boxes.empty()) {
+        EXPECT_EQ(boxes[0].text,
+                  "Calculation error: The user functions are nested too deeply for the stack of the script; the run "
+                  "is stopped");
+      }
+      EXPECT_TRUE(script_.CallStack().empty());
+      script_.EndRun();
+      return done;
+    };
+    const Run shallow = run(512 * 1024);
+    const Run deep = run(2048 * 1024);
+    EXPECT_GT(deep.levels, shallow.levels + 20);
+    EXPECT_GE(shallow.thrown, 1u) << "the guard's refusal is thrown";
+    EXPECT_EQ(deep.thrown, shallow.thrown) << shallow.levels << " and " << deep.levels << " levels";
+  }
+  SetEvaluationRoad(previousRoad);
 }
 
 TEST_F(UserFunctionCalls, AnErrorInsideAnArgumentIsShownOnce) {

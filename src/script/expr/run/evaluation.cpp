@@ -452,6 +452,7 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     if (resume.value) return std::move(*resume.value);
+    if (resume.stopped) throw EvaluationAbandoned("the run is stopped");
   }
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled, use);
@@ -554,7 +555,7 @@ void AnswerEvaluationException() {
 enum class ProgramEnd {
   kValue,      // ran to its end: `value` is the list's value
   kGivenBack,  // nothing changed: the reduction evaluates the list
-  kFailed,     // an exception ended it, answered as the evaluation answers it: no value
+  kFailed,     // an exception or a stop ended it, answered as the evaluation answers it: no value
   kResumed,    // the reduction went on from where it stopped: `resume.value` holds the list's value
 };
 
@@ -576,6 +577,7 @@ enum class ProgramEnd {
   try {
     MachineResume resume;
     if (RunWholeMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
+    if (resume.stopped) return ProgramEnd::kFailed;
     if (!resume.value) return ProgramEnd::kGivenBack;
     resumed = std::move(*resume.value);
     return ProgramEnd::kResumed;

@@ -382,6 +382,15 @@ class MachineRun {
     return false;
   }
   [[gnu::noinline]] bool Resume(size_t stepsDone) {
+    // A stopped run, where the reduction has a step left: it would end the
+    // list there by an exception. Ended here instead, so a stopped
+    // recursion hands each level back to its caller without one.
+    if constexpr (!kTrace) {
+      if (stepsDone < code_.list->order.size() && RunStopRequested()) {
+        calls_.resume->stopped = true;
+        return false;
+      }
+    }
     ResumedPosition values[kMostMachinePositions + CallState::kMost];
     size_t count = 0;
     for (size_t position = 0; position < kMostMachinePositions; ++position) {

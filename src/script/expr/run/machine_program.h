@@ -31,6 +31,9 @@ struct MachineValue {
 // (Made only then: a statement runs over and over.)
 struct MachineResume {
   std::optional<EvalValue> value;
+  // The run was stopped after a call, where the reduction would end the
+  // list at its next step: the list has no value, and no reduction ran.
+  bool stopped = false;
 };
 
 // Runs the list's machine program: true with `out` the list's value, as the
