@@ -289,7 +289,7 @@ bool ScriptScanner::CompleteStatement() {
   item->line = static_cast<int32_t>(bufferLine_);
   item->expression = std::make_unique<EquationItem>();
   item->expression->line = item->line;
-  item->expression->SetEquation(std::string_view(buffer_));
+  item->expression->SetStatement(std::string_view(buffer_));
   if (item->expression->error != 0) {
     ApplicationErrorReporter().ReportExpressionError(item->expression->error, item->line);
     return false;

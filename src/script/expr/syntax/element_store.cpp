@@ -70,6 +70,15 @@ class Packer {
     return true;
   }
 
+  // A flat list of these elements, as List packs the list they stand for.
+  void FlatList(std::span<const FlatElement> elements) {
+    Varint(uint64_t{elements.size()} << kListCountShift | kListSequence);
+    for (const FlatElement& element : elements) {
+      Head(element.kind, element.negate != 0, false, false, std::span<const int32_t>(element.codes, element.codeCount),
+           element.name, element.hasNumber ? &element.number : nullptr, element.tokenPosition);
+    }
+  }
+
   std::vector<uint8_t>& Bytes() { return bytes_; }
 
  private:
@@ -86,38 +95,12 @@ class Packer {
         element.result || element.kind <= 0 || element.kind > kHeadKindMask) {
       return false;
     }
-    uint8_t numberKind = kNoNumber;
     MachineNumber number;
     int32_t tokenPosition = 0;
-    if (element.value) {
-      if (!element.value.Machine(number, tokenPosition)) return false;
-      if (number.kind == __xnDoubleNumber) {
-        numberKind = kDoubleNumber;
-      } else {
-        numberKind = number.intType == kIntTypeInt64 ? kInt64Number : kIntNumber;
-      }
-    }
-    uint8_t extra = static_cast<uint8_t>(numberKind << kExtraNumberShift);
-    if (element.negate != 0) extra |= kExtraNegate;
-    if (element.items) extra |= kExtraItems;
-    if (element.indexes) extra |= kExtraIndexes;
-    const size_t codes = element.codes.size();
-    uint8_t head = static_cast<uint8_t>(element.kind) |
-                   static_cast<uint8_t>(std::min<size_t>(codes, kHeadCodesMore) << kHeadCodesShift);
-    if (!element.name.empty()) head |= kHeadName;
-    if (extra != 0) head |= kHeadExtra;
-    bytes_.push_back(head);
-    if (extra != 0) bytes_.push_back(extra);
-    if (codes >= kHeadCodesMore) Varint(codes);
-    if (!element.name.empty()) Varint(InternName(element.name));
-    for (const int32_t code : element.codes) Varint(ZigZag(code));
-    if (numberKind == kDoubleNumber) {
-      const auto bits = std::bit_cast<uint64_t>(number.real);
-      for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<uint8_t>(bits >> shift));
-    } else if (numberKind != kNoNumber) {
-      Varint(ZigZag(number.integer));
-    }
-    if (numberKind != kNoNumber) Varint(ZigZag(tokenPosition));
+    if (element.value && !element.value.Machine(number, tokenPosition)) return false;
+    Head(element.kind, element.negate != 0, element.items != nullptr, element.indexes != nullptr,
+         std::span<const int32_t>(element.codes.data(), element.codes.size()), element.name.empty() ? kNoNameId : InternName(element.name), element.value ? &number : nullptr,
+         tokenPosition);
     if (element.items && !List(*element.items)) return false;
     if (element.indexes) {
       Varint(element.indexes->size());
@@ -126,6 +109,39 @@ class Packer {
       }
     }
     return true;
+  }
+
+  // An element's bytes up to its list and indexes.
+  void Head(int32_t kind, bool negate, bool items, bool indexes, std::span<const int32_t> codes, NameId name,
+            const MachineNumber* number, int32_t tokenPosition) {
+    uint8_t numberKind = kNoNumber;
+    if (number != nullptr) {
+      if (number->kind == __xnDoubleNumber) {
+        numberKind = kDoubleNumber;
+      } else {
+        numberKind = number->intType == kIntTypeInt64 ? kInt64Number : kIntNumber;
+      }
+    }
+    uint8_t extra = static_cast<uint8_t>(numberKind << kExtraNumberShift);
+    if (negate) extra |= kExtraNegate;
+    if (items) extra |= kExtraItems;
+    if (indexes) extra |= kExtraIndexes;
+    uint8_t head = static_cast<uint8_t>(kind) |
+                   static_cast<uint8_t>(std::min<size_t>(codes.size(), kHeadCodesMore) << kHeadCodesShift);
+    if (name != kNoNameId) head |= kHeadName;
+    if (extra != 0) head |= kHeadExtra;
+    bytes_.push_back(head);
+    if (extra != 0) bytes_.push_back(extra);
+    if (codes.size() >= kHeadCodesMore) Varint(codes.size());
+    if (name != kNoNameId) Varint(name);
+    for (const int32_t code : codes) Varint(ZigZag(code));
+    if (numberKind == kDoubleNumber) {
+      const auto bits = std::bit_cast<uint64_t>(number->real);
+      for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<uint8_t>(bits >> shift));
+    } else if (numberKind != kNoNumber) {
+      Varint(ZigZag(number->integer));
+    }
+    if (numberKind != kNoNumber) Varint(ZigZag(tokenPosition));
   }
 
   std::vector<uint8_t>& bytes_;
@@ -293,13 +309,39 @@ size_t ElementStore::ReadFlat(std::span<FlatElement> out) const {
   return FlatReader(Block()).List(out);
 }
 
+namespace {
+
+// The packing buffer of a thread: its statements share it, and it keeps its room.
+std::vector<uint8_t>& PackingBuffer() {
+  thread_local std::vector<uint8_t> buffer;
+  return buffer;
+}
+
+// A long statement's room is not kept for the short ones after it.
+void KeepPackingRoomShort() {
+  if (PackingBuffer().capacity() > kKeptPackingRoom) std::vector<uint8_t>().swap(PackingBuffer());
+}
+
+}  // namespace
+
 bool ElementStore::Pack() {
   const EquationElementList* built = Built();
   if (built == nullptr) return Packed();
-  thread_local std::vector<uint8_t> buffer;
-  Packer packer(buffer);
+  Packer packer(PackingBuffer());
   if (!packer.List(*built)) return false;
-  const std::vector<uint8_t>& bytes = packer.Bytes();
+  Hold(packer.Bytes());
+  KeepPackingRoomShort();
+  return true;
+}
+
+void ElementStore::PackFlat(std::span<const FlatElement> elements) {
+  Packer packer(PackingBuffer());
+  packer.FlatList(elements);
+  Hold(packer.Bytes());
+  KeepPackingRoomShort();
+}
+
+void ElementStore::Hold(const std::vector<uint8_t>& bytes) {
   delete tree_.exchange(nullptr, std::memory_order_acq_rel);
   DropBlock();
   if (bytes.size() <= kInPlace) {
@@ -311,9 +353,6 @@ bool ElementStore::Pack() {
     std::memcpy(bytes_, &block, sizeof block);
     bytes_[kInPlace] = kHoldsOnHeap;
   }
-  // A long statement's room is not kept for the short ones after it.
-  if (buffer.capacity() > kKeptPackingRoom) std::vector<uint8_t>().swap(buffer);
-  return true;
 }
 
 }  // namespace orbenta

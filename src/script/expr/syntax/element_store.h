@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "script/expr/syntax/equation_element.h"
 #include "script/values/machine_number.h"
@@ -82,6 +83,11 @@ class ElementStore {
   bool Pack();
   bool Packed() const noexcept { return Holding() != kHoldsNothing; }
 
+  // Replaces the list by the packed block of a flat list of these elements
+  // (none of them an operator without codes), as Pack packs such a list: no
+  // tree is made.
+  void PackFlat(std::span<const FlatElement> elements);
+
   // The elements of a packed list that is flat, read from the block without
   // building them: their count, or 0 when the list is not packed, holds no
   // elements or more than `out` has room for, or is no flat list (a lead, a
@@ -95,6 +101,8 @@ class ElementStore {
   static constexpr size_t kInPlace = 23;
 
   uint8_t Holding() const noexcept { return bytes_[kInPlace]; }
+  // Holds these bytes as the packed block, the tree dropped.
+  void Hold(const std::vector<uint8_t>& bytes);
   const uint8_t* Block() const noexcept;
   void DropBlock() noexcept;
 

@@ -165,6 +165,11 @@ class EquationItem : public CXAllocator {
   // takes grows with the length of the text, whatever its nesting.
   int SetEquation(const char* text);
   int SetEquation(std::string_view text);
+  // SetEquation for a script's statement, which is frozen before anything
+  // reads it: a flat statement (numbers, names and operators, none of them a
+  // power) that parses without an error is packed as it is parsed, and no
+  // tree is made; the packed block is the one Freeze would make of its tree.
+  int SetStatement(std::string_view text);
 
   // Parses the tokens first..last (inclusive; first > last is an empty range)
   // into a new block whose sub-list holds their elements; null when the range
@@ -414,6 +419,11 @@ class EquationItem : public CXAllocator {
 
  private:
   enum class WalkEnd { kCompleted, kUnknownFunction };
+  int Parse(std::string_view text, bool statement);
+  // Packs the tokens of a flat statement (SetStatement) into `elements`;
+  // false, with nothing changed, where the statement is not flat or the
+  // parse of its tree would find an error.
+  bool PackFlatTokens(const TokenList& tokens);
   // Parses tokens first..last into `into`. `limit` is passed to the bracket
   // scans (0: none).
   WalkEnd WalkTokens(const TokenList& tokens, size_t first, size_t last, EquationElementList& into,

@@ -5,7 +5,9 @@
 // operators.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <new>
 #include <optional>
 #include <vector>
@@ -58,6 +60,69 @@ bool IsParsedOperator(const EquationElement* element) {
   return element != nullptr && element->kind == kElementOperator && !element->codes.empty();
 }
 
+// What the order check reads of an element of a level.
+struct OrderView {
+  bool present = false;
+  bool parsedOperator = false;  // an operator element with codes
+  int32_t kind = 0;
+  std::span<const int32_t> codes;
+
+  static OrderView Of(const EquationElement* element) {
+    if (element == nullptr) return {};
+    return {true, IsParsedOperator(element), element->kind,
+            std::span<const int32_t>(element->codes.data(), element->codes.size())};
+  }
+  static OrderView Of(const FlatElement& element) {
+    return {true, element.kind == kElementOperator && element.codeCount != 0, element.kind,
+            std::span<const int32_t>(element.codes, element.codeCount)};
+  }
+};
+
+// Whether the n elements of one level stand in a valid order
+// (EquationItem::ValidOrder); element(k) gives the OrderView of the k-th,
+// one that is not present past the end.
+template <class Element>
+bool OrderHolds(size_t n, Element element) {
+  // valueBefore: the elements up to here end in a complete value (an operand,
+  // or an operand followed by a postfix increment or decrement).
+  bool valueBefore = false;
+  for (size_t k = 0; k < n; ++k) {
+    const OrderView at = element(k);
+    if (!at.present) return false;
+    if (!at.parsedOperator) {
+      if (valueBefore) return false;  // two operands without an operator between them
+      valueBefore = true;
+      continue;
+    }
+    for (const int32_t prefix : at.codes.subspan(1)) {
+      if (!IsPrefixOperatorCode(prefix)) return false;
+    }
+    const OrderView next = k + 1 < n ? element(k + 1) : OrderView{};
+    const bool operandFollows = next.present && (!next.parsedOperator || next.codes.front() == kOperatorNot ||
+                                                 IsPostfixOperatorCode(next.codes.front()));
+    const int32_t code = at.codes.front();
+    if (IsPostfixOperatorCode(code)) {
+      if (valueBefore) {
+        // Postfix: no operand may follow directly.
+        if (next.present && !next.parsedOperator) return false;
+        continue;  // the value goes on
+      }
+      if (!operandFollows) return false;  // prefix
+    } else if (code == kOperatorNot) {
+      if (valueBefore || !operandFollows) return false;
+    } else if (k == 0 && code == kOperatorBitAnd && next.present && next.kind == kElementVariable) {
+      // The formula definition &name = expression.
+    } else if (!valueBefore || !operandFollows) {
+      return false;
+    }
+    valueBefore = false;
+  }
+  return true;
+}
+
+// The most elements a flat statement packed as it is parsed has.
+constexpr size_t kMostFlatElements = 32;
+
 }  // namespace
 
 struct EquationItem::BracketMap {
@@ -84,7 +149,11 @@ int EquationItem::SetEquation(const char* source) {
   return SetEquation(std::string_view(source));
 }
 
-int EquationItem::SetEquation(std::string_view source) {
+int EquationItem::SetEquation(std::string_view source) { return Parse(source, false); }
+
+int EquationItem::SetStatement(std::string_view source) { return Parse(source, true); }
+
+int EquationItem::Parse(std::string_view source, bool statement) {
   // The text may be this expression's own, which is replaced below.
   std::string newText(source);
   TokenList tokens;
@@ -112,8 +181,20 @@ int EquationItem::SetEquation(std::string_view source) {
     return stopped();
   }
 
-  elements = emptyList();
   const BracketMap map = MapBrackets(tokens);
+  // A flat statement is packed without a tree.
+  if (statement && map.closer.empty()) {
+    try {
+      if (PackFlatTokens(tokens)) {
+        text = std::move(newText);
+        parsed = 1;
+        return 1;
+      }
+    } catch (const ParseStopped&) {
+      return stopped();
+    }
+  }
+  elements = emptyList();
   if (map.nested && map.depth > NestingLimit()) {
     // Deeper than an evaluation can follow: nothing is parsed.
     ParseError(kEquationNestedTooDeeply);
@@ -322,6 +403,66 @@ EquationItem::WalkEnd EquationItem::WalkTokens(const TokenList& tokens, size_t f
   return WalkEnd::kCompleted;
 }
 
+bool EquationItem::PackFlatTokens(const TokenList& tokens) {
+  // WalkTokens over a level of numbers, names and operators.
+  std::array<FlatElement, kMostFlatElements> flat;
+  size_t count = 0;
+  FlatElement* current = nullptr;
+  const auto startElement = [&] {
+    if (count == flat.size()) return false;
+    current = &flat[count++];
+    *current = FlatElement{};
+    current->kind = kElementLiteral;
+    return true;
+  };
+  bool pendingSign = false;
+  int32_t operatorRun = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (RunStopRequested()) throw ParseStopped();
+    const std::string& token = tokens[i];
+    if (IsNumberText(token, true)) {
+      if (!startElement()) return false;
+      LiteralValue value;
+      SetNumberLiteral(value, token, pendingSign);
+      // A number that needs its record is no packed literal.
+      if (!value.Machine(current->number, current->tokenPosition)) return false;
+      current->hasNumber = true;
+      pendingSign = false;
+      operatorRun = 0;
+    } else if (IsIdentifierText(token)) {
+      if (!startElement()) return false;
+      current->kind = kElementVariable;
+      current->name = InternName(token);
+      current->negate = pendingSign ? 1 : 0;
+      pendingSign = false;
+      operatorRun = 0;
+    } else if ((token == "-" || token == "+") && i == 0) {
+      pendingSign = token == "-";
+    } else {
+      // Brackets, texts and what spells no operator take the tree's parse;
+      // so do powers, whose literals the parse checks (PowerTooLarge).
+      const std::optional<int32_t> code = OperatorCodeOf(token);
+      if (!code || *code == kOperatorPower || *code == kOperatorPowerAssign) return false;
+      const bool ownElement = operatorRun == 0 || IsPostfixOperatorCode(*code) ||
+                              (current->kind == kElementOperator && IsPostfixOperatorCode(current->codes[0]));
+      if (ownElement) {
+        if (!startElement()) return false;
+        operatorRun = 0;
+      }
+      if (current->codeCount == FlatElement::kMostCodes) return false;
+      current->codes[current->codeCount++] = *code;
+      current->kind = kElementOperator;
+      ++operatorRun;
+    }
+  }
+  const std::span<const FlatElement> level(flat.data(), count);
+  if (count == 0 || pendingSign || !OrderHolds(count, [&](size_t k) { return OrderView::Of(level[k]); })) {
+    return false;
+  }
+  elements.PackFlat(level);
+  return true;
+}
+
 EquationItem::BracketMap EquationItem::MapBrackets(const TokenList& tokens) {
   BracketMap map;
   map.tokens = &tokens;
@@ -330,6 +471,17 @@ EquationItem::BracketMap EquationItem::MapBrackets(const TokenList& tokens) {
   for (size_t i = 0; i < tokens.size(); ++i) {
     // Brackets are tokens of one character.
     if (tokens[i].size() != 1) continue;
+    switch (tokens[i][0]) {
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+        break;
+      default:
+        continue;
+    }
     for (int32_t kind = 0; kind < 3; ++kind) {
       if (tokens[i][0] == kOpenBrackets[kind][0]) {
         // The closers are set aside at the first bracket: most statements have none.
@@ -516,43 +668,7 @@ bool EquationItem::IsAnyBracketToken(std::string_view token) {
 bool EquationItem::IsOperatorToken(std::string_view token) { return OperatorCodeOf(token).has_value(); }
 
 bool EquationItem::ValidOrder(const EquationElementList& level) {
-  const size_t n = level.Size();
-  // valueBefore: the elements up to here end in a complete value (an operand,
-  // or an operand followed by a postfix increment or decrement).
-  bool valueBefore = false;
-  for (size_t k = 0; k < n; ++k) {
-    const EquationElement* element = level.At(k);
-    if (element == nullptr) return false;
-    if (!IsParsedOperator(element)) {
-      if (valueBefore) return false;  // two operands without an operator between them
-      valueBefore = true;
-      continue;
-    }
-    for (const int32_t prefix : element->TrailingCodes()) {
-      if (!IsPrefixOperatorCode(prefix)) return false;
-    }
-    const EquationElement* next = level.At(k + 1);
-    const bool operandFollows =
-        next != nullptr &&
-        (!IsParsedOperator(next) || next->codes.front() == kOperatorNot || IsPostfixOperatorCode(next->codes.front()));
-    const int32_t code = element->codes.front();
-    if (IsPostfixOperatorCode(code)) {
-      if (valueBefore) {
-        // Postfix: no operand may follow directly.
-        if (next != nullptr && !IsParsedOperator(next)) return false;
-        continue;  // the value goes on
-      }
-      if (!operandFollows) return false;  // prefix
-    } else if (code == kOperatorNot) {
-      if (valueBefore || !operandFollows) return false;
-    } else if (k == 0 && code == kOperatorBitAnd && next != nullptr && next->kind == kElementVariable) {
-      // The formula definition &name = expression.
-    } else if (!valueBefore || !operandFollows) {
-      return false;
-    }
-    valueBefore = false;
-  }
-  return true;
+  return OrderHolds(level.Size(), [&](size_t k) { return OrderView::Of(level.At(k)); });
 }
 
 }  // namespace orbenta

@@ -122,5 +122,56 @@ TEST_F(PackedTree, EvaluationsLeaveTheFrozenStatementAsItWas) {
   EXPECT_EQ(counting.item->elements->ToText(), "n=n*3-1");
 }
 
+// A script's statement read as a statement packs a flat statement as it is
+// parsed: the same block, errors and text as its tree frozen, and no tree.
+TEST_F(PackedTree, AFlatStatementIsPackedAsItIsParsed) {
+  const struct {
+    const char* text;
+    bool flat;  // packed without a tree
+  } kCases[] = {
+      {"x = x + 17", true},
+      {"y = -x * -3 + 2.5 - 4", true},
+      {"- y + 1", true},
+      {"+ y + 1", true},
+      {"k++ + --k && !k >= 2", true},
+      {"k += 2; ", false},       // a token that spells nothing
+      {"x = x - - - 3", true},
+      {"x = 5 - - - - - 3", false},  // more signs than a flat element keeps
+      {"a = b = c == d != 1 || 0", true},
+      {"x = 123456789 / 0.125", true},
+      {"x = 1234567890", false},  // past nine digits: a record
+      {"z = 4000000000", false},
+      {"x = y ^ 2", false},       // a power
+      {"x ^= 2", false},
+      {"x = (y)", false},         // a bracket
+      {"x = y)", false},
+      {"t = \"text\"", false},
+      {"&f = x * 2", true},
+      {"x = = 1", false},         // errors: the tree's parse reports them
+      {"x y", false},
+      {"x = 1 +", false},
+      {"-", false},
+      {"x = !", false},
+      {"x++ y", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Parsed reference = Parse(c.text);
+    reference.item->Freeze();
+    EquationItem statement;
+    const int returned = statement.SetStatement(c.text);
+    EXPECT_EQ(returned, reference.returned);
+    EXPECT_EQ(statement.error, reference.item->error);
+    EXPECT_EQ(statement.parsed, reference.item->parsed);
+    EXPECT_EQ(statement.text, reference.item->text);
+    EXPECT_EQ(statement.elements.Built() == nullptr, c.flat);
+    statement.Freeze();
+    EXPECT_EQ(statement.elements.Packed(), reference.item->elements.Packed());
+    EXPECT_EQ(Dumped(statement.elements.BuildOnce().get()), Dumped(reference.item->elements.BuildOnce().get()));
+    EXPECT_EQ(Dumped(statement.elements.get()), Dumped(reference.item->elements.get()));
+  }
+}
+
 }  // namespace
 }  // namespace orbenta::test
