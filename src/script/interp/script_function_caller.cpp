@@ -34,6 +34,9 @@ namespace {
 // showing the error; below it a deeper call would overflow the thread's stack.
 constexpr size_t kStackReserveBytes = 128 * 1024;
 
+// A few parameters are bound from the stack.
+constexpr size_t kParametersInPlace = 4;
+
 constexpr const char* kRecursionTooDeepText = "The user functions are nested too deeply for the stack";
 
 // The parameter and local tables and the result of a function, set aside for
@@ -61,6 +64,9 @@ class FunctionFrame {
     // caller's parameters to put back, the exchange is only an emptying.
     if (boundInPlace_) {
       if (!function_.params.UnbindNumbersInPlace(function_.paramNames.size())) RestoreIdleParams();
+    } else if (reboundCount_ != 0) {
+      const std::span<const VariableTable::NumberBinding> saved(callersNumbers_.values, reboundCount_);
+      if (!function_.params.RestoreNumbersInPlace(saved)) RestoreCallersParams(saved);
     } else if (paramsAside_ && !savedParams_) {
       function_.params.GiveBackEntries(function_.spareParams);
     } else if (paramsAside_) {
@@ -88,6 +94,13 @@ class FunctionFrame {
     // where they stand: nothing is set aside. A recursion finds them bound.
     if (function_.runningCalls == 1 && function_.params.BindNumbersInPlace(bindings)) {
       boundInPlace_ = true;
+      return;
+    }
+    // A recursion finds its caller's numbers bound: they wait in the frame.
+    if (function_.runningCalls > 1 && bindings.size() <= kParametersInPlace && !bindings.empty() &&
+        function_.params.RebindNumbersInPlace(
+            bindings, std::span<VariableTable::NumberBinding>(callersNumbers_.values, bindings.size()))) {
+      reboundCount_ = bindings.size();
       return;
     }
     if (function_.params.Empty()) {
@@ -134,6 +147,27 @@ class FunctionFrame {
       GiveBack(std::move(idle));
     }
   }
+  // The end of a recursive call bound where its caller's numbers stood,
+  // whose parameters changed more than their numbers: new entries of the
+  // names take the caller's numbers aside and come back under the lock that
+  // takes the call's entries.
+  void RestoreCallersParams(std::span<const VariableTable::NumberBinding> saved) noexcept {
+    std::unique_ptr<VariableTable> callers;
+    try {
+      callers = SpareTable();
+      for (const VariableTable::NumberBinding& binding : saved) {
+        callers->AddAndSetNumber(binding.name, binding.number, binding.tokenPosition);
+      }
+    } catch (const std::bad_alloc&) {
+      // Without memory for the entries the table is only emptied.
+      callers.reset();
+    }
+    function_.params.GiveBackEntries(function_.spareParams, callers.get());
+    if (callers) {
+      callers->Clear();
+      GiveBack(std::move(callers));
+    }
+  }
   // Keeps an emptied table for the next recursion, up to a bound.
   void GiveBack(std::unique_ptr<VariableTable> own) noexcept {
     constexpr size_t kSpareTables = 64;
@@ -152,6 +186,13 @@ class FunctionFrame {
   bool paramsAside_ = false;
   // The parameters were bound where they stood (BindNumbersInPlace).
   bool boundInPlace_ = false;
+  // The parameters were bound where the caller's numbers stood
+  // (RebindNumbersInPlace): how many, and the caller's numbers.
+  size_t reboundCount_ = 0;
+  union CallersNumbers {
+    CallersNumbers() {}
+    VariableTable::NumberBinding values[kParametersInPlace];
+  } callersNumbers_;
   std::unique_ptr<VariableTable> savedLocals_;
   std::unique_ptr<XVariable> savedResult_;
   HeldResult* savedHeld_ = nullptr;
@@ -322,9 +363,6 @@ std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::share
   interpreter.StartFunction(function);
   return std::move(function.result);
 }
-
-// A few parameters are bound from the stack.
-constexpr size_t kParametersInPlace = 4;
 
 // CallScriptFunction with the arguments' numbers given, one for each
 // parameter at least, and at most kParametersInPlace parameters.

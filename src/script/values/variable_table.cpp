@@ -370,13 +370,49 @@ bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) 
 
 bool VariableTable::UnbindNumbersInPlace(std::size_t count) noexcept {
   std::lock_guard lock(mutex_);
+  if (!OnlyNumbersChangedLocked(count)) return false;
+  for (PendingStore& store : pending_) store = PendingStore{};
+  return true;
+}
+
+bool VariableTable::OnlyNumbersChangedLocked(std::size_t count) const noexcept {
   // A fresh store stands on the records it was bound on, which held only the
   // name: nothing but the pending number changed since the binding.
   if (pending_.size() != count) return false;
   for (const PendingStore& store : pending_) {
     if (store.state != PendingStore::kPending || !store.fresh) return false;
   }
-  for (PendingStore& store : pending_) store = PendingStore{};
+  return true;
+}
+
+bool VariableTable::RebindNumbersInPlace(std::span<const NumberBinding> bindings, std::span<NumberBinding> saved) {
+  std::lock_guard lock(mutex_);
+  if (saved.size() != bindings.size() || RunStopRequested() || !OnlyNumbersChangedLocked(bindings.size())) {
+    return false;
+  }
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    if (ids_[i] != bindings[i].id) return false;
+    // A name given twice binds its first entry to the last number: not here.
+    for (std::size_t j = 0; j < i; ++j) {
+      if (ids_[j] == ids_[i]) return false;
+    }
+  }
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    PendingStore& store = pending_[i];
+    saved[i] = NumberBinding{bindings[i].name, bindings[i].id, store.number, store.tokenPosition};
+    store.number = bindings[i].number;
+    store.tokenPosition = bindings[i].tokenPosition;
+  }
+  return true;
+}
+
+bool VariableTable::RestoreNumbersInPlace(std::span<const NumberBinding> saved) noexcept {
+  std::lock_guard lock(mutex_);
+  if (!OnlyNumbersChangedLocked(saved.size())) return false;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    pending_[i].number = saved[i].number;
+    pending_[i].tokenPosition = saved[i].tokenPosition;
+  }
   return true;
 }
 

@@ -136,6 +136,18 @@ class VariableTable : public CXAllocator {
   // again. False, with nothing changed, for any other table (GiveBackEntries
   // then ends the call).
   bool UnbindNumbersInPlace(std::size_t count) noexcept;
+  // A recursive call's parameters bound where the running call's stand:
+  // when the table holds exactly entries of the bindings' names in their
+  // order, no name twice, each changed only in its pending number since it
+  // was bound (BindNumbers, BindNumbersInPlace), the entries' numbers go to
+  // `saved` (as bindings of the same names, one per binding) and the
+  // bindings' numbers take their place, under one lock. False, with nothing
+  // changed, for any other table, and while the run is being stopped.
+  bool RebindNumbersInPlace(std::span<const NumberBinding> bindings, std::span<NumberBinding> saved);
+  // The end of a call that RebindNumbersInPlace bound: when each entry
+  // still changed only its pending number, the saved numbers come back.
+  // False, with nothing changed, for any other table.
+  bool RestoreNumbersInPlace(std::span<const NumberBinding> saved) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
   //
@@ -266,6 +278,9 @@ class VariableTable : public CXAllocator {
   void StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number, int32_t tokenPosition,
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
   void Append(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
+  // Whether the table holds `count` entries, each changed only in its
+  // pending number since it was bound. Called with mutex_ held.
+  bool OnlyNumbersChangedLocked(std::size_t count) const noexcept;
   // Swap's steps, with the locks it needs held.
   void ExchangeLocked(VariableTable& other) noexcept;
   // Empties the table and hands its entries to the caller (who frees them

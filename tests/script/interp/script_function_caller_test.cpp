@@ -418,6 +418,42 @@ TEST_F(UserFunctionCalls, AnIdleFunctionHoldsItsParametersNamesAfterEveryKindOfC
   }
 }
 
+// A recursion's callers read their own parameters after the inner calls
+// return, whatever the inner calls did to theirs: change their numbers, give
+// them another kind of value, read their records, make one an array; with
+// locals at every level, and with a caller whose parameters' records were read.
+// After the run the idle function holds only its parameters' names.
+TEST_F(UserFunctionCalls, ARecursionsCallersReadTheirOwnParametersAfterEveryKindOfInnerCall) {
+  const char* const cases[] = {
+      "if (n == 0) return m; return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 0) { n = 50; m++; return m - 1; } return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 0) { n = \"t\"; return m; } return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 0) { showvar(n); return m; } return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 0) { n[1] = 5; return m + n[1] - 5; } return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 0) return m; t = n * 100 + m; return f(n - 1, m * 2) + t;",
+      "if (n == 0) return m; t = n + \"\"; return f(n - 1, m * 2) + n * 100 + m;",
+      "if (n == 2) { n = \"t\"; n = 2; } if (n == 0) return m; x = f(n - 1, m * 2); return x + n * 100 + m;",
+      "if (n == 0) return m; m = m * 2; x = f(n - 1, m); n--; return x + n * 100 + 100 + m / 2;",
+  };
+  for (const char* body : cases) {
+    SCOPED_TRACE(body);
+    Run(std::string("function f(number n, number m) { ") + body + " }\nr = f(4, 1); r2 = f(4, 1);");
+    EXPECT_EQ(Global("r"), "1031");
+    EXPECT_EQ(Global("r2"), "1031");
+    ScriptFunction* f = script_.FindFunction("f").get();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->params.Names(), (std::vector<std::string>{"n", "m"}));
+    for (const char* name : {"n", "m"}) {
+      const std::unique_ptr<VariableItem> entry = f->params.Find(name);
+      ASSERT_NE(entry, nullptr) << name;
+      EXPECT_EQ(entry->value, nullptr) << name;
+      EXPECT_EQ(entry->array, nullptr) << name;
+    }
+    EXPECT_EQ(f->locals.Count(), 0u);
+    EXPECT_TRUE(boxes_->Boxes().empty());
+  }
+}
+
 // Variable rows that let a test hold a thread inside a user function: each row
 // is remembered, and whoever shows a row may wait for rows of other threads.
 class MeetingRows : public VariableRows {

@@ -6,11 +6,13 @@
 #include <functional>
 #include <new>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "runtime/run_control.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 #include "script/values/values_test_support.h"
@@ -690,46 +692,15 @@ TEST_F(VariableTables, ParametersBoundFromSpareEntriesReadAsNewlyBoundOnes) {
   }
 }
 
-// An idle function's parameters (entries with only their names) take a
-// call's numbers where they stand and read as parameters bound into a new
-// table; at the call's end they hold only their names again when nothing but
-// their numbers changed, and are left alone otherwise. A table of any other
-// shape is not bound in place.
-TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
-  const std::vector<std::string> names = {"a", "b"};
-  const auto bindingsOf = [&](int32_t first) {
-    std::vector<VariableTable::NumberBinding> bindings;
-    for (size_t i = 0; i < names.size(); ++i) {
-      bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(first + static_cast<int32_t>(i)),
-                          static_cast<int32_t>(i) + 1});
-    }
-    return bindings;
-  };
-  // Every entry as a copy shows it, and the table's names.
-  const auto seen = [&](VariableTable& table) {
-    std::vector<std::string> lines = table.Names();
-    for (const std::string& name : names) {
-      const std::unique_ptr<VariableItem> entry = table.Find(name.c_str());
-      std::string line = name + ":";
-      if (entry != nullptr) {
-        line += " kind " + std::to_string(entry->kind) + (entry->array ? " array" : "");
-        if (entry->value) {
-          line += " value " + TextOf(*entry->value) + " named " + entry->value->name.value_or("-") + " at " +
-                  std::to_string(entry->value->tokenPosition);
-        }
-      }
-      lines.push_back(line);
-    }
-    return lines;
-  };
-  // The same without reading the records.
-  const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
-  struct Change {
-    const char* what;
-    std::function<void(VariableTable&)> change;
-    bool onlyNumbers;  // only the pending numbers change
-  };
-  const Change changes[] = {
+// What a call may do to its bound parameters a and b: only their numbers
+// change (onlyNumbers), or their records too.
+struct ParameterChange {
+  const char* what;
+  std::function<void(VariableTable&)> change;
+  bool onlyNumbers;
+};
+std::vector<ParameterChange> ParameterChanges() {
+  return {
       {"nothing", [](VariableTable&) {}, true},
       {"numbers read", [](VariableTable& t) {
          VariableTable::NumberEntry entry;
@@ -751,9 +722,49 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
       {"a value set", [](VariableTable& t) { t.SetValue("b", IntValue(7).get()); }, false},
       {"a name added", [](VariableTable& t) { t.AddItem("c", nullptr); }, false},
   };
+}
+
+// Bindings of the parameters a and b to first and first + 1.
+std::vector<VariableTable::NumberBinding> ParameterBindings(int32_t first) {
+  static const std::string names[] = {"a", "b"};
+  std::vector<VariableTable::NumberBinding> bindings;
+  for (size_t i = 0; i < 2; ++i) {
+    bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(first + static_cast<int32_t>(i)),
+                        static_cast<int32_t>(i) + 1});
+  }
+  return bindings;
+}
+
+// An idle function's parameters (entries with only their names) take a
+// call's numbers where they stand and read as parameters bound into a new
+// table; at the call's end they hold only their names again when nothing but
+// their numbers changed, and are left alone otherwise. A table of any other
+// shape is not bound in place.
+TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
+  const std::vector<std::string> names = {"a", "b"};
+  const auto bindingsOf = ParameterBindings;
+  // Every entry as a copy shows it, and the table's names.
+  const auto seen = [&](VariableTable& table) {
+    std::vector<std::string> lines = table.Names();
+    for (const std::string& name : names) {
+      const std::unique_ptr<VariableItem> entry = table.Find(name.c_str());
+      std::string line = name + ":";
+      if (entry != nullptr) {
+        line += " kind " + std::to_string(entry->kind) + (entry->array ? " array" : "");
+        if (entry->value) {
+          line += " value " + TextOf(*entry->value) + " named " + entry->value->name.value_or("-") + " at " +
+                  std::to_string(entry->value->tokenPosition);
+        }
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  // The same without reading the records.
+  const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
   VariableTable::SpareEntries spares;
   int32_t first = 0;
-  for (const Change& c : changes) {
+  for (const ParameterChange& c : ParameterChanges()) {
     SCOPED_TRACE(c.what);
     VariableTable idle;
     for (const std::string& name : names) idle.AddItem(name.c_str(), nullptr);
@@ -822,6 +833,127 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
     EXPECT_FALSE(table.BindNumbersInPlace(bindingsOf(first += 10)));
     EXPECT_EQ(outline(table), before);
     EXPECT_EQ(table.Shape(), shape);
+  }
+}
+
+// A recursive call's parameters take its numbers where its caller's stand and
+// read as parameters bound into a new table; at the call's end the caller's
+// numbers come back when nothing but the numbers changed, and nothing changes
+// otherwise. Any table but bound parameters of these names is refused.
+TEST_F(VariableTables, ARecursionsParametersBoundWhereTheCallersStandReadAsNewlyBoundOnes) {
+  const std::vector<std::string> names = {"a", "b"};
+  const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
+  VariableTable::SpareEntries spares;
+  int32_t first = 0;
+  for (const ParameterChange& c : ParameterChanges()) {
+    SCOPED_TRACE(c.what);
+    const std::vector<VariableTable::NumberBinding> callers = ParameterBindings(first += 10);
+    const std::vector<VariableTable::NumberBinding> inner = ParameterBindings(first += 10);
+    VariableTable callersTable;
+    callersTable.BindNumbers(callers, spares);
+    const std::vector<std::string> callersSeen = outline(callersTable);
+    const uint64_t callersShape = callersTable.Shape();
+    callersTable.GiveBackEntries(spares);
+    // The caller's parameters bound in place, as at an idle function's call, or
+    // bound into an empty table.
+    for (const bool idleFirst : {true, false}) {
+      SCOPED_TRACE(idleFirst ? "caller bound in place" : "caller bound into an empty table");
+      VariableTable table;
+      if (idleFirst) {
+        for (const std::string& name : names) table.AddItem(name.c_str(), nullptr);
+        ASSERT_TRUE(table.BindNumbersInPlace(callers));
+      } else {
+        table.BindNumbers(callers, spares);
+      }
+      VariableTable::NumberBinding saved[2];
+      ASSERT_TRUE(table.RebindNumbersInPlace(inner, saved));
+      VariableTable expected;
+      expected.BindNumbers(inner, spares);
+      c.change(table);
+      c.change(expected);
+      EXPECT_EQ(outline(table), outline(expected));
+      expected.GiveBackEntries(spares);
+      const std::vector<std::string> before = outline(table);
+      EXPECT_EQ(table.RestoreNumbersInPlace(saved), c.onlyNumbers);
+      if (c.onlyNumbers) {
+        EXPECT_EQ(outline(table), callersSeen);
+        if (!idleFirst) {
+          EXPECT_EQ(table.Shape(), callersShape);
+        }
+        // The next level binds again in place.
+        EXPECT_TRUE(table.RebindNumbersInPlace(inner, saved));
+        EXPECT_TRUE(table.RestoreNumbersInPlace(saved));
+        EXPECT_EQ(outline(table), callersSeen);
+      } else {
+        EXPECT_EQ(outline(table), before) << "nothing changes where the numbers do not come back in place";
+      }
+      table.GiveBackEntries(spares);
+    }
+  }
+  struct Refused {
+    const char* what;
+    std::function<void(VariableTable&)> fill;
+  };
+  const Refused refused[] = {
+      {"empty", [](VariableTable&) {}},
+      {"idle names", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+       }},
+      {"one name bound", [&](VariableTable& t) {
+         const std::vector<VariableTable::NumberBinding> bindings = ParameterBindings(70);
+         t.BindNumbers(std::span(bindings).first(1), spares);
+       }},
+      {"a third name added", [&](VariableTable& t) {
+         t.BindNumbers(ParameterBindings(70), spares);
+         t.AddItem("c", nullptr);
+       }},
+      {"the names in another order", [&](VariableTable& t) {
+         std::vector<VariableTable::NumberBinding> swapped = ParameterBindings(70);
+         std::swap(swapped[0], swapped[1]);
+         t.BindNumbers(swapped, spares);
+       }},
+      {"records read", [&](VariableTable& t) {
+         t.BindNumbers(ParameterBindings(70), spares);
+         t.Find("a");
+       }},
+      {"values", [](VariableTable& t) {
+         t.AddValue("a", IntValue(1).get());
+         t.AddValue("b", IntValue(2).get());
+       }},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    VariableTable table;
+    r.fill(table);
+    const std::vector<std::string> before = outline(table);
+    const uint64_t shape = table.Shape();
+    VariableTable::NumberBinding saved[2];
+    EXPECT_FALSE(table.RebindNumbersInPlace(ParameterBindings(first += 10), saved));
+    EXPECT_EQ(outline(table), before);
+    EXPECT_EQ(table.Shape(), shape);
+  }
+  {
+    SCOPED_TRACE("one name twice");
+    VariableTable table;
+    const VariableTable::NumberBinding twice[] = {{"x", InternName("x"), MachineNumber::Int(1), 0},
+                                                  {"x", InternName("x"), MachineNumber::Int(2), 0}};
+    table.BindNumbers(twice, spares);
+    VariableTable::NumberBinding saved[2];
+    EXPECT_FALSE(table.RebindNumbersInPlace(twice, saved));
+  }
+  {
+    SCOPED_TRACE("a stopping run");
+    VariableTable table;
+    table.BindNumbers(ParameterBindings(70), spares);
+    const std::vector<std::string> before = outline(table);
+    RunControl control;
+    RunControl* const previous = InstalledRunControl();
+    InstallRunControl(&control);
+    control.stop.store(1);
+    VariableTable::NumberBinding saved[2];
+    EXPECT_FALSE(table.RebindNumbersInPlace(ParameterBindings(80), saved));
+    InstallRunControl(previous);
+    EXPECT_EQ(outline(table), before);
   }
 }
 
