@@ -167,17 +167,26 @@ bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineAr
   return true;
 }
 
-bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
+bool FunctionDispatcher::CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                                      FunctionRef<std::unique_ptr<XVariable>()> run) {
   held.set = false;
   item = Guarded(call.Line(), [&]() -> std::unique_ptr<VariableItem> {
-    if (!IsBuiltinName(call.Name())) {
-      // A number handed back held needs no result.
-      std::unique_ptr<XVariable> value = CallUserFunctionHeld(call, held);
-      if (held.set) return nullptr;
-      BuiltinResult result;
-      result.value = std::move(value);
-      return MakeResultItem(std::move(result));
-    }
+    // A number handed back held needs no result.
+    std::unique_ptr<XVariable> value = run();
+    if (held.set) return nullptr;
+    BuiltinResult result;
+    result.value = std::move(value);
+    return MakeResultItem(std::move(result));
+  });
+  return held.set && item == nullptr;
+}
+
+bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {
+  if (!IsBuiltinName(call.Name())) {
+    return CallUserHeld(call, held, item, [&] { return CallUserFunctionHeld(call, held); });
+  }
+  held.set = false;
+  item = Guarded(call.Line(), [&]() -> std::unique_ptr<VariableItem> {
     BuiltinResult result;
     if (!RunMachineBuiltin(call, held, result)) {
       RunBuiltin(call, result);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "runtime/function_ref.h"
 #include "script/builtins/builtin_call.h"
 #include "script/expr/compile/function_calls.h"
 
@@ -45,6 +46,10 @@ class FunctionDispatcher {
   virtual std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& /*held*/) {
     return CallUserFunction(call);
   }
+  // CallHeld of a name that is no built-in's, with `run` in the place of
+  // CallUserFunctionHeld: under the same guard, with the same answers.
+  bool CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                    FunctionRef<std::unique_ptr<XVariable>()> run);
 };
 
 // Runs the chain for a built-in name: the count test of its row (with the

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -477,20 +476,11 @@ bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& road, std::s
 
 bool ScriptFunctionCaller::MayCallUser(std::string_view name) const { return !IsBuiltinName(name); }
 
-bool ScriptFunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call,
-                                           const CompiledList* arguments, std::span<const MachineArgumentValue> numbers,
-                                           HeldResult& held, std::unique_ptr<VariableItem>& item) {
-  GivenNumbersCall given(expression, call, arguments, numbers);
-  return CallHeld(given, held, item);
-}
+namespace {
 
-std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) { return CallUser(call, nullptr); }
-
-std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) {
-  return CallUser(call, &held);
-}
-
-std::unique_ptr<XVariable> ScriptFunctionCaller::CallUser(BuiltinCall& call, HeldResult* held) {
+// The user function of the call's name in the published interpreter, called;
+// a machine program's call (`given`) hands its numbers over as they are.
+std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held, const GivenNumbersCall* given) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
   // The turn comes before the lookup: the functions of an ending run are not
@@ -499,15 +489,31 @@ std::unique_ptr<XVariable> ScriptFunctionCaller::CallUser(BuiltinCall& call, Hel
   if (!turn) return nullptr;
   const std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
   if (function == nullptr) return nullptr;
-  // A machine program's call hands its numbers over as they are.
-  if (typeid(call) == typeid(GivenNumbersCall)) {
-    const auto& given = static_cast<const GivenNumbersCall&>(call);
+  if (given != nullptr) {
     const size_t parameters = function->paramNames.size();
-    if (parameters <= given.Numbers().size() && parameters <= kParametersInPlace) {
-      return CallWithNumbers(*interpreter, function, *given.CallingExpression(), given.Numbers(), held);
+    if (parameters <= given->Numbers().size() && parameters <= kParametersInPlace) {
+      return CallWithNumbers(*interpreter, function, *given->CallingExpression(), given->Numbers(), held);
     }
   }
   return CallScriptFunction(*interpreter, function, call, held);
+}
+
+}  // namespace
+
+bool ScriptFunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call,
+                                           const CompiledList* arguments, std::span<const MachineArgumentValue> numbers,
+                                           HeldResult& held, std::unique_ptr<VariableItem>& item) {
+  GivenNumbersCall given(expression, call, arguments, numbers);
+  if (IsBuiltinName(given.Name())) return CallHeld(given, held, item);
+  return CallUserHeld(given, held, item, [&] { return CallUser(given, &held, &given); });
+}
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunction(BuiltinCall& call) {
+  return CallUser(call, nullptr, nullptr);
+}
+
+std::unique_ptr<XVariable> ScriptFunctionCaller::CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) {
+  return CallUser(call, &held, nullptr);
 }
 
 void InstallFunctionDispatcher() { SetFunctionCaller(&gDispatcher); }

@@ -83,8 +83,6 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
   std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) override;
   std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) override;
 
- private:
-  std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held);
 };
 
 // Installs the process's dispatcher as the expression engine's function
