@@ -252,6 +252,59 @@ TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChan
   EXPECT_EQ(entry.number.integer, kRounds);
 }
 
+// The plotting thread reads a function's parameters while the script thread
+// binds them where they stand, calls recursively, binds the inner calls'
+// numbers where the callers' stand and gives the callers' back: each read sees
+// a whole number of one binding, and each caller finds its own numbers again.
+TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBindThemInPlace) {
+  const std::string names[] = {"a", "b"};
+  VariableTable params;
+  for (const std::string& name : names) params.AddItem(name.c_str(), nullptr);
+  const auto bindingsOf = [&](int32_t k) {
+    std::vector<VariableTable::NumberBinding> bindings;
+    for (int32_t i = 0; i < 2; ++i) {
+      bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(k + i), (k + i) % 7});
+    }
+    return bindings;
+  };
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      if (params.Names().size() != 2) ++wrong;
+      for (const std::string& name : names) {
+        VariableTable::NumberEntry entry;
+        const VariableTable::Access access = params.PeekNumber(InternName(name), name, entry);
+        if (access == VariableTable::Access::kDone && entry.tokenPosition != entry.number.integer % 7) ++wrong;
+        if (access == VariableTable::Access::kAbsent) ++wrong;
+      }
+      ++reads;
+    }
+  });
+  constexpr int32_t kRounds = 400;
+  constexpr size_t kDepth = 3;
+  for (int32_t round = 0; round < kRounds; ++round) {
+    const int32_t k = round * 10;
+    ASSERT_TRUE(params.BindNumbersInPlace(bindingsOf(k)));
+    VariableTable::NumberBinding saved[kDepth][2];
+    for (size_t level = 0; level < kDepth; ++level) {
+      ASSERT_TRUE(params.RebindNumbersInPlace(bindingsOf(k + 1 + static_cast<int32_t>(level)), saved[level]));
+    }
+    for (size_t level = kDepth; level-- > 0;) {
+      ASSERT_TRUE(params.RestoreNumbersInPlace(saved[level]));
+      VariableTable::NumberEntry entry;
+      ASSERT_EQ(params.PeekNumber(InternName("a"), "a", entry), VariableTable::Access::kDone);
+      EXPECT_EQ(entry.number.integer, k + static_cast<int32_t>(level));
+    }
+    ASSERT_TRUE(params.UnbindNumbersInPlace(2));
+  }
+  while (reads.load() < 3) std::this_thread::yield();
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 // The plotting thread reads a table while the script thread stores into an
 // array of it: each read sees the array of one moment, never a half-changed
 // one, whether its numbers are unboxed, shared with a copy, or items.
