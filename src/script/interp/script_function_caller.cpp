@@ -95,6 +95,13 @@ class FunctionFrame {
       boundInPlace_ = true;
       return;
     }
+    BindElsewhere(bindings);
+  }
+
+ private:
+  // SetAsideAndBind of a function that is running or whose parameters are
+  // not only their names.
+  [[gnu::noinline]] void BindElsewhere(std::span<const VariableTable::NumberBinding> bindings) {
     // A recursion finds its caller's numbers bound: they wait in the frame.
     if (function_.runningCalls > 1 && bindings.size() <= kParametersInPlace && !bindings.empty() &&
         function_.params.RebindNumbersInPlace(
@@ -111,8 +118,6 @@ class FunctionFrame {
     paramsAside_ = true;
     function_.params.BindNumbers(bindings, function_.spareParams, savedParams_.get());
   }
-
- private:
   // An empty table of the frame's own.
   std::unique_ptr<VariableTable> SpareTable() {
     if (function_.spareTables.empty()) return std::make_unique<VariableTable>();
@@ -365,7 +370,7 @@ std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::share
 
 // CallScriptFunction with the arguments' numbers given, one for each
 // parameter at least, and at most kParametersInPlace parameters.
-std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
                                            EquationItem& calling, std::span<const MachineArgumentValue> numbers,
                                            HeldResult* held) {
   ScriptFunction& function = *called;
