@@ -268,6 +268,22 @@ TEST_F(ScriptRunThread, StopEndsAPausedRun) {
   ExpectCleanEnd(1);
 }
 
+TEST_F(ScriptRunThread, APauseParksALoopOfMachineNumbersUntilItIsResumed) {
+  Start("x = 0;\nwhile (1) {\n  x = x + 1;\n  if (x == 5) tick();\n}\n");
+  ASSERT_TRUE(WaitForTicks(0));
+  script_.Pause();
+  // Parked where the loop meets its next statement, and still there after its rechecks.
+  ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
+  const std::string paused = Global("x");
+  ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
+  EXPECT_EQ(Global("x"), paused);
+  script_.Resume();
+  EXPECT_TRUE(test::WaitUntil([&] { return Global("x") != paused; }));
+  script_.Stop();
+  Join();
+  ExpectCleanEnd(1);
+}
+
 // The settings of a long root on four workers, for a scope.
 class ScopedRootOnWorkers {
  public:
