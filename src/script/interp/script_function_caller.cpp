@@ -13,6 +13,7 @@
 #include "funclib/calculation_refused.h"
 #include "platform/failure_capture.h"
 #include "platform/stack_room.h"
+#include "runtime/function_ref.h"
 #include "runtime/slot_buffer.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/math_builtins.h"
@@ -137,39 +138,35 @@ class FunctionFrame {
   // their numbers: the idle names come back under the lock that takes the
   // call's entries, as they were set aside by a binding that is not in place.
   void RestoreIdleParams() noexcept {
-    std::unique_ptr<VariableTable> idle;
-    try {
-      idle = SpareTable();
-      for (const std::string& name : function_.paramNames) idle->AddItem(name.c_str(), nullptr);
-    } catch (const std::bad_alloc&) {
-      // Without memory for the names the table is only emptied.
-      idle.reset();
-    }
-    function_.params.GiveBackEntries(function_.spareParams, idle.get());
-    if (idle) {
-      idle->Clear();
-      GiveBack(std::move(idle));
-    }
+    ReplaceParams([this](VariableTable& idle) {
+      for (const std::string& name : function_.paramNames) idle.AddItem(name.c_str(), nullptr);
+    });
   }
   // The end of a recursive call bound where its caller's numbers stood,
   // whose parameters changed more than their numbers: new entries of the
-  // names take the caller's numbers aside and come back under the lock that
-  // takes the call's entries.
+  // names take the caller's numbers.
   void RestoreCallersParams(std::span<const VariableTable::NumberBinding> saved) noexcept {
-    std::unique_ptr<VariableTable> callers;
-    try {
-      callers = SpareTable();
+    ReplaceParams([saved](VariableTable& callers) {
       for (const VariableTable::NumberBinding& binding : saved) {
-        callers->AddAndSetNumber(binding.name, binding.number, binding.tokenPosition);
+        callers.AddAndSetNumber(binding.name, binding.number, binding.tokenPosition);
       }
+    });
+  }
+  // The call's parameter entries give way to those `fill` makes in a table
+  // of the frame's own, under the lock that takes the call's entries.
+  void ReplaceParams(FunctionRef<void(VariableTable&)> fill) noexcept {
+    std::unique_ptr<VariableTable> replacement;
+    try {
+      replacement = SpareTable();
+      fill(*replacement);
     } catch (const std::bad_alloc&) {
       // Without memory for the entries the table is only emptied.
-      callers.reset();
+      replacement.reset();
     }
-    function_.params.GiveBackEntries(function_.spareParams, callers.get());
-    if (callers) {
-      callers->Clear();
-      GiveBack(std::move(callers));
+    function_.params.GiveBackEntries(function_.spareParams, replacement.get());
+    if (replacement) {
+      replacement->Clear();
+      GiveBack(std::move(replacement));
     }
   }
   // Keeps an emptied table for the next recursion, up to a bound.

@@ -788,6 +788,19 @@ std::vector<VariableTable::NumberBinding> ParameterBindings(int32_t first) {
   return bindings;
 }
 
+// Applies the change to a table whose parameters a and b were bound in place
+// and to a table bound to the same numbers by BindNumbers: both read alike.
+void ExpectChangedAsNewlyBound(VariableTable& table, const std::vector<VariableTable::NumberBinding>& bindings,
+                               const ParameterChange& c, VariableTable::SpareEntries& spares) {
+  const std::vector<std::string> names = {"a", "b"};
+  VariableTable expected;
+  expected.BindNumbers(bindings, spares);
+  c.change(table);
+  c.change(expected);
+  EXPECT_EQ(NumbersOutline(table, names), NumbersOutline(expected, names));
+  expected.GiveBackEntries(spares);
+}
+
 // An idle function's parameters (entries with only their names) take a
 // call's numbers where they stand and read as parameters bound into a new
 // table; at the call's end they hold only their names again when nothing but
@@ -825,12 +838,7 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
     const std::vector<std::string> idleSeen = seen(idle);
     const std::vector<VariableTable::NumberBinding> bindings = bindingsOf(first += 10);
     ASSERT_TRUE(idle.BindNumbersInPlace(bindings));
-    VariableTable expected;
-    expected.BindNumbers(bindings, spares);
-    c.change(idle);
-    c.change(expected);
-    EXPECT_EQ(outline(idle), outline(expected));
-    expected.GiveBackEntries(spares);
+    ExpectChangedAsNewlyBound(idle, bindings, c, spares);
     const std::vector<std::string> before = outline(idle);
     EXPECT_EQ(idle.UnbindNumbersInPlace(names.size()), c.onlyNumbers);
     if (c.onlyNumbers) {
@@ -920,12 +928,7 @@ TEST_F(VariableTables, ARecursionsParametersBoundWhereTheCallersStandReadAsNewly
       }
       VariableTable::NumberBinding saved[2];
       ASSERT_TRUE(table.RebindNumbersInPlace(inner, saved));
-      VariableTable expected;
-      expected.BindNumbers(inner, spares);
-      c.change(table);
-      c.change(expected);
-      EXPECT_EQ(outline(table), outline(expected));
-      expected.GiveBackEntries(spares);
+      ExpectChangedAsNewlyBound(table, inner, c, spares);
       const std::vector<std::string> before = outline(table);
       EXPECT_EQ(table.RestoreNumbersInPlace(saved), c.onlyNumbers);
       if (c.onlyNumbers) {
