@@ -149,7 +149,35 @@ void ApplyExp(const Enclosure& x, Enclosure& y) {
   mpfr_mul(y.hi.get(), y.hi.get(), width.get(), MPFR_RNDU);
 }
 
+namespace {
+
+// ln x for x = 2^k: k · ln 2, from MPFR's series for ln 2, many times faster
+// than its ln of any x (π and an AGM). False for any other x.
+bool ApplyLogOfPowerOfTwo(const Enclosure& x, Enclosure& y) {
+  if (!x.IsPoint() || !mpfr_regular_p(x.lo.get()) || mpfr_sgn(x.lo.get()) < 0) return false;
+  // x = 2^k when its mantissa, in [1/2, 1), is 1/2.
+  const mpfr_exp_t k = mpfr_get_exp(x.lo.get()) - 1;
+  if (mpfr_cmp_ui_2exp(x.lo.get(), 1, k) != 0) return false;
+  if (k == 0) {
+    mpfr_set_zero(y.lo.get(), 1);
+    mpfr_set_zero(y.hi.get(), 1);
+    return true;
+  }
+  // ln 2 with room for k's bits, so that k · ln 2 is bounded as closely as
+  // a correctly rounded ln x would be.
+  const auto kBits = static_cast<mpfr_prec_t>(std::bit_width(static_cast<uint64_t>(k < 0 ? -k : k)));
+  Enclosure ln2(y.Precision() + kBits + 2);
+  BoundRoundedValue(mpfr_const_log2(ln2.lo.get(), MPFR_RNDN), ln2);
+  const long factor = static_cast<long>(k);
+  mpfr_mul_si(y.lo.get(), (k > 0 ? ln2.lo : ln2.hi).get(), factor, MPFR_RNDD);
+  mpfr_mul_si(y.hi.get(), (k > 0 ? ln2.hi : ln2.lo).get(), factor, MPFR_RNDU);
+  return true;
+}
+
+}  // namespace
+
 void ApplyLog(const Enclosure& x, Enclosure& y) {
+  if (ApplyLogOfPowerOfTwo(x, y)) return;
   Mpfr width(y.Precision());
   if (x.IsPoint() || mpfr_sgn(x.lo.get()) <= 0 || !NarrowWidth(x, width)) {
     ApplyIncreasing(mpfr_log, x, y);

@@ -4,7 +4,9 @@
 // digits from Python's mpmath.
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,88 @@ TEST(RealFunctions, ValuesTheDigitLoopsGotWrongOrRefused) {
     EXPECT_EQ(CutText(cut, 10, c.request.fractionDigits), c.expected);
     EXPECT_EQ(cut.exact, c.exact);
   }
+}
+
+// The cut of an MPFR value computed with 64 bits to spare: |v| × base^digits
+// toward zero.
+Natural MpfrCut(mpfr_srcptr value, uint64_t base, int64_t digits) {
+  Natural scale;
+  mpz_ui_pow_ui(scale.get(), base, static_cast<unsigned long>(digits));
+  mpfr_t scaled;
+  mpfr_init2(scaled, mpfr_get_prec(value) + 64);
+  mpfr_mul_z(scaled, value, scale.get(), MPFR_RNDN);
+  mpfr_abs(scaled, scaled, MPFR_RNDN);
+  Natural cut;
+  mpfr_get_z(cut.get(), scaled, MPFR_RNDZ);
+  mpfr_clear(scaled);
+  return cut;
+}
+
+// Logarithms of powers of two (and of numbers next to them), in base 10 and
+// base 16, at several digit counts, against MPFR's own logarithm, power and
+// quotient of the same arguments.
+TEST(RealFunctions, LogarithmsOfPowersOfTwoAreMpfrsLogarithms) {
+  struct Case {
+    RealKind kind;
+    const char* x;  // in base 10 and, where given, as `x16` in base 16
+    const char* x16;
+    const char* y;  // the base of a logarithm, the exponent of a power
+  };
+  const std::vector<Case> cases = {
+      {RealKind::kLn, "2", "2", nullptr},
+      {RealKind::kLn, "1024", "400", nullptr},
+      {RealKind::kLn, "0.125", "0.2", nullptr},
+      {RealKind::kLn, "0.5", "0.8", nullptr},
+      {RealKind::kLn, "4294967296", "100000000", nullptr},
+      {RealKind::kLn, "0.0000000000009094947017729282379150390625", nullptr, nullptr},  // 2^-40
+      {RealKind::kLn, "2.0000000000000000000000000000001", nullptr, nullptr},
+      {RealKind::kLn, "1023.9999999999999999999999", nullptr, nullptr},
+      {RealKind::kLog, "1024", nullptr, "3"},
+      {RealKind::kLog, "3", nullptr, "0.125"},
+      {RealKind::kPower, "2", nullptr, "0.1234"},
+      {RealKind::kPower, "0.125", nullptr, "1.5"},
+  };
+  for (const Case& c : cases) {
+    for (const uint64_t base : {uint64_t{10}, uint64_t{16}}) {
+      const char* x = base == 10 ? c.x : c.x16;
+      if (x == nullptr) continue;
+      for (const int64_t digits : {int64_t{0}, int64_t{20}, int64_t{1000}, int64_t{20000}}) {
+        SCOPED_TRACE(std::string(x) + (c.y != nullptr ? std::string(" with ") + c.y : std::string()) + " in base " +
+                     std::to_string(base) + " at " + std::to_string(digits) + " digits");
+        RealRequest request;
+        request.kind = c.kind;
+        request.x = ScaledFromText(x, base);
+        if (c.y != nullptr) request.y = ScaledFromText(c.y, base);
+        request.fractionDigits = digits;
+        const Cut cut = Evaluate(request);
+
+        const auto bits = static_cast<mpfr_prec_t>(static_cast<double>(digits) * std::log2(base)) + 128;
+        mpfr_t a, b, v;
+        mpfr_inits2(bits, a, b, v, static_cast<mpfr_ptr>(nullptr));
+        EXPECT_EQ(mpfr_set_str(a, x, static_cast<int>(base), MPFR_RNDN), 0);
+        if (c.y != nullptr) {
+          EXPECT_EQ(mpfr_set_str(b, c.y, 10, MPFR_RNDN), 0);
+        }
+        if (c.kind == RealKind::kLn) {
+          mpfr_log(v, a, MPFR_RNDN);
+        } else if (c.kind == RealKind::kLog) {
+          mpfr_log(a, a, MPFR_RNDN);
+          mpfr_log(b, b, MPFR_RNDN);
+          mpfr_div(v, a, b, MPFR_RNDN);
+        } else {
+          mpfr_pow(v, a, b, MPFR_RNDN);
+        }
+        EXPECT_EQ(cut.digits, MpfrCut(v, base, digits));
+        EXPECT_EQ(cut.negative, mpfr_sgn(v) < 0 && !cut.digits.IsZero());
+        EXPECT_FALSE(cut.exact);
+        mpfr_clears(a, b, v, static_cast<mpfr_ptr>(nullptr));
+      }
+    }
+  }
+  // ln 1 is 0, exactly.
+  const Cut one = Evaluate(One(RealKind::kLn, "1", 30));
+  EXPECT_TRUE(one.digits.IsZero());
+  EXPECT_TRUE(one.exact);
 }
 
 TEST(RealFunctions, ExpOfTwoHasTwoThousandRightDigits) {
