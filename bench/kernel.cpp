@@ -94,14 +94,14 @@ std::string FromCells(std::span<const ExtDigit> cells) {
 std::unique_ptr<ExtNumber> Number(const std::string& decimal, int32_t baseCode = orbenta::kDigitCapacity10) {
   auto number = std::make_unique<ExtNumber>();
   if (baseCode == orbenta::kDigitCapacity10) {
-    number->left = ToCells(decimal);
+    number->MutableLeft() = ToCells(decimal);
   } else {
     mpz_t value;
     mpz_init_set_str(value, decimal.c_str(), 10);
-    number->left = ToCells(GmpText(value, 16));
+    number->MutableLeft() = ToCells(GmpText(value, 16));
     mpz_clear(value);
   }
-  number->leftL = number->left.size();
+  number->SetLeftL(number->Left().size());
   number->sign = 1;
   number->DigitCapacity = baseCode;
   return number;
@@ -119,7 +119,7 @@ std::unique_ptr<ExtNumber> Fraction(const std::string& text) {
 
 std::string Digits(const std::unique_ptr<ExtNumber>& number) {
   if (!number) return "null";
-  return FromCells(std::span<const ExtDigit>(number->left.data(), number->leftL));
+  return FromCells(std::span<const ExtDigit>(number->Left().data(), number->LeftL()));
 }
 
 // The library's roads.

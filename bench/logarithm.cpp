@@ -98,7 +98,7 @@ std::unique_ptr<orbenta::ExtNumber> LibraryLn2(int32_t digits) {
 // The decimal text of a library number without leading integer zeros.
 std::string Text(const orbenta::ExtNumber& number) {
   std::string text;
-  for (uint64_t i = 0; i < number.leftL; ++i) text += static_cast<char>('0' + number.left[i].value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) text += static_cast<char>('0' + number.Left()[i].value);
   text.erase(0, text.find_first_not_of('0'));
   if (text.empty()) text = "0";
   text += '.';

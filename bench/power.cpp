@@ -55,7 +55,7 @@ std::unique_ptr<orbenta::ExtNumber> Number(const char* text) {
 // Digits of a power as text, without the point.
 std::string Digits(const orbenta::ExtNumber& number) {
   std::string digits;
-  for (uint64_t i = 0; i < number.leftL; ++i) digits += static_cast<char>('0' + number.left[i].value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) digits += static_cast<char>('0' + number.Left()[i].value);
   for (uint64_t i = 0; i < number.rightL; ++i) digits += static_cast<char>('0' + number.right[i].value);
   return digits;
 }

@@ -52,7 +52,7 @@ std::optional<QString> CalculationError(size_t first) {
 void SetExtremeResult(const ExtNumberOperation& ops, const ExtNumber& number, CalculatorResult& result) {
   result.kind = CalculatorResult::Kind::kValue;
   result.text = ui::AnsiToQString(ops.ToText(&number, false));
-  result.integerDigits = DigitCount(number.leftL);
+  result.integerDigits = DigitCount(number.LeftL());
   result.fractionDigits = DigitCount(number.rightL);
 }
 
@@ -70,7 +70,7 @@ void SetNumberResult(const XNumber& number, CalculatorResult& result) {
     extreme = made.get();
   }
   if (extreme != nullptr) {
-    result.integerDigits = DigitCount(extreme->leftL);
+    result.integerDigits = DigitCount(extreme->LeftL());
     result.fractionDigits = DigitCount(extreme->rightL);
   }
 }

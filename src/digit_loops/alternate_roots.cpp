@@ -76,7 +76,7 @@ class BinomialRoot {
       const std::unique_ptr<ExtNumber> two = ops_.FromInt(2, code_);
       const std::unique_ptr<ExtNumber> twice = Product(two.get(), r_.get());
       if (!twice) return nullptr;
-      DigitArray digits(twice->left.begin(), twice->left.begin() + static_cast<std::ptrdiff_t>(twice->leftL));
+      DigitArray digits(twice->Left().begin(), twice->Left().begin() + static_cast<std::ptrdiff_t>(twice->LeftL()));
       digits.push_back(ExtDigit(d));
       const std::unique_ptr<ExtNumber> joined = ops_.FromDigitsNormalized(digits, code_);
       return Product(joined.get(), digit.get());
@@ -148,7 +148,7 @@ std::unique_ptr<ExtNumber> NextDividend(const ExtNumberOperation& ops, const Ext
                                         std::span<const ExtDigit> group, int32_t code) {
   DigitArray digits;
   if (!ops.IsZero(&remainder)) {
-    digits.assign(remainder.left.begin(), remainder.left.begin() + static_cast<std::ptrdiff_t>(remainder.leftL));
+    digits.assign(remainder.Left().begin(), remainder.Left().begin() + static_cast<std::ptrdiff_t>(remainder.LeftL()));
   }
   digits.insert(digits.end(), group.begin(), group.end());
   return ops.FromDigitsNormalized(digits, code);
@@ -168,7 +168,7 @@ std::unique_ptr<ExtNumber> QuickRadical(XFuncLib& library, const ExtNumber* radi
   const int64_t base = DigitBase(code);
 
   // Integer groups of n digits counted from the point; the first may be shorter.
-  const std::span<const ExtDigit> integer(x.left.data(), static_cast<size_t>(x.leftL));
+  const std::span<const ExtDigit> integer(x.Left().data(), static_cast<size_t>(x.LeftL()));
   const std::span<const ExtDigit> fraction(x.right.data(), static_cast<size_t>(x.rightL));
   const size_t head = integer.size() % static_cast<size_t>(n);
   std::vector<std::span<const ExtDigit>> groups;

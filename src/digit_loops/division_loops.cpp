@@ -28,9 +28,9 @@ namespace {
 
 // R := R × base + digit, in place; R keeps sign 1 and takes the dividend's base.
 void BringDown(ExtNumber& remainder, int64_t digit, int32_t baseCode) {
-  remainder.left.resize(remainder.leftL);
-  remainder.left.push_back(digit);
-  ++remainder.leftL;
+  remainder.MutableLeft().resize(remainder.LeftL());
+  remainder.MutableLeft().push_back(digit);
+  remainder.SetLeftL(remainder.LeftL() + 1);
   remainder.right.clear();
   remainder.rightL = 0;
   remainder.sign = 1;
@@ -38,9 +38,9 @@ void BringDown(ExtNumber& remainder, int64_t digit, int32_t baseCode) {
 }
 
 void MakeZero(ExtNumber& number) {
-  number.left.clear();
+  number.MutableLeft().clear();
   number.right.clear();
-  number.leftL = 0;
+  number.SetLeftL(0);
   number.rightL = 0;
   number.sign = 0;
 }
@@ -116,11 +116,11 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
 
   // Integer phase: every integer digit of n is brought down, also after the
   // remainder has become zero.
-  const uint64_t integerCount = dividend.leftL;
+  const uint64_t integerCount = dividend.LeftL();
   if (integerCount > 0) {
     uint64_t used = 0;
     while (used < integerCount) {
-      BringDown(*remainder, dividend.left[used++].value, baseCode);
+      BringDown(*remainder, dividend.Left()[used++].value, baseCode);
       if (run.StopRequested()) return std::nullopt;
       if (ops.Compare(remainder.get(), &divisor) != kExtLess) break;
     }
@@ -136,11 +136,11 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
       integerDigits.push_back(*digit);
       steps.Progress(static_cast<int64_t>(used));
       if (used == integerCount) break;
-      const int64_t next = dividend.left[used++].value;
+      const int64_t next = dividend.Left()[used++].value;
       BringDown(*remainder, next, baseCode);
       if (TraceOn()) {
         GlobalTraceLog().WriteFormatted("XFuncLib: Divide: add new digit: [%], digits: {%}",
-                                        std::to_string(next), std::to_string(remainder->leftL));
+                                        std::to_string(next), std::to_string(remainder->LeftL()));
       }
       if (run.StopRequested()) return std::nullopt;
     }
@@ -157,8 +157,8 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
   int64_t& fractionDigits = plain.fractionDigits;
   if (!(ops.IsZero(remainder.get()) && !dividendHasFraction)) {
     fractionDigits = static_cast<int64_t>(division.working) + static_cast<int64_t>(dividend.rightL) +
-                     std::max<int64_t>(0, static_cast<int64_t>(divisor.leftL) -
-                                              static_cast<int64_t>(dividend.leftL));
+                     std::max<int64_t>(0, static_cast<int64_t>(divisor.LeftL()) -
+                                              static_cast<int64_t>(dividend.LeftL()));
     steps.Stage("Divide: calc right");
     Trace("XFuncLib: Divide: start calculation fraction part");
     DigitArray fraction;
@@ -167,7 +167,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
           static_cast<uint64_t>(i) < dividend.rightL ? dividend.right[static_cast<size_t>(i)].value : 0;
       if (ops.IsZeroDigits(remainder.get())) MakeZero(*remainder);
       BringDown(*remainder, next, baseCode);
-      if (next == 0 && remainder->leftL == 1) MakeZero(*remainder);
+      if (next == 0 && remainder->LeftL() == 1) MakeZero(*remainder);
       const auto digit = QuotientDigit(library, multiples, *remainder, base);
       if (!digit) return std::nullopt;
       Trace("XFuncLib: Divide: search digit");

@@ -28,8 +28,8 @@ namespace {
 // The fraction digits of r as a number 0.d1 d2 ... dk.
 std::unique_ptr<ExtNumber> FractionOf(const ExtNumberOperation& ops, const ExtNumber& r) {
   std::unique_ptr<ExtNumber> fraction = ops.Copy(&r);
-  fraction->left.clear();
-  fraction->leftL = 0;
+  fraction->MutableLeft().clear();
+  fraction->SetLeftL(0);
   fraction->fixedDigits = 0;
   return fraction;
 }

@@ -74,7 +74,7 @@ double LnMagnitude(const ExtNumber& x) {
 // above 1 without exponents.
 uint64_t FirstDigitCount(const ExtNumberOperation& ops, const ExtNumber& x, const ExtNumber& b) {
   const int64_t wholeBase = std::max<int64_t>(ops.IntegerValue(&b), 1);
-  const uint64_t count = (x.leftL + x.rightL) / static_cast<uint64_t>(wholeBase);
+  const uint64_t count = (x.LeftL() + x.rightL) / static_cast<uint64_t>(wholeBase);
   const double lnV = std::log(static_cast<double>(DigitBase(x.DigitCapacity)));
   const double lnB = LnMagnitude(b);
   const double lnX = LnMagnitude(x);
@@ -196,7 +196,7 @@ std::unique_ptr<ExtNumber> Logarifm(XFuncLib& library, OperationFrame& frame, st
   }
 
   TraceStep("XFuncLib: Logarifm: preparation");
-  const int32_t n = static_cast<int32_t>(r->leftL);
+  const int32_t n = static_cast<int32_t>(r->LeftL());
   frame.SetTotal(n + p);
   frame.SetStage("Logarifm: calc left");
   DigitArgs args;

@@ -76,7 +76,7 @@ std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame
   const ExtNumberOperation& ops = *library.numberOps;
   const std::unique_ptr<ExtNumber> radix = ops.FromInt(kQuickCalcRadix, e.DigitCapacity);
   if (operation->QuickCalc && operation->QuickCalcDegree && ops.Compare(&e, radix.get()) == kExtGreater &&
-      static_cast<int64_t>(e.leftL) - kQuickCalcDigitsBeyondZeros > ops.CountZerosAtPoint(&e)) {
+      static_cast<int64_t>(e.LeftL()) - kQuickCalcDigitsBeyondZeros > ops.CountZerosAtPoint(&e)) {
     return PowerByRadixDigits(library, frame, b, e, flags);
   }
 

@@ -39,7 +39,7 @@ constexpr int32_t kQuickRootDegree = 100;
 // The trailing zeros of a pure integer's digits.
 uint64_t TrailingIntegerZeros(const ExtNumber& number) {
   uint64_t z = 0;
-  while (z < number.leftL && number.left[number.leftL - 1 - z] == 0) ++z;
+  while (z < number.LeftL() && number.Left()[number.LeftL() - 1 - z] == 0) ++z;
   return z;
 }
 
@@ -91,16 +91,16 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
 
   // Numbers scaled by a power of the base: root the significant digits only.
   if (integerDegree && n >= 2 && !HasExponent(x)) {
-    if (x.leftL > 0 && x.rightL == 0) {
+    if (x.LeftL() > 0 && x.rightL == 0) {
       const uint64_t z = TrailingIntegerZeros(x);
-      if (z > static_cast<uint64_t>(n) && z < x.leftL) {
+      if (z > static_cast<uint64_t>(n) && z < x.LeftL()) {
         std::unique_ptr<ExtNumber> m = ops.Copy(&x);
         ops.CutDigits(m.get(), static_cast<int32_t>(z), false, true);
         if (ops.Compare(m.get(), one.get()) != kExtEqual) {
           return ScaledRadical(library, *m, static_cast<int64_t>(z), degreeValue, n, precision);
         }
       }
-    } else if (x.leftL == 0 && x.rightL > 0) {
+    } else if (x.LeftL() == 0 && x.rightL > 0) {
       const uint64_t t = LeadingFractionZeros(x);
       if (t > 1 && t < x.rightL) {
         const auto significant = std::span<const ExtDigit>(x.right).subspan(t, x.rightL - t);
@@ -115,9 +115,9 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   frame.SetStage("Radical: start");
 
   // Degrees b^k: k successive b-th roots, each kept in the root cache.
-  if ((flags & OpFlagNoBasePowerPath) == 0 && integerDegree && !HasExponent(d) && d.leftL >= 2 && d.left[0] == 1 &&
-      TrailingIntegerZeros(d) == d.leftL - 1) {
-    const uint64_t k = d.leftL - 1;
+  if ((flags & OpFlagNoBasePowerPath) == 0 && integerDegree && !HasExponent(d) && d.LeftL() >= 2 && d.Left()[0] == 1 &&
+      TrailingIntegerZeros(d) == d.LeftL() - 1) {
+    const uint64_t k = d.LeftL() - 1;
     const int32_t code = d.DigitCapacity;
     const std::unique_ptr<ExtNumber> baseDegree = ops.BasePower(2, code, __mantissaNone);
     uint64_t j = 0;
@@ -176,7 +176,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     m->ClearExponent();
     std::unique_ptr<ExtNumber> root = ScaledRadical(library, *m, x.GetMantissa(), degreeValue, n, p);
     if (!root) return nullptr;
-    ops.SetNormalMantissa(root.get(), 1 - static_cast<int32_t>(root->leftL));
+    ops.SetNormalMantissa(root.get(), 1 - static_cast<int32_t>(root->LeftL()));
     return root;
   }
 
@@ -213,7 +213,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   TraceStep("XFuncLib: Radical: mantissa");
   frame.SetStage("Radical: calc digits");
 
-  const int64_t groups = static_cast<int64_t>(radicand->leftL) / n;
+  const int64_t groups = static_cast<int64_t>(radicand->LeftL()) / n;
   TraceStep("XFuncLib: Radical: init values");
 
   // The root workers, reserved for the whole root. Fewer free workers than
@@ -277,7 +277,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   }
 
   // One digit at a time.
-  const int32_t size = static_cast<int32_t>(root->leftL);
+  const int32_t size = static_cast<int32_t>(root->LeftL());
   frame.SetTotal(p + size);
   TraceStep("XFuncLib: Radical: lead-up");
   frame.SetStage("Radical: calc left");
@@ -301,7 +301,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
   }
 
   TraceStep("XFuncLib: Radical: start right part");
-  if (radicand->leftL == 0 && radicand->rightL > 0) p *= 2;
+  if (radicand->LeftL() == 0 && radicand->rightL > 0) p *= 2;
   if (p > 0) {
     root->sign = 1;
     root->fixedDigits = 1;

@@ -82,8 +82,8 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
   auto copy = NewNumber(from.sign, from.DigitCapacity);
   const auto integer = IntegerDigits(from);
   const auto fractionPart = FractionDigits(from);
-  copy->left.assign(integer.begin(), integer.end());
-  copy->leftL = integer.size();
+  copy->MutableLeft().assign(integer.begin(), integer.end());
+  copy->SetLeftL(integer.size());
   copy->right.assign(fractionPart.begin(), fractionPart.end());
   copy->rightL = fractionPart.size();
   copy->kernelForm.store(from.kernelForm.load());
@@ -103,9 +103,9 @@ std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
   const uint64_t integerCount = IntegerDigits(from).size();
   const uint64_t fractionCount = FractionDigits(from).size();
   auto taken = NewNumber(from.sign, from.DigitCapacity);
-  from.left.resize(integerCount);
+  from.MutableLeft().resize(integerCount);
   from.right.resize(fractionCount);
-  SetIntegerDigits(*taken, std::move(from.left));
+  SetIntegerDigits(*taken, std::move(from.MutableLeft()));
   SetFractionDigits(*taken, std::move(from.right));
   taken->kernelForm.store(from.kernelForm.load());
   if (from.ownsFraction == 1 && from.fraction) {

@@ -26,16 +26,6 @@ uint64_t CheckedCount(int32_t count, uint64_t available, const char* operation) 
   return static_cast<uint64_t>(count);
 }
 
-// The digits (with their count) of one part of a number.
-struct Part {
-  DigitArray& digits;
-  uint64_t& count;
-};
-
-Part PartOf(ExtNumber& number, bool fraction) {
-  return fraction ? Part{number.right, number.rightL} : Part{number.left, number.leftL};
-}
-
 }  // namespace
 
 int32_t ExtNumberOperation::FindNonZeroDigit(const ExtNumber* number, bool lastInteger) const {
@@ -132,9 +122,13 @@ void ExtNumberOperation::PadZeros(ExtNumber* number, uint64_t n, int32_t part, b
   if (atFront) AppendZeroDigits(padded, n);
   Append(padded, digits);
   if (!atFront) AppendZeroDigits(padded, n);
-  Part target = PartOf(x, fraction);
-  target.count = padded.size();
-  target.digits = std::move(padded);
+  if (fraction) {
+    x.rightL = padded.size();
+    x.right = std::move(padded);
+  } else {
+    x.SetLeftL(padded.size());
+    x.MutableLeft() = std::move(padded);
+  }
 }
 
 void ExtNumberOperation::PadDigitArray(DigitArray& array, uint64_t count, uint64_t n, bool atFront) const {
@@ -191,9 +185,9 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::AppendZeros(const ExtNumber* numb
   digits.reserve(integer.size() + n + 1);
   Append(digits, integer);
   AppendZeroDigits(digits, n);
-  result->leftL = digits.size();
+  result->SetLeftL(digits.size());
   digits.push_back(0);  // one free cell after the digits
-  result->left = std::move(digits);
+  result->MutableLeft() = std::move(digits);
   result->sign = 1;
   return result;
 }
@@ -217,19 +211,21 @@ std::unique_ptr<ExtFraction> ExtNumberOperation::CopyFraction(const ExtNumber* n
 
 void ExtNumberOperation::ReverseParts(ExtNumber* number, bool exchange) const {
   ExtNumber& x = Require(number);
-  ReverseDigits(x.left, static_cast<int32_t>(IntegerDigits(x).size()));
+  ReverseDigits(x.MutableLeft(), static_cast<int32_t>(IntegerDigits(x).size()));
   ReverseDigits(x.right, static_cast<int32_t>(FractionDigits(x).size()));
   if (exchange) {
-    std::swap(x.left, x.right);
-    std::swap(x.leftL, x.rightL);
+    std::swap(x.MutableLeft(), x.right);
+    const uint64_t integerCount = x.LeftL();
+    x.SetLeftL(x.rightL);
+    x.rightL = integerCount;
   }
 }
 
 void ExtNumberOperation::ClearDigits(ExtNumber* number) const {
   ExtNumber& x = Require(number);
-  x.left.clear();
+  x.MutableLeft().clear();
   x.right.clear();
-  x.leftL = 0;
+  x.SetLeftL(0);
   x.rightL = 0;
   x.sign = 0;
 }

@@ -71,11 +71,11 @@ void CopyExponent(ExtNumber& target, const ExtNumber& from) {
 
 // Moves the point left until one integer digit remains, keeping the value.
 void KeepOneIntegerDigit(const ExtNumberOperation& ops, ExtNumber& number) {
-  if (number.leftL <= 1) return;
-  if (number.leftL - 1 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+  if (number.LeftL() <= 1) return;
+  if (number.LeftL() - 1 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     throw std::length_error("extreme number: too many integer digits to move the point");
   }
-  ops.MoveMantissa(&number, 1 - static_cast<int32_t>(number.leftL), true);
+  ops.MoveMantissa(&number, 1 - static_cast<int32_t>(number.LeftL()), true);
 }
 
 // Moves the exponent into the digits: the number is left without exponent.
@@ -145,11 +145,11 @@ void AlignForSum(const ExtNumberOperation& ops, ExtNumber& a, ExtNumber& b, int3
   const int32_t cut = CutForOperation(OperationScope().context(), operation);
   const int64_t precision = cut > 0 ? cut : kPlausibleLimit;
   const ExponentValue reach = ExponentValue(precision) + ExponentValue(static_cast<int64_t>(
-                                  std::min<uint64_t>(low.leftL, std::numeric_limits<int32_t>::max())));
+                                  std::min<uint64_t>(low.LeftL(), std::numeric_limits<int32_t>::max())));
   const auto places = distance.ToInt32();
   if (!places || distance.Compare(reach) >= 0) {
-    low.left.clear();
-    low.leftL = 0;
+    low.MutableLeft().clear();
+    low.SetLeftL(0);
     low.right.clear();
     low.rightL = 0;
     low.sign = 0;
@@ -195,7 +195,7 @@ void AlignForPower(const ExtNumberOperation& ops, ExtNumber& a, ExtNumber& b) {
       FoldExponent(ops, b);
     }
   } else if (a.mantissaType == __mantissaNormal && b.mantissaType == __mantissaExtreme) {
-    if (differ && b.leftL > 1) FoldExponent(ops, b);
+    if (differ && b.LeftL() > 1) FoldExponent(ops, b);
   } else if (a.mantissaType == __mantissaExtreme && b.mantissaType == __mantissaNormal) {
     if (differ) KeepOneIntegerDigit(ops, a);
   }
@@ -336,7 +336,7 @@ void ExtNumberOperation::SetNormalMantissa(ExtNumber* number, int32_t shift, boo
     x.mantissaType = __mantissaNormal;
     x.mantissa = 0;
   }
-  if (x.leftL + x.rightL > 0) MoveMantissa(&x, shift, true);
+  if (x.LeftL() + x.rightL > 0) MoveMantissa(&x, shift, true);
   DelNulls(&x);
 }
 
@@ -350,7 +350,7 @@ bool ExtNumberOperation::TruncateFraction(ExtNumber* number, uint64_t n) const {
 
 int32_t ExtNumberOperation::LeadingDigitPosition(const ExtNumber* number) const {
   const ExtNumber& x = Require(number);
-  if (x.leftL > 0) return static_cast<int32_t>(x.leftL);
+  if (x.LeftL() > 0) return static_cast<int32_t>(x.LeftL());
   return CountZerosAtPoint(&x);
 }
 

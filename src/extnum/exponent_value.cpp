@@ -23,10 +23,10 @@ ExponentValue ExponentValue::FromNumber(const ExtNumber* number) {
   ExponentValue value;
   if (!IsValidPointer(number) || number->sign == 0) return value;
   const uint64_t base = static_cast<uint64_t>(DigitBase(number->DigitCapacity));
-  const uint64_t count = std::min<uint64_t>(number->leftL, number->left.size());
+  const uint64_t count = std::min<uint64_t>(number->LeftL(), number->Left().size());
   for (uint64_t i = 0; i < count; ++i) {
     // magnitude = magnitude × base + digit; a limb × 65536 + carry fits 64 bits.
-    uint64_t carry = static_cast<uint32_t>(number->left[i].value);
+    uint64_t carry = static_cast<uint32_t>(number->Left()[i].value);
     for (uint32_t& limb : value.magnitude_) {
       const uint64_t wide = static_cast<uint64_t>(limb) * base + carry;
       limb = static_cast<uint32_t>(wide);
@@ -161,8 +161,8 @@ std::unique_ptr<ExtNumber> ExponentValue::ToNumber(int32_t baseCode) const {
     digits.push_back(static_cast<int64_t>(remainder));
   }
   std::reverse(digits.begin(), digits.end());
-  number->leftL = digits.size();
-  number->left = std::move(digits);
+  number->SetLeftL(digits.size());
+  number->MutableLeft() = std::move(digits);
   number->sign = negative_ ? -1 : 1;
   return number;
 }

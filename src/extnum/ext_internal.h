@@ -29,10 +29,10 @@ inline ExtNumber& Require(ExtNumber* number) {
 // The digits in use of each part. A count beyond its array is a broken record;
 // it is refused rather than read past.
 inline std::span<const ExtDigit> IntegerDigits(const ExtNumber& number) {
-  if (number.leftL > number.left.size()) {
+  if (number.LeftL() > number.Left().size()) {
     throw std::out_of_range("extreme number: integer digit count exceeds its array");
   }
-  return std::span<const ExtDigit>(number.left.data(), number.leftL);
+  return std::span<const ExtDigit>(number.Left().data(), number.LeftL());
 }
 inline std::span<const ExtDigit> FractionDigits(const ExtNumber& number) {
   if (number.rightL > number.right.size()) {
@@ -68,8 +68,8 @@ inline void AppendZeroDigits(DigitArray& array, uint64_t count) {
 
 // Replaces a part of a number with new digits.
 inline void SetIntegerDigits(ExtNumber& number, DigitArray digits) {
-  number.leftL = digits.size();
-  number.left = std::move(digits);
+  number.SetLeftL(digits.size());
+  number.MutableLeft() = std::move(digits);
 }
 inline void SetFractionDigits(ExtNumber& number, DigitArray digits) {
   number.rightL = digits.size();

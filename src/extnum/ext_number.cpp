@@ -52,7 +52,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   if (from == this) return;
   // Everything is copied out of the source before this number changes, so the
   // source may be a part of this number (its exponent or its result).
-  DigitArray newLeft = CopyOfDigits(from->left, from->leftL);
+  DigitArray newLeft = CopyOfDigits(from->left_, from->leftL_);
   DigitArray newRight = CopyOfDigits(from->right, from->rightL);
   std::unique_ptr<ExtFraction> newFraction;
   if (from->ownsFraction == 1 && from->fraction) {
@@ -64,8 +64,8 @@ void ExtNumber::Assign(const ExtNumber* from) {
     newExponent->Assign(from->mantissaExt.get());
   }
 
-  left = std::move(newLeft);
-  leftL = from->leftL;
+  left_ = std::move(newLeft);
+  leftL_ = from->leftL_;
   right = std::move(newRight);
   rightL = from->rightL;
   kernelForm.store(from->kernelForm.load());
@@ -96,7 +96,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   if (!IsValidPointer(from)) return false;
   if (from == this) return true;
   // Copied out first: `from` may be a part of this number.
-  DigitArray newLeft = CopyOfDigits(from->left, from->leftL);
+  DigitArray newLeft = CopyOfDigits(from->left_, from->leftL_);
   DigitArray newRight = CopyOfDigits(from->right, from->rightL);
   std::unique_ptr<ExtNumber> newExponent;
   if (from->mantissaType == __mantissaExtreme && from->mantissaExt) {
@@ -105,15 +105,15 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   // The copy shares the operand records of the provenance.
   std::unique_ptr<ExtNumberSource> newSource;
   if (from->source) newSource = std::make_unique<ExtNumberSource>(*from->source);
-  const uint64_t newLeftL = from->leftL;
+  const uint64_t newLeftL = from->leftL_;
   const uint64_t newRightL = from->rightL;
   const int32_t newSign = from->sign;
   const int32_t newBase = from->DigitCapacity;
   const int32_t newKind = from->mantissaType;
   const int32_t newMantissa = from->mantissa;
 
-  left = std::move(newLeft);
-  leftL = newLeftL;
+  left_ = std::move(newLeft);
+  leftL_ = newLeftL;
   right = std::move(newRight);
   rightL = newRightL;
   kernelForm.store(from->kernelForm.load());
@@ -135,8 +135,8 @@ bool ExtNumber::SetParts(std::span<const ExtDigit> integerDigits,
   const int32_t code = baseCode == kDigitCapacityLibrary ? RunningDigitCapacity() : baseCode;
   DigitBase(code);  // refuses codes without a base
   DigitCapacity = code;
-  left.assign(integerDigits.begin(), integerDigits.end());
-  leftL = integerDigits.size();
+  left_.assign(integerDigits.begin(), integerDigits.end());
+  leftL_ = integerDigits.size();
   right.assign(fractionDigits.begin(), fractionDigits.end());
   rightL = fractionDigits.size();
   sign = newSign;
@@ -148,8 +148,8 @@ std::unique_ptr<ExtNumber> ExtNumber::Negated() const {
 }
 
 bool ExtNumber::DigitsInRange(bool fractionPart) const {
-  const DigitArray& digits = fractionPart ? right : left;
-  const uint64_t count = fractionPart ? rightL : leftL;
+  const DigitArray& digits = fractionPart ? right : left_;
+  const uint64_t count = fractionPart ? rightL : leftL_;
   if (count > digits.size()) return false;
   int64_t base = 0;  // a code without a base: every digit fails
   if (DigitCapacity >= kDigitCapacity10 && DigitCapacity <= kDigitCapacity65536) {
@@ -163,7 +163,7 @@ bool ExtNumber::DigitsInRange(bool fractionPart) const {
 }
 
 bool ExtNumber::CheckParts(bool deep) const {
-  if ((!left.empty() && leftL == 0) || (!right.empty() && rightL == 0)) return false;
+  if ((!left_.empty() && leftL_ == 0) || (!right.empty() && rightL == 0)) return false;
   if (!deep) return true;
   return DigitsInRange(false) && DigitsInRange(true);
 }

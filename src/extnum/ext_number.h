@@ -238,9 +238,16 @@ class ExtNumber : public CXAllocator {
 
   // The result of the last operator applied to this number; owned.
   std::unique_ptr<ExtNumber> result;
-  DigitArray left;      // integer digits, most significant first
+
+  // The integer digits, most significant first, and how many of them are in
+  // use (never more than the array holds). Code that writes them takes the
+  // mutable array and sets the count.
+  const DigitArray& Left() const noexcept { return left_; }
+  uint64_t LeftL() const noexcept { return leftL_; }
+  DigitArray& MutableLeft() noexcept { return left_; }
+  void SetLeftL(uint64_t count) noexcept { leftL_ = count; }
+
   DigitArray right;     // fraction digits, the one next to the point first
-  uint64_t leftL = 0;   // integer digits in use (never more than left.size())
   uint64_t rightL = 0;  // fraction digits in use (never more than right.size())
   int32_t sign = 0;     // 1 positive, -1 negative, 0 zero
   // 1: normalisation (XFuncLib::DelNulls) leaves the digits as they are.
@@ -264,6 +271,10 @@ class ExtNumber : public CXAllocator {
   // while they are exactly those (funclib/kernel_road.h: IntegerForm); a copy
   // of the number shares it.
   mutable std::atomic<std::shared_ptr<const KernelForm>> kernelForm;
+
+ private:
+  DigitArray left_;
+  uint64_t leftL_ = 0;
 };
 
 // A list of extreme numbers, one owned number per item.

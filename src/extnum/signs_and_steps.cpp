@@ -40,19 +40,19 @@ void MakeUnit(ExtNumber& number, int32_t sign) {
 // |x| + 1 on the integer digits; the fraction is not touched.
 void AddOneToMagnitude(ExtNumber& number, int64_t base) {
   IntegerDigits(number);  // checks the count against the array
-  if (number.leftL == 0) {
+  if (number.LeftL() == 0) {
     SetIntegerDigits(number, DigitArray{1});
     return;
   }
   int64_t carry = 1;
-  for (uint64_t i = number.leftL; i-- > 0 && carry != 0;) {
-    const int64_t sum = number.left[i].value + carry;
-    number.left[i] = sum % base;
+  for (uint64_t i = number.LeftL(); i-- > 0 && carry != 0;) {
+    const int64_t sum = number.Left()[i].value + carry;
+    number.MutableLeft()[i] = sum % base;
     carry = sum / base;
   }
   if (carry != 0) {
     DigitArray digits;
-    digits.reserve(number.leftL + 1);
+    digits.reserve(number.LeftL() + 1);
     digits.push_back(carry);
     Append(digits, IntegerDigits(number));
     SetIntegerDigits(number, std::move(digits));
@@ -64,18 +64,18 @@ void AddOneToMagnitude(ExtNumber& number, int64_t base) {
 void SubtractOneFromMagnitude(ExtNumber& number, int64_t base) {
   IntegerDigits(number);
   int64_t borrow = 1;
-  for (uint64_t i = number.leftL; i-- > 0 && borrow != 0;) {
-    const int64_t difference = number.left[i].value - borrow;
+  for (uint64_t i = number.LeftL(); i-- > 0 && borrow != 0;) {
+    const int64_t difference = number.Left()[i].value - borrow;
     if (difference < 0) {
-      number.left[i] = base - 1;
+      number.MutableLeft()[i] = base - 1;
     } else {
-      number.left[i] = difference;
+      number.MutableLeft()[i] = difference;
       borrow = 0;
     }
   }
   if (AllZero(IntegerDigits(number)) && AllZero(FractionDigits(number))) {
-    number.left.clear();
-    number.leftL = 0;
+    number.MutableLeft().clear();
+    number.SetLeftL(0);
     number.sign = 0;
   }
 }
@@ -152,7 +152,7 @@ const char* ExtNumberOperation::SignText(const ExtNumber* number) const {
 
 bool ExtNumberOperation::IsZeroDigits(const ExtNumber* number) const {
   if (!IsValidPointer(number)) return true;
-  if (number->leftL == 0 && number->rightL == 0) return true;
+  if (number->LeftL() == 0 && number->rightL == 0) return true;
   return AllDigitsZero(number);
 }
 
@@ -178,7 +178,7 @@ int32_t ExtNumberOperation::ToInt(const ExtNumber* number) const {
 
 int64_t ExtNumberOperation::IntegerValue(const ExtNumber* number) const {
   const ExtNumber& x = Require(number);
-  if (x.leftL == 0) return 0;
+  if (x.LeftL() == 0) return 0;
   return ToInt(&x);
 }
 
@@ -193,15 +193,19 @@ void ExtNumberOperation::SetDigit(ExtNumber* number, int32_t index, ExtDigit dig
   }
   const int32_t value = DigitValue(digit);
   if (value < 0 || value >= base) throw softerror();
-  DigitArray& digits = inFraction ? x.right : x.left;
-  uint64_t& count = inFraction ? x.rightL : x.leftL;
+  DigitArray& digits = inFraction ? x.right : x.MutableLeft();
+  const uint64_t count = inFraction ? x.rightL : x.LeftL();
   if (count > digits.size()) throw std::out_of_range("SetDigit: digit count exceeds its array");
   const uint64_t at = static_cast<uint64_t>(index);
   if (at >= count) {
     // Cells beyond the count may hold old digits of a longer past.
     if (digits.size() < at + 1) digits.resize(at + 1);
     for (uint64_t i = count; i < at; ++i) digits[i] = 0;
-    count = at + 1;
+    if (inFraction) {
+      x.rightL = at + 1;
+    } else {
+      x.SetLeftL(at + 1);
+    }
   }
   digits[at] = value;
 }
@@ -210,7 +214,7 @@ bool ExtNumberOperation::IsValid(const ExtNumber* number) const {
   if (!IsValidPointer(number)) return false;
   const ExtNumber& x = *number;
   const auto within = [](int64_t value, int64_t low, int64_t high) { return value >= low && value <= high; };
-  if (x.leftL > static_cast<uint64_t>(kPlausibleLimit) || x.leftL > x.left.size()) return false;
+  if (x.LeftL() > static_cast<uint64_t>(kPlausibleLimit) || x.LeftL() > x.Left().size()) return false;
   if (x.rightL > static_cast<uint64_t>(kPlausibleLimit) || x.rightL > x.right.size()) return false;
   if (!within(x.sign, -1, 1)) return false;
   if (!within(x.fixedDigits, 0, 1) || !within(x.ownsFraction, 0, 1)) return false;

@@ -107,7 +107,7 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   Trace("XFuncLib: Divide: init values");
   steps.Stage("Divide: calc left");
   const uint64_t digits =
-      dividend.leftL + dividend.rightL + divisor.leftL + static_cast<uint64_t>(std::max(0, division.working));
+      dividend.LeftL() + dividend.rightL + divisor.LeftL() + static_cast<uint64_t>(std::max(0, division.working));
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(2);  // the integer phase, then the fraction digits
   // The task takes over the working numbers' digits (nothing reads them
@@ -115,9 +115,9 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   KernelTask task;
   task.kind = KernelTaskKind::kQuotient;
   task.baseCode = division.baseCode;
-  task.digits.push_back(TakeDigits(dividend.left, dividend.leftL));
+  task.digits.push_back(TakeDigits(dividend.MutableLeft(), dividend.LeftL()));
   task.digits.push_back(TakeDigits(dividend.right, dividend.rightL));
-  task.digits.push_back(TakeDigits(divisor.left, divisor.leftL));
+  task.digits.push_back(TakeDigits(divisor.MutableLeft(), divisor.LeftL()));
   task.numbers = {static_cast<uint64_t>(division.mode), static_cast<uint64_t>(static_cast<int64_t>(division.working))};
   std::optional<KernelTaskAnswer> found = RunKernelTask(helper ? &library : nullptr, digits, std::move(task));
   if (!found) return std::nullopt;
@@ -127,8 +127,8 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   plain.fractionDigits = found->numbers.at(0);
   if (division.mode != kDivideQuotient) {
     plain.remainder = NewNumber(1, division.baseCode);
-    plain.remainder->left = std::move(found->digits.at(2));
-    plain.remainder->leftL = plain.remainder->left.size();
+    plain.remainder->MutableLeft() = std::move(found->digits.at(2));
+    plain.remainder->SetLeftL(plain.remainder->Left().size());
   }
   return plain;
 }
@@ -139,7 +139,7 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
 std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
                                                  const ExtNumber& y) {
   const int32_t baseCode = x.DigitCapacity;
-  const uint64_t digits = x.leftL + y.leftL;
+  const uint64_t digits = x.LeftL() + y.LeftL();
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(1);
   steps.Stage("Divide: calc left");
@@ -152,7 +152,7 @@ std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps&
   auto operandOf = [](const ExtNumber& number) {
     Operand operand{KeptIntegerForm(number), {}};
     if (!operand.form) {
-      operand.digits.assign(number.left.begin(), number.left.begin() + static_cast<std::ptrdiff_t>(number.leftL));
+      operand.digits.assign(number.Left().begin(), number.Left().begin() + static_cast<std::ptrdiff_t>(number.LeftL()));
     }
     return operand;
   };
@@ -180,8 +180,8 @@ std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps&
   if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
   if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
   auto quotient = NewNumber(1, baseCode);
-  quotient->leftL = found->digits.size();
-  quotient->left = std::move(found->digits);
+  quotient->SetLeftL(found->digits.size());
+  quotient->MutableLeft() = std::move(found->digits);
   DelNulls(quotient.get());
   KeepIntegerForm(*quotient, std::move(found->quotient));
   steps.Stage("Divide: finish");
@@ -303,7 +303,7 @@ std::unique_ptr<ExtNumber> DivisionWithExponents(XFuncLib& library, const ExtNum
   if (!quotient || ops.IsZero(quotient.get())) return quotient;
   const bool extreme = x.mantissaType == __mantissaExtreme || y.mantissaType == __mantissaExtreme;
   SetExponent(*quotient, ExponentValue::ExponentOf(x) - ExponentValue::ExponentOf(y), extreme);
-  const int64_t shift = quotient->leftL > 0 ? 1 - static_cast<int64_t>(quotient->leftL)
+  const int64_t shift = quotient->LeftL() > 0 ? 1 - static_cast<int64_t>(quotient->LeftL())
                                              : CountLeadingZeros(quotient.get()) + 1;
   ops.MoveMantissa(quotient.get(), SaturateToInt32(shift), true);
   return quotient;
@@ -318,7 +318,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
                                            const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
   const ExtNumberOperation& ops = *library.numberOps;
   if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
-      x.leftL + y.leftL + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
+      x.LeftL() + y.LeftL() + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
     return KernelIntegerQuotient(library, steps, x, y);
   }
   steps.Stage("Divide: precalc");
@@ -328,8 +328,8 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
   division.baseCode = baseCode;
   division.mode = mode;
   division.working = working;
-  division.dividendLength = x.leftL;
-  division.total = static_cast<int64_t>(x.leftL) + precision;
+  division.dividendLength = x.LeftL();
+  division.total = static_cast<int64_t>(x.LeftL()) + precision;
   uint64_t trailingZeros = 0;  // divisor zeros dropped for the quotient (restored at the end)
   int64_t scale = 0;           // places both operands were moved by in the integer modes
   if (mode == kDivideQuotient) {
@@ -338,7 +338,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
     // moved by the divisor's fraction digits, so that n / d = (a / b) × base^t.
     division.divisor = ops.DigitsAsInteger(&y, true);
     if (y.rightL == 0) {
-      for (uint64_t i = y.leftL; i-- > 0 && y.left[i].value == 0;) ++trailingZeros;
+      for (uint64_t i = y.LeftL(); i-- > 0 && y.Left()[i].value == 0;) ++trailingZeros;
     }
     division.dividend = ops.ShiftPoint(&x, SaturateToInt32(static_cast<int64_t>(y.rightL)));
     if (ops.Compare(&x, &y) == kExtEqual) return ops.Copy(&library.ExtOne());
@@ -360,8 +360,8 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);
-  quotient->leftL = plain->integer.size();
-  quotient->left = std::move(plain->integer);
+  quotient->SetLeftL(plain->integer.size());
+  quotient->MutableLeft() = std::move(plain->integer);
 
   if (mode != kDivideQuotient) {
     DelNulls(quotient.get());
@@ -397,7 +397,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
     quotient = ops.ShiftPoint(quotient.get(), SaturateToInt32(-static_cast<int64_t>(trailingZeros)));
   }
   Trace("XFuncLib: Divide: delete values");
-  if (quotient->leftL == 0) {
+  if (quotient->LeftL() == 0) {
     const int32_t zeros = CountLeadingZeros(quotient.get());
     if (zeros > precision) {
       QueueWarning(library, kMessageDividePrecision, *quotient, SaturateToInt32(zeros + fractionDigits));

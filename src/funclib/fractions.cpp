@@ -35,8 +35,8 @@ std::unique_ptr<ExtNumber> WholeFromText(const ExtNumberOperation& ops, const st
 
 // The integer digits of a number as a whole number of sign 1 (none: zero).
 std::unique_ptr<ExtNumber> WholePart(const ExtNumberOperation& ops, const ExtNumber& number) {
-  const uint64_t count = std::min<uint64_t>(number.leftL, number.left.size());
-  auto whole = ops.FromDigits(std::span<const ExtDigit>(number.left.data(), count), number.DigitCapacity);
+  const uint64_t count = std::min<uint64_t>(number.LeftL(), number.Left().size());
+  auto whole = ops.FromDigits(std::span<const ExtDigit>(number.Left().data(), count), number.DigitCapacity);
   if (count == 0) whole->sign = 0;
   return whole;
 }
@@ -98,11 +98,11 @@ std::unique_ptr<ExtNumber> FromRatio(XFuncLib& library, std::unique_ptr<ExtNumbe
   result->sign = sign;
   result->DigitCapacity = OperationScope(library)->DigitCapacity;
   if (whole && !ops.IsZero(whole.get())) {
-    result->left = whole->left;
-    result->leftL = whole->leftL;
+    result->MutableLeft() = whole->Left();
+    result->SetLeftL(whole->LeftL());
   }
   if (ops.IsZero(numerator.get())) {
-    if (result->leftL == 0) result->sign = 0;
+    if (result->LeftL() == 0) result->sign = 0;
     return result;
   }
   const auto divisor = library.ExtGcd(numerator.get(), denominator.get());

@@ -125,7 +125,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
       if (operation->DelMoreExist != 0 && (flags & OpFlagNoCut) == 0) {
         const int32_t much = operation->DelMoreMuch;
         const int32_t zeros = CountLeadingZeros(power.get());
-        if (zeros > much && power->leftL == 0) {
+        if (zeros > much && power->LeftL() == 0) {
           QueueWarning(*this, kMessageMultiplicationPrecision, *power, much + zeros);
         }
         const int32_t kept = operation->DelMoreStep;
@@ -185,7 +185,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
       if (!power) return nullptr;
     }
     rest = ops.IntegerPart(half.get());
-    if (rest->leftL == 0) rest->sign = 0;
+    if (rest->LeftL() == 0) rest->sign = 0;
     // The square after the last bit would never be used.
     if (ops.Compare(rest.get(), nullptr) == kExtGreater) {
       square = (this->*multiplyOperation)(square.get(), square.get(), OpFlagNone);
@@ -193,7 +193,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
     }
     threads.stackStore.SetFrameProgress(threads.stackStore.GetDepth() - 1, PassProgress(pass));
     ++pass;
-    if (CountLeadingZeros(power.get()) > operation->DelMoreMuch && power->leftL == 0) {
+    if (CountLeadingZeros(power.get()) > operation->DelMoreMuch && power->LeftL() == 0) {
       QueueWarning(*this, kMessageQuickExponentPrecision, *power, 0);
     }
     ReleaseMemory();
@@ -232,12 +232,12 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
     // The digits of the integer part by the kernels' radix split, as the
     // repeated division would leave them.
     const int32_t baseCode = rest->DigitCapacity;
-    const uint64_t length = rest->leftL;
+    const uint64_t length = rest->LeftL();
     KernelTask task;
     task.kind = KernelTaskKind::kRadixDigits;
     task.baseCode = baseCode;
-    task.digits.emplace_back(rest->left.begin(), rest->left.begin() + static_cast<std::ptrdiff_t>(rest->leftL));
-    task.digits.emplace_back(r->left.begin(), r->left.begin() + static_cast<std::ptrdiff_t>(r->leftL));
+    task.digits.emplace_back(rest->Left().begin(), rest->Left().begin() + static_cast<std::ptrdiff_t>(rest->LeftL()));
+    task.digits.emplace_back(r->Left().begin(), r->Left().begin() + static_cast<std::ptrdiff_t>(r->LeftL()));
     std::optional<KernelTaskAnswer> split = RunKernelTask(length >= kKernelHelperDigits ? this : nullptr, length,
                                                           std::move(task));
     if (!split) return nullptr;
@@ -245,12 +245,12 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
       auto digit = std::make_unique<ExtNumber>();
       digit->DigitCapacity = baseCode;
       digit->sign = value.empty() ? 0 : 1;
-      digit->left = std::move(value);
-      digit->leftL = digit->left.size();
+      digit->MutableLeft() = std::move(value);
+      digit->SetLeftL(digit->Left().size());
       digits.push_back(std::move(digit));
     }
-    divisions->left = DigitsOfNatural(kernel::Natural(digits.size() - 1), divisions->DigitCapacity);
-    divisions->leftL = divisions->left.size();
+    divisions->MutableLeft() = DigitsOfNatural(kernel::Natural(digits.size() - 1), divisions->DigitCapacity);
+    divisions->SetLeftL(divisions->Left().size());
     divisions->sign = 1;
     return divisions;
   }

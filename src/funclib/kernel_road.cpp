@@ -34,8 +34,8 @@ kernel::Natural IntegerNatural(const ExtNumber& number) { return IntegerForm(num
 namespace {
 
 std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
-  if (number.leftL > number.left.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
-  return std::span<const ExtDigit>(number.left.data(), number.leftL);
+  if (number.LeftL() > number.Left().size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  return std::span<const ExtDigit>(number.Left().data(), number.LeftL());
 }
 
 // Cells are read in blocks of a fixed count, which the compiler widens into
@@ -152,9 +152,9 @@ DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y
 std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode) {
   auto number = std::make_unique<ExtNumber>();
   number->DigitCapacity = baseCode;
-  number->left = DigitsOfNatural(n, baseCode);
-  number->leftL = number->left.size();
-  number->sign = number->leftL > 0 ? 1 : 0;
+  number->MutableLeft() = DigitsOfNatural(n, baseCode);
+  number->SetLeftL(number->Left().size());
+  number->sign = number->LeftL() > 0 ? 1 : 0;
   KeepIntegerForm(*number, n);
   return number;
 }
@@ -171,9 +171,9 @@ std::unique_ptr<ExtNumber> ScaledNumber(DigitArray digits, uint64_t fractionDigi
     const auto point = digits.end() - static_cast<std::ptrdiff_t>(fractionDigits);
     number->right.assign(point, digits.end());
     digits.erase(point, digits.end());
-    number->left = std::move(digits);
+    number->MutableLeft() = std::move(digits);
   }
-  number->leftL = number->left.size();
+  number->SetLeftL(number->Left().size());
   number->rightL = number->right.size();
   return number;
 }
@@ -185,8 +185,8 @@ std::optional<uint64_t> WholeValue(const ExtNumber& number) {
   }
   const uint64_t base = BaseOf(number.DigitCapacity);
   uint64_t value = 0;
-  for (uint64_t i = 0; i < number.leftL; ++i) {
-    const uint64_t digit = static_cast<uint64_t>(number.left[i].value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) {
+    const uint64_t digit = static_cast<uint64_t>(number.Left()[i].value);
     if (__builtin_mul_overflow(value, base, &value) || __builtin_add_overflow(value, digit, &value)) {
       return std::nullopt;
     }

@@ -73,13 +73,13 @@ std::optional<std::unique_ptr<ExtNumber>> KernelLogarithm(XFuncLib& library, Ope
     frame.SetStage("Logarifm: finish");
     return std::move(answer.value);
   }
-  if (log.leftL == 0) {
-    log.left.assign(1, ExtDigit(0));
-    log.leftL = 1;
+  if (log.LeftL() == 0) {
+    log.MutableLeft().assign(1, ExtDigit(0));
+    log.SetLeftL(1);
     if (log.sign == 0) log.sign = 1;
   }
   const auto fraction = std::span<const ExtDigit>(log.right.data(), log.rightL);
-  const auto integer = std::span<const ExtDigit>(log.left.data(), log.leftL);
+  const auto integer = std::span<const ExtDigit>(log.Left().data(), log.LeftL());
   const bool basePower = integer[0].value == 1 &&
                          std::all_of(integer.begin() + 1, integer.end(), [](ExtDigit d) { return d.value == 0; }) &&
                          std::all_of(fraction.begin(), fraction.end(), [](ExtDigit d) { return d.value == 0; });

@@ -180,8 +180,8 @@ std::unique_ptr<ExtNumber> LoopProduct(XFuncLib& library, OperationFrame& frame,
       digits.reserve(partial->size() + zeros);
       digits.assign(partial->begin(), partial->end());
       digits.resize(partial->size() + zeros);
-      term->leftL = digits.size();
-      term->left = std::move(digits);
+      term->SetLeftL(digits.size());
+      term->MutableLeft() = std::move(digits);
       if (!product) {
         product = std::move(term);
       } else {

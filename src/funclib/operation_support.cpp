@@ -62,9 +62,9 @@ std::string TraceText(const ExtNumber* number) {
       text += '[' + std::to_string(digit) + ']';
     }
   };
-  const uint64_t integerCount = std::min<uint64_t>(number->leftL, number->left.size());
+  const uint64_t integerCount = std::min<uint64_t>(number->LeftL(), number->Left().size());
   const uint64_t fractionCount = std::min<uint64_t>(number->rightL, number->right.size());
-  for (uint64_t i = 0; i < integerCount; ++i) put(number->left[i].value);
+  for (uint64_t i = 0; i < integerCount; ++i) put(number->Left()[i].value);
   if (integerCount == 0) text += '0';
   if (fractionCount > 0) {
     text += '.';
@@ -96,10 +96,10 @@ void TraceConcat(const char* text, int64_t value) {
 // ---- Operands -------------------------------------------------------------------------
 
 DigitView AllDigits(const ExtNumber& number) {
-  if (number.leftL > number.left.size() || number.rightL > number.right.size()) {
+  if (number.LeftL() > number.Left().size() || number.rightL > number.right.size()) {
     throw std::out_of_range("extreme number: digit count exceeds its array");
   }
-  return DigitView{std::span<const ExtDigit>(number.left.data(), number.leftL),
+  return DigitView{std::span<const ExtDigit>(number.Left().data(), number.LeftL()),
                    std::span<const ExtDigit>(number.right.data(), number.rightL)};
 }
 
@@ -189,7 +189,7 @@ void QueueWarning(XFuncLib& library, int32_t messageIndex, const ExtNumber& numb
 }
 
 void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) {
-  if (result.leftL == 0) {
+  if (result.LeftL() == 0) {
     const int32_t zeros = CountLeadingZeros(&result);
     if (zeros > cut.precision) {
       const int64_t value = cut.warnWithFractionLength ? static_cast<int64_t>(result.rightL)

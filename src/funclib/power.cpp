@@ -281,9 +281,9 @@ std::optional<std::unique_ptr<ExtNumber>> KernelRealPower(XFuncLib& library, Ope
 std::optional<std::unique_ptr<ExtNumber>> ZeroDigitsShortCut(XFuncLib& library, const ExtNumber& b,
                                                              const ExtNumber& e, int32_t flags) {
   const ExtNumberOperation& ops = *library.numberOps;
-  if (!(e.rightL == 0 && e.sign > 0 && e.leftL > 0)) return std::nullopt;
+  if (!(e.rightL == 0 && e.sign > 0 && e.LeftL() > 0)) return std::nullopt;
   const int32_t baseCode = b.DigitCapacity;
-  if (b.rightL == 0 && b.leftL > 0) {
+  if (b.rightL == 0 && b.LeftL() > 0) {
     const int32_t zeros = ops.CountZerosAtPoint(&b);
     if (zeros < kLeastZerosForShortCut) return std::nullopt;
     const std::optional<int32_t> count = IntegerValueOf(ops, e);
@@ -299,7 +299,7 @@ std::optional<std::unique_ptr<ExtNumber>> ZeroDigitsShortCut(XFuncLib& library, 
         ops.BasePower(static_cast<uint64_t>(int64_t{zeros} * *count) + 1, baseCode, __mantissaNone);
     return Product(library, power.get(), scale.get());
   }
-  if (b.leftL == 0 && b.rightL > 0) {
+  if (b.LeftL() == 0 && b.rightL > 0) {
     const int32_t zeros = -ops.CountZerosAtPoint(&b);
     if (zeros < kLeastZerosForShortCut) return std::nullopt;
     const std::optional<int32_t> count = IntegerValueOf(ops, e);
@@ -437,9 +437,9 @@ std::unique_ptr<ExtNumber> IntegerPowerWithExponentParts(XFuncLib& library, ExtN
       power->mantissaExt = total.ToNumber(baseCode);
     }
   }
-  if (power->leftL != 1 && !ops.IsZero(power.get())) {
+  if (power->LeftL() != 1 && !ops.IsZero(power.get())) {
     ops.SetNormalMantissa(power.get(), 1 - static_cast<int32_t>(std::min<uint64_t>(
-                                               power->leftL, std::numeric_limits<int32_t>::max())));
+                                               power->LeftL(), std::numeric_limits<int32_t>::max())));
   }
   return power;
 }

@@ -189,7 +189,7 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
 
 bool IsLibraryE(const XFuncLib& library, const ExtNumber& number) {
   // Cheap tests first: every power's base passes here.
-  if (number.sign <= 0 || number.leftL != 1 || number.left.empty() || number.left[0].value != 2 ||
+  if (number.sign <= 0 || number.LeftL() != 1 || number.Left().empty() || number.Left()[0].value != 2 ||
       number.rightL == 0 || number.mantissaType != __mantissaNone || MarkedExactFraction(number)) {
     return false;
   }

@@ -96,7 +96,9 @@ struct WholeDegree {
 WholeDegree WholeDegreeOf(const ExtNumber& degree) {
   WholeDegree whole;
   whole.value = ExponentValue::FromNumber(&degree).Abs().ToInt64();
-  if (degree.leftL > 0 && degree.leftL <= degree.left.size()) whole.odd = degree.left[degree.leftL - 1].value % 2 != 0;
+  if (degree.LeftL() > 0 && degree.LeftL() <= degree.Left().size()) {
+    whole.odd = degree.Left()[degree.LeftL() - 1].value % 2 != 0;
+  }
   return whole;
 }
 

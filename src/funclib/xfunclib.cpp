@@ -140,8 +140,8 @@ std::unique_ptr<ExtNumber> XFuncLib::IntToDigits(int32_t value, int32_t baseCode
   } while (magnitude != 0);
   if (!leastSignificantFirst) std::reverse(digits.begin(), digits.end());
   auto number = std::make_unique<ExtNumber>();
-  number->leftL = digits.size();
-  number->left = std::move(digits);
+  number->SetLeftL(digits.size());
+  number->MutableLeft() = std::move(digits);
   number->sign = 1;
   return number;
 }

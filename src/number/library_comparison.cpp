@@ -56,9 +56,9 @@ void CutAfterFractionDigit(const ExtNumberOperation& ops, ExtNumber& number, int
   }
   number.rightL = 0;
   const uint64_t cleared = static_cast<uint64_t>(-*position);
-  const uint64_t integerCount = std::min<uint64_t>(number.leftL, number.left.size());
+  const uint64_t integerCount = std::min<uint64_t>(number.LeftL(), number.Left().size());
   for (uint64_t i = cleared >= integerCount ? 0 : integerCount - cleared; i < integerCount; ++i) {
-    number.left[i] = 0;
+    number.MutableLeft()[i] = 0;
   }
 }
 

@@ -223,8 +223,8 @@ std::optional<Ratio> RatioOf(const ExtNumber& x) {
   const int32_t base = x.DigitCapacity;
   const auto numerator = WholeFromDecimalText(x.fraction->numerator, base);
   ratio.q = WholeFromDecimalText(x.fraction->denominator, base);
-  const uint64_t integerDigits = std::min<uint64_t>(x.leftL, x.left.size());
-  const auto whole = ops.FromDigits(std::span<const ExtDigit>(x.left.data(), integerDigits), base);
+  const uint64_t integerDigits = std::min<uint64_t>(x.LeftL(), x.Left().size());
+  const auto whole = ops.FromDigits(std::span<const ExtDigit>(x.Left().data(), integerDigits), base);
   if (ops.IsZeroDigits(whole.get())) {
     ratio.p = ops.Copy(numerator.get());
   } else {

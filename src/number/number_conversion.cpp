@@ -195,10 +195,10 @@ constexpr int32_t kMostShownLeadingZeros = 7;
 std::string ScaledNumberText(ExtNumber& number, int32_t ownDigits) {
   const ExtNumberOperation& ops = Ops();
   int64_t shift = 0;  // places the point moves right
-  if (number.leftL > kMostShownIntegerDigits) {
-    shift = 1 - static_cast<int64_t>(number.leftL);
+  if (number.LeftL() > kMostShownIntegerDigits) {
+    shift = 1 - static_cast<int64_t>(number.LeftL());
     ops.SetNormalMantissa(&number, static_cast<int32_t>(shift), false);
-  } else if (number.leftL == 0) {
+  } else if (number.LeftL() == 0) {
     const int32_t zeros = CountLeadingZeros(&number);
     if (zeros > kMostShownLeadingZeros) {
       shift = zeros;
@@ -314,7 +314,7 @@ void XNumber::ToExtNumber(ExtNumber& number) const {
   number.Assign(made.get());
   const ExtNumberOperation& ops = Ops();
   // The point goes behind the first digit; the exponent keeps the value.
-  const int64_t shift = 1 - static_cast<int64_t>(number.leftL);
+  const int64_t shift = 1 - static_cast<int64_t>(number.LeftL());
   switch (OperationScope()->mantissaType) {
     case __mantissaNormal:
       ops.MoveMantissa(&number, static_cast<int32_t>(shift), true);

@@ -21,7 +21,7 @@ std::unique_ptr<ExtNumber> TruncatedExtNumber(const ExtNumber& number, int64_t s
     auto moved = ops.Copy(&number);
     ops.MoveMantissa(moved.get(), *exponent.ToInt32(), false);
     result = ops.IntegerPart(moved.get());
-  } else if (exponent.Sign() < 0 && (-exponent).Compare(ExponentValue(static_cast<int64_t>(number.leftL))) >= 0) {
+  } else if (exponent.Sign() < 0 && (-exponent).Compare(ExponentValue(static_cast<int64_t>(number.LeftL()))) >= 0) {
     result = std::make_unique<ExtNumber>();  // every integer digit moves into the fraction
   } else {
     // The move is shorter than one of the digit parts, so it fits an int.
@@ -48,8 +48,8 @@ int64_t ExtNumberToInt64(const ExtNumber& number) {
   }
   const __int128 base = DigitBase(integer->DigitCapacity);
   __int128 magnitude = 0;
-  for (uint64_t i = 0; i < integer->leftL && i < integer->left.size(); ++i) {
-    magnitude = magnitude * base + integer->left[i].value;
+  for (uint64_t i = 0; i < integer->LeftL() && i < integer->Left().size(); ++i) {
+    magnitude = magnitude * base + integer->Left()[i].value;
     if (magnitude > -kMin) magnitude = -kMin;  // stays clamped; no overflow further on
   }
   const __int128 value = integer->sign < 0 ? -magnitude : magnitude;

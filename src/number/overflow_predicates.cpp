@@ -140,11 +140,11 @@ bool DoubleDivisionOverflows(double a, double b) {
 std::optional<double> Log10Magnitude(const ExtNumber& number) {
   if (number.sign == 0) return std::nullopt;
   const int64_t base = DigitBase(number.DigitCapacity);
-  const uint64_t leftCount = std::min<uint64_t>(number.leftL, number.left.size());
+  const uint64_t leftCount = std::min<uint64_t>(number.LeftL(), number.Left().size());
   const uint64_t rightCount = std::min<uint64_t>(number.rightL, number.right.size());
   const uint64_t total = leftCount + rightCount;
   auto digitAt = [&](uint64_t i) {
-    return i < leftCount ? number.left[i].value : number.right[i - leftCount].value;
+    return i < leftCount ? number.Left()[i].value : number.right[i - leftCount].value;
   };
   uint64_t first = 0;
   while (first < total && digitAt(first) == 0) ++first;

@@ -177,7 +177,7 @@ TEST_F(Alignment, TheNegligibleLimitFollowsTheOperationsPrecision) {
   a = Num("1^200");
   b = Num("1234");
   ops().ChangeMantissas(a.get(), b.get(), kChangeForSummation);
-  EXPECT_EQ(a->leftL, 201u);
+  EXPECT_EQ(a->LeftL(), 201u);
   EXPECT_EQ(Layout(b), "1234");
   a = Num("1^202");
   b = Num("1234");

@@ -69,7 +69,7 @@ TEST_F(Comparison, ALoopOnARecordWithZeroDigitsEnds) {
   auto zero = Num("~");
   int steps = 0;
   while (ops().Compare(t.get(), zero.get()) == kExtGreater && steps < 10) {
-    t->left[0] = t->left[0].value - 1;  // digit-level decrement that keeps sign 1
+    t->MutableLeft()[0] = t->Left()[0].value - 1;  // digit-level decrement that keeps sign 1
     ++steps;
   }
   EXPECT_EQ(steps, 3);

@@ -36,11 +36,11 @@ TEST_F(Creation, FromMachineIntegersGivesMostSignificantDigitFirst) {
     }
     EXPECT_EQ(Layout(ops().FromInt64(c.value, c.base)), c.layout);
   }
-  EXPECT_EQ(ops().FromInt64(1000000000000, kDigitCapacity10)->leftL, 13u);
+  EXPECT_EQ(ops().FromInt64(1000000000000, kDigitCapacity10)->LeftL(), 13u);
   EXPECT_EQ(Layout(ops().FromInt64(INT64_MIN, kDigitCapacity10)), "-9223372036854775808");
   auto largest = ops().FromUInt64(std::numeric_limits<uint64_t>::max(), kDigitCapacity10);
   EXPECT_EQ(Layout(largest), "18446744073709551615");
-  EXPECT_EQ(largest->leftL, 20u);
+  EXPECT_EQ(largest->LeftL(), 20u);
 }
 
 TEST_F(Creation, BaseCodeMinusOneIsTheLibrarySettingAndCodeFourIsRefused) {
@@ -97,7 +97,7 @@ TEST_F(Creation, AdoptGivesWhatCopyGivesFromTheNumbersOwnCells) {
       {"cells beyond the counts, records Copy leaves behind",
        [] {
          auto n = Num("98.76");
-         n->left.resize(9, ExtDigit(7));
+         n->MutableLeft().resize(9, ExtDigit(7));
          n->right.resize(8, ExtDigit(3));
          n->fixedDigits = 1;
          n->mark = 1;
@@ -128,7 +128,7 @@ TEST_F(Creation, AdoptGivesWhatCopyGivesFromTheNumbersOwnCells) {
     const auto adopted = AdoptNumber(c.make());
     ASSERT_TRUE(adopted);
     EXPECT_EQ(Layout(adopted), Layout(copy));
-    EXPECT_EQ(adopted->left.size(), copy->left.size());
+    EXPECT_EQ(adopted->Left().size(), copy->Left().size());
     EXPECT_EQ(adopted->right.size(), copy->right.size());
     EXPECT_EQ(adopted->sign, copy->sign);
     EXPECT_EQ(adopted->DigitCapacity, copy->DigitCapacity);
@@ -154,7 +154,7 @@ TEST_F(Creation, AdoptGivesWhatCopyGivesFromTheNumbersOwnCells) {
   }
   // A count beyond its array is refused as Copy refuses it.
   auto broken = Num("12");
-  broken->leftL = 5;
+  broken->SetLeftL(5);
   EXPECT_THROW(ops().Copy(broken.get()), std::out_of_range);
   EXPECT_THROW(AdoptNumber(std::move(broken)), std::out_of_range);
   EXPECT_THROW(AdoptNumber(nullptr), std::bad_alloc);
@@ -260,7 +260,7 @@ TEST_F(Creation, ShiftVariantsWithoutCallers) {
   EXPECT_EQ(ops().FillAsInteger(Num("-1.5", kDigitCapacity16).get(), target.get()), 1);
   EXPECT_EQ(target->DigitCapacity, kDigitCapacity16);
   EXPECT_EQ(target->sign, -1);
-  EXPECT_EQ(target->leftL, 2u);
+  EXPECT_EQ(target->LeftL(), 2u);
   EXPECT_EQ(target->rightL, 2u);  // its own fraction stays
 }
 

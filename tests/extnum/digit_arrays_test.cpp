@@ -131,7 +131,7 @@ TEST_F(DigitArrays, PowerOfBaseNumbers) {
 
   auto zeros = ops().AppendZeros(Num("-12.5^3").get(), 2, kDigitCapacity10);
   EXPECT_EQ(Layout(zeros), "1200");
-  EXPECT_EQ(zeros->left.size(), 5u);  // one free cell after the digits
+  EXPECT_EQ(zeros->Left().size(), 5u);  // one free cell after the digits
   EXPECT_EQ(Layout(ops().AppendZeros(Num(".5").get(), 1, kDigitCapacity10)), "0");
 }
 

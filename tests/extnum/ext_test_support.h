@@ -55,9 +55,9 @@ inline std::unique_ptr<ExtNumber> DecimalToRecord(std::string_view text, int32_t
     digits.insert(digits.begin(), ExtDigit(remainder));
     decimal = quotient;
   }
-  number->leftL = digits.size();
-  number->left = std::move(digits);
-  number->sign = number->leftL == 0 ? 0 : (negative ? -1 : 1);
+  number->SetLeftL(digits.size());
+  number->MutableLeft() = std::move(digits);
+  number->sign = number->LeftL() == 0 ? 0 : (negative ? -1 : 1);
   return number;
 }
 
@@ -88,8 +88,8 @@ inline std::unique_ptr<ExtNumber> Num(std::string_view text, int32_t baseCode = 
       }
     }
   };
-  readDigits(number->left);
-  number->leftL = number->left.size();
+  readDigits(number->MutableLeft());
+  number->SetLeftL(number->Left().size());
   if (i < text.size() && text[i] == '.') {
     ++i;
     readDigits(number->right);
@@ -119,7 +119,7 @@ inline std::string DigitText(int64_t digit, int32_t baseCode) {
 inline std::string Layout(const ExtNumber& number) {
   std::string text = number.sign == 0 ? "~" : (number.sign < 0 ? "-" : "");
   const int32_t base = number.DigitCapacity >= 0 && number.DigitCapacity <= 3 ? number.DigitCapacity : 3;
-  for (uint64_t i = 0; i < number.leftL; ++i) text += DigitText(number.left.at(i), base);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) text += DigitText(number.Left().at(i), base);
   if (number.rightL > 0) {
     text += '.';
     for (uint64_t i = 0; i < number.rightL; ++i) text += DigitText(number.right.at(i), base);

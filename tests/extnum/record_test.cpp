@@ -149,8 +149,8 @@ TEST_F(Record, DigitsInRangeFollowsTheBase) {
     SCOPED_TRACE(c.digit);
     ExtNumber number;
     number.DigitCapacity = c.base;
-    number.left = {1, c.digit};
-    number.leftL = 2;
+    number.MutableLeft() = {1, c.digit};
+    number.SetLeftL(2);
     number.right = {c.digit};
     number.rightL = 1;
     EXPECT_EQ(number.DigitsInRange(false), c.inRange);
@@ -160,7 +160,7 @@ TEST_F(Record, DigitsInRangeFollowsTheBase) {
   }
   ExtNumber empty;
   EXPECT_TRUE(empty.DigitsInRange(false));
-  empty.left = {1};  // cells but a count of 0
+  empty.MutableLeft() = {1};  // cells but a count of 0
   EXPECT_FALSE(empty.CheckParts(false));
 }
 

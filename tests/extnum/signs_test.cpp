@@ -163,7 +163,7 @@ TEST_F(Signs, IsValidChecksEveryField) {
   number.DigitCapacity = 5;
   EXPECT_FALSE(ops().IsValid(&number));
   number.DigitCapacity = 0;
-  number.leftL = 1;  // a count without cells
+  number.SetLeftL(1);  // a count without cells
   EXPECT_FALSE(ops().IsValid(&number));
   EXPECT_FALSE(ops().IsValid(nullptr));
 }

@@ -111,14 +111,14 @@ TEST_F(TextConversion, ExponentsThatWouldMakeHugeNumbersAreRefused) {
   App().options.mantissaType = __mantissaNone;
   // A limit of 500000 digits: exactly at it is fine, one past is refused.
   const auto atLimit = ops().FromText("1e499999", kDigitCapacity10);
-  EXPECT_EQ(atLimit->leftL, 500000u);
+  EXPECT_EQ(atLimit->LeftL(), 500000u);
   EXPECT_THROW(ops().FromText("1e500000", kDigitCapacity10), NumberTextError);
   EXPECT_THROW(ops().FromText("1e2000000000", kDigitCapacity10), NumberTextError);
   EXPECT_THROW(ops().FromText("1e99999999999999999999999", kDigitCapacity10), NumberTextError);
   EXPECT_THROW(ops().FromText("1e-600000", kDigitCapacity10), NumberTextError);
   EXPECT_THROW(ops().FromText("1e2000000000", kDigitCapacity16), NumberTextError);
   // Digits written out in the text are not what the limit guards.
-  EXPECT_EQ(ops().FromText(std::string(600000, '7'), kDigitCapacity10)->leftL, 600000u);
+  EXPECT_EQ(ops().FromText(std::string(600000, '7'), kDigitCapacity10)->LeftL(), 600000u);
 
   App().options.mantissaType = __mantissaNormal;
   EXPECT_EQ(Read("1e-2147483648"), "1^-2147483648");

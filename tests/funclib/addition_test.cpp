@@ -18,11 +18,11 @@ class Addition : public ArithmeticTest {};
 TEST_F(Addition, TheSumKeepsTheLongerFractionLength) {
   auto sum = library_.Summation(Num("1.5").get(), Num("2.5").get(), 0);
   EXPECT_EQ(Layout(sum), "4.0");
-  EXPECT_EQ(sum->leftL, 1u);
+  EXPECT_EQ(sum->LeftL(), 1u);
   EXPECT_EQ(sum->rightL, 1u);
   sum = library_.Summation(Num("99.5").get(), Num(".5").get(), 0);
   EXPECT_EQ(Layout(sum), "100.0");
-  EXPECT_EQ(sum->leftL, 3u);
+  EXPECT_EQ(sum->LeftL(), 3u);
 }
 
 TEST_F(Addition, ZerosOfAnyBaseGiveTheSharedZero) {

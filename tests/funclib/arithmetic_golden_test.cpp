@@ -82,7 +82,7 @@ TEST_F(ArithmeticGolden, LongOperandsMatchDecimal) {
     SCOPED_TRACE(std::string(1, c.operation) + " in base code " + std::to_string(c.baseCode));
     auto a = FromCompact(c.a, c.baseCode);
     auto b = FromCompact(c.b, c.baseCode);
-    ASSERT_GE(a->leftL + a->rightL, 2000u);
+    ASSERT_GE(a->LeftL() + a->rightL, 2000u);
     auto result = Apply(c.operation, a.get(), b.get());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(ToCompact(*result), c.expected);

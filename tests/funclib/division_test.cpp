@@ -89,7 +89,7 @@ TEST_F(Division, LongOperandsMatchDecimal) {
                  std::to_string(std::string(c.b).size()) + " characters");
     const auto a = FromCompact(c.a, c.baseCode);
     const auto b = FromCompact(c.b, c.baseCode);
-    ASSERT_GE(a->leftL + a->rightL, 2000u);
+    ASSERT_GE(a->LeftL() + a->rightL, 2000u);
     const auto quotient = library_.Divide(a.get(), b.get(), c.precision, 0, kDivideQuotient);
     ASSERT_NE(quotient, nullptr);
     EXPECT_EQ(ToCompact(*quotient), c.quotient);

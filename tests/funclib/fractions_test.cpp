@@ -46,8 +46,8 @@ class ExactFractions : public ArithmeticTest {
     if (!number) return "null";
     if (number->ownsFraction != 1 || !number->fraction) return Layout(number);
     std::string text = number->sign < 0 ? "-" : "";
-    for (uint64_t i = 0; i < number->leftL; ++i) text += static_cast<char>('0' + number->left[i].value);
-    if (number->leftL > 0) text += ' ';
+    for (uint64_t i = 0; i < number->LeftL(); ++i) text += static_cast<char>('0' + number->Left()[i].value);
+    if (number->LeftL() > 0) text += ' ';
     return text + number->fraction->numerator + "/" + number->fraction->denominator;
   }
 };

@@ -217,9 +217,9 @@ inline std::unique_ptr<ExtNumber> FromCompact(std::string_view text, int32_t bas
     }
   };
   const size_t point = text.find('.');
-  read(text.substr(0, point), number->left);
+  read(text.substr(0, point), number->MutableLeft());
   if (point != std::string_view::npos) read(text.substr(point + 1), number->right);
-  number->leftL = number->left.size();
+  number->SetLeftL(number->Left().size());
   number->rightL = number->right.size();
   return number;
 }
@@ -232,7 +232,7 @@ inline std::string ToCompact(const ExtNumber& number) {
     if (wide) text += hex[(d >> 4) & 15];
     text += hex[d & 15];
   };
-  for (uint64_t i = 0; i < number.leftL; ++i) put(number.left.at(i).value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) put(number.Left().at(i).value);
   if (number.rightL > 0) {
     text += '.';
     for (uint64_t i = 0; i < number.rightL; ++i) put(number.right.at(i).value);

@@ -58,7 +58,7 @@ inline ExactValue Normalized(int32_t sign, kernel::Natural digits, int64_t scale
 // The value of a number without an exact fraction; an int exponent counts.
 inline ExactValue ValueOf(const ExtNumber& number) {
   const uint64_t base = static_cast<uint64_t>(DigitBase(number.DigitCapacity));
-  auto digits = kernel::NaturalFromDigits(std::span<const ExtDigit>(number.left.data(), number.leftL),
+  auto digits = kernel::NaturalFromDigits(std::span<const ExtDigit>(number.Left().data(), number.LeftL()),
                                           std::span<const ExtDigit>(number.right.data(), number.rightL), base);
   int64_t scale = -static_cast<int64_t>(number.rightL);
   if (number.mantissaType == __mantissaNormal) scale += number.mantissa;
@@ -119,9 +119,9 @@ class RandomOperands {
       }
     }
     if (kind == 2) digits[Below(count)] = 1 + static_cast<int64_t>(Below(static_cast<uint64_t>(base - 1)));
-    number->left.assign(digits.begin(), digits.end() - static_cast<std::ptrdiff_t>(fraction));
+    number->MutableLeft().assign(digits.begin(), digits.end() - static_cast<std::ptrdiff_t>(fraction));
     number->right.assign(digits.end() - static_cast<std::ptrdiff_t>(fraction), digits.end());
-    number->leftL = number->left.size();
+    number->SetLeftL(number->Left().size());
     number->rightL = number->right.size();
     number->sign = shape.negative && Below(2) == 0 ? -1 : 1;
     if (std::all_of(digits.begin(), digits.end(), [](const ExtDigit& d) { return d.value == 0; })) number->sign = 0;

@@ -428,10 +428,10 @@ std::unique_ptr<ExtNumber> RandomInteger(RandomOperands& random, uint64_t digits
   OperandShape shape;
   shape.maxDigits = 1;
   auto number = random.Next(shape);
-  number->left.resize(digits);
-  for (auto& d : number->left) d = static_cast<int64_t>(random.Below(10));
-  number->left[0] = 1 + static_cast<int64_t>(random.Below(9));
-  number->leftL = digits;
+  number->MutableLeft().resize(digits);
+  for (auto& d : number->MutableLeft()) d = static_cast<int64_t>(random.Below(10));
+  number->MutableLeft()[0] = 1 + static_cast<int64_t>(random.Below(9));
+  number->SetLeftL(digits);
   number->right.clear();
   number->rightL = 0;
   number->sign = 1;
@@ -444,9 +444,9 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   RandomOperands random(28'770, kDigitCapacity10);
   const auto a = RandomInteger(random, 70'000);
   const auto b = RandomInteger(random, 65'000);
-  b->right.assign(b->left.end() - 100, b->left.end());  // 100 fraction digits
-  b->left.resize(b->leftL - 100);
-  b->leftL -= 100;
+  b->right.assign(b->Left().end() - 100, b->Left().end());  // 100 fraction digits
+  b->MutableLeft().resize(b->LeftL() - 100);
+  b->SetLeftL(b->LeftL() - 100);
   b->rightL = 100;
   const ExactValue x = ValueOf(*a);
   const ExactValue y = ValueOf(*b);
@@ -493,14 +493,14 @@ TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
   // base leave it unread.
   const ExtNumber copy(*dividend);
   EXPECT_EQ(copy.kernelForm.load(), dividend->kernelForm.load());
-  dividend->left[50] = 0;
+  dividend->MutableLeft()[50] = 0;
   EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
             "2161182236799290353607341335021703945903797542794323323959151147992395292054332676861194027");
-  dividend->left[50] = 9;
-  dividend->leftL = 100;
+  dividend->MutableLeft()[50] = 9;
+  dividend->SetLeftL(100);
   EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
             "2161182236799290353607341335021");
-  dividend->leftL = x.size();
+  dividend->SetLeftL(x.size());
   dividend->DigitCapacity = kDigitCapacity16;
   divisor->DigitCapacity = kDigitCapacity16;
   EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),

@@ -36,7 +36,7 @@ TEST_F(Multiplication, ThePrecisionCutTruncatesAndWarns) {
   App().options.DelMoreMuch = 2;
   auto product = library_.Multiplication(Num(".001").get(), Num(".5").get(), 0);
   EXPECT_EQ(Layout(product), "~");  // cut to .00, then the normal form
-  EXPECT_TRUE(product->left.empty());
+  EXPECT_TRUE(product->Left().empty());
   EXPECT_TRUE(product->right.empty());
   auto warnings = Warnings();
   ASSERT_EQ(warnings.size(), 1u);

@@ -155,7 +155,7 @@ TEST_F(Power, ZeroToANegativePowerIsACalculationError) {
     const auto power = Pow("0", exponent);
     ASSERT_NE(power, nullptr);
     EXPECT_EQ(power->sign, 0);
-    EXPECT_EQ(power->leftL + power->rightL, 0u);
+    EXPECT_EQ(power->LeftL() + power->rightL, 0u);
     ASSERT_NE(power->source, nullptr);
     EXPECT_EQ(power->source->codes, (std::vector<int32_t>{3, 0}));
     ASSERT_EQ(power->source->operands.size(), 2u);
@@ -219,9 +219,9 @@ TEST_F(Power, APowerIsRefusedByTheMemoryItNeeds) {
   // 511 751 digits; the digits from Python.
   const std::unique_ptr<ExtNumber> power = Pow("2", "1700000");
   ASSERT_NE(power, nullptr);
-  ASSERT_EQ(power->leftL, 511751u);
+  ASSERT_EQ(power->LeftL(), 511751u);
   std::string digits;
-  for (uint64_t i = 0; i < power->leftL; ++i) digits.push_back(static_cast<char>('0' + power->left[i].value));
+  for (uint64_t i = 0; i < power->LeftL(); ++i) digits.push_back(static_cast<char>('0' + power->Left()[i].value));
   EXPECT_EQ(digits.substr(0, 20), "98317033915524509635");
   EXPECT_EQ(digits.substr(digits.size() - 20), "72030019319419109376");
   EXPECT_TRUE(Errors().empty());
@@ -248,7 +248,7 @@ TEST_F(Power, LongPowersOfSmallFractionsAreRootsOfWholePowers) {
     const std::unique_ptr<ExtNumber> power = Pow(c.base, c.exponent);
     ASSERT_NE(power, nullptr);
     std::string digits;
-    for (uint64_t i = 0; i < power->leftL; ++i) digits.push_back(static_cast<char>('0' + power->left[i].value));
+    for (uint64_t i = 0; i < power->LeftL(); ++i) digits.push_back(static_cast<char>('0' + power->Left()[i].value));
     for (uint64_t i = 0; i < power->rightL; ++i) digits.push_back(static_cast<char>('0' + power->right[i].value));
     ASSERT_EQ(power->rightL, 20u);
     ASSERT_EQ(digits.size(), c.digits);
@@ -433,10 +433,12 @@ TEST_F(Power, RepeatedMultiplicationAndSquaringAgree) {
       number->sign = random() % 3 == 0 ? -1 : 1;
       const int integerDigits = static_cast<int>(random() % 4);
       const int fractionDigits = static_cast<int>(random() % 3);
-      for (int i = 0; i < integerDigits; ++i) number->left.push_back(static_cast<int64_t>(random() % base));
+      for (int i = 0; i < integerDigits; ++i) number->MutableLeft().push_back(static_cast<int64_t>(random() % base));
       for (int i = 0; i < fractionDigits; ++i) number->right.push_back(static_cast<int64_t>(random() % base));
-      if (integerDigits + fractionDigits == 0) number->left.push_back(1 + static_cast<int64_t>(random() % (base - 1)));
-      number->leftL = number->left.size();
+      if (integerDigits + fractionDigits == 0) {
+        number->MutableLeft().push_back(1 + static_cast<int64_t>(random() % (base - 1)));
+      }
+      number->SetLeftL(number->Left().size());
       number->rightL = number->right.size();
       const auto exponent = ops().FromInt(static_cast<int32_t>(random() % 60), baseCode);
       SCOPED_TRACE(Layout(*number) + " ^ " + Layout(*exponent));

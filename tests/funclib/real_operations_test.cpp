@@ -78,8 +78,8 @@ std::unique_ptr<ExtNumber> GoldenNumber(const std::string& text, uint64_t base) 
 // cut (exact results lack their trailing zeros, exact powers may have more).
 std::string GoldenText(const ExtNumber& number, int64_t digits) {
   std::string integer;
-  for (uint64_t i = 0; i < number.leftL; ++i) {
-    if (!integer.empty() || number.left[i].value != 0) integer += DigitChar(number.left[i].value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) {
+    if (!integer.empty() || number.Left()[i].value != 0) integer += DigitChar(number.Left()[i].value);
   }
   std::string fraction;
   for (uint64_t i = 0; i < number.rightL && static_cast<int64_t>(i) < digits; ++i) {

@@ -33,7 +33,7 @@ constexpr const char* kEPrefix = "2.71828182845904523536028747135266249775724709
 // The digits of an extreme number of base 10 as a decimal text.
 std::string DecimalText(const ExtNumber& number) {
   std::string text;
-  for (uint64_t i = 0; i < number.leftL; ++i) text += static_cast<char>('0' + number.left[i].value);
+  for (uint64_t i = 0; i < number.LeftL(); ++i) text += static_cast<char>('0' + number.Left()[i].value);
   text += '.';
   for (uint64_t i = 0; i < number.rightL; ++i) text += static_cast<char>('0' + number.right[i].value);
   return text;

@@ -13,10 +13,10 @@ class Subtraction : public ArithmeticTest {};
 TEST_F(Subtraction, TheDifferenceIsInNormalForm) {
   auto difference = library_.Subtraction(Num("100").get(), Num("1").get());
   EXPECT_EQ(Layout(difference), "99");
-  EXPECT_EQ(difference->leftL, 2u);
+  EXPECT_EQ(difference->LeftL(), 2u);
   difference = library_.Subtraction(Num("1.25").get(), Num(".75").get());
   EXPECT_EQ(Layout(difference), ".5");
-  EXPECT_EQ(difference->leftL, 0u);
+  EXPECT_EQ(difference->LeftL(), 0u);
   EXPECT_EQ(difference->rightL, 1u);
   EXPECT_EQ(Layout(library_.Subtraction(Num("5.1").get(), Num("4.00").get())), "1.1");
 }

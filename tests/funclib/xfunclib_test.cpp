@@ -30,7 +30,7 @@ TEST_F(FuncLibSeam, DelNullsBringsNumbersToNormalForm) {
   }
   auto zero = Num("000.00");
   DelNulls(zero.get());
-  EXPECT_TRUE(zero->left.empty());
+  EXPECT_TRUE(zero->Left().empty());
   EXPECT_TRUE(zero->right.empty());
   EXPECT_THROW(DelNulls(nullptr), std::bad_alloc);
 }

@@ -55,7 +55,7 @@ TEST_F(NumberRecord, ACopyOwnsItsOwnFractionAndExtremeNumber) {
 TEST_F(NumberRecord, TakingAnExtremeNumberOverAssignsWhatACopyWould) {
   const auto make = [] {
     auto n = Num("-1234.5^-3");
-    n->left.resize(8, ExtDigit(9));
+    n->MutableLeft().resize(8, ExtDigit(9));
     n->divPrecision = 11;
     n->rootPrecision = 12;
     n->logPrecision = 13;
@@ -66,15 +66,15 @@ TEST_F(NumberRecord, TakingAnExtremeNumberOverAssignsWhatACopyWould) {
   XNumber::AssignNumber(&assigned, make().get(), kArgExtNumber, false);
   XNumber taken = FractionOf(1, 1, 2, 1);
   auto source = make();
-  const ExtDigit* cells = source->left.data();
+  const ExtDigit* cells = source->Left().data();
   TakeExtremeNumber(taken, std::move(source));
   EXPECT_EQ(taken.kind, __xnExtNumber);
   EXPECT_EQ(taken.fraction, nullptr);
   ASSERT_NE(taken.xtNumber, nullptr);
   ASSERT_NE(assigned.xtNumber, nullptr);
-  EXPECT_EQ(taken.xtNumber->left.data(), cells);
+  EXPECT_EQ(taken.xtNumber->Left().data(), cells);
   EXPECT_EQ(Layout(*taken.xtNumber), Layout(*assigned.xtNumber));
-  EXPECT_EQ(taken.xtNumber->left.size(), assigned.xtNumber->left.size());
+  EXPECT_EQ(taken.xtNumber->Left().size(), assigned.xtNumber->Left().size());
   EXPECT_EQ(taken.xtNumber->divPrecision, assigned.xtNumber->divPrecision);
   EXPECT_EQ(taken.xtNumber->rootPrecision, assigned.xtNumber->rootPrecision);
   EXPECT_EQ(taken.xtNumber->logPrecision, assigned.xtNumber->logPrecision);

@@ -56,7 +56,7 @@ int32_t ConvertedBaseCode() { return RunningDigitCapacity(); }
 bool ExactExtremeWhole(const XNumber& number) {
   if (number.kind != __xnExtNumber || !number.xtNumber) return false;
   const ExtNumber& x = *number.xtNumber;
-  if (x.sign <= 0 || x.leftL == 0 || x.mantissaType != __mantissaNone || x.ownsFraction != 0) return false;
+  if (x.sign <= 0 || x.LeftL() == 0 || x.mantissaType != __mantissaNone || x.ownsFraction != 0) return false;
   for (uint64_t i = 0; i < x.rightL; ++i) {
     if (x.right[i].value != 0) return false;
   }
@@ -83,7 +83,7 @@ std::optional<uint64_t> WholeOf(const XNumber& number) {
 
 // Bits enough for the digits of a whole number.
 uint64_t WholeBits(const ExtNumber& x) {
-  return x.leftL * static_cast<uint64_t>(std::ceil(std::log2(static_cast<double>(DigitBase(x.DigitCapacity)))));
+  return x.LeftL() * static_cast<uint64_t>(std::ceil(std::log2(static_cast<double>(DigitBase(x.DigitCapacity)))));
 }
 
 // Refuses a result of about `bits` bits that the memory could not hold.

@@ -241,7 +241,7 @@ std::unique_ptr<ExtNumber> RoundExt(XFuncLib& library, const ExtNumber* x, int32
   if (!x) throw std::bad_alloc();
   const int64_t base = DigitBase(x->DigitCapacity);  // DigitBaseError for a code without a base
   const int64_t half = base / 2;
-  const uint64_t integerCount = std::min<uint64_t>(x->leftL, x->left.size());
+  const uint64_t integerCount = std::min<uint64_t>(x->LeftL(), x->Left().size());
   const uint64_t fractionCount = std::min<uint64_t>(x->rightL, x->right.size());
   const int64_t position = StoredPosition(*x, n);
 
@@ -252,7 +252,7 @@ std::unique_ptr<ExtNumber> RoundExt(XFuncLib& library, const ExtNumber* x, int32
   auto result = library.numberOps->Copy(x);
   result->fraction.reset();  // the digits change: an exact fraction no longer matches them
   result->ownsFraction = 0;
-  Digits integer = DigitsOf(x->left, integerCount);
+  Digits integer = DigitsOf(x->Left(), integerCount);
   Digits fraction;
 
   if (position > 0) {
@@ -288,12 +288,14 @@ std::unique_ptr<ExtNumber> RoundExt(XFuncLib& library, const ExtNumber* x, int32
     }
   }
 
-  StoreDigits(result->left, result->leftL, integer);
+  uint64_t storedIntegerDigits = 0;
+  StoreDigits(result->MutableLeft(), storedIntegerDigits, integer);
+  result->SetLeftL(storedIntegerDigits);
   StoreDigits(result->right, result->rightL, fraction);
   if (AllZero(integer) && AllZero(fraction)) {
     result->sign = 0;
-    result->left.clear();
-    result->leftL = 0;
+    result->MutableLeft().clear();
+    result->SetLeftL(0);
     result->right.clear();
     result->rightL = 0;
   } else if (result->sign == 0) {

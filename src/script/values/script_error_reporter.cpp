@@ -260,7 +260,7 @@ std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
   std::size_t limit = kLineBufferSize - 1;
   if (record.number) {
     const std::string number = NumberText(*record.number);
-    limit += std::max<std::size_t>(2 * (record.number->leftL + record.number->rightL), number.size()) + 4;
+    limit += std::max<std::size_t>(2 * (record.number->LeftL() + record.number->rightL), number.size()) + 4;
     line += " (";
     line += Message(kErrorMessageWarningNumber);
     line += ' ';

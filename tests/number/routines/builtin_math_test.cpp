@@ -134,7 +134,7 @@ TEST_F(BuiltinMathTest, RoundExtRoundsHalfUpInItsOwnBaseWithTheCarry) {
 TEST_F(BuiltinMathTest, RoundExtKeepsTheFractionLengthAndGrowsANewLeadingDigit) {
   const auto x = FromCompact("9.96", kDigitCapacity10);
   const auto rounded = routines::RoundExt(library_, x.get(), 1);
-  EXPECT_EQ(rounded->leftL, 2u);
+  EXPECT_EQ(rounded->LeftL(), 2u);
   EXPECT_EQ(rounded->rightL, 2u);
   EXPECT_EQ(rounded->sign, 1);
 }

@@ -31,7 +31,7 @@ bool IsValueLiteral(const EquationElement* element) {
 // else the characters of its int value in decimal (a minus sign counts).
 int64_t BaseDigitCount(const XNumber& base) {
   if (base.kind == __xnExtNumber && base.xtNumber) {
-    return static_cast<int64_t>(base.xtNumber->leftL + base.xtNumber->rightL);
+    return static_cast<int64_t>(base.xtNumber->LeftL() + base.xtNumber->rightL);
   }
   int32_t value = 0;
   base.ToInt(value);
