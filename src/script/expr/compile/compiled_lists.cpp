@@ -312,17 +312,17 @@ bool StraightProgram::Read(const ElementStore& elements) {
   static_assert(std::is_trivially_destructible_v<CompiledOperand> &&
                 std::is_trivially_destructible_v<CompiledList::MachineStep>);
   std::array<FlatElement, kMostMachinePositions> flat;
-  size_ = elements.ReadFlat(flat);
-  if (size_ < 2 || (flat[0].codeCount != 0 && flat[0].codes[0] == kOperatorBitAnd)) return false;
+  const size_t size = elements.ReadFlat(flat);
+  if (size < 2 || (flat[0].codeCount != 0 && flat[0].codes[0] == kOperatorBitAnd)) return false;
   // The operators by priority, equal ones in text order, as Compile orders them.
   std::array<uint32_t, kMostMachinePositions> order;
   std::array<int, kMostMachinePositions> priorities;
   std::array<int32_t, kMostMachinePositions> firstCodes;
   size_t operators = 0;
-  CompiledOperand* const operands = Operands();
-  for (size_t p = 0; p < size_; ++p) {
+  CompiledOperand* const made = std::launder(reinterpret_cast<CompiledOperand*>(operands_));
+  for (size_t p = 0; p < size; ++p) {
     const FlatElement& element = flat[p];
-    CompiledOperand& operand = *std::construct_at(&operands[p]);
+    CompiledOperand& operand = *std::construct_at(&made[p]);
     switch (element.kind) {
       case kElementOperator: {
         operand.kind = OperandForm::kOperator;
@@ -362,18 +362,14 @@ bool StraightProgram::Read(const ElementStore& elements) {
   }
   PlannedSteps planned;
   planned.steps = std::launder(reinterpret_cast<CompiledList::MachineStep*>(steps_));
-  if (!PlanSteps(std::span<const CompiledOperand>(operands, size_),
-                 std::span<const uint32_t>(order.data(), operators), firstCodes.data(), planned)) {
+  if (!PlanSteps(std::span<const CompiledOperand>(made, size), std::span<const uint32_t>(order.data(), operators),
+                 firstCodes.data(), planned)) {
     return false;
   }
-  stepCount_ = planned.count;
-  result_ = planned.result;
+  operands = std::span<const CompiledOperand>(made, size);
+  machine = std::span<const CompiledList::MachineStep>(planned.steps, planned.count);
+  machineResult = planned.result;
   return true;
-}
-
-MachineView StraightProgram::Code() const {
-  return MachineView{std::span<const CompiledOperand>(Operands(), size_),
-                     std::span<const CompiledList::MachineStep>(Steps(), stepCount_), result_, nullptr};
 }
 
 const CompiledList* CompiledExpression::Search(const EquationElementList& list) const {

@@ -167,26 +167,13 @@ const EquationElementList* BlockValueList(const EquationElement& element);
 
 class ElementStore;
 
-// A machine program as its run reads it (machine_program.h): the operands
-// by position, the steps, the position whose value the list gives, and the
-// compiled list it is the program of; null for a straight program, whose
-// operands are literals and variables only.
-struct MachineView {
-  std::span<const CompiledOperand> operands;
-  std::span<const CompiledList::MachineStep> steps;
-  int16_t result = -1;
-  const CompiledList* list = nullptr;
-
-  static MachineView Of(const CompiledList& compiled) {
-    return MachineView{compiled.operands, compiled.machine, compiled.machineResult, &compiled};
-  }
-};
-
 // The machine program of a frozen statement's list made from its packed
 // block (ElementStore::ReadFlat) without building the tree: for a flat list
 // of two or more elements, literals holding machine numbers, variables and
 // operators, the operands and steps CompiledExpression makes of that list.
-// Made on the stack where the statement runs; nothing is allocated.
+// Made on the stack where the statement runs; nothing is allocated. Its run
+// reads it as it reads a CompiledList (machine_program.h): the operands by
+// position, the steps and the position whose value the list gives.
 class StraightProgram {
  public:
   StraightProgram() {}
@@ -196,21 +183,14 @@ class StraightProgram {
   // False where the block holds no such list or the list has no machine
   // program: the list is then evaluated from its tree.
   bool Read(const ElementStore& elements);
-  MachineView Code() const;
+
+  // Set by Read, into the program's own room.
+  std::span<const CompiledOperand> operands;
+  std::span<const CompiledList::MachineStep> machine;
+  int16_t machineResult = -1;
 
  private:
-  CompiledOperand* Operands() { return std::launder(reinterpret_cast<CompiledOperand*>(operands_)); }
-  const CompiledOperand* Operands() const {
-    return std::launder(reinterpret_cast<const CompiledOperand*>(operands_));
-  }
-  const CompiledList::MachineStep* Steps() const {
-    return std::launder(reinterpret_cast<const CompiledList::MachineStep*>(steps_));
-  }
-
-  size_t size_ = 0;
-  size_t stepCount_ = 0;
-  int16_t result_ = -1;
-  // Only the first size_ operands and stepCount_ steps are made.
+  // Only the operands and steps of the list read are made.
   alignas(CompiledOperand) unsigned char operands_[kMostMachinePositions * sizeof(CompiledOperand)];
   alignas(CompiledList::MachineStep) unsigned char steps_[kMostMachinePositions * sizeof(CompiledList::MachineStep)];
 };

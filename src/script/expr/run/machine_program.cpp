@@ -161,12 +161,16 @@ struct NoCalls {};
 
 // With `kCalls` the program calls user functions (a list that has such
 // calls, run where the reduction can go on after one); with `kTrace` it
-// writes the lines of the trace log.
-template <bool kCalls, bool kTrace>
+// writes the lines of the trace log. `Code` is a CompiledList, or a
+// StraightProgram, whose operands are literals and variables only.
+template <bool kCalls, bool kTrace, class Code = CompiledList>
 class MachineRun {
+  // A compiled list's operands may read their elements of the tree.
+  static constexpr bool kTree = std::is_same_v<Code, CompiledList>;
+
  public:
-  MachineRun(EquationItem& expression, const MachineView& code, MachineResume* resume)
-      : expression_(expression), code_(code), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
+  MachineRun(EquationItem& expression, const Code& list, MachineResume* resume)
+      : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
     if constexpr (kCalls) calls_.resume = resume;
   }
   MachineRun(const MachineRun&) = delete;
@@ -175,16 +179,16 @@ class MachineRun {
   // The list's value into `out`, which is left as it was when the list is
   // given back.
   bool Run(MachineValue& out) {
-    for (const CompiledList::MachineStep& step : code_.steps) {
-      if (!Apply(step)) return Stopped(static_cast<size_t>(&step - code_.steps.data()));
+    for (const CompiledList::MachineStep& step : list_.machine) {
+      if (!Apply(step)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
       if constexpr (kCalls) {
         if (calls_.count != 0) calls_.Drop();
       }
     }
     Register fetched;
     if constexpr (kCalls && kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
-    const Register* result = Operand(code_.result, fetched);
-    if (result == nullptr || result->foreignName) return Stopped(code_.steps.size());
+    const Register* result = Operand(list_.machineResult, fetched);
+    if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
     out.number = result->number;
     out.name = result->name;
     out.tokenPosition = result->tokenPosition;
@@ -195,7 +199,7 @@ class MachineRun {
   // The operand's own value, its signs applied. Literals and variables,
   // the most of the operands, are fetched here, the others in a call.
   bool Fetch(int position, Register& out) {
-    const CompiledOperand& operand = code_.operands[static_cast<size_t>(position)];
+    const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
     if (operand.kind == OperandForm::kMachineLiteral) {
@@ -209,10 +213,12 @@ class MachineRun {
       out.name = operand.name;
       out.tokenPosition = entry.tokenPosition;
       if constexpr (kTrace) TraceVariableFetch();
-    } else {
+    } else if constexpr (kTree) {
       if constexpr (kTrace) Line(kFetchInit);
       if (!FetchComposite(operand, position, out)) return false;
       if constexpr (kTrace) Line(kFetchEnd);
+    } else {
+      return false;
     }
     if (operand.negate) out.number.Negate();
     return true;
@@ -220,7 +226,7 @@ class MachineRun {
 
   // The element at a position of the list: only a program of a compiled
   // list has operands that read their elements.
-  EquationElement& ElementAt(int position) const { return *(*code_.list->list->items)[static_cast<size_t>(position)]; }
+  EquationElement& ElementAt(int position) const { return *(*list_.list->items)[static_cast<size_t>(position)]; }
 
   // The value of a block, a call or an array element, without its signs.
   [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, int position, Register& out) {
@@ -303,7 +309,7 @@ class MachineRun {
     }
     FunctionCaller* caller = FunctionCallerInstance();
     // A list that the reduction would defer into a formula calls nothing.
-    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, *code_.list))) return false;
+    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
     calls_.called = true;
     // The list is not given back any more: its lines are written.
     if constexpr (kTrace) TraceLog::Hold::Commit(expr_detail::ExpressionTraceLog());
@@ -312,9 +318,9 @@ class MachineRun {
     const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
                                                 std::span<const MachineArgumentValue>(numbers, arguments.size()),
                                                 held, item);
-    const int position = static_cast<int>(&operand - code_.operands.data());
+    const int position = static_cast<int>(&operand - list_.operands.data());
     // The value as the reduction holds it, for the reduction to go on with.
-    const ElementSequence& elements = *code_.list->list->items;
+    const ElementSequence& elements = *list_.list->items;
     const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
     const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
                                                   ? before->TrailingCodes()
@@ -360,7 +366,7 @@ class MachineRun {
   bool KeepFetchedLeft(int position, const Register* a, const Register& fetched) {
     if constexpr (kCalls) {
       if (a == &fetched && calls_.count != 0 && calls_.count < CallState::kMost &&
-          !code_.operands[static_cast<size_t>(position)].userCall) {
+          !list_.operands[static_cast<size_t>(position)].userCall) {
         ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
         ++calls_.count;
         kept.position = position;
@@ -386,7 +392,7 @@ class MachineRun {
     // list there by an exception. Ended here instead, so a stopped
     // recursion hands each level back to its caller without one.
     if constexpr (!kTrace) {
-      if (stepsDone < code_.list->order.size() && RunStopRequested()) {
+      if (stepsDone < list_.order.size() && RunStopRequested()) {
         calls_.resume->stopped = true;
         return false;
       }
@@ -405,7 +411,7 @@ class MachineRun {
     // lines are left out of its lines.
     if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);
     calls_.resume->value.emplace(
-        ResumeReduction(expression_, *code_.list, stepsDone, std::span<ResumedPosition>(values, count)));
+        ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
     return false;
   }
 
@@ -500,7 +506,7 @@ class MachineRun {
         break;
       case OperatorFamily::kAssign: {
         const bool computed = Computed(step.right);
-        const CompiledOperand& target = code_.operands[static_cast<size_t>(step.left)];
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
         // The reduction fetches the target first; an element's fetch and
         // store write lines of their index lists, which the reduction writes.
         if constexpr (kTrace) {
@@ -524,7 +530,7 @@ class MachineRun {
       }
       case OperatorFamily::kStep: {
         const int position = step.postfix ? step.left : step.right;
-        const CompiledOperand& target = code_.operands[static_cast<size_t>(position)];
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
         if (RunStopRequested()) return false;
         VariableTable::NumberEntry stepped;
         if (StepVariableNumber(expression_, target.id, *target.name, step.code == kOperatorIncrement ? 1 : -1,
@@ -546,7 +552,7 @@ class MachineRun {
           return KeepFetchedLeft(step.left, a, fetchedA);
         }
         if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
-        const CompiledOperand& target = code_.operands[static_cast<size_t>(step.left)];
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
         if (!Store(target, number, a->tokenPosition, VariableTable::StoreMode::kOverNumber)) {
           return false;
         }
@@ -603,7 +609,7 @@ class MachineRun {
   static constexpr size_t kMostIndexes = 8;
 
   EquationItem& expression_;
-  const MachineView code_;
+  const Code& list_;
   [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
@@ -622,9 +628,9 @@ class MachineRun {
 };
 
 // A program that calls user functions.
-[[gnu::noinline]] bool RunCalling(EquationItem& expression, const MachineView& code, MachineValue& out,
+[[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
                                   MachineResume& resume) {
-  MachineRun<true, false> run(expression, code, &resume);
+  MachineRun<true, false> run(expression, list, &resume);
   if (run.Run(out) || resume.value) {
     ++tListsRun;
     return !resume.value;
@@ -633,8 +639,8 @@ class MachineRun {
 }
 
 // RunCode while the trace log is written.
-template <bool kCalls>
-[[gnu::noinline]] bool RunCodeTraced(EquationItem& expression, const MachineView& code, MachineValue& out,
+template <bool kCalls, class Code>
+[[gnu::noinline]] bool RunCodeTraced(EquationItem& expression, const Code& code, MachineValue& out,
                                      MachineResume* resume, Lines lines) {
   TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
   const bool several = code.operands.size() > 1;
@@ -646,7 +652,7 @@ template <bool kCalls>
     Line(kListInit);
     if (several) Line(kListValues);
   }
-  MachineRun<kCalls, true> run(expression, code, resume);
+  MachineRun<kCalls, true, Code> run(expression, code, resume);
   if (!run.Run(out)) {
     if constexpr (kCalls) {
       if (resume->value) {
@@ -666,8 +672,9 @@ template <bool kCalls>
 }
 
 // Runs a program; with `calls`, one that calls user functions, where
-// `resume` is given.
-[[gnu::always_inline]] inline bool RunCode(EquationItem& expression, const MachineView& code, bool calls,
+// `resume` is given (only a compiled list's).
+template <class Code>
+[[gnu::always_inline]] inline bool RunCode(EquationItem& expression, const Code& code, bool calls,
                                            MachineValue& out, MachineResume* resume, Lines lines) {
   // The machine numbers stay what they are while the run is stopped: the
   // reduction stops.
@@ -677,16 +684,20 @@ template <bool kCalls>
   // One turn of the throttle for the list's steps.
   ThrottleCpu(true);
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return calls ? RunCodeTraced<true>(expression, code, out, resume, lines)
-                 : RunCodeTraced<false>(expression, code, out, nullptr, lines);
+    if constexpr (std::is_same_v<Code, CompiledList>) {
+      if (calls) return RunCodeTraced<true>(expression, code, out, resume, lines);
+    }
+    return RunCodeTraced<false>(expression, code, out, nullptr, lines);
   }
   // A list that cannot be computed (IsComputable) becomes a formula; the
   // program never runs one to its end: it fetches or changes every variable
   // of the list, and one that holds a formula or is held by no table gives
   // the list back, as does a variable that holds no machine number. So a
   // program that ends ran a list that can be computed.
-  if (calls) return RunCalling(expression, code, out, *resume);
-  MachineRun<false, false> run(expression, code, nullptr);
+  if constexpr (std::is_same_v<Code, CompiledList>) {
+    if (calls) return RunCalling(expression, code, out, *resume);
+  }
+  MachineRun<false, false, Code> run(expression, code, nullptr);
   if (!run.Run(out)) return false;
   ++tListsRun;
   return true;
@@ -695,7 +706,7 @@ template <bool kCalls>
 bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
              Lines lines) {
   if (!list.machineSuits) return false;
-  return RunCode(expression, MachineView::Of(list), list.machineCalls && resume != nullptr, out, resume, lines);
+  return RunCode(expression, list, list.machineCalls && resume != nullptr, out, resume, lines);
 }
 
 }  // namespace
@@ -734,11 +745,11 @@ bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, Mac
 }
 
 bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out) {
-  return RunCode(expression, program.Code(), false, out, nullptr, Lines::kWhole);
+  return RunCode(expression, program, false, out, nullptr, Lines::kWhole);
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
-  MachineRun<false, false> run(expression, MachineView::Of(list), nullptr);
+  MachineRun<false, false> run(expression, list, nullptr);
   if (!run.Run(out)) return false;
   ++tListsRun;
   return true;

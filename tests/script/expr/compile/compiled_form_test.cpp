@@ -145,7 +145,7 @@ TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
     const CompiledExpression form(*tree);
     const CompiledList& compiled = *form.Root();
     ASSERT_TRUE(compiled.machineSuits);
-    const MachineView view = straight.Code();
+    const StraightProgram& view = straight;
     ASSERT_EQ(view.operands.size(), compiled.operands.size());
     for (size_t i = 0; i < view.operands.size(); ++i) {
       SCOPED_TRACE(i);
@@ -166,17 +166,17 @@ TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
       EXPECT_EQ(a.literal.real, b.literal.real);
       EXPECT_EQ(a.literalToken, b.literalToken);
     }
-    ASSERT_EQ(view.steps.size(), compiled.machine.size());
-    for (size_t i = 0; i < view.steps.size(); ++i) {
+    ASSERT_EQ(view.machine.size(), compiled.machine.size());
+    for (size_t i = 0; i < view.machine.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(view.steps[i].position, compiled.machine[i].position);
-      EXPECT_EQ(view.steps[i].code, compiled.machine[i].code);
-      EXPECT_EQ(view.steps[i].row, compiled.machine[i].row);
-      EXPECT_EQ(view.steps[i].left, compiled.machine[i].left);
-      EXPECT_EQ(view.steps[i].right, compiled.machine[i].right);
-      EXPECT_EQ(view.steps[i].postfix, compiled.machine[i].postfix);
+      EXPECT_EQ(view.machine[i].position, compiled.machine[i].position);
+      EXPECT_EQ(view.machine[i].code, compiled.machine[i].code);
+      EXPECT_EQ(view.machine[i].row, compiled.machine[i].row);
+      EXPECT_EQ(view.machine[i].left, compiled.machine[i].left);
+      EXPECT_EQ(view.machine[i].right, compiled.machine[i].right);
+      EXPECT_EQ(view.machine[i].postfix, compiled.machine[i].postfix);
     }
-    EXPECT_EQ(view.result, compiled.machineResult);
+    EXPECT_EQ(view.machineResult, compiled.machineResult);
   }
 }
 
