@@ -113,9 +113,10 @@ class BodyRun {
         trace_(GlobalTraceLog()),
         body_(body),
         scope_(scope),
-        function_(function),
-        frames_(FrameStacks::Take()) {}
-  ~BodyRun() { FrameStacks::Give(frames_); }
+        function_(function) {}
+  ~BodyRun() {
+    if (walked_) FrameStacks::Give(frames_);
+  }
   BodyRun(const BodyRun&) = delete;
   BodyRun& operator=(const BodyRun&) = delete;
 
@@ -195,6 +196,7 @@ class BodyRun {
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's roads.
   const LoopLine* loopLine_ = nullptr;
+  bool walked_ = false;
   bool breakPending_ = false;
   bool continuePending_ = false;
   bool finished_ = false;
@@ -535,6 +537,9 @@ void BodyRun::EndOfBlock() {
 
 bool BodyRun::Run() {
   WriteTrace("ScriptLibrary: Start: init", "");
+  // Only the walk of the tree keeps a stack of frames.
+  frames_ = FrameStacks::Take();
+  walked_ = true;
   frames_.emplace_back();  // the body itself
   list_ = &body_;
   index_ = 0;
