@@ -586,6 +586,16 @@ bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const Machi
   // Inside every size the offset lies below the count, an int32.
   int64_t offset = tuple[0];
   for (size_t i = 1; i < tuple.size(); ++i) offset = offset * sizes_[i] + tuple[i];
+  // An unnamed number into cells this array alone owns (a loop filling an
+  // array): written here, without SetNumberAt's checks of what is known.
+  if (!boxed_ && tokenPosition == 0 && name == nullptr && cells_ != nullptr &&
+      cells_->owners.load(std::memory_order_acquire) == 1) {
+    const auto at = static_cast<size_t>(offset);
+    cells_->bits[at] = CellBits(number);
+    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
+    cells_->SetName(at, kNoNameId);
+    return true;
+  }
   SetNumberAt(offset, number, name, tokenPosition);
   return true;
 }
@@ -629,6 +639,19 @@ XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* i
   }
   if (itemKind != nullptr) *itemKind = kItemValue;
   return &unboxed;
+}
+
+bool VariableArray::MachineAt(std::span<const int32_t> tuple, MachineNumber& out, int32_t& tokenPosition,
+                              bool& named) const {
+  // IsValidIndex and the offset in one pass: inside every size the offset
+  // lies below the count.
+  if (tuple.empty() || static_cast<int32_t>(tuple.size()) != dims_) return false;
+  int64_t offset = 0;
+  for (size_t i = 0; i < tuple.size(); ++i) {
+    if (tuple[i] < 0 || tuple[i] >= sizes_[i]) return false;
+    offset = offset * sizes_[i] + tuple[i];
+  }
+  return MachineAt(offset, out, tokenPosition, named);
 }
 
 bool VariableArray::MachineAt(int64_t offset, MachineNumber& out, int32_t& tokenPosition, bool& named) const {

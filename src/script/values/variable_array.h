@@ -142,6 +142,9 @@ class VariableArray : public CXAllocator {
   // without the missing-number mark; `named` tells whether a copy of the
   // element carries a name.
   bool MachineAt(int64_t offset, MachineNumber& out, int32_t& tokenPosition, bool& named) const;
+  // The same at a tuple of one index per dimension, each inside its size;
+  // false for any other tuple.
+  bool MachineAt(std::span<const int32_t> tuple, MachineNumber& out, int32_t& tokenPosition, bool& named) const;
   // Whether the elements are items of their own (see above).
   bool Boxed() const { return boxed_; }
 

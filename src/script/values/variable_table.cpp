@@ -676,11 +676,7 @@ VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<cons
   const VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
-  const VariableArray& array = *entry->array;
-  if (!array.IsValidIndex(tuple) ||
-      !array.MachineAt(array.LinearOffset(tuple), out.number, out.tokenPosition, named)) {
-    return Access::kOther;
-  }
+  if (!entry->array->MachineAt(tuple, out.number, out.tokenPosition, named)) return Access::kOther;
   out.ownName = false;
   return Access::kDone;
 }

@@ -54,14 +54,28 @@ TEST_F(Arrays, OffsetsAreRowMajorAndReadsTestOnlyTheOffset) {
 }
 
 TEST_F(Arrays, ValidIndexesHaveOneIndexPerDimensionInsideItsSize) {
-  auto array = IntMatrix(2, 3, {});
+  // A number is read at a tuple only where the tuple is valid, from the
+  // element at its row-major offset.
+  auto array = IntMatrix(2, 3, {0, 1, 2, 3, 4, 5});
   struct Case {
     std::vector<int32_t> tuple;
     bool valid;
   };
-  const Case cases[] = {{{0, 0}, true}, {{1, 2}, true}, {{0, 3}, false}, {{-1, 0}, false},
-                        {{1}, false},   {{0, 0, 0}, false}};
-  for (const Case& c : cases) EXPECT_EQ(array->IsValidIndex(c.tuple), c.valid);
+  const Case cases[] = {{{0, 0}, true}, {{1, 2}, true},  {{0, 2}, true},     {{1, 0}, true}, {{0, 3}, false},
+                        {{-1, 0}, false}, {{2, 0}, false}, {{1}, false}, {{0, 0, 0}, false}, {{}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.tuple));
+    EXPECT_EQ(array->IsValidIndex(c.tuple), c.valid);
+    MachineNumber number = MachineNumber::Int(-1);
+    int32_t token = -1;
+    bool named = true;
+    ASSERT_EQ(array->MachineAt(c.tuple, number, token, named), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(number.kind, __xnIntNumber);
+    EXPECT_EQ(number.integer, c.tuple[0] * 3 + c.tuple[1]);
+    EXPECT_EQ(token, 0);
+    EXPECT_FALSE(named);
+  }
 }
 
 TEST_F(Arrays, SetSizesKeepsOffsetsWhileChangeSizeKeepsTuples) {
@@ -491,22 +505,33 @@ TEST_F(Arrays, ANumberSetAtATupleGrowsTheArrayToHoldItOrChangesNothing) {
       {{0, kMax}, false, {2, 3}, {}},
       {{65536, 65536}, false, {2, 3}, {}},
   };
+  // Named and unnamed numbers; an unnamed one over an element that had a
+  // name takes the name away. A copy made before the store keeps its elements.
   for (const bool boxed : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "boxed " << boxed << " tuple " << testing::PrintToString(c.tuple));
-      auto array = IntMatrix(2, 3, {0, 1, 2, 3, 4, 5});
-      if (boxed) array->SetElementAt(*ValueItem(TextValue("t")), 0);
-      Texts expected = c.set ? c.elements : ElementTexts(*array);
-      if (boxed && c.set && !(c.tuple[0] == 0 && c.tuple[1] == 0)) expected[0] = "t";
-      const std::string name = "v";
-      EXPECT_EQ(array->SetNumberHolding(c.tuple, MachineNumber::Int(9), &name, 0), c.set);
-      EXPECT_EQ(array->Sizes(), c.sizes);
-      EXPECT_EQ(array->Count(), static_cast<int32_t>(expected.size()));
-      EXPECT_EQ(ElementTexts(*array), expected);
-      EXPECT_EQ(array->Boxed(), boxed);
-      if (c.set) {
-        const std::unique_ptr<VariableItem> element = array->GetElement(c.tuple);
-        EXPECT_EQ(element->name.value_or(""), "v");
+    for (const bool named : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "boxed " << boxed << " named " << named << " tuple "
+                                        << testing::PrintToString(c.tuple));
+        auto array = IntMatrix(2, 3, {0, 1, 2, 3, 4, 5});
+        if (boxed) array->SetElementAt(*ValueItem(TextValue("t")), 0);
+        const std::string name = "v";
+        if (!named) array->SetNumberAt(5, MachineNumber::Int(5), &name, 0);
+        VariableArray copy;
+        copy.Assign(*array);
+        const Texts before = ElementTexts(*array);
+        Texts expected = c.set ? c.elements : before;
+        if (boxed && c.set && !(c.tuple[0] == 0 && c.tuple[1] == 0)) expected[0] = "t";
+        EXPECT_EQ(array->SetNumberHolding(c.tuple, MachineNumber::Int(9), named ? &name : nullptr, 0), c.set);
+        EXPECT_EQ(array->Sizes(), c.sizes);
+        EXPECT_EQ(array->Count(), static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(ElementTexts(*array), expected);
+        EXPECT_EQ(array->Boxed(), boxed);
+        EXPECT_EQ(ElementTexts(copy), before);
+        if (c.set) {
+          const std::unique_ptr<VariableItem> element = array->GetElement(c.tuple);
+          EXPECT_EQ(element->name.value_or(""), named ? "v" : "");
+          EXPECT_EQ(element->value->name.value_or(""), named ? "v" : "");
+        }
       }
     }
   }
