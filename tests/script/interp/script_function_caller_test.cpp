@@ -296,16 +296,39 @@ TEST_F(UserFunctionCalls, RunawayRecursionStopsTheRunInsteadOfTheProcess) {
 // the stop wait on unwinding, the longer the deeper the recursion came. The
 // recursions here run into the stack's guard on a small stack and on a
 // larger one: as many exceptions for either depth.
+// The dispatcher, counting every call an expression makes, on any road.
+class EveryCallCounting final : public ScriptFunctionCaller {
+ public:
+  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
+    ++calls;
+    return ScriptFunctionCaller::CallFunction(expression, call);
+  }
+  bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                        std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override {
+    ++calls;
+    return ScriptFunctionCaller::CallFunctionHeld(expression, call, held, item, arguments);
+  }
+  bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                       std::unique_ptr<VariableItem>& item) override {
+    ++calls;
+    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, held, item);
+  }
+  int calls = 0;
+};
+
 TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException) {
   const char* const bodies[] = {
       "return down(n + 1) + 1;",
       "return 1 + down(n + 1) * 2;",
       "x = down(n + 1); return x;",
       "if (down(n + 1) > 0) { return 1; } return 0;",
+      "return down(n + 1) + toextnumber(1);",
+      "return down(n + 1) + \"a\";",
   };
   const EvaluationRoad previousRoad = CurrentEvaluationRoad();
   SetEvaluationRoad(EvaluationRoad::kCompiled);
-  CountingDispatcher counting;
+  EveryCallCounting counting;
   SetFunctionCaller(&counting);
   for (const char* body : bodies) {
     SCOPED_TRACE(body);

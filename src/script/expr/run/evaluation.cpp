@@ -140,8 +140,17 @@ class Reduction {
   // Applies or defers every operator, in the compiled order. `computable`
   // false defers them all.
   void Run(bool computable) {
-    for (const uint32_t position : compiled_.order) Step(position, computable);
+    for (const uint32_t position : compiled_.order) {
+      Step(position, computable);
+      if (Stopped()) return;
+    }
   }
+
+  // A stop ends the reduction by an exception, or, where `stopped` is given,
+  // sets it and ends the reduction at once: a caller that takes a stop so
+  // spares a stopped recursion an exception at every level.
+  void StopQuietly(bool* stopped) { stopped_ = stopped; }
+  bool Stopped() const { return stopped_ != nullptr && *stopped_; }
 
   // Goes on from the machine program's step `stepsDone`: the steps before it
   // took their positions out of play as they do here, and the positions
@@ -158,7 +167,7 @@ class Reduction {
       slot.value = std::move(value.value);
       slot.fetched = value.fetched;
     }
-    for (size_t k = stepsDone; k < compiled_.order.size(); ++k) Step(compiled_.order[k], true);
+    for (size_t k = stepsDone; k < compiled_.order.size() && !Stopped(); ++k) Step(compiled_.order[k], true);
   }
 
   bool AllApplied() const { return allApplied_; }
@@ -210,9 +219,15 @@ class Reduction {
     ThrottleCpu(true);
     // A statement of a hundred thousand operators takes seconds: a stop ends
     // it between two steps.
-    if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
+    if (RunStopRequested()) return Stop();
     Apply(position, computable);
+    if (Stopped()) return;
     Trace("EquationItem: CalcFunc(.): del useless values");
+  }
+
+  void Stop() {
+    if (stopped_ == nullptr) throw EvaluationAbandoned("the run is stopped");
+    *stopped_ = true;
   }
 
   // The operand next to `position` that the operator would take; -1 when the
@@ -259,6 +274,7 @@ class Reduction {
       const ValueUse use = position == compiled_.order.back() ? use_ : ValueUse::kRead;
       value = ApplyOperator(expression_, left >= 0 ? &leftOperand : nullptr, right >= 0 ? &rightOperand : nullptr,
                             code, found, use);
+      if (found.stopped) return Stop();
     }
 
     if (value) {
@@ -302,6 +318,7 @@ class Reduction {
   static constexpr size_t kSlotsInPlace = 8;
   SlotBuffer<Slot, kSlotsInPlace> slots_;
   ValueUse use_;  // whether the list's value is read
+  bool* stopped_ = nullptr;
   bool allApplied_ = true;
   int target_ = -1;
 };
@@ -386,7 +403,12 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
 
 }  // namespace
 
-EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound, ValueUse use) {
+namespace {
+
+// EvaluateList; with `stopped`, a stop sets it and gives no value instead of
+// the exception.
+EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList& list, bool* roomFound,
+                             ValueUse use, bool* stopped) {
   if (!list.items) return {};
   Trace("EquationItem: CalcFunc(.): init");
   const ElementSequence& elements = *list.items;
@@ -452,12 +474,24 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     if (resume.value) return std::move(*resume.value);
-    if (resume.stopped) throw EvaluationAbandoned("the run is stopped");
+    if (resume.stopped) {
+      if (stopped == nullptr) throw EvaluationAbandoned("the run is stopped");
+      *stopped = true;
+      return {};
+    }
   }
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled, use);
+  reduction.StopQuietly(stopped);
   reduction.Run(computable);
+  if (reduction.Stopped()) return {};
   return Conclude(expression, *compiled, reduction);
+}
+
+}  // namespace
+
+EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list, bool* roomFound, ValueUse use) {
+  return EvaluateListOrStop(expression, list, roomFound, use, nullptr);
 }
 
 EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
@@ -596,7 +630,9 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
     if (list == nullptr) list = once != nullptr ? once.get() : expression.ListToEvaluate(once);
     if (list == nullptr) return {};
     Trace("EquationItem: CalcEquation: start");
-    EvalValue result = EvaluateList(expression, *list, nullptr, use);
+    bool stopped = false;
+    EvalValue result = EvaluateListOrStop(expression, *list, nullptr, use, &stopped);
+    if (stopped) return {};
     // A tree built for this evaluation goes now: a variable's name the value
     // carries must not point into it.
     if (once != nullptr && result.held && result.name != nullptr) result.name = &InternedName(*result.name);

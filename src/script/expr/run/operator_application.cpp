@@ -774,7 +774,10 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   if (!computable) return {};
   // A call among the operands may have been stopped: the operands it left
   // are no values to compute with.
-  if (RunStopRequested()) throw EvaluationAbandoned("the run is stopped");
+  if (RunStopRequested()) {
+    found.stopped = true;
+    return {};
+  }
 
   if (HoldsMachineNumbers()) {
     EvalValue held;

@@ -34,6 +34,8 @@ class VariableItem;
 struct OperandsFound {
   bool left = false;
   bool right = false;
+  // The run was stopped while the operands were fetched: no value.
+  bool stopped = false;
 };
 
 // Whether the value of an evaluation is read: a statement's is dropped, and
