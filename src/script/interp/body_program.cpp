@@ -20,7 +20,16 @@ class BodyCompiler {
     for (std::size_t i = 0; i < items.size(); ++i) {
       ScriptItem& item = *items[i];
       if (item.kind == kItemStatement) {
-        Emit(Op::kStatement, item);
+        std::size_t end = i + 1;
+        while (end < items.size() && items[end]->kind == kItemStatement) ++end;
+        if (end - i == 1) {
+          Emit(Op::kStatement, item);
+          continue;
+        }
+        if (end > std::numeric_limits<uint32_t>::max()) return false;
+        steps[Emit(Op::kStatements, item, false)].target = static_cast<uint32_t>(runs.size());
+        runs.push_back({&items, static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)});
+        i = end - 1;
         continue;
       }
       switch (item.Keyword()) {
@@ -66,6 +75,7 @@ class BodyCompiler {
   }
 
   std::vector<BodyStep> steps;
+  std::vector<StatementRun> runs;
 
  private:
   struct LoopJumps {
@@ -143,6 +153,7 @@ std::unique_ptr<BodyProgram> BodyProgram::Compile(const std::vector<std::unique_
   if (compiler.steps.size() >= std::numeric_limits<uint32_t>::max()) return nullptr;
   auto program = std::make_unique<BodyProgram>();
   program->steps_ = std::move(compiler.steps);
+  program->runs_ = std::move(compiler.runs);
   return program;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A body of statements compiled into one list of steps with jumps: the
-// statements, the conditions and parts of the loops, the branches of an
+// statements (a run of consecutive ones as one step), the conditions and parts of the loops, the branches of an
 // `if` chain, `break`, `continue` and `return`. The executor runs it with
 // one loop (script_executor.cpp), each step doing what the executor's walk
 // of the statement tree does at the same place, its trace lines included.
@@ -20,6 +20,7 @@ class ScriptItem;
 struct BodyStep {
   enum class Op : uint8_t {
     kStatement,    // a statement
+    kStatements,   // consecutive statements, each met in turn: the program's Runs()[target]
     kFor,          // a `for` met: its first part, its test; false: to `target`
     kForNext,      // a pass of a `for` ended: its third part, its test; true: to `target`
     kWhile,        // a `while` met: its test; false: to `target`
@@ -45,15 +46,25 @@ struct BodyStep {
   ScriptItem* item = nullptr;
 };
 
+// Statements that follow one another in a list of the body, kept as one
+// step, so that a long straight script costs one step and not one each.
+struct StatementRun {
+  const std::vector<std::unique_ptr<ScriptItem>>* list = nullptr;
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
 class BodyProgram {
  public:
   // The body's list, or null where a statement is not covered.
   static std::unique_ptr<BodyProgram> Compile(const std::vector<std::unique_ptr<ScriptItem>>& body);
 
   const std::vector<BodyStep>& Steps() const { return steps_; }
+  const std::vector<StatementRun>& Runs() const { return runs_; }
 
  private:
   std::vector<BodyStep> steps_;
+  std::vector<StatementRun> runs_;
 };
 
 }  // namespace orbenta

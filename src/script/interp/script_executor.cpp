@@ -170,6 +170,9 @@ class BodyRun {
   // kReturned where the function's `return` ends the call.
   static constexpr uint32_t kReturned = UINT32_MAX;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
+  // Meets and runs each statement of a run in turn, as the list's loop
+  // meets and runs its steps; returns early once the run is stopped.
+  [[gnu::noinline]] void RunStatements(const StatementRun& run);
   void Push(ScriptItem& item);
   // Makes the top frame's children the current list from `index`.
   void EnterTop(std::size_t index);
@@ -196,6 +199,7 @@ class BodyRun {
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's roads.
   const LoopLine* loopLine_ = nullptr;
+  const std::vector<StatementRun>* runs_ = nullptr;
   bool walked_ = false;
   bool breakPending_ = false;
   bool continuePending_ = false;
@@ -582,6 +586,9 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     case Op::kStatement:
       RunStatement(item);
       break;
+    case Op::kStatements:
+      RunStatements((*runs_)[step.target]);
+      break;
     case Op::kFor:
       if (!ForEntryHolds(item)) return step.target;
       break;
@@ -634,11 +641,32 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   return index + 1;
 }
 
+void BodyRun::RunStatements(const StatementRun& run) {
+  const std::vector<std::unique_ptr<ScriptItem>>& list = *run.list;
+  const uint32_t end = run.first + run.count;
+  for (uint32_t k = run.first; k < end; ++k) {
+    ScriptItem& item = *list[k];
+    ThrottleCpu(true);
+    if (library_.PauseRequested() && library_.ParkWhilePaused()) return;
+    if (trace_.Enabled()) {
+      trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
+    }
+    try {
+      RunStatement(item);
+    } catch (...) {
+      if (Stopped()) return;
+      throw;
+    }
+    if (Stopped()) return;
+  }
+}
+
 bool BodyRun::Run(const BodyProgram& program) {
   WriteTrace("ScriptLibrary: Start: init", "");
   WriteTrace("ScriptLibrary: Start: init 2", "");
   const std::vector<BodyStep>& steps = program.Steps();
   const uint32_t end = static_cast<uint32_t>(steps.size());
+  runs_ = &program.Runs();
   uint32_t index = 0;
   if (Stopped()) index = end;
   const LoopLine line;

@@ -25,6 +25,7 @@
 #include "script/expr/run/evaluation_road.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
+#include "script/interp/body_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_array.h"
@@ -761,6 +762,21 @@ TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
     SCOPED_TRACE(script);
     ExpectSameRuns(script);
   }
+}
+
+// Consecutive statements, however many, take one step of the compiled list,
+// and each is still met as on the item road: its trace line, its error line.
+TEST_F(EvaluationRoads, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
+  std::string script = "x = 0;\n";
+  for (int k = 1; k <= 300; ++k) script += "x = x + " + std::to_string(k % 7) + ";\n";
+  script += "for (i = 0; i < 3; i++) {\n  x = x + i;\n  y = x * 2;\n  z = y - 1 / 0;\n}\nprint(x, y, z);\n";
+  EXPECT_EQ(ExpectSameRuns(script).lines.front(), "ran");
+  SetEvaluationRoad(EvaluationRoad::kCompiled);
+  ASSERT_TRUE(script_.Open(script));
+  const BodyProgram* program = script_.main.Program();
+  ASSERT_NE(program, nullptr);
+  EXPECT_LT(program->Steps().size(), 10u);
+  script_.EndRun();
 }
 
 // With the trace log on, the compiled road runs the same machine programs
