@@ -7,10 +7,14 @@
 // 0.05e3 = 50e1 and 0.001e3 < 2.
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
+#include "extnum/kernel_form.h"
 
 namespace orbenta {
 
@@ -56,6 +60,8 @@ Significand SignificandOf(const ExtNumber& number) {
 // numbers whose digits are all zero count as zero.
 int EffectiveSign(const ExtNumber* number) {
   if (!IsValidPointer(number) || number->sign == 0) return 0;
+  // A pending number's integer digits are never all zero.
+  if (number->CellsPending()) return number->sign < 0 ? -1 : 1;
   if (AllZero(IntegerDigits(*number)) && AllZero(FractionDigits(*number))) return 0;
   return number->sign < 0 ? -1 : 1;
 }
@@ -75,8 +81,52 @@ int CompareOrders(const ExtNumber& a, const Significand& sa, const ExtNumber& b,
   return oa.Compare(ob);
 }
 
+// The places of a pending number without an exponent lie within
+// [low, high], known from its form's bits without writing its cells.
+struct PlaceBounds {
+  int64_t low = 0;
+  int64_t high = 0;
+};
+std::optional<PlaceBounds> PendingPlaces(const ExtNumber& number) {
+  if (!number.CellsPending() || number.mantissaType != __mantissaNone) return std::nullopt;
+  const std::shared_ptr<const KernelForm> form = number.KeptForm();
+  if (!form) return std::nullopt;
+  // The value lies in [2^(bits-1), 2^bits); a place either side covers the
+  // rounding of the logarithm.
+  const double perBit = std::log(2.0) / std::log(static_cast<double>(DigitBase(form->baseCode)));
+  const double bits = static_cast<double>(form->value.BitLength());
+  return PlaceBounds{static_cast<int64_t>((bits - 1) * perBit), static_cast<int64_t>(bits * perBit) + 2};
+}
+
+// A comparison of magnitudes decided without writing pending cells: two
+// pending numbers of one base by their values, a pending number and another
+// by their orders of magnitude when these differ for sure.
+std::optional<ExtNumberCompare> ComparePending(const ExtNumber& a, const ExtNumber& b) {
+  const std::optional<PlaceBounds> pa = PendingPlaces(a);
+  const std::optional<PlaceBounds> pb = PendingPlaces(b);
+  if (!pa && !pb) return std::nullopt;
+  const auto ranked = [](int order) { return order < 0 ? kExtLess : (order > 0 ? kExtGreater : kExtEqual); };
+  if (pa && pb) {
+    const auto fa = a.KeptForm();
+    const auto fb = b.KeptForm();
+    if (fa->baseCode != fb->baseCode || a.rightL != 0 || b.rightL != 0) return std::nullopt;
+    return ranked(kernel::Compare(fa->value, fb->value));
+  }
+  const ExtNumber& other = pa ? b : a;
+  if (other.CellsPending() || other.mantissaType == __mantissaExtreme) return std::nullopt;
+  const PlaceBounds bounds = pa ? *pa : *pb;
+  const int64_t places =
+      SignificandOf(other).places + (other.mantissaType == __mantissaNormal ? other.mantissa : 0);
+  int order = 0;  // the pending number against the other
+  if (places < bounds.low) order = 1;
+  if (places > bounds.high) order = -1;
+  if (order == 0) return std::nullopt;
+  return ranked(pa ? order : -order);
+}
+
 // Magnitudes of two non-zero numbers.
 ExtNumberCompare CompareMagnitudes(const ExtNumber& a, const ExtNumber& b) {
+  if (const std::optional<ExtNumberCompare> pending = ComparePending(a, b)) return *pending;
   const Significand sa = SignificandOf(a);
   const Significand sb = SignificandOf(b);
   const int order = CompareOrders(a, sa, b, sb);

@@ -80,13 +80,10 @@ std::unique_ptr<ExtNumber> ShiftDigits(const ExtNumber& number, int64_t shift) {
 std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) const {
   const ExtNumber& from = Require(number);
   auto copy = NewNumber(from.sign, from.DigitCapacity);
-  const auto integer = IntegerDigits(from);
   const auto fractionPart = FractionDigits(from);
-  copy->MutableLeft().assign(integer.begin(), integer.end());
-  copy->SetLeftL(integer.size());
+  copy->CopyLeftFrom(from);
   copy->right.assign(fractionPart.begin(), fractionPart.end());
   copy->rightL = fractionPart.size();
-  copy->kernelForm.store(from.kernelForm.load());
   if (from.ownsFraction == 1 && from.fraction) {
     copy->fraction = std::make_unique<ExtFraction>(*from.fraction);
     copy->ownsFraction = 1;
@@ -100,14 +97,11 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
 std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
   ExtNumber& from = Require(number.get());
   // The counts are checked as Copy checks them, before anything changes.
-  const uint64_t integerCount = IntegerDigits(from).size();
   const uint64_t fractionCount = FractionDigits(from).size();
   auto taken = NewNumber(from.sign, from.DigitCapacity);
-  from.MutableLeft().resize(integerCount);
+  taken->TakeLeftFrom(from);
   from.right.resize(fractionCount);
-  SetIntegerDigits(*taken, std::move(from.MutableLeft()));
   SetFractionDigits(*taken, std::move(from.right));
-  taken->kernelForm.store(from.kernelForm.load());
   if (from.ownsFraction == 1 && from.fraction) {
     taken->fraction = std::move(from.fraction);
     taken->ownsFraction = 1;

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "extnum/exponent_value.h"
+#include "extnum/kernel_form.h"
 #include "extnum/ext_number_operation.h"
 #include "extnum/operation_context.h"
+#include "kernel/digit_conversion.h"
 #include "runtime/memory_pointer.h"
 
 namespace orbenta {
@@ -44,6 +46,93 @@ DigitArray CopyOfDigits(const DigitArray& digits, uint64_t count) {
 
 ExtNumber::ExtNumber(const ExtNumber& other) { SetFrom(&other); }
 
+DigitArray DigitsOfForm(const KernelForm& form) {
+  DigitArray digits;
+  kernel::AppendDigits(form.value, static_cast<uint64_t>(DigitBase(form.baseCode)), digits);
+  return digits;
+}
+
+void ExtNumber::WriteCellsNow() const {
+  for (;;) {
+    uint8_t state = cells_.load(std::memory_order_acquire);
+    if (state == kCellsWritten) return;
+    if (state == kCellsWriting) {
+      cells_.wait(kCellsWriting, std::memory_order_acquire);
+      continue;
+    }
+    if (!cells_.compare_exchange_weak(state, kCellsWriting, std::memory_order_acq_rel)) continue;
+    try {
+      left_ = DigitsOfForm(*kernelForm_.load());
+      leftL_ = left_.size();
+    } catch (...) {
+      // Left pending: the next read tries again, and the error reaches this one.
+      cells_.store(kCellsPending, std::memory_order_release);
+      cells_.notify_all();
+      throw;
+    }
+    cells_.store(kCellsWritten, std::memory_order_release);
+    cells_.notify_all();
+    return;
+  }
+}
+
+void ExtNumber::DropForm() {
+  WritePendingCells();
+  kernelForm_.store(nullptr);
+  formHeld_.store(false, std::memory_order_relaxed);
+}
+
+void ExtNumber::KeepForm(std::shared_ptr<const KernelForm> form) const {
+  const bool held = form != nullptr;
+  kernelForm_.store(std::move(form));
+  formHeld_.store(held, std::memory_order_relaxed);
+}
+
+void ExtNumber::SetPendingLeft(std::shared_ptr<const KernelForm> form) {
+  if (!form || form->value.IsZero()) throw std::invalid_argument("extreme number: a pending form must be non-zero");
+  left_.clear();
+  leftL_ = 0;
+  KeepForm(std::move(form));
+  cells_.store(kCellsPending, std::memory_order_release);
+}
+
+void ExtNumber::CopyLeftFrom(const ExtNumber& from) {
+  if (&from == this) return;
+  std::shared_ptr<const KernelForm> form = from.kernelForm_.load();
+  if (from.cells_.load(std::memory_order_acquire) != kCellsWritten) {
+    // Another reader may be writing the source's cells meanwhile: only its
+    // form is read.
+    KeepForm(std::move(form));
+    left_.clear();
+    leftL_ = 0;
+    cells_.store(kCellsPending, std::memory_order_release);
+    return;
+  }
+  DigitArray cells = CopyOfDigits(from.left_, from.leftL_);
+  left_ = std::move(cells);
+  leftL_ = left_.size();
+  cells_.store(kCellsWritten, std::memory_order_release);
+  KeepForm(std::move(form));
+}
+
+void ExtNumber::TakeLeftFrom(ExtNumber& from) {
+  if (&from == this) return;
+  if (from.CellsPending()) {
+    CopyLeftFrom(from);
+    from.DropForm();
+    return;
+  }
+  if (from.leftL_ > from.left_.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  from.left_.resize(from.leftL_);
+  left_ = std::move(from.left_);
+  leftL_ = left_.size();
+  cells_.store(kCellsWritten, std::memory_order_release);
+  KeepForm(from.kernelForm_.load());
+  from.left_.clear();
+  from.leftL_ = 0;
+  from.KeepForm(nullptr);
+}
+
 // Every member is an owner; the record releases all it holds.
 ExtNumber::~ExtNumber() = default;
 
@@ -52,7 +141,6 @@ void ExtNumber::Assign(const ExtNumber* from) {
   if (from == this) return;
   // Everything is copied out of the source before this number changes, so the
   // source may be a part of this number (its exponent or its result).
-  DigitArray newLeft = CopyOfDigits(from->left_, from->leftL_);
   DigitArray newRight = CopyOfDigits(from->right, from->rightL);
   std::unique_ptr<ExtFraction> newFraction;
   if (from->ownsFraction == 1 && from->fraction) {
@@ -64,11 +152,9 @@ void ExtNumber::Assign(const ExtNumber* from) {
     newExponent->Assign(from->mantissaExt.get());
   }
 
-  left_ = std::move(newLeft);
-  leftL_ = from->leftL_;
+  CopyLeftFrom(*from);
   right = std::move(newRight);
   rightL = from->rightL;
-  kernelForm.store(from->kernelForm.load());
   // A source without an exact fraction must not leave this number's old one in
   // place: the fraction-aware operations would add it to the new value.
   fraction = std::move(newFraction);
@@ -96,7 +182,6 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   if (!IsValidPointer(from)) return false;
   if (from == this) return true;
   // Copied out first: `from` may be a part of this number.
-  DigitArray newLeft = CopyOfDigits(from->left_, from->leftL_);
   DigitArray newRight = CopyOfDigits(from->right, from->rightL);
   std::unique_ptr<ExtNumber> newExponent;
   if (from->mantissaType == __mantissaExtreme && from->mantissaExt) {
@@ -105,18 +190,15 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   // The copy shares the operand records of the provenance.
   std::unique_ptr<ExtNumberSource> newSource;
   if (from->source) newSource = std::make_unique<ExtNumberSource>(*from->source);
-  const uint64_t newLeftL = from->leftL_;
   const uint64_t newRightL = from->rightL;
   const int32_t newSign = from->sign;
   const int32_t newBase = from->DigitCapacity;
   const int32_t newKind = from->mantissaType;
   const int32_t newMantissa = from->mantissa;
 
-  left_ = std::move(newLeft);
-  leftL_ = newLeftL;
+  CopyLeftFrom(*from);
   right = std::move(newRight);
   rightL = newRightL;
-  kernelForm.store(from->kernelForm.load());
   sign = newSign;
   DigitCapacity = newBase;
   mantissaType = newKind;
@@ -135,8 +217,8 @@ bool ExtNumber::SetParts(std::span<const ExtDigit> integerDigits,
   const int32_t code = baseCode == kDigitCapacityLibrary ? RunningDigitCapacity() : baseCode;
   DigitBase(code);  // refuses codes without a base
   DigitCapacity = code;
-  left_.assign(integerDigits.begin(), integerDigits.end());
-  leftL_ = integerDigits.size();
+  MutableLeft().assign(integerDigits.begin(), integerDigits.end());
+  SetLeftL(integerDigits.size());
   right.assign(fractionDigits.begin(), fractionDigits.end());
   rightL = fractionDigits.size();
   sign = newSign;
@@ -148,8 +230,8 @@ std::unique_ptr<ExtNumber> ExtNumber::Negated() const {
 }
 
 bool ExtNumber::DigitsInRange(bool fractionPart) const {
-  const DigitArray& digits = fractionPart ? right : left_;
-  const uint64_t count = fractionPart ? rightL : leftL_;
+  const DigitArray& digits = fractionPart ? right : Left();
+  const uint64_t count = fractionPart ? rightL : LeftL();
   if (count > digits.size()) return false;
   int64_t base = 0;  // a code without a base: every digit fails
   if (DigitCapacity >= kDigitCapacity10 && DigitCapacity <= kDigitCapacity65536) {
@@ -163,7 +245,7 @@ bool ExtNumber::DigitsInRange(bool fractionPart) const {
 }
 
 bool ExtNumber::CheckParts(bool deep) const {
-  if ((!left_.empty() && leftL_ == 0) || (!right.empty() && rightL == 0)) return false;
+  if ((!Left().empty() && LeftL() == 0) || (!right.empty() && rightL == 0)) return false;
   if (!deep) return true;
   return DigitsInRange(false) && DigitsInRange(true);
 }

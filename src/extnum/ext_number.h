@@ -240,12 +240,51 @@ class ExtNumber : public CXAllocator {
   std::unique_ptr<ExtNumber> result;
 
   // The integer digits, most significant first, and how many of them are in
-  // use (never more than the array holds). Code that writes them takes the
-  // mutable array and sets the count.
-  const DigitArray& Left() const noexcept { return left_; }
-  uint64_t LeftL() const noexcept { return leftL_; }
-  DigitArray& MutableLeft() noexcept { return left_; }
-  void SetLeftL(uint64_t count) noexcept { leftL_ = count; }
+  // use (never more than the array holds). A number made by the kernels may
+  // hold them only in its kernel form at first (pending): the first read
+  // writes the cells, once, also when several threads read the number at the
+  // same time. Code that writes them takes the mutable array (written first
+  // when pending) and sets the count; either drops the kept form.
+  const DigitArray& Left() const {
+    WritePendingCells();
+    return left_;
+  }
+  uint64_t LeftL() const {
+    WritePendingCells();
+    return leftL_;
+  }
+  DigitArray& MutableLeft() {
+    LetCellsChange();
+    return left_;
+  }
+  void SetLeftL(uint64_t count) {
+    LetCellsChange();
+    leftL_ = count;
+  }
+  // Whether the integer cells are still to be written from the kernel form.
+  // A pending number's integer digits are never all zero and have no leading
+  // zero.
+  bool CellsPending() const noexcept { return cells_.load(std::memory_order_acquire) != kCellsWritten; }
+
+  // The kernels' form of the integer digits: kept beside the cells by the
+  // operations that made or read it, so that a chain of operations converts
+  // the digits once, or held instead of them while they are pending. It stays
+  // while the cells do (any write drops it); copies share it. Null when none.
+  std::shared_ptr<const KernelForm> KeptForm() const { return kernelForm_.load(); }
+  // Keeps the form of the written integer digits. A reading operation keeps
+  // it, so several threads may at once; the form is never changed once kept.
+  void KeepForm(std::shared_ptr<const KernelForm> form) const;
+  // The integer digits become those of the form's value (non-zero), pending.
+  void SetPendingLeft(std::shared_ptr<const KernelForm> form);
+  // This number's integer digits become those of `from` (which may be a part
+  // of this number): a pending number's form is shared and the cells stay to
+  // be written; otherwise the cells in use are copied and a kept form shared.
+  void CopyLeftFrom(const ExtNumber& from);
+  // The same, taking the cells of `from`, which keeps none.
+  void TakeLeftFrom(ExtNumber& from);
+  // Notes a read by an operation that would convert the digits for the
+  // kernels; true when one read them before (their form then pays off).
+  bool NoteKernelRead() const noexcept { return kernelRead_.exchange(true, std::memory_order_relaxed); }
 
   DigitArray right;     // fraction digits, the one next to the point first
   uint64_t rightL = 0;  // fraction digits in use (never more than right.size())
@@ -265,16 +304,29 @@ class ExtNumber : public CXAllocator {
   int32_t logPrecision = 0;
   int32_t DigitCapacity = kDigitCapacity10;
   std::unique_ptr<ExtNumberSource> source;
-  // The kernels' form of the integer digits, kept beside the cells by the
-  // operations that made or read it, so that a chain of operations converts
-  // the digits once. It remembers the cells it was made of and is used only
-  // while they are exactly those (funclib/kernel_road.h: IntegerForm); a copy
-  // of the number shares it.
-  mutable std::atomic<std::shared_ptr<const KernelForm>> kernelForm;
 
  private:
-  DigitArray left_;
-  uint64_t leftL_ = 0;
+  enum : uint8_t { kCellsWritten = 0, kCellsPending = 1, kCellsWriting = 2 };
+  void WritePendingCells() const {
+    if (cells_.load(std::memory_order_acquire) != kCellsWritten) WriteCellsNow();
+  }
+  void WriteCellsNow() const;
+  // Writes are done by the number's one owner, never beside a reader.
+  void LetCellsChange() {
+    if (formHeld_.load(std::memory_order_relaxed)) DropForm();
+  }
+  void DropForm();
+
+  // Written once from the form by the first reader of a pending number.
+  mutable DigitArray left_;
+  mutable uint64_t leftL_ = 0;
+  // kCellsWritten, kCellsPending or kCellsWriting (a reader writes them; the
+  // others wait on the atomic).
+  mutable std::atomic<uint8_t> cells_{kCellsWritten};
+  // Whether kernelForm_ holds a form: the writers' cheap test.
+  mutable std::atomic<bool> formHeld_{false};
+  mutable std::atomic<bool> kernelRead_{false};
+  mutable std::atomic<std::shared_ptr<const KernelForm>> kernelForm_;
 };
 
 // A list of extreme numbers, one owned number per item.

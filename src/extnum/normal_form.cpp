@@ -23,17 +23,19 @@ bool DelNulls(ExtNumber* number) {
   if (x.fixedDigits == 1) return false;
   // A number of sign 0 is zero already, whatever digits it holds.
   if (x.sign == 0) return true;
-  if (x.LeftL() > x.Left().size() || x.rightL > x.right.size()) {
-    throw std::out_of_range("DelNulls: digit count exceeds its array");
-  }
-  uint64_t first = 0;
-  while (first < x.LeftL() && x.Left()[first].value == 0) ++first;
-  if (first == x.LeftL()) {
-    x.MutableLeft().clear();
-    x.SetLeftL(0);
-  } else if (first > 0) {
-    x.MutableLeft().erase(x.Left().begin(), x.Left().begin() + static_cast<std::ptrdiff_t>(first));
-    x.SetLeftL(x.LeftL() - first);
+  if (x.rightL > x.right.size()) throw std::out_of_range("DelNulls: digit count exceeds its array");
+  // Pending integer digits have no leading zero.
+  if (!x.CellsPending()) {
+    if (x.LeftL() > x.Left().size()) throw std::out_of_range("DelNulls: digit count exceeds its array");
+    uint64_t first = 0;
+    while (first < x.LeftL() && x.Left()[first].value == 0) ++first;
+    if (first == x.LeftL()) {
+      x.MutableLeft().clear();
+      x.SetLeftL(0);
+    } else if (first > 0) {
+      x.MutableLeft().erase(x.Left().begin(), x.Left().begin() + static_cast<std::ptrdiff_t>(first));
+      x.SetLeftL(x.LeftL() - first);
+    }
   }
   // Trailing fraction zeros go by lowering the count; the array keeps its cells.
   while (x.rightL > 0 && x.right[x.rightL - 1].value == 0) --x.rightL;

@@ -152,6 +152,8 @@ const char* ExtNumberOperation::SignText(const ExtNumber* number) const {
 
 bool ExtNumberOperation::IsZeroDigits(const ExtNumber* number) const {
   if (!IsValidPointer(number)) return true;
+  // A pending number's integer digits are never all zero.
+  if (number->CellsPending()) return false;
   if (number->LeftL() == 0 && number->rightL == 0) return true;
   return AllDigitsZero(number);
 }

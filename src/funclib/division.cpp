@@ -134,44 +134,29 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
 }
 
 // The integer quotient of two whole numbers (a > 0, b > 0) on the kernels:
-// the operands' kept forms are read instead of their digits, and the
-// quotient keeps its own. Null when the run was stopped.
+// the operands' forms are read instead of their digits (and kept when made),
+// and the quotient's digits stay pending in its form. Null when the run was
+// stopped.
 std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
                                                  const ExtNumber& y) {
   const int32_t baseCode = x.DigitCapacity;
-  const uint64_t digits = x.LeftL() + y.LeftL();
+  const uint64_t digits = IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y);
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(1);
   steps.Stage("Divide: calc left");
-  // An operand without a matching form hands a copy of its digits to the
-  // work, which reads them there (a stopped division does not wait for it).
-  struct Operand {
-    std::shared_ptr<const KernelForm> form;
-    DigitArray digits;
-  };
-  auto operandOf = [](const ExtNumber& number) {
-    Operand operand{KeptIntegerForm(number), {}};
-    if (!operand.form) {
-      operand.digits.assign(number.Left().begin(), number.Left().begin() + static_cast<std::ptrdiff_t>(number.LeftL()));
-    }
-    return operand;
-  };
   struct Found {
-    DigitArray digits;
     kernel::Natural quotient;
     std::optional<kernel::Natural> madeX;
     std::optional<kernel::Natural> madeY;
   };
   // A helper left behind by a stop gives up between the steps.
-  auto work = [n = operandOf(x), d = operandOf(y), baseCode](KernelSteps& done) {
+  auto work = [n = IntegerOperandOf(x), d = IntegerOperandOf(y), baseCode](KernelSteps& done) {
     Found found;
-    if (!n.form) found.madeX = NaturalOfDigits(n.digits, baseCode);
+    const kernel::Natural& dividend = ValueOf(n, baseCode, found.madeX);
     done.GiveUpIfAbandoned();
-    if (!d.form) found.madeY = NaturalOfDigits(d.digits, baseCode);
+    const kernel::Natural& divisor = ValueOf(d, baseCode, found.madeY);
     done.GiveUpIfAbandoned();
-    found.quotient = kernel::Quotient(n.form ? n.form->value : *found.madeX, d.form ? d.form->value : *found.madeY);
-    done.GiveUpIfAbandoned();
-    found.digits = DigitsOfNatural(found.quotient, baseCode);
+    found.quotient = kernel::Quotient(dividend, divisor);
     done.Done(1);
     return found;
   };
@@ -179,11 +164,7 @@ std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps&
   if (!found) return nullptr;
   if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
   if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
-  auto quotient = NewNumber(1, baseCode);
-  quotient->SetLeftL(found->digits.size());
-  quotient->MutableLeft() = std::move(found->digits);
-  DelNulls(quotient.get());
-  KeepIntegerForm(*quotient, std::move(found->quotient));
+  auto quotient = PendingIntegerNumber(std::move(found->quotient), baseCode);
   steps.Stage("Divide: finish");
   return quotient;
 }
@@ -318,7 +299,8 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
                                            const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
   const ExtNumberOperation& ops = *library.numberOps;
   if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
-      x.LeftL() + y.LeftL() + static_cast<uint64_t>(std::max(0, working)) < KernelProcessMinDigits()) {
+      IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y) + static_cast<uint64_t>(std::max(0, working)) <
+          KernelProcessMinDigits()) {
     return KernelIntegerQuotient(library, steps, x, y);
   }
   steps.Stage("Divide: precalc");

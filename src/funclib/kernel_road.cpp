@@ -38,81 +38,52 @@ std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
   return std::span<const ExtDigit>(number.Left().data(), number.LeftL());
 }
 
-// Cells are read in blocks of a fixed count, which the compiler widens into
-// vector instructions.
-constexpr size_t kCellBlock = 32;
-
-// Whether the form was made of exactly these cells in this base.
-bool FormMatches(const KernelForm& form, const ExtNumber& number, std::span<const ExtDigit> cells) {
-  if (form.baseCode != number.DigitCapacity || form.digits.size() != cells.size()) return false;
-  const ExtDigit* cell = cells.data();
-  const uint16_t* digit = form.digits.data();
-  size_t i = 0;
-  for (; i + kCellBlock <= cells.size(); i += kCellBlock) {
-    int64_t differ = 0;
-    for (size_t j = 0; j < kCellBlock; ++j) differ |= cell[i + j].value ^ static_cast<int64_t>(digit[i + j]);
-    if (differ != 0) return false;
-  }
-  int64_t differ = 0;
-  for (; i < cells.size(); ++i) differ |= cell[i].value ^ static_cast<int64_t>(digit[i]);
-  return differ == 0;
-}
-
-// A form of the cells and their value; none when a cell is no digit of a
-// kept form's width (the value is then made of the cells alone).
-std::shared_ptr<KernelForm> NewForm(const ExtNumber& number, std::span<const ExtDigit> cells) {
-  auto form = std::make_shared<KernelForm>();
-  form->baseCode = number.DigitCapacity;
-  form->digits.resize(cells.size());
-  const ExtDigit* cell = cells.data();
-  uint16_t* digit = form->digits.data();
-  // A negative cell or one above two bytes sets a bit above them.
-  uint64_t wide = 0;
-  size_t i = 0;
-  for (; i + kCellBlock <= cells.size(); i += kCellBlock) {
-    for (size_t j = 0; j < kCellBlock; ++j) {
-      wide |= static_cast<uint64_t>(cell[i + j].value);
-      digit[i + j] = static_cast<uint16_t>(cell[i + j].value);
-    }
-  }
-  for (; i < cells.size(); ++i) {
-    wide |= static_cast<uint64_t>(cell[i].value);
-    digit[i] = static_cast<uint16_t>(cell[i].value);
-  }
-  if (wide > UINT16_MAX) return nullptr;
-  return form;
-}
-
 }  // namespace
 
 std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number) {
-  std::shared_ptr<const KernelForm> kept = number.kernelForm.load();
-  return kept && FormMatches(*kept, number, IntegerCells(number)) ? kept : nullptr;
+  std::shared_ptr<const KernelForm> kept = number.KeptForm();
+  // The base code is a field anyone may set: a form of another base is not
+  // this number's.
+  return kept && kept->baseCode == number.DigitCapacity ? kept : nullptr;
 }
 
 std::shared_ptr<const KernelForm> IntegerForm(const ExtNumber& number) {
+  if (std::shared_ptr<const KernelForm> kept = KeptIntegerForm(number)) return kept;
   const std::span<const ExtDigit> cells = IntegerCells(number);
-  std::shared_ptr<const KernelForm> kept = number.kernelForm.load();
-  if (kept && FormMatches(*kept, number, cells)) return kept;
-  std::shared_ptr<KernelForm> form = cells.size() >= kKernelFormMinDigits ? NewForm(number, cells) : nullptr;
-  if (!form) {
-    form = std::make_shared<KernelForm>();
-    form->baseCode = number.DigitCapacity;
-    form->value = NaturalOfDigits(cells, number.DigitCapacity);
-    return form;
-  }
+  auto form = std::make_shared<KernelForm>();
+  form->baseCode = number.DigitCapacity;
   form->value = NaturalOfDigits(cells, number.DigitCapacity);
-  number.kernelForm.store(form);
+  if (cells.size() >= kKernelFormMinDigits) number.KeepForm(form);
   return form;
 }
 
 void KeepIntegerForm(const ExtNumber& number, kernel::Natural value) {
-  const std::span<const ExtDigit> cells = IntegerCells(number);
-  if (cells.size() < kKernelFormMinDigits) return;
-  std::shared_ptr<KernelForm> form = NewForm(number, cells);
-  if (!form) return;
+  if (number.LeftL() < kKernelFormMinDigits) return;
+  auto form = std::make_shared<KernelForm>();
+  form->baseCode = number.DigitCapacity;
   form->value = std::move(value);
-  number.kernelForm.store(std::move(form));
+  number.KeepForm(std::move(form));
+}
+
+IntegerOperand IntegerOperandOf(const ExtNumber& number) {
+  IntegerOperand operand{KeptIntegerForm(number), {}};
+  if (!operand.form) {
+    const std::span<const ExtDigit> cells = IntegerCells(number);
+    operand.digits.assign(cells.begin(), cells.end());
+  }
+  return operand;
+}
+
+const kernel::Natural& ValueOf(const IntegerOperand& operand, int32_t baseCode, std::optional<kernel::Natural>& made) {
+  if (operand.form) return operand.form->value;
+  made = NaturalOfDigits(operand.digits, baseCode);
+  return *made;
+}
+
+uint64_t IntegerDigitsAtMost(const ExtNumber& number) {
+  if (!number.CellsPending()) return number.LeftL();
+  const std::shared_ptr<const KernelForm> form = number.KeptForm();
+  return form ? DigitsForBits(form->value.BitLength(), form->baseCode) + 1 : number.LeftL();
 }
 
 DigitArray DigitsOfNatural(const kernel::Natural& n, int32_t baseCode) {
@@ -156,6 +127,18 @@ std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseC
   number->SetLeftL(number->Left().size());
   number->sign = number->LeftL() > 0 ? 1 : 0;
   KeepIntegerForm(*number, n);
+  return number;
+}
+
+std::unique_ptr<ExtNumber> PendingIntegerNumber(kernel::Natural n, int32_t baseCode) {
+  if (DigitsForBits(n.BitLength(), baseCode) < kKernelFormMinDigits + 1) return IntegerNumber(n, baseCode);
+  auto number = std::make_unique<ExtNumber>();
+  number->DigitCapacity = baseCode;
+  number->sign = 1;
+  auto form = std::make_shared<KernelForm>();
+  form->baseCode = baseCode;
+  form->value = std::move(n);
+  number->SetPendingLeft(std::move(form));
   return number;
 }
 

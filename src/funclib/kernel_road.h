@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
+#include "extnum/kernel_form.h"
 #include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "funclib/xfunclib.h"
@@ -60,37 +61,37 @@ kernel::Natural IntegerNatural(const ExtNumber& number);
 
 }  // namespace orbenta::funclib_detail
 
-namespace orbenta {
-
-// The kernels' form of a number's integer digits, kept in the number
-// (`ExtNumber::kernelForm`) beside its cells: made by the first kernel
-// operation that reads the digits, or by the operation that made the number,
-// and read instead of the cells while these are exactly the ones it was made
-// of. It holds a copy of those digits; every use compares them with the cells
-// (linear, far below a radix conversion), so a cell written in place by any
-// code makes the form unused, never wrong. Never changed once kept.
-struct KernelForm {
-  int32_t baseCode = kDigitCapacity10;
-  std::vector<uint16_t> digits;  // the integer digits it was made of
-  kernel::Natural value;
-};
-
-}  // namespace orbenta
-
 namespace orbenta::funclib_detail {
 
 // Numbers of fewer integer digits keep no form: their conversion costs less
 // than keeping it.
 inline constexpr uint64_t kKernelFormMinDigits = 64;
 
-// The form of the number's integer digits: the kept one while it matches the
-// cells, else made now (and kept from kKernelFormMinDigits digits on).
+// The form of the number's integer digits (`ExtNumber::KeptForm`): the kept
+// or pending one, else made now (and kept from kKernelFormMinDigits digits
+// on).
 std::shared_ptr<const KernelForm> IntegerForm(const ExtNumber& number);
-// The kept form while it matches the cells; null otherwise (nothing made).
+// The kept or pending form, in the number's base; null otherwise (nothing
+// made).
 std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number);
 // Keeps `value` as the form of the number's integer digits, which are its
 // digits in the number's base (a number just made from it).
 void KeepIntegerForm(const ExtNumber& number, kernel::Natural value);
+
+// The integer digits of a number as the kernel work reads them: its form when
+// it has one, else a copy of its cells, which the work converts (so that work
+// left behind by a stop owns what it reads).
+struct IntegerOperand {
+  std::shared_ptr<const KernelForm> form;
+  DigitArray digits;
+};
+IntegerOperand IntegerOperandOf(const ExtNumber& number);
+// Its value; `made` receives it when it was converted from the cells.
+const kernel::Natural& ValueOf(const IntegerOperand& operand, int32_t baseCode, std::optional<kernel::Natural>& made);
+
+// No more integer digits than the number has (for a pending number, a bound
+// from its form's bits, so that its cells are not written to count them).
+uint64_t IntegerDigitsAtMost(const ExtNumber& number);
 
 // The digits of n in the base of `baseCode`, most significant first, without
 // leading zeros (none for zero).
@@ -115,6 +116,9 @@ DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y
 
 // A new integer number of sign 1 (0 for n = 0) whose digits are those of n.
 std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode);
+// The same, with its cells pending in n's form (written when first read)
+// from kKernelFormMinDigits digits on.
+std::unique_ptr<ExtNumber> PendingIntegerNumber(kernel::Natural n, int32_t baseCode);
 
 // A new number of the given sign whose digits are `digits` with the point
 // `fractionDigits` places from their end (zeros fill in when there are fewer

@@ -12,6 +12,7 @@
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
+#include "kernel/multiplication.h"
 #include "runtime/cpu_throttle.h"
 
 namespace orbenta {
@@ -240,6 +241,58 @@ std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& fram
   return ScaledNumber(std::move(*product), scale < 0 ? static_cast<uint64_t>(-scale) : 0, 1, baseCode);
 }
 
+// Whether a product of whole numbers is taken on their binary forms, its
+// digits left pending: when the forms are at hand or pay for themselves. A
+// number that has one (kept or pending), one that an earlier product read
+// (it is read again: its form is made once and kept), and the bases of
+// powers of two, whose conversion is linear, qualify; two decimal numbers
+// read for the first time are multiplied as decimal limbs (ProductOperandOf),
+// which costs less than converting them.
+bool BinaryProductPays(const ExtNumber& x, const ExtNumber& y) {
+  if (x.DigitCapacity != kDigitCapacity10 || x.CellsPending() || y.CellsPending()) return true;
+  const bool readX = KeptIntegerForm(x) != nullptr || x.NoteKernelRead();
+  const bool readY = KeptIntegerForm(y) != nullptr || y.NoteKernelRead();
+  return readX && readY;
+}
+
+// The product of two whole numbers on their binary forms, made (and kept) for
+// an operand without one; the product's digits stay pending in its form. Null
+// when the run was stopped.
+std::unique_ptr<ExtNumber> BinaryProduct(XFuncLib& library, OperationFrame& frame, const ExtNumber& x,
+                                         const ExtNumber& y, bool& stopped) {
+  const int32_t baseCode = x.DigitCapacity;
+  const bool square = &x == &y;
+  const uint64_t digits = IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y);
+  const bool helper = digits >= kKernelHelperDigits;
+  if (helper) frame.SetTotal(1);
+  struct Found {
+    kernel::Natural product;
+    std::optional<kernel::Natural> madeX;
+    std::optional<kernel::Natural> madeY;
+  };
+  auto work = [a = IntegerOperandOf(x), b = square ? IntegerOperand{} : IntegerOperandOf(y), square,
+               baseCode](KernelSteps& steps) {
+    Found found;
+    const kernel::Natural& p = ValueOf(a, baseCode, found.madeX);
+    steps.GiveUpIfAbandoned();
+    if (square) {
+      found.product = kernel::Square(p);
+    } else {
+      const kernel::Natural& q = ValueOf(b, baseCode, found.madeY);
+      steps.GiveUpIfAbandoned();
+      found.product = kernel::Multiply(p, q);
+    }
+    steps.Done(1);
+    return found;
+  };
+  std::optional<Found> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
+  stopped = !found;
+  if (stopped) return nullptr;
+  if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
+  if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
+  return PendingIntegerNumber(std::move(found->product), baseCode);
+}
+
 }  // namespace
 
 std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const ExtNumber* b, int32_t flags) {
@@ -315,20 +368,34 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   }
   if (counter.Step(threshold)) frame.SetStage("Multiply: to calc");
 
+  // Whole numbers short of the kernel process, one of them long: on their
+  // binary forms when these pay (their cells are not read).
+  const bool binary = KernelRoadOn() && workX == &x && workY == &y && !HasExponent(x) && !HasExponent(y) &&
+                      x.rightL == 0 && y.rightL == 0 && (operation->DelMoreExist == 0 || (flags & OpFlagNoCut) != 0) &&
+                      std::max(IntegerDigitsAtMost(x), IntegerDigitsAtMost(y)) >= kKernelFormMinDigits &&
+                      IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y) < KernelProcessMinDigits() &&
+                      BinaryProductPays(x, y);
+
   // Digit strings: the operand with more digits is the multiplicand X.
-  const DigitView viewA = NormalDigits(*workX);
-  const DigitView viewB = NormalDigits(*workY);
-  const bool aIsLonger =
-      viewA.integer.size() + viewA.fraction.size() >= viewB.integer.size() + viewB.fraction.size();
-  const DigitString stringA = MakeDigitString(viewA);
-  const DigitString stringB = MakeDigitString(viewB);
-  const DigitString& X = aIsLonger ? stringA : stringB;
-  const DigitString& Y = aIsLonger ? stringB : stringA;
-  const int64_t scale = stringA.scale + stringB.scale;
-  if (scale < std::numeric_limits<int32_t>::min() || scale > std::numeric_limits<int32_t>::max()) {
-    throw std::length_error("Multiplication: the point of the product lies beyond 2^31 places");
+  DigitString X;
+  DigitString Y;
+  int64_t scale = 0;
+  if (!binary) {
+    const DigitView viewA = NormalDigits(*workX);
+    const DigitView viewB = NormalDigits(*workY);
+    const bool aIsLonger =
+        viewA.integer.size() + viewA.fraction.size() >= viewB.integer.size() + viewB.fraction.size();
+    const DigitString stringA = MakeDigitString(viewA);
+    const DigitString stringB = MakeDigitString(viewB);
+    X = aIsLonger ? stringA : stringB;
+    Y = aIsLonger ? stringB : stringA;
+    scale = stringA.scale + stringB.scale;
+    if (scale < std::numeric_limits<int32_t>::min() || scale > std::numeric_limits<int32_t>::max()) {
+      throw std::length_error("Multiplication: the point of the product lies beyond 2^31 places");
+    }
   }
-  if (counter.Step(threshold)) frame.SetTotal(ClampToInt32(Y.size()));
+  const uint64_t shorter = binary ? std::min(IntegerDigitsAtMost(x), IntegerDigitsAtMost(y)) : Y.size();
+  if (counter.Step(threshold)) frame.SetTotal(ClampToInt32(shorter));
   Trace("XFuncLib: Multiplication: init values1");
   const int32_t baseCode = x.DigitCapacity;
   Trace("XFuncLib: Multiplication: init values2");
@@ -336,7 +403,8 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   bool stopped = false;
   std::unique_ptr<ExtNumber> result;
   if (KernelRoadOn()) {
-    result = KernelProduct(*this, frame, X, Y, workX == workY, scale, baseCode, stopped);
+    result = binary ? BinaryProduct(*this, frame, x, y, stopped)
+                    : KernelProduct(*this, frame, X, Y, workX == workY, scale, baseCode, stopped);
     if (stopped) return nullptr;
     if (counter.Step(threshold)) frame.SetStage("Multiply: to del");
     Trace("XFuncLib: Multiplication: delete variables");

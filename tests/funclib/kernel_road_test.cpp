@@ -482,9 +482,9 @@ TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
   EXPECT_EQ(ToCompact(*quotient),
             "2161182236799290353607341335021703945903797542794347878586712184805216539579068616237445432");
   // The operands and the quotient keep their binary forms for the next operation.
-  EXPECT_TRUE(dividend->kernelForm.load());
-  EXPECT_TRUE(divisor->kernelForm.load());
-  ASSERT_TRUE(quotient->kernelForm.load());
+  EXPECT_TRUE(dividend->KeptForm());
+  EXPECT_TRUE(divisor->KeptForm());
+  ASSERT_TRUE(quotient->KeptForm());
   // The quotient in a chain, read from its form.
   const auto divisorOfQuotient = Num("98765432109876543210");
   EXPECT_EQ(ToCompact(*library_.Divide(quotient.get(), divisorOfQuotient.get(), 0, 0, kDivideIntegerQuotient)),
@@ -492,7 +492,7 @@ TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
   // A copy shares the form; cells written in place, a shorter count or another
   // base leave it unread.
   const ExtNumber copy(*dividend);
-  EXPECT_EQ(copy.kernelForm.load(), dividend->kernelForm.load());
+  EXPECT_EQ(copy.KeptForm(), dividend->KeptForm());
   dividend->MutableLeft()[50] = 0;
   EXPECT_EQ(ToCompact(*library_.Divide(dividend.get(), divisor.get(), 0, 0, kDivideIntegerQuotient)),
             "2161182236799290353607341335021703945903797542794323323959151147992395292054332676861194027");
