@@ -417,6 +417,15 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     CheckStackRoom(expression);
     if (roomFound != nullptr) *roomFound = true;
   }
+  const auto stop = [stopped]() -> EvalValue {
+    if (stopped == nullptr) throw EvaluationAbandoned("the run is stopped");
+    *stopped = true;
+    return {};
+  };
+  // A list of a hundred thousand elements takes tens of milliseconds to
+  // compile and as long to lay out for its reduction: a stop ends it before
+  // each, as it ends the reduction before its first step.
+  if (elements.size() > 1 && RunStopRequested()) return stop();
   const ListForm compiled(expression, list);
 
   // A formula definition: &name = expression.
@@ -466,6 +475,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
   }
 
   Trace("EquationItem: CalcFunc(.): init values");
+  if (RunStopRequested()) return stop();
   if (compiled->machineSuits && HoldsMachineNumbers()) {
     MachineValue value;
     MachineResume resume;
@@ -474,11 +484,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     if (resume.value) return std::move(*resume.value);
-    if (resume.stopped) {
-      if (stopped == nullptr) throw EvaluationAbandoned("the run is stopped");
-      *stopped = true;
-      return {};
-    }
+    if (resume.stopped) return stop();
   }
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled, use);
@@ -673,6 +679,8 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
     case ProgramEnd::kGivenBack:
       break;
   }
+  // A long tree takes tens of milliseconds to build: not once the run is to stop.
+  if (RunStopRequested()) return {};
   return EvaluateWhole(expression, nullptr, use, expression.elements.BuildOnce());
 }
 
@@ -776,7 +784,7 @@ void EquationItem::CalcStatement() {
   const EquationElementList* list = nullptr;
   if (TakeFirstPackedEvaluation()) {
     MachineValue value;
-    if (RunStraight(*this, value) != ProgramEnd::kGivenBack) return;
+    if (RunStraight(*this, value) != ProgramEnd::kGivenBack || RunStopRequested()) return;
     once = elements.BuildOnce();
     list = once.get();
   } else {

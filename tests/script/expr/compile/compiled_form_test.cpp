@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "runtime/alloc_statistics.h"
 #include "runtime/cx_allocator.h"
+#include "runtime/run_control.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/run/evaluation_road.h"
@@ -53,6 +55,24 @@ TEST_F(CompiledForm, AStatementRunOnceKeepsNoForm) {
   statement->Freeze();
   EXPECT_EQ(Value(*statement), "27");
   EXPECT_EQ(statement->KeptForm(), nullptr);
+}
+
+// A long statement's compiling takes as long as many steps of its reduction:
+// a stopped run ends the statement before its form is made, and the next
+// evaluation makes it.
+TEST_F(CompiledForm, AStopEndsTheStatementBeforeItsFormIsMade) {
+  const std::unique_ptr<EquationItem> statement = Frozen("k = k + 2 * (k - 1)");
+  Run("k = 2");
+  EXPECT_EQ(Value(*statement), "4");
+  {
+    const std::atomic<bool> stop{true};
+    const ScopedThreadStop stopped(stop);
+    EXPECT_EQ(Value(*statement), "null");
+  }
+  EXPECT_EQ(statement->KeptForm(), nullptr);
+  EXPECT_EQ(Variable("k"), "4");
+  EXPECT_EQ(Value(*statement), "10");
+  EXPECT_NE(statement->KeptForm(), nullptr);
 }
 
 TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
