@@ -88,7 +88,7 @@ const EquationElementList* EquationItem::ListToEvaluate(std::unique_ptr<Equation
   // Built once for the first evaluation, as the compiled form is: a long
   // script's straight lines keep only their packed trees.
   if (TakeFirstPackedEvaluation()) {
-    once = elements.BuildOnce();
+    once = elements.BuildOnceUnlessStopped();
     return once.get();
   }
   return elements.get();

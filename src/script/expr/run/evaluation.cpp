@@ -679,9 +679,9 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
     case ProgramEnd::kGivenBack:
       break;
   }
-  // A long tree takes tens of milliseconds to build: not once the run is to stop.
-  if (RunStopRequested()) return {};
-  return EvaluateWhole(expression, nullptr, use, expression.elements.BuildOnce());
+  std::unique_ptr<EquationElementList> once = expression.elements.BuildOnceUnlessStopped();
+  if (once == nullptr) return {};
+  return EvaluateWhole(expression, nullptr, use, std::move(once));
 }
 
 // EvaluateExpression of a whole program that calls user functions.
@@ -784,8 +784,9 @@ void EquationItem::CalcStatement() {
   const EquationElementList* list = nullptr;
   if (TakeFirstPackedEvaluation()) {
     MachineValue value;
-    if (RunStraight(*this, value) != ProgramEnd::kGivenBack || RunStopRequested()) return;
-    once = elements.BuildOnce();
+    if (RunStraight(*this, value) != ProgramEnd::kGivenBack) return;
+    once = elements.BuildOnceUnlessStopped();
+    if (once == nullptr) return;
     list = once.get();
   } else {
     list = ListToEvaluate(once);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "runtime/run_control.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -180,9 +181,12 @@ class BlockReader {
   const uint8_t* at_;
 };
 
+// Ends a stoppable build (ElementStore::BuildOnceUnlessStopped).
+struct BuildStopped {};
+
 class Unpacker : BlockReader {
  public:
-  explicit Unpacker(const uint8_t* bytes) : BlockReader(bytes) {}
+  explicit Unpacker(const uint8_t* bytes, bool stoppable = false) : BlockReader(bytes), stoppable_(stoppable) {}
 
   std::unique_ptr<EquationElementList> List() {
     auto list = std::make_unique<EquationElementList>();
@@ -200,6 +204,9 @@ class Unpacker : BlockReader {
 
  private:
   std::unique_ptr<EquationElement> Element() {
+    // A stoppable build looks at the stop every kStopCheckElements elements.
+    constexpr uint64_t kStopCheckElements = uint64_t{1} << 16;
+    if (stoppable_ && made_++ % kStopCheckElements == 0 && RunStopRequested()) throw BuildStopped();
     auto element = std::make_unique<EquationElement>();
     const uint8_t head = *at_++;
     const uint8_t extra = (head & kHeadExtra) != 0 ? *at_++ : 0;
@@ -222,6 +229,9 @@ class Unpacker : BlockReader {
     }
     return element;
   }
+
+  bool stoppable_;
+  uint64_t made_ = 0;
 };
 
 // A flat list's elements read from a block, as Unpacker would build them.
@@ -302,6 +312,15 @@ std::unique_ptr<EquationElementList> ElementStore::Copy() const {
 std::unique_ptr<EquationElementList> ElementStore::BuildOnce() const {
   if (!Packed()) return nullptr;
   return Unpacker(Block()).List();
+}
+
+std::unique_ptr<EquationElementList> ElementStore::BuildOnceUnlessStopped() const {
+  if (!Packed()) return nullptr;
+  try {
+    return Unpacker(Block(), true).List();
+  } catch (const BuildStopped&) {
+    return nullptr;
+  }
 }
 
 size_t ElementStore::ReadFlat(std::span<FlatElement> out) const {

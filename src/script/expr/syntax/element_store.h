@@ -77,6 +77,9 @@ class ElementStore {
   // The list as get() would build it, made for the caller alone and not
   // kept; null without a packed block.
   std::unique_ptr<EquationElementList> BuildOnce() const;
+  // BuildOnce for an evaluation: null too when the run is to stop, which a
+  // long list's build looks at as it goes.
+  std::unique_ptr<EquationElementList> BuildOnceUnlessStopped() const;
 
   // Replaces the built list by its packed block when the block can say all
   // of it; false, with the list kept, otherwise.

@@ -393,7 +393,7 @@ class EquationItem : public CXAllocator {
   // list; at the first evaluation of a packed tree that has not been built,
   // a list built for that evaluation alone, held by `once`. Counts the
   // evaluation as FormForEvaluation does when it builds one. Null without
-  // elements.
+  // elements, and when the run is to stop while that list is built.
   const EquationElementList* ListToEvaluate(std::unique_ptr<EquationElementList>& once);
   // Whether this evaluation of the whole expression is the first of a frozen
   // expression whose tree is only packed, counted as ListToEvaluate counts

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
+#include "runtime/run_control.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/syntax/element_store.h"
 
@@ -120,6 +123,26 @@ TEST_F(PackedTree, EvaluationsLeaveTheFrozenStatementAsItWas) {
   counting.item->CalcStatement();
   EXPECT_EQ(Variable("n"), "122");
   EXPECT_EQ(counting.item->elements->ToText(), "n=n*3-1");
+}
+
+// A stop ends the build of the first evaluation's tree: the evaluation gets
+// no list, and the block stays for the next one.
+TEST_F(PackedTree, AStopEndsTheBuildOfTheFirstEvaluationsTree) {
+  Parsed statement = Parse("k = k + 2 * (k - 1)");
+  const std::string parsed = Dumped(statement.item->elements.get());
+  statement.item->Freeze();
+  {
+    const std::atomic<bool> stop{true};
+    const ScopedThreadStop stopped(stop);
+    std::unique_ptr<EquationElementList> once;
+    EXPECT_EQ(statement.item->ListToEvaluate(once), nullptr);
+    EXPECT_EQ(once, nullptr);
+  }
+  EXPECT_TRUE(statement.item->elements.Packed());
+  EXPECT_EQ(statement.item->elements.Built(), nullptr);
+  EXPECT_EQ(Dumped(statement.item->elements.BuildOnce().get()), parsed);
+  Run("k = 2");
+  EXPECT_EQ(ResultText(statement.item->CalcEquation().get()), "4");
 }
 
 // A script's statement read as a statement packs a flat statement as it is
