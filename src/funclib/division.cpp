@@ -139,32 +139,11 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
 // stopped.
 std::unique_ptr<ExtNumber> KernelIntegerQuotient(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
                                                  const ExtNumber& y) {
-  const int32_t baseCode = x.DigitCapacity;
-  const uint64_t digits = IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y);
-  const bool helper = digits >= kKernelHelperDigits;
-  if (helper) steps.Total(1);
   steps.Stage("Divide: calc left");
-  struct Found {
-    kernel::Natural quotient;
-    std::optional<kernel::Natural> madeX;
-    std::optional<kernel::Natural> madeY;
-  };
-  // A helper left behind by a stop gives up between the steps.
-  auto work = [n = IntegerOperandOf(x), d = IntegerOperandOf(y), baseCode](KernelSteps& done) {
-    Found found;
-    const kernel::Natural& dividend = ValueOf(n, baseCode, found.madeX);
-    done.GiveUpIfAbandoned();
-    const kernel::Natural& divisor = ValueOf(d, baseCode, found.madeY);
-    done.GiveUpIfAbandoned();
-    found.quotient = kernel::Quotient(dividend, divisor);
-    done.Done(1);
-    return found;
-  };
-  std::optional<Found> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
-  if (!found) return nullptr;
-  if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
-  if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
-  auto quotient = PendingIntegerNumber(std::move(found->quotient), baseCode);
+  auto quotient = CombineIntegerForms(
+      library, x, y, [](const kernel::Natural& n, const kernel::Natural& d) { return kernel::Quotient(n, d); },
+      [&steps] { steps.Total(1); });
+  if (quotient == nullptr) return nullptr;
   steps.Stage("Divide: finish");
   return quotient;
 }

@@ -198,4 +198,41 @@ auto RunKernelWork(XFuncLib* library, uint64_t digits, Work work)
       [library, done] { return kernel_road_detail::ShowStepsAndAskStop(library, *done); });
 }
 
+// `combine(p, q)` of the binary values of two whole numbers (x and y may be one
+// object: q is then p), as kernel work (RunKernelWork). An operand without a
+// form is converted by the work and keeps the form made; the result's digits
+// stay pending in its form. `onHelper` is called first when the work goes to
+// a helper thread. Null when the run was stopped.
+template <typename Combine, typename OnHelper>
+std::unique_ptr<ExtNumber> CombineIntegerForms(XFuncLib& library, const ExtNumber& x, const ExtNumber& y,
+                                               Combine combine, OnHelper onHelper) {
+  const int32_t baseCode = x.DigitCapacity;
+  const bool same = &x == &y;
+  const uint64_t digits = IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y);
+  const bool helper = digits >= kKernelHelperDigits;
+  if (helper) onHelper();
+  struct Found {
+    kernel::Natural value;
+    std::optional<kernel::Natural> madeX;
+    std::optional<kernel::Natural> madeY;
+  };
+  // A helper left behind by a stop gives up between the steps.
+  auto work = [a = IntegerOperandOf(x), b = same ? IntegerOperand{} : IntegerOperandOf(y), same, baseCode,
+               combine = std::move(combine)](KernelSteps& steps) {
+    Found found;
+    const kernel::Natural& p = ValueOf(a, baseCode, found.madeX);
+    steps.GiveUpIfAbandoned();
+    const kernel::Natural& q = same ? p : ValueOf(b, baseCode, found.madeY);
+    if (!same) steps.GiveUpIfAbandoned();
+    found.value = combine(p, q);
+    steps.Done(1);
+    return found;
+  };
+  std::optional<Found> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
+  if (!found) return nullptr;
+  if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
+  if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
+  return PendingIntegerNumber(std::move(found->value), baseCode);
+}
+
 }  // namespace orbenta::funclib_detail

@@ -260,37 +260,14 @@ bool BinaryProductPays(const ExtNumber& x, const ExtNumber& y) {
 // when the run was stopped.
 std::unique_ptr<ExtNumber> BinaryProduct(XFuncLib& library, OperationFrame& frame, const ExtNumber& x,
                                          const ExtNumber& y, bool& stopped) {
-  const int32_t baseCode = x.DigitCapacity;
-  const bool square = &x == &y;
-  const uint64_t digits = IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y);
-  const bool helper = digits >= kKernelHelperDigits;
-  if (helper) frame.SetTotal(1);
-  struct Found {
-    kernel::Natural product;
-    std::optional<kernel::Natural> madeX;
-    std::optional<kernel::Natural> madeY;
-  };
-  auto work = [a = IntegerOperandOf(x), b = square ? IntegerOperand{} : IntegerOperandOf(y), square,
-               baseCode](KernelSteps& steps) {
-    Found found;
-    const kernel::Natural& p = ValueOf(a, baseCode, found.madeX);
-    steps.GiveUpIfAbandoned();
-    if (square) {
-      found.product = kernel::Square(p);
-    } else {
-      const kernel::Natural& q = ValueOf(b, baseCode, found.madeY);
-      steps.GiveUpIfAbandoned();
-      found.product = kernel::Multiply(p, q);
-    }
-    steps.Done(1);
-    return found;
-  };
-  std::optional<Found> found = RunKernelWork(helper ? &library : nullptr, digits, std::move(work));
-  stopped = !found;
-  if (stopped) return nullptr;
-  if (found->madeX) KeepIntegerForm(x, std::move(*found->madeX));
-  if (found->madeY) KeepIntegerForm(y, std::move(*found->madeY));
-  return PendingIntegerNumber(std::move(found->product), baseCode);
+  auto product = CombineIntegerForms(
+      library, x, y,
+      [](const kernel::Natural& p, const kernel::Natural& q) {
+        return &p == &q ? kernel::Square(p) : kernel::Multiply(p, q);
+      },
+      [&frame] { frame.SetTotal(1); });
+  stopped = product == nullptr;
+  return product;
 }
 
 }  // namespace

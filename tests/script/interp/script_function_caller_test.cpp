@@ -104,17 +104,28 @@ TEST_F(UserFunctionCalls, TheEngineStartUpInstallsTheDispatcher) {
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
-// The dispatcher, counting the calls that machine programs make with their
-// arguments' numbers.
+// The dispatcher, counting every call an expression makes, on any road, and
+// apart the calls that machine programs make with their arguments' numbers.
 class CountingDispatcher final : public ScriptFunctionCaller {
  public:
+  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
+    ++calls;
+    return ScriptFunctionCaller::CallFunction(expression, call);
+  }
+  bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                        std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override {
+    ++calls;
+    return ScriptFunctionCaller::CallFunctionHeld(expression, call, held, item, arguments);
+  }
   bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
                        std::span<const MachineArgumentValue> numbers, HeldResult& held,
                        std::unique_ptr<VariableItem>& item) override {
     ++calls;
+    ++numberCalls;
     return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, held, item);
   }
   int calls = 0;
+  int numberCalls = 0;
 };
 
 TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
@@ -129,17 +140,17 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   // f four times and once more; fib(10) and the 176 calls it makes (the
   // item road makes none).
   const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
-  EXPECT_EQ(counting.calls, compiled ? 4 + 1 + 177 : 0);
+  EXPECT_EQ(counting.numberCalls, compiled ? 4 + 1 + 177 : 0);
   // The trace log, switched on without a byte to write, changes no road.
   const int64_t limit = GlobalTraceLog().SizeLimit();
   GlobalTraceLog().SetSizeLimit(0);
   GlobalTraceLog().SetEnabled(true);
-  counting.calls = 0;
+  counting.numberCalls = 0;
   Run("function f(number a) { return a + 1; }\ns = 0; for (i = 0; i < 3; i++) { s = s + f(i); }");
   GlobalTraceLog().SetEnabled(false);
   GlobalTraceLog().SetSizeLimit(limit);
   EXPECT_EQ(Global("s"), "6");
-  EXPECT_EQ(counting.calls, compiled ? 3 : 0);
+  EXPECT_EQ(counting.numberCalls, compiled ? 3 : 0);
 }
 
 TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
@@ -296,27 +307,6 @@ TEST_F(UserFunctionCalls, RunawayRecursionStopsTheRunInsteadOfTheProcess) {
 // the stop wait on unwinding, the longer the deeper the recursion came. The
 // recursions here run into the stack's guard on a small stack and on a
 // larger one: as many exceptions for either depth.
-// The dispatcher, counting every call an expression makes, on any road.
-class EveryCallCounting final : public ScriptFunctionCaller {
- public:
-  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
-    ++calls;
-    return ScriptFunctionCaller::CallFunction(expression, call);
-  }
-  bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
-                        std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override {
-    ++calls;
-    return ScriptFunctionCaller::CallFunctionHeld(expression, call, held, item, arguments);
-  }
-  bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
-                       std::unique_ptr<VariableItem>& item) override {
-    ++calls;
-    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, held, item);
-  }
-  int calls = 0;
-};
-
 TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException) {
   const char* const bodies[] = {
       "return down(n + 1) + 1;",
@@ -328,7 +318,7 @@ TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException)
   };
   const EvaluationRoad previousRoad = CurrentEvaluationRoad();
   SetEvaluationRoad(EvaluationRoad::kCompiled);
-  EveryCallCounting counting;
+  CountingDispatcher counting;
   SetFunctionCaller(&counting);
   for (const char* body : bodies) {
     SCOPED_TRACE(body);
