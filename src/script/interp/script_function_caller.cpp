@@ -202,8 +202,8 @@ class FunctionFrame {
 // The function's entry on the interpreter's call stack for the length of the call.
 class CallStackEntry {
  public:
-  CallStackEntry(ScriptLibrary& interpreter, std::shared_ptr<ScriptFunction> function) : interpreter_(interpreter) {
-    interpreter_.PushCall(std::move(function));
+  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function) : interpreter_(interpreter) {
+    interpreter_.PushCall(function);
   }
   ~CallStackEntry() { interpreter_.PopCall(); }
   CallStackEntry(const CallStackEntry&) = delete;
@@ -359,7 +359,7 @@ inline void InternParamNames(ScriptFunction& function) {
 std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
                                     HeldResult* held) {
   ScriptFunction& function = *called;
-  const CallStackEntry entry(interpreter, called);
+  const CallStackEntry entry(interpreter, function);
   function.heldResult = held;
   interpreter.StartFunction(function);
   return std::move(function.result);

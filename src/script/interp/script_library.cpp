@@ -1,6 +1,7 @@
 #include "script/interp/script_library.h"
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -250,19 +251,44 @@ ScriptInclude* ScriptLibrary::AddInclude(std::unique_ptr<ScriptInclude> include)
   return includes_.back().get();
 }
 
-void ScriptLibrary::PushCall(std::shared_ptr<ScriptFunction> function) {
+void ScriptLibrary::GrowCallFrames() {
+  const size_t room = std::max<size_t>(64, callFramesRoom_ * 2);
+  auto frames = std::make_unique<std::atomic<ScriptFunction*>[]>(room);
+  for (size_t i = 0; i < callFramesRoom_; ++i) {
+    frames[i].store(callFrames_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
   std::lock_guard lock(tablesMutex_);
-  callStack_.push_back(std::move(function));
-}
-
-void ScriptLibrary::PopCall() {
-  std::lock_guard lock(tablesMutex_);
-  if (!callStack_.empty()) callStack_.pop_back();
+  callFrames_.swap(frames);
+  callFramesRoom_ = room;
 }
 
 std::vector<std::shared_ptr<ScriptFunction>> ScriptLibrary::CallStack() const {
   std::lock_guard lock(tablesMutex_);
-  return callStack_;
+  const size_t depth = std::min(callDepth_.load(std::memory_order_acquire), callFramesRoom_);
+  if (depth == 0) return {};
+  // The frames' functions by their owners in the tables; a frame is only
+  // compared, never read through.
+  std::vector<const std::shared_ptr<ScriptFunction>*> owners;
+  const auto add = [&owners](const std::vector<std::shared_ptr<ScriptFunction>>& table) {
+    for (const std::shared_ptr<ScriptFunction>& function : table) owners.push_back(&function);
+  };
+  add(functions_);
+  for (const std::unique_ptr<ScriptInclude>& include : includes_) add(include->functions);
+  const auto byAddress = [](const std::shared_ptr<ScriptFunction>* a, const std::shared_ptr<ScriptFunction>* b) {
+    return std::less<const ScriptFunction*>()(a->get(), b->get());
+  };
+  std::sort(owners.begin(), owners.end(), byAddress);
+  std::vector<std::shared_ptr<ScriptFunction>> calls;
+  calls.reserve(depth);
+  for (size_t i = 0; i < depth; ++i) {
+    const ScriptFunction* frame = callFrames_[i].load(std::memory_order_relaxed);
+    const auto found = std::lower_bound(owners.begin(), owners.end(), frame,
+                                        [](const std::shared_ptr<ScriptFunction>* owner, const ScriptFunction* f) {
+                                          return std::less<const ScriptFunction*>()(owner->get(), f);
+                                        });
+    if (found != owners.end() && (*found)->get() == frame) calls.push_back(**found);
+  }
+  return calls;
 }
 
 void ScriptLibrary::ClearRun() {
@@ -271,12 +297,11 @@ void ScriptLibrary::ClearRun() {
   const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::vector<std::shared_ptr<ScriptFunction>> functions;
   std::vector<std::unique_ptr<ScriptInclude>> includes;
-  std::vector<std::shared_ptr<ScriptFunction>> calls;
   {
     std::lock_guard lock(tablesMutex_);
     functions.swap(functions_);
     includes.swap(includes_);
-    calls.swap(callStack_);
+    callDepth_.store(0, std::memory_order_release);
     NewFunctionsGeneration();
   }
   reading_.clear();
@@ -284,7 +309,6 @@ void ScriptLibrary::ClearRun() {
   main.body.clear();
   main.ForgetProgram();
   // A function another thread still holds goes when that thread lets it go.
-  calls.clear();
   functions.clear();
   includes.clear();
   const ScopedAllocStrategy strategy(kStrategyProcessHeap);

@@ -138,10 +138,22 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // run, or the calling thread's own owner, asks to stop while it waits.
   UserCallTurn WaitUserCallTurn();
 
-  // The user functions being executed, innermost last. The built-in
-  // dispatcher pushes a function before it runs it and pops it afterwards.
-  void PushCall(std::shared_ptr<ScriptFunction> function);
-  void PopCall();
+  // The user functions being executed, innermost last. A call pushes its
+  // function before it runs it and pops it afterwards, holding the function
+  // alive meanwhile; only the thread that holds the user-call turn pushes and
+  // pops, without a lock. A reader on another thread gets the functions'
+  // shared owners from the tables (a function the run's clearing dropped is
+  // left out).
+  void PushCall(ScriptFunction& function) {
+    const size_t depth = callDepth_.load(std::memory_order_relaxed);
+    if (depth == callFramesRoom_) [[unlikely]] GrowCallFrames();
+    callFrames_[depth].store(&function, std::memory_order_relaxed);
+    callDepth_.store(depth + 1, std::memory_order_release);
+  }
+  void PopCall() noexcept {
+    const size_t depth = callDepth_.load(std::memory_order_relaxed);
+    if (depth != 0) callDepth_.store(depth - 1, std::memory_order_release);
+  }
   std::vector<std::shared_ptr<ScriptFunction>> CallStack() const;
 
   // After a run: empties main's body, the function and include tables, the
@@ -184,7 +196,7 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // The thread running user functions; none while turnDepth_ is 0.
   std::atomic<std::thread::id> turnHolder_{};
   std::atomic<int32_t> turnDepth_{0};
-  mutable LightMutex tablesMutex_;  // guards functions_, includes_ and callStack_
+  mutable LightMutex tablesMutex_;  // guards functions_, includes_ and the call frames' array
   std::vector<std::shared_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
   std::atomic<uint64_t> functionsGeneration_{0};  // written under tablesMutex_ (0: no function added yet)
@@ -192,7 +204,13 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // scripts wrote them; script thread only.
   std::vector<std::filesystem::path> reading_;
   std::vector<std::string> readingNames_;
-  std::vector<std::shared_ptr<ScriptFunction>> callStack_;
+  // The call stack's frames: written by the turn's holder alone, published
+  // by callDepth_. The array is replaced (grown) only under tablesMutex_,
+  // which readers hold.
+  [[gnu::noinline]] void GrowCallFrames();
+  std::unique_ptr<std::atomic<ScriptFunction*>[]> callFrames_;
+  size_t callFramesRoom_ = 0;
+  std::atomic<size_t> callDepth_{0};
 };
 
 // The process's interpreter object; null until the engine start-up publishes it.

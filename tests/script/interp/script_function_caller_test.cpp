@@ -710,5 +710,58 @@ TEST_F(UserFunctionCalls, TheCallStackIsReadFromAnotherThreadWhileTheRunCallsAnd
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
+// The dispatcher, reading the call stack at every call of strlen, as the
+// call stack view would see it at that moment: the functions' names,
+// innermost last.
+class CallStackReader final : public ScriptFunctionCaller {
+ public:
+  explicit CallStackReader(ScriptLibrary& script) : script_(script) {}
+  std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) override {
+    Read(call);
+    return ScriptFunctionCaller::CallFunction(expression, call);
+  }
+  bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                        std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override {
+    Read(call);
+    return ScriptFunctionCaller::CallFunctionHeld(expression, call, held, item, arguments);
+  }
+  std::vector<std::string> stacks;
+
+ private:
+  void Read(const EquationElement& call) {
+    if ((call.items ? std::string_view(call.items->name) : std::string_view(call.name)) != "strlen") return;
+    std::string names;
+    for (const std::shared_ptr<ScriptFunction>& function : script_.CallStack()) names += function->name + " ";
+    stacks.push_back(names);
+  }
+  ScriptLibrary& script_;
+};
+
+TEST_F(UserFunctionCalls, TheCallStackShowsEveryRunningCallInnermostLast) {
+  // A recursion deep enough that the stack's frames outgrow their first
+  // room, ending in another function; on both roads.
+  const auto chain = [](int n) {
+    std::string names;
+    for (int i = n; i >= 0; --i) names += "up ";
+    return names + "leaf ";
+  };
+  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
+    const EvaluationRoad previous = CurrentEvaluationRoad();
+    SetEvaluationRoad(road);
+    CallStackReader reader(script_);
+    SetFunctionCaller(&reader);
+    Run("function leaf(number n) { return strlen(\"x\") + n; }\n"
+        "function up(number n) { if (n > 0) { return up(n - 1) + 1; } return leaf(n) * 1; }\n"
+        "r1 = up(0); r2 = up(2); r3 = up(150); r4 = strlen(\"y\"); r5 = up(1);");
+    SetEvaluationRoad(previous);
+    EXPECT_EQ(reader.stacks, (std::vector<std::string>{chain(0), chain(2), chain(150), "", chain(1)}))
+        << static_cast<int>(road);
+    EXPECT_EQ(Global("r3"), "151");
+    EXPECT_TRUE(script_.CallStack().empty());
+    EXPECT_TRUE(boxes_->Boxes().empty());
+    InstallFunctionDispatcher();
+  }
+}
+
 }  // namespace
 }  // namespace orbenta

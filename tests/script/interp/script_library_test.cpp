@@ -130,7 +130,7 @@ class ScriptLibraryClearing : public test::InterpreterTest {};
 
 TEST_F(ScriptLibraryClearing, ClearRunEmptiesEveryTableAndTheCallStack) {
   ASSERT_TRUE(script_.Open("function f(number a) { return a; }\nx = 1;"));
-  script_.PushCall(script_.FindFunction("f"));
+  script_.PushCall(*script_.FindFunction("f"));
   script_.globals.AddItem("x", nullptr);
   script_.running = 1;
   script_.ClearRun();
@@ -148,7 +148,7 @@ TEST_F(ScriptLibraryClearing, FunctionsHandedOutOutliveTheClearingOfTheRun) {
   // A window holds what it read of the tables while the run thread clears them.
   ASSERT_TRUE(script_.Open("function f(number a) { return a; }\nfunction g() { return 2; }"));
   const std::shared_ptr<ScriptFunction> found = script_.FindFunction("g");
-  script_.PushCall(script_.FindFunction("f"));
+  script_.PushCall(*script_.FindFunction("f"));
   const std::vector<std::shared_ptr<ScriptFunction>> calls = script_.CallStack();
   script_.ClearRun();
   ASSERT_NE(found, nullptr);
