@@ -149,6 +149,8 @@ class BodyRun {
   // with `held` set (EquationItem::CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
+  // EvaluateResult of a `return` met by the compiled list's loop.
+  std::unique_ptr<XVariable> LoopResult(const ScriptItem& item);
   static std::string ConditionText(const ScriptItem& item) {
     return item.expressions.empty() ? std::string() : item.expressions[0]->text;
   }
@@ -282,6 +284,16 @@ std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::
   Prepare(*expression, item);
   const StatementLine statementLine(item.line);
   std::unique_ptr<XVariable> result = expression->CalcResult(held);
+  ReportError(*expression, item);
+  return result;
+}
+
+std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
+  EquationItem* expression = item.expressions.empty() ? nullptr : item.expressions[0].get();
+  if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
+  Prepare(*expression, item);
+  loopLine_->Set(item.line);
+  std::unique_ptr<XVariable> result = LoopReturnValue(*expression, function_->heldResult);
   ReportError(*expression, item);
   return result;
 }
@@ -626,7 +638,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       return step.target;
     case Op::kReturn:
       if (function_ != nullptr) {
-        function_->result = EvaluateResult(item, 0, function_->heldResult);
+        function_->result = loopLine_ != nullptr ? LoopResult(item) : EvaluateResult(item, 0, function_->heldResult);
         WriteTrace("ScriptLibrary: Start : key return", "");
         return kReturned;
       }

@@ -484,6 +484,39 @@ TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
   }
 }
 
+// Calls of every shape, each made often enough that its function's body
+// and `return` run on their kept compiled forms: a call runs its callee's
+// compiled list and a `return` of a machine number hands it straight back.
+// Recursion, recursion through a second function, calls nested in
+// arguments, returns of every kind of value and of a variable's value,
+// missing returns, failing calls and calls with too few or too many
+// arguments.
+TEST_F(EvaluationRoads, UserCallsOfEveryShapeRunAlike) {
+  const char* const scripts[] = {
+      "function fib(number n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }"
+      " for (i = 0; i < 9; i++) { print(fib(i), -fib(i) * 2); }",
+      "function g(number p) { return p * 2 + 1; } function h(number p) { if (p < 1) { return g(p); }"
+      " return h(p - 1) + g(p); } for (i = 0; i < 6; i++) { print(h(i), h(i - 1) - g(i)); }",
+      "function f(number a1, number b1) { return a1 - b1; } for (i = 0; i < 5; i++) {"
+      " s = f(f(i, 1), f(2, i)) + f(i, f(i, i)); s2 = f(f(f(i, 2), 3), -f(i, i + 1)); print(s, s2); }",
+      "function w(number p) { r0 = p + 1; return r0; } function k(number p) { return p; } for (i = 0; i < 4; i++) {"
+      " ar[i] = w(i); ar2[i] = k(a); v = w(i) * 2; v2 = k(d); print(ar[i], ar2[i], v, v2); } print(r0);",
+      "function t(number p) { if (p == 0) { return \"x\" + p; } if (p == 1) { return 1 / 3; }"
+      " if (p == 2) { return toextnumber(\"123456789012345678901234567890\") * p; } if (p == 3) { return top + p; }"
+      " if (p == 4) { return p / 8; } if (p == 5) { return wide * p; } return -p; }"
+      " for (j = 0; j < 3; j++) { for (i = 0; i < 7; i++) { r = t(i); r2 = t(i) + 1; print(r, gettype(r), r2); } }",
+      "function m(number p) { q2 = p * 2; } function m2(number p) { if (p > 1) { return p; } }"
+      " for (i = 0; i < 4; i++) { print(gettype(m(i)), gettype(m2(i)), m2(i)); r = m2(i) + 1; print(r); }",
+      "function bad(number p) { return p / c + nosuch; } function un(number p) { if (p > 1) { return zz; } return p; }"
+      " for (i = 0; i < 4; i++) { r = bad(i) + 1; r2 = un(i) * 2; print(gettype(r), gettype(r2), r2); }",
+      "function two(number p, number r1) { return p * 10 + r1; } for (i = 0; i < 4; i++) { r = two(i, 2, 3) + 1;"
+      " r2 = two(i) * 1; print(r, r2, gettype(r2)); }",
+      "function big(number p) { return top * p + top; } function neg(number p) { return -p; }"
+      " for (i = 0; i < 4; i++) { r = big(i) + 1; r2 = neg(low) + neg(i); print(r, gettype(r), r2, gettype(r2)); }",
+  };
+  for (const char* script : scripts) ExpectSameRuns(std::string(kPrelude) + script + "\n");
+}
+
 // A random program of the language's statements over a few variables:
 // integers near the edges of int and __int64, doubles and -0, fractions (fr
 // and fs, which the run starts with), texts, extreme numbers, formulas,

@@ -837,22 +837,36 @@ bool EquationItem::CalcInto(XVariable& target) {
   return AssignValue(value, target);
 }
 
-std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
-  EvalValue value = EvaluateExpression(*this);
-  // A stop leaves the record empty, as CalcInto leaves it. A value read from
-  // a variable carries the variable's name, as the record would: the kept
-  // text of it, since the name's text lives with the function, which may go
-  // before the caller is done with the value.
+namespace {
+
+// A returned machine number handed back held. A value read from a variable
+// carries the variable's name, as the record would: the kept text of it,
+// since the name's text lives with the function, which may go before the
+// caller is done with the value.
+void Hold(HeldResult& held, const MachineNumber& number, const std::string* name, int32_t tokenPosition) {
+  held.set = true;
+  held.number = number;
+  held.tokenPosition = tokenPosition;
+  held.name = name != nullptr ? KeptNameOf(*name) : nullptr;
+}
+
+// CalcResult's value of an evaluation: held where it may be, else a record.
+// A stop leaves the record empty, as CalcInto leaves it.
+std::unique_ptr<XVariable> ResultOf(EvalValue& value, HeldResult* held) {
   if (held != nullptr && value.held && !RunStopRequested()) {
-    held->set = true;
-    held->number = value.number;
-    held->tokenPosition = value.tokenPosition;
-    held->name = value.name != nullptr ? KeptNameOf(*value.name) : nullptr;
+    Hold(*held, value.number, value.name, value.tokenPosition);
     return nullptr;
   }
   auto result = std::make_unique<XVariable>();
   AssignValue(value, *result);
   return result;
+}
+
+}  // namespace
+
+std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
+  EvalValue value = EvaluateExpression(*this);
+  return ResultOf(value, held);
 }
 
 namespace {
@@ -963,6 +977,67 @@ bool LoopConditionHolds(EquationItem& condition) {
   }
   EvalValue value = EvaluateWhole(condition, program->list);
   return ValueHolds(value);
+}
+
+namespace {
+
+// The compiled list of a whole frozen expression of one element whose form
+// is kept, when that element is a literal or a variable (`return n`).
+const CompiledList* LoneOperandList(const EquationItem& expression) {
+  if (expression.frozenSerial == 0) return nullptr;
+  const CompiledExpression* form = expression.KeptForm();
+  const EquationElementList* list = expression.elements.Built();
+  if (form == nullptr || list == nullptr || !list->items || list->items->size() != 1) return nullptr;
+  const CompiledList* root = form->Root();
+  if (root == nullptr || root->list != list || root->operands.size() != 1 || !HoldsMachineNumbers()) return nullptr;
+  return root;
+}
+
+// A returned machine number, held where the caller takes it so and the run
+// goes on; else its record (empty once the run is stopped).
+std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& value) {
+  if (RunStopRequested()) return std::make_unique<XVariable>();
+  if (held != nullptr) {
+    Hold(*held, value.number, value.name, value.tokenPosition);
+    return nullptr;
+  }
+  EvalValue evaluated = EvalValue::Held(value.number, value.name, value.tokenPosition);
+  return ResultOf(evaluated, held);
+}
+
+}  // namespace
+
+std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held) {
+  if (__builtin_expect(Tracing(), 0)) return value.CalcResult(held);
+  MachineValue machine;
+  if (const CompiledList* program = WholeProgram(value)) {
+    if (program->machineCalls) {
+      EvalValue resumed;
+      switch (RunCallingProgram(value, *program, machine, resumed)) {
+        case ProgramEnd::kValue:
+          return ReturnedNumber(held, machine);
+        case ProgramEnd::kResumed:
+          return ResultOf(resumed, held);
+        case ProgramEnd::kFailed:
+          return std::make_unique<XVariable>();
+        case ProgramEnd::kGivenBack:
+          break;
+      }
+    } else {
+      try {
+        if (RunStatementMachineList(value, *program, machine)) return ReturnedNumber(held, machine);
+      } catch (...) {
+        AnswerEvaluationException();
+        return std::make_unique<XVariable>();
+      }
+    }
+    EvalValue evaluated = EvaluateWhole(value, program->list);
+    return ResultOf(evaluated, held);
+  }
+  if (const CompiledList* lone = LoneOperandList(value)) {
+    if (FetchLoneOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
+  }
+  return value.CalcResult(held);
 }
 
 }  // namespace orbenta

@@ -8,9 +8,13 @@
 // statement, and every statement while the trace log is written, takes
 // CalcStatement's and CalcCondition's road.
 
+#include <memory>
+
 namespace orbenta {
 
 class EquationItem;
+class XVariable;
+struct HeldResult;
 
 // Whether the stack, from the caller's frame, leaves the room the machine
 // programs need; asked once by a loop that runs at one depth.
@@ -20,5 +24,8 @@ bool StatementRoadsFit();
 void RunLoopStatement(EquationItem& statement);
 // EquationItem::CalcCondition, as the loop runs it.
 bool LoopConditionHolds(EquationItem& condition);
+// EquationItem::CalcResult of a function's `return`, as the loop runs it: a
+// machine number its program computes is handed back to `held` straight.
+std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);
 
 }  // namespace orbenta
