@@ -367,12 +367,22 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
 
 void BodyRun::RunStatementTraced(ScriptItem& item) {
   WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
-  std::unique_ptr<VariableItem> value = Evaluate(item.expression.get(), item);
+  // The statement takes the road it takes without the log.
   std::string valueText = "<null>";
-  if (value && value->value) value->value->GetValue(valueText);
+  EquationItem* expression = item.expression.get();
+  if (expression != nullptr && expression->elements) {
+    Prepare(*expression, item);
+    if (loopLine_ != nullptr) {
+      loopLine_->Set(item.line);
+      RunLoopStatementShowing(*expression, valueText);
+    } else {
+      const StatementLine statementLine(item.line);
+      CalcStatementShowing(*expression, valueText);
+    }
+    ReportError(*expression, item);
+  }
   trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",
                         valueText);
-  Release(value);
 }
 
 BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
@@ -673,6 +683,9 @@ void BodyRun::RunStatements(const StatementRun& run) {
   }
 }
 
+// Where a statement runs from here: RunStep, Execute, RunLoopStatement
+// (evaluation.cpp), the statement's machine program (machine_program.cpp);
+// docs/engineering.md, "Where a statement runs".
 bool BodyRun::Run(const BodyProgram& program) {
   WriteTrace("ScriptLibrary: Start: init", "");
   WriteTrace("ScriptLibrary: Start: init 2", "");

@@ -25,6 +25,7 @@
 #include "script/expr/run/evaluation_road.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
+#include "script/expr/run/statement_roads.h"
 #include "script/interp/body_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
@@ -373,6 +374,11 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       " print(r, gettype(r));",
       "function rp(number p) { return p * 2 - 1; } s = 0; for (i = 0; i < 5; i++) { z2 = i; if (i == 2) { z2 = q; }"
       " if (i == 3) { z2 = x; } s = s + rp(z2); if (s > 1000) { break; } } print(s, gettype(s));",
+      // statements and conditions of loops that are one operation, a step, or an operation stored into a
+      // variable, over every kind of value, with answers the number model gives and values that change kind
+      "lt = 0; for (i = 0; i < 5; i++) { lt = i < 3; v = i * d; v2 = top + i; w = u; w++; p = i / c; r = -a * i;"
+      " tx2 = t + i; ++v2; k3 = i; k3--; y = x + i; f2 = fr2 + i; if (i == 2) { d = \"s\"; fr2 = q; } e2 = i >= b;"
+      " i2 = i; --i2; } print(lt, v, v2, w, p, r, tx2, k3, y, gettype(f2), e2, i2, d);",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",
@@ -813,7 +819,8 @@ TEST_F(EvaluationRoads, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
 }
 
 // With the trace log on, the compiled road runs the same machine programs
-// as with it off, and they write the lines the item road writes.
+// as with it off, on the same roads (the loop of statements' own, a text
+// appended in place), and they write the lines the item road writes.
 TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
   const char* const scripts[] = {
       "s = 0; for (i = 0; i < 20; i++) { s = s + i * 2 - (i % 3); t = !(s > 5) + (s - 1) / 2; s += 1; u = -s; }"
@@ -832,17 +839,42 @@ TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
       " print(u, v, w, x);",
       "function h(number a) { return a; } m = 3037000499; y = h(m) * m * 7; z = 1 + h(2) * h(m) * m; print(y, z);",
       "function r(number n) { if (n < 2) { return n; } return r(n - 1) + r(n - 2); } q = r(8) + 1; print(q);",
+      // Element stores, of computed values and of operands, at indexes of
+      // literals, variables and computed lists, into one and two dimensions.
+      "for (i = 0; i < 6; i++) { ar[i] = i * 3; } k = 2; for (i = 0; i < 6; i++) { ar[i] = ar[i] + k; ar[i + 1] = k;"
+      " ar[5] = i; ar[k] = 1.5; } mm[1][1] = 0; for (i = 0; i < 3; i++) { mm[i][1] = i - 1; mm[1][i] = mm[i][1] * 2; }"
+      " print(ar[0], ar[2], ar[5], ar[6], mm[0][1], mm[1][2], mm[2][1]);",
+      // Element stores the reduction makes: of texts, into an array of them.
+      "for (i = 0; i < 4; i++) { tx[i] = i; tx[i + 1] = \"t\" + i; tx[2 * i] = tx[i + 1]; } print(tx[0], tx[4], tx[6]);",
+      // Texts appended in loops, in a body of its own and in one walked as a tree.
+      "t = \"a\"; for (i = 0; i < 5; i++) { t = t + \"xy\"; w = t; } u = \"\"; i = 0;"
+      " while (i < 3) { u = u + \"z\"; i++; } print(t, w, u, strlen(t));",
+      "t = \"a\"; for (i = 0; i < 4; i++) { switch (i) { case 1: t = t + \"b\"; default: t = t + \"c\"; } }"
+      " print(t);",
+  };
+  struct Counts {
+    uint64_t lists;      // machine programs run to their ends
+    uint64_t loopLists;  // of those, statements and conditions of loops of statements
+    uint64_t appends;    // texts appended in place
+    bool operator==(const Counts&) const = default;
+  };
+  const auto counts = [] { return Counts{MachineListsRun(), LoopListsRun(), TextsAppendedInPlace()}; };
+  const auto since = [&](const Counts& before) {
+    const Counts now = counts();
+    return Counts{now.lists - before.lists, now.loopLists - before.loopLists, now.appends - before.appends};
   };
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
-    uint64_t before = MachineListsRun();
+    Counts before = counts();
     RunSeen(script, EvaluationRoad::kCompiled, false);
-    const uint64_t untraced = MachineListsRun() - before;
-    before = MachineListsRun();
+    const Counts untraced = since(before);
+    before = counts();
     RunSeen(script, EvaluationRoad::kCompiled, true);
-    const uint64_t traced = MachineListsRun() - before;
-    EXPECT_GT(untraced, 0u);
-    EXPECT_EQ(traced, untraced);
+    const Counts traced = since(before);
+    EXPECT_GT(untraced.lists, 0u);
+    EXPECT_EQ(traced.lists, untraced.lists);
+    EXPECT_EQ(traced.loopLists, untraced.loopLists);
+    EXPECT_EQ(traced.appends, untraced.appends);
     ExpectSameRuns(script);
   }
 }

@@ -729,6 +729,8 @@ std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpr
 
 namespace {
 
+constinit thread_local uint64_t tTextsAppended = 0;
+
 // `t = t + "x"` with t a text variable, written without signs: the text is
 // appended to t's text where it stands. The item road copies t out and the
 // joined text back in, with the same result. False, with nothing done, for
@@ -759,43 +761,93 @@ bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& lis
   }
   const CompiledExpression* form = &list == expression.elements.Built() ? expression.FormForEvaluation() : nullptr;
   const NameId id = form != nullptr ? form->Root()->operands.front().id : InternName(target.name);
-  return AppendVariableText(expression, id, target.name, *literal->value->text) == VariableTable::Access::kDone;
+  if (AppendVariableText(expression, id, target.name, *literal->value->text) != VariableTable::Access::kDone) {
+    return false;
+  }
+  if (__builtin_expect(Tracing(), 0)) TraceTextAppend();
+  ++tTextsAppended;
+  return true;
 }
 
 }  // namespace
 
-void EquationItem::CalcStatement() {
+namespace {
+
+// The text of a statement's value that the trace log's line of the
+// statement shows, where `shown` asks for it.
+void ShowValue(EvalValue& value, std::string* shown) {
+  if (shown == nullptr || !value) return;
+  const std::unique_ptr<VariableItem> item = value.TakeItem();
+  if (item && item->value) item->value->GetValue(*shown);
+}
+void ShowHeld(const MachineValue& value, std::string* shown) {
+  if (shown == nullptr) return;
+  EvalValue held = EvalValue::Held(value.number, value.name, value.tokenPosition);
+  ShowValue(held, shown);
+}
+
+// The text of the variable a text was appended to, as the assignment's value.
+void ShowAppended(EquationItem& expression, const EquationElementList& list, std::string* shown) {
+  if (shown == nullptr) return;
+  if (const std::unique_ptr<VariableItem> item = expression.FindVariable((*list.items)[0]->name); item && item->value) {
+    item->value->GetValue(*shown);
+  }
+}
+
+// Whether a program's run ended the statement, its value shown; false
+// where the list is to be reduced.
+bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& resumed, std::string* shown) {
+  switch (end) {
+    case ProgramEnd::kValue:
+      ShowHeld(value, shown);
+      return true;
+    case ProgramEnd::kResumed:
+      ShowValue(resumed, shown);
+      return true;
+    case ProgramEnd::kFailed:
+      return true;
+    case ProgramEnd::kGivenBack:
+      break;
+  }
+  return false;
+}
+
+// CalcStatement; with `shown`, the value is read (not given to the
+// variable it is stored into) and its text put there.
+[[gnu::always_inline]] inline void RunStatement(EquationItem& statement, std::string* shown) {
+  const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
+  MachineValue value;
+  EvalValue resumed;
   // A list that is a machine program appends no text.
-  if (const CompiledList* program = WholeProgram(*this)) {
-    MachineValue value;
-    if (program->machineCalls) {
-      EvalValue resumed;
-      if (RunCallingProgram(*this, *program, value, resumed) == ProgramEnd::kGivenBack) {
-        EvaluateWhole(*this, program->list, ValueUse::kDropped);
-      }
-      return;
-    }
-    if (RunWholeProgram(*this, *program, value) == ProgramEnd::kGivenBack) {
-      EvaluateWhole(*this, program->list, ValueUse::kDropped);
-    }
-    return;
+  if (const CompiledList* program = WholeProgram(statement)) {
+    const ProgramEnd end = program->machineCalls ? RunCallingProgram(statement, *program, value, resumed)
+                                                 : RunWholeProgram(statement, *program, value);
+    if (ProgramEnded(end, value, resumed, shown)) return;
+    EvalValue whole = EvaluateWhole(statement, program->list, use);
+    return ShowValue(whole, shown);
   }
   std::unique_ptr<EquationElementList> once;
   const EquationElementList* list = nullptr;
-  if (TakeFirstPackedEvaluation()) {
-    MachineValue value;
-    if (RunStraight(*this, value) != ProgramEnd::kGivenBack) return;
-    once = elements.BuildOnceUnlessStopped();
+  if (statement.TakeFirstPackedEvaluation()) {
+    if (ProgramEnded(RunStraight(statement, value), value, resumed, shown)) return;
+    once = statement.elements.BuildOnceUnlessStopped();
     if (once == nullptr) return;
     list = once.get();
   } else {
-    list = ListToEvaluate(once);
+    list = statement.ListToEvaluate(once);
   }
-  // The lines of the trace log follow the reduction's steps, which the
-  // append in place leaves out.
-  if (list != nullptr && HoldsMachineNumbers() && !Tracing() && AppendsTextInPlace(*this, *list)) return;
-  EvaluateExpression(*this, list, ValueUse::kDropped);
+  if (list != nullptr && HoldsMachineNumbers() && AppendsTextInPlace(statement, *list)) {
+    return ShowAppended(statement, *list, shown);
+  }
+  EvalValue reduced = EvaluateExpression(statement, list, use);
+  ShowValue(reduced, shown);
 }
+
+}  // namespace
+
+void EquationItem::CalcStatement() { RunStatement(*this, nullptr); }
+
+void CalcStatementShowing(EquationItem& statement, std::string& shown) { RunStatement(statement, &shown); }
 
 namespace {
 
@@ -931,6 +983,8 @@ bool EquationItem::CalcCondition() {
   return ValueHolds(value);
 }
 
+uint64_t TextsAppendedInPlace() noexcept { return tTextsAppended; }
+
 bool StatementRoadsFit() {
   // The programs' own frames and their reserve above the loop's.
   constexpr size_t kLoopFrames = 16 * 1024;
@@ -942,28 +996,32 @@ namespace {
 // The loop's program of a statement or a condition: null where the
 // ordinary road takes it.
 [[gnu::always_inline]] inline const CompiledList* LoopProgram(const EquationItem& expression) {
-  if (__builtin_expect(Tracing(), 0)) return nullptr;
   const CompiledList* program = WholeProgram(expression);
   return program != nullptr && !program->machineCalls ? program : nullptr;
 }
 
-}  // namespace
-
-void RunLoopStatement(EquationItem& statement) {
+[[gnu::always_inline]] inline void RunInLoop(EquationItem& statement, std::string* shown) {
   const CompiledList* program = LoopProgram(statement);
   if (program == nullptr) {
-    statement.CalcStatement();
-    return;
+    if (shown == nullptr) return statement.CalcStatement();
+    return RunStatement(statement, shown);
   }
   MachineValue value;
   try {
-    if (RunStatementMachineList(statement, *program, value)) return;
+    if (RunStatementMachineList(statement, *program, value)) return ShowHeld(value, shown);
   } catch (...) {
     AnswerEvaluationException();
     return;
   }
-  EvaluateWhole(statement, program->list, ValueUse::kDropped);
+  EvalValue whole = EvaluateWhole(statement, program->list, shown != nullptr ? ValueUse::kRead : ValueUse::kDropped);
+  ShowValue(whole, shown);
 }
+
+}  // namespace
+
+void RunLoopStatement(EquationItem& statement) { RunInLoop(statement, nullptr); }
+
+void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunInLoop(statement, &shown); }
 
 bool LoopConditionHolds(EquationItem& condition) {
   const CompiledList* program = LoopProgram(condition);

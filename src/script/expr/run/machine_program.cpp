@@ -69,8 +69,11 @@ constexpr const char* kApplyComputed = "EquationItem: CalcFunc(..) : calc values
 constexpr const char* kApplyStore = "EquationItem: CalcFunc(..) : set variable numvar";
 constexpr const char* kApplyStored = "EquationItem: CalcFunc(..) : set variable numvar end";
 constexpr const char* kApplyEnd = "EquationItem: CalcFunc(..) : finish";
+constexpr const char* kApplyStoreElement = "EquationItem: CalcFunc(..) : set variable array";
 constexpr const char* kFetchInit = "EquationItem: GetEquationElementItemValue : init";
 constexpr const char* kFetchEnd = "EquationItem: GetEquationElementItemValue : full";
+constexpr const char* kFetchArray = "EquationItem: GetEquationElementItemValue : array";
+constexpr const char* kFetchArrayEnd = "EquationItem: GetEquationElementItemValue : array fin";
 
 // The lines of a variable's fetch.
 void TraceVariableFetch() {
@@ -93,6 +96,25 @@ void TraceStore() {
   for (const char* line : {kApplyCompute, kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
 }
 
+}  // namespace
+
+void TraceTextAppend() {
+  for (const char* line : {"EquationItem: CalcEquation: init", "EquationItem: CalcEquation: start", kListInit,
+                           kListValues, kListStep, kApplyInit, kApplyValues}) {
+    Line(line);
+  }
+  TraceVariableFetch();
+  TraceLiteralFetch();
+  for (const char* line : {kApplyCompute, kApplyComputed, kApplyEnd, kListStepEnd, kListStep, kApplyInit, kApplyValues}) {
+    Line(line);
+  }
+  TraceVariableFetch();
+  TraceStore();
+  for (const char* line : {kListStepEnd, kListEnd, "EquationItem: CalcEquation: finish"}) Line(line);
+}
+
+namespace {
+
 // The lines a program run writes beside its steps': none (the caller
 // writes the list's), the list's (EvaluateList's), or also the whole
 // evaluation's (EvaluateExpression's).
@@ -102,6 +124,7 @@ bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& o
              Lines lines);
 
 constinit thread_local uint64_t tListsRun = 0;
+constinit thread_local uint64_t tLoopListsRun = 0;
 
 // A value of the program: what an EvalValue holds of a machine number.
 // (Left uninitialised until set: a program runs over and over.)
@@ -260,7 +283,7 @@ class MachineRun {
       case OperandForm::kIndexed: {
         int32_t tuple[kMostIndexes];
         size_t count = 0;
-        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array");
+        if constexpr (kTrace) Line(kFetchArray);
         if (!Tuple(*operand.indexFacts, tuple, count)) return false;
         VariableTable::NumberEntry entry;
         bool named = false;
@@ -271,7 +294,7 @@ class MachineRun {
         out.number = entry.number;
         out.tokenPosition = entry.tokenPosition;
         out.foreignName = named;
-        if constexpr (kTrace) Line("EquationItem: GetEquationElementItemValue : array fin");
+        if constexpr (kTrace) Line(kFetchArrayEnd);
         return true;
       }
       default:
@@ -507,22 +530,31 @@ class MachineRun {
       case OperatorFamily::kAssign: {
         const bool computed = Computed(step.right);
         const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        // The reduction fetches the target first; an element's fetch and
-        // store write lines of their index lists, which the reduction writes.
+        // The reduction fetches the target first: an element's fetch, like
+        // its store, writes the lines of its index lists.
         if constexpr (kTrace) {
-          if (target.kind == OperandForm::kIndexed) return false;
-          TraceVariableFetch();
+          if (target.kind == OperandForm::kIndexed) {
+            if (!TraceElementFetch(target)) return false;
+          } else {
+            TraceVariableFetch();
+          }
         }
         if ((b = Operand(step.right, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
           return false;
         }
         if (target.kind == OperandForm::kIndexed) {
+          if constexpr (kTrace) {
+            for (const char* line : {kApplyCompute, kApplyComputed, kApplyStoreElement}) Line(line);
+          }
           if (!StoreElement(target, *b)) return false;
-        } else if (!Store(target, b->number, b->tokenPosition,
-                          computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
-          return false;
+          if constexpr (kTrace) Line(kApplyEnd);
+        } else {
+          if (!Store(target, b->number, b->tokenPosition,
+                     computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
+            return false;
+          }
+          if constexpr (kTrace) TraceStore();
         }
-        if constexpr (kTrace) TraceStore();
         number = b->number;
         name = b->name;
         tokenPosition = b->tokenPosition;
@@ -594,6 +626,29 @@ class MachineRun {
                                    value.number, value.name, value.tokenPosition);
   }
 
+  // The lines of the fetch of an element the program stores into, which
+  // the reduction makes (and the item road) before the store: those of
+  // its index lists among them, which change nothing and are evaluated
+  // again by the store. They write their lines here and count no runs.
+  // False, with no line written, where the variable holds no array (the
+  // program stores into none), or where the indexes give no tuple.
+  bool TraceElementFetch(const CompiledOperand& target) {
+    if (VariableArrayReadable(expression_, target.id) != kDone) return false;
+    int32_t tuple[kMostIndexes];
+    size_t count = 0;
+    Line(kFetchInit);
+    Line(kFetchArray);
+    bool found = false;
+    {
+      const ReplayedListRuns replayed;
+      found = Tuple(*target.indexFacts, tuple, count);
+    }
+    if (!found) return false;
+    Line(kFetchArrayEnd);
+    Line(kFetchEnd);
+    return true;
+  }
+
   // The lines of an operator's computation, the number model's among them.
   static void TraceComputation(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b) {
     Line(kApplyCompute);
@@ -638,10 +693,10 @@ class MachineRun {
   return false;
 }
 
-// RunCode while the trace log is written.
+// RunCode while the trace log is written; `runs` counts the lists run.
 template <bool kCalls, class Code>
 [[gnu::noinline]] bool RunCodeTraced(EquationItem& expression, const Code& code, MachineValue& out,
-                                     MachineResume* resume, Lines lines) {
+                                     MachineResume* resume, Lines lines, uint64_t& runs = tListsRun) {
   TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
   const bool several = code.operands.size() > 1;
   if (lines == Lines::kWhole) {
@@ -658,7 +713,7 @@ template <bool kCalls, class Code>
       if (resume->value) {
         // The reduction went on and wrote the list's end.
         if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
-        ++tListsRun;
+        ++runs;
         return false;
       }
     }
@@ -667,7 +722,7 @@ template <bool kCalls, class Code>
   }
   if (lines != Lines::kSteps && several) Line(kListEnd);
   if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
-  ++tListsRun;
+  ++runs;
   return true;
 }
 
@@ -733,7 +788,11 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
   return true;
 }
 
-uint64_t MachineListsRun() noexcept { return tListsRun; }
+uint64_t MachineListsRun() noexcept { return tListsRun + tLoopListsRun; }
+uint64_t LoopListsRun() noexcept { return tLoopListsRun; }
+
+ReplayedListRuns::ReplayedListRuns() noexcept : runs_(tListsRun) {}
+ReplayedListRuns::~ReplayedListRuns() { tListsRun = runs_; }
 
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume) {
   return RunList(expression, list, out, resume, Lines::kSteps);
@@ -749,9 +808,12 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+    return RunCodeTraced<false>(expression, list, out, nullptr, Lines::kWhole, tLoopListsRun);
+  }
   MachineRun<false, false> run(expression, list, nullptr);
   if (!run.Run(out)) return false;
-  ++tListsRun;
+  ++tLoopListsRun;
   return true;
 }
 

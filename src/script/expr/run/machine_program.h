@@ -56,15 +56,35 @@ bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, Mac
 bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out);
 
 // RunWholeMachineList for a statement or a condition of a loop of
-// statements that calls no user function, run while the trace log is not
-// written: the loop has looked at the stop and the stack's room and turned
-// the throttle for it.
+// statements that calls no user function: the loop has looked at the stop
+// and the stack's room and turned the throttle for it.
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
 
 // The lists whose programs ran on this thread (to their ends, or to a call
 // after which the reduction went on): the tests compare the count with the
 // trace log on and off.
 uint64_t MachineListsRun() noexcept;
+
+// The lines of the trace log the reduction writes for a whole statement
+// `t = t + "text"` whose variable holds a text: written where the text is
+// appended in place.
+void TraceTextAppend();
+// Of those, the statements and conditions a loop of statements ran by
+// their programs (RunStatementMachineList).
+uint64_t LoopListsRun() noexcept;
+// While one stands, the lists run on this thread are not counted: lists
+// evaluated again only for the trace log's lines of a step that the
+// program or the reduction leaves out (an element's fetch before a store).
+class ReplayedListRuns {
+ public:
+  ReplayedListRuns() noexcept;
+  ~ReplayedListRuns();
+  ReplayedListRuns(const ReplayedListRuns&) = delete;
+  ReplayedListRuns& operator=(const ReplayedListRuns&) = delete;
+
+ private:
+  uint64_t runs_;
+};
 
 // A list of one literal or one variable that holds a machine number: true
 // with `out` its value straight from the compiled operand, its signs

@@ -21,6 +21,7 @@
 #include "script/expr/run/evaluation_road.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/literal_values.h"
+#include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/expr/run/script_window_list.h"
@@ -600,19 +601,38 @@ bool StepVariable(EquationItem& expression, const Operand& target, int32_t code,
   return true;
 }
 
+// The lines of the trace log of the fetch of an element that
+// TargetFetchIsIdle leaves out, those of its index lists among them: the
+// lists, which change nothing, are evaluated for them, and for no count of
+// the lists run. An index beyond the int range ends the statement here, as
+// the fetch would.
+void TraceIdleElementFetch(EquationItem& expression, const EquationElement& element, NameId id) {
+  TraceFetch("init");
+  TraceFetch("array");
+  int32_t kind = kItemValue;
+  bool inTable = false;
+  if (FindVariableKind(expression, id, element.name, kind, inTable)) {
+    const ReplayedListRuns replayed;
+    std::vector<int32_t> tuple;
+    if (EvaluateIndexTuple(expression, *element.indexes, tuple)) TraceFetch("array fin");
+  }
+  TraceFetch("full");
+}
+
 // Whether the target of an assignment need not be fetched: fetching a
 // variable whose copy changes nothing and cannot fail (a number or a text),
 // or one that no table holds, makes a copy that nothing reads; its lines of
-// the trace log are written. While the log is written an element is
-// fetched, for the lines of its index lists.
-bool TargetFetchIsIdle(const EquationItem& expression, const Operand& target, bool& found) {
+// the trace log are written.
+bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& found) {
   if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
   const EquationElement& element = *target.element;
   if (element.kind == kElementIndexed) {
     // An element of an array: the copy is read after indexes that change
     // nothing, and changes nothing itself.
     found = true;
-    return !Tracing() && element.indexes && IndexesChangeNothing(expression, *element.indexes);
+    if (!element.indexes || !IndexesChangeNothing(expression, *element.indexes)) return false;
+    if (Tracing()) TraceIdleElementFetch(expression, element, IdOf(element, target.compiled));
+    return true;
   }
   if (!IsPlainVariable(target)) return false;
   const VariableTable::Access lookup = VariableCopyIsQuiet(expression, IdOf(element, target.compiled));

@@ -5,8 +5,11 @@
 // turns the throttle before each statement, and at the stack's room once;
 // a statement whose whole list is a machine program that calls no user
 // function then runs it without those looks of its own. Any other
-// statement, and every statement while the trace log is written, takes
-// CalcStatement's and CalcCondition's road.
+// statement takes CalcStatement's and CalcCondition's road. The trace log
+// changes none of these roads: they write its lines as they go.
+
+#include <cstdint>
+#include <string>
 
 #include <memory>
 
@@ -22,10 +25,20 @@ bool StatementRoadsFit();
 
 // EquationItem::CalcStatement, as the loop runs it.
 void RunLoopStatement(EquationItem& statement);
+// RunLoopStatement and CalcStatement for the trace log's line of the
+// statement: the statement's value is read, and `shown` takes its text
+// (left as it is where the statement has none).
+void RunLoopStatementShowing(EquationItem& statement, std::string& shown);
+void CalcStatementShowing(EquationItem& statement, std::string& shown);
 // EquationItem::CalcCondition, as the loop runs it.
 bool LoopConditionHolds(EquationItem& condition);
 // EquationItem::CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);
+
+// The statements of the form `t = t + "text"` whose text was appended where
+// the variable stands, on this thread: the tests compare the count with the
+// trace log on and off.
+uint64_t TextsAppendedInPlace() noexcept;
 
 }  // namespace orbenta
