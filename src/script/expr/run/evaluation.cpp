@@ -1051,6 +1051,22 @@ const CompiledList* LoneOperandList(const EquationItem& expression) {
   return root;
 }
 
+// FetchLoneOperand of a returned value, with the lines of the trace log
+// its evaluation writes around the fetch; none where nothing is fetched.
+bool FetchReturnedOperand(EquationItem& value, const CompiledList& lone, MachineValue& machine) {
+  if (__builtin_expect(!Tracing(), 1)) return FetchLoneOperand(value, lone, machine);
+  TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+  Trace("EquationItem: CalcEquation: init");
+  Trace("EquationItem: CalcEquation: start");
+  Trace("EquationItem: CalcFunc(.): init");
+  if (FetchLoneOperand(value, lone, machine)) {
+    Trace("EquationItem: CalcEquation: finish");
+    return true;
+  }
+  hold.Drop();
+  return false;
+}
+
 // A returned machine number, held where the caller takes it so and the run
 // goes on; else its record (empty once the run is stopped).
 std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& value) {
@@ -1066,7 +1082,6 @@ std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& 
 }  // namespace
 
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held) {
-  if (__builtin_expect(Tracing(), 0)) return value.CalcResult(held);
   MachineValue machine;
   if (const CompiledList* program = WholeProgram(value)) {
     if (program->machineCalls) {
@@ -1093,7 +1108,7 @@ std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held
     return ResultOf(evaluated, held);
   }
   if (const CompiledList* lone = LoneOperandList(value)) {
-    if (FetchLoneOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
+    if (FetchReturnedOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
   }
   return value.CalcResult(held);
 }

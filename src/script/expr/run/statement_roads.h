@@ -9,9 +9,8 @@
 // changes none of these roads: they write its lines as they go.
 
 #include <cstdint>
-#include <string>
-
 #include <memory>
+#include <string>
 
 namespace orbenta {
 
