@@ -162,7 +162,7 @@ class BodyRun {
   // A `for` met: its first part and its test, with the loop variable's line.
   bool ForEntryHolds(const ScriptItem& item);
   // A pass of a `for` ended: its third part and its test, with the loop
-  // variable's line; false also once the run is stopped.
+  // variable's line. (The loops that call it look at the stop after it.)
   bool ForPassFollows(const ScriptItem& item);
   // A statement met, as Dispatch runs one.
   void RunStatement(ScriptItem& item);
@@ -350,7 +350,7 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
 
 [[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const ScriptItem& item) {
   ExecutePart(item, 2);
-  if (!ConditionHolds(item, 1) || Stopped()) return false;
+  if (!ConditionHolds(item, 1)) return false;
   if (item.expressions.size() > 2) {
     TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", item.expressions[2]->text);
   }
@@ -625,7 +625,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       WriteTrace("ScriptLibrary: Start : key do", "");
       break;
     case Op::kLoopTest:
-      if (ConditionHolds(item, 0) && !Stopped()) return step.target;
+      if (ConditionHolds(item, 0)) return step.target;
       break;
     case Op::kIf:
       if (!IfHolds(item)) return step.target;

@@ -283,10 +283,39 @@ void ApplySigns(CompiledOperand& operand, bool negate, bool afterOperator, std::
 
 }  // namespace
 
+namespace {
+
+// The shape of a planned program of steps over its operands.
+CompiledList::Shape ShapeOf(const CompiledList& compiled) {
+  using Shape = CompiledList::Shape;
+  const std::vector<CompiledList::MachineStep>& steps = compiled.machine;
+  if (steps.empty() || steps.size() > 2 || compiled.machineCalls) return Shape::kGeneral;
+  const CompiledList::MachineStep& first = steps.front();
+  const OperatorFamily family = first.row->family;
+  const int keeper = first.left >= 0 ? first.left : first.right;
+  const bool operation = (family == OperatorFamily::kValue || family == OperatorFamily::kTruth) && first.left >= 0 &&
+                         first.right >= 0;
+  if (steps.size() == 1) {
+    if (compiled.machineResult != keeper) return Shape::kGeneral;
+    if (family == OperatorFamily::kStep) return Shape::kStep;
+    return operation ? Shape::kOperation : Shape::kGeneral;
+  }
+  const CompiledList::MachineStep& store = steps.back();
+  if (!operation || store.row->family != OperatorFamily::kAssign || store.left < 0 || store.right != keeper ||
+      compiled.machineResult != store.left ||
+      compiled.operands[static_cast<size_t>(store.left)].kind != OperandForm::kVariable) {
+    return Shape::kGeneral;
+  }
+  return Shape::kStore;
+}
+
+}  // namespace
+
 void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machineSuits = false;
   compiled.machinePure = false;
   compiled.machineCalls = false;
+  compiled.machineShape = CompiledList::Shape::kGeneral;
   compiled.machine.clear();
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
@@ -306,6 +335,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machineCalls = std::any_of(compiled.operands.begin(), compiled.operands.end(),
                                       [](const CompiledOperand& operand) { return operand.userCall; });
   compiled.machinePure = !planned.changes && !compiled.machineCalls;
+  compiled.machineShape = ShapeOf(compiled);
 }
 
 bool StraightProgram::Read(const ElementStore& elements) {

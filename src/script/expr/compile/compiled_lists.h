@@ -152,9 +152,18 @@ struct CompiledList {
     int16_t right = -1;
     bool postfix = false;   // ++ or -- after its operand
   };
+  // The programs most statements and conditions of loops are, which the
+  // run takes as one step each (the same calls in the same order).
+  enum class Shape : uint8_t {
+    kGeneral,
+    kStep,       // x++, ++x, x--, --x
+    kOperation,  // a op b, two operands fetched, a value or a truth
+    kStore,      // x = a op b into a variable
+  };
   bool machineSuits = false;
   bool machinePure = false;  // suits, and changes no variable
   bool machineCalls = false;  // suits, and calls user functions
+  Shape machineShape = Shape::kGeneral;
   int16_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;
 };

@@ -202,6 +202,9 @@ class MachineRun {
   // The list's value into `out`, which is left as it was when the list is
   // given back.
   bool Run(MachineValue& out) {
+    if constexpr (kTree && !kCalls && !kTrace) {
+      if (list_.machineShape != CompiledList::Shape::kGeneral) return RunShaped(out);
+    }
     for (const CompiledList::MachineStep& step : list_.machine) {
       if (!Apply(step)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
       if constexpr (kCalls) {
@@ -215,6 +218,46 @@ class MachineRun {
     out.number = result->number;
     out.name = result->name;
     out.tokenPosition = result->tokenPosition;
+    return true;
+  }
+
+  // Run for a program of one of the shapes most statements and conditions
+  // of loops take: the steps Apply would take, as one, without registers.
+  bool RunShaped(MachineValue& out) {
+    const CompiledList::MachineStep& first = list_.machine.front();
+    if (list_.machineShape == CompiledList::Shape::kStep) {
+      const CompiledOperand& target = list_.operands[static_cast<size_t>(first.postfix ? first.left : first.right)];
+      if (RunStopRequested()) return false;
+      VariableTable::NumberEntry stepped;
+      if (StepVariableNumber(expression_, target.id, *target.name, first.code == kOperatorIncrement ? 1 : -1,
+                             stepped) != kDone) {
+        return false;
+      }
+      out.number = stepped.number;
+      out.name = target.name;
+      out.tokenPosition = stepped.tokenPosition;
+      return true;
+    }
+    Register a;
+    Register b;
+    if (!Fetch(first.left, a) || !Fetch(first.right, b)) return false;
+    MachineNumber number;
+    const OperatorRow& row = *first.row;
+    if (row.family == OperatorFamily::kValue) {
+      if (!row.machine(a.number, b.number, number)) return false;
+    } else {
+      number = MachineNumber::Int(row.machineTruth(a.number, b.number) ? 1 : 0);
+    }
+    if (list_.machineShape == CompiledList::Shape::kStore) {
+      if (RunStopRequested() ||
+          !Store(list_.operands[static_cast<size_t>(list_.machine.back().left)], number, 0,
+                 VariableTable::StoreMode::kOverNumber)) {
+        return false;
+      }
+    }
+    out.number = number;
+    out.name = nullptr;
+    out.tokenPosition = 0;
     return true;
   }
 
