@@ -379,6 +379,8 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "lt = 0; for (i = 0; i < 5; i++) { lt = i < 3; v = i * d; v2 = top + i; w = u; w++; p = i / c; r = -a * i;"
       " tx2 = t + i; ++v2; k3 = i; k3--; y = x + i; f2 = fr2 + i; if (i == 2) { d = \"s\"; fr2 = q; } e2 = i >= b;"
       " i2 = i; --i2; } print(lt, v, v2, w, p, r, tx2, k3, y, gettype(f2), e2, i2, d);",
+      "c1 = 0; c2 = 1; c3 = top; c4 = \"s\"; c5 = 1; for (i = 0; i < 6; i++) { c1 += i; c2 *= -2.5; c3 += i; c4 += i;"
+      " c5 /= i; c1 -= b; if (i == 3) { c1 = x; } } print(c1, c2, c3, c4, c5, gettype(c1), gettype(c3));",
       // loops, switches, errors
       "s = 0; for (i = 0; i < 50; i++) { if (i % 7 == 0) { continue; } if (i > 40) { break; } s += i; } print(s, i);",
       "i = 0; while (i < 5) { i = i + 1; } do { i = i - 2; } while (i > 0); print(i);",

@@ -298,6 +298,7 @@ CompiledList::Shape ShapeOf(const CompiledList& compiled) {
   if (steps.size() == 1) {
     if (compiled.machineResult != keeper) return Shape::kGeneral;
     if (family == OperatorFamily::kStep) return Shape::kStep;
+    if (family == OperatorFamily::kCompound && first.left >= 0 && first.right >= 0) return Shape::kCompound;
     return operation ? Shape::kOperation : Shape::kGeneral;
   }
   const CompiledList::MachineStep& store = steps.back();

@@ -159,6 +159,7 @@ struct CompiledList {
     kStep,       // x++, ++x, x--, --x
     kOperation,  // a op b, two operands fetched, a value or a truth
     kStore,      // x = a op b into a variable
+    kCompound,   // x += a and the other compound assignments
   };
   bool machineSuits = false;
   bool machinePure = false;  // suits, and changes no variable

@@ -238,11 +238,24 @@ class MachineRun {
       out.tokenPosition = stepped.tokenPosition;
       return true;
     }
-    Register a;
-    Register b;
+    // Left unset until fetched.
+    alignas(Register) unsigned char storage[2 * sizeof(Register)];
+    Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
+    Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
     if (!Fetch(first.left, a) || !Fetch(first.right, b)) return false;
     MachineNumber number;
     const OperatorRow& row = *first.row;
+    if (list_.machineShape == CompiledList::Shape::kCompound) {
+      if (RunStopRequested() || !OperatorRowOf(row.plain).machine(a.number, b.number, number) ||
+          !Store(list_.operands[static_cast<size_t>(first.left)], number, a.tokenPosition,
+                 VariableTable::StoreMode::kOverNumber)) {
+        return false;
+      }
+      out.number = number;
+      out.name = a.name;
+      out.tokenPosition = a.tokenPosition;
+      return true;
+    }
     if (row.family == OperatorFamily::kValue) {
       if (!row.machine(a.number, b.number, number)) return false;
     } else {
