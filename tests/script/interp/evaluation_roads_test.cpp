@@ -521,6 +521,9 @@ TEST_F(EvaluationRoads, UserCallsOfEveryShapeRunAlike) {
       " r2 = two(i) * 1; print(r, r2, gettype(r2)); }",
       "function big(number p) { return top * p + top; } function neg(number p) { return -p; }"
       " for (i = 0; i < 4; i++) { r = big(i) + 1; r2 = neg(low) + neg(i); print(r, gettype(r), r2, gettype(r2)); }",
+      "function k(number p) { return p; } w = 0; for (i = 0; i < 4; i++) { r = u + k(i); r2 = x * k(i) - k(1);"
+      " r3 = k(i) + k(q); r4 = t + k(i) * 2; while (k(w) < i) { w = w + k(1); } if (k(i) > u) { r5 = 1; }"
+      " print(r, r2, r3, r4, w, gettype(r4)); }",
   };
   for (const char* script : scripts) ExpectSameRuns(std::string(kPrelude) + script + "\n");
 }

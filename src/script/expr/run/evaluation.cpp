@@ -612,11 +612,16 @@ enum class ProgramEnd {
 // RunWholeProgram for a program that calls user functions (apart: the
 // statements without calls keep their cost): kResumed with `resumed` the
 // list's value where the reduction went on after a call.
+// With `kLoop`, a statement, condition or `return` of a loop of statements,
+// which has looked at the stop and the stack's room and turned the throttle.
+template <bool kLoop = false>
 [[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
                                                MachineValue& value, EvalValue& resumed) {
   try {
     MachineResume resume;
-    if (RunWholeMachineList(expression, program, value, &resume)) return ProgramEnd::kValue;
+    const bool ran = kLoop ? RunStatementCallingList(expression, program, value, resume)
+                           : RunWholeMachineList(expression, program, value, &resume);
+    if (ran) return ProgramEnd::kValue;
     if (resume.stopped) return ProgramEnd::kFailed;
     if (!resume.value) return ProgramEnd::kGivenBack;
     resumed = std::move(*resume.value);
@@ -944,10 +949,11 @@ bool ValueHolds(EvalValue& value) {
 namespace {
 
 // CalcCondition of a whole program that calls user functions.
+template <bool kLoop = false>
 [[gnu::noinline]] bool CallingConditionHolds(EquationItem& expression, const CompiledList& program) {
   MachineValue machine;
   EvalValue value;
-  switch (RunCallingProgram(expression, program, machine, value)) {
+  switch (RunCallingProgram<kLoop>(expression, program, machine, value)) {
     case ProgramEnd::kValue:
       return NumberHolds(machine.number);
     case ProgramEnd::kFailed:
@@ -996,8 +1002,17 @@ namespace {
 // The loop's program of a statement or a condition: null where the
 // ordinary road takes it.
 [[gnu::always_inline]] inline const CompiledList* LoopProgram(const EquationItem& expression) {
-  const CompiledList* program = WholeProgram(expression);
-  return program != nullptr && !program->machineCalls ? program : nullptr;
+  return WholeProgram(expression);
+}
+
+// RunInLoop of a program that calls user functions, as RunStatement runs it.
+[[gnu::noinline]] void RunLoopCallingStatement(EquationItem& statement, const CompiledList& program,
+                                               std::string* shown) {
+  MachineValue value;
+  EvalValue resumed;
+  if (ProgramEnded(RunCallingProgram<true>(statement, program, value, resumed), value, resumed, shown)) return;
+  EvalValue whole = EvaluateWhole(statement, program.list, shown != nullptr ? ValueUse::kRead : ValueUse::kDropped);
+  ShowValue(whole, shown);
 }
 
 [[gnu::always_inline]] inline void RunInLoop(EquationItem& statement, std::string* shown) {
@@ -1006,6 +1021,7 @@ namespace {
     if (shown == nullptr) return statement.CalcStatement();
     return RunStatement(statement, shown);
   }
+  if (program->machineCalls) return RunLoopCallingStatement(statement, *program, shown);
   MachineValue value;
   try {
     if (RunStatementMachineList(statement, *program, value)) return ShowHeld(value, shown);
@@ -1026,6 +1042,7 @@ void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunI
 bool LoopConditionHolds(EquationItem& condition) {
   const CompiledList* program = LoopProgram(condition);
   if (program == nullptr) return condition.CalcCondition();
+  if (program->machineCalls) return CallingConditionHolds<true>(condition, *program);
   MachineValue machine;
   try {
     if (RunStatementMachineList(condition, *program, machine)) return NumberHolds(machine.number);
@@ -1086,7 +1103,7 @@ std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held
   if (const CompiledList* program = WholeProgram(value)) {
     if (program->machineCalls) {
       EvalValue resumed;
-      switch (RunCallingProgram(value, *program, machine, resumed)) {
+      switch (RunCallingProgram<true>(value, *program, machine, resumed)) {
         case ProgramEnd::kValue:
           return ReturnedNumber(held, machine);
         case ProgramEnd::kResumed:

@@ -863,6 +863,14 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
   return RunCode(expression, program, false, out, nullptr, Lines::kWhole);
 }
 
+bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                             MachineResume& resume) {
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+    return RunCodeTraced<true>(expression, list, out, &resume, Lines::kWhole);
+  }
+  return RunCalling(expression, list, out, resume);
+}
+
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
     return RunCodeTraced<false>(expression, list, out, nullptr, Lines::kWhole, tLoopListsRun);

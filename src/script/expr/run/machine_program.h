@@ -59,6 +59,10 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
 // statements that calls no user function: the loop has looked at the stop
 // and the stack's room and turned the throttle for it.
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
+// The same for one that calls user functions: false with `resume` as
+// RunWholeMachineList leaves it.
+bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                             MachineResume& resume);
 
 // The lists whose programs ran on this thread (to their ends, or to a call
 // after which the reduction went on): the tests compare the count with the

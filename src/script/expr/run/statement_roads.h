@@ -3,8 +3,8 @@
 // The roads of a loop of statements (the executor's compiled body) to a
 // statement's and a condition's evaluation. The loop looks at the stop and
 // turns the throttle before each statement, and at the stack's room once;
-// a statement whose whole list is a machine program that calls no user
-// function then runs it without those looks of its own. Any other
+// a statement whose whole list is a machine program, one that calls user
+// functions too, then runs it without those looks of its own. Any other
 // statement takes CalcStatement's and CalcCondition's road. The trace log
 // changes none of these roads: they write its lines as they go.
 
