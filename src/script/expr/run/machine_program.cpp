@@ -165,11 +165,40 @@ struct CallState {
   CallState(const CallState&) = delete;
   CallState& operator=(const CallState&) = delete;
 
-  // The values of the calls the current step fetched, made only by a call.
+  // The values of the calls the current step fetched, made only by a call;
+  // a machine number handed back is kept as it is (`held`, its bit in
+  // `bare`) and made a value of the reduction only where the reduction
+  // goes on (Take).
   ResumedPosition* Values() { return std::launder(reinterpret_cast<ResumedPosition*>(storage)); }
-  [[gnu::noinline]] void Drop() {
-    for (size_t i = 0; i < count; ++i) Values()[i].~ResumedPosition();
+  void Drop() {
+    if (bare == (1u << count) - 1) {
+      count = 0;
+      bare = 0;
+      return;
+    }
+    DropMade();
+  }
+  [[gnu::noinline]] void DropMade() {
+    for (size_t i = 0; i < count; ++i) {
+      if ((bare >> i & 1u) == 0) Values()[i].~ResumedPosition();
+    }
     count = 0;
+    bare = 0;
+  }
+  void KeepHeld(int position, const MachineNumber& number, const std::string* name, int32_t tokenPosition) {
+    held[count] = Held{position, number, name, tokenPosition};
+    bare |= 1u << count;
+    ++count;
+  }
+  // The value kept at `i` as the reduction takes it, moved out.
+  ResumedPosition Take(size_t i) {
+    if ((bare >> i & 1u) == 0) return std::move(Values()[i]);
+    ResumedPosition value;
+    value.position = held[i].position;
+    value.fetched = true;
+    value.value = EvalValue::Held(held[i].number, held[i].name, held[i].tokenPosition);
+    value.value.nameOnRecordOnly = held[i].name != nullptr;
+    return value;
   }
 
   // A step fetches two operands at most.
@@ -178,6 +207,14 @@ struct CallState {
   // A user function was called: the list is not given back any more.
   bool called = false;
   size_t count = 0;
+  uint32_t bare = 0;
+  struct Held {
+    int position;
+    MachineNumber number;
+    const std::string* name;
+    int32_t tokenPosition;
+  };
+  Held held[kMost];
   alignas(ResumedPosition) unsigned char storage[kMost * sizeof(ResumedPosition)];
 };
 struct NoCalls {};
@@ -404,6 +441,23 @@ class MachineRun {
     const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
                                                   ? before->TrailingCodes()
                                                   : std::span<const int32_t>();
+    if constexpr (!kTrace) {
+      // A machine number under signs that only negate is the operand's
+      // value as it is.
+      bool negate = false;
+      if (isHeld && SignParity(element, prefixes, negate)) {
+        MachineNumber number = held.number;
+        if (negate) number.Negate();
+        calls_.KeepHeld(position, number, held.name, held.tokenPosition);
+        // The signs are applied: the caller negates again.
+        out.number = number;
+        if (operand.negate) out.number.Negate();
+        out.name = held.name;
+        out.tokenPosition = held.tokenPosition;
+        out.foreignName = held.name != nullptr;
+        return true;
+      }
+    }
     ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
     ++calls_.count;
     kept.position = position;
@@ -485,7 +539,7 @@ class MachineRun {
       values[count].value = EvalValue::Held(value.number, value.name, value.tokenPosition);
       ++count;
     }
-    for (size_t i = 0; i < calls_.count; ++i) values[count++] = std::move(calls_.Values()[i]);
+    for (size_t i = 0; i < calls_.count; ++i) values[count++] = calls_.Take(i);
     // The reduction does the step again, but for the calls made: their
     // lines are left out of its lines.
     if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);

@@ -166,10 +166,6 @@ std::unique_ptr<VariableItem> EvalValue::TakeItem() {
   return made;
 }
 
-namespace {
-
-// The sign codes before an operand as one negation: "-" negates, "+" changes
-// nothing. False for any other prefix ("!"), which the item road applies.
 bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate) {
   negate = element.negate != 0;
   for (const int32_t code : prefixes) {
@@ -181,6 +177,8 @@ bool SignParity(const EquationElement& element, std::span<const int32_t> prefixe
   }
   return true;
 }
+
+namespace {
 
 // The negate mark and the prefixes applied to an operand's value.
 void ApplySigns(EvalValue& value, const EquationElement& element, std::span<const int32_t> prefixes) {

@@ -138,6 +138,9 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 // number held in `value`; false with nothing evaluated.
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value);
+// The sign codes before an operand as one negation: "-" negates, "+" changes
+// nothing. False for any other prefix ("!"), which the item road applies.
+bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate);
 // The value of a call's operand as FetchOperand gives it, from what the
 // function caller answered (`isHeld` with `held`, else `item`, null after an
 // error that was shown, which abandons the statement), its signs applied.
