@@ -379,6 +379,9 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "lt = 0; for (i = 0; i < 5; i++) { lt = i < 3; v = i * d; v2 = top + i; w = u; w++; p = i / c; r = -a * i;"
       " tx2 = t + i; ++v2; k3 = i; k3--; y = x + i; f2 = fr2 + i; if (i == 2) { d = \"s\"; fr2 = q; } e2 = i >= b;"
       " i2 = i; --i2; } print(lt, v, v2, w, p, r, tx2, k3, y, gettype(f2), e2, i2, d);",
+      "for (i = 0; i < 4; i++) { h1 = i * top * top + 1; h2 = 1 + i / c - 2; h3 = i * i <= 4; h4 = u + i * 2;"
+      " h5 = i - d * 2 < 3 + i; h6 = 2 - i * x; h7 = -i * d * -i; if (i == 2) { d = q; } } print(h1, h2, h3, h4, h5,"
+      " h6, h7);",
       "c1 = 0; c2 = 1; c3 = top; c4 = \"s\"; c5 = 1; for (i = 0; i < 6; i++) { c1 += i; c2 *= -2.5; c3 += i; c4 += i;"
       " c5 /= i; c1 -= b; if (i == 3) { c1 = x; } } print(c1, c2, c3, c4, c5, gettype(c1), gettype(c3));",
       // loops, switches, errors

@@ -289,25 +289,46 @@ namespace {
 CompiledList::Shape ShapeOf(const CompiledList& compiled) {
   using Shape = CompiledList::Shape;
   const std::vector<CompiledList::MachineStep>& steps = compiled.machine;
-  if (steps.empty() || steps.size() > 2 || compiled.machineCalls) return Shape::kGeneral;
+  if (steps.empty() || compiled.machineCalls) return Shape::kGeneral;
   const CompiledList::MachineStep& first = steps.front();
   const OperatorFamily family = first.row->family;
-  const int keeper = first.left >= 0 ? first.left : first.right;
-  const bool operation = (family == OperatorFamily::kValue || family == OperatorFamily::kTruth) && first.left >= 0 &&
-                         first.right >= 0;
-  if (steps.size() == 1) {
-    if (compiled.machineResult != keeper) return Shape::kGeneral;
-    if (family == OperatorFamily::kStep) return Shape::kStep;
-    if (family == OperatorFamily::kCompound && first.left >= 0 && first.right >= 0) return Shape::kCompound;
-    return operation ? Shape::kOperation : Shape::kGeneral;
+  if (steps.size() == 1 && family == OperatorFamily::kStep) {
+    return compiled.machineResult == (first.left >= 0 ? first.left : first.right) ? Shape::kStep : Shape::kGeneral;
   }
+  if (steps.size() == 1 && family == OperatorFamily::kCompound) {
+    return first.left >= 0 && first.right >= 0 && compiled.machineResult == first.left ? Shape::kCompound
+                                                                                        : Shape::kGeneral;
+  }
+  // A chain of operations: each keeps its value at its left operand's
+  // position, which the next one takes beside an operand of its own.
+  const bool stored = steps.back().row->family == OperatorFamily::kAssign;
+  const size_t operations = steps.size() - (stored ? 1 : 0);
+  uint32_t computed = 0;
+  int keeper = -1;
+  for (size_t k = 0; k < operations; ++k) {
+    const CompiledList::MachineStep& step = steps[k];
+    const OperatorFamily stepFamily = step.row->family;
+    if ((stepFamily != OperatorFamily::kValue && stepFamily != OperatorFamily::kTruth) || step.left < 0 ||
+        step.right < 0) {
+      return Shape::kGeneral;
+    }
+    const bool leftComputed = (computed >> step.left & 1u) != 0;
+    const bool rightComputed = (computed >> step.right & 1u) != 0;
+    if (k == 0 ? (leftComputed || rightComputed)
+               : (leftComputed == rightComputed || (leftComputed ? step.left : step.right) != keeper)) {
+      return Shape::kGeneral;
+    }
+    keeper = step.left;
+    computed |= uint32_t{1} << keeper;
+  }
+  const bool chain = operations > 1;
+  if (!stored) return compiled.machineResult != keeper ? Shape::kGeneral : chain ? Shape::kChain : Shape::kOperation;
   const CompiledList::MachineStep& store = steps.back();
-  if (!operation || store.row->family != OperatorFamily::kAssign || store.left < 0 || store.right != keeper ||
-      compiled.machineResult != store.left ||
+  if (operations == 0 || store.left < 0 || store.right != keeper || compiled.machineResult != store.left ||
       compiled.operands[static_cast<size_t>(store.left)].kind != OperandForm::kVariable) {
     return Shape::kGeneral;
   }
-  return Shape::kStore;
+  return chain ? Shape::kChainStore : Shape::kStore;
 }
 
 }  // namespace

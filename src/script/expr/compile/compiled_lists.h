@@ -157,9 +157,13 @@ struct CompiledList {
   enum class Shape : uint8_t {
     kGeneral,
     kStep,       // x++, ++x, x--, --x
+    kCompound,   // x += a and the other compound assignments
     kOperation,  // a op b, two operands fetched, a value or a truth
     kStore,      // x = a op b into a variable
-    kCompound,   // x += a and the other compound assignments
+    // a op b op c ...: operations each of which but the first takes the
+    // value of the one before and one operand fetched
+    kChain,
+    kChainStore,  // x = a op b op c ...
   };
   bool machineSuits = false;
   bool machinePure = false;  // suits, and changes no variable

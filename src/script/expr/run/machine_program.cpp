@@ -259,7 +259,7 @@ class MachineRun {
   }
 
   // Run for a program of one of the shapes most statements and conditions
-  // of loops take: the steps Apply would take, as one, without registers.
+  // of loops take: the steps Apply would take, without registers.
   bool RunShaped(MachineValue& out) {
     const CompiledList::MachineStep& first = list_.machine.front();
     if (list_.machineShape == CompiledList::Shape::kStep) {
@@ -293,12 +293,11 @@ class MachineRun {
       out.tokenPosition = a.tokenPosition;
       return true;
     }
-    if (row.family == OperatorFamily::kValue) {
-      if (!row.machine(a.number, b.number, number)) return false;
-    } else {
-      number = MachineNumber::Int(row.machineTruth(a.number, b.number) ? 1 : 0);
-    }
-    if (list_.machineShape == CompiledList::Shape::kStore) {
+    if (!Operate(row, a.number, b.number, number)) return false;
+    using Shape = CompiledList::Shape;
+    const bool stored = list_.machineShape == Shape::kStore || list_.machineShape == Shape::kChainStore;
+    if (list_.machineShape >= Shape::kChain && !RunChain(stored, number)) return false;
+    if (stored) {
       if (RunStopRequested() ||
           !Store(list_.operands[static_cast<size_t>(list_.machine.back().left)], number, 0,
                  VariableTable::StoreMode::kOverNumber)) {
@@ -756,6 +755,33 @@ class MachineRun {
     if (!found) return false;
     Line(kFetchArrayEnd);
     Line(kFetchEnd);
+    return true;
+  }
+
+  // The operations of a chain after its first, whose value `number` holds
+  // and then holds theirs.
+  [[gnu::noinline]] bool RunChain(bool stored, MachineNumber& number) {
+    const CompiledList::MachineStep* const end = list_.machine.data() + list_.machine.size() - (stored ? 1 : 0);
+    int keeper = list_.machine.front().left;
+    Register fetched;
+    for (const CompiledList::MachineStep* step = list_.machine.data() + 1; step != end; ++step) {
+      // The value so far on one side, an operand fetched on the other.
+      const bool onLeft = step->left == keeper;
+      if (!Fetch(onLeft ? step->right : step->left, fetched)) return false;
+      const MachineNumber before = number;
+      if (!Operate(*step->row, onLeft ? before : fetched.number, onLeft ? fetched.number : before, number)) {
+        return false;
+      }
+      keeper = step->left;
+    }
+    return true;
+  }
+
+  // A step of the value or the truth family on two machine numbers; false
+  // where the number model is to answer.
+  static bool Operate(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
+    if (row.family == OperatorFamily::kValue) return row.machine(a, b, out);
+    out = MachineNumber::Int(row.machineTruth(a, b) ? 1 : 0);
     return true;
   }
 
