@@ -260,7 +260,7 @@ class MachineRun {
 
   // Run for a program of one of the shapes most statements and conditions
   // of loops take: the steps Apply would take, without registers.
-  bool RunShaped(MachineValue& out) {
+  [[gnu::always_inline]] bool RunShaped(MachineValue& out) {
     const CompiledList::MachineStep& first = list_.machine.front();
     if (list_.machineShape == CompiledList::Shape::kStep) {
       const CompiledOperand& target = list_.operands[static_cast<size_t>(first.postfix ? first.left : first.right)];
