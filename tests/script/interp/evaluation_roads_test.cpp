@@ -527,6 +527,9 @@ TEST_F(EvaluationRoads, UserCallsOfEveryShapeRunAlike) {
       "function k(number p) { return p; } w = 0; for (i = 0; i < 4; i++) { r = u + k(i); r2 = x * k(i) - k(1);"
       " r3 = k(i) + k(q); r4 = t + k(i) * 2; while (k(w) < i) { w = w + k(1); } if (k(i) > u) { r5 = 1; }"
       " print(r, r2, r3, r4, w, gettype(r4)); }",
+      "function first(object p) { return p[0] + 1; } function mk(number p) { mm[0] = p; mm[1] = p * 2; return mm; }"
+      " va[0] = 4; va[1] = 5; for (i = 0; i < 4; i++) { r = first(va) * 2; r2 = mk(i); r3 = first(mk(i)) + i;"
+      " print(r, r2[1], r3, gettype(r2)); }",
   };
   for (const char* script : scripts) ExpectSameRuns(std::string(kPrelude) + script + "\n");
 }
