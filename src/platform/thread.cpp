@@ -1,5 +1,6 @@
 #include "platform/thread.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,6 +40,34 @@ size_t DefaultStackBytes() {
   }
   return bytes;
 }
+
+// The signals the process's handlers take on the threads that installed them:
+// a thread of ours busy computing, which makes no calls into the C library for
+// a long while, might take one late (the thread sanitizer runs a handler only
+// at such a call).
+sigset_t HandledSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// Blocks the handled signals on the calling thread for its lifetime, and
+// gives the thread its mask back: a thread created meanwhile starts with them
+// blocked.
+class HandledSignalsBlocked {
+ public:
+  HandledSignalsBlocked() {
+    const sigset_t signals = HandledSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+  }
+  ~HandledSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 std::string ErrorText(int code) {
   char buffer[256] = {};
@@ -103,6 +132,7 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
     if (result == 0) {
       // The new thread takes over this holder; a thread that never started leaves it here.
       auto handed = std::make_unique<std::shared_ptr<Launch>>(launch);
+      const HandledSignalsBlocked inherited;
       result = ::pthread_create(&handle_, &attributes, &Thread::Run, handed.get());
       if (result == 0) handed.release();
     }

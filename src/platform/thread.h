@@ -11,7 +11,9 @@
 
 namespace orbenta::platform {
 
-// A joinable thread with an explicit stack size.
+// A joinable thread with an explicit stack size. It starts with SIGINT
+// blocked, so Ctrl+C reaches the threads that were not started here (the
+// main thread), where its handler runs at once.
 class Thread {
  public:
   // The smallest stack a thread is given, whatever is asked.

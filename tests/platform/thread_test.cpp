@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -77,6 +78,37 @@ TEST(Thread, AThreadObjectRunsOneThreadAtATime) {
   release.notify_one();
   thread.Join();
   EXPECT_TRUE(thread.Start([] {}, 0));
+}
+
+bool InterruptBlockedHere() {
+  sigset_t mask;
+  sigemptyset(&mask);
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, SIGINT) == 1;
+}
+
+// Ctrl+C is for the thread that installed its handler: a thread of ours busy
+// computing would take it late (the thread sanitizer runs a handler only at
+// the thread's next call into the C library). A starter keeps its own mask.
+TEST(Thread, AStartedThreadBlocksTheInterruptAndItsStarterKeepsItsMask) {
+  ASSERT_FALSE(InterruptBlockedHere()) << "the test process's main thread blocks SIGINT";
+  std::atomic<bool> outerBlocked{false};
+  std::atomic<bool> innerBlocked{false};
+  std::atomic<bool> outerBlockedAfterStart{false};
+  Thread outer;
+  ASSERT_TRUE(outer.Start(
+      [&] {
+        outerBlocked = InterruptBlockedHere();
+        Thread inner;
+        if (inner.Start([&] { innerBlocked = InterruptBlockedHere(); }, 0)) inner.Join();
+        outerBlockedAfterStart = InterruptBlockedHere();
+      },
+      0));
+  EXPECT_FALSE(InterruptBlockedHere()) << "the starter's mask changed";
+  outer.Join();
+  EXPECT_TRUE(outerBlocked);
+  EXPECT_TRUE(innerBlocked);
+  EXPECT_TRUE(outerBlockedAfterStart);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
