@@ -574,7 +574,24 @@ bool VariableArray::GrowToHold(std::span<const int32_t> tuple) {
 }
 
 bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number,
-                                     const std::string* name, int32_t tokenPosition) {
+                                     const std::string* name, int32_t tokenPosition, NameId nameId) {
+  // An array of one dimension whose cells it alone owns (a loop filling or
+  // changing a list): the number is written where the index stands, and an
+  // index inside the cells' room beyond the size (whose cells are absent)
+  // grows the size to hold it.
+  if (dims_ == 1 && tuple.size() == 1 && !boxed_ && tokenPosition == 0 && cells_ != nullptr) {
+    const int32_t index = tuple[0];
+    if (index >= 0 && static_cast<size_t>(index) < cells_->kinds.size() &&
+        cells_->owners.load(std::memory_order_acquire) == 1) {
+      if (index >= count_) {
+        count_ = index + 1;
+        sizes_[0] = count_;
+        largest_ = count_;
+      }
+      WriteCell(static_cast<size_t>(index), number, name, nameId);
+      return true;
+    }
+  }
   if (tuple.empty() || static_cast<int32_t>(tuple.size()) != dims_) return false;
   // Most stores fall inside every size: only the others grow the array.
   bool inside = true;
@@ -586,18 +603,25 @@ bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const Machi
   // Inside every size the offset lies below the count, an int32.
   int64_t offset = tuple[0];
   for (size_t i = 1; i < tuple.size(); ++i) offset = offset * sizes_[i] + tuple[i];
-  // An unnamed number into cells this array alone owns (a loop filling an
-  // array): written here, without SetNumberAt's checks of what is known.
-  if (!boxed_ && tokenPosition == 0 && name == nullptr && cells_ != nullptr &&
-      cells_->owners.load(std::memory_order_acquire) == 1) {
-    const auto at = static_cast<size_t>(offset);
-    cells_->bits[at] = CellBits(number);
-    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
-    cells_->SetName(at, kNoNameId);
+  // A number into cells this array alone owns: written here, without
+  // SetNumberAt's checks of what is known.
+  if (!boxed_ && tokenPosition == 0 && cells_ != nullptr && cells_->owners.load(std::memory_order_acquire) == 1) {
+    WriteCell(static_cast<size_t>(offset), number, name, nameId);
     return true;
   }
   SetNumberAt(offset, number, name, tokenPosition);
   return true;
+}
+
+void VariableArray::WriteCell(size_t at, const MachineNumber& number, const std::string* name, NameId nameId) {
+  cells_->bits[at] = CellBits(number);
+  if (name == nullptr) {
+    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
+    cells_->SetName(at, kNoNameId);
+    return;
+  }
+  cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number) | kCellValueNamed);
+  cells_->SetName(at, nameId != kNoNameId ? nameId : InternName(*name));
 }
 
 bool VariableArray::HasElement(int64_t offset) const {

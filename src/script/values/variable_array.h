@@ -32,6 +32,7 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
 
@@ -122,9 +123,10 @@ class VariableArray : public CXAllocator {
   // SetNumberAt at the tuple, the array grown first to hold it (GrowToHold).
   // False, with nothing changed, for a tuple of another count of indexes than
   // the array has dimensions, a negative index, or a tuple the array cannot
-  // grow to hold.
+  // grow to hold. `nameId` is the id of `name` where the caller knows it
+  // (kNoNameId: looked up).
   bool SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number, const std::string* name,
-                        int32_t tokenPosition);
+                        int32_t tokenPosition, NameId nameId = kNoNameId);
 
   // Whether an element is set at the offset.
   bool HasElement(int64_t offset) const;
@@ -201,6 +203,9 @@ class VariableArray : public CXAllocator {
   void ShareCells(Cells* cells) noexcept;
   // Every unboxed element becomes an item of its own.
   void Box();
+  // The number, named `name` (of the id `nameId`, kNoNameId: looked up) or
+  // unnamed, into the cell at `at` of cells this array alone owns.
+  void WriteCell(size_t at, const MachineNumber& number, const std::string* name, NameId nameId);
   // The element table grows or shrinks at its end to `newCount` entries
   // (ChangeSize's steps on the table when only the first size changes); a
   // table that cannot grow so far raises std::length_error and changes

@@ -690,9 +690,9 @@ VariableTable::Access VariableTable::ChangeArrayWith(NameId id, const std::strin
     return Access::kOther;
   }
   if (!change(*entry->array)) return Access::kOther;
-  // What SetItem with the alias adds to an entry whose array was replaced.
+  // What SetItem with the alias adds to an entry whose array was replaced
+  // (the entry found by the id of `name` has that name already).
   KeepName(entry->alias, name);
-  KeepName(entry->name, name);
   return Access::kDone;
 }
 
@@ -703,9 +703,10 @@ VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& n
 
 VariableTable::Access VariableTable::SetElementNumber(NameId id, const std::string& name,
                                                       std::span<const int32_t> tuple, const MachineNumber& number,
-                                                      const std::string* valueName, int32_t tokenPosition) {
+                                                      const std::string* valueName, int32_t tokenPosition,
+                                                      NameId valueNameId) {
   return ChangeArrayWith(id, name, [&](VariableArray& array) {
-    return array.SetNumberHolding(tuple, number, valueName, tokenPosition);
+    return array.SetNumberHolding(tuple, number, valueName, tokenPosition, valueNameId);
   });
 }
 

@@ -216,9 +216,11 @@ class VariableTable : public CXAllocator {
   // false it must have changed nothing: kOther.
   Access ChangeArray(NameId id, const std::string& name, FunctionRef<bool(VariableArray&)> change);
   // ChangeArray with a change that sets the element at the tuple to the
-  // number (VariableArray::SetNumberHolding), without calling out for it.
+  // number (VariableArray::SetNumberHolding), without calling out for it;
+  // `valueNameId` is the id of `valueName` where the caller knows it.
   Access SetElementNumber(NameId id, const std::string& name, std::span<const int32_t> tuple,
-                          const MachineNumber& number, const std::string* valueName, int32_t tokenPosition);
+                          const MachineNumber& number, const std::string* valueName, int32_t tokenPosition,
+                          NameId valueNameId = kNoNameId);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

@@ -11,6 +11,7 @@
 
 #include "number/number_test_support.h"
 #include "script/values/machine_number.h"
+#include "script/values/name_ids.h"
 #include "script/values/values_test_support.h"
 
 namespace orbenta::test {
@@ -532,6 +533,75 @@ TEST_F(Arrays, ANumberSetAtATupleGrowsTheArrayToHoldItOrChangesNothing) {
           EXPECT_EQ(element->name.value_or(""), named ? "v" : "");
           EXPECT_EQ(element->value->name.value_or(""), named ? "v" : "");
         }
+      }
+    }
+  }
+}
+
+TEST_F(Arrays, ANumberSetInAListFilledIndexByIndexGrowsItOnlyAsFarAsTheIndex) {
+  // A list of 0..9 filled index by index (its table has room beyond its
+  // size), or shrunk to 0..3 after that; a store inside, at the end, inside
+  // the room and beyond it. The elements between the old end and the index
+  // stay absent, those the shrink dropped too; a copy made before the store
+  // keeps its elements; a named number carries its name, known by its id or not.
+  const std::string o = "<none>";
+  struct Case {
+    int32_t index;
+    bool shrunk;
+    Texts elements;  // after the store
+  };
+  const Case cases[] = {
+      {3, false, {"0", "1", "2", "9", "4", "5", "6", "7", "8", "9"}},
+      {10, false, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "9"}},
+      {13, false, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", o, o, o, "9"}},
+      {40, false, {}},
+      {-1, false, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {1, true, {"0", "9", "2", "3"}},
+      {7, true, {"0", "1", "2", "3", o, o, o, "9"}},
+  };
+  const std::string name = "v";
+  const NameId nameId = InternName(name);
+  for (const Case& c : cases) {
+    for (const int naming : {0, 1, 2}) {  // unnamed, named, named with the id known
+      SCOPED_TRACE(testing::Message() << "index " << c.index << (c.shrunk ? " shrunk" : "") << " naming " << naming);
+      VariableArray array;
+      const int32_t one[] = {1};
+      ASSERT_TRUE(array.SetSizes(one));
+      for (int32_t i = 0; i < 10; ++i) {
+        const int32_t at[] = {i};
+        ASSERT_TRUE(array.SetNumberHolding(at, MachineNumber::Int(i), nullptr, 0));
+      }
+      if (c.shrunk) {
+        const int32_t four[] = {4};
+        array.ChangeSize(four, true);
+      }
+      VariableArray copy;
+      copy.Assign(array);
+      const Texts before = ElementTexts(array);
+      Texts expected = c.elements;
+      if (c.index == 40) {
+        expected = before;
+        expected.resize(41, o);
+        expected[40] = "9";
+      }
+      const int32_t at[] = {c.index};
+      EXPECT_EQ(array.SetNumberHolding(at, MachineNumber::Int(9), naming != 0 ? &name : nullptr, 0,
+                                       naming == 2 ? nameId : kNoNameId),
+                c.index >= 0);
+      EXPECT_EQ(ElementTexts(array), expected);
+      EXPECT_EQ(array.Count(), static_cast<int32_t>(expected.size()));
+      EXPECT_EQ(array.Sizes(), std::vector<int32_t>{array.Count()});
+      EXPECT_EQ(array.Largest(), array.Count());
+      EXPECT_FALSE(array.Boxed());
+      EXPECT_EQ(ElementTexts(copy), before);
+      if (c.index >= 0) {
+        const std::unique_ptr<VariableItem> element = array.GetElement(std::vector<int32_t>{c.index});
+        EXPECT_EQ(element->name.value_or(""), naming != 0 ? "v" : "");
+        EXPECT_EQ(element->value->name.value_or(""), naming != 0 ? "v" : "");
+        // The store grew only this array: the next store inside its room is its own.
+        const int32_t next[] = {c.index + 1};
+        ASSERT_TRUE(array.SetNumberHolding(next, MachineNumber::Int(8), nullptr, 0));
+        EXPECT_EQ(ElementTexts(copy), before);
       }
     }
   }

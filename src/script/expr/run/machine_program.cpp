@@ -655,7 +655,9 @@ class MachineRun {
           if constexpr (kTrace) {
             for (const char* line : {kApplyCompute, kApplyComputed, kApplyStoreElement}) Line(line);
           }
-          if (!StoreElement(target, *b)) return false;
+          if (!StoreElement(target, *b, computed ? nullptr : &list_.operands[static_cast<size_t>(step.right)])) {
+            return false;
+          }
           if constexpr (kTrace) Line(kApplyEnd);
         } else {
           if (!Store(target, b->number, b->tokenPosition,
@@ -723,7 +725,8 @@ class MachineRun {
   // An element of an array variable that holds an array of as many
   // dimensions as the tuple has indexes, set where the array stands (grown
   // to hold it), as the reduction's store in place sets it.
-  bool StoreElement(const CompiledOperand& target, const Register& value) {
+  // `source` is the operand the value was fetched from, null for a computed one.
+  bool StoreElement(const CompiledOperand& target, const Register& value, const CompiledOperand* source) {
     if (expression_.windowCreated != 0) return false;
     int32_t tuple[kMostIndexes];
     size_t count = 0;
@@ -731,8 +734,12 @@ class MachineRun {
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
+    // A variable's value carries its name, whose id the operand knows.
+    const NameId valueNameId =
+        source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
+                                                                                                   : kNoNameId;
     return StoreHeldElementInPlace(expression_, target.id, *target.name, std::span<const int32_t>(tuple, count),
-                                   value.number, value.name, value.tokenPosition);
+                                   value.number, value.name, value.tokenPosition, valueNameId);
   }
 
   // The lines of the fetch of an element the program stores into, which

@@ -438,9 +438,9 @@ void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const 
 
 bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
                              std::span<const int32_t> tuple, const MachineNumber& number,
-                             const std::string* valueName, int32_t tokenPosition) {
+                             const std::string* valueName, int32_t tokenPosition, NameId valueNameId) {
   return HoldsMachineNumbers() && SetVariableElementNumber(expression, id, name, tuple, number, valueName,
-                                                           tokenPosition) == VariableTable::Access::kDone;
+                                                           tokenPosition, valueNameId) == VariableTable::Access::kDone;
 }
 
 namespace {

@@ -204,9 +204,10 @@ VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, c
 
 VariableTable::Access SetVariableElementNumber(EquationItem& expression, NameId id, const std::string& name,
                                                std::span<const int32_t> tuple, const MachineNumber& number,
-                                               const std::string* valueName, int32_t tokenPosition) {
+                                               const std::string* valueName, int32_t tokenPosition,
+                                               NameId valueNameId) {
   return AccessVariable(expression, [&](VariableTable& table) {
-    return table.SetElementNumber(id, name, tuple, number, valueName, tokenPosition);
+    return table.SetElementNumber(id, name, tuple, number, valueName, tokenPosition, valueNameId);
   });
 }
 
