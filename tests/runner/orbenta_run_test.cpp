@@ -109,7 +109,12 @@ class Program {
                   entry.increment(error)) {
                const std::string name = entry->path().filename().string();
                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-               const std::string stat = ReadFile(entry->path() / "stat");
+               std::string stat;
+               try {
+                 stat = ReadFile(entry->path() / "stat");
+               } catch (const std::ios_base::failure&) {
+                 continue;  // a process that ended while it was read
+               }
                // "pid (name) state ppid ...": the name may hold spaces and parentheses.
                const std::size_t nameEnd = stat.rfind(')');
                if (nameEnd == std::string::npos) continue;
