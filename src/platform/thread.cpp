@@ -157,6 +157,13 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   return true;
 }
 
+bool Thread::TryJoin() {
+  if (!started_) return true;
+  if (::pthread_tryjoin_np(handle_, nullptr) != 0) return false;
+  started_ = false;
+  return true;
+}
+
 void Thread::Join() {
   if (!started_) {
     return;

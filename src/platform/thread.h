@@ -34,6 +34,9 @@ class Thread {
 
   // Waits for the thread to end. Harmless when it never started or was joined.
   void Join();
+  // Join when the thread has ended (true), else nothing (false). True when
+  // it never started or was joined.
+  bool TryJoin();
 
   bool Joinable() const { return started_; }
 

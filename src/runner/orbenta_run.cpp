@@ -213,7 +213,14 @@ int RunScriptFile(const std::filesystem::path& path) {
   // the variables list are written as "name=value", as the list's copy
   // command gives them. A run stopped with Ctrl+C writes no rows (it normally
   // ends the program before this).
-  record->window = [&reporter, &calculationErrors, &rows] {
+  // Ctrl+C during the run is taken by the main thread's wait, which the end
+  // of the run ends too.
+  platform::InterruptWait runWait;
+  record->window = [&reporter, &calculationErrors, &rows, &runWait] {
+    struct WakeAtEnd {
+      platform::InterruptWait& wait;
+      ~WakeAtEnd() { wait.Wake(); }
+    } wake{runWait};
     if (interrupted.load()) return;
     reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
       if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
@@ -244,6 +251,19 @@ int RunScriptFile(const std::filesystem::path& path) {
     PrintError("the script thread did not start: " + startError);
     return kExitCouldNotRun;
   }
+  // (The bound only guards against a run thread that ended without waking the wait.)
+  constexpr int kRunEndPollMilliseconds = 1000;
+  for (;;) {
+    const platform::InterruptWait::Outcome outcome = runWait.Wait(kRunEndPollMilliseconds);
+    if (outcome == platform::InterruptWait::Outcome::kInterrupted) {
+      OnInterrupt();
+      break;
+    }
+    if (outcome == platform::InterruptWait::Outcome::kWoken || thread.TryJoin()) break;
+  }
+  // From here on Ctrl+C goes to the handler again, or, after one was taken,
+  // ends the program the system's way.
+  runWait.Release();
   thread.Join();
   runningScript.store(nullptr);
   std::fflush(nullptr);
