@@ -382,6 +382,9 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "for (i = 0; i < 4; i++) { h1 = i * top * top + 1; h2 = 1 + i / c - 2; h3 = i * i <= 4; h4 = u + i * 2;"
       " h5 = i - d * 2 < 3 + i; h6 = 2 - i * x; h7 = -i * d * -i; if (i == 2) { d = q; } } print(h1, h2, h3, h4, h5,"
       " h6, h7);",
+      "k = 0; for (i = 0; i < 5; i++) { y1 = i; y2 = d; y3 = u; y4 = x; y5 = -i; g[i] = i; g[i + 1] = top;"
+      " g[k] = i * 2 + 1; g[i * 2] = d; g[-i] = 1; y6 = g[i]; g[i + 2] = g[i]; g[0] = g; mx[i][1] = -i; }"
+      " print(y1, y2, y3, y4, y5, g[0], g[1], g[4], g[8], y6, mx[4][1]);",
       "c1 = 0; c2 = 1; c3 = top; c4 = \"s\"; c5 = 1; for (i = 0; i < 6; i++) { c1 += i; c2 *= -2.5; c3 += i; c4 += i;"
       " c5 /= i; c1 -= b; if (i == 3) { c1 = x; } } print(c1, c2, c3, c4, c5, gettype(c1), gettype(c3));",
       // loops, switches, errors

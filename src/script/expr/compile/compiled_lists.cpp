@@ -299,6 +299,15 @@ CompiledList::Shape ShapeOf(const CompiledList& compiled) {
     return first.left >= 0 && first.right >= 0 && compiled.machineResult == first.left ? Shape::kCompound
                                                                                         : Shape::kGeneral;
   }
+  const auto storable = [&compiled](int position) {
+    const OperandForm kind = compiled.operands[static_cast<size_t>(position)].kind;
+    return kind == OperandForm::kVariable || kind == OperandForm::kIndexed;
+  };
+  if (steps.size() == 1 && family == OperatorFamily::kAssign) {
+    return first.left >= 0 && first.right >= 0 && compiled.machineResult == first.left && storable(first.left)
+               ? Shape::kCopy
+               : Shape::kGeneral;
+  }
   // A chain of operations: each keeps its value at its left operand's
   // position, which the next one takes beside an operand of its own.
   const bool stored = steps.back().row->family == OperatorFamily::kAssign;
@@ -325,7 +334,7 @@ CompiledList::Shape ShapeOf(const CompiledList& compiled) {
   if (!stored) return compiled.machineResult != keeper ? Shape::kGeneral : chain ? Shape::kChain : Shape::kOperation;
   const CompiledList::MachineStep& store = steps.back();
   if (operations == 0 || store.left < 0 || store.right != keeper || compiled.machineResult != store.left ||
-      compiled.operands[static_cast<size_t>(store.left)].kind != OperandForm::kVariable) {
+      !storable(store.left)) {
     return Shape::kGeneral;
   }
   return chain ? Shape::kChainStore : Shape::kStore;

@@ -158,8 +158,9 @@ struct CompiledList {
     kGeneral,
     kStep,       // x++, ++x, x--, --x
     kCompound,   // x += a and the other compound assignments
+    kCopy,       // x = a into a variable or an element
     kOperation,  // a op b, two operands fetched, a value or a truth
-    kStore,      // x = a op b into a variable
+    kStore,      // x = a op b into a variable or an element
     // a op b op c ...: operations each of which but the first takes the
     // value of the one before and one operand fetched
     kChain,

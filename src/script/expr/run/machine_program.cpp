@@ -279,6 +279,17 @@ class MachineRun {
     alignas(Register) unsigned char storage[2 * sizeof(Register)];
     Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
     Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
+    using Shape = CompiledList::Shape;
+    if (list_.machineShape == Shape::kCopy) {
+      if (!Fetch(first.right, b) || b.foreignName || RunStopRequested() ||
+          !Assign(list_.operands[static_cast<size_t>(first.left)], b, VariableTable::StoreMode::kOverQuiet)) {
+        return false;
+      }
+      out.number = b.number;
+      out.name = b.name;
+      out.tokenPosition = b.tokenPosition;
+      return true;
+    }
     if (!Fetch(first.left, a) || !Fetch(first.right, b)) return false;
     MachineNumber number;
     const OperatorRow& row = *first.row;
@@ -294,13 +305,19 @@ class MachineRun {
       return true;
     }
     if (!Operate(row, a.number, b.number, number)) return false;
-    using Shape = CompiledList::Shape;
     const bool stored = list_.machineShape == Shape::kStore || list_.machineShape == Shape::kChainStore;
     if (list_.machineShape >= Shape::kChain && !RunChain(stored, number)) return false;
     if (stored) {
-      if (RunStopRequested() ||
-          !Store(list_.operands[static_cast<size_t>(list_.machine.back().left)], number, 0,
-                 VariableTable::StoreMode::kOverNumber)) {
+      const CompiledOperand& target = list_.operands[static_cast<size_t>(list_.machine.back().left)];
+      if (RunStopRequested()) return false;
+      if (target.kind == OperandForm::kIndexed) {
+        // The value computed: without a name or a token position.
+        b.number = number;
+        b.name = nullptr;
+        b.tokenPosition = 0;
+        b.foreignName = false;
+        if (!StoreElement(target, b)) return false;
+      } else if (!Store(target, number, 0, VariableTable::StoreMode::kOverNumber)) {
         return false;
       }
     }
@@ -720,6 +737,12 @@ class MachineRun {
     value.foreignName = false;
     computed_ |= uint32_t{1} << keeper;
     return true;
+  }
+
+  // The store of an assignment into a variable or an element.
+  bool Assign(const CompiledOperand& target, const Register& value, VariableTable::StoreMode mode) {
+    if (target.kind == OperandForm::kIndexed) return StoreElement(target, value);
+    return Store(target, value.number, value.tokenPosition, mode);
   }
 
   // An element of an array variable that holds an array of as many
