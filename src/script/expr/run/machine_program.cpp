@@ -282,7 +282,8 @@ class MachineRun {
     using Shape = CompiledList::Shape;
     if (list_.machineShape == Shape::kCopy) {
       if (!Fetch(first.right, b) || b.foreignName || RunStopRequested() ||
-          !Assign(list_.operands[static_cast<size_t>(first.left)], b, VariableTable::StoreMode::kOverQuiet)) {
+          !Assign(list_.operands[static_cast<size_t>(first.left)], b, VariableTable::StoreMode::kOverQuiet,
+                  &list_.operands[static_cast<size_t>(first.right)])) {
         return false;
       }
       out.number = b.number;
@@ -316,7 +317,7 @@ class MachineRun {
         b.name = nullptr;
         b.tokenPosition = 0;
         b.foreignName = false;
-        if (!StoreElement(target, b)) return false;
+        if (!StoreElement(target, b, nullptr)) return false;
       } else if (!Store(target, number, 0, VariableTable::StoreMode::kOverNumber)) {
         return false;
       }
@@ -739,9 +740,11 @@ class MachineRun {
     return true;
   }
 
-  // The store of an assignment into a variable or an element.
-  bool Assign(const CompiledOperand& target, const Register& value, VariableTable::StoreMode mode) {
-    if (target.kind == OperandForm::kIndexed) return StoreElement(target, value);
+  // The store of an assignment into a variable or an element; `source` as
+  // StoreElement takes it.
+  bool Assign(const CompiledOperand& target, const Register& value, VariableTable::StoreMode mode,
+              const CompiledOperand* source) {
+    if (target.kind == OperandForm::kIndexed) return StoreElement(target, value, source);
     return Store(target, value.number, value.tokenPosition, mode);
   }
 
