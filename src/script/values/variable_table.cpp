@@ -87,9 +87,12 @@ struct VariableTable::NameIndex {
 };
 
 VariableTable::VariableTable() : shape_(Shapes::kEmpty) {}
-VariableTable::~VariableTable() = default;
+VariableTable::~VariableTable() {
+  if (!entries_.empty()) NewLayout();
+}
 
 void VariableTable::IndexNames() {
+  NewLayout();
   ids_.resize(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     ids_[i] = entries_[i]->name ? InternName(*entries_[i]->name) : kNoNameId;
@@ -333,6 +336,7 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
     pending_.push_back(PendingStore{binding.number, binding.tokenPosition, PendingStore::kPending, true});
   }
   SpareEntries::Bound& kept = spares.bound.back();
+  NewLayout();
   entries_.swap(kept.entries);
   ids_.swap(kept.ids);
   count_.store(entries_.size(), std::memory_order_release);
@@ -437,6 +441,7 @@ void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) 
     pending_.clear();
     count_.store(0, std::memory_order_release);
     shape_.store(Shapes::kEmpty, std::memory_order_release);
+    NewLayout();
     if (aside != nullptr) ExchangeLocked(*aside);
   }
   if (released.capacity() == 0) return;  // the entries went back whole
@@ -724,6 +729,7 @@ void VariableTable::AppendLocked(std::unique_ptr<VariableItem> entry, NameId id)
     pending_.reserve(kFirstRoom);
   }
   if (id == kNoNameId && entry->name) id = InternName(*entry->name);
+  NewLayout();
   entries_.push_back(std::move(entry));
   ids_.push_back(id);
   pending_.emplace_back();
@@ -774,6 +780,7 @@ void VariableTable::SwapWithOwn(VariableTable& own) {
 }
 
 void VariableTable::ExchangeLocked(VariableTable& other) noexcept {
+  NewLayout();
   entries_.swap(other.entries_);
   ids_.swap(other.ids_);
   pending_.swap(other.pending_);
@@ -792,6 +799,7 @@ std::vector<std::unique_ptr<VariableItem>> VariableTable::TakeEntries() noexcept
   ids_.clear();
   pending_.clear();
   index_.reset();
+  NewLayout();
   count_.store(0, std::memory_order_release);
   shape_.store(Shapes::kEmpty, std::memory_order_release);
   return released;
@@ -800,6 +808,11 @@ std::vector<std::unique_ptr<VariableItem>> VariableTable::TakeEntries() noexcept
 void VariableTable::Clear() {
   // The entries go after the lock is given back.
   const std::vector<std::unique_ptr<VariableItem>> released = TakeEntries();
+}
+
+std::size_t VariableTable::PositionOf(NameId id) const {
+  std::lock_guard lock(mutex_);
+  return IndexOfId(id);
 }
 
 std::size_t VariableTable::Count() const {

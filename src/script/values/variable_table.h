@@ -180,6 +180,67 @@ class VariableTable : public CXAllocator {
   // MachineNumber::Step) and storing it back (StoreNumber), in one, for an
   // entry holding a machine number named after it; `out` gets the stepped copy.
   Access StepNumber(NameId id, const std::string& name, int32_t step, NumberEntry& out);
+
+  // ---- Entries known by their positions
+  //
+  // A compiled variable keeps where it was found (the table of the lookup
+  // order and the entry's position) while no table changes which names stand
+  // where: every change of any table's entries, their order or their names
+  // (an entry added, the table cleared, exchanged or given back, an entry
+  // renamed) counts one up on the process's count of such changes,
+  // Layout(). A number, kind or value changed in an entry counts nothing:
+  // the entry is read where it stands.
+
+  // The count of changes of which names stand where, in every table.
+  static uint64_t Layout() noexcept { return layout_.load(std::memory_order_acquire); }
+  static constexpr std::size_t kNoPosition = SIZE_MAX;
+  // The position of the first entry of the name with the id; kNoPosition
+  // when none.
+  std::size_t PositionOf(NameId id) const;
+  // PeekNumber, StoreNumber and StepNumber on the entry at a position, which
+  // must be the first of the name with the id: kAbsent, with nothing read or
+  // changed, when the position holds no entry of that name.
+  Access PeekNumberAt(std::size_t position, NameId id, const std::string& name, NumberEntry& out) const;
+  Access StoreNumberAt(std::size_t position, NameId id, const std::string& name, const MachineNumber& number,
+                       int32_t tokenPosition, StoreMode mode);
+  Access StepNumberAt(std::size_t position, NameId id, const std::string& name, int32_t step, NumberEntry& out);
+  // The number held beside the entry at a position (a pending store, or one
+  // read from records that carry the entry's name), as PeekNumberAt gives
+  // it; false, with nothing read, where the position holds no entry of that
+  // name or the entry's number is only in its records.
+  bool HeldNumberAt(std::size_t position, NameId id, MachineNumber& number, int32_t& tokenPosition) const {
+    std::lock_guard lock(mutex_);
+    if (PositionHolding(position, id) == kNone) return false;
+    const PendingStore& store = pending_[position];
+    if (store.state == PendingStore::kNone) return false;
+    number = store.number;
+    tokenPosition = store.tokenPosition;
+    return true;
+  }
+  // StoreNumberAt and StepNumberAt (`number` the stepped copy) where the
+  // entry at a position already waits for its number to reach its records;
+  // false, with nothing changed, elsewhere and while the run is being
+  // stopped.
+  bool StorePendingNumberAt(std::size_t position, NameId id, const MachineNumber& number, int32_t tokenPosition) {
+    std::lock_guard lock(mutex_);
+    if (PositionHolding(position, id) == kNone) return false;
+    PendingStore& store = pending_[position];
+    if (store.state != PendingStore::kPending || RunStopRequested()) return false;
+    store.number = number;
+    store.tokenPosition = tokenPosition;
+    return true;
+  }
+  bool StepPendingNumberAt(std::size_t position, NameId id, int32_t step, MachineNumber& number,
+                           int32_t& tokenPosition) {
+    std::lock_guard lock(mutex_);
+    if (PositionHolding(position, id) == kNone) return false;
+    PendingStore& store = pending_[position];
+    if (store.state != PendingStore::kPending || RunStopRequested()) return false;
+    store.number.Step(step);
+    number = store.number;
+    tokenPosition = store.tokenPosition;
+    return true;
+  }
   // Whether a copy of the entry (Find) changes nothing and cannot fail: a
   // value item holding a number without the missing-number mark or a text
   // (kDone), or anything else (kOther).
@@ -247,7 +308,21 @@ class VariableTable : public CXAllocator {
   uint64_t Shape() const noexcept { return shape_.load(std::memory_order_acquire); }
 
  private:
-  static constexpr std::size_t kNone = SIZE_MAX;
+  static constexpr std::size_t kNone = kNoPosition;
+  // Counts a change of which names stand where (Layout()).
+  static void NewLayout() noexcept { layout_.fetch_add(1, std::memory_order_acq_rel); }
+  inline static std::atomic<uint64_t> layout_{1};
+  // `position` when the entry there has the name with the id, else kNone.
+  // Called with mutex_ held.
+  std::size_t PositionHolding(std::size_t position, NameId id) const noexcept {
+    return position < ids_.size() && ids_[position] == id ? position : kNone;
+  }
+  // PeekNumber, StoreNumber and StepNumber on the entry at a position
+  // (kNone: kAbsent). Called with mutex_ held.
+  Access PeekNumberLocked(std::size_t position, const std::string& name, NumberEntry& out) const;
+  Access StoreNumberOrPending(std::size_t position, const std::string& name, const MachineNumber& number,
+                              int32_t tokenPosition, StoreMode mode);
+  Access StepNumberOrPending(std::size_t position, const std::string& name, int32_t step, NumberEntry& out);
   // The position of the first entry of the name, or of the first whose name
   // has the id; kNone when none. Called with mutex_ held.
   std::size_t IndexOf(const char* name) const;
@@ -389,18 +464,27 @@ inline bool VariableTable::NumberAt(std::size_t position, const std::string& nam
 
 // A read of a number runs inline where it is asked for, but for an entry
 // whose number is only in its records.
-inline VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
-  std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
+inline VariableTable::Access VariableTable::PeekNumberLocked(std::size_t position, const std::string& name,
+                                                             NumberEntry& out) const {
   if (position == kNone) return Access::kAbsent;
   return NumberAt(position, name, out) ? Access::kDone : Access::kOther;
 }
 
-// A store over a pending store, as StoreNumberAt makes it, runs inline too.
-inline VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
-                                                        int32_t tokenPosition, StoreMode mode) {
+inline VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
   std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
+  return PeekNumberLocked(IndexOfId(id), name, out);
+}
+
+inline VariableTable::Access VariableTable::PeekNumberAt(std::size_t position, NameId id, const std::string& name,
+                                                         NumberEntry& out) const {
+  std::lock_guard lock(mutex_);
+  return PeekNumberLocked(PositionHolding(position, id), name, out);
+}
+
+// A store over a pending store, as StoreNumberAt makes it, runs inline too.
+inline VariableTable::Access VariableTable::StoreNumberOrPending(std::size_t position, const std::string& name,
+                                                                 const MachineNumber& number, int32_t tokenPosition,
+                                                                 StoreMode mode) {
   if (position == kNone) return Access::kAbsent;
   PendingStore& store = pending_[position];
   if (store.state == PendingStore::kPending && !RunStopRequested()) [[likely]] {
@@ -411,10 +495,21 @@ inline VariableTable::Access VariableTable::StoreNumber(NameId id, const std::st
   return StoreNumberLocked(position, name, number, tokenPosition, mode);
 }
 
-inline VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step,
-                                                       NumberEntry& out) {
+inline VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
+                                                        int32_t tokenPosition, StoreMode mode) {
   std::lock_guard lock(mutex_);
-  const std::size_t position = IndexOfId(id);
+  return StoreNumberOrPending(IndexOfId(id), name, number, tokenPosition, mode);
+}
+
+inline VariableTable::Access VariableTable::StoreNumberAt(std::size_t position, NameId id, const std::string& name,
+                                                          const MachineNumber& number, int32_t tokenPosition,
+                                                          StoreMode mode) {
+  std::lock_guard lock(mutex_);
+  return StoreNumberOrPending(PositionHolding(position, id), name, number, tokenPosition, mode);
+}
+
+inline VariableTable::Access VariableTable::StepNumberOrPending(std::size_t position, const std::string& name,
+                                                                int32_t step, NumberEntry& out) {
   if (position == kNone) return Access::kAbsent;
   PendingStore& store = pending_[position];
   if (store.state == PendingStore::kPending && !RunStopRequested()) [[likely]] {
@@ -426,6 +521,18 @@ inline VariableTable::Access VariableTable::StepNumber(NameId id, const std::str
     return Access::kDone;
   }
   return StepNumberLocked(position, name, step, out);
+}
+
+inline VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step,
+                                                       NumberEntry& out) {
+  std::lock_guard lock(mutex_);
+  return StepNumberOrPending(IndexOfId(id), name, step, out);
+}
+
+inline VariableTable::Access VariableTable::StepNumberAt(std::size_t position, NameId id, const std::string& name,
+                                                         int32_t step, NumberEntry& out) {
+  std::lock_guard lock(mutex_);
+  return StepNumberOrPending(PositionHolding(position, id), name, step, out);
 }
 
 struct VariableTable::SpareEntries {

@@ -87,6 +87,49 @@ struct IndexFacts {
   bool fetchedByPrograms = false;
 };
 
+// Where a variable operand's last lookup found its variable: the table of
+// the lookup order that held it and the entry's position there, for the
+// scope it was looked up from. It holds while no table changed which names
+// stand where since (VariableTable::Layout()): a table that goes away or
+// is emptied counts such a change, so the table kept is still there. Kept by
+// the thread that runs the operand: a list of the main program runs on the
+// script's thread, a user function's on the thread that holds the user-call
+// turn. A copy keeps nothing.
+class VariableTable;
+class VariableSlot {
+ public:
+  VariableSlot() = default;
+  VariableSlot(const VariableSlot&) noexcept {}
+  VariableSlot& operator=(const VariableSlot&) noexcept {
+    layout_.store(0, std::memory_order_relaxed);
+    return *this;
+  }
+
+  // The table and position kept for the scope while the layout is
+  // `layout`; null when none is kept for them.
+  VariableTable* Find(uint64_t layout, const void* scope, size_t& position) const noexcept {
+    if (layout_.load(std::memory_order_relaxed) != layout || scope_.load(std::memory_order_relaxed) != scope) {
+      return nullptr;
+    }
+    position = position_.load(std::memory_order_relaxed);
+    return table_.load(std::memory_order_relaxed);
+  }
+  // Keeps where the variable was found while the layout was `layout`
+  // (read before the lookup).
+  void Keep(uint64_t layout, const void* scope, VariableTable& table, size_t position) const noexcept {
+    scope_.store(scope, std::memory_order_relaxed);
+    table_.store(&table, std::memory_order_relaxed);
+    position_.store(position, std::memory_order_relaxed);
+    layout_.store(layout, std::memory_order_relaxed);
+  }
+
+ private:
+  mutable std::atomic<uint64_t> layout_{0};  // 0 while nothing is kept (the count starts at 1)
+  mutable std::atomic<const void*> scope_{nullptr};
+  mutable std::atomic<VariableTable*> table_{nullptr};
+  mutable std::atomic<size_t> position_{0};
+};
+
 // The facts of an indexed name's index lists, at any depth of their blocks.
 std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes);
 
@@ -117,6 +160,8 @@ struct CompiledOperand {
   // `subList` are the forms the arguments are evaluated with.
   const CompiledList* arguments = nullptr;
   MachineNumber literal;
+  // A variable's: where it was found last.
+  VariableSlot slot;
 };
 
 struct CompiledList {

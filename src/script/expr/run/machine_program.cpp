@@ -36,6 +36,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/operator_table.h"
 #include "script/values/variable_array.h"
@@ -264,15 +265,11 @@ class MachineRun {
     const CompiledList::MachineStep& first = list_.machine.front();
     if (list_.machineShape == CompiledList::Shape::kStep) {
       const CompiledOperand& target = list_.operands[static_cast<size_t>(first.postfix ? first.left : first.right)];
-      if (RunStopRequested()) return false;
-      VariableTable::NumberEntry stepped;
-      if (StepVariableNumber(expression_, target.id, *target.name, first.code == kOperatorIncrement ? 1 : -1,
-                             stepped) != kDone) {
+      if (RunStopRequested() ||
+          !Step(target, first.code == kOperatorIncrement ? 1 : -1, out.number, out.tokenPosition)) {
         return false;
       }
-      out.number = stepped.number;
       out.name = target.name;
-      out.tokenPosition = stepped.tokenPosition;
       return true;
     }
     // Left unset until fetched.
@@ -340,11 +337,7 @@ class MachineRun {
       out.tokenPosition = operand.literalToken;
       if constexpr (kTrace) TraceLiteralFetch();
     } else if (operand.kind == OperandForm::kVariable) {
-      VariableTable::NumberEntry entry;
-      if (PeekVariableNumber(expression_, operand.id, *operand.name, entry) != kDone || !entry.ownName) return false;
-      out.number = entry.number;
-      out.name = operand.name;
-      out.tokenPosition = entry.tokenPosition;
+      if (!FetchVariable(operand, out)) return false;
       if constexpr (kTrace) TraceVariableFetch();
     } else if constexpr (kTree) {
       if constexpr (kTrace) Line(kFetchInit);
@@ -611,9 +604,49 @@ class MachineRun {
     return Fetch(position, fetched) ? &fetched : nullptr;
   }
 
-  bool Store(const CompiledOperand& target, const MachineNumber& number, int32_t tokenPosition,
+  // A variable's number, which carries its name, without its signs.
+  bool FetchVariable(const CompiledOperand& operand, Register& out) {
+    out.name = operand.name;
+    if constexpr (kTree) {
+      if (PeekHeldSlotNumber(expression_, operand, out.number, out.tokenPosition)) [[likely]] return true;
+    }
+    VariableTable::NumberEntry entry;
+    if (Peek(operand, entry) != kDone || !entry.ownName) return false;
+    out.number = entry.number;
+    out.tokenPosition = entry.tokenPosition;
+    return true;
+  }
+
+  // A compiled list's variables are read and stored where their slots keep
+  // them; a straight program, made for one run, looks them up.
+  [[gnu::always_inline]] VariableTable::Access Peek(const CompiledOperand& variable, VariableTable::NumberEntry& entry) {
+    if constexpr (kTree) return PeekSlotNumber(expression_, variable, entry);
+    return PeekVariableNumber(expression_, variable.id, *variable.name, entry);
+  }
+
+  [[gnu::always_inline]] bool Store(const CompiledOperand& target, const MachineNumber& number, int32_t tokenPosition,
              VariableTable::StoreMode mode) {
+    if constexpr (kTree) {
+      if (StorePendingSlotNumber(expression_, target, number, tokenPosition)) [[likely]] return true;
+      return StoreSlotNumber(expression_, target, number, tokenPosition, mode) == kDone;
+    }
     return StoreVariableNumber(expression_, target.id, *target.name, number, tokenPosition, mode) == kDone;
+  }
+
+  // The variable stepped by `step` where it stands: its stepped number into
+  // `number` and `tokenPosition`.
+  [[gnu::always_inline]] bool Step(const CompiledOperand& target, int32_t step, MachineNumber& number,
+                                   int32_t& tokenPosition) {
+    if constexpr (kTree) {
+      if (StepPendingSlotNumber(expression_, target, step, number, tokenPosition)) [[likely]] return true;
+    }
+    VariableTable::NumberEntry stepped;
+    const VariableTable::Access answer = kTree ? StepSlotNumber(expression_, target, step, stepped)
+                                               : StepVariableNumber(expression_, target.id, *target.name, step, stepped);
+    if (answer != kDone) return false;
+    number = stepped.number;
+    tokenPosition = stepped.tokenPosition;
+    return true;
   }
 
   bool Apply(const CompiledList::MachineStep& step) {
@@ -693,18 +726,12 @@ class MachineRun {
         const int position = step.postfix ? step.left : step.right;
         const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
         if (RunStopRequested()) return false;
-        VariableTable::NumberEntry stepped;
-        if (StepVariableNumber(expression_, target.id, *target.name, step.code == kOperatorIncrement ? 1 : -1,
-                               stepped) != kDone) {
-          return false;
-        }
+        if (!Step(target, step.code == kOperatorIncrement ? 1 : -1, number, tokenPosition)) return false;
         if constexpr (kTrace) {
           TraceVariableFetch();
           TraceStore();
         }
-        number = stepped.number;
         name = target.name;
-        tokenPosition = stepped.tokenPosition;
         break;
       }
       case OperatorFamily::kCompound: {
@@ -944,11 +971,13 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
     out.tokenPosition = operand.literalToken;
     if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceLiteralFetch();
   } else if (operand.kind == OperandForm::kVariable) {
-    VariableTable::NumberEntry entry;
-    if (PeekVariableNumber(expression, operand.id, *operand.name, entry) != kDone || !entry.ownName) return false;
-    out.number = entry.number;
+    if (!PeekHeldSlotNumber(expression, operand, out.number, out.tokenPosition)) {
+      VariableTable::NumberEntry entry;
+      if (PeekSlotNumber(expression, operand, entry) != kDone || !entry.ownName) return false;
+      out.number = entry.number;
+      out.tokenPosition = entry.tokenPosition;
+    }
     out.name = operand.name;
-    out.tokenPosition = entry.tokenPosition;
     if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceVariableFetch();
   } else {
     return false;

@@ -23,6 +23,7 @@
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/script_names.h"
+#include "script/expr/run/variable_slots.h"
 #include "script/values/variable_item.h"
 #include "script/values/variable_table.h"
 #include "script/values/xvariable.h"
@@ -144,6 +145,20 @@ VariableTable::Access AccessVariable(const EquationItem& expression, Access acce
 }
 
 }  // namespace
+
+VariableTable::Access expr_detail::LookUpAndKeepSlot(const EquationItem& expression, const CompiledOperand& variable,
+                                                     uint64_t layout, SlotAccess access) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
+    if (table == nullptr || table->Empty()) continue;
+    // The access looks at the position again: the table may have changed since.
+    const std::size_t position = table->PositionOf(variable.id);
+    const VariableTable::Access answer = access(*table, position);
+    if (answer == VariableTable::Access::kAbsent) continue;
+    variable.slot.Keep(layout, expression.scope, *table, position);
+    return answer;
+  }
+  return VariableTable::Access::kAbsent;
+}
 
 bool FindVariableKind(const EquationItem& expression, NameId id, const std::string& name, int32_t& kind,
                       bool& inTable) {

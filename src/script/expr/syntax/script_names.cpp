@@ -4,12 +4,8 @@
 
 namespace orbenta {
 
-namespace {
-std::atomic<ScriptNames*> gNames{nullptr};
-}  // namespace
-
-void InstallScriptNames(ScriptNames* names) noexcept { gNames.store(names, std::memory_order_release); }
-
-ScriptNames* ScriptNamesInstance() noexcept { return gNames.load(std::memory_order_acquire); }
+void InstallScriptNames(ScriptNames* names) noexcept {
+  script_names_detail::installed.store(names, std::memory_order_release);
+}
 
 }  // namespace orbenta

@@ -8,6 +8,7 @@
 // interpreter installs it, so that expressions and built-ins know only this
 // much of the interpreter above them.
 
+#include <atomic>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,12 @@ class ScriptNames {
 // The process's script names; null until the interpreter installs them. Null
 // removes them. The caller keeps the object alive while expressions run.
 void InstallScriptNames(ScriptNames* names) noexcept;
-ScriptNames* ScriptNamesInstance() noexcept;
+namespace script_names_detail {
+inline std::atomic<ScriptNames*> installed{nullptr};
+}  // namespace script_names_detail
+// Read inline: every variable access of the evaluator asks for it.
+inline ScriptNames* ScriptNamesInstance() noexcept {
+  return script_names_detail::installed.load(std::memory_order_acquire);
+}
 
 }  // namespace orbenta

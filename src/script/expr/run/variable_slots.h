@@ -1,0 +1,101 @@
+#pragma once
+
+// The variables of compiled lists read and stored where their slots keep
+// them (CompiledOperand::slot): while no table changed which names stand
+// where since the slot was kept, the entry is taken at its place and
+// position, without walking the lookup order or searching a table; else the
+// lookup order is walked as every other lookup walks it (variable_lookup.cpp)
+// and what it finds is kept. Inline: the machine programs read and store
+// their variables here.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/function_ref.h"
+#include "script/expr/compile/compiled_lists.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/values/machine_number.h"
+#include "script/values/variable_table.h"
+
+namespace orbenta {
+
+namespace expr_detail {
+
+// Works on the entry at a position of a table: kAbsent where it holds
+// another name.
+using SlotAccess = FunctionRef<VariableTable::Access(VariableTable&, std::size_t)>;
+
+// The access on the first table of the lookup order that holds the
+// variable, and the slot keeps where it was found while the layout is
+// `layout`.
+VariableTable::Access LookUpAndKeepSlot(const EquationItem& expression, const CompiledOperand& variable,
+                                        uint64_t layout, SlotAccess access);
+
+template <class AtPosition>
+[[gnu::always_inline]] inline VariableTable::Access AccessSlot(const EquationItem& expression,
+                                                               const CompiledOperand& variable,
+                                                               AtPosition atPosition) {
+  // Read before the slot and any lookup: a change after it is seen next time.
+  const uint64_t layout = VariableTable::Layout();
+  std::size_t position = 0;
+  if (VariableTable* table = variable.slot.Find(layout, expression.scope, position)) [[likely]] {
+    const VariableTable::Access answer = atPosition(*table, position);
+    if (answer != VariableTable::Access::kAbsent) [[likely]] return answer;
+  }
+  return LookUpAndKeepSlot(expression, variable, layout, atPosition);
+}
+
+}  // namespace expr_detail
+
+// PeekVariableNumber, StoreVariableNumber and StepVariableNumber
+// (operator_application.h) of a compiled variable operand.
+[[gnu::always_inline]] inline VariableTable::Access PeekSlotNumber(const EquationItem& expression, const CompiledOperand& variable,
+                                            VariableTable::NumberEntry& out) {
+  return expr_detail::AccessSlot(expression, variable, [&](VariableTable& table, std::size_t position) {
+    return table.PeekNumberAt(position, variable.id, *variable.name, out);
+  });
+}
+
+// PeekSlotNumber's answer where the slot keeps the variable and its number
+// is held beside its entry: true with the number, which carries the
+// variable's name; false where PeekSlotNumber is to be asked.
+[[gnu::always_inline]] inline bool PeekHeldSlotNumber(const EquationItem& expression, const CompiledOperand& variable,
+                                                      MachineNumber& number, int32_t& tokenPosition) {
+  std::size_t position = 0;
+  const VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  return table != nullptr && table->HeldNumberAt(position, variable.id, number, tokenPosition);
+}
+
+// StoreSlotNumber and StepSlotNumber (`number` the stepped copy) where the
+// slot keeps the variable and its entry waits for its number already: false
+// where they are to be asked.
+[[gnu::always_inline]] inline bool StorePendingSlotNumber(EquationItem& expression, const CompiledOperand& variable,
+                                                          const MachineNumber& number, int32_t tokenPosition) {
+  std::size_t position = 0;
+  VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  return table != nullptr && table->StorePendingNumberAt(position, variable.id, number, tokenPosition);
+}
+
+[[gnu::always_inline]] inline bool StepPendingSlotNumber(EquationItem& expression, const CompiledOperand& variable,
+                                                         int32_t step, MachineNumber& number, int32_t& tokenPosition) {
+  std::size_t position = 0;
+  VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  return table != nullptr && table->StepPendingNumberAt(position, variable.id, step, number, tokenPosition);
+}
+
+[[gnu::always_inline]] inline VariableTable::Access StoreSlotNumber(EquationItem& expression, const CompiledOperand& variable,
+                                             const MachineNumber& number, int32_t tokenPosition,
+                                             VariableTable::StoreMode mode) {
+  return expr_detail::AccessSlot(expression, variable, [&](VariableTable& table, std::size_t position) {
+    return table.StoreNumberAt(position, variable.id, *variable.name, number, tokenPosition, mode);
+  });
+}
+
+[[gnu::always_inline]] inline VariableTable::Access StepSlotNumber(EquationItem& expression, const CompiledOperand& variable, int32_t step,
+                                            VariableTable::NumberEntry& out) {
+  return expr_detail::AccessSlot(expression, variable, [&](VariableTable& table, std::size_t position) {
+    return table.StepNumberAt(position, variable.id, *variable.name, step, out);
+  });
+}
+
+}  // namespace orbenta

@@ -1,0 +1,178 @@
+// Variables of a kept compiled form are read and stored where their last
+// lookup found them, and found again wherever a change of the tables could
+// make another entry the one the lookup order finds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "script/expr/evaluation_test_support.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/machine_program.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/values/variable_table.h"
+
+namespace orbenta::test {
+namespace {
+
+class VariableSlots : public EvaluationTest {
+ protected:
+  VariableSlots() : previousRoad_(CurrentEvaluationRoad()) { SetEvaluationRoad(EvaluationRoad::kCompiled); }
+  ~VariableSlots() override {
+    SetScriptLibraryInstance(&script_);
+    SetEvaluationRoad(previousRoad_);
+  }
+
+  // The tables a case starts from and changes.
+  struct Tables {
+    ScriptLibrary& script;
+    ScriptFunction& f;
+    ScriptFunction& g;
+    EquationItem& statement;
+  };
+
+  static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
+    auto statement = std::make_unique<EquationItem>();
+    EXPECT_EQ(statement->SetEquation(text), 1) << text;
+    statement->Freeze();
+    statement->scope = scope;
+    return statement;
+  }
+
+  static void Empty(ScriptFunction& function) {
+    function.locals.Clear();
+    function.params.Clear();
+  }
+
+ private:
+  EvaluationRoad previousRoad_;
+};
+
+TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
+  ScriptFunction& f = *Function("f");
+  ScriptFunction& g = *Function("g");
+  ScriptLibrary other;
+  VariableTable held;
+  VariableTable::NumberBinding saved[1];
+  struct Case {
+    const char* name;
+    bool inF;  // the statement runs in f's scope, else in the main program's
+    std::function<void(Tables&)> start;
+    std::function<void(Tables&)> change;
+    const char* y;  // y after the statement runs again
+  };
+  const auto global = [](Tables& t, const char* name, int32_t number) {
+    t.script.globals.AddItem(name, IntItem(number).get());
+  };
+  // f's parameter x bound to a number where its name stands, as a call binds
+  // it; then where the caller's stands, as a recursive call binds it.
+  const auto call = [](Tables& t, int32_t number) {
+    const VariableTable::NumberBinding x{"x", InternName("x"), MachineNumber::Int(number), 0};
+    t.f.params.AddItem("x", nullptr);
+    ASSERT_TRUE(t.f.params.BindNumbersInPlace({&x, 1}));
+  };
+  const auto recursiveCall = [&](Tables& t, int32_t number) {
+    const VariableTable::NumberBinding x{"x", InternName("x"), MachineNumber::Int(number), 0};
+    ASSERT_TRUE(t.f.params.RebindNumbersInPlace({&x, 1}, saved));
+  };
+  const Case cases[] = {
+      {"a local made after the first runs hides the global", true,
+       [&](Tables& t) { global(t, "x", 1); },
+       [](Tables& t) { t.f.locals.AddItem("x", IntItem(10).get()); }, "11"},
+      {"a priority variable exchanged into its table hides the global", false,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         held.AddItem("x", IntItem(20).get());
+       },
+       [&](Tables& t) { t.script.priorityVariables.Swap(held); }, "21"},
+      {"a function's locals set aside by a call given back", true,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         held.AddItem("x", IntItem(40).get());
+       },
+       [&](Tables& t) { t.f.locals.SwapWithOwn(held); }, "41"},
+      {"the priority variable that hid the global cleared", false,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         t.script.priorityVariables.AddItem("x", IntItem(20).get());
+       },
+       [](Tables& t) { t.script.priorityVariables.Clear(); }, "2"},
+      {"the globals cleared and made again in another order", false,
+       [&](Tables& t) { global(t, "x", 1); },
+       [&](Tables& t) {
+         t.script.globals.Clear();
+         global(t, "y", 0);
+         global(t, "w", 3);
+         global(t, "x", 7);
+       },
+       "8"},
+      {"the statement run from another function's scope", true,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         t.f.locals.AddItem("x", IntItem(10).get());
+         t.g.locals.AddItem("x", IntItem(30).get());
+       },
+       [](Tables& t) { t.statement.scope = &t.g; }, "31"},
+      // An array plus a number is an error: y keeps what it holds.
+      {"an array made of the number", false,
+       [&](Tables& t) { global(t, "x", 1); },
+       [](Tables& t) {
+         auto element = std::make_unique<EquationItem>();
+         element->SetEquation("x[1] = 5");
+         element->CalcEquation();
+         t.script.globals.SetItem("y", IntItem(100).get(), "y");
+       },
+       "100"},
+      {"a recursive call's number bound where the caller's stands", true, [&](Tables& t) { call(t, 1); },
+       [&](Tables& t) { recursiveCall(t, 50); }, "51"},
+      {"the caller's number back after the recursive call", true,
+       [&](Tables& t) {
+         call(t, 50);
+         recursiveCall(t, 1);
+       },
+       [&](Tables& t) { ASSERT_TRUE(t.f.params.RestoreNumbersInPlace(saved)); }, "51"},
+      {"another script's names installed", false,
+       [&](Tables& t) { global(t, "x", 1); },
+       [&](Tables&) {
+         other.globals.AddItem("w", IntItem(0).get());
+         other.globals.AddItem("y", IntItem(0).get());
+         other.globals.AddItem("x", IntItem(60).get());
+         SetScriptLibraryInstance(&other);
+       },
+       "61"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetScriptLibraryInstance(&script_);
+    for (ScriptLibrary* script : {&script_, &other}) {
+      script->globals.Clear();
+      script->priorityVariables.Clear();
+    }
+    Empty(f);
+    Empty(g);
+    held.Clear();
+    script_.globals.AddItem("y", IntItem(0).get());
+    const std::unique_ptr<EquationItem> statement = FrozenStatement("y = x + 1", c.inF ? &f : nullptr);
+    Tables tables{script_, f, g, *statement};
+    c.start(tables);
+    // The second run keeps the form, whose program finds the variables and
+    // keeps where they are; the third reads them there.
+    for (int run = 0; run < 3; ++run) statement->CalcEquation();
+    const uint64_t programs = MachineListsRun();
+    statement->CalcEquation();
+    EXPECT_EQ(MachineListsRun(), programs + 1) << "the statement runs its program";
+    c.change(tables);
+    statement->CalcEquation();
+    EXPECT_EQ(Variable("y"), c.y);
+    // Once more where the new places are kept.
+    statement->CalcEquation();
+    EXPECT_EQ(Variable("y"), c.y);
+    SetScriptLibraryInstance(&script_);
+  }
+}
+
+}  // namespace
+}  // namespace orbenta::test
