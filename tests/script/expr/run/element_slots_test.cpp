@@ -1,0 +1,143 @@
+// Elements of an array read and stored by a kept compiled form go to the
+// array the lookup order finds now, whatever the form kept of an earlier
+// run: the same changes of the tables leave the same variables on the
+// compiled road as on the item road.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/expr/evaluation_test_support.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/machine_program.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/values/variable_array.h"
+#include "script/values/variable_table.h"
+
+namespace orbenta::test {
+namespace {
+
+class ElementSlots : public EvaluationTest {
+ protected:
+  ElementSlots() : previousRoad_(CurrentEvaluationRoad()) {}
+  ~ElementSlots() override {
+    SetScriptLibraryInstance(&script_);
+    SetEvaluationRoad(previousRoad_);
+  }
+
+  static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
+    auto statement = std::make_unique<EquationItem>();
+    EXPECT_EQ(statement->SetEquation(text), 1) << text;
+    statement->Freeze();
+    statement->scope = scope;
+    return statement;
+  }
+
+  // The variable as the main program (or `scope`) sees it: an array's
+  // elements one by one, in row-major order.
+  std::string Seen(const char* name, ScriptFunction* scope = nullptr) {
+    EquationItem expression;
+    expression.scope = scope;
+    const std::unique_ptr<VariableItem> item = expression.FindVariable(name);
+    if (item == nullptr || item->kind != kItemArray || !item->array) return ResultText(item.get());
+    std::string text = "[";
+    for (int64_t i = 0; i < item->array->Count(); ++i) {
+      const std::unique_ptr<VariableItem> element = item->array->GetElementAt(i);
+      text += (i > 0 ? " " : "") + (element ? ResultText(element.get()) : std::string("-"));
+    }
+    return text + "]";
+  }
+
+ private:
+  EvaluationRoad previousRoad_;
+};
+
+TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntryHoldsNoArray) {
+  ScriptFunction& f = *Function("f");
+  ScriptLibrary other;
+  struct Case {
+    const char* name;
+    bool inF;  // the statements run in f's scope, else in the main program's
+    std::function<void()> change;
+  };
+  // Runs statements in the main program of the installed script.
+  const auto run = [&](std::initializer_list<const char*> statements) {
+    for (const char* statement : statements) Run(statement);
+  };
+  const auto fill = [&] { run({"i = 1", "j = 2", "y = 0", "a[0] = 10", "a[1] = 20", "a[2] = 30"}); };
+  const Case cases[] = {
+      {"the array cleared and made again in another order", false,
+       [&] {
+         script_.globals.Clear();
+         run({"w = 0", "y = 5", "j = 0", "i = 2", "a[0] = 40", "a[1] = 50", "a[2] = 60", "a[3] = 70"});
+       }},
+      {"the array replaced by a number", false, [&] { run({"a = 5"}); }},
+      {"the array replaced by a text", false, [&] { run({"a = \"abc\""}); }},
+      {"the array replaced by an array of two dimensions", false,
+       [&] { run({"b[1, 2] = 3", "b[2, 2] = 4", "a = b"}); }},
+      {"the array replaced by a shorter copy of another", false, [&] { run({"c[0] = 80", "a = c"}); }},
+      {"a local array made after the first runs hides the global", true,
+       [&] {
+         run({"c[0] = 90", "c[1] = 91", "c[2] = 95", "c[3] = 96"});
+         f.locals.AddItem("a", EquationItem().FindVariable("c").get());
+       }},
+      {"a local number made after the first runs hides the global array", true,
+       [&] { f.locals.AddItem("a", IntItem(3).get()); }},
+      {"another script's names installed", false,
+       [&] {
+         SetScriptLibraryInstance(&other);
+         run({"y = 1", "j = 1", "i = 0", "a[0] = 61", "a[1] = 62"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen[2];
+    for (const EvaluationRoad road : {EvaluationRoad::kItems, EvaluationRoad::kCompiled}) {
+      SetEvaluationRoad(road);
+      SetScriptLibraryInstance(&script_);
+      for (ScriptLibrary* script : {&script_, &other}) {
+        script->globals.Clear();
+        script->priorityVariables.Clear();
+      }
+      f.locals.Clear();
+      f.params.Clear();
+      ApplicationErrorReporter().ClearErrorRecords();
+      fill();
+      ScriptFunction* scope = c.inF ? &f : nullptr;
+      const std::unique_ptr<EquationItem> read = FrozenStatement("y = a[i] + 1", scope);
+      const std::unique_ptr<EquationItem> store = FrozenStatement("a[j] = y", scope);
+      // The second run keeps the forms, whose programs find the array and
+      // keep where it is; the third reads and stores it there.
+      for (int pass = 0; pass < 3; ++pass) {
+        read->CalcEquation();
+        store->CalcEquation();
+      }
+      if (road == EvaluationRoad::kCompiled) {
+        const uint64_t programs = MachineListsRun();
+        read->CalcEquation();
+        store->CalcEquation();
+        ASSERT_EQ(MachineListsRun(), programs + 2) << "the statements run their programs";
+      } else {
+        read->CalcEquation();
+        store->CalcEquation();
+      }
+      c.change();
+      for (int pass = 0; pass < 2; ++pass) {
+        read->CalcEquation();
+        store->CalcEquation();
+      }
+      std::vector<std::string>& texts = seen[road == EvaluationRoad::kCompiled ? 1 : 0];
+      for (const char* name : {"y", "a", "b", "c"}) texts.push_back(Seen(name, scope));
+      texts.push_back(Seen("a"));  // the global, where the scope's hides it
+      for (const std::string& error : ErrorTexts()) texts.push_back(error);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+  }
+}
+
+}  // namespace
+}  // namespace orbenta::test
