@@ -155,12 +155,13 @@ VariableItem* VariableTable::Search(const char* name) const {
 
 // The lookup of array elements and their stores: an entry that holds no
 // number beside it (an array never does) is settled as it is.
-inline VariableItem* VariableTable::SearchId(NameId id) const {
-  const std::size_t position = IndexOfId(id);
+inline VariableItem* VariableTable::SettledAt(std::size_t position) const {
   if (position == kNone) return nullptr;
   if (pending_[position].state == PendingStore::kNone) return entries_[position].get();
   return &Settled(position);
 }
+
+inline VariableItem* VariableTable::SearchId(NameId id) const { return SettledAt(IndexOfId(id)); }
 
 namespace {
 
@@ -678,7 +679,19 @@ VariableTable::Access VariableTable::ArrayReadable(NameId id) const {
 VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<const int32_t> tuple, NumberEntry& out,
                                                       bool& named) const {
   std::lock_guard lock(mutex_);
-  const VariableItem* entry = SearchId(id);
+  return PeekElementNumberLocked(IndexOfId(id), tuple, out, named);
+}
+
+VariableTable::Access VariableTable::PeekElementNumberAt(std::size_t position, NameId id,
+                                                        std::span<const int32_t> tuple, NumberEntry& out,
+                                                        bool& named) const {
+  std::lock_guard lock(mutex_);
+  return PeekElementNumberLocked(PositionHolding(position, id), tuple, out, named);
+}
+
+VariableTable::Access VariableTable::PeekElementNumberLocked(std::size_t position, std::span<const int32_t> tuple,
+                                                            NumberEntry& out, bool& named) const {
+  const VariableItem* entry = SettledAt(position);
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
   if (!entry->array->MachineAt(tuple, out.number, out.tokenPosition, named)) return Access::kOther;
@@ -687,9 +700,8 @@ VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<cons
 }
 
 template <typename Change>
-VariableTable::Access VariableTable::ChangeArrayWith(NameId id, const std::string& name, Change change) {
-  std::lock_guard lock(mutex_);
-  VariableItem* entry = SearchId(id);
+VariableTable::Access VariableTable::ChangeArrayAt(std::size_t position, const std::string& name, Change change) {
+  VariableItem* entry = SettledAt(position);
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array || entry->array->Dimensions() <= 0) {
     return Access::kOther;
@@ -703,14 +715,26 @@ VariableTable::Access VariableTable::ChangeArrayWith(NameId id, const std::strin
 
 VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
                                                  FunctionRef<bool(VariableArray&)> change) {
-  return ChangeArrayWith(id, name, change);
+  std::lock_guard lock(mutex_);
+  return ChangeArrayAt(IndexOfId(id), name, change);
 }
 
 VariableTable::Access VariableTable::SetElementNumber(NameId id, const std::string& name,
                                                       std::span<const int32_t> tuple, const MachineNumber& number,
                                                       const std::string* valueName, int32_t tokenPosition,
                                                       NameId valueNameId) {
-  return ChangeArrayWith(id, name, [&](VariableArray& array) {
+  std::lock_guard lock(mutex_);
+  return ChangeArrayAt(IndexOfId(id), name, [&](VariableArray& array) {
+    return array.SetNumberHolding(tuple, number, valueName, tokenPosition, valueNameId);
+  });
+}
+
+VariableTable::Access VariableTable::SetElementNumberAt(std::size_t position, NameId id, const std::string& name,
+                                                        std::span<const int32_t> tuple, const MachineNumber& number,
+                                                        const std::string* valueName, int32_t tokenPosition,
+                                                        NameId valueNameId) {
+  std::lock_guard lock(mutex_);
+  return ChangeArrayAt(PositionHolding(position, id), name, [&](VariableArray& array) {
     return array.SetNumberHolding(tuple, number, valueName, tokenPosition, valueNameId);
   });
 }

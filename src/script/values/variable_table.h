@@ -282,6 +282,15 @@ class VariableTable : public CXAllocator {
   Access SetElementNumber(NameId id, const std::string& name, std::span<const int32_t> tuple,
                           const MachineNumber& number, const std::string* valueName, int32_t tokenPosition,
                           NameId valueNameId = kNoNameId);
+  // PeekElementNumber and SetElementNumber on the entry at a position, which
+  // must be the first of the name with the id (see PositionOf): kAbsent,
+  // with nothing read or changed, when the position holds no entry of that
+  // name. The entry's array is taken as it is now.
+  Access PeekElementNumberAt(std::size_t position, NameId id, std::span<const int32_t> tuple, NumberEntry& out,
+                             bool& named) const;
+  Access SetElementNumberAt(std::size_t position, NameId id, const std::string& name, std::span<const int32_t> tuple,
+                            const MachineNumber& number, const std::string* valueName, int32_t tokenPosition,
+                            NameId valueNameId);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.
@@ -335,9 +344,17 @@ class VariableTable : public CXAllocator {
   // when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
   VariableItem* SearchId(NameId id) const;
-  // ChangeArray's steps around the change.
+  // The entry at a position (kNone: none) settled, as SearchId gives it.
+  // Called with mutex_ held.
+  VariableItem* SettledAt(std::size_t position) const;
+  // PeekElementNumber's steps on the entry at a position (kNone: kAbsent).
+  // Called with mutex_ held.
+  Access PeekElementNumberLocked(std::size_t position, std::span<const int32_t> tuple, NumberEntry& out,
+                                 bool& named) const;
+  // ChangeArray's steps around the change, on the entry at a position
+  // (kNone: kAbsent). Called with mutex_ held.
   template <typename Change>
-  Access ChangeArrayWith(NameId id, const std::string& name, Change change);
+  Access ChangeArrayAt(std::size_t position, const std::string& name, Change change);
   // The number of the entry at a position, its pending store or its
   // record's, as PeekNumber reads it; false when the entry holds none.
   // Called with mutex_ held.

@@ -390,8 +390,11 @@ class MachineRun {
         if (!Tuple(*operand.indexFacts, tuple, count)) return false;
         VariableTable::NumberEntry entry;
         bool named = false;
-        if (PeekVariableElementNumber(expression_, operand.id, std::span<const int32_t>(tuple, count), entry, named) !=
-            kDone) {
+        // The array where the operand's slot keeps it.
+        const std::span<const int32_t> indexes(tuple, count);
+        if (expr_detail::AccessSlot(expression_, operand, [&](VariableTable& table, std::size_t at) {
+              return table.PeekElementNumberAt(at, operand.id, indexes, entry, named);
+            }) != kDone) {
           return false;
         }
         out.number = entry.number;
@@ -791,8 +794,13 @@ class MachineRun {
     const NameId valueNameId =
         source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
                                                                                                    : kNoNameId;
-    return StoreHeldElementInPlace(expression_, target.id, *target.name, std::span<const int32_t>(tuple, count),
-                                   value.number, value.name, value.tokenPosition, valueNameId);
+    if (!HoldsMachineNumbers()) return false;
+    // The array where the target's slot keeps it.
+    const std::span<const int32_t> indexes(tuple, count);
+    return expr_detail::AccessSlot(expression_, target, [&](VariableTable& table, std::size_t at) {
+             return table.SetElementNumberAt(at, target.id, *target.name, indexes, value.number, value.name,
+                                             value.tokenPosition, valueNameId);
+           }) == kDone;
   }
 
   // The lines of the fetch of an element the program stores into, which

@@ -434,17 +434,6 @@ void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const 
   array.TakeElement(value.Copy().TakeItem(), tuple);
 }
 
-}  // namespace
-
-bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
-                             std::span<const int32_t> tuple, const MachineNumber& number,
-                             const std::string* valueName, int32_t tokenPosition, NameId valueNameId) {
-  return HoldsMachineNumbers() && SetVariableElementNumber(expression, id, name, tuple, number, valueName,
-                                                           tokenPosition, valueNameId) == VariableTable::Access::kDone;
-}
-
-namespace {
-
 // The same for a held number: the element is made from it directly (the
 // item road copies it into an item first and the item into the array).
 void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, NameId id,

@@ -223,32 +223,12 @@ VariableTable::Access AppendVariableText(EquationItem& expression, NameId id, co
 VariableTable::Access CopyVariableArrayElement(const EquationItem& expression, NameId id,
                                                std::span<const int32_t> tuple, std::unique_ptr<VariableItem>& out);
 VariableTable::Access VariableArrayReadable(const EquationItem& expression, NameId id);
-// The number of an element of an array variable as a copy of the element
-// would hold it (VariableTable::PeekElementNumber).
-VariableTable::Access PeekVariableElementNumber(const EquationItem& expression, NameId id,
-                                                std::span<const int32_t> tuple, VariableTable::NumberEntry& out,
-                                                bool& named);
 VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
                                           FunctionRef<bool(VariableArray&)> change);
-// VariableTable::SetElementNumber on the variable.
-VariableTable::Access SetVariableElementNumber(EquationItem& expression, NameId id, const std::string& name,
-                                               std::span<const int32_t> tuple, const MachineNumber& number,
-                                               const std::string* valueName, int32_t tokenPosition,
-                                               NameId valueNameId = kNoNameId);
 
 // Whether the list can be computed (not deferred into a formula), by the
 // facts its compiled form keeps and the names it looks up now.
 bool IsComputable(const EquationItem& expression, const CompiledList& compiled);
-
-// A held number (the number, the name it carries, null for none, and its
-// token position; the id of the name where the caller knows it) stored into
-// an element of an array variable where the array stands, as the
-// assignment's store in place does it: false, with nothing changed, when the
-// variable holds no array of as many dimensions as the tuple has indexes, or
-// one that cannot grow to hold it, or an index is negative.
-bool StoreHeldElementInPlace(EquationItem& expression, NameId id, const std::string& name,
-                             std::span<const int32_t> tuple, const MachineNumber& number,
-                             const std::string* valueName, int32_t tokenPosition, NameId valueNameId = kNoNameId);
 
 // An item holding a number value.
 bool IsPlainNumber(const VariableItem& item);

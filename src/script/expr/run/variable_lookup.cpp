@@ -182,13 +182,6 @@ VariableTable::Access StoreVariableNumber(EquationItem& expression, NameId id, c
       expression, [&](VariableTable& table) { return table.StoreNumber(id, name, number, tokenPosition, mode); });
 }
 
-VariableTable::Access PeekVariableElementNumber(const EquationItem& expression, NameId id,
-                                                std::span<const int32_t> tuple, VariableTable::NumberEntry& out,
-                                                bool& named) {
-  return AccessVariable(expression,
-                        [&](VariableTable& table) { return table.PeekElementNumber(id, tuple, out, named); });
-}
-
 VariableTable::Access StepVariableNumber(EquationItem& expression, NameId id, const std::string& name, int32_t step,
                                          VariableTable::NumberEntry& out) {
   return AccessVariable(expression, [&](VariableTable& table) { return table.StepNumber(id, name, step, out); });
@@ -215,15 +208,6 @@ VariableTable::Access VariableArrayReadable(const EquationItem& expression, Name
 VariableTable::Access ChangeVariableArray(EquationItem& expression, NameId id, const std::string& name,
                                           FunctionRef<bool(VariableArray&)> change) {
   return AccessVariable(expression, [&](VariableTable& table) { return table.ChangeArray(id, name, change); });
-}
-
-VariableTable::Access SetVariableElementNumber(EquationItem& expression, NameId id, const std::string& name,
-                                               std::span<const int32_t> tuple, const MachineNumber& number,
-                                               const std::string* valueName, int32_t tokenPosition,
-                                               NameId valueNameId) {
-  return AccessVariable(expression, [&](VariableTable& table) {
-    return table.SetElementNumber(id, name, tuple, number, valueName, tokenPosition, valueNameId);
-  });
 }
 
 std::unique_ptr<VariableItem> FindVariableById(const EquationItem& expression, NameId id, const std::string& name) {

@@ -75,6 +75,11 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
          script_.globals.Clear();
          run({"w = 0", "y = 5", "j = 0", "i = 2", "a[0] = 40", "a[1] = 50", "a[2] = 60", "a[3] = 70"});
        }},
+      {"the globals made again with another array where the array stood", false,
+       [&] {
+         script_.globals.Clear();
+         run({"i = 1", "j = 2", "y = 0", "c[0] = 1", "c[1] = 2", "c[2] = 3", "a[0] = 7", "a[1] = 8"});
+       }},
       {"the array replaced by a number", false, [&] { run({"a = 5"}); }},
       {"the array replaced by a text", false, [&] { run({"a = \"abc\""}); }},
       {"the array replaced by an array of two dimensions", false,
