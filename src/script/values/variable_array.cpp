@@ -665,8 +665,26 @@ XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* i
   return &unboxed;
 }
 
+// MachineAt's read of an unboxed number at an offset inside the table;
+// inline in both.
+[[gnu::always_inline]] inline bool VariableArray::CellMachineAt(size_t at, MachineNumber& out, int32_t& tokenPosition,
+                                                                bool& named) const {
+  if (!cells_) return false;
+  const uint8_t kind = cells_->kinds[at] & kCellKindMask;
+  if (kind == kCellAbsent || kind == kCellEmpty) return false;
+  out = CellNumber(kind, cells_->bits[at]);
+  tokenPosition = 0;
+  named = cells_->Name(at) != kNoNameId;
+  return true;
+}
+
 bool VariableArray::MachineAt(std::span<const int32_t> tuple, MachineNumber& out, int32_t& tokenPosition,
                               bool& named) const {
+  // A list's unboxed number (a loop reading a list) is read here.
+  if (dims_ == 1 && tuple.size() == 1 && !boxed_) {
+    if (tuple[0] < 0 || tuple[0] >= count_) return false;
+    return CellMachineAt(static_cast<size_t>(tuple[0]), out, tokenPosition, named);
+  }
   // IsValidIndex and the offset in one pass: inside every size the offset
   // lies below the count.
   if (tuple.empty() || static_cast<int32_t>(tuple.size()) != dims_) return false;
@@ -681,15 +699,7 @@ bool VariableArray::MachineAt(std::span<const int32_t> tuple, MachineNumber& out
 bool VariableArray::MachineAt(int64_t offset, MachineNumber& out, int32_t& tokenPosition, bool& named) const {
   if (offset < 0 || offset >= count_) return false;
   const auto at = static_cast<size_t>(offset);
-  if (!boxed_) {
-    if (!cells_) return false;
-    const uint8_t kind = cells_->kinds[at] & kCellKindMask;
-    if (kind == kCellAbsent || kind == kCellEmpty) return false;
-    out = CellNumber(kind, cells_->bits[at]);
-    tokenPosition = 0;
-    named = cells_->Name(at) != kNoNameId;
-    return true;
-  }
+  if (!boxed_) return CellMachineAt(at, out, tokenPosition, named);
   const VariableItem* element = elements_[at].get();
   if (element == nullptr || element->kind != kItemValue || !element->value) return false;
   const XVariable& value = *element->value;

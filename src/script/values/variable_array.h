@@ -203,6 +203,8 @@ class VariableArray : public CXAllocator {
   void ShareCells(Cells* cells) noexcept;
   // Every unboxed element becomes an item of its own.
   void Box();
+  // MachineAt of an unboxed element at an offset inside the table.
+  bool CellMachineAt(size_t at, MachineNumber& out, int32_t& tokenPosition, bool& named) const;
   // The number, named `name` (of the id `nameId`, kNoNameId: looked up) or
   // unnamed, into the cell at `at` of cells this array alone owns.
   void WriteCell(size_t at, const MachineNumber& number, const std::string* name, NameId nameId);

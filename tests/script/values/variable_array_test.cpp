@@ -594,6 +594,21 @@ TEST_F(Arrays, ANumberSetInAListFilledIndexByIndexGrowsItOnlyAsFarAsTheIndex) {
       EXPECT_EQ(array.Largest(), array.Count());
       EXPECT_FALSE(array.Boxed());
       EXPECT_EQ(ElementTexts(copy), before);
+      // A read at an index gives the number set there, and nothing beyond
+      // the size (where the table has room) or for an absent element.
+      for (int32_t i = -1; i < array.Count() + 3; ++i) {
+        const int32_t at[] = {i};
+        MachineNumber number;
+        int32_t token = -1;
+        bool isNamed = false;
+        const bool read = array.MachineAt(at, number, token, isNamed);
+        const bool set = i >= 0 && i < array.Count() && expected[static_cast<size_t>(i)] != o;
+        ASSERT_EQ(read, set) << i;
+        if (read) {
+          EXPECT_EQ(std::to_string(number.integer), expected[static_cast<size_t>(i)]) << i;
+          EXPECT_EQ(isNamed, naming != 0 && i == c.index) << i;
+        }
+      }
       if (c.index >= 0) {
         const std::unique_ptr<VariableItem> element = array.GetElement(std::vector<int32_t>{c.index});
         EXPECT_EQ(element->name.value_or(""), naming != 0 ? "v" : "");
