@@ -191,4 +191,10 @@ bool IsBuiltinName(std::string_view name) {
   return memo.builtin;
 }
 
+const void* BuiltinNamesMark() {
+  const LibraryTables* tables = LibraryTablesInstance();
+  if (tables == nullptr || tables->FunctionNames().empty()) return nullptr;
+  return tables->FunctionNames().data();
+}
+
 }  // namespace orbenta

@@ -40,5 +40,8 @@ const BuiltinRow* FindBuiltinRow(std::string_view name);
 // message names have rows but are not in the list; "pi" and "e" are in the
 // list without rows.
 bool IsBuiltinName(std::string_view name);
+// The library's list of built-in names now: while it is the same, IsBuiltinName
+// answers every name alike. Null while the library has none.
+const void* BuiltinNamesMark();
 
 }  // namespace orbenta

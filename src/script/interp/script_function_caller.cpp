@@ -478,6 +478,8 @@ bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& road, std::s
 
 bool ScriptFunctionCaller::MayCallUser(std::string_view name) const { return !IsBuiltinName(name); }
 
+const void* ScriptFunctionCaller::BuiltinNamesMark() const { return orbenta::BuiltinNamesMark(); }
+
 namespace {
 
 // The user function of the call's name in the published interpreter, called;
@@ -504,9 +506,14 @@ std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held, const G
 
 bool ScriptFunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call,
                                            const CompiledList* arguments, std::span<const MachineArgumentValue> numbers,
-                                           HeldResult& held, std::unique_ptr<VariableItem>& item) {
+                                           const void* builtinNames, HeldResult& held,
+                                           std::unique_ptr<VariableItem>& item) {
   GivenNumbersCall given(expression, call, arguments, numbers);
-  if (IsBuiltinName(given.Name())) return CallHeld(given, held, item);
+  // The name was no built-in's when the call was compiled: asked again only
+  // where the list of built-in names is another now.
+  if ((builtinNames == nullptr || builtinNames != orbenta::BuiltinNamesMark()) && IsBuiltinName(given.Name())) {
+    return CallHeld(given, held, item);
+  }
   return CallUserHeld(given, held, item, [&] { return CallUser(given, &held, &given); });
 }
 

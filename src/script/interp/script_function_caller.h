@@ -72,8 +72,9 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
   bool CallMachineBuiltin(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
                           MachineNumber& out) const override;
   bool MayCallUser(std::string_view name) const override;
+  const void* BuiltinNamesMark() const override;
   bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                       std::span<const MachineArgumentValue> numbers, const void* builtinNames, HeldResult& held,
                        std::unique_ptr<VariableItem>& item) override;
 
  protected:

@@ -118,11 +118,11 @@ class CountingDispatcher final : public ScriptFunctionCaller {
     return ScriptFunctionCaller::CallFunctionHeld(expression, call, held, item, arguments);
   }
   bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                       std::span<const MachineArgumentValue> numbers, HeldResult& held,
+                       std::span<const MachineArgumentValue> numbers, const void* builtinNames, HeldResult& held,
                        std::unique_ptr<VariableItem>& item) override {
     ++calls;
     ++numberCalls;
-    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, held, item);
+    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, builtinNames, held, item);
   }
   int calls = 0;
   int numberCalls = 0;
@@ -151,6 +151,51 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   GlobalTraceLog().SetSizeLimit(limit);
   EXPECT_EQ(Global("s"), "6");
   EXPECT_EQ(counting.numberCalls, compiled ? 3 : 0);
+}
+
+// The dispatcher as a library with another list of built-in names would
+// have answered when the calls were compiled: every name may call a user
+// function, under the names `mark` stands for.
+class OtherBuiltinNamesDispatcher final : public ScriptFunctionCaller {
+ public:
+  bool MayCallUser(std::string_view /*name*/) const override { return true; }
+  const void* BuiltinNamesMark() const override { return mark; }
+  bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
+                       std::span<const MachineArgumentValue> numbers, const void* builtinNames, HeldResult& held,
+                       std::unique_ptr<VariableItem>& item) override {
+    ++numberCalls;
+    return ScriptFunctionCaller::CallUserNumbers(expression, call, arguments, numbers, builtinNames, held, item);
+  }
+  const void* mark = nullptr;
+  int numberCalls = 0;
+};
+
+TEST_F(UserFunctionCalls, ACallCompiledUnderOtherBuiltinNamesAsksForTheNameAgain) {
+  // A built-in's name wins over the script's function of that name, whatever
+  // the list of names was when the call became a step of its program.
+  const int otherNames = 0;
+  struct Case {
+    const void* mark;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {&otherNames, "6 15"},
+      {nullptr, "6 15"},
+  };
+  for (const Case& c : cases) {
+    OtherBuiltinNamesDispatcher dispatcher;
+    dispatcher.mark = c.mark;
+    SetFunctionCaller(&dispatcher);
+    Run("function factorial(number a) { return 99; }\nfunction twice(number a) { return a * 2; }\n"
+        "s = 0; t = 0; for (i = 1; i < 4; i++) { s = s + factorial(i) - 1; t = t + twice(i) + 1; }\n"
+        "r = s + \" \" + t;");
+    EXPECT_EQ(Global("r"), c.expected) << (c.mark == nullptr ? "no mark" : "other names");
+    // factorial's three calls and twice's three take the program's road.
+    const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
+    EXPECT_EQ(dispatcher.numberCalls, compiled ? 6 : 0);
+    SetFunctionCaller(nullptr);
+  }
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {

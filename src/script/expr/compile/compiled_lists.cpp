@@ -606,6 +606,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
             }
             operand.userCall =
                 operand.machineBuiltin == nullptr && caller != nullptr && caller->MayCallUser(CalledName(*element));
+            if (operand.userCall) operand.builtinNames = caller->BuiltinNamesMark();
           }
           break;
         }

@@ -156,6 +156,8 @@ struct CompiledOperand {
   // A call that may go to a user function (FunctionCaller::MayCallUser): a
   // machine program whose value is wanted whole makes it one of its steps.
   bool userCall = false;
+  // The built-in names `userCall` was found under (FunctionCaller::BuiltinNamesMark).
+  const void* builtinNames = nullptr;
   // The compiled form of a call's list of argument blocks: its operands'
   // `subList` are the forms the arguments are evaluated with.
   const CompiledList* arguments = nullptr;

@@ -82,14 +82,18 @@ class FunctionCaller {
   // Whether a call of `name` may go to a user function: a name that is no
   // built-in's now. A machine program takes such a call as one of its steps.
   virtual bool MayCallUser(std::string_view /*name*/) const { return false; }
+  // The list of built-in names MayCallUser answers from now: while it stays
+  // the same, so does every answer. Null for none to rely on.
+  virtual const void* BuiltinNamesMark() const { return nullptr; }
   // A call of a user function from a machine program, its arguments
   // evaluated already: `numbers` are their values with their token positions,
-  // one for each argument of the call. As CallFunctionHeld: true with `held`
+  // one for each argument of the call; `builtinNames` is the mark under which
+  // MayCallUser answered for the call. As CallFunctionHeld: true with `held`
   // set, else false with `item` the call's value (null after an error that
   // was shown).
   virtual bool CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                               std::span<const MachineArgumentValue> numbers, HeldResult& held,
-                               std::unique_ptr<VariableItem>& item);
+                               std::span<const MachineArgumentValue> numbers, const void* builtinNames,
+                               HeldResult& held, std::unique_ptr<VariableItem>& item);
 };
 
 // Installs the dispatcher for the whole process; null removes it. The caller

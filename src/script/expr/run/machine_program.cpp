@@ -446,7 +446,7 @@ class MachineRun {
     std::unique_ptr<VariableItem> item;
     const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
                                                 std::span<const MachineArgumentValue>(numbers, arguments.size()),
-                                                held, item);
+                                                operand.builtinNames, held, item);
     const int position = static_cast<int>(&operand - list_.operands.data());
     // The value as the reduction holds it, for the reduction to go on with.
     const ElementSequence& elements = *list_.list->items;

@@ -86,7 +86,8 @@ bool FunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement&
 }
 
 bool FunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                                     std::span<const MachineArgumentValue> /*numbers*/, HeldResult& held,
+                                     std::span<const MachineArgumentValue> /*numbers*/,
+                                     const void* /*builtinNames*/, HeldResult& held,
                                      std::unique_ptr<VariableItem>& item) {
   // The arguments change nothing: evaluated again.
   return CallFunctionHeld(expression, call, held, item, arguments);
