@@ -683,8 +683,8 @@ void BodyRun::RunStatements(const StatementRun& run) {
   }
 }
 
-// Where a statement runs from here: RunStep, Execute, RunLoopStatement
-// (evaluation.cpp), the statement's machine program (machine_program.cpp);
+// Where a statement runs from here: RunStep, Execute, RunLoopStatement,
+// which runs the statement's machine program (machine_program.cpp);
 // docs/engineering.md, "Where a statement runs".
 bool BodyRun::Run(const BodyProgram& program) {
   WriteTrace("ScriptLibrary: Start: init", "");

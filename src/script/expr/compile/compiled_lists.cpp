@@ -158,7 +158,11 @@ enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
 }  // namespace
 
 CompiledExpression::CompiledExpression(const EquationItem& expression) {
-  if (expression.elements) Compile(*expression.elements);
+  if (!expression.elements) return;
+  Compile(*expression.elements);
+  if (lists_.empty()) return;
+  const CompiledList& root = lists_.front();
+  wholeProgram_ = root.machineSuits && root.list->items && root.list->items->size() >= 2;
 }
 
 CompiledExpression::CompiledExpression(const EquationElementList& list) {

@@ -272,6 +272,11 @@ class CompiledExpression {
   }
   const CompiledList& At(uint32_t index) const { return lists_[index]; }
   const CompiledList* Root() const { return lists_.empty() ? nullptr : &lists_.front(); }
+  // The root's form when the expression's whole tree is a machine program of
+  // more than one element (what an evaluation of the whole expression runs
+  // first); null for any other tree. Set when the form is made: it stands
+  // as long as the form does.
+  const CompiledList* WholeProgram() const { return wholeProgram_ ? &lists_.front() : nullptr; }
   // Marks every list of the tree with the place of its form, so that Of
   // finds it at once: only for the form of a frozen expression, whose tree
   // belongs to it alone.
@@ -288,6 +293,7 @@ class CompiledExpression {
   static void PlanMachine(CompiledList& compiled);
 
   std::vector<CompiledList> lists_;
+  bool wholeProgram_ = false;
   // The place of each list, for a form of many lists made for one evaluation.
   std::unordered_map<const EquationElementList*, uint32_t> places_;
 };

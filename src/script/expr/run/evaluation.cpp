@@ -560,23 +560,6 @@ std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* 
   return EvaluateList(*this, *list).TakeItem();
 }
 
-namespace {
-
-// The compiled list of a whole frozen expression whose form is kept, when it
-// is a machine program of more than one element and the program may run:
-// what EvaluateList would find for it and run first. Null for any other
-// expression, which takes the general road.
-// (Inline: a statement's whole cost around its program.)
-[[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
-  if (expression.frozenSerial == 0) return nullptr;
-  const CompiledExpression* form = expression.KeptForm();
-  const EquationElementList* list = expression.elements.Built();
-  if (form == nullptr || list == nullptr || !list->items || list->items->size() < 2) return nullptr;
-  const CompiledList* root = form->Root();
-  if (root == nullptr || root->list != list || !root->machineSuits || !HoldsMachineNumbers()) return nullptr;
-  return root;
-}
-
 // What an evaluation does with an exception it caught: a failed allocation
 // and exceptions of no standard kind go on, an abandoned evaluation ends
 // quietly, any other failure is shown in a message box.
@@ -591,6 +574,8 @@ void AnswerEvaluationException() {
                              platform::MessageIcon::Error);
   }
 }
+
+namespace {
 
 enum class ProgramEnd {
   kValue,      // ran to its end: `value` is the list's value
@@ -930,10 +915,7 @@ namespace {
 
 // The condition test of a number value (XVariable::operator!=(0)): false
 // while the run is being stopped; a NaN differs from 0.
-bool NumberHolds(const MachineNumber& number) {
-  if (RunStopRequested()) return false;
-  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
-}
+bool NumberHolds(const MachineNumber& number) { return MachineNumberHolds(number); }
 
 // The condition test of an evaluation's value.
 bool ValueHolds(EvalValue& value) {
@@ -999,12 +981,6 @@ bool StatementRoadsFit() {
 
 namespace {
 
-// The loop's program of a statement or a condition: null where the
-// ordinary road takes it.
-[[gnu::always_inline]] inline const CompiledList* LoopProgram(const EquationItem& expression) {
-  return WholeProgram(expression);
-}
-
 // RunInLoop of a program that calls user functions, as RunStatement runs it.
 [[gnu::noinline]] void RunLoopCallingStatement(EquationItem& statement, const CompiledList& program,
                                                std::string* shown) {
@@ -1015,8 +991,8 @@ namespace {
   ShowValue(whole, shown);
 }
 
-[[gnu::always_inline]] inline void RunInLoop(EquationItem& statement, std::string* shown) {
-  const CompiledList* program = LoopProgram(statement);
+void RunInLoop(EquationItem& statement, std::string* shown) {
+  const CompiledList* program = WholeProgram(statement);
   if (program == nullptr) {
     if (shown == nullptr) return statement.CalcStatement();
     return RunStatement(statement, shown);
@@ -1035,12 +1011,16 @@ namespace {
 
 }  // namespace
 
-void RunLoopStatement(EquationItem& statement) { RunInLoop(statement, nullptr); }
+void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullptr); }
+
+void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program) {
+  EvaluateWhole(statement, program.list, ValueUse::kDropped);
+}
 
 void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunInLoop(statement, &shown); }
 
-bool LoopConditionHolds(EquationItem& condition) {
-  const CompiledList* program = LoopProgram(condition);
+bool LoopConditionHoldsAside(EquationItem& condition) {
+  const CompiledList* program = WholeProgram(condition);
   if (program == nullptr) return condition.CalcCondition();
   if (program->machineCalls) return CallingConditionHolds<true>(condition, *program);
   MachineValue machine;
@@ -1050,7 +1030,11 @@ bool LoopConditionHolds(EquationItem& condition) {
     AnswerEvaluationException();
     return false;
   }
-  EvalValue value = EvaluateWhole(condition, program->list);
+  return LoopConditionHoldsReduced(condition, *program);
+}
+
+bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program) {
+  EvalValue value = EvaluateWhole(condition, program.list);
   return ValueHolds(value);
 }
 

@@ -36,6 +36,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/run/statement_roads.h"
 #include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -328,7 +329,7 @@ class MachineRun {
  private:
   // The operand's own value, its signs applied. Literals and variables,
   // the most of the operands, are fetched here, the others in a call.
-  bool Fetch(int position, Register& out) {
+  [[gnu::always_inline]] bool Fetch(int position, Register& out) {
     const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
@@ -1019,6 +1020,59 @@ bool RunStatementCallingList(EquationItem& expression, const CompiledList& list,
     return RunCodeTraced<true>(expression, list, out, &resume, Lines::kWhole);
   }
   return RunCalling(expression, list, out, resume);
+}
+
+namespace {
+
+// MachineRun::Run of a loop's program, the shaped programs' run compiled
+// into the caller.
+[[gnu::always_inline]] inline bool RunLoopProgram(EquationItem& expression, const CompiledList& program,
+                                                  MachineValue& out) {
+  MachineRun<false, false> run(expression, program, nullptr);
+  if (program.machineShape != CompiledList::Shape::kGeneral) return run.RunShaped(out);
+  return run.Run(out);
+}
+
+}  // namespace
+
+// The loop's statements and conditions whose programs call no user
+// function run here, the program's run compiled into the one call; the
+// others, and all while the trace log is written, take their roads in
+// evaluation.cpp.
+void RunLoopStatement(EquationItem& statement) {
+  const CompiledList* program = WholeProgram(statement);
+  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
+    return RunLoopStatementAside(statement);
+  }
+  try {
+    MachineValue value;
+    if (RunLoopProgram(statement, *program, value)) [[likely]] {
+      ++tLoopListsRun;
+      return;
+    }
+  } catch (...) {
+    AnswerEvaluationException();
+    return;
+  }
+  RunLoopStatementReduced(statement, *program);
+}
+
+bool LoopConditionHolds(EquationItem& condition) {
+  const CompiledList* program = WholeProgram(condition);
+  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
+    return LoopConditionHoldsAside(condition);
+  }
+  try {
+    MachineValue value;
+    if (RunLoopProgram(condition, *program, value)) [[likely]] {
+      ++tLoopListsRun;
+      return MachineNumberHolds(value.number);
+    }
+  } catch (...) {
+    AnswerEvaluationException();
+    return false;
+  }
+  return LoopConditionHoldsReduced(condition, *program);
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {

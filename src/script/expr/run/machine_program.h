@@ -3,11 +3,15 @@
 // The machine program of a compiled list (compiled_lists.h), internal to the
 // expression engine: see machine_program.cpp.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "runtime/run_control.h"
+#include "script/expr/compile/compiled_lists.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/machine_number.h"
 
 namespace orbenta {
@@ -36,6 +40,26 @@ struct MachineResume {
   bool stopped = false;
 };
 
+// The machine program of a whole frozen expression whose form is kept, of
+// more than one element, when the program may run: what EvaluateList would
+// find for it and run first. Null for any other expression, which takes the
+// general road. The program is the form's, and the form is read through the
+// pointer its expression drops before freeing it.
+[[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
+  if (expression.frozenSerial == 0) return nullptr;
+  const CompiledExpression* form = expression.KeptForm();
+  if (form == nullptr) return nullptr;
+  const CompiledList* program = form->WholeProgram();
+  if (program == nullptr || program->list != expression.elements.Built() || !HoldsMachineNumbers()) return nullptr;
+  return program;
+}
+
+// A condition's test of its machine number; false once the run is to stop.
+inline bool MachineNumberHolds(const MachineNumber& number) {
+  if (RunStopRequested()) return false;
+  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+}
+
 // Runs the list's machine program: true with `out` the list's value, as the
 // reduction would give it and with every change the reduction would make;
 // false, with nothing changed, where the reduction is to evaluate the list.
@@ -63,6 +87,17 @@ bool RunStatementMachineList(EquationItem& expression, const CompiledList& list,
 // RunWholeMachineList leaves it.
 bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
                              MachineResume& resume);
+
+// The roads of a loop's statement and condition (statement_roads.h) where
+// their programs do not run them alone, in evaluation.cpp: where there is
+// no program, it calls user functions or the trace log is written
+// (...Aside); where the program gave its list back (...Reduced); an
+// exception the program threw, answered as an evaluation answers it.
+void RunLoopStatementAside(EquationItem& statement);
+void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program);
+bool LoopConditionHoldsAside(EquationItem& condition);
+bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program);
+void AnswerEvaluationException();
 
 // The lists whose programs ran on this thread (to their ends, or to a call
 // after which the reduction went on): the tests compare the count with the

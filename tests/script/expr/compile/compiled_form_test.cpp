@@ -13,6 +13,7 @@
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/statement_roads.h"
 
 namespace orbenta::test {
 namespace {
@@ -109,6 +110,62 @@ TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
     // Frozen again, it is compiled again.
     statement->Freeze();
     EXPECT_EQ(Value(*statement), change.value) << change.name;
+  }
+}
+
+// A loop runs its statements and conditions by the programs of their kept
+// forms: a statement given another tree between the loop's runs (its form
+// dropped, a new one made) runs by the new tree, each road of a loop's
+// statement in turn: no program yet, the program of the form kept.
+TEST_F(CompiledForm, ALoopRunsAStatementGivenAnotherTreeByTheNewTree) {
+  const struct {
+    const char* before;
+    const char* after;
+    const char* values;  // k after each run, from k = 1: three before the change, three after
+  } kStatements[] = {
+      {"k = k + 2 * 3", "k = k - 1", "7 13 19 18 17 16"},
+      {"k += 2", "k *= 3", "3 5 7 21 63 189"},
+      {"k++", "k = k * k", "2 3 4 16 256 65536"},
+      {"k = k * 2 - 1", "k--", "1 1 1 0 -1 -2"},
+  };
+  for (const auto& statement : kStatements) {
+    Run("k = 1");
+    const std::unique_ptr<EquationItem> expression = Frozen(statement.before);
+    std::string values;
+    for (int run = 0; run < 6; ++run) {
+      if (run == 3) {
+        ASSERT_NE(expression->KeptForm(), nullptr) << statement.before;
+        EXPECT_EQ(expression->SetEquation(statement.after), 1);
+        expression->Freeze();
+      }
+      RunLoopStatement(*expression);
+      values += (values.empty() ? "" : " ") + Variable("k");
+    }
+    EXPECT_EQ(values, statement.values) << statement.before << " then " << statement.after;
+  }
+
+  const struct {
+    const char* before;
+    const char* after;
+    const char* holds;  // with k = 5: three tests before the change, three after
+  } kConditions[] = {
+      {"k < 2 * 3", "k > 2 * 3", "111000"},
+      {"k - 5 == 0", "k + 5 == 0", "111000"},
+      {"k * 0 != 0", "k * 1 != 0", "000111"},
+  };
+  for (const auto& condition : kConditions) {
+    Run("k = 5");
+    const std::unique_ptr<EquationItem> expression = Frozen(condition.before);
+    std::string holds;
+    for (int run = 0; run < 6; ++run) {
+      if (run == 3) {
+        ASSERT_NE(expression->KeptForm(), nullptr) << condition.before;
+        EXPECT_EQ(expression->SetEquation(condition.after), 1);
+        expression->Freeze();
+      }
+      holds += LoopConditionHolds(*expression) ? '1' : '0';
+    }
+    EXPECT_EQ(holds, condition.holds) << condition.before << " then " << condition.after;
   }
 }
 
