@@ -1024,53 +1024,63 @@ bool RunStatementCallingList(EquationItem& expression, const CompiledList& list,
 
 namespace {
 
-// MachineRun::Run of a loop's program, the shaped programs' run compiled
-// into the caller.
-[[gnu::always_inline]] inline bool RunLoopProgram(EquationItem& expression, const CompiledList& program,
-                                                  MachineValue& out) {
-  MachineRun<false, false> run(expression, program, nullptr);
-  if (program.machineShape != CompiledList::Shape::kGeneral) return run.RunShaped(out);
-  return run.Run(out);
+enum class LoopRun : uint8_t {
+  kRan,      // `out` is the value
+  kAside,    // no program that runs alone, or the trace log is written
+  kReduced,  // the program gave its list back: the reduction evaluates it
+  kFailed,   // an exception ended it, answered as an evaluation answers it
+};
+
+// A loop's statement or condition run by its program when it calls no
+// user function, the shaped programs' run compiled into the caller.
+[[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList*& program,
+                                                     MachineValue& out) {
+  program = WholeProgram(expression);
+  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] return LoopRun::kAside;
+  try {
+    MachineRun<false, false> run(expression, *program, nullptr);
+    if (program->machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
+      ++tLoopListsRun;
+      return LoopRun::kRan;
+    }
+  } catch (...) {
+    AnswerEvaluationException();
+    return LoopRun::kFailed;
+  }
+  return LoopRun::kReduced;
 }
 
 }  // namespace
 
 // The loop's statements and conditions whose programs call no user
-// function run here, the program's run compiled into the one call; the
-// others, and all while the trace log is written, take their roads in
-// evaluation.cpp.
+// function run here; the others, and all while the trace log is written,
+// take their roads in evaluation.cpp.
 void RunLoopStatement(EquationItem& statement) {
-  const CompiledList* program = WholeProgram(statement);
-  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
-    return RunLoopStatementAside(statement);
-  }
-  try {
-    MachineValue value;
-    if (RunLoopProgram(statement, *program, value)) [[likely]] {
-      ++tLoopListsRun;
+  const CompiledList* program = nullptr;
+  MachineValue value;
+  switch (RunLoopProgram(statement, program, value)) {
+    case LoopRun::kRan:
+    case LoopRun::kFailed:
       return;
-    }
-  } catch (...) {
-    AnswerEvaluationException();
-    return;
+    case LoopRun::kAside:
+      return RunLoopStatementAside(statement);
+    case LoopRun::kReduced:
+      return RunLoopStatementReduced(statement, *program);
   }
-  RunLoopStatementReduced(statement, *program);
 }
 
 bool LoopConditionHolds(EquationItem& condition) {
-  const CompiledList* program = WholeProgram(condition);
-  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
-    return LoopConditionHoldsAside(condition);
-  }
-  try {
-    MachineValue value;
-    if (RunLoopProgram(condition, *program, value)) [[likely]] {
-      ++tLoopListsRun;
+  const CompiledList* program = nullptr;
+  MachineValue value;
+  switch (RunLoopProgram(condition, program, value)) {
+    case LoopRun::kRan:
       return MachineNumberHolds(value.number);
-    }
-  } catch (...) {
-    AnswerEvaluationException();
-    return false;
+    case LoopRun::kFailed:
+      return false;
+    case LoopRun::kAside:
+      return LoopConditionHoldsAside(condition);
+    case LoopRun::kReduced:
+      break;
   }
   return LoopConditionHoldsReduced(condition, *program);
 }

@@ -121,51 +121,39 @@ TEST_F(CompiledForm, ALoopRunsAStatementGivenAnotherTreeByTheNewTree) {
   const struct {
     const char* before;
     const char* after;
-    const char* values;  // k after each run, from k = 1: three before the change, three after
-  } kStatements[] = {
-      {"k = k + 2 * 3", "k = k - 1", "7 13 19 18 17 16"},
-      {"k += 2", "k *= 3", "3 5 7 21 63 189"},
-      {"k++", "k = k * k", "2 3 4 16 256 65536"},
-      {"k = k * 2 - 1", "k--", "1 1 1 0 -1 -2"},
+    bool condition;
+    const char* start;
+    // Three runs before the change, three after: k after each run of a
+    // statement, whether a condition held (1 or 0) at each test.
+    const char* seen;
+  } kCases[] = {
+      {"k = k + 2 * 3", "k = k - 1", false, "k = 1", "7 13 19 18 17 16"},
+      {"k += 2", "k *= 3", false, "k = 1", "3 5 7 21 63 189"},
+      {"k++", "k = k * k", false, "k = 1", "2 3 4 16 256 65536"},
+      {"k = k * 2 - 1", "k--", false, "k = 1", "1 1 1 0 -1 -2"},
+      {"k < 2 * 3", "k > 2 * 3", true, "k = 5", "1 1 1 0 0 0"},
+      {"k - 5 == 0", "k + 5 == 0", true, "k = 5", "1 1 1 0 0 0"},
+      {"k * 0 != 0", "k * 1 != 0", true, "k = 5", "0 0 0 1 1 1"},
   };
-  for (const auto& statement : kStatements) {
-    Run("k = 1");
-    const std::unique_ptr<EquationItem> expression = Frozen(statement.before);
-    std::string values;
+  for (const auto& c : kCases) {
+    Run(c.start);
+    const std::unique_ptr<EquationItem> expression = Frozen(c.before);
+    std::string seen;
     for (int run = 0; run < 6; ++run) {
       if (run == 3) {
-        ASSERT_NE(expression->KeptForm(), nullptr) << statement.before;
-        EXPECT_EQ(expression->SetEquation(statement.after), 1);
+        ASSERT_NE(expression->KeptForm(), nullptr) << c.before;
+        EXPECT_EQ(expression->SetEquation(c.after), 1);
         expression->Freeze();
       }
-      RunLoopStatement(*expression);
-      values += (values.empty() ? "" : " ") + Variable("k");
-    }
-    EXPECT_EQ(values, statement.values) << statement.before << " then " << statement.after;
-  }
-
-  const struct {
-    const char* before;
-    const char* after;
-    const char* holds;  // with k = 5: three tests before the change, three after
-  } kConditions[] = {
-      {"k < 2 * 3", "k > 2 * 3", "111000"},
-      {"k - 5 == 0", "k + 5 == 0", "111000"},
-      {"k * 0 != 0", "k * 1 != 0", "000111"},
-  };
-  for (const auto& condition : kConditions) {
-    Run("k = 5");
-    const std::unique_ptr<EquationItem> expression = Frozen(condition.before);
-    std::string holds;
-    for (int run = 0; run < 6; ++run) {
-      if (run == 3) {
-        ASSERT_NE(expression->KeptForm(), nullptr) << condition.before;
-        EXPECT_EQ(expression->SetEquation(condition.after), 1);
-        expression->Freeze();
+      if (!seen.empty()) seen += ' ';
+      if (c.condition) {
+        seen += LoopConditionHolds(*expression) ? "1" : "0";
+      } else {
+        RunLoopStatement(*expression);
+        seen += Variable("k");
       }
-      holds += LoopConditionHolds(*expression) ? '1' : '0';
     }
-    EXPECT_EQ(holds, condition.holds) << condition.before << " then " << condition.after;
+    EXPECT_EQ(seen, c.seen) << c.before << " then " << c.after;
   }
 }
 
