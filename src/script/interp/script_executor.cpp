@@ -696,10 +696,11 @@ bool BodyRun::Run(const BodyProgram& program) {
   if (Stopped()) index = end;
   const LoopLine line;
   if (StatementRoadsFit()) loopLine_ = &line;
+  CpuThrottle& throttle = GlobalCpuThrottle();
   while (index < end) {
     const BodyStep& step = steps[index];
     if (step.meets) {
-      ThrottleCpu(true);
+      throttle.Throttle(true);
       // ParkWhilePaused answers a stop that comes while the run is paused.
       if (library_.PauseRequested() && library_.ParkWhilePaused()) break;
       if (trace_.Enabled()) {
