@@ -159,11 +159,15 @@ bool RunMachineBuiltin(BuiltinCall& call, HeldResult& held, BuiltinResult& resul
 
 bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
                     MachineNumber& out) {
-  if (GlobalTraceLog().Enabled() || !IsBuiltinName(name)) return false;
+  if (!IsBuiltinName(name)) return false;
+  const bool tracing = GlobalTraceLog().Enabled();
+  if (tracing && road.traceLines == nullptr) return false;
   const OperationScope operation;
   MachineNumber x;
   if (!road.answers() || !argument.Evaluate(x)) return false;
   out = road.value(x);
+  // The branch's lines follow its argument's.
+  if (tracing) road.traceLines(x);
   return true;
 }
 

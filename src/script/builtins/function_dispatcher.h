@@ -60,7 +60,9 @@ void RunBuiltin(BuiltinCall& call, BuiltinResult& result);
 // A compiled call of `name` with one argument on the machine road of its
 // built-in (FunctionCaller::CallMachineBuiltin): the value CallHeld holds
 // for it, with the argument evaluated inside the same operation; false
-// where CallHeld would take another road.
+// where CallHeld would take another road. While the trace log is written,
+// where CallHeld runs the branch, the lines the branch's routine writes
+// follow the argument's (MachineBuiltin::traceLines).
 bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
                     MachineNumber& out);
 

@@ -102,12 +102,25 @@ void ReduceNamedArray(BuiltinCall& call, BuiltinResult& result, ArrayReduction r
 
 // ---- Trigonometric and hyperbolic ----------------------------------------------------
 
+namespace {
+
+std::unique_ptr<XNumber> Trigonometric(routines::TrigonometricRoutine function, const XNumber& x) {
+  return Require(function(FuncLib(), &x, kRadians));
+}
+
+// abs of a number of the number model, where it stands.
+void MakeAbsolute(XNumber& x) {
+  if (x < 0) x.Negate();
+}
+
+}  // namespace
+
 void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result) {
   const routines::TrigonometricRoutine function = routines::TrigonometricRoutineOf(call.Name());
   if (function == nullptr) throw std::logic_error("not a trigonometric built-in");
   const std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  result.number = Require(function(FuncLib(), x.get(), kRadians));
+  result.number = Trigonometric(function, *x);
 }
 
 namespace {
@@ -138,13 +151,31 @@ MachineNumber AbsoluteOf(const MachineNumber& x) {
 // While the run is being stopped the number model's comparison answers no.
 bool NotStopping() { return !RunStopRequested(); }
 
-constexpr MachineBuiltin kSineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&SineOf>};
-constexpr MachineBuiltin kCosineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&CosineOf>};
-constexpr MachineBuiltin kArcSineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcSineOf>};
-constexpr MachineBuiltin kArcCosineInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcCosineOf>};
-constexpr MachineBuiltin kArcTangentInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcTangentOf>};
-constexpr MachineBuiltin kArcCotangentInDoubles{&routines::SineCosineInDoubles, &InDoubles<&ArcCotangentOf>};
-constexpr MachineBuiltin kAbsolute{&NotStopping, &AbsoluteOf};
+// The lines of the trace log a branch writes for x: its routine `f` run on
+// x's record, its value left.
+template <void (*f)(XNumber&)>
+void TraceOnRecord(const MachineNumber& x) {
+  XNumber record;
+  x.Write(record);
+  f(record);
+}
+template <routines::TrigonometricRoutine routine>
+void RunTrigonometric(XNumber& x) {
+  Trigonometric(routine, x);
+}
+template <routines::TrigonometricRoutine routine>
+constexpr MachineBuiltin InDoublesRoad(MachineNumber (*value)(const MachineNumber&)) {
+  return {&routines::SineCosineInDoubles, value, &TraceOnRecord<&RunTrigonometric<routine>>};
+}
+
+constexpr MachineBuiltin kSineInDoubles = InDoublesRoad<&routines::Sine>(&InDoubles<&SineOf>);
+constexpr MachineBuiltin kCosineInDoubles = InDoublesRoad<&routines::Cosine>(&InDoubles<&CosineOf>);
+constexpr MachineBuiltin kArcSineInDoubles = InDoublesRoad<&routines::ArcSinus>(&InDoubles<&ArcSineOf>);
+constexpr MachineBuiltin kArcCosineInDoubles = InDoublesRoad<&routines::ArcCosinus>(&InDoubles<&ArcCosineOf>);
+constexpr MachineBuiltin kArcTangentInDoubles = InDoublesRoad<&routines::ArcTangent>(&InDoubles<&ArcTangentOf>);
+constexpr MachineBuiltin kArcCotangentInDoubles =
+    InDoublesRoad<&routines::ArcCotangent>(&InDoubles<&ArcCotangentOf>);
+constexpr MachineBuiltin kAbsolute{&NotStopping, &AbsoluteOf, &TraceOnRecord<&MakeAbsolute>};
 
 }  // namespace
 
@@ -300,7 +331,7 @@ void GetMatrixSizeBranch(BuiltinCall& call, BuiltinResult& result) {
 void AbsBranch(BuiltinCall& call, BuiltinResult& result) {
   std::unique_ptr<XNumber> x = call.NumberArgument(0);
   if (!x) return;
-  if (*x < 0) x->Negate();
+  MakeAbsolute(*x);
   result.number = std::move(x);
 }
 

@@ -28,10 +28,13 @@ void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result);
 // The road of a built-in of one argument on a machine number, where it has
 // one: while `answers` says so (by the settings of the operation under way,
 // whatever the number), its branch's value for the machine number x is
-// value(x), and the branch reports nothing.
+// value(x), and the branch reports nothing. traceLines(x) writes the lines
+// of the trace log that the branch's routine writes for x, by running the
+// routine on x's record.
 struct MachineBuiltin {
   bool (*answers)() = nullptr;
   MachineNumber (*value)(const MachineNumber& x) = nullptr;
+  void (*traceLines)(const MachineNumber& x) = nullptr;
 };
 // The road of the name; null for a name without one.
 const MachineBuiltin* MachineBuiltinOf(std::string_view name);

@@ -865,6 +865,20 @@ TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
       " while (i < 3) { u = u + \"z\"; i++; } print(t, w, u, strlen(t));",
       "t = \"a\"; for (i = 0; i < 4; i++) { switch (i) { case 1: t = t + \"b\"; default: t = t + \"c\"; } }"
       " print(t);",
+      // Built-ins on their machine road: in statements of loops, nested, as
+      // a statement's lone value, of arguments that are blocks and elements.
+      "s = 0; for (i = 0; i < 6; i++) { s = s + sin(i) * 2 - abs(i - 3); t = cos(s) + arctan(i / 2); u = abs(-i);"
+      " w = -abs(sin(i) - (cos(i) + 1)); x = arcsin(i / 8) + arccos(-i / 8) - arccotan(i); } print(s, t, u, w, x);",
+      // in conditions
+      "k = 0; i = 0; while (abs(i - 5) > 1) { if (sin(i) > 0) { k = k + 1; } else { k = k - abs(cos(i)); } i++; }"
+      " do { i--; } while (abs(i) >= 2); print(k, i);",
+      // in arguments of user functions, and of the lists the reduction goes on with after a call
+      "function f(number a, number b) { return a * b; } s = 0;"
+      " for (i = 0; i < 4; i++) { s = s + f(abs(i - 2), cos(i)); t = f(sin(i), 2) + abs(f(i, -1)); } print(s, t);",
+      // in element indexes, of stores and of fetches
+      "for (i = 0; i < 5; i++) { ar[i] = i * 2; } for (i = 0; i < 5; i++) { ar[abs(i - 2)] = i;"
+      " v = ar[abs(i - 4)] + sin(ar[abs(1 - i)]); }"
+      " print(ar[0], ar[2], v);",
   };
   struct Counts {
     uint64_t lists;      // machine programs run to their ends

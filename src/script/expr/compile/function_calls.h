@@ -73,8 +73,10 @@ class FunctionCaller {
   // A call of `name` with one argument on its built-in's machine road: true
   // with `out` its value, as CallFunctionHeld would hold it; false, with the
   // argument evaluated at most on its own machine road, where the call takes
-  // CallFunctionHeld (the trace log, the settings, a name that is no
-  // built-in's now, an argument that is no machine number).
+  // CallFunctionHeld (the settings, a name that is no built-in's now, an
+  // argument that is no machine number). While the trace log is written it
+  // writes the lines of CallFunctionHeld's call of the built-in's branch
+  // after those of the argument's evaluation.
   virtual bool CallMachineBuiltin(const MachineBuiltin& /*road*/, std::string_view /*name*/,
                                   MachineArgument& /*argument*/, MachineNumber& /*out*/) const {
     return false;

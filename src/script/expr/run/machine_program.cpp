@@ -14,8 +14,9 @@
 // ends: a program that gives its list back drops them, and the reduction
 // writes them again. A call of a user function writes what it held and holds
 // no more; where the reduction goes on after it, it leaves out the lines of
-// the step that the program wrote already. Built-ins give their lists back
-// while the log is written.
+// the step that the program wrote already. A built-in on its machine road
+// writes the lines its branch writes, by its routine run on the argument's
+// record.
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,8 @@ constexpr const char* kFetchInit = "EquationItem: GetEquationElementItemValue : 
 constexpr const char* kFetchEnd = "EquationItem: GetEquationElementItemValue : full";
 constexpr const char* kFetchArray = "EquationItem: GetEquationElementItemValue : array";
 constexpr const char* kFetchArrayEnd = "EquationItem: GetEquationElementItemValue : array fin";
+constexpr const char* kFetchCall = "EquationItem: GetEquationElementItemValue : func";
+constexpr const char* kFetchCallEnd = "EquationItem: GetEquationElementItemValue : func fin";
 
 // The lines of a variable's fetch.
 void TraceVariableFetch() {
@@ -139,14 +142,35 @@ struct Register {
   bool foreignName;
 };
 
-// A call's argument whose list is a program that changes nothing.
+// A list of one literal or variable, as FetchLoneOperand gives it; while
+// the log is written, with the line of its list before its fetch's.
+template <bool kTrace>
+bool FetchLone(EquationItem& expression, const CompiledList& list, MachineValue& value) {
+  if constexpr (kTrace) {
+    if (list.operands.size() != 1 || (list.operands.front().kind != OperandForm::kMachineLiteral &&
+                                      list.operands.front().kind != OperandForm::kVariable)) {
+      return false;
+    }
+    TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
+    Line(kListInit);
+    if (FetchLoneOperand(expression, list, value)) return true;
+    hold.Drop();
+    return false;
+  }
+  return FetchLoneOperand(expression, list, value);
+}
+
+// A call's argument whose list is a program that changes nothing; while
+// the log is written, with the lines of EvaluateList.
+template <bool kTrace>
 class ProgramArgument final : public MachineArgument {
  public:
   ProgramArgument(EquationItem& expression, const CompiledList& list) : expression_(expression), list_(list) {}
 
   bool Evaluate(MachineNumber& number) override {
     MachineValue value;
-    if (!FetchLoneOperand(expression_, list_, value) && !RunList(expression_, list_, value, nullptr, Lines::kSteps)) {
+    if (!FetchLone<kTrace>(expression_, list_, value) &&
+        !RunList(expression_, list_, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
       return false;
     }
     number = value.number;
@@ -373,14 +397,18 @@ class MachineRun {
         if constexpr (kCalls) {
           if (operand.userCall) return CallUser(operand, element, out);
         }
-        if (operand.userCall || kTrace) return false;
-        // A built-in on its machine road, its argument's list a program too.
+        if (operand.userCall) return false;
+        // A built-in on its machine road, its argument's list a program too;
+        // while the log is written, with the lines of the reduction's call:
+        // its argument's, then the built-in's.
         const FunctionCaller* caller = FunctionCallerInstance();
-        ProgramArgument argument(expression_, *operand.subList);
+        ProgramArgument<kTrace> argument(expression_, *operand.subList);
         const std::string_view name = element.items ? std::string_view(element.items->name) : element.name;
+        if constexpr (kTrace) Line(kFetchCall);
         if (caller == nullptr || !caller->CallMachineBuiltin(*operand.machineBuiltin, name, argument, out.number)) {
           return false;
         }
+        if constexpr (kTrace) Line(kFetchCallEnd);
         out.tokenPosition = 0;
         return true;
       }
@@ -419,7 +447,7 @@ class MachineRun {
     [[maybe_unused]] uint64_t callFrom = 0;
     if constexpr (kTrace) {
       callFrom = TraceLog::LinesWritten() - 1;
-      Line("EquationItem: GetEquationElementItemValue : func");
+      Line(kFetchCall);
     }
     const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
     // Only the arguments' own slots are written.
@@ -478,7 +506,7 @@ class MachineRun {
     kept.fetched = true;
     kept.value = CallOperandValue(isHeld, held, std::move(item), element, prefixes);
     if constexpr (kTrace) {
-      Line("EquationItem: GetEquationElementItemValue : func fin");
+      Line(kFetchCallEnd);
       if (!kept.value.held) Line(kFetchEnd);
       // The last line of a held value's fetch follows.
       marks_.callLines += TraceLog::LinesWritten() - callFrom + (kept.value.held ? 1 : 0);
@@ -584,22 +612,7 @@ class MachineRun {
     return true;
   }
 
-  // A list of one literal or variable, as FetchLoneOperand gives it; while
-  // the log is written, with the line of its list before its fetch's.
-  bool Lone(const CompiledList& list, MachineValue& value) {
-    if constexpr (kTrace) {
-      if (list.operands.size() != 1 || (list.operands.front().kind != OperandForm::kMachineLiteral &&
-                                        list.operands.front().kind != OperandForm::kVariable)) {
-        return false;
-      }
-      TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
-      Line(kListInit);
-      if (FetchLoneOperand(expression_, list, value)) return true;
-      hold.Drop();
-      return false;
-    }
-    return FetchLoneOperand(expression_, list, value);
-  }
+  bool Lone(const CompiledList& list, MachineValue& value) { return FetchLone<kTrace>(expression_, list, value); }
 
   // The value at a position: the register a step computed there, else the
   // operand fetched into `fetched`; null where it cannot be fetched.
