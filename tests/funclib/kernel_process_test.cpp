@@ -190,6 +190,17 @@ class KernelTaskProcessTest : public KernelProcessTest {
     watcher.join();
     EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0) << operation.name;
   }
+
+  // Leaves a kernel process idle for the next call, so that what a stop or a
+  // pause is measured against is the operation, not a process starting (a
+  // sanitized kernel program takes some 100 ms of processor time to start).
+  void KeepAnIdleProcess() {
+    if (funclib_detail::IdleKernelProcesses() > 0) return;
+    const funclib_detail::ScopedKernelProcessMinDigits all(0);
+    const auto x = Num("12345678901234567890");
+    EXPECT_NE(library_.Multiplication(x.get(), x.get(), OpFlagNone), nullptr);
+    EXPECT_EQ(funclib_detail::IdleKernelProcesses(), 1);
+  }
 };
 
 TEST_F(KernelTaskProcessTest, AfterAStopOrWhilePausedNothingOfTheOperationComputes) {
@@ -236,6 +247,7 @@ TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered)
   RecordFramesOfThisThread(library_);
   const uint32_t self = platform::CurrentThreadId();
   for (const Moment& moment : moments) {
+    KeepAnIdleProcess();
     std::chrono::nanoseconds grown{};
     std::thread watcher([&] {
       EXPECT_TRUE(WaitForOperation(library_, self, kOperationMultiplication)) << moment.name << ": no product";
