@@ -105,6 +105,16 @@ class EvaluationTest : public ExpressionTest {
     return script_.FindFunction(name).get();
   }
 
+  // A statement parsed and frozen as a script's line is, run in `scope`
+  // (nullptr: the main program).
+  static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
+    auto statement = std::make_unique<EquationItem>();
+    EXPECT_EQ(statement->SetEquation(text), 1) << text;
+    statement->Freeze();
+    statement->scope = scope;
+    return statement;
+  }
+
   static std::unique_ptr<VariableItem> IntItem(int32_t number) {
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();

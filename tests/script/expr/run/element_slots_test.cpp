@@ -29,14 +29,6 @@ class ElementSlots : public EvaluationTest {
     SetEvaluationRoad(previousRoad_);
   }
 
-  static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
-    auto statement = std::make_unique<EquationItem>();
-    EXPECT_EQ(statement->SetEquation(text), 1) << text;
-    statement->Freeze();
-    statement->scope = scope;
-    return statement;
-  }
-
   // The variable as the main program (or `scope`) sees it: an array's
   // elements one by one, in row-major order.
   std::string Seen(const char* name, ScriptFunction* scope = nullptr) {

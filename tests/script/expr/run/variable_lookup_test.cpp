@@ -34,14 +34,6 @@ class VariableSlots : public EvaluationTest {
     EquationItem& statement;
   };
 
-  static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
-    auto statement = std::make_unique<EquationItem>();
-    EXPECT_EQ(statement->SetEquation(text), 1) << text;
-    statement->Freeze();
-    statement->scope = scope;
-    return statement;
-  }
-
   static void Empty(ScriptFunction& function) {
     function.locals.Clear();
     function.params.Clear();
