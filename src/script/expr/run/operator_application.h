@@ -190,7 +190,11 @@ inline bool Tracing() { return expr_detail::TraceOn(); }
 // order (0 for one it does not search).
 struct NamesStamp {
   uint64_t shapes[4] = {};
-  bool operator==(const NamesStamp&) const = default;
+  // Without a branch for each shape.
+  bool operator==(const NamesStamp& other) const {
+    return ((shapes[0] ^ other.shapes[0]) | (shapes[1] ^ other.shapes[1]) | (shapes[2] ^ other.shapes[2]) |
+            (shapes[3] ^ other.shapes[3])) == 0;
+  }
 };
 NamesStamp CurrentNamesStamp(const FunctionScope* scope);
 

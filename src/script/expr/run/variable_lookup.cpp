@@ -56,11 +56,16 @@ LookupTables TablesFor(const FunctionScope* scope) {
 }  // namespace
 
 NamesStamp CurrentNamesStamp(const FunctionScope* scope) {
+  // The tables of TablesFor, read without listing them.
   NamesStamp stamp;
-  const LookupTables tables = TablesFor(scope);
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (tables.tables[i] != nullptr) stamp.shapes[i] = tables.tables[i]->Shape();
+  const ScriptNames* names = ScriptNamesInstance();
+  if (names == nullptr) return stamp;
+  stamp.shapes[0] = names->priorityVariables.Shape();
+  if (scope != nullptr) {
+    stamp.shapes[1] = scope->locals.Shape();
+    stamp.shapes[2] = scope->params.Shape();
   }
+  stamp.shapes[3] = names->globals.Shape();
   return stamp;
 }
 
