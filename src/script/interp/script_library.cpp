@@ -181,8 +181,6 @@ void ScriptLibrary::ClearFunctions() {
   NewFunctionsGeneration();
 }
 
-ScriptLibrary::UserCallTurn ScriptLibrary::WaitUserCallTurn() { return TakeUserCallTurn(true); }
-
 ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
                                                             std::optional<std::chrono::milliseconds> patience) {
   const std::thread::id self = std::this_thread::get_id();
@@ -208,13 +206,6 @@ ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
   }
   turnWaiters_.fetch_sub(1, std::memory_order_relaxed);
   return taken ? UserCallTurn(this) : UserCallTurn();
-}
-
-bool ScriptLibrary::TryTakeFreeTurn(std::thread::id self) {
-  int32_t free = 0;
-  if (!turnDepth_.compare_exchange_strong(free, 1, std::memory_order_seq_cst, std::memory_order_relaxed)) return false;
-  turnHolder_.store(self, std::memory_order_relaxed);
-  return true;
 }
 
 void ScriptLibrary::EndUserCallTurn() {

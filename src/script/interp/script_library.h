@@ -136,7 +136,11 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   };
   // Waits until no other thread runs a user function. Gives no turn when the
   // run, or the calling thread's own owner, asks to stop while it waits.
-  UserCallTurn WaitUserCallTurn();
+  UserCallTurn WaitUserCallTurn() {
+    // A free turn is no nested one: it is taken here, without asking whose it is.
+    if (TryTakeFreeTurn(std::this_thread::get_id())) [[likely]] return UserCallTurn(this);
+    return TakeUserCallTurn(true);
+  }
 
   // The user functions being executed, innermost last. A call pushes its
   // function before it runs it and pops it afterwards, holding the function
@@ -181,7 +185,14 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
   void EndUserCallTurn();
   // Takes the turn when nobody holds it.
-  bool TryTakeFreeTurn(std::thread::id self);
+  bool TryTakeFreeTurn(std::thread::id self) {
+    int32_t free = 0;
+    if (!turnDepth_.compare_exchange_strong(free, 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
+      return false;
+    }
+    turnHolder_.store(self, std::memory_order_relaxed);
+    return true;
+  }
   // Numbers the function tables' contents again. Called with tablesMutex_ held.
   void NewFunctionsGeneration();
 
