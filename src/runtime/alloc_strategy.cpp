@@ -171,11 +171,14 @@ void ClearAllocRegistry(AllocStrategyRegistry& registry) {
   registry.NewEpochLocked();
 }
 
-ScopedAllocStrategy::ScopedAllocStrategy(AllocStrategy strategy)
-    : threadId_(platform::CurrentThreadId()) {
+void ScopedAllocStrategy::Push(AllocStrategy strategy) {
+  threadId_ = platform::CurrentThreadId();
   PushAllocStrategy(AllocRegistry(), threadId_, strategy);
 }
 
-ScopedAllocStrategy::~ScopedAllocStrategy() { PopAllocStrategy(AllocRegistry(), threadId_); }
+void ScopedAllocStrategy::Pop() noexcept {
+  if (threadId_ == 0) threadId_ = platform::CurrentThreadId();
+  PopAllocStrategy(AllocRegistry(), threadId_);
+}
 
 }  // namespace orbenta

@@ -50,6 +50,7 @@ class AllocStrategyRegistry {
   friend void RemoveAllocThread(AllocStrategyRegistry&, uint32_t);
   friend void ClearAllocRegistry(AllocStrategyRegistry&);
   friend AllocStrategy CurrentAllocStrategy();
+  friend class ScopedAllocStrategy;
 
   AllocStrategy ForThread(uint32_t threadId, bool callerIsThread);
   AllocStrategy ForCallingThread();
@@ -129,15 +130,30 @@ inline AllocStrategy CurrentAllocStrategy() {
 
 // Pushes a strategy for the calling thread on the process's registry and pops
 // it again when the scope ends (in mode 2 the pop does nothing, as Pop says).
+// Inline, with the thread's id asked for only where each thread has a stack
+// of its own: every guarded call of a function takes one.
 class ScopedAllocStrategy {
  public:
-  explicit ScopedAllocStrategy(AllocStrategy strategy);
-  ~ScopedAllocStrategy();
+  explicit ScopedAllocStrategy(AllocStrategy strategy) {
+    AllocStrategyRegistry& registry = AllocRegistry();
+    const AllocRegistryMode mode = registry.mode_.load(std::memory_order_acquire);
+    if (mode == kAllocModeOneForAll) {
+      registry.global_.store(strategy, std::memory_order_release);
+    } else if (mode == kAllocModePerThread) {
+      Push(strategy);
+    }
+  }
+  ~ScopedAllocStrategy() {
+    if (AllocRegistry().mode_.load(std::memory_order_acquire) == kAllocModePerThread) Pop();
+  }
   ScopedAllocStrategy(const ScopedAllocStrategy&) = delete;
   ScopedAllocStrategy& operator=(const ScopedAllocStrategy&) = delete;
 
  private:
-  uint32_t threadId_;
+  void Push(AllocStrategy strategy);
+  void Pop() noexcept;
+
+  uint32_t threadId_ = 0;  // asked for by Push or Pop; never 0 once asked
 };
 
 }  // namespace orbenta

@@ -139,5 +139,46 @@ TEST(AllocStrategyRegistry, ThreadsPushingAndPoppingAtOnceKeepTheirStacksApart) 
   EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Scopes of the process's registry, one inside the other, in each mode: the
+// strategy the thread allocates with inside each and after each. The test
+// leaves the registry's mode and its one strategy as it found them.
+TEST(ScopedAllocStrategy, NestedScopesGiveAndGiveBackTheThreadsStrategyInEachMode) {
+  AllocStrategyRegistry& registry = AllocRegistry();
+  const uint32_t self = platform::CurrentThreadId();
+  const AllocRegistryMode modeBefore = GetAllocMode(registry);
+  SetAllocMode(registry, kAllocModeOneForAll);
+  const AllocStrategy globalBefore = GetAllocStrategy(registry, self);
+  struct Case {
+    AllocRegistryMode mode;
+    AllocStrategy inOuter, inInner, afterInner, afterOuter;
+  };
+  const Case cases[] = {
+      {kAllocModeNone, kStrategyOfCaller, kStrategyOfCaller, kStrategyOfCaller, kStrategyOfCaller},
+      {kAllocModePerThread, kStrategyRuntimeHeap, kStrategyVirtualMemory, kStrategyRuntimeHeap, kStrategyOfCaller},
+      // One strategy for all: the last set stays.
+      {kAllocModeOneForAll, kStrategyRuntimeHeap, kStrategyVirtualMemory, kStrategyVirtualMemory,
+       kStrategyVirtualMemory},
+  };
+  for (const Case& c : cases) {
+    SetAllocMode(registry, kAllocModeOneForAll);
+    PushAllocStrategy(registry, self, kStrategyOfCaller);
+    SetAllocMode(registry, c.mode);
+    {
+      const ScopedAllocStrategy outer(kStrategyRuntimeHeap);
+      EXPECT_EQ(CurrentAllocStrategy(), c.inOuter) << "mode " << c.mode;
+      {
+        const ScopedAllocStrategy inner(kStrategyVirtualMemory);
+        EXPECT_EQ(CurrentAllocStrategy(), c.inInner) << "mode " << c.mode;
+      }
+      EXPECT_EQ(CurrentAllocStrategy(), c.afterInner) << "mode " << c.mode;
+    }
+    EXPECT_EQ(CurrentAllocStrategy(), c.afterOuter) << "mode " << c.mode;
+    ClearAllocRegistry(registry);
+  }
+  SetAllocMode(registry, kAllocModeOneForAll);
+  PushAllocStrategy(registry, self, globalBefore);
+  SetAllocMode(registry, modeBefore);
+}
+
 }  // namespace
 }  // namespace orbenta
