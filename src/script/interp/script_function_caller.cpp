@@ -331,9 +331,8 @@ std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name
 
 namespace {
 
-// A call that would leave too little of the thread's stack.
-void RefuseDeepCall(ScriptLibrary& interpreter) {
-  if (platform::StackRoomBytes() >= kStackReserveBytes) [[likely]] return;
+// RefuseDeepCall where the stack's room is too little.
+[[gnu::noinline]] void RefuseDeepCallNow(ScriptLibrary& interpreter) {
   // Runaway recursion: the run ends here instead of the process. A thread
   // that keeps its failures to itself (a graph's plotting thread) fails its
   // own computation and leaves the script's run alone.
@@ -343,6 +342,11 @@ void RefuseDeepCall(ScriptLibrary& interpreter) {
   }
   interpreter.Stop();
   throw CalculationRefused("The user functions are nested too deeply for the stack of the script; the run is stopped");
+}
+
+// A call that would leave too little of the thread's stack.
+inline void RefuseDeepCall(ScriptLibrary& interpreter) {
+  if (platform::StackRoomBytes() < kStackReserveBytes) [[unlikely]] RefuseDeepCallNow(interpreter);
 }
 
 // The ids of the parameter names, found at the first call.
