@@ -1013,6 +1013,10 @@ void RunInLoop(EquationItem& statement, std::string* shown) {
 
 void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullptr); }
 
+void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program) {
+  RunLoopCallingStatement(statement, program, nullptr);
+}
+
 void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program) {
   EvaluateWhole(statement, program.list, ValueUse::kDropped);
 }
@@ -1031,6 +1035,10 @@ bool LoopConditionHoldsAside(EquationItem& condition) {
     return false;
   }
   return LoopConditionHoldsReduced(condition, *program);
+}
+
+bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program) {
+  return CallingConditionHolds<true>(condition, program);
 }
 
 bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program) {

@@ -1040,6 +1040,7 @@ namespace {
 enum class LoopRun : uint8_t {
   kRan,      // `out` is the value
   kAside,    // no program that runs alone, or the trace log is written
+  kCalling,  // a program that calls user functions, the trace log not written
   kReduced,  // the program gave its list back: the reduction evaluates it
   kFailed,   // an exception ended it, answered as an evaluation answers it
 };
@@ -1049,7 +1050,10 @@ enum class LoopRun : uint8_t {
 [[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList*& program,
                                                      MachineValue& out) {
   program = WholeProgram(expression);
-  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] return LoopRun::kAside;
+  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
+    return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
+                                                                                     : LoopRun::kAside;
+  }
   try {
     MachineRun<false, false> run(expression, *program, nullptr);
     if (program->machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
@@ -1077,6 +1081,8 @@ void RunLoopStatement(EquationItem& statement) {
       return;
     case LoopRun::kAside:
       return RunLoopStatementAside(statement);
+    case LoopRun::kCalling:
+      return RunLoopStatementCalling(statement, *program);
     case LoopRun::kReduced:
       return RunLoopStatementReduced(statement, *program);
   }
@@ -1092,6 +1098,8 @@ bool LoopConditionHolds(EquationItem& condition) {
       return false;
     case LoopRun::kAside:
       return LoopConditionHoldsAside(condition);
+    case LoopRun::kCalling:
+      return LoopConditionHoldsCalling(condition, *program);
     case LoopRun::kReduced:
       break;
   }

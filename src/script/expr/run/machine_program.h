@@ -91,11 +91,15 @@ bool RunStatementCallingList(EquationItem& expression, const CompiledList& list,
 // The roads of a loop's statement and condition (statement_roads.h) where
 // their programs do not run them alone, in evaluation.cpp: where there is
 // no program, it calls user functions or the trace log is written
-// (...Aside); where the program gave its list back (...Reduced); an
-// exception the program threw, answered as an evaluation answers it.
+// (...Aside); where the program, found already, calls user functions and
+// the log is not written (...Calling); where the program gave its list back
+// (...Reduced); an exception the program threw, answered as an evaluation
+// answers it.
 void RunLoopStatementAside(EquationItem& statement);
+void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program);
 void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program);
 bool LoopConditionHoldsAside(EquationItem& condition);
+bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program);
 bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program);
 void AnswerEvaluationException();
 
