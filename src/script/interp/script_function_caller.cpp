@@ -98,8 +98,32 @@ class FunctionFrame {
     }
     BindElsewhere(bindings);
   }
+  // The same for the function's parameters, one number each at most
+  // kParametersInPlace, the bindings made only where they are not bound in
+  // place.
+  void SetAsideAndBind(std::span<const MachineArgumentValue> numbers) {
+    if (function_.runningCalls == 1 &&
+        function_.params.BindNumbersInPlace(std::span<const NameId>(function_.paramIds), numbers)) {
+      boundInPlace_ = true;
+      return;
+    }
+    BindElsewhere(numbers);
+  }
 
  private:
+  [[gnu::always_inline]] void BindElsewhere(std::span<const MachineArgumentValue> numbers) {
+    // Only the parameters' own slots are written.
+    union Slots {
+      Slots() {}
+      VariableTable::NumberBinding values[kParametersInPlace];
+    } bindings;
+    for (size_t j = 0; j < numbers.size(); ++j) {
+      std::construct_at(&bindings.values[j],
+                        VariableTable::NumberBinding{function_.paramNames[j].c_str(), function_.paramIds[j],
+                                                     numbers[j].number, numbers[j].tokenPosition});
+    }
+    BindElsewhere(std::span<const VariableTable::NumberBinding>(bindings.values, numbers.size()));
+  }
   // SetAsideAndBind of a function that is running or whose parameters are
   // not only their names.
   [[gnu::noinline]] void BindElsewhere(std::span<const VariableTable::NumberBinding> bindings) {
@@ -380,17 +404,7 @@ std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::share
   const size_t parameters = function.paramNames.size();
   const ExpressionStateRestore expressionState(&calling);
   FunctionFrame frame(function, true);
-  // Only the parameters' own slots are written.
-  union Slots {
-    Slots() {}
-    VariableTable::NumberBinding values[kParametersInPlace];
-  } bindings;
-  for (size_t j = 0; j < parameters; ++j) {
-    std::construct_at(&bindings.values[j],
-                      VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
-                                                   numbers[j].number, numbers[j].tokenPosition});
-  }
-  frame.SetAsideAndBind(std::span<const VariableTable::NumberBinding>(bindings.values, parameters));
+  frame.SetAsideAndBind(numbers.first(parameters));
   return RunBound(interpreter, called, held);
 }
 

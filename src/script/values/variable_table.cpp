@@ -355,18 +355,26 @@ bool HoldsOnlyName(const VariableItem& entry) {
 
 }  // namespace
 
-bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) {
-  std::lock_guard lock(mutex_);
-  if (entries_.size() != bindings.size() || RunStopRequested()) return false;
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
-    if (ids_[i] != bindings[i].id || pending_[i].state != PendingStore::kNone || !HoldsOnlyName(*entries_[i])) {
-      return false;
-    }
+bool VariableTable::HoldsIdleNamesLocked(std::span<const NameId> ids) const {
+  if (entries_.size() != ids.size() || RunStopRequested()) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (ids_[i] != ids[i] || pending_[i].state != PendingStore::kNone || !HoldsOnlyName(*entries_[i])) return false;
     // A name given twice binds its first entry to the last number: not here.
     for (std::size_t j = 0; j < i; ++j) {
-      if (ids_[j] == ids_[i]) return false;
+      if (ids[j] == ids[i]) return false;
     }
   }
+  return true;
+}
+
+bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) {
+  std::lock_guard lock(mutex_);
+  if (ids_.size() != bindings.size()) return false;
+  for (std::size_t i = 0; i < bindings.size(); ++i) {
+    if (ids_[i] != bindings[i].id) return false;
+  }
+  // The bindings' ids are the table's own.
+  if (!HoldsIdleNamesLocked(ids_)) return false;
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     pending_[i] = PendingStore{bindings[i].number, bindings[i].tokenPosition, PendingStore::kPending, true};
   }

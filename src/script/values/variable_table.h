@@ -130,6 +130,18 @@ class VariableTable : public CXAllocator {
   // False, with nothing changed, for any other table, and while the run is
   // being stopped.
   bool BindNumbersInPlace(std::span<const NumberBinding> bindings);
+  // The same with the names' ids and their numbers apart, without a binding
+  // made for each: entry i takes numbers[i].number and
+  // numbers[i].tokenPosition.
+  template <class Numbered>
+  bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
+    std::lock_guard lock(mutex_);
+    if (numbers.size() != ids.size() || !HoldsIdleNamesLocked(ids)) return false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      pending_[i] = PendingStore{numbers[i].number, numbers[i].tokenPosition, PendingStore::kPending, true};
+    }
+    return true;
+  }
   // The end of a call that BindNumbersInPlace bound `count` entries for:
   // when the table still holds those entries and each changed only its
   // pending number, the numbers go and the entries hold only their names
@@ -321,6 +333,11 @@ class VariableTable : public CXAllocator {
   // Counts a change of which names stand where (Layout()).
   static void NewLayout() noexcept { layout_.fetch_add(1, std::memory_order_acq_rel); }
   inline static std::atomic<uint64_t> layout_{1};
+  // Whether the table holds exactly entries with only their names, those of
+  // `ids` in their order, no name twice, none with a pending number, and
+  // the run is not being stopped: BindNumbersInPlace's test. Called with
+  // mutex_ held.
+  bool HoldsIdleNamesLocked(std::span<const NameId> ids) const;
   // `position` when the entry there has the name with the id, else kNone.
   // Called with mutex_ held.
   std::size_t PositionHolding(std::size_t position, NameId id) const noexcept {

@@ -805,10 +805,18 @@ void ExpectChangedAsNewlyBound(VariableTable& table, const std::vector<VariableT
 // call's numbers where they stand and read as parameters bound into a new
 // table; at the call's end they hold only their names again when nothing but
 // their numbers changed, and are left alone otherwise. A table of any other
-// shape is not bound in place.
+// shape is not bound in place. Each is bound by its bindings and by their
+// names' ids and numbers apart.
 TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
   const std::vector<std::string> names = {"a", "b"};
   const auto bindingsOf = ParameterBindings;
+  const auto bindInPlace = [](VariableTable& table, std::span<const VariableTable::NumberBinding> bindings,
+                              bool apart) {
+    if (!apart) return table.BindNumbersInPlace(bindings);
+    std::vector<NameId> ids;
+    for (const VariableTable::NumberBinding& binding : bindings) ids.push_back(binding.id);
+    return table.BindNumbersInPlace(std::span<const NameId>(ids), bindings);
+  };
   // Every entry as a copy shows it, and the table's names.
   const auto seen = [&](VariableTable& table) {
     std::vector<std::string> lines = table.Names();
@@ -830,25 +838,27 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
   const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
   VariableTable::SpareEntries spares;
   int32_t first = 0;
-  for (const ParameterChange& c : ParameterChanges()) {
-    SCOPED_TRACE(c.what);
-    VariableTable idle;
-    for (const std::string& name : names) idle.AddItem(name.c_str(), nullptr);
-    const uint64_t idleShape = idle.Shape();
-    const std::vector<std::string> idleSeen = seen(idle);
-    const std::vector<VariableTable::NumberBinding> bindings = bindingsOf(first += 10);
-    ASSERT_TRUE(idle.BindNumbersInPlace(bindings));
-    ExpectChangedAsNewlyBound(idle, bindings, c, spares);
-    const std::vector<std::string> before = outline(idle);
-    EXPECT_EQ(idle.UnbindNumbersInPlace(names.size()), c.onlyNumbers);
-    if (c.onlyNumbers) {
-      EXPECT_EQ(seen(idle), idleSeen);
-      EXPECT_EQ(idle.Shape(), idleShape);
-      // Bound again in place, as at the next call.
-      EXPECT_TRUE(idle.BindNumbersInPlace(bindings));
-      EXPECT_TRUE(idle.UnbindNumbersInPlace(names.size()));
-    } else {
-      EXPECT_EQ(outline(idle), before) << "nothing changes where the entries are not given back in place";
+  for (const bool apart : {false, true}) {
+    for (const ParameterChange& c : ParameterChanges()) {
+      SCOPED_TRACE(std::string(c.what) + (apart ? ", ids and numbers apart" : ""));
+      VariableTable idle;
+      for (const std::string& name : names) idle.AddItem(name.c_str(), nullptr);
+      const uint64_t idleShape = idle.Shape();
+      const std::vector<std::string> idleSeen = seen(idle);
+      const std::vector<VariableTable::NumberBinding> bindings = bindingsOf(first += 10);
+      ASSERT_TRUE(bindInPlace(idle, bindings, apart));
+      ExpectChangedAsNewlyBound(idle, bindings, c, spares);
+      const std::vector<std::string> before = outline(idle);
+      EXPECT_EQ(idle.UnbindNumbersInPlace(names.size()), c.onlyNumbers);
+      if (c.onlyNumbers) {
+        EXPECT_EQ(seen(idle), idleSeen);
+        EXPECT_EQ(idle.Shape(), idleShape);
+        // Bound again in place, as at the next call.
+        EXPECT_TRUE(bindInPlace(idle, bindings, apart));
+        EXPECT_TRUE(idle.UnbindNumbersInPlace(names.size()));
+      } else {
+        EXPECT_EQ(outline(idle), before) << "nothing changes where the entries are not given back in place";
+      }
     }
   }
   // Tables that are no idle parameters of these names.
@@ -875,25 +885,28 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
          t.BindNumbersInPlace(bindingsOf(80));
        }},
   };
-  {
-    SCOPED_TRACE("one name twice");
-    VariableTable table;
-    table.AddItem("x", nullptr);
-    table.AddItem("x", nullptr);
-    const VariableTable::NumberBinding twice[] = {{"x", InternName("x"), MachineNumber::Int(1), 0},
-                                                  {"x", InternName("x"), MachineNumber::Int(2), 0}};
-    EXPECT_FALSE(table.BindNumbersInPlace(twice));
-    EXPECT_EQ(table.Find("x")->value, nullptr);
-  }
-  for (const Refused& r : refused) {
-    SCOPED_TRACE(r.what);
-    VariableTable table;
-    r.fill(table);
-    const std::vector<std::string> before = outline(table);
-    const uint64_t shape = table.Shape();
-    EXPECT_FALSE(table.BindNumbersInPlace(bindingsOf(first += 10)));
-    EXPECT_EQ(outline(table), before);
-    EXPECT_EQ(table.Shape(), shape);
+  for (const bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "ids and numbers apart" : "bindings");
+    {
+      SCOPED_TRACE("one name twice");
+      VariableTable table;
+      table.AddItem("x", nullptr);
+      table.AddItem("x", nullptr);
+      const VariableTable::NumberBinding twice[] = {{"x", InternName("x"), MachineNumber::Int(1), 0},
+                                                    {"x", InternName("x"), MachineNumber::Int(2), 0}};
+      EXPECT_FALSE(bindInPlace(table, twice, apart));
+      EXPECT_EQ(table.Find("x")->value, nullptr);
+    }
+    for (const Refused& r : refused) {
+      SCOPED_TRACE(r.what);
+      VariableTable table;
+      r.fill(table);
+      const std::vector<std::string> before = outline(table);
+      const uint64_t shape = table.Shape();
+      EXPECT_FALSE(bindInPlace(table, bindingsOf(first += 10), apart));
+      EXPECT_EQ(outline(table), before);
+      EXPECT_EQ(table.Shape(), shape);
+    }
   }
 }
 
