@@ -456,14 +456,20 @@ class MachineRun {
       MachineArgumentValue values[kMostMachineArguments];
     } slots;
     MachineArgumentValue* const numbers = slots.values;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-      MachineValue value;
+    MachineArgumentValue* number = numbers;
+    for (const CompiledOperand& argument : arguments) {
+      // Written whole by the fetch or the run that gives it.
+      union Fetched {
+        Fetched() {}
+        MachineValue value;
+      } fetched;
+      MachineValue& value = fetched.value;
       // While the log is written, each with the lines of EvaluateList.
-      if (!Lone(*arguments[i].subList, value) &&
-          !RunList(expression_, *arguments[i].subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
+      if (!Lone(*argument.subList, value) &&
+          !RunList(expression_, *argument.subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
         return false;
       }
-      std::construct_at(&numbers[i], MachineArgumentValue{value.number, value.tokenPosition});
+      std::construct_at(number++, MachineArgumentValue{value.number, value.tokenPosition});
     }
     FunctionCaller* caller = FunctionCallerInstance();
     // A list that the reduction would defer into a formula calls nothing.
