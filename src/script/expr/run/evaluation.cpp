@@ -1014,7 +1014,11 @@ void RunInLoop(EquationItem& statement, std::string* shown) {
 void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullptr); }
 
 void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program) {
-  RunLoopCallingStatement(statement, program, nullptr);
+  // RunLoopCallingStatement without a value to show.
+  MachineValue value;
+  EvalValue resumed;
+  if (RunCallingProgram<true>(statement, program, value, resumed) != ProgramEnd::kGivenBack) return;
+  EvaluateWhole(statement, program.list, ValueUse::kDropped);
 }
 
 void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program) {
