@@ -366,7 +366,16 @@ class MachineRun {
       if constexpr (kTrace) TraceVariableFetch();
     } else if constexpr (kTree) {
       if constexpr (kTrace) Line(kFetchInit);
-      if (!FetchComposite(operand, position, out)) return false;
+      if constexpr (kCalls && !kTrace) {
+        // A call of a user function goes to its call at once.
+        if (operand.kind == OperandForm::kCall && operand.userCall) {
+          if (!CallUser(operand, ElementAt(position), out)) return false;
+        } else if (!FetchComposite(operand, position, out)) {
+          return false;
+        }
+      } else if (!FetchComposite(operand, position, out)) {
+        return false;
+      }
       if constexpr (kTrace) Line(kFetchEnd);
     } else {
       return false;
