@@ -599,9 +599,9 @@ enum class ProgramEnd {
 // list's value where the reduction went on after a call.
 // With `kLoop`, a statement, condition or `return` of a loop of statements,
 // which has looked at the stop and the stack's room and turned the throttle.
-template <bool kLoop = false>
-[[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
-                                               MachineValue& value, EvalValue& resumed) {
+template <bool kLoop>
+[[gnu::always_inline]] inline ProgramEnd RunCallingProgramHere(EquationItem& expression, const CompiledList& program,
+                                                               MachineValue& value, EvalValue& resumed) {
   try {
     MachineResume resume;
     const bool ran = kLoop ? RunStatementCallingList(expression, program, value, resume)
@@ -615,6 +615,11 @@ template <bool kLoop = false>
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
   }
+}
+template <bool kLoop = false>
+[[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
+                                               MachineValue& value, EvalValue& resumed) {
+  return RunCallingProgramHere<kLoop>(expression, program, value, resumed);
 }
 
 // EvaluateExpression's evaluation on the general road; `once`, when given,
@@ -1017,7 +1022,7 @@ void RunLoopStatementCalling(EquationItem& statement, const CompiledList& progra
   // RunLoopCallingStatement without a value to show.
   MachineValue value;
   EvalValue resumed;
-  if (RunCallingProgram<true>(statement, program, value, resumed) != ProgramEnd::kGivenBack) return;
+  if (RunCallingProgramHere<true>(statement, program, value, resumed) != ProgramEnd::kGivenBack) return;
   EvaluateWhole(statement, program.list, ValueUse::kDropped);
 }
 
