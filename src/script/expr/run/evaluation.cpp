@@ -1104,7 +1104,7 @@ std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held
   if (const CompiledList* program = WholeProgram(value)) {
     if (program->machineCalls) {
       EvalValue resumed;
-      switch (RunCallingProgram<true>(value, *program, machine, resumed)) {
+      switch (RunCallingProgramHere<true>(value, *program, machine, resumed)) {
         case ProgramEnd::kValue:
           return ReturnedNumber(held, machine);
         case ProgramEnd::kResumed:
