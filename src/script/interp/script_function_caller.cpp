@@ -384,8 +384,9 @@ inline void InternParamNames(ScriptFunction& function) {
 
 // The body of a function whose parameters are bound, on the call stack for
 // its length; the value of its `return`.
-std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
-                                    HeldResult* held) {
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter,
+                                                                   const std::shared_ptr<ScriptFunction>& called,
+                                                                   HeldResult* held) {
   ScriptFunction& function = *called;
   const CallStackEntry entry(interpreter, function);
   function.heldResult = held;
