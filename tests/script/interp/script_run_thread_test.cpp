@@ -253,6 +253,17 @@ TEST_F(ScriptRunThread, StopEndsALoopAndTheNextRunIsNotStopped) {
   ExpectCleanEnd(2);
 }
 
+// A stop ends a loop of machine numbers at its next step, where its
+// condition, which reads only what the loop does not change, still holds.
+TEST_F(ScriptRunThread, StopEndsALoopOfMachineNumbersWhoseConditionStillHolds) {
+  Start("k = 0;\nx = 0;\nwhile (k < 1) {\n  x = x + 1;\n  if (x == 5) tick();\n}\n");
+  ASSERT_TRUE(WaitForTicks(0));
+  script_.Stop();
+  EXPECT_TRUE(test::WaitUntil([this] { return ends_.load() == 1; }));
+  Join();
+  ExpectCleanEnd(1);
+}
+
 TEST_F(ScriptRunThread, StopEndsAPausedRun) {
   Start("while (1) { tick(); }\n");
   EXPECT_TRUE(WaitForTicks(5));

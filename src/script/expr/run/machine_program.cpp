@@ -290,10 +290,7 @@ class MachineRun {
     const CompiledList::MachineStep& first = list_.machine.front();
     if (list_.machineShape == CompiledList::Shape::kStep) {
       const CompiledOperand& target = list_.operands[static_cast<size_t>(first.postfix ? first.left : first.right)];
-      if (RunStopRequested() ||
-          !Step(target, first.code == kOperatorIncrement ? 1 : -1, out.number, out.tokenPosition)) {
-        return false;
-      }
+      if (!Step(target, first.code == kOperatorIncrement ? 1 : -1, out.number, out.tokenPosition)) return false;
       out.name = target.name;
       return true;
     }
@@ -303,7 +300,7 @@ class MachineRun {
     Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
     using Shape = CompiledList::Shape;
     if (list_.machineShape == Shape::kCopy) {
-      if (!Fetch(first.right, b) || b.foreignName || RunStopRequested() ||
+      if (!Fetch(first.right, b) || b.foreignName ||
           !Assign(list_.operands[static_cast<size_t>(first.left)], b, VariableTable::StoreMode::kOverQuiet,
                   &list_.operands[static_cast<size_t>(first.right)])) {
         return false;
@@ -317,7 +314,7 @@ class MachineRun {
     MachineNumber number;
     const OperatorRow& row = *first.row;
     if (list_.machineShape == CompiledList::Shape::kCompound) {
-      if (RunStopRequested() || !OperatorRowOf(row.plain).machine(a.number, b.number, number) ||
+      if (!OperatorRowOf(row.plain).machine(a.number, b.number, number) ||
           !Store(list_.operands[static_cast<size_t>(first.left)], number, a.tokenPosition,
                  VariableTable::StoreMode::kOverNumber)) {
         return false;
@@ -332,8 +329,8 @@ class MachineRun {
     if (list_.machineShape >= Shape::kChain && !RunChain(stored, number)) return false;
     if (stored) {
       const CompiledOperand& target = list_.operands[static_cast<size_t>(list_.machine.back().left)];
-      if (RunStopRequested()) return false;
       if (target.kind == OperandForm::kIndexed) {
+        if (RunStopRequested()) return false;
         // The value computed: without a name or a token position.
         b.number = number;
         b.name = nullptr;
@@ -656,22 +653,28 @@ class MachineRun {
     return PeekVariableNumber(expression_, variable.id, *variable.name, entry);
   }
 
+  // The stores of a variable change nothing once the run is to stop: a
+  // store over a pending one refuses it itself, the others look at it here.
   [[gnu::always_inline]] bool Store(const CompiledOperand& target, const MachineNumber& number, int32_t tokenPosition,
              VariableTable::StoreMode mode) {
     if constexpr (kTree) {
       if (StorePendingSlotNumber(expression_, target, number, tokenPosition)) [[likely]] return true;
+      if (RunStopRequested()) return false;
       return StoreSlotNumber(expression_, target, number, tokenPosition, mode) == kDone;
     }
+    if (RunStopRequested()) return false;
     return StoreVariableNumber(expression_, target.id, *target.name, number, tokenPosition, mode) == kDone;
   }
 
   // The variable stepped by `step` where it stands: its stepped number into
-  // `number` and `tokenPosition`.
+  // `number` and `tokenPosition`. Nothing changes once the run is to stop,
+  // as with Store.
   [[gnu::always_inline]] bool Step(const CompiledOperand& target, int32_t step, MachineNumber& number,
                                    int32_t& tokenPosition) {
     if constexpr (kTree) {
       if (StepPendingSlotNumber(expression_, target, step, number, tokenPosition)) [[likely]] return true;
     }
+    if (RunStopRequested()) return false;
     VariableTable::NumberEntry stepped;
     const VariableTable::Access answer = kTree ? StepSlotNumber(expression_, target, step, stepped)
                                                : StepVariableNumber(expression_, target.id, *target.name, step, stepped);
@@ -757,7 +760,6 @@ class MachineRun {
       case OperatorFamily::kStep: {
         const int position = step.postfix ? step.left : step.right;
         const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
-        if (RunStopRequested()) return false;
         if (!Step(target, step.code == kOperatorIncrement ? 1 : -1, number, tokenPosition)) return false;
         if constexpr (kTrace) {
           TraceVariableFetch();
@@ -803,7 +805,7 @@ class MachineRun {
   // StoreElement takes it.
   bool Assign(const CompiledOperand& target, const Register& value, VariableTable::StoreMode mode,
               const CompiledOperand* source) {
-    if (target.kind == OperandForm::kIndexed) return StoreElement(target, value, source);
+    if (target.kind == OperandForm::kIndexed) return !RunStopRequested() && StoreElement(target, value, source);
     return Store(target, value.number, value.tokenPosition, mode);
   }
 
@@ -1108,7 +1110,8 @@ bool LoopConditionHolds(EquationItem& condition) {
   MachineValue value;
   switch (RunLoopProgram(condition, program, value)) {
     case LoopRun::kRan:
-      return MachineNumberHolds(value.number);
+      // The loop looks at the stop after its condition.
+      return MachineNumberIsTrue(value.number);
     case LoopRun::kFailed:
       return false;
     case LoopRun::kAside:

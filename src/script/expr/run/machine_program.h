@@ -54,10 +54,15 @@ struct MachineResume {
   return program;
 }
 
+// Whether a machine number is true as a condition's value.
+inline bool MachineNumberIsTrue(const MachineNumber& number) {
+  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+}
+
 // A condition's test of its machine number; false once the run is to stop.
 inline bool MachineNumberHolds(const MachineNumber& number) {
   if (RunStopRequested()) return false;
-  return number.kind == __xnIntNumber ? number.integer != 0 : (std::isnan(number.real) || number.real != 0.0);
+  return MachineNumberIsTrue(number);
 }
 
 // Runs the list's machine program: true with `out` the list's value, as the

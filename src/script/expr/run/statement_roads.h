@@ -29,7 +29,9 @@ void RunLoopStatement(EquationItem& statement);
 // (left as it is where the statement has none).
 void RunLoopStatementShowing(EquationItem& statement, std::string& shown);
 void CalcStatementShowing(EquationItem& statement, std::string& shown);
-// EquationItem::CalcCondition, as the loop runs it.
+// EquationItem::CalcCondition, as the loop runs it; once the run is to
+// stop, what it answers counts for nothing: the loop looks at the stop
+// after it.
 bool LoopConditionHolds(EquationItem& condition);
 // EquationItem::CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.

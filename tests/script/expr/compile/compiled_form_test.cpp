@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 #include "runtime/alloc_statistics.h"
 #include "runtime/cx_allocator.h"
@@ -154,6 +155,45 @@ TEST_F(CompiledForm, ALoopRunsAStatementGivenAnotherTreeByTheNewTree) {
       }
     }
     EXPECT_EQ(seen, c.seen) << c.before << " then " << c.after;
+  }
+}
+
+// Once the run is to stop, a loop's statement run by its program changes
+// nothing: neither where the variable's number waits beside its entry (the
+// statement's own store before) nor where it is only in its records (the
+// entry read whole since).
+TEST_F(CompiledForm, ALoopsStatementChangesNothingOnceTheRunIsToStop) {
+  const struct {
+    const char* statement;
+    const char* variable;
+    const char* value;  // after the two runs before the stop
+  } kCases[] = {
+      {"k++", "k", "7"},
+      {"k = k + 2", "k", "9"},
+      {"k += 2", "k", "9"},
+      {"k = m", "k", "7"},
+      {"k = k * 2 - 1", "k", "17"},
+      {"k = k * 2 - m", "k", "-1"},
+      {"a[1] = k + 2", "a[1]", "7"},
+  };
+  for (const auto& c : kCases) {
+    for (const bool settled : {false, true}) {
+      Run("k = 5");
+      Run("m = 7");
+      Run("a[1] = 0");
+      const std::unique_ptr<EquationItem> statement = Frozen(c.statement);
+      // By the reduction, then by the program of the form kept.
+      RunLoopStatement(*statement);
+      RunLoopStatement(*statement);
+      ASSERT_NE(statement->KeptForm(), nullptr) << c.statement;
+      if (settled) Variable(std::string_view(c.variable).substr(0, 1));
+      {
+        const std::atomic<bool> stop{true};
+        const ScopedThreadStop stopped(stop);
+        RunLoopStatement(*statement);
+      }
+      EXPECT_EQ(RunText(c.variable), c.value) << c.statement << (settled ? ", read whole" : "");
+    }
   }
 }
 
