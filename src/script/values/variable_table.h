@@ -216,11 +216,14 @@ class VariableTable : public CXAllocator {
   Access StoreNumberAt(std::size_t position, NameId id, const std::string& name, const MachineNumber& number,
                        int32_t tokenPosition, StoreMode mode);
   Access StepNumberAt(std::size_t position, NameId id, const std::string& name, int32_t step, NumberEntry& out);
+  // The three below are compiled into their callers: a loop's statements
+  // read and store their variables here at every step.
   // The number held beside the entry at a position (a pending store, or one
   // read from records that carry the entry's name), as PeekNumberAt gives
   // it; false, with nothing read, where the position holds no entry of that
   // name or the entry's number is only in its records.
-  bool HeldNumberAt(std::size_t position, NameId id, MachineNumber& number, int32_t& tokenPosition) const {
+  [[gnu::always_inline]] bool HeldNumberAt(std::size_t position, NameId id, MachineNumber& number,
+                                           int32_t& tokenPosition) const {
     std::lock_guard lock(mutex_);
     if (PositionHolding(position, id) == kNone) return false;
     const PendingStore& store = pending_[position];
@@ -233,7 +236,8 @@ class VariableTable : public CXAllocator {
   // entry at a position already waits for its number to reach its records;
   // false, with nothing changed, elsewhere and while the run is being
   // stopped.
-  bool StorePendingNumberAt(std::size_t position, NameId id, const MachineNumber& number, int32_t tokenPosition) {
+  [[gnu::always_inline]] bool StorePendingNumberAt(std::size_t position, NameId id, const MachineNumber& number,
+                                                   int32_t tokenPosition) {
     std::lock_guard lock(mutex_);
     if (PositionHolding(position, id) == kNone) return false;
     PendingStore& store = pending_[position];
@@ -242,8 +246,8 @@ class VariableTable : public CXAllocator {
     store.tokenPosition = tokenPosition;
     return true;
   }
-  bool StepPendingNumberAt(std::size_t position, NameId id, int32_t step, MachineNumber& number,
-                           int32_t& tokenPosition) {
+  [[gnu::always_inline]] bool StepPendingNumberAt(std::size_t position, NameId id, int32_t step,
+                                                  MachineNumber& number, int32_t& tokenPosition) {
     std::lock_guard lock(mutex_);
     if (PositionHolding(position, id) == kNone) return false;
     PendingStore& store = pending_[position];

@@ -107,7 +107,7 @@ class VariableSlot {
 
   // The table and position kept for the scope while the layout is
   // `layout`; null when none is kept for them.
-  VariableTable* Find(uint64_t layout, const void* scope, size_t& position) const noexcept {
+  [[gnu::always_inline]] VariableTable* Find(uint64_t layout, const void* scope, size_t& position) const noexcept {
     if (layout_.load(std::memory_order_relaxed) != layout || scope_.load(std::memory_order_relaxed) != scope) {
       return nullptr;
     }

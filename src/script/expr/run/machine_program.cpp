@@ -633,12 +633,16 @@ class MachineRun {
     return Fetch(position, fetched) ? &fetched : nullptr;
   }
 
-  // A variable's number, which carries its name, without its signs.
-  bool FetchVariable(const CompiledOperand& operand, Register& out) {
+  // A variable's number, which carries its name, without its signs: the
+  // number held beside its entry read in place, the others in a call.
+  [[gnu::always_inline]] bool FetchVariable(const CompiledOperand& operand, Register& out) {
     out.name = operand.name;
     if constexpr (kTree) {
       if (PeekHeldSlotNumber(expression_, operand, out.number, out.tokenPosition)) [[likely]] return true;
     }
+    return FetchVariableEntry(operand, out);
+  }
+  [[gnu::noinline]] bool FetchVariableEntry(const CompiledOperand& operand, Register& out) {
     VariableTable::NumberEntry entry;
     if (Peek(operand, entry) != kDone || !entry.ownName) return false;
     out.number = entry.number;
