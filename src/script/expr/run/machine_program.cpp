@@ -497,9 +497,9 @@ class MachineRun {
                                                   : std::span<const int32_t>();
     if constexpr (!kTrace) {
       // A machine number under signs that only negate is the operand's
-      // value as it is.
-      bool negate = false;
-      if (isHeld && SignParity(element, prefixes, negate)) {
+      // value as it is; without prefixes the element's own sign is all.
+      bool negate = element.negate != 0;
+      if (isHeld && (prefixes.empty() || SignParity(element, prefixes, negate))) {
         MachineNumber number = held.number;
         if (negate) number.Negate();
         calls_.KeepHeld(position, number, held.name, held.tokenPosition);
