@@ -272,6 +272,19 @@ struct CalleeMemo {
 };
 constexpr size_t kCalleeMemos = 64;
 
+// Whether the function has the call's name: a short name is compared here,
+// without a call of the library's.
+bool NamedSo(const ScriptFunction& function, std::string_view name) {
+  constexpr size_t kShortName = 16;
+  const std::string& own = function.name;
+  if (own.size() != name.size()) return false;
+  if (name.size() > kShortName) return own == name;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (own[i] != name[i]) return false;
+  }
+  return true;
+}
+
 std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std::string_view name) {
   thread_local std::array<CalleeMemo, kCalleeMemos> memos;
   const uint64_t generation = interpreter.FunctionsGeneration();
@@ -279,7 +292,7 @@ std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std
   if (memo.nameData == name.data() && memo.generation == generation && generation != 0) {
     // The text at that place may have changed since: the name decides.
     std::shared_ptr<ScriptFunction> function = memo.function.lock();
-    if (function && function->name == name) return function;
+    if (function && NamedSo(*function, name)) return function;
   }
   std::shared_ptr<ScriptFunction> function = interpreter.FindFunction(name);
   if (function) memo = CalleeMemo{name.data(), generation, function};
