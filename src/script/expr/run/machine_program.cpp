@@ -457,22 +457,29 @@ class MachineRun {
     }
     const std::vector<CompiledOperand>& arguments = operand.arguments->operands;
     // Only the arguments' own slots are written.
-    union Slots {
-      Slots() {}
-      MachineArgumentValue values[kMostMachineArguments];
-    } slots;
-    MachineArgumentValue* const numbers = slots.values;
+    alignas(MachineArgumentValue) unsigned char slots[kMostMachineArguments * sizeof(MachineArgumentValue)];
+    MachineArgumentValue* const numbers = std::launder(reinterpret_cast<MachineArgumentValue*>(slots));
     MachineArgumentValue* number = numbers;
     for (const CompiledOperand& argument : arguments) {
+      if constexpr (!kTrace) {
+        // A lone literal or variable is fetched here, as the program's own
+        // operands are.
+        if (FetchLoneArgument(*argument.subList, *number)) {
+          ++number;
+          continue;
+        }
+      }
       // Written whole by the fetch or the run that gives it.
       union Fetched {
         Fetched() {}
         MachineValue value;
       } fetched;
       MachineValue& value = fetched.value;
-      // While the log is written, each with the lines of EvaluateList.
-      if (!Lone(*argument.subList, value) &&
-          !RunList(expression_, *argument.subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
+      // While the log is written, each with the lines of EvaluateList (a
+      // lone operand without them was fetched above already).
+      bool lone = false;
+      if constexpr (kTrace) lone = Lone(*argument.subList, value);
+      if (!lone && !RunList(expression_, *argument.subList, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) {
         return false;
       }
       std::construct_at(number++, MachineArgumentValue{value.number, value.tokenPosition});
@@ -532,6 +539,28 @@ class MachineRun {
     // A name on the value alone goes the reduction's way where it is the
     // list's value or is stored.
     out.foreignName = kept.value.name != nullptr;
+    return true;
+  }
+
+  // FetchLoneOperand of a call's argument, its number into `number`, where
+  // no line of the log is written.
+  [[gnu::always_inline]] bool FetchLoneArgument(const CompiledList& list, MachineArgumentValue& number) {
+    if (list.operands.size() != 1) return false;
+    const CompiledOperand& lone = list.operands.front();
+    if (lone.kind == OperandForm::kMachineLiteral) {
+      number.number = lone.literal;
+      number.tokenPosition = lone.literalToken;
+    } else if (lone.kind == OperandForm::kVariable) {
+      // Left unset until fetched.
+      alignas(Register) unsigned char storage[sizeof(Register)];
+      Register& fetched = *std::launder(reinterpret_cast<Register*>(storage));
+      if (!FetchVariable(lone, fetched)) return false;
+      number.number = fetched.number;
+      number.tokenPosition = fetched.tokenPosition;
+    } else {
+      return false;
+    }
+    if (lone.negate) number.number.Negate();
     return true;
   }
 
