@@ -657,7 +657,7 @@ class MachineRun {
 
   // The value at a position: the register a step computed there, else the
   // operand fetched into `fetched`; null where it cannot be fetched.
-  const Register* Operand(int position, Register& fetched) {
+  [[gnu::always_inline]] const Register* Operand(int position, Register& fetched) {
     if (Computed(position)) return &registers_[static_cast<size_t>(position)];
     return Fetch(position, fetched) ? &fetched : nullptr;
   }
