@@ -212,7 +212,11 @@ struct CallState {
     bare = 0;
   }
   void KeepHeld(int position, const MachineNumber& number, const std::string* name, int32_t tokenPosition) {
-    held[count] = Held{position, number, name, tokenPosition};
+    Held& kept = held[count];
+    kept.position = position;
+    kept.number = number;
+    kept.name = name;
+    kept.tokenPosition = tokenPosition;
     bare |= 1u << count;
     ++count;
   }
