@@ -29,19 +29,15 @@ void EndProcessNow(const char* line, std::size_t length, int status) {
   ::_exit(status);
 }
 
-namespace {
-
-sigset_t InterruptSet() {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  return interrupt;
+sigset_t HandledSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  return signals;
 }
 
-}  // namespace
-
 InterruptWait::InterruptWait() {
-  const sigset_t interrupt = InterruptSet();
+  const sigset_t interrupt = HandledSignals();
   sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &interrupt, &before);
   holding_ = sigismember(&before, SIGINT) != 1;
@@ -88,7 +84,7 @@ void InterruptWait::Wake() noexcept {
 void InterruptWait::Release() noexcept {
   if (!holding_) return;
   holding_ = false;
-  const sigset_t interrupt = InterruptSet();
+  const sigset_t interrupt = HandledSignals();
   ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 
 namespace orbenta::platform {
@@ -11,6 +13,11 @@ void WriteStandardError(const char* text, std::size_t length);
 // Writes a line to standard error and ends the process at once with the status,
 // running no exit handlers and no destructors; safe in a signal handler.
 [[noreturn]] void EndProcessNow(const char* line, std::size_t length, int status);
+
+// The signals the process takes on one thread, by a wait (InterruptWait) or a
+// handler (OnFirstInterrupt): the threads started through the platform layer
+// hold them back, so that a thread busy computing never takes one late.
+sigset_t HandledSignals();
 
 // Calls the handler on the process's first interrupt (Ctrl+C, SIGINT); a second
 // one then ends the process the system's way.

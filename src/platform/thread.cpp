@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/process_end.h"
 #include "platform/thread_id.h"
 
 namespace orbenta::platform {
@@ -39,17 +40,6 @@ size_t DefaultStackBytes() {
     ::pthread_attr_destroy(&attributes);
   }
   return bytes;
-}
-
-// The signals the process's handlers take on the threads that installed them:
-// a thread of ours busy computing, which makes no calls into the C library for
-// a long while, might take one late (the thread sanitizer runs a handler only
-// at such a call).
-sigset_t HandledSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  return signals;
 }
 
 // Blocks the handled signals on the calling thread for its lifetime, and
