@@ -239,22 +239,20 @@ class VariableTable : public CXAllocator {
   [[gnu::always_inline]] bool StorePendingNumberAt(std::size_t position, NameId id, const MachineNumber& number,
                                                    int32_t tokenPosition) {
     std::lock_guard lock(mutex_);
-    if (PositionHolding(position, id) == kNone) return false;
-    PendingStore& store = pending_[position];
-    if (store.state != PendingStore::kPending || RunStopRequested()) return false;
-    store.number = number;
-    store.tokenPosition = tokenPosition;
+    PendingStore* store = WaitingStoreAt(position, id);
+    if (store == nullptr) return false;
+    store->number = number;
+    store->tokenPosition = tokenPosition;
     return true;
   }
   [[gnu::always_inline]] bool StepPendingNumberAt(std::size_t position, NameId id, int32_t step,
                                                   MachineNumber& number, int32_t& tokenPosition) {
     std::lock_guard lock(mutex_);
-    if (PositionHolding(position, id) == kNone) return false;
-    PendingStore& store = pending_[position];
-    if (store.state != PendingStore::kPending || RunStopRequested()) return false;
-    store.number.Step(step);
-    number = store.number;
-    tokenPosition = store.tokenPosition;
+    PendingStore* store = WaitingStoreAt(position, id);
+    if (store == nullptr) return false;
+    store->number.Step(step);
+    number = store->number;
+    tokenPosition = store->tokenPosition;
     return true;
   }
   // Whether a copy of the entry (Find) changes nothing and cannot fail: a
@@ -447,6 +445,14 @@ class VariableTable : public CXAllocator {
     bool fresh = false;
   };
   mutable std::vector<PendingStore> pending_;  // one per entry
+  // The pending store of the entry at a position, where that entry has the
+  // name with the id and waits for its number to reach its records; nullptr
+  // elsewhere and while the run is being stopped. Called with mutex_ held.
+  [[gnu::always_inline]] PendingStore* WaitingStoreAt(std::size_t position, NameId id) {
+    if (PositionHolding(position, id) == kNone) return nullptr;
+    PendingStore& store = pending_[position];
+    return store.state == PendingStore::kPending && !RunStopRequested() ? &store : nullptr;
+  }
   // NumberAt for an entry whose number `store` does not hold: read from its
   // records, and held from now on.
   [[gnu::cold]] static bool NumberFromRecords(const VariableItem& entry, const std::string& name, NumberEntry& out,
