@@ -26,7 +26,9 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/factorial.h"
 #include "funclib/kernel_process.h"
+#include "funclib/kernel_road.h"
 #include "funclib/kernel_tasks.h"
+#include "kernel/division.h"
 #include "kernel/stoppable_call.h"
 #include "platform/child_process.h"
 #include "platform/thread_id.h"
@@ -274,9 +276,10 @@ TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered)
 }
 
 // A quotient short of the kernel process runs on a helper thread that a stop
-// leaves behind: it gives up between its steps (the conversions of the
-// operands, the division, the conversion of the quotient), so that from the
-// stop on it computes for one step at most, not to its end.
+// leaves behind. Stopped as it starts or a moment in, the operation gives
+// nothing and the helper soon ends. The processor time it still takes is
+// printed, not bounded: that is the rest of the step in progress, which on a
+// busy machine takes several times as long as alone.
 TEST_F(KernelTaskProcessTest, AStoppedQuotientShortOfTheKernelProcessGivesUpBetweenItsSteps) {
   struct Row {
     const char* name;
@@ -310,9 +313,64 @@ TEST_F(KernelTaskProcessTest, AStoppedQuotientShortOfTheKernelProcessGivesUpBetw
     std::printf("[ figures  ] %s: processor time after the stop %.1f ms in %lld ms\n", row.name,
                 grown.count() / 1e6, static_cast<long long>((kSettle + kWatch).count()));
     EXPECT_EQ(quotient, nullptr) << row.name;
-    // A step takes longer in a sanitized build.
-    EXPECT_LT(grown, Patience(kMostGrowth / 2)) << row.name;
+    EXPECT_TRUE(kernel::WaitForHelperCalls(Patience(std::chrono::milliseconds(kWaitPatience)))) << row.name;
   }
+}
+
+// Kernel work on two whole numbers (an integer quotient short of the kernel
+// process, a product) converts each operand that has no kept form, then
+// combines them, on a helper thread that a stop leaves behind. From the stop
+// on no step begins: the step in progress ends, the work gives up after it.
+// Counted in steps, so a busy machine, which only slows the steps, changes
+// nothing: the combination (the division) must not begin once the operation
+// has answered the stop. The operands are long enough that their conversions
+// outlast the stop's answer (some 10 ms).
+TEST_F(KernelTaskProcessTest, StoppedWorkOnTwoNumbersBeginsNoStepAfterTheStop) {
+  struct Row {
+    const char* name;
+    bool keptX;  // the operand's form is kept: it is not converted
+    bool keptY;
+  };
+  const Row rows[] = {
+      {"both operands converted", false, false},
+      {"the dividend converted, the divisor kept", false, true},
+      {"the dividend kept, the divisor converted", true, false},
+  };
+  int probed = 0;  // rows whose stop came before the division could begin
+  for (const Row& row : rows) {
+    const auto x = Num(LongDigits(3'000'000, 7));
+    const auto y = Num(LongDigits(1'500'000, 8));
+    if (row.keptX) {
+      ASSERT_NE(funclib_detail::IntegerForm(*x), nullptr);
+    }
+    if (row.keptY) {
+      ASSERT_NE(funclib_detail::IntegerForm(*y), nullptr);
+    }
+    ASSERT_TRUE(kernel::WaitForHelperCalls(60s));
+    std::atomic<bool> answered{false};
+    std::atomic<bool> begun{false};
+    std::atomic<bool> begunAfterTheAnswer{false};
+    std::thread watcher([&] {
+      EXPECT_TRUE(WaitUntil([] { return kernel::RunningHelperCalls() > 0; })) << row.name << ": no helper";
+      script_.Stop();
+    });
+    const std::unique_ptr<ExtNumber> quotient = funclib_detail::CombineIntegerForms(
+        library_, *x, *y,
+        [&](const kernel::Natural& p, const kernel::Natural& q) {
+          if (answered.load()) begunAfterTheAnswer.store(true);
+          begun.store(true);
+          return kernel::Quotient(p, q);
+        },
+        [] {});
+    answered.store(true);
+    watcher.join();
+    script_.stop = 0;
+    EXPECT_EQ(quotient, nullptr) << row.name;
+    ASSERT_TRUE(kernel::WaitForHelperCalls(Patience(60s))) << row.name;
+    EXPECT_FALSE(begunAfterTheAnswer.load()) << row.name << ": the division began after the stop";
+    if (!begun.load()) ++probed;
+  }
+  std::printf("[ figures  ] %d of %zu stops came while an operand was converted\n", probed, std::size(rows));
 }
 
 // Small operations sent to the kernel process give what the road inside the
