@@ -12,8 +12,9 @@ K = P' + t, as the long division computes it on integers:
   d  = the digits of b as an integer, without those zeros
   P' = P + rightL(n) + max(0, leftL(d) - leftL(n))
 It is written in normal form (no leading or trailing zeros; zero is "~").
-A warning is due when the quotient has no integer digit and more leading
-fraction zeros than P; its value is those zeros + P'.
+A warning is due when the quotient has no integer digit, more leading
+fraction zeros than P, and digits beyond its K fraction digits (an exact
+quotient lost none); its value is those zeros + P'.
 
 Modes 1 to 3 divide the magnitudes: q = floor(|a| / |b|), r = |a| - q |b|;
 the quotient carries the sign when exactly one operand is negative.
@@ -145,7 +146,8 @@ def quotient(a, b, precision):
         check = exact_value_decimal_check(a, b).scaleb(p_prime + t).to_integral_value()
         assert Fraction(check) == int(abs(va / vb) * 10 ** (p_prime + t)) * (1 if va / vb > 0 else -1)
     warning = -1
-    if not q.ints and q.fracs:
+    exact = ((va / vb) * base ** (p_prime + t)).denominator == 1
+    if not q.ints and q.fracs and not exact:
         zeros = next(i for i, d in enumerate(q.fracs) if d)
         if zeros > precision:
             warning = zeros + p_prime

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "app/count_words.h"
@@ -132,7 +135,7 @@ void COrbentaDlg::OnScriptFinished() {
     if (record.type == kErrorRecordCalculationError) {
       ++calculationErrors;
     } else {
-      ++warnings;
+      warnings += static_cast<int>(std::min<uint64_t>(record.count, std::numeric_limits<int>::max() - warnings));
     }
   });
   const int scriptErrors =

@@ -179,6 +179,7 @@ std::optional<PlainQuotient> Quotient(XFuncLib& library, DivideSteps& steps, con
       steps.Progress(static_cast<int64_t>(division.dividendLength) + i);
     }
     plain.fraction = std::move(fraction);
+    plain.inexact = !ops.IsZeroDigits(remainder.get());
   }
   return plain;
 }

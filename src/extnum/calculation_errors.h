@@ -29,6 +29,7 @@ struct ErrorRecord {
   int32_t line = 0;                 // the script line the library was at
   std::unique_ptr<ExtNumber> number;  // the value concerned; may be none
   int32_t value = 0;                // printed in place of "%" in a warning's detail
+  uint64_t count = 1;               // how often the warning was given on its line in the run
 };
 
 class CalculationErrorSink {

@@ -125,6 +125,7 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   plain.integer = std::move(found->digits.at(0));
   plain.fraction = std::move(found->digits.at(1));
   plain.fractionDigits = found->numbers.at(0);
+  plain.inexact = found->numbers.at(1) != 0;
   if (division.mode != kDivideQuotient) {
     plain.remainder = NewNumber(1, division.baseCode);
     plain.remainder->MutableLeft() = std::move(found->digits.at(2));
@@ -358,9 +359,11 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
     quotient = ops.ShiftPoint(quotient.get(), SaturateToInt32(-static_cast<int64_t>(trailingZeros)));
   }
   Trace("XFuncLib: Divide: delete values");
-  if (quotient->LeftL() == 0) {
+  // Only a quotient cut before its last digit lost digits; its zeros are
+  // weighed against the digits the division was to keep.
+  if (quotient->LeftL() == 0 && plain->inexact) {
     const int32_t zeros = CountLeadingZeros(quotient.get());
-    if (zeros > precision) {
+    if (zeros > working) {
       QueueWarning(library, kMessageDividePrecision, *quotient, SaturateToInt32(zeros + fractionDigits));
     }
   }

@@ -38,6 +38,7 @@ struct PlainQuotient {
   DigitArray integer;
   DigitArray fraction;
   int64_t fractionDigits = 0;
+  bool inexact = false;  // a quotient's digits go on beyond its fraction digits
   std::unique_ptr<ExtNumber> remainder;
 };
 

@@ -77,7 +77,7 @@ KernelTaskAnswer Quotient(const KernelTask& task, KernelSteps& done) {
   done.GiveUpIfAbandoned();
   KernelTaskAnswer out;
   out.digits.resize(3);
-  out.numbers.assign(1, 0);
+  out.numbers.assign(2, 0);  // the fraction digits written, 1 when digits were left beyond them
   if (mode == kDivideIntegerQuotient) {
     // Nothing reads the remainder: neither found nor written out.
     const kernel::Natural n = NaturalOfDigits(integer, baseCode);
@@ -112,7 +112,9 @@ KernelTaskAnswer Quotient(const KernelTask& task, KernelSteps& done) {
   const kernel::Natural brought = kernel::MultiplyByBasePower(
       NaturalOfDigits(fraction.first(taken), baseCode), base, places - taken);
   mpz_add(top.get(), top.get(), brought.get());
-  const DigitArray significant = DigitsOfNatural(kernel::Quotient(top, d), baseCode);
+  const kernel::QuotientRemainder cut = kernel::DivideWithRemainder(top, d);
+  out.numbers[1] = cut.remainder.IsZero() ? 0 : 1;
+  const DigitArray significant = DigitsOfNatural(cut.quotient, baseCode);
   out.digits[1].assign(places - significant.size(), ExtDigit());
   out.digits[1].insert(out.digits[1].end(), significant.begin(), significant.end());
   done.Done(2);

@@ -119,9 +119,15 @@ double DoubleOperation(Operation op, double x, double y, double unchanged) {
   return unchanged;
 }
 
+// An extreme operand's form keeps the digits it asks of a division, root and
+// logarithm: an operation redone after the pre-check is the same operation.
 std::unique_ptr<ExtNumber> ExtremeForm(const XNumber& number) {
   auto form = std::make_unique<ExtNumber>();
   number.ToExtNumber(*form);
+  const ExactDigits digits = ExactDigitsOf(number);
+  form->divPrecision = digits.division;
+  form->rootPrecision = digits.root;
+  form->logPrecision = digits.logarithm;
   return form;
 }
 

@@ -123,6 +123,23 @@ TEST_F(Division, ALongQuotientBelowOneWarnsOfLostDigits) {
   EXPECT_TRUE(Warnings().empty());
 }
 
+// Only a quotient that lost digits warns: an exact one keeps every digit
+// however many zeros it has, and the zeros are weighed against the digits
+// the division keeps, a number's own ones (setexact) among them.
+TEST_F(Division, AQuotientThatLostNoDigitsDoesNotWarn) {
+  EXPECT_EQ(Quotient("1", "50000", 3), ".00002");
+  EXPECT_EQ(Quotient("0.5", "100000", 2), ".000005");
+  EXPECT_TRUE(Warnings().empty());
+  auto one = Num("1");
+  one->divPrecision = 1020;
+  const auto power = Num(("1" + std::string(300, '0')).c_str());
+  EXPECT_EQ(Layout(library_.Divide(one.get(), power.get(), 50, 0, kDivideQuotient)), "." + std::string(299, '0') + "1");
+  const auto three = Num(("3" + std::string(300, '0')).c_str());
+  const auto third = library_.Divide(one.get(), three.get(), 50, 0, kDivideQuotient);
+  EXPECT_EQ(Layout(third), "." + std::string(300, '0') + std::string(1020, '3'));
+  EXPECT_TRUE(Warnings().empty());
+}
+
 TEST_F(Division, ANumbersOwnPrecisionTakesOverByTheExactDigitsMode) {
   auto a = Num("1");
   a->divPrecision = 20;

@@ -277,6 +277,15 @@ TEST_F(Dispatch, ResultsCarryTheLargerOfTheOperandsPrecisions) {
   XNumber third = WithDigits("1", 30, 0, 0);
   XNumber three = Int(3);
   EXPECT_EQ(Describe(*Calculate(third, three, kDiv)), "ext:." + std::string(30, '3'));
+  // Also beside an integer when the value lies outside the doubles, where
+  // the pre-check sends the quotient to be redone on extreme numbers.
+  XNumber tiny = WithDigits(("0." + std::string(400, '0') + "1").c_str(), 30, 0, 0);
+  const std::string tinyThird = Describe(*Calculate(tiny, three, kDiv));
+  EXPECT_EQ(tinyThird.substr(0, 406), "ext:." + std::string(401, '0'));
+  EXPECT_GE(tinyThird.size() - 406, 30u) << tinyThird;
+  EXPECT_EQ(tinyThird.find_first_not_of('3', 406), std::string::npos) << tinyThird;
+  XNumber huge = WithDigits(("1" + std::string(400, '0')).c_str(), 30, 0, 0);
+  EXPECT_EQ(Describe(*Calculate(huge, three, kDiv)), "ext:" + std::string(400, '3') + "." + std::string(30, '3'));
 }
 
 TEST_F(Dispatch, CopiesCarryThePrecisions) {

@@ -104,6 +104,7 @@ void ParseAndRun(ScriptRunRecord& record, ScriptLibrary& script, XFuncLib& libra
   const StackMonitorGate gate(library);
   started = true;
   script.Start(nullptr);
+  ApplicationErrorReporter().ReportRepeatedWarnings();
 }
 
 // Workers still busy are asked to end: the stop flag is set and stays set

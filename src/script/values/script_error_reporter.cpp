@@ -1,11 +1,13 @@
 #include "script/values/script_error_reporter.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "extnum/ext_number_operation.h"
+#include "extnum/normal_form.h"
 #include "funclib/xfunclib.h"
 #include "platform/code_page.h"
 #include "platform/failure_capture.h"
@@ -68,11 +70,41 @@ bool CapturedLine(std::string_view text) {
   return true;
 }
 
+// The number in at most `digits` significant digits: a longer one shows its
+// first digits, cut, then "..." and its exponent, so that a warning's line
+// stays a line whatever the size of the value it names.
+std::string ShortNumberText(const ExtNumberOperation& ops, const ExtNumber& number, int32_t digits) {
+  const uint64_t limit = static_cast<uint64_t>(digits);
+  const int32_t zeros = number.LeftL() == 0 ? CountLeadingZeros(&number) : 0;
+  const uint64_t significant = number.LeftL() + number.rightL - static_cast<uint64_t>(zeros);
+  if (significant <= limit) return ops.ToText(&number, false);
+  const std::unique_ptr<ExtNumber> shown = ops.Copy(&number);
+  if (shown->LeftL() > 1) {
+    const uint64_t places = std::min<uint64_t>(shown->LeftL() - 1, std::numeric_limits<int32_t>::max());
+    ops.SetNormalMantissa(shown.get(), -static_cast<int32_t>(places));
+  } else if (zeros > 0) {
+    ops.SetNormalMantissa(shown.get(), zeros);
+  }
+  ops.TruncateFraction(shown.get(), shown->LeftL() == 0 ? limit : limit - std::min<uint64_t>(limit, shown->LeftL()));
+  std::string text = ops.ToText(shown.get(), false);
+  const std::size_t exponent = text.find('E');
+  text.insert(exponent == std::string::npos ? text.size() : exponent, "...");
+  return text;
+}
+
 std::string NumberText(const ExtNumber& number) {
   const XFuncLib* library = FuncLibInstance();
-  if (library != nullptr && library->numberOps) return library->numberOps->ToText(&number, false);
+  if (library != nullptr && library->numberOps) {
+    return ShortNumberText(*library->numberOps, number, ScriptErrorReporter::kWarningValueDigits);
+  }
   const ExtNumberOperation operations;
-  return operations.ToText(&number, false);
+  return ShortNumberText(operations, number, ScriptErrorReporter::kWarningValueDigits);
+}
+
+bool SameWarning(const ErrorRecord& record, int32_t type, const char* text, int32_t line) {
+  if (record.type != type || record.line != line) return false;
+  if (!IsValidPointer(text)) return !record.text.has_value();
+  return record.text.has_value() && *record.text == text;
 }
 
 }  // namespace
@@ -209,6 +241,17 @@ void ScriptErrorReporter::AddErrorRecord(int32_t type, const char* text, int32_t
     if (type == kErrorRecordCalculationError) capture->Fail(IsValidPointer(text) ? text : "");
     return;
   }
+  if (type == kErrorRecordPrecisionWarning) {
+    const std::lock_guard lock(recordsMutex_);
+    // The same warning again on its line (a loop): counted, not told again.
+    const auto given = std::find_if(records_.rbegin(), records_.rend(), [&](const ErrorRecord& record) {
+      return SameWarning(record, type, text, line);
+    });
+    if (given != records_.rend()) {
+      ++given->count;
+      return;
+    }
+  }
   ErrorRecord record;
   record.type = type;
   if (IsValidPointer(text)) record.text = std::string(text);
@@ -237,6 +280,30 @@ void ScriptErrorReporter::VisitErrorRecords(const std::function<void(const Error
   for (const ErrorRecord& record : records_) visit(record);
 }
 
+void ScriptErrorReporter::ReportRepeatedWarnings() {
+  std::vector<std::string> lines;
+  {
+    const std::lock_guard lock(recordsMutex_);
+    for (const ErrorRecord& record : records_) {
+      if (record.type != kErrorRecordPrecisionWarning || record.count < 2) continue;
+      std::string line = Message(kErrorMessageWarningLineBefore);
+      line += ' ';
+      line += IntToAnsiText(static_cast<int32_t>(int64_t{record.line} + 1));
+      line += ' ';
+      line += Message(kErrorMessageWarningLineAfter);
+      if (record.text) {
+        line += ' ';
+        line += *record.text;
+      }
+      line += ' ';
+      line += FilledMessage(kErrorMessageWarningRepeated, {std::to_string(record.count)});
+      CutText(line, kLineBufferSize - 1);
+      lines.push_back(std::move(line));
+    }
+  }
+  for (const std::string& line : lines) AppendOutputLine(line);
+}
+
 void ScriptErrorReporter::ClearErrorRecords() {
   std::vector<ErrorRecord> released;
   {
@@ -260,7 +327,7 @@ std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
   std::size_t limit = kLineBufferSize - 1;
   if (record.number) {
     const std::string number = NumberText(*record.number);
-    limit += std::max<std::size_t>(2 * (record.number->LeftL() + record.number->rightL), number.size()) + 4;
+    limit += number.size() + 4;
     line += " (";
     line += Message(kErrorMessageWarningNumber);
     line += ' ';

@@ -49,6 +49,7 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageGraphColourNoNumber = 58,    // drawgraph's third argument is no number
   kErrorMessageTableRowCount = 59,          // "%1" from, "%2" to, "%3" the step
   kErrorMessageTableBeyondMemory = 60,      // "%1" the rows, "%2" the bytes
+  kErrorMessageWarningRepeated = 61,        // "%1" how often a warning was given on its line
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it
@@ -76,6 +77,8 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Error and call lines are built in a buffer of this many bytes, its
   // terminator included; longer lines are cut.
   static constexpr std::size_t kLineBufferSize = 1000;
+  // Significant digits a record's number shows in its report line.
+  static constexpr int32_t kWarningValueDigits = 40;
 
   ScriptErrorReporter();
   ~ScriptErrorReporter();
@@ -124,8 +127,10 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Appends a record with a copy of `text` (none for a null text), taking the
   // number over. While a run is under way (the installed run control's
   // running flag) it also writes the record's report line (WarningLine) at
-  // once, so the report keeps the order in which things happened. Called by
-  // the calculating threads.
+  // once, so the report keeps the order in which things happened. A precision
+  // warning given before with the same text on the same line only counts
+  // the repeat on the first record: a loop tells it once. Called by the
+  // calculating threads.
   void AddErrorRecord(int32_t type, const char* text, int32_t line, std::unique_ptr<ExtNumber> number,
                       int32_t value) override;
   std::size_t ErrorRecordCount() const;
@@ -133,6 +138,10 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   void VisitErrorRecords(const std::function<void(const ErrorRecord&)>& visit) const;
   // Deletes every record.
   void ClearErrorRecords();
+  // Writes, for each warning that was given more than once, its line again
+  // with how often it was given (text 61). The run thread calls it when the
+  // statements of a run are over.
+  void ReportRepeatedWarnings();
   // The report line of one record, worded as what it is. A calculation error
   // reads as the parse errors do: "Error in line N of the script: TEXT (value:
   // NUMBER)."; a precision warning "Warning in line N of the script: TEXT

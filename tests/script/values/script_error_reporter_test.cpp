@@ -234,13 +234,53 @@ TEST_F(ErrorReporterTest, RecordsFromManyThreadsAreAllKeptInEachThreadsOrderWhil
   EXPECT_EQ(next, std::vector<int32_t>(kThreads, kRecordsEach));
 }
 
-TEST_F(ErrorReporterTest, AWarningsNumberIsNeverCut) {
-  const std::string digits(3000, '7');
-  reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, std::string(2000, 't').c_str(), 0,
-                           library_.numberOps->FromText(digits, 0), 1);
-  const std::vector<std::string> lines = output_.Lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find(digits), std::string::npos);
+// A warning names its value in a line's worth of digits: the first ones,
+// cut, then "..." and the exponent, whatever the size of the value.
+TEST_F(ErrorReporterTest, AWarningsNumberShowsItsFirstDigitsOnly) {
+  const int32_t shown = ScriptErrorReporter::kWarningValueDigits;
+  struct ValueCase {
+    std::string number;
+    std::string text;
+  };
+  const std::vector<ValueCase> cases = {
+      {std::string(3000, '7'), "7." + std::string(shown - 1, '7') + "...E+2999"},
+      {"0." + std::string(500, '0') + std::string(3000, '4'), "0." + std::string(shown, '4') + "...E-500"},
+      {"12.5", "12.5"},
+      {"0." + std::string(shown, '3'), "0." + std::string(shown, '3')},
+  };
+  for (const ValueCase& c : cases) {
+    output_.Clear();
+    reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 0, library_.numberOps->FromText(c.number, 0), 1);
+    const std::vector<std::string> lines = output_.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("(value: " + c.text + ")"), std::string::npos) << lines[0];
+    reporter_.ClearErrorRecords();
+  }
+}
+
+// The same warning from the same line (a loop) is told once; when the run's
+// statements are over its line is told again with how often it was given.
+TEST_F(ErrorReporterTest, AWarningRepeatedOnItsLineIsToldOnceWithItsCount) {
+  for (int i = 0; i < 3; ++i) {
+    reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 4, library_.numberOps->FromText("0.5", 0), 2);
+    reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Summation", 4, nullptr, 2);
+    reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 9, nullptr, 2);
+  }
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 4, nullptr, 0);
+  reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division by zero", 4, nullptr, 0);
+  EXPECT_EQ(output_.Lines().size(), 5u);
+  EXPECT_EQ(reporter_.ErrorRecordCount(), 5u);
+  uint64_t given = 0;
+  reporter_.VisitErrorRecords([&given](const ErrorRecord& record) { given += record.count; });
+  EXPECT_EQ(given, 11u);
+  output_.Clear();
+  reporter_.ReportRepeatedWarnings();
+  const std::string again = " (the same warning was given 3 times on this line in the run)";
+  EXPECT_EQ(output_.Lines(), (std::vector<std::string>{
+                                 "Warning in line 5 of the script: Division" + again,
+                                 "Warning in line 5 of the script: Summation" + again,
+                                 "Warning in line 10 of the script: Division" + again,
+                             }));
 }
 
 TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) {
