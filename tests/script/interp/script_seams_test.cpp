@@ -80,6 +80,8 @@ TEST(ScriptErrorReporter, RecordsKeepTheirFieldsInOrderAndOwnTheirNumbers) {
   EXPECT_EQ(reporter.ErrorRecordCount(), 0u);
 }
 
+// Each thread's warnings on its own line: every one is counted, each line's
+// warning kept once.
 TEST(ScriptErrorReporter, RecordsFromSeveralThreadsAreAllKept) {
   ScriptErrorReporter reporter;
   std::vector<std::thread> threads;
@@ -89,7 +91,8 @@ TEST(ScriptErrorReporter, RecordsFromSeveralThreadsAreAllKept) {
     });
   }
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(reporter.ErrorRecordCount(), 800u);
+  EXPECT_EQ(reporter.ErrorRecordCount(), 4u);
+  reporter.VisitErrorRecords([](const ErrorRecord& record) { EXPECT_EQ(record.count, 200u); });
 }
 
 }  // namespace
