@@ -83,6 +83,8 @@ std::shared_ptr<const LanguageSection> BuiltInEnglishSection(std::u16string_view
 const std::vector<std::u16string>& BuiltInEnglishButtons() { return Language().Buttons(); }
 
 int32_t CountTextsLacking(const CLanguageItem& language) {
+  // The shipped English, read at every start, is not parsed section by section to find nothing lacking.
+  if (language.IsBuiltInEnglish()) return 0;
   int32_t lacking = 0;
   for (const pugi::xml_node& child : Language().Root().children()) {
     const std::u16string id = Utf8ToWide(child.attribute("id").value());

@@ -91,6 +91,7 @@ std::optional<std::size_t> NumberedPosition(std::u16string_view key) {
 }  // namespace
 
 int CLanguageItem::Load(const std::filesystem::path& path) {
+  builtInEnglish_ = false;
   const platform::BoundedRead file = platform::ReadFileWithin(path, kLanguageFileLimit);
   if (file.problem == platform::ReadProblem::kMissing || file.problem == platform::ReadProblem::kNotAFile) {
     platform::ShowMessageBox("File not found: " + path.string(), kLoadingErrorCaption, platform::MessageButtons::Ok,
@@ -125,6 +126,7 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
 
   sections_ = std::make_shared<SectionCache>();
   Path = path;
+  builtInEnglish_ = bytes == BuiltInEnglishText();
   const pugi::xml_node root = Root();
   for (const pugi::xml_attribute& attribute : root.attributes()) {
     const std::string_view name = attribute.name();
@@ -154,6 +156,7 @@ int CLanguageItem::LoadCopyOf(const CLanguageItem& loaded) {
   // The same text: the same sections.
   sections_ = loaded.sections_;
   Path = loaded.Path;
+  builtInEnglish_ = loaded.builtInEnglish_;
   id = loaded.id;
   version = loaded.version;
   engcaption = loaded.engcaption;

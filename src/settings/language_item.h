@@ -66,6 +66,9 @@ class CLanguageItem {
   std::shared_ptr<const LanguageSection> GetSection(std::u16string_view id,
                                                     std::u16string_view elementName) const;
 
+  // The file loaded holds the bytes of the built-in English: it gives every text the program shows.
+  bool IsBuiltInEnglish() const { return builtInEnglish_; }
+
   std::vector<std::u16string> Buttons;      // 0 the OK caption, 1 the Cancel caption
   std::vector<std::u16string> ParseBuffer;  // scratch list of ParseButtons
   std::filesystem::path Path;
@@ -81,6 +84,7 @@ class CLanguageItem {
                              std::u16string* caption) const;
 
   pugi::xml_document Document;
+  bool builtInEnglish_ = false;
 
   // The sections parsed so far: (element, id) -> parsed section; null for a section the file
   // lacks. A copy of a loaded language shares them with it.

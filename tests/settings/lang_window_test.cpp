@@ -178,7 +178,18 @@ TEST_F(WindowTexts, ALineMissingFromBothLanguagesIsTheBuiltInEnglishText) {
     CLanguageItem shipped;
     ASSERT_EQ(shipped.Load(fs::path("Data") / "Languages" / name), 1) << name;
     EXPECT_EQ(IncompleteLanguageWarning(shipped), "") << name;
+    EXPECT_EQ(shipped.IsBuiltInEnglish(), std::string(name) == "english.xml") << name;
   }
+  // The built-in English with one line less is counted as any other file.
+  std::string english(BuiltInEnglishText());
+  const std::size_t cancel = english.find("1=Cancel\n");
+  ASSERT_NE(cancel, std::string::npos);
+  english.erase(cancel, english.find('\n', cancel) + 1 - cancel);
+  std::ofstream(dir_.path() / "english-less.xml", std::ios::binary) << english;
+  CLanguageItem lacking;
+  ASSERT_EQ(lacking.Load(dir_.path() / "english-less.xml"), 1);
+  EXPECT_FALSE(lacking.IsBuiltInEnglish());
+  EXPECT_EQ(CountTextsLacking(lacking), 1);
 }
 
 TEST_F(WindowTexts, WithoutLanguagesEveryTextIsMissing) {
