@@ -1,6 +1,7 @@
 #include "script/interp/body_program.h"
 
-#include <limits>
+#include <optional>
+#include <utility>
 
 #include "script/interp/script_function.h"
 #include "script/interp/script_item.h"
@@ -9,84 +10,59 @@ namespace orbenta {
 namespace {
 
 using Op = BodyStep::Op;
+using Items = std::vector<std::unique_ptr<ScriptItem>>;
 
-// Deeper blocks keep the tree walk, which needs no stack of the compiler's.
-constexpr int kMostDepth = 64;
+bool IsKeyword(const ScriptItem& item, int32_t keyword) {
+  return item.kind != kItemStatement && item.Keyword() == keyword;
+}
+
+bool IsPlainElse(const ScriptItem& item) {
+  return IsKeyword(item, kKeywordElse) && !(item.keywords.size() > 1 && item.keywords[1] == kKeywordIf);
+}
+
+// A statement that leaves its block's `if` state as it is: an `else` after
+// it answers to the branches before it.
+bool LeavesIfState(const ScriptItem& item) {
+  if (item.kind == kItemStatement) return false;
+  switch (item.Keyword()) {
+    case kKeywordFunction:
+    case kKeywordDefault:
+    case kKeywordInclude:
+    case kKeywordNone:
+      return true;
+    default:
+      return false;
+  }
+}
 
 class BodyCompiler {
  public:
-  bool List(const std::vector<std::unique_ptr<ScriptItem>>& items, int depth) {
-    if (depth > kMostDepth) return false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      ScriptItem& item = *items[i];
-      if (item.kind == kItemStatement) {
-        std::size_t end = i + 1;
-        while (end < items.size() && items[end]->kind == kItemStatement) ++end;
-        if (end - i == 1) {
-          Emit(Op::kStatement, item);
-          continue;
-        }
-        if (end > std::numeric_limits<uint32_t>::max()) return false;
-        steps[Emit(Op::kStatements, item, false)].target = static_cast<uint32_t>(runs.size());
-        runs.push_back({&items, static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)});
-        i = end - 1;
-        continue;
-      }
-      switch (item.Keyword()) {
-        case kKeywordBreak:
-        case kKeywordContinue: {
-          if (loops_.empty()) return false;  // the tree walk ends the block
-          const bool isBreak = item.Keyword() == kKeywordBreak;
-          (isBreak ? loops_.back().breaks : loops_.back().continues).push_back(Emit(isBreak ? Op::kBreak : Op::kContinue, item));
-          break;
-        }
-        case kKeywordFunction:
-        case kKeywordNone:
-          Emit(Op::kNothing, item);
-          break;
-        case kKeywordReturn:
-          Emit(Op::kReturn, item);
-          break;
-        case kKeywordInclude:
-          Emit(Op::kInclude, item);
-          break;
-        case kKeywordDo:
-        case kKeywordWhile:
-        case kKeywordFor:
-          if (!Loop(item, depth)) return false;
-          break;
-        case kKeywordIf: {
-          std::size_t last = i;
-          // The `else` and `else if` that follow, each right after an `if` or `else if`.
-          while (last + 1 < items.size() && items[last + 1]->kind != kItemStatement &&
-                 items[last + 1]->Keyword() == kKeywordElse && !IsPlainElse(*items[last])) {
-            ++last;
-          }
-          if (!Chain(items, i, last, depth)) return false;
-          i = last;
-          break;
-        }
-        default:
-          // switch, case, default, and an `else` that follows no `if`.
-          return false;
-      }
-    }
-    return true;
+  void Body(const Items& body) {
+    blocks_.emplace_back();
+    List(body, nullptr);
+    Close(Here(), Here());
   }
 
   std::vector<BodyStep> steps;
   std::vector<StatementRun> runs;
+  std::vector<SwitchTable> switches;
+  std::vector<SeenCheck> seenChecks;
 
  private:
-  struct LoopJumps {
+  enum class BlockKind : uint8_t { kBody, kLoop, kSwitch, kBranch };
+  // An open block and the jumps that leave it: `break` and `continue` go to
+  // the innermost loop (`break` also to a `switch`); without one they end
+  // the block they stand in.
+  struct Block {
+    BlockKind kind = BlockKind::kBody;
     std::vector<std::size_t> breaks;
     std::vector<std::size_t> continues;
+    std::vector<std::size_t> ends;
   };
-
-  static bool IsPlainElse(const ScriptItem& item) {
-    return item.kind != kItemStatement && item.Keyword() == kKeywordElse &&
-           !(item.keywords.size() > 1 && item.keywords[1] == kKeywordIf);
-  }
+  // The children of a `switch` being compiled.
+  struct SwitchScope {
+    uint32_t index = 0;
+  };
 
   std::size_t Emit(Op op, ScriptItem& item, bool meets = true) {
     BodyStep step;
@@ -98,62 +74,205 @@ class BodyCompiler {
   }
   uint32_t Here() const { return static_cast<uint32_t>(steps.size()); }
 
-  bool Loop(ScriptItem& item, int depth) {
+  // Points the innermost block's jumps: breaks to `after`, continues to `passEnd`, and the jumps that end it to `after`.
+  void Close(uint32_t after, uint32_t passEnd) {
+    Block& block = blocks_.back();
+    for (const std::size_t jump : block.breaks) steps[jump].target = after;
+    for (const std::size_t jump : block.continues) steps[jump].target = passEnd;
+    for (const std::size_t jump : block.ends) steps[jump].target = after;
+    blocks_.pop_back();
+  }
+
+  void List(const Items& items, const SwitchScope* inSwitch) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      ScriptItem& item = *items[i];
+      if (item.kind == kItemStatement) {
+        std::size_t end = i + 1;
+        while (end < items.size() && items[end]->kind == kItemStatement) ++end;
+        if (end - i == 1) {
+          Emit(Op::kStatement, item);
+          continue;
+        }
+        steps[Emit(Op::kStatements, item, false)].target = static_cast<uint32_t>(runs.size());
+        runs.push_back({&items, static_cast<uint32_t>(i), static_cast<uint32_t>(end - i)});
+        i = end - 1;
+        continue;
+      }
+      if (IsKeyword(item, kKeywordIf) || IsKeyword(item, kKeywordElse)) {
+        i = Chain(items, i, inSwitch);
+        continue;
+      }
+      Single(items, i, inSwitch);
+    }
+  }
+
+  // Any statement but a plain one, an `if` and an `else`.
+  void Single(const Items& items, std::size_t i, const SwitchScope* inSwitch) {
+    ScriptItem& item = *items[i];
+    const std::size_t first = Here();
+    switch (item.Keyword()) {
+      case kKeywordBreak:
+      case kKeywordContinue: {
+        const bool isBreak = item.Keyword() == kKeywordBreak;
+        const std::size_t jump = Emit(isBreak ? Op::kBreak : Op::kContinue, item);
+        for (std::size_t b = blocks_.size(); b-- > 0;) {
+          Block& block = blocks_[b];
+          if (block.kind == BlockKind::kLoop || (isBreak && block.kind == BlockKind::kSwitch)) {
+            (isBreak ? block.breaks : block.continues).push_back(jump);
+            return;
+          }
+        }
+        blocks_.back().ends.push_back(jump);
+        return;
+      }
+      case kKeywordReturn:
+        Emit(Op::kReturn, item);
+        break;
+      case kKeywordInclude:
+        Emit(Op::kInclude, item);
+        break;
+      case kKeywordCase:
+        Emit(Op::kCase, item);
+        break;
+      case kKeywordDo:
+      case kKeywordWhile:
+      case kKeywordFor:
+        Loop(item);
+        break;
+      case kKeywordSwitch:
+        Switch(item);
+        break;
+      default:
+        // function, default and the statements that do nothing when met
+        Emit(Op::kNothing, item);
+        break;
+    }
+    const int32_t keyword = item.Keyword();
+    if (inSwitch != nullptr && (keyword == kKeywordCase || keyword == kKeywordDefault)) {
+      uint32_t& entry = switches[inSwitch->index].entries[i];
+      // A `default` inside a chain of branches comes twice: the switch goes
+      // in where no branch was taken.
+      if (entry == SwitchTable::kNoEntry) entry = static_cast<uint32_t>(first);
+    }
+  }
+
+  void Loop(ScriptItem& item) {
     const int32_t keyword = item.Keyword();
     const Op enter = keyword == kKeywordDo ? Op::kDo : keyword == kKeywordFor ? Op::kFor : Op::kWhile;
     const std::size_t entry = Emit(enter, item);
     const uint32_t body = Here();
-    loops_.emplace_back();
-    if (!List(item.children, depth + 1)) return false;
+    blocks_.push_back({BlockKind::kLoop, {}, {}, {}});
+    List(item.children, nullptr);
     const uint32_t passEnd = Here();
     const std::size_t test = Emit(keyword == kKeywordFor ? Op::kForNext : Op::kLoopTest, item, false);
     steps[test].target = body;
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
-    for (const std::size_t jump : loops_.back().breaks) steps[jump].target = after;
-    for (const std::size_t jump : loops_.back().continues) steps[jump].target = passEnd;
-    loops_.pop_back();
+    Close(after, passEnd);
+  }
+
+  void Switch(ScriptItem& item) {
+    const uint32_t index = static_cast<uint32_t>(switches.size());
+    switches.emplace_back();
+    switches.back().entries.assign(item.children.size(), SwitchTable::kNoEntry);
+    steps[Emit(Op::kSwitch, item)].target = index;
+    blocks_.push_back({BlockKind::kSwitch, {}, {}, {}});
+    const SwitchScope scope{index};
+    List(item.children, &scope);
+    const uint32_t end = Here();
+    switches[index].end = end;
+    Close(end, end);
+  }
+
+  // Before the step of the `else` items[k]: whether an `if` has run in its
+  // block. Where none can have, the step refuses the run; where the
+  // switch's entry decides, a check does. True when a step was emitted,
+  // which then meets the `else` in its place.
+  bool SeenBefore(const Items& items, std::size_t k, const SwitchScope* inSwitch) {
+    std::size_t lastIf = k;
+    for (std::size_t q = k; q-- > 0;) {
+      if (IsKeyword(*items[q], kKeywordIf)) {
+        lastIf = q;
+        break;
+      }
+    }
+    if (lastIf == k) {
+      Emit(Op::kRefuse, *items[k]);
+      return true;
+    }
+    if (inSwitch == nullptr) return false;
+    bool entryBetween = false;
+    for (std::size_t q = lastIf + 1; q < k; ++q) {
+      entryBetween = entryBetween || IsKeyword(*items[q], kKeywordCase) || IsKeyword(*items[q], kKeywordDefault);
+    }
+    if (!entryBetween) return false;
+    steps[Emit(Op::kSeenCheck, *items[k])].target = static_cast<uint32_t>(seenChecks.size());
+    seenChecks.push_back({inSwitch->index, static_cast<uint32_t>(lastIf)});
     return true;
   }
 
-  // items[first] is the `if`, up to items[last] its `else if` and `else`.
-  // Each branch is met in turn while none was taken; after a branch taken,
-  // each later one is met to be passed over.
-  bool Chain(const std::vector<std::unique_ptr<ScriptItem>>& items, std::size_t first, std::size_t last, int depth) {
-    std::vector<std::size_t> tests;
-    std::vector<std::size_t> ends;
+  // items[first], an `if` or an `else`, and the `else` and `else if` that
+  // follow it, up to the last of them, with the statements between that
+  // leave the `if` state as it is. Each branch is met in turn while none
+  // was taken; after a branch taken, each later statement of the chain is
+  // met again, its `else` to be passed over. The index of the chain's last item.
+  std::size_t Chain(const Items& items, std::size_t first, const SwitchScope* inSwitch) {
+    std::size_t last = first;
+    for (std::size_t j = first + 1; j < items.size(); ++j) {
+      if (IsKeyword(*items[j], kKeywordElse)) {
+        last = j;
+      } else if (!LeavesIfState(*items[j])) {
+        break;
+      }
+    }
+    std::optional<std::size_t> test;                       // its false goes to the next statement met
+    std::vector<std::pair<std::size_t, std::size_t>> ends;  // a branch's jump, the branch's index
     for (std::size_t k = first; k <= last; ++k) {
       ScriptItem& item = *items[k];
-      const Op op = k == first ? Op::kIf : IsPlainElse(item) ? Op::kElse : Op::kElseIf;
-      if (!tests.empty()) steps[tests.back()].target = Here();
-      const std::size_t entry = Emit(op, item);
-      if (op != Op::kElse) tests.push_back(entry);
-      if (!List(item.children, depth + 1)) return false;
-      if (last > first) ends.push_back(Emit(Op::kJump, item, false));
+      if (test) steps[*test].target = Here();
+      test.reset();
+      if (LeavesIfState(item)) {
+        Single(items, k, inSwitch);
+        continue;
+      }
+      const Op op = IsKeyword(item, kKeywordIf) ? Op::kIf : IsPlainElse(item) ? Op::kElse : Op::kElseIf;
+      const bool checked = op != Op::kIf && SeenBefore(items, k, inSwitch);
+      const std::size_t entry = Emit(op, item, !checked);
+      if (op != Op::kElse) test = entry;
+      blocks_.push_back({BlockKind::kBranch, {}, {}, {}});
+      List(item.children, nullptr);
+      const uint32_t end = Here();
+      Close(end, end);
+      if (last > first) ends.emplace_back(Emit(Op::kJump, item, false), k);
     }
-    // A branch taken goes on to the passing over of the branches after it.
+    std::vector<uint32_t> passedOver(last + 1, 0);
     for (std::size_t k = first + 1; k <= last; ++k) {
-      steps[ends[k - first - 1]].target = Here();
-      Emit(Op::kElseSkipped, *items[k]);
+      passedOver[k] = Here();
+      if (LeavesIfState(*items[k])) {
+        Single(items, k, inSwitch);
+      } else {
+        Emit(Op::kElseSkipped, *items[k]);
+      }
     }
     const uint32_t after = Here();
-    if (!ends.empty()) steps[ends.back()].target = after;
-    if (!tests.empty() && steps[tests.back()].target == 0) steps[tests.back()].target = after;
-    return true;
+    if (test) steps[*test].target = after;
+    for (const auto& [jump, k] : ends) steps[jump].target = k == last ? after : passedOver[k + 1];
+    return last;
   }
 
-  std::vector<LoopJumps> loops_;
+  std::vector<Block> blocks_;
 };
 
 }  // namespace
 
-std::unique_ptr<BodyProgram> BodyProgram::Compile(const std::vector<std::unique_ptr<ScriptItem>>& body) {
+std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body) {
   BodyCompiler compiler;
-  if (!compiler.List(body, 0)) return nullptr;
-  if (compiler.steps.size() >= std::numeric_limits<uint32_t>::max()) return nullptr;
+  compiler.Body(body);
   auto program = std::make_unique<BodyProgram>();
   program->steps_ = std::move(compiler.steps);
   program->runs_ = std::move(compiler.runs);
+  program->switches_ = std::move(compiler.switches);
+  program->seenChecks_ = std::move(compiler.seenChecks);
   return program;
 }
 
@@ -164,12 +283,7 @@ namespace orbenta {
 const BodyProgram* ScriptFunction::Program() {
   const ProgramState state = programState_.load(std::memory_order_acquire);
   if (state == ProgramState::kMade) return program_.load(std::memory_order_acquire);
-  if (state == ProgramState::kRefused) return nullptr;
   std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body);
-  if (made == nullptr) {
-    programState_.store(ProgramState::kRefused, std::memory_order_release);
-    return nullptr;
-  }
   const BodyProgram* expected = nullptr;
   // Another thread may have made it first.
   if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {

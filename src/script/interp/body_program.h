@@ -2,12 +2,16 @@
 
 // A body of statements compiled into one list of steps with jumps: the
 // statements (a run of consecutive ones as one step), the conditions and parts of the loops, the branches of an
-// `if` chain, `break`, `continue` and `return`. The executor runs it with
+// `if` chain, a `switch` and its entries, `break`, `continue` and `return`. The executor runs it with
 // one loop (script_executor.cpp), each step doing what the executor's walk
 // of the statement tree does at the same place, its trace lines included.
-// A body that holds a statement the list does not cover (`switch`, an
-// `else` that follows no `if` directly, blocks nested too deep) has no
-// list and is walked as a tree.
+//
+// An `else` answers to the state its block is in: whether a branch of the
+// chain before it was taken (the steps of a chain come twice, once for the
+// way on which no branch was taken and once, as passed-over steps, for the
+// way after a branch taken), and whether an `if` has run in the block
+// (known when compiling, but in a `switch`, whose entry decides it). An
+// `else` in a block where no `if` has run ends the body's run as refused.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +38,12 @@ struct BodyStep {
     kContinue,     // to `target`
     kReturn,       // a `return`
     kInclude,      // an included file's statements
-    kNothing,      // a statement that does nothing when it is met (`function`)
+    kNothing,      // a statement that does nothing when it is met (`function`, `default`)
     kJump,         // to `target`
+    kSwitch,       // a `switch` met: its value, its entry among Switches()[target]; none: to its end
+    kCase,         // a `case` met
+    kRefuse,       // an `else` met where no `if` has run in its block: the body's run is refused
+    kSeenCheck,    // an `else` of a `switch` met: SeenChecks()[target] says whether an `if` has run, else kRefuse
   };
   Op op = Op::kNothing;
   // A statement of the body is met: the executor throttles, looks for a
@@ -54,17 +62,35 @@ struct StatementRun {
   uint32_t count = 0;
 };
 
+// Where a `switch` goes in: the step of each of its `case` and `default`
+// children by the child's index (kNoEntry for the others), and the step after it.
+struct SwitchTable {
+  static constexpr uint32_t kNoEntry = UINT32_MAX;
+  std::vector<uint32_t> entries;
+  uint32_t end = 0;
+};
+
+// An `else` in a switch's children after an `if` has run there when the
+// switch went in at a child at most `lastIf` (the index of the nearest `if` before it).
+struct SeenCheck {
+  uint32_t switchIndex = 0;
+  uint32_t lastIf = 0;
+};
+
 class BodyProgram {
  public:
-  // The body's list, or null where a statement is not covered.
   static std::unique_ptr<BodyProgram> Compile(const std::vector<std::unique_ptr<ScriptItem>>& body);
 
   const std::vector<BodyStep>& Steps() const { return steps_; }
   const std::vector<StatementRun>& Runs() const { return runs_; }
+  const std::vector<SwitchTable>& Switches() const { return switches_; }
+  const std::vector<SeenCheck>& SeenChecks() const { return seenChecks_; }
 
  private:
   std::vector<BodyStep> steps_;
   std::vector<StatementRun> runs_;
+  std::vector<SwitchTable> switches_;
+  std::vector<SeenCheck> seenChecks_;
 };
 
 }  // namespace orbenta

@@ -157,6 +157,11 @@ class BodyRun {
   void Release(std::unique_ptr<VariableItem>& value);
 
   Step Dispatch(ScriptItem& item);
+  // A `switch` met: its value, and the child it goes in at: the first `case`
+  // whose value equals it (numbers only), else the first `default`.
+  std::optional<std::size_t> SwitchEntry(ScriptItem& item, std::unique_ptr<VariableItem>& value);
+  // Its step of the compiled list: the step of the entry, or the step after the switch.
+  uint32_t EnterSwitch(ScriptItem& item, uint32_t switchIndex);
   // An `if`'s test, with its line of the trace log.
   bool IfHolds(const ScriptItem& item);
   // A `for` met: its first part and its test, with the loop variable's line.
@@ -169,8 +174,10 @@ class BodyRun {
   // With the lines of the trace log and the statement's value in them.
   [[gnu::noinline]] void RunStatementTraced(ScriptItem& item);
   // The index of the step after `index` of the compiled list, or
-  // kReturned where the function's `return` ends the call.
+  // kReturned where the function's `return` ends the call, or kRefused
+  // where an `else` refuses the run.
   static constexpr uint32_t kReturned = UINT32_MAX;
+  static constexpr uint32_t kRefused = UINT32_MAX - 1;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
@@ -201,7 +208,9 @@ class BodyRun {
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's roads.
   const LoopLine* loopLine_ = nullptr;
-  const std::vector<StatementRun>* runs_ = nullptr;
+  const BodyProgram* program_ = nullptr;
+  // The child each `switch` of the compiled list went in at, by the switch's index.
+  std::vector<uint32_t> switchEntries_;
   bool walked_ = false;
   bool breakPending_ = false;
   bool continuePending_ = false;
@@ -463,24 +472,7 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
       WriteTrace("ScriptLibrary: Start : key switch", "");
       Push(item);
       BlockFrame& frame = frames_.back();
-      frame.switchValue = EvaluatePart(item, 0);
-      // The entry point: the first `case` whose value equals the switch value
-      // (numbers only), else the first `default`; with neither the switch is left.
-      std::optional<std::size_t> entry;
-      std::optional<std::size_t> fallback;
-      for (std::size_t i = 0; i < item.children.size() && !entry; ++i) {
-        ScriptItem& child = *item.children[i];
-        if (child.Keyword() == kKeywordDefault && !fallback) fallback = i;
-        if (child.Keyword() != kKeywordCase) continue;
-        std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
-        if (frame.switchValue && frame.switchValue->value && caseValue && caseValue->value &&
-            *frame.switchValue->value == *caseValue->value) {
-          entry = i;
-        }
-        Release(caseValue);
-        if (Stopped()) break;
-      }
-      if (!entry) entry = fallback;
+      const std::optional<std::size_t> entry = SwitchEntry(item, frame.switchValue);
       if (!entry) {
         Release(frame.switchValue);
         PopAndContinue();
@@ -509,6 +501,33 @@ BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
     default:
       return Step::kNext;
   }
+}
+
+std::optional<std::size_t> BodyRun::SwitchEntry(ScriptItem& item, std::unique_ptr<VariableItem>& value) {
+  value = EvaluatePart(item, 0);
+  std::optional<std::size_t> fallback;
+  for (std::size_t i = 0; i < item.children.size(); ++i) {
+    ScriptItem& child = *item.children[i];
+    if (child.Keyword() == kKeywordDefault && !fallback) fallback = i;
+    if (child.Keyword() != kKeywordCase) continue;
+    std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
+    const bool equal = value && value->value && caseValue && caseValue->value && *value->value == *caseValue->value;
+    Release(caseValue);
+    if (equal) return i;
+    if (Stopped()) break;
+  }
+  return fallback;
+}
+
+uint32_t BodyRun::EnterSwitch(ScriptItem& item, uint32_t switchIndex) {
+  WriteTrace("ScriptLibrary: Start : key switch", "");
+  std::unique_ptr<VariableItem> value;
+  const std::optional<std::size_t> entry = SwitchEntry(item, value);
+  const SwitchTable& table = program_->Switches()[switchIndex];
+  if (!entry) return table.end;
+  if (switchEntries_.size() <= switchIndex) switchEntries_.resize(program_->Switches().size());
+  switchEntries_[switchIndex] = static_cast<uint32_t>(*entry);
+  return table.entries[*entry];
 }
 
 void BodyRun::EndOfBlock() {
@@ -609,7 +628,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       RunStatement(item);
       break;
     case Op::kStatements:
-      RunStatements((*runs_)[step.target]);
+      RunStatements(program_->Runs()[step.target]);
       break;
     case Op::kFor:
       if (!ForEntryHolds(item)) return step.target;
@@ -659,6 +678,18 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       WriteTrace("ScriptLibrary: Start : key include", "");
       if (item.include != nullptr) library_.Start(&item.include->main);
       break;
+    case Op::kSwitch:
+      return EnterSwitch(item, step.target);
+    case Op::kCase:
+      WriteTrace("ScriptLibrary: Start : key case", "");
+      break;
+    case Op::kRefuse:
+      return kRefused;
+    case Op::kSeenCheck: {
+      const SeenCheck& check = program_->SeenChecks()[step.target];
+      if (switchEntries_[check.switchIndex] > check.lastIf) return kRefused;
+      break;
+    }
   }
   return index + 1;
 }
@@ -691,7 +722,7 @@ bool BodyRun::Run(const BodyProgram& program) {
   WriteTrace("ScriptLibrary: Start: init 2", "");
   const std::vector<BodyStep>& steps = program.Steps();
   const uint32_t end = static_cast<uint32_t>(steps.size());
-  runs_ = &program.Runs();
+  program_ = &program;
   uint32_t index = 0;
   if (Stopped()) index = end;
   const LoopLine line;
@@ -712,11 +743,12 @@ bool BodyRun::Run(const BodyProgram& program) {
       index = RunStep(step, index);
     } catch (...) {
       // Once stop is set, values are no longer copied: an operation that
-      // fails for want of one ends with the run, not as an error of it.
-      if (step.meets && Stopped()) break;
+      // fails for want of one ends with the run, not as an error of it,
+      // but for the test at the end of a loop's pass.
+      if (step.op != BodyStep::Op::kForNext && step.op != BodyStep::Op::kLoopTest && Stopped()) break;
       throw;
     }
-    if (index == kReturned) return true;
+    if (index >= kRefused) return index == kReturned;
     if (Stopped()) break;
   }
   WriteTrace("ScriptLibrary: Start : finish", "");
@@ -728,9 +760,7 @@ bool BodyRun::Run(const BodyProgram& program) {
 // road, the reference of the tests, walks the statement tree.
 bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
   BodyRun run(library, target.body, topLevel ? nullptr : &target, topLevel ? nullptr : &target);
-  if (CurrentEvaluationRoad() == EvaluationRoad::kCompiled) {
-    if (const BodyProgram* program = target.Program()) return run.Run(*program);
-  }
+  if (CurrentEvaluationRoad() == EvaluationRoad::kCompiled) return run.Run(*target.Program());
   return run.Run();
 }
 

@@ -57,13 +57,13 @@ class ScriptFunction : public FunctionScope {
   std::vector<std::unique_ptr<VariableTable>> spareTables;
 
   // The body compiled into one list of steps (body_program.h), made at its
-  // first run; null where the body is walked as a tree.
+  // first run.
   const BodyProgram* Program();
   // The body changed: the next run compiles it again. Not while it runs.
   void ForgetProgram();
 
  private:
-  enum class ProgramState : uint8_t { kNotMade, kMade, kRefused };
+  enum class ProgramState : uint8_t { kNotMade, kMade };
   std::atomic<const BodyProgram*> program_{nullptr};
   std::atomic<ProgramState> programState_{ProgramState::kNotMade};
 };

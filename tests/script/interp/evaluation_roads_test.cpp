@@ -769,8 +769,8 @@ TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
 
 // Bodies of statements run as compiled lists of steps on the compiled road
 // and as a walk of their statement tree on the item road: branches, loops,
-// jumps and returns, lines of errors inside loops, and bodies that the
-// compiled list leaves to the walk beside ones it covers.
+// jumps and returns, lines of errors inside loops, switches, an `else` that
+// follows no `if` and blocks nested deep.
 TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
   std::string nested;
   for (int i = 0; i < 70; ++i) nested += "if (dn < 100) { dn = dn + 1; ";
@@ -814,6 +814,49 @@ TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
     ExpectSameRuns(script);
+  }
+}
+
+// Every statement kind has its steps in the compiled list: a switch (its
+// entries, falling through, `break` and `continue` inside), and an `else` that
+// follows no `if` directly, which answers to the branches before it, or is
+// refused where no `if` has run in its block (in a switch: since its entry).
+TEST_F(EvaluationRoads, EveryStatementKindRunsOnTheCompiledList) {
+  const struct {
+    std::string script;
+    const char* outcome;
+  } cases[] = {
+      {"k = 0; for (i = 0; i < 6; i++) { switch (i % 4) { case 0: k = k + 1; case 1: k = k * 2; break; case 3: continue;"
+       " default: k = k + 10; } k = k + 100; } print(k);",
+       "ran"},
+      {"s = \"\"; switch (2) { default: s = s + \"d\"; case 1: s = s + \"1\"; case 2: s = s + \"2\"; }"
+       " switch (7) { case 1: s = s + \"x\"; } switch (5) { case 1: s = s + \"y\"; default: s = s + \"z\"; }"
+       " switch (\"a\") { case \"a\": s = s + \"t\"; default: s = s + \"n\"; } print(s);",
+       "ran"},
+      {"function g(number p) { r = 0; switch (p) { case 1: switch (p + 1) { case 2: r = 20; break; r = 21; } r = r + 1;"
+       " break; case 2: return 5; } return r; } print(g(1), g(2), g(3));",
+       "ran"},
+      {"if (0) { a = 1; } function f2() { return 1; } else { a = 2; } print(a);", "ran"},
+      {"if (1) { a = 1; } function f3() { return 1; } else { a = 2; } else if (1) { a = 3; } else { a = 4; } print(a);",
+       "ran"},
+      {"if (0) { a = 1; } else { a = 2; } else { a = 3; } else if (1) { a = 5; } print(a);", "ran"},
+      {"k = 0; if (k) { k = 1; } k = k + 5; else if (k == 5) { k = 7; } else { k = 9; } print(k);", "ran"},
+      {"for (i = 0; i < 3; i++) { if (i == 1) { continue; } else if (i == 2) { j = 2; } j = i; else { j = 10; } }"
+       " print(i, j);",
+       "ran"},
+      {"function sw(number p) { r = 0; switch (p) { case 1: if (p > 5) { r = 1; } default: else { r = r + 2; }"
+       " r = r + 10; } return r; } print(sw(1)); print(sw(2));",
+       "ran"},
+      {"switch (2) { case 1: if (1) { q = 1; } case 2: q = 5; else { q = 6; } } print(q);", "failed"},
+      {"switch (1) { case 1: if (1) { q = 1; } case 2: q = 5; else { q = 6; } } print(q);", "ran"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(ExpectSameRuns(c.script).lines.front(), c.outcome);
+    SetEvaluationRoad(EvaluationRoad::kCompiled);
+    ASSERT_TRUE(script_.Open(c.script));
+    EXPECT_NE(script_.main.Program(), nullptr);
+    script_.EndRun();
   }
 }
 
