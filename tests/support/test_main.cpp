@@ -11,12 +11,15 @@
 #include "digit_loops/loops.h"
 #include "script/expr/run/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
+#include "support/reference_body_walk.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // --evaluation-road=items: the scripts' expressions take the item road,
-  // the reference the compiled road is compared with.
+  // and their bodies the walk of the statement tree: the reference the
+  // compiled road is compared with.
+  orbenta::test::InstallReferenceBodyWalk();
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--evaluation-road=items") orbenta::SetEvaluationRoad(orbenta::EvaluationRoad::kItems);
   }

@@ -3,8 +3,7 @@
 // A body of statements compiled into one list of steps with jumps: the
 // statements (a run of consecutive ones as one step), the conditions and parts of the loops, the branches of an
 // `if` chain, a `switch` and its entries, `break`, `continue` and `return`. The executor runs it with
-// one loop (script_executor.cpp), each step doing what the executor's walk
-// of the statement tree does at the same place, its trace lines included.
+// one loop (script_executor.cpp), its trace lines included.
 //
 // An `else` answers to the state its block is in: whether a branch of the
 // chain before it was taken (the steps of a chain come twice, once for the

@@ -1,13 +1,9 @@
-// ScriptLibrary::Start: runs a body of statements. Blocks do not recurse: one
-// call walks the nested statements with an explicit stack of open block
-// statements. Calls of user functions recurse through the built-in
-// dispatcher, and an `include` statement runs the included file's body in a
-// nested call.
-//
-// Loop, switch and if/else state lives in the call's own stack frames, so a
-// loop left by `break` or `return` starts afresh the next time, and recursive
-// calls of one function do not share it.
+// ScriptLibrary::Start: runs a body of statements, its compiled list of
+// steps (body_program.h) in one loop. Calls of user functions recurse
+// through the built-in dispatcher, and an `include` statement runs the
+// included file's body in a nested call.
 
+#include <atomic>
 #include <optional>
 
 #include "funclib/xfunclib.h"
@@ -70,67 +66,18 @@ class LoopLine {
   int32_t previous_ = 0;
 };
 
-// One open block statement of a call; the bottom frame stands for the body.
-struct BlockFrame {
-  ScriptItem* item = nullptr;   // null for the body
-  std::size_t resumePosition = 0;  // the statement's index in the list that holds it
-  bool ifTaken = false;         // the latest `if` or `else if` of this block took its branch
-  bool ifSeen = false;          // an `if` has run in this block
-  std::unique_ptr<VariableItem> switchValue;
-};
-
-// The frame stacks of the calls running on one thread: a call takes the
-// storage its predecessor at that depth left, so a function called again and
-// again does not allocate its stack anew.
-class FrameStacks {
- public:
-  static std::vector<BlockFrame> Take() {
-    std::vector<std::vector<BlockFrame>>& pool = Pool();
-    if (pool.empty()) return {};
-    std::vector<BlockFrame> frames = std::move(pool.back());
-    pool.pop_back();
-    return frames;
-  }
-  static void Give(std::vector<BlockFrame>& frames) {
-    frames.clear();
-    std::vector<std::vector<BlockFrame>>& pool = Pool();
-    if (pool.size() < kKept) pool.push_back(std::move(frames));
-  }
-
- private:
-  static constexpr size_t kKept = 64;
-  static std::vector<std::vector<BlockFrame>>& Pool() {
-    thread_local std::vector<std::vector<BlockFrame>> pool;
-    return pool;
-  }
-};
-
 class BodyRun {
  public:
-  BodyRun(ScriptLibrary& library, std::vector<std::unique_ptr<ScriptItem>>& body, ScriptFunction* scope,
-          ScriptFunction* function)
-      : library_(library),
-        trace_(GlobalTraceLog()),
-        body_(body),
-        scope_(scope),
-        function_(function) {}
-  ~BodyRun() {
-    if (walked_) FrameStacks::Give(frames_);
-  }
+  BodyRun(ScriptLibrary& library, ScriptFunction* scope, ScriptFunction* function)
+      : library_(library), trace_(GlobalTraceLog()), scope_(scope), function_(function) {}
   BodyRun(const BodyRun&) = delete;
   BodyRun& operator=(const BodyRun&) = delete;
 
-  bool Run();
-  // Runs the body's compiled list of steps: the same run as Run's walk.
+  // Runs the body's compiled list of steps.
   bool Run(const BodyProgram& program);
 
  private:
-  enum class Step { kNext, kLeave, kEnter, kReturnTrue, kReturnFalse };
-
   bool Stopped() const { return library_.StopRequested(); }
-  std::vector<std::unique_ptr<ScriptItem>>& ListOf(const BlockFrame& frame) {
-    return frame.item == nullptr ? body_ : frame.item->children;
-  }
   // Evaluates an expression of an item with the item's line and the call's
   // scope: for its value, for its effects only, or for its truth as a
   // condition. An empty part (for (;;), return;) has no value: a false
@@ -154,13 +101,10 @@ class BodyRun {
   static std::string ConditionText(const ScriptItem& item) {
     return item.expressions.empty() ? std::string() : item.expressions[0]->text;
   }
-  void Release(std::unique_ptr<VariableItem>& value);
 
-  Step Dispatch(ScriptItem& item);
   // A `switch` met: its value, and the child it goes in at: the first `case`
-  // whose value equals it (numbers only), else the first `default`.
-  std::optional<std::size_t> SwitchEntry(ScriptItem& item, std::unique_ptr<VariableItem>& value);
-  // Its step of the compiled list: the step of the entry, or the step after the switch.
+  // whose value equals it (numbers only), else the first `default`. The
+  // step of the entry, or the step after the switch.
   uint32_t EnterSwitch(ScriptItem& item, uint32_t switchIndex);
   // An `if`'s test, with its line of the trace log.
   bool IfHolds(const ScriptItem& item);
@@ -169,7 +113,7 @@ class BodyRun {
   // A pass of a `for` ended: its third part and its test, with the loop
   // variable's line. (The loops that call it look at the stop after it.)
   bool ForPassFollows(const ScriptItem& item);
-  // A statement met, as Dispatch runs one.
+  // A statement met.
   void RunStatement(ScriptItem& item);
   // With the lines of the trace log and the statement's value in them.
   [[gnu::noinline]] void RunStatementTraced(ScriptItem& item);
@@ -182,12 +126,6 @@ class BodyRun {
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
   [[gnu::noinline]] void RunStatements(const StatementRun& run);
-  void Push(ScriptItem& item);
-  // Makes the top frame's children the current list from `index`.
-  void EnterTop(std::size_t index);
-  // Pops the top frame and goes on after its statement.
-  void PopAndContinue();
-  void EndOfBlock();
   void WriteTrace(std::string_view text, std::string_view detail) const {
     if (trace_.Enabled()) trace_.WriteConcat(text, detail);
   }
@@ -199,22 +137,14 @@ class BodyRun {
 
   ScriptLibrary& library_;
   TraceLog& trace_;
-  std::vector<std::unique_ptr<ScriptItem>>& body_;
   ScriptFunction* scope_;     // the function whose names the expressions see; null at top level
   ScriptFunction* function_;  // the function whose `return` ends the call; null at top level
-  std::vector<BlockFrame> frames_;
-  std::vector<std::unique_ptr<ScriptItem>>* list_ = nullptr;
-  std::size_t index_ = 0;
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's roads.
   const LoopLine* loopLine_ = nullptr;
   const BodyProgram* program_ = nullptr;
   // The child each `switch` of the compiled list went in at, by the switch's index.
   std::vector<uint32_t> switchEntries_;
-  bool walked_ = false;
-  bool breakPending_ = false;
-  bool continuePending_ = false;
-  bool finished_ = false;
 };
 
 void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part) const {
@@ -285,8 +215,6 @@ std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std:
   return Evaluate(item.expressions[part].get(), item);
 }
 
-void BodyRun::Release(std::unique_ptr<VariableItem>& value) { value.reset(); }
-
 std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held) {
   EquationItem* expression = part < item.expressions.size() ? item.expressions[part].get() : nullptr;
   if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
@@ -313,25 +241,6 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
 
 [[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
   return part < item.expressions.size() && Holds(item.expressions[part].get(), item);
-}
-
-void BodyRun::Push(ScriptItem& item) {
-  BlockFrame frame;
-  frame.item = &item;
-  frame.resumePosition = index_;
-  frames_.push_back(std::move(frame));
-}
-
-void BodyRun::EnterTop(std::size_t index) {
-  list_ = &ListOf(frames_.back());
-  index_ = index;
-}
-
-void BodyRun::PopAndContinue() {
-  const std::size_t resume = frames_.back().resumePosition;
-  frames_.pop_back();
-  list_ = &ListOf(frames_.back());
-  index_ = resume + 1;
 }
 
 bool BodyRun::IfHolds(const ScriptItem& item) {
@@ -394,230 +303,25 @@ void BodyRun::RunStatementTraced(ScriptItem& item) {
                         valueText);
 }
 
-BodyRun::Step BodyRun::Dispatch(ScriptItem& item) {
-  BlockFrame& owner = frames_.back();
-  const int32_t keyword = item.Keyword();
-  if (item.kind == kItemStatement) {
-    owner.ifTaken = false;
-    RunStatement(item);
-    return Step::kNext;
-  }
-  switch (keyword) {
-    case kKeywordBreak:
-      owner.ifTaken = false;
-      breakPending_ = true;
-      WriteTrace("ScriptLibrary: Start : key break", "");
-      return Step::kLeave;
-    case kKeywordContinue:
-      owner.ifTaken = false;
-      continuePending_ = true;
-      return Step::kLeave;
-    case kKeywordCase:
-      owner.ifTaken = false;
-      WriteTrace("ScriptLibrary: Start : key case", "");
-      return Step::kNext;
-    case kKeywordDefault:
-    case kKeywordFunction:
-      return Step::kNext;
-    case kKeywordDo:
-      // The body runs before the first test.
-      owner.ifTaken = false;
-      WriteTrace("ScriptLibrary: Start : key do", "");
-      Push(item);
-      EnterTop(0);
-      return Step::kEnter;
-    case kKeywordFor: {
-      owner.ifTaken = false;
-      if (!ForEntryHolds(item)) return Step::kNext;
-      Push(item);
-      EnterTop(0);
-      return Step::kEnter;
-    }
-    case kKeywordWhile:
-      owner.ifTaken = false;
-      WriteTrace("ScriptLibrary: Start : key while", "");
-      if (!ConditionHolds(item, 0)) return Step::kNext;
-      Push(item);
-      EnterTop(0);
-      return Step::kEnter;
-    case kKeywordIf: {
-      owner.ifTaken = false;
-      owner.ifSeen = true;
-      if (!IfHolds(item)) return Step::kNext;
-      frames_.back().ifTaken = true;
-      Push(item);
-      EnterTop(0);
-      return Step::kEnter;
-    }
-    case kKeywordElse: {
-      if (!owner.ifSeen) return Step::kReturnFalse;
-      if (owner.ifTaken) {
-        WriteTrace("ScriptLibrary: Start : key else", "");
-        return Step::kNext;
-      }
-      if (item.keywords.size() > 1 && item.keywords[1] == kKeywordIf) {
-        owner.ifTaken = false;
-        owner.ifSeen = true;
-        if (!ConditionHolds(item, 0)) return Step::kNext;
-        WriteTrace("ScriptLibrary: Start : key if: yes : formula ",
-                   item.expressions.empty() ? std::string() : item.expressions[0]->text);
-      }
-      owner.ifTaken = true;
-      Push(item);
-      EnterTop(0);
-      return Step::kEnter;
-    }
-    case kKeywordSwitch: {
-      owner.ifTaken = false;
-      WriteTrace("ScriptLibrary: Start : key switch", "");
-      Push(item);
-      BlockFrame& frame = frames_.back();
-      const std::optional<std::size_t> entry = SwitchEntry(item, frame.switchValue);
-      if (!entry) {
-        Release(frame.switchValue);
-        PopAndContinue();
-        return Step::kEnter;
-      }
-      EnterTop(*entry);
-      return Step::kEnter;
-    }
-    case kKeywordReturn: {
-      owner.ifTaken = false;
-      if (function_ != nullptr) {
-        // The function's result is a copy of the value's record, or the
-        // number itself where the caller takes one.
-        function_->result = EvaluateResult(item, 0, function_->heldResult);
-        WriteTrace("ScriptLibrary: Start : key return", "");
-        return Step::kReturnTrue;
-      }
-      ExecutePart(item, 0);
-      WriteTrace("ScriptLibrary: Start : key return", "");
-      return Step::kNext;
-    }
-    case kKeywordInclude:
-      WriteTrace("ScriptLibrary: Start : key include", "");
-      if (item.include != nullptr) library_.Start(&item.include->main);
-      return Step::kNext;
-    default:
-      return Step::kNext;
-  }
-}
-
-std::optional<std::size_t> BodyRun::SwitchEntry(ScriptItem& item, std::unique_ptr<VariableItem>& value) {
-  value = EvaluatePart(item, 0);
+uint32_t BodyRun::EnterSwitch(ScriptItem& item, uint32_t switchIndex) {
+  WriteTrace("ScriptLibrary: Start : key switch", "");
+  const std::unique_ptr<VariableItem> value = EvaluatePart(item, 0);
+  std::optional<std::size_t> entry;
   std::optional<std::size_t> fallback;
-  for (std::size_t i = 0; i < item.children.size(); ++i) {
+  for (std::size_t i = 0; i < item.children.size() && !entry; ++i) {
     ScriptItem& child = *item.children[i];
     if (child.Keyword() == kKeywordDefault && !fallback) fallback = i;
     if (child.Keyword() != kKeywordCase) continue;
-    std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
-    const bool equal = value && value->value && caseValue && caseValue->value && *value->value == *caseValue->value;
-    Release(caseValue);
-    if (equal) return i;
+    const std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
+    if (value && value->value && caseValue && caseValue->value && *value->value == *caseValue->value) entry = i;
     if (Stopped()) break;
   }
-  return fallback;
-}
-
-uint32_t BodyRun::EnterSwitch(ScriptItem& item, uint32_t switchIndex) {
-  WriteTrace("ScriptLibrary: Start : key switch", "");
-  std::unique_ptr<VariableItem> value;
-  const std::optional<std::size_t> entry = SwitchEntry(item, value);
+  if (!entry) entry = fallback;
   const SwitchTable& table = program_->Switches()[switchIndex];
   if (!entry) return table.end;
   if (switchEntries_.size() <= switchIndex) switchEntries_.resize(program_->Switches().size());
   switchEntries_[switchIndex] = static_cast<uint32_t>(*entry);
   return table.entries[*entry];
-}
-
-void BodyRun::EndOfBlock() {
-  if (breakPending_ || continuePending_) {
-    const bool isBreak = breakPending_;
-    breakPending_ = false;
-    continuePending_ = false;
-    std::size_t target = frames_.size();
-    for (std::size_t i = frames_.size(); i-- > 1;) {
-      const ScriptItem& statement = *frames_[i].item;
-      if (statement.IsLoop() || (isBreak && statement.Keyword() == kKeywordSwitch)) {
-        target = i;
-        break;
-      }
-    }
-    if (target < frames_.size()) {
-      frames_.resize(target + 1);
-      if (isBreak) {
-        PopAndContinue();
-        return;
-      }
-      // `continue`: the loop is at the end of a pass.
-    }
-    // Without a loop to leave, the pending jump ends the current block.
-  }
-  if (frames_.size() == 1) {
-    finished_ = true;
-    return;
-  }
-  BlockFrame& top = frames_.back();
-  switch (top.item->Keyword()) {
-    case kKeywordDo:
-    case kKeywordWhile:
-      if (ConditionHolds(*top.item, 0) && !Stopped()) {
-        EnterTop(0);
-      } else {
-        PopAndContinue();
-      }
-      return;
-    case kKeywordFor:
-      if (ForPassFollows(*top.item)) {
-        EnterTop(0);
-      } else {
-        PopAndContinue();
-      }
-      return;
-    default:
-      PopAndContinue();
-      return;
-  }
-}
-
-bool BodyRun::Run() {
-  WriteTrace("ScriptLibrary: Start: init", "");
-  // Only the walk of the tree keeps a stack of frames.
-  frames_ = FrameStacks::Take();
-  walked_ = true;
-  frames_.emplace_back();  // the body itself
-  list_ = &body_;
-  index_ = 0;
-  WriteTrace("ScriptLibrary: Start: init 2", "");
-  while (!finished_) {
-    while (index_ < list_->size()) {
-      ThrottleCpu(true);
-      if (Stopped()) break;
-      // ParkWhilePaused, which answers the stop alone while the run is not paused.
-      if (library_.PauseRequested() ? library_.ParkWhilePaused() : Stopped()) break;
-      ScriptItem* item = (*list_)[index_].get();
-      WriteTrace("ScriptLibrary: Start: get script item :", item->text.empty() ? "<empty>" : item->text.view());
-      Step step = Step::kNext;
-      try {
-        step = Dispatch(*item);
-      } catch (...) {
-        // Once stop is set, values are no longer copied: an operation that
-        // fails for want of one ends with the run, not as an error of it.
-        if (Stopped()) break;
-        throw;
-      }
-      if (step == Step::kReturnTrue) return true;
-      if (step == Step::kReturnFalse) return false;
-      if (Stopped()) break;
-      if (step == Step::kLeave) break;
-      if (step == Step::kNext) ++index_;
-      // kEnter: the list and index are set already.
-    }
-    if (Stopped()) break;
-    EndOfBlock();
-  }
-  WriteTrace("ScriptLibrary: Start : finish", "");
-  return true;
 }
 
 uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
@@ -755,16 +459,21 @@ bool BodyRun::Run(const BodyProgram& program) {
   return true;
 }
 
+std::atomic<BodyWalk> gItemRoadBodyWalk{nullptr};
+
 // A body run as top-level code or as the function's own. The one place that
-// runs a body, so that the run's steps compile into one function. The item
-// road, the reference of the tests, walks the statement tree.
+// runs a body, so that the run's steps compile into one function.
 bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
-  BodyRun run(library, target.body, topLevel ? nullptr : &target, topLevel ? nullptr : &target);
-  if (CurrentEvaluationRoad() == EvaluationRoad::kCompiled) return run.Run(*target.Program());
-  return run.Run();
+  if (CurrentEvaluationRoad() == EvaluationRoad::kItems) [[unlikely]] {
+    if (const BodyWalk walk = gItemRoadBodyWalk.load(std::memory_order_acquire)) return walk(library, target, topLevel);
+  }
+  BodyRun run(library, topLevel ? nullptr : &target, topLevel ? nullptr : &target);
+  return run.Run(*target.Program());
 }
 
 }  // namespace
+
+void SetItemRoadBodyWalk(BodyWalk walk) noexcept { gItemRoadBodyWalk.store(walk, std::memory_order_release); }
 
 bool ScriptLibrary::Start(ScriptFunction* function) {
   ScriptFunction* target = function != nullptr ? function : &main;
