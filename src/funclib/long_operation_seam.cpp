@@ -7,9 +7,6 @@
 
 namespace orbenta {
 
-LongOperationUnavailable::LongOperationUnavailable(const std::string& operation)
-    : std::runtime_error("The " + operation + " of extreme numbers is not available") {}
-
 std::unique_ptr<ExtNumber> LongOperationSeam::Divide(XFuncLib& library, const ExtNumber* a, const ExtNumber* b,
                                                      int32_t precision, int32_t flags, int32_t mode) {
   return library.Divide(a, b, precision, flags, mode);

@@ -2,26 +2,16 @@
 
 // The long division, remainder, power, root and logarithm as the number model
 // and the number-value operations call them. Each call forwards to the
-// library's own operation; an operation that this build of the library does
-// not contain raises LongOperationUnavailable, which the callers report as a
-// calculation error (never a made-up value).
+// library's own operation.
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "extnum/ext_number.h"
 
 namespace orbenta {
 
 class XFuncLib;
-
-// An operation that the library does not provide.
-class LongOperationUnavailable : public std::runtime_error {
- public:
-  explicit LongOperationUnavailable(const std::string& operation);
-};
 
 struct LongOperationSeam {
   // a / b to `precision` fraction digits (mode 0), as XFuncLib::Divide.

@@ -8,7 +8,6 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
-#include "funclib/long_operation_seam.h"
 #include "funclib/power_test_support.h"
 
 namespace orbenta::test {
@@ -23,15 +22,6 @@ class FractionalPower : public ArithmeticTest {
 
   // These powers are the products of roots that the digit loops give.
   const funclib_detail::ScopedKernelRoad digitLoops_{false};
-
-  void SetUp() override {
-    // Fractional powers are built from roots.
-    try {
-      Root(Num("4"), "2");
-    } catch (const LongOperationUnavailable&) {
-      GTEST_SKIP() << "the root driver is not in this build";
-    }
-  }
 
   std::unique_ptr<ExtNumber> Root(const std::unique_ptr<ExtNumber>& number, const char* degree) {
     return library_.Radical(number.get(), Num(degree).get(), 0, 0, 0);

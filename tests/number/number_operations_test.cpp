@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/operation_test_support.h"

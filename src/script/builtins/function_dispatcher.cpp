@@ -6,7 +6,6 @@
 
 #include "extnum/calculation_errors.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/long_operation_seam.h"
 #include "extnum/operation_context.h"
 #include "platform/message_box.h"
 #include "runtime/alloc_strategy.h"
@@ -73,8 +72,6 @@ std::unique_ptr<VariableItem> Guarded(int32_t line, Make make) {
     // an operator's refusal is.
     ShowCalculationError(error.what());
     ReportCalculationRecord(kErrorRecordCalculationError, error.what(), line, nullptr, 0);
-  } catch (const LongOperationUnavailable& error) {
-    ShowCalculationError(error.what());
   } catch (const BuiltinNotAvailable& error) {
     ShowCalculationError(error.what());
   } catch (const std::exception& error) {

@@ -18,7 +18,6 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_road.h"
-#include "funclib/long_operation_seam.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "number/routines/digit_texts.h"
@@ -98,18 +97,8 @@ class BuiltinMathTest : public ArithmeticTest {
     return routine(library_, &x);
   }
 
-  // Extreme numbers on, for a test that needs the long division: false when
-  // this build has none (the test is then skipped).
-  bool UseExtremeNumbers() {
-    App().options.EnableExtNumber = true;
-    const auto one = ops().FromInt(1, kDigitCapacity10);
-    try {
-      LongOperationSeam::Divide(library_, one.get(), one.get(), 10, 0, 0);
-    } catch (const LongOperationUnavailable&) {
-      return false;
-    }
-    return true;
-  }
+  // Extreme numbers on, for a test that needs them.
+  void UseExtremeNumbers() { App().options.EnableExtNumber = true; }
 
  private:
   ScopedOption<int32_t> divExact_;
@@ -315,7 +304,7 @@ TEST_F(BuiltinMathTest, SeriesPathReducesAHugeExtremeArgumentByWholeTurns) {
   ScopedOption<bool> series(App().options.ExtremeTrigonometric, true);
   ScopedOption<int32_t> terms(App().options.TrigonometricExact, 30);
   // An extreme argument: 10^30 + 1 radians, reduced in extreme numbers.
-  if (!UseExtremeNumbers()) GTEST_SKIP() << "no long division in this build";
+  UseExtremeNumbers();
   // sin(10^30 + 1) from Python's decimal at 100 digits.
   XNumber huge = Extreme("1000000000000000000000000000001");
   EXPECT_NEAR(DoubleOf(*Trig("sin", huge)), -0.8867375728580341, 1e-9);
@@ -532,7 +521,7 @@ TEST_F(BuiltinMathTest, CompareAndCompareDigits) {
 // ---- Digit texts ----------------------------------------------------------------------------
 
 TEST_F(BuiltinMathTest, DigitTextsOfNumbersOfEveryKind) {
-  const bool longDivision = UseExtremeNumbers();
+  UseExtremeNumbers();
   for (const DigitTextCase& c : kDigitTextCases) {
     SCOPED_TRACE(c.decimal);
     std::vector<XNumber> forms;
@@ -542,12 +531,10 @@ TEST_F(BuiltinMathTest, DigitTextsOfNumbersOfEveryKind) {
       integer.ui64Number = std::stoull(c.decimal);
       forms.push_back(std::move(integer));
     }
-    if (longDivision) {
-      XNumber extreme;
-      extreme.kind = __xnExtNumber;
-      extreme.xtNumber = ops().FromText(c.decimal, kDigitCapacity10);
-      forms.push_back(std::move(extreme));
-    }
+    XNumber extreme;
+    extreme.kind = __xnExtNumber;
+    extreme.xtNumber = ops().FromText(c.decimal, kDigitCapacity10);
+    forms.push_back(std::move(extreme));
     for (const XNumber& number : forms) {
       SCOPED_TRACE(number.kind);
       EXPECT_EQ(routines::NumberToHex(number), c.hex);

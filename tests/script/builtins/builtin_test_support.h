@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "funclib/long_operation_seam.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
@@ -56,18 +55,6 @@ inline std::string ValueText(const XFuncLib& library, const XNumber& number) {
     }
     default:
       return Describe(number);
-  }
-}
-
-// Whether the library divides extreme numbers (a later build step adds it).
-inline bool LongDivisionAvailable(XFuncLib& library) {
-  const std::unique_ptr<XNumber> a = NumberFrom("1000000000000");
-  const std::unique_ptr<XNumber> b = NumberFrom("2");
-  try {
-    NumberDivide(library, *a, *b, 0, 0);
-    return true;
-  } catch (const LongOperationUnavailable&) {
-    return false;
   }
 }
 

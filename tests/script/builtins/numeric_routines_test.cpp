@@ -165,7 +165,6 @@ TEST_F(NumericRoutineTest, LeastCommonMultipleOfIntegers) {
 }
 
 TEST_F(NumericRoutineTest, GoldenValuesOfQuotientsBeyond64Bits) {
-  if (!LongDivisionAvailable(library_)) GTEST_SKIP() << "the long division is not built yet";
   for (const GoldenCase& c : kGoldenCases) {
     if (!c.needsLongDivision) continue;
     SCOPED_TRACE(std::string(c.routine) + " of " + ::testing::PrintToString(c.arguments));
