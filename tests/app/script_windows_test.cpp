@@ -24,6 +24,7 @@
 #include "runtime/run_control.h"
 #include "script/values/xvariable.h"
 #include "support/thread_waits.h"
+#include "support/waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(ScriptWindowsTest, AWaitForAMessageEndsWhenTheRunIsStopped) {
   control.Stop();
   const auto stopped = std::chrono::steady_clock::now();
   script.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, orbenta::test::kPatience);
   EXPECT_FALSE(got.has_value());
 }
 

@@ -201,7 +201,8 @@ TEST_F(ScriptsPageTest, TheCallStackShowsTheChosenThreadsFramesWithoutEverWaitin
   EXPECT_TRUE(held.WaitFor());
   const auto start = std::chrono::steady_clock::now();
   page.RefreshNow();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  // Waiting for the lock would last until the holder gives up waiting, several times this bound.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orbenta::test::Patience(2s));
   EXPECT_EQ(page.StackList().topLevelItemCount(), 0);
   release.Raise();
   holder.join();

@@ -56,7 +56,7 @@ TEST_F(PowerOnWorkers, EveryWayOfSharingGivesTheSequentialPower) {
         App().options.ExponentThreadMethodType = method;
         App().options.StepThreads = threads;
         EXPECT_EQ(Layout(library_.Exponent(Num(c.base).get(), Num(c.exponent).get())), expected);
-        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
       }
     }
   }
@@ -97,7 +97,7 @@ TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
     const int32_t before = pool.NewJobId();
     EXPECT_EQ(Layout(library_.Exponent(Num("1.5").get(), Num("300").get())), expected);
     EXPECT_EQ(pool.NewJobId(), before + 1);
-    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
     if (products.fetch_add(1) == 50) script_.stop = 1;
   };
   EXPECT_EQ(spy.Exponent(Num("3").get(), Num("2000").get()), nullptr);
-  EXPECT_TRUE(spy.threads.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(spy.threads.WaitForIdleWorkers(kPatience));
   spy.threads.StopThreads();
 }
 

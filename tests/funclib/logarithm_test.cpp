@@ -304,7 +304,7 @@ TEST_F(LogarithmOnWorkers, EveryWorkerCountGivesTheDirectLogarithm) {
         App().options.LogarifmThreadMethodType = method;
         App().options.LogarifmThreads = workers;
         EXPECT_EQ(Layout(Log(c.number, c.base, c.precision, c.baseCode)), direct);
-        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
       }
     }
   }

@@ -273,7 +273,7 @@ TEST_F(RootOnWorkers, EveryWorkerCountGivesTheSequentialRoot) {
         App().options.RadicalThreads = workers;
         EXPECT_EQ(Layout(library_.Radical(Num(c.number, c.baseCode).get(), degree.get(), c.precision, 0, OpFlagNone)),
                   expected);
-        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+        EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
       }
     }
   }

@@ -351,7 +351,7 @@ TEST_F(WorkerThreadsTest, PostsFromFourThreadsAtOnceKeepTheirOwnCountsAndResults
   for (std::thread& poster : posters) poster.join();
   EXPECT_EQ(wrong.load(), 0);
   EXPECT_GT(computed.load(), 0);
-  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
 }
 
 TEST_F(WorkerThreadsTest, ThreeCombiningWorkersLeaveExactlyOneSumAndNeverMergeAcrossJobs) {
@@ -491,7 +491,7 @@ TEST_F(WorkerThreadsTest, AStopEndsTheJobsAndTheWait) {
     EXPECT_TRUE(FinishesWithin([&] { EXPECT_TRUE(batch.Wait()); }));
     stopper.join();
   }
-  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(1s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
 
   // A power whose run is stopped gives no result and leaves nobody waiting.
   script_.stop = 1;
@@ -530,7 +530,7 @@ TEST_F(WorkerThreadsTest, AWorkerThatMissesAStopIsLeftToEndAloneAndReleasesItsJo
   EXPECT_FALSE(library_.threads.WaitForIdleWorkers(0ms));
   EXPECT_EQ(pool->Pool().FindIdleWorker(), -1);
   gLetGo = true;
-  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
   for (const auto& record : pool->Pool().workers) {
     EXPECT_TRUE(WaitUntil([&] { return record->free.load(); }));
     EXPECT_EQ(WorkerOperand(*record, 0), nullptr) << "released by the worker";
@@ -765,7 +765,7 @@ TEST_F(BuiltInPowerJobsTest, AStoppedPowerLeavesNoResultAndIdleWorkers) {
   StartPool(4);
   script_.stop = 1;
   EXPECT_EQ(PowerText("7", 50, 4), "none");
-  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(1s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
   script_.stop = 0;
   EXPECT_EQ(PowerText("7", 50, 4), "1798465042647412146620280340569649349251249");
 }

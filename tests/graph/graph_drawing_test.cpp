@@ -35,6 +35,7 @@
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/app_context.h"
+#include "support/patience.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_report_output.h"
 #include "support/scoped_languages.h"
@@ -485,7 +486,7 @@ TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
   EXPECT_TRUE(plotter_.DrawingGraphs()) << "still sampling";
   const auto start = std::chrono::steady_clock::now();
   plotter_.StopUpdateThread();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orbenta::test::Patience(5s));
   EXPECT_FALSE(plotter_.Running());
   EXPECT_TRUE(Failures().empty());
 }

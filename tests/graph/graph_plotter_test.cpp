@@ -175,7 +175,7 @@ TEST_F(Plotter, AStopEndsACalculationOfTheDrawingInProgress) {
   ASSERT_TRUE(calculating.WaitFor());
   const auto start = std::chrono::steady_clock::now();
   plotter_.StopUpdateThread();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orbenta::test::Patience(5s));
   EXPECT_TRUE(endedByStop.load());
   EXPECT_FALSE(plotter_.Running());
   EXPECT_TRUE(plotter_.Stopped());
@@ -224,7 +224,7 @@ TEST_F(Plotter, ShutdownWithRequestsWaitingEndsAtOnce) {
   doomed->SetReady(true);
   const auto start = std::chrono::steady_clock::now();
   doomed.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orbenta::test::Patience(5s));
 }
 
 TEST_F(Plotter, APlaneDrawnOnAnotherThreadMeanwhileLeavesAWholePicture) {

@@ -10,6 +10,7 @@
 
 #include "graph/graph_test_support.h"
 #include "graph/plane_painter.h"
+#include "support/patience.h"
 #include "support/recording_message_boxes.h"
 
 namespace orbenta::graph {
@@ -127,7 +128,7 @@ TEST(GraphWindowLife, ClosingAWindowWithRequestsWaitingEndsAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   window.reset();
   QApplication::processEvents();  // picture notices of the gone window are dropped
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orbenta::test::Patience(5s));
 }
 
 TEST(GraphWindowLife, AWindowForAScriptTakesItsTitleAndPlace) {

@@ -419,7 +419,7 @@ TEST_F(OrbentaRun, CtrlCStopsAnEndlessLoopAndTheNextRunIsClean) {
   Program endless({Script("endless.orbscr", "print(\"looping\");\r\ni = 0;\r\nwhile (1) { i = i + 1; }\r\n")});
   ASSERT_TRUE(endless.WaitForOutput("looping"));
   endless.Signal(SIGINT);
-  const Outcome stopped = endless.Wait(test::Patience(1s));
+  const Outcome stopped = endless.Wait(test::kPatience);
   EXPECT_EQ(stopped.signal, 0);
   EXPECT_EQ(stopped.exitCode, 130);
   EXPECT_EQ(stopped.out, "looping \n");

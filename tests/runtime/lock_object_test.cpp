@@ -13,6 +13,7 @@
 #include "funclib/worker_pool.h"
 #include "platform/thread_id.h"
 #include "support/thread_waits.h"
+#include "support/waits.h"
 
 namespace orbenta {
 namespace {
@@ -72,7 +73,7 @@ TEST(LockObject, DoesNothingBeforeInit) {
     lock.Lock(mode, 0);
     EXPECT_EQ(lock.EntryCount(), 0) << mode;
     Contender other(lock, mode);
-    EXPECT_TRUE(other.EntersWithin(2s)) << "an inactive lock excludes nobody, mode " << mode;
+    EXPECT_TRUE(other.EntersWithin(test::kPatience)) << "an inactive lock excludes nobody, mode " << mode;
     lock.Unlock(mode, 0);
     EXPECT_EQ(lock.EntryCount(), 0);
   }
@@ -92,7 +93,7 @@ TEST(LockObject, UnmatchedUnlockIsHarmlessInEveryMode) {
   Contender other(lock, 2);
   EXPECT_TRUE(other.KeptOut());
   lock.Unlock(2);
-  EXPECT_TRUE(other.EntersWithin(2s));
+  EXPECT_TRUE(other.EntersWithin(test::kPatience));
 }
 
 TEST(LockObject, UnlockByAThreadThatDoesNotHoldTheLockLeavesTheHolderInside) {
@@ -103,7 +104,7 @@ TEST(LockObject, UnlockByAThreadThatDoesNotHoldTheLockLeavesTheHolderInside) {
   Contender other(lock, 2);
   EXPECT_TRUE(other.KeptOut());
   lock.Unlock(2);
-  EXPECT_TRUE(other.EntersWithin(2s));
+  EXPECT_TRUE(other.EntersWithin(test::kPatience));
 }
 
 // A plain counter: only real mutual exclusion keeps every increment.
@@ -147,7 +148,7 @@ TEST(LockObject, ModesZeroAndTwoAreOneLockThatNestsOnItsThread) {
   lock.Unlock(0);
   EXPECT_TRUE(inMode0.KeptOut()) << "only the outermost unlock lets others in";
   lock.Unlock(2);
-  EXPECT_TRUE(inMode0.EntersWithin(2s));
+  EXPECT_TRUE(inMode0.EntersWithin(test::kPatience));
   EXPECT_EQ(lock.EntryCount(), 1);
 }
 
@@ -157,7 +158,7 @@ TEST(LockObject, TryLockNeverWaitsAndTakesOnlyAFreeOrOwnLock) {
   lock.Init(5);
   {
     Contender holder(lock, kLockMutex);
-    ASSERT_TRUE(holder.EntersWithin(2s));
+    ASSERT_TRUE(holder.EntersWithin(test::kPatience));
     EXPECT_FALSE(lock.TryLock(kLockSlots)) << "held by another thread";
     EXPECT_EQ(lock.EntryCount(), 1);
   }
@@ -169,7 +170,7 @@ TEST(LockObject, TryLockNeverWaitsAndTakesOnlyAFreeOrOwnLock) {
   lock.Unlock(kLockMutex);
   EXPECT_TRUE(other.KeptOut());
   lock.Unlock(kLockSlots);
-  EXPECT_TRUE(other.EntersWithin(2s));
+  EXPECT_TRUE(other.EntersWithin(test::kPatience));
 }
 
 TEST(LockObject, ThreadWithoutASlotIsExcludedToo) {
@@ -180,7 +181,7 @@ TEST(LockObject, ThreadWithoutASlotIsExcludedToo) {
   Contender unregistered(lock, 2);
   EXPECT_TRUE(unregistered.KeptOut());
   lock.Unlock(2);
-  EXPECT_TRUE(unregistered.EntersWithin(2s));
+  EXPECT_TRUE(unregistered.EntersWithin(test::kPatience));
 }
 
 TEST(LockObject, SemaphoreModeAdmitsNThreadsAndNeverCountsAboveN) {
@@ -190,12 +191,12 @@ TEST(LockObject, SemaphoreModeAdmitsNThreadsAndNeverCountsAboveN) {
   lock.Unlock(1);
   Contender first(lock, 1);
   Contender second(lock, 1);
-  ASSERT_TRUE(first.EntersWithin(2s));
-  ASSERT_TRUE(second.EntersWithin(2s));
+  ASSERT_TRUE(first.EntersWithin(test::kPatience));
+  ASSERT_TRUE(second.EntersWithin(test::kPatience));
   Contender third(lock, 1);
   EXPECT_TRUE(third.KeptOut());
   first.Leave();
-  EXPECT_TRUE(third.EntersWithin(2s));
+  EXPECT_TRUE(third.EntersWithin(test::kPatience));
 }
 
 TEST(LockObject, CriticalSectionModeNestsAndExcludes) {
@@ -207,7 +208,7 @@ TEST(LockObject, CriticalSectionModeNestsAndExcludes) {
   lock.Unlock(5);
   EXPECT_TRUE(other.KeptOut());
   lock.Unlock(5);
-  EXPECT_TRUE(other.EntersWithin(2s));
+  EXPECT_TRUE(other.EntersWithin(test::kPatience));
 }
 
 TEST(LockObject, SlotOwnerModeQueuesOnTheSlotsResource) {
@@ -222,10 +223,10 @@ TEST(LockObject, SlotOwnerModeQueuesOnTheSlotsResource) {
   EXPECT_TRUE(other.KeptOut());
   lock.Unlock(3, self);
   lock.Unlock(3, self);
-  EXPECT_TRUE(other.EntersWithin(2s));
+  EXPECT_TRUE(other.EntersWithin(test::kPatience));
 
   Contender noSlot(lock, 3, 123456);
-  EXPECT_TRUE(noSlot.EntersWithin(2s)) << "a thread id without a slot passes at once";
+  EXPECT_TRUE(noSlot.EntersWithin(test::kPatience)) << "a thread id without a slot passes at once";
 }
 
 TEST(LockObject, ThreadSlots) {

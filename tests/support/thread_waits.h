@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/thread_id.h"
+#include "support/patience.h"
 
 namespace orbenta::test {
 
@@ -20,7 +21,7 @@ namespace orbenta::test {
 // clock has then been round its recheck. False when the patience runs out first or the thread has
 // ended.
 bool WaitUntilThreadSleeps(uint32_t threadId, int rounds = 0,
-                           std::chrono::milliseconds patience = std::chrono::seconds(10));
+                           std::chrono::milliseconds patience = Patience(std::chrono::milliseconds(std::chrono::seconds(10))));
 
 // A thread started by StartThread: its kernel id at once, its answer when it ends.
 template <typename T>

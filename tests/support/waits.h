@@ -14,6 +14,10 @@
 namespace orbenta::test {
 
 inline constexpr std::chrono::seconds kWaitPatience{10};
+// The bound of a wait for what happens at once or within a step when the code is right (a thread
+// let in, workers idle again, a stop answered): room for a sanitized build on a busy two-core
+// machine. A fault makes the wait run to it, or past it for good.
+inline constexpr std::chrono::milliseconds kPatience = Patience(std::chrono::milliseconds(kWaitPatience));
 
 // A fact one thread raises once and others wait for, each wait bounded.
 class Signal {
@@ -32,7 +36,7 @@ class Signal {
   }
 
   // True once raised; false when the patience runs out first.
-  bool WaitFor(std::chrono::milliseconds patience = Patience(std::chrono::milliseconds(kWaitPatience))) const {
+  bool WaitFor(std::chrono::milliseconds patience = kPatience) const {
     std::unique_lock hold(mutex_);
     return changed_.wait_for(hold, patience, [this] { return raised_; });
   }
@@ -47,7 +51,7 @@ class Signal {
 // operation stack, a count of calls), which tells no one when it changes:
 // rechecked every millisecond, false when the patience runs out first.
 inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds patience = Patience(std::chrono::milliseconds(kWaitPatience))) {
+                      std::chrono::milliseconds patience = kPatience) {
   const auto deadline = std::chrono::steady_clock::now() + patience;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

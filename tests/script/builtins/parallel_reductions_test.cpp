@@ -95,7 +95,7 @@ TEST_F(ReductionsOnWorkers, EqualTheSequentialTotals) {
       SCOPED_TRACE(std::to_string(list.size()) + " items on " + std::to_string(workers) + " workers");
       UseWorkers(workers);
       EXPECT_EQ(Totals(list), sequential);
-      EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+      EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
     }
   }
   UseWorkers(4);
@@ -167,7 +167,7 @@ TEST_F(ReductionsOnWorkers, AStoppedRunEndsTheRounds) {
   std::array<std::string, 4> totals;
   EXPECT_TRUE(FinishesWithin([&] { totals = Totals({"1", "2", "3", "4", "5"}); }));
   script_.stop = 0;
-  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+  EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
   EXPECT_EQ(Totals({"1", "2", "3", "4", "5"})[0], "15");
 }
 

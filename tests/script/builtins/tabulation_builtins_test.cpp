@@ -220,7 +220,7 @@ TEST_F(TabulationTest, WorkersGiveTheTableOfTheScriptThread) {
     UseFunctionThreads(workers);
     for (const auto& record : library_.threads.Workers()->Pool().workers) record->jobId = 0;
     EXPECT_EQ(Tabulate(call), sequential);
-    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(5s));
+    EXPECT_TRUE(library_.threads.WaitForIdleWorkers(kPatience));
     int posted = 0;
     for (const auto& record : library_.threads.Workers()->Pool().workers) posted += record->jobId != 0;
     EXPECT_EQ(posted, std::min(workers, 4)) << "workers that computed values";
