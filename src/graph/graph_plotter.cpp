@@ -1,9 +1,11 @@
 #include "graph/graph_plotter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "extnum/operation_context.h"
 #include "funclib/library_threads.h"
@@ -262,12 +264,25 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
   GraphSampler sampler(drawing.mapping, settings, stop_, graph, function);
   // The sample's x with the digits one pixel of the view resolves.
   const int32_t decimals = ResolutionDecimals(drawing.mapping.PixelStep(1.0));
-  const auto progress = [this, &drawing, &graph, &progressShown, decimals](const XNumber* x, double fraction) {
-    // The line as far as it is computed shows over the graphs before it: a slow graph does not
-    // leave the plane empty until it is done.
-    QImage partial = drawing.picture;
-    PaintGraphLine(partial, graph.pixelPoints, graph.colour, drawing.mode);
-    PublishPicture(std::move(partial));
+  // The line as far as it is computed shows over the graphs before it: a slow graph does not
+  // leave the plane empty until it is done. Each report paints only the points computed since the
+  // one before: painting the whole line again each time took longer than the time between reports
+  // once the line was long, and the drawing then did little but paint.
+  QImage partial;
+  std::size_t painted = 0;  // points of the line in `partial`
+  const auto progress = [this, &drawing, &graph, &progressShown, &partial, &painted, decimals](const XNumber* x,
+                                                                                            double fraction) {
+    if (partial.isNull()) partial = drawing.picture;
+    const std::vector<PixelPoint>& points = graph.pixelPoints;
+    // From the last point painted, so that the segment that joins it is drawn.
+    const std::size_t from = painted > 0 ? painted - 1 : 0;
+    if (points.size() > from + 1) {
+      PaintGraphLine(partial, std::vector<PixelPoint>(points.begin() + static_cast<std::ptrdiff_t>(from), points.end()),
+                     graph.colour, drawing.mode);
+      pointsPainted_.fetch_add(static_cast<int64_t>(points.size() - from));
+      painted = points.size();
+    }
+    PublishPicture(partial);
     std::string text;
     if (x != nullptr) {
       double value = 0.0;
@@ -297,6 +312,7 @@ void GraphPlotter::DrawGraph(GraphDrawing& drawing, const std::shared_ptr<GraphR
     return;
   }
   PaintGraphLine(drawing.picture, graph.pixelPoints, graph.colour, drawing.mode);
+  pointsPainted_.fetch_add(static_cast<int64_t>(graph.pixelPoints.size()));
   graph.pixelPoints.clear();
   PublishPicture(drawing.picture);
   if (function.Samples() > 0 && function.Valued() == 0) ReportGraphWithoutValue(record, function.FirstError());

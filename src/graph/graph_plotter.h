@@ -134,6 +134,9 @@ class GraphPlotter {
   // (the same view, size, settings and graphs as the last whole drawing) makes none.
   int64_t SamplesTaken() const { return samplesTaken_.load(); }
   int64_t DrawingsMade() const { return drawingsMade_.load(); }
+  // The positions of lines painted since the plotter was made, those of pictures in progress among
+  // them: the painting a drawing did.
+  int64_t PointsPainted() const { return pointsPainted_.load(); }
   // The clock the samplers' progress (and the pictures of lines in progress) follow; set while the
   // thread draws nothing (tests speed it up).
   void SetProgressClock(GraphSampler::Clock clock) { progressClock_ = std::move(clock); }
@@ -254,6 +257,7 @@ class GraphPlotter {
 
   GraphSampler::Clock progressClock_ = &std::chrono::steady_clock::now;
   std::atomic<int64_t> samplesTaken_{0};
+  std::atomic<int64_t> pointsPainted_{0};
   std::atomic<int64_t> drawingsMade_{0};
 
   // The formulas (variable and text) whose lack of value was reported, kept while the graphs stay

@@ -287,6 +287,27 @@ TEST_F(FormulaGraphs, ALineInProgressIsShownBeforeItIsDone) {
   EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "each picture shows more of the line";
 }
 
+TEST_F(FormulaGraphs, APictureInProgressPaintsOnlyWhatWasComputedSinceTheLastOne) {
+  // A clock that moves a second each time it is read: a picture in progress after every sample,
+  // as when painting the line takes longer than the time between pictures (a long line, a slow
+  // build). Painting the whole line each time would paint some points times samples / 2. A small
+  // window: each picture is a copy of it.
+  auto ticks = std::make_shared<std::atomic<int64_t>>(0);
+  plotter_.SetProgressClock([ticks] { return std::chrono::steady_clock::time_point(std::chrono::seconds(ticks->fetch_add(1))); });
+  plotter_.SetClientSize(200, 150);
+  std::atomic<int64_t> pictures{0};
+  events_.onPicture = [&] { pictures.fetch_add(1); };
+  AddGraph("sin(x) * 3", kRed);
+  const QImage done = Draw(kDrawingModeGdiPlus);
+  events_.onPicture = nullptr;
+  const int64_t samples = plotter_.SamplesTaken();
+  ASSERT_GT(samples, 300);
+  EXPECT_GT(pictures.load(), samples / 2) << "a picture after every sample or so";
+  // Each point once in progress (and the one before each picture's first again), once at the end.
+  EXPECT_LE(plotter_.PointsPainted(), 4 * samples);
+  EXPECT_TRUE(AnyTinted(done, done.rect(), kRed));
+}
+
 TEST_F(FormulaGraphs, SamplesOutsideTheDomainBreakTheLineWithoutABox) {
   // A square root has no value left of 0; a built-in that fails there does not
   // stop the line where it has values either.
