@@ -1,8 +1,14 @@
 #include "script/interp/body_program.h"
 
+#include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
+#include "platform/stack_room.h"
+#include "platform/thread.h"
+#include "runtime/alloc_strategy.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_item.h"
 
@@ -265,9 +271,57 @@ class BodyCompiler {
 
 }  // namespace
 
+namespace {
+
+// The deepest nesting of blocks in a body, found without recursion.
+std::size_t NestingDepth(const Items& body) {
+  std::vector<std::pair<const Items*, std::size_t>> open{{&body, 1}};
+  std::size_t deepest = 0;
+  while (!open.empty()) {
+    const auto [items, depth] = open.back();
+    open.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const std::unique_ptr<ScriptItem>& item : *items) {
+      if (!item->children.empty()) open.emplace_back(&item->children, depth + 1);
+    }
+  }
+  return deepest;
+}
+
+// The compiler's stack for each level of nesting (a few hundred bytes are
+// used), and its room above them.
+constexpr std::size_t kCompileBytesPerLevel = 2048;
+constexpr std::size_t kCompileReserve = 256 * 1024;
+
+}  // namespace
+
 std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body) {
   BodyCompiler compiler;
-  compiler.Body(body);
+  const std::size_t depth = NestingDepth(body);
+  const std::size_t stackBytes = kCompileReserve + depth * kCompileBytesPerLevel;
+  if (stackBytes <= platform::StackRoomBytes()) {
+    compiler.Body(body);
+  } else {
+    // Blocks nested deeper than the thread's stack leaves room for are
+    // compiled on a thread whose stack holds them, allocating as the caller does.
+    const AllocStrategy strategy = CurrentAllocStrategy();
+    std::exception_ptr failure;
+    platform::Thread thread;
+    if (!thread.Start(
+            [&] {
+              const ScopedAllocStrategy scoped(strategy);
+              try {
+                compiler.Body(body);
+              } catch (...) {
+                failure = std::current_exception();
+              }
+            },
+            stackBytes)) {
+      throw std::bad_alloc();
+    }
+    thread.Join();
+    if (failure) std::rethrow_exception(failure);
+  }
   auto program = std::make_unique<BodyProgram>();
   program->steps_ = std::move(compiler.steps);
   program->runs_ = std::move(compiler.runs);

@@ -860,6 +860,21 @@ TEST_F(EvaluationRoads, EveryStatementKindRunsOnTheCompiledList) {
   }
 }
 
+// Blocks nested deeper than the running thread's stack would hold the
+// compiler's levels are compiled all the same and run as the shallow ones.
+TEST_F(EvaluationRoads, BlocksNestedDeeperThanTheStackHoldsRun) {
+  constexpr int kDepth = 100000;
+  std::string script = "d = 0; ";
+  for (int i = 0; i < kDepth; ++i) script += "if (d >= 0) { ";
+  script += "d = d + 1; ";
+  for (int i = 0; i < kDepth; ++i) script += "} ";
+  script += "print(d);";
+  const Seen seen = RunSeen(script, EvaluationRoad::kCompiled, false);
+  ASSERT_GE(seen.lines.size(), 2u);
+  EXPECT_EQ(seen.lines[0], "ran");
+  EXPECT_EQ(seen.lines[1], "report: 1 ");
+}
+
 // Consecutive statements, however many, take one step of the compiled list,
 // and each is still met as on the item road: its trace line, its error line.
 TEST_F(EvaluationRoads, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
