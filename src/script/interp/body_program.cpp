@@ -289,8 +289,12 @@ std::size_t NestingDepth(const Items& body) {
 }
 
 // The compiler's stack for each level of nesting (a few hundred bytes are
-// used), and its room above them.
+// used; several times more in a sanitized build), and its room above them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kCompileBytesPerLevel = 16384;
+#else
 constexpr std::size_t kCompileBytesPerLevel = 2048;
+#endif
 constexpr std::size_t kCompileReserve = 256 * 1024;
 
 }  // namespace
