@@ -296,8 +296,9 @@ TEST_F(OrbentaRun, ALeadingPlusIsReadAsASign) {
   EXPECT_EQ(outcome.out,
             "0.1 1 3 5000 0.1E-397 \n"
             "0.03162277660168379331998893544432718533719555139325 \n"
-            "1.2345678901E+10 0.5 \n");
-  EXPECT_EQ(outcome.err, "Orbenta Error: number text: \"+-5\" is no number\n");
+            "1.2345678901E+10 0.5 \n"
+            "Error in line 4 of the script: The text \"+-5\" is not a number.\n");
+  EXPECT_EQ(outcome.err, "Calculation error: Calculation error: The text \"+-5\" is not a number\n");
 }
 
 TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {

@@ -54,6 +54,16 @@ std::optional<int32_t> BuiltinCall::FittingInt(const XNumber& number) {
   return value;
 }
 
+std::optional<int32_t> BuiltinCall::FittingInt(const XNumber& number, std::string_view what) {
+  std::optional<int32_t> value = number.ToFittingInt();
+  if (!value) {
+    std::string text;
+    if (!number.GetValue(text)) text = "?";
+    ReportFunctionCause(kErrorMessageBeyondInt, {what, text});
+  }
+  return value;
+}
+
 void BuiltinCall::CarryArgumentPrecisions(XNumber& number) const { CarryLargerPrecisions(number, argumentDigits_); }
 
 bool BuiltinCall::EvaluateNumberList(NumberList& list) {

@@ -70,6 +70,9 @@ class BuiltinCall {
   // (XNumber::ToFittingInt). A value beyond the int range is a script error
   // of this call: its report line, and none.
   std::optional<int32_t> FittingInt(const XNumber& number);
+  // The same, the error line followed by why: `what` (such as "the length")
+  // and the number, beyond the int range.
+  std::optional<int32_t> FittingInt(const XNumber& number, std::string_view what);
   // Evaluates every argument once, in order, into `list`. False, with the
   // list cleared, at the first argument that is not a numeric argument; the
   // arguments after it are not evaluated.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "extnum/calculation_errors.h"
+#include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
 #include "extnum/operation_context.h"
 #include "platform/message_box.h"
@@ -32,6 +33,13 @@ class BuiltinNotAvailable : public std::runtime_error {
 void ShowCalculationError(const std::string& message) {
   platform::ShowMessageBox(kCalculationErrorPrefix + message, kCalculationErrorCaption, platform::MessageButtons::Ok,
                            platform::MessageIcon::Warning);
+}
+
+// A call refused: the box, and the calculation error of its line in the
+// report; the run goes on.
+void ReportRefusal(const char* text, int32_t line) {
+  ShowCalculationError(text);
+  ReportCalculationRecord(kErrorRecordCalculationError, text, line, nullptr, 0);
 }
 
 }  // namespace
@@ -70,8 +78,10 @@ std::unique_ptr<VariableItem> Guarded(int32_t line, Make make) {
   } catch (const CalculationRefused& error) {
     // Refused work is a calculation error of its line in the report too, as
     // an operator's refusal is.
-    ShowCalculationError(error.what());
-    ReportCalculationRecord(kErrorRecordCalculationError, error.what(), line, nullptr, 0);
+    ReportRefusal(error.what(), line);
+  } catch (const NumberTextError& error) {
+    // A text that is no number, or one too long to read, is refused alike.
+    ReportRefusal(error.what(), line);
   } catch (const BuiltinNotAvailable& error) {
     ShowCalculationError(error.what());
   } catch (const std::exception& error) {

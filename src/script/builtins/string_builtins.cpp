@@ -22,6 +22,7 @@
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/values/value_text.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "settings/app_context.h"
@@ -84,7 +85,9 @@ void TonumberBranch(BuiltinCall& call, BuiltinResult& result) {
   if (const XNumber* source = NumberOfValue(value)) {
     *number = *source;
   } else if (value != nullptr && value->kind == kValueText && value->text) {
-    *number = value->text->c_str();
+    // Read as toextnumber reads it: blanks around the number skipped, any
+    // other text refused.
+    *number = std::string(values_detail::WholeNumberText(*value->text)).c_str();
   }
   result.number = std::move(number);
 }
@@ -296,14 +299,15 @@ void SubstrBranch(BuiltinCall& call, BuiltinResult& result) {
   // A number is read as its value, not from its text: the text of a large
   // one has an exponent ("1E+9" would read as 1), and one beyond the int
   // range is the call's error.
-  const auto position = [&call](const VariableItem* item, const std::string& text) -> std::optional<int32_t> {
+  const auto position = [&call](const VariableItem* item, const std::string& text,
+                                std::string_view what) -> std::optional<int32_t> {
     const XNumber* number = NumberOfItem(item);
     if (number == nullptr) return LeadingInt(text);
-    return call.FittingInt(*number);
+    return call.FittingInt(*number, what);
   };
-  const std::optional<int32_t> startValue = position(startItem.get(), *startText);
+  const std::optional<int32_t> startValue = position(startItem.get(), *startText, "the start");
   if (!startValue) return;
-  const std::optional<int32_t> lengthValue = position(lengthItem.get(), *lengthText);
+  const std::optional<int32_t> lengthValue = position(lengthItem.get(), *lengthText, "the length");
   if (!lengthValue) return;
   const int32_t start = *startValue;
   const int32_t length = *lengthValue;

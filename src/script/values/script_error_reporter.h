@@ -50,6 +50,7 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageTableRowCount = 59,          // "%1" from, "%2" to, "%3" the step
   kErrorMessageTableBeyondMemory = 60,      // "%1" the rows, "%2" the bytes
   kErrorMessageWarningRepeated = 61,        // "%1" how often a warning was given on its line
+  kErrorMessageBeyondInt = 62,  // "%1" what a built-in's number is ("the length"), "%2" the number
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it

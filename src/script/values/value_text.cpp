@@ -55,6 +55,7 @@ NumberText ReadNumberText(std::string_view text) {
     }
   }
   number.written = std::string(text.substr(start, i - start));
+  number.end = i;
   if (exponentTooLarge) {
     number.exponentTooLarge = true;
     return number;

@@ -3,6 +3,7 @@
 // Reading numbers out of value texts, independent of the C locale. Internal
 // to the values.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,9 +26,16 @@ struct NumberText {
   // holds the number's text as it stands, exponent included.
   bool exponentTooLarge = false;
   std::string written;
+  // Where the number ends in the text read.
+  size_t end = 0;
 };
 
 NumberText ReadNumberText(std::string_view text);
+
+// The number a text holds, without the blanks around it; a text that is not
+// wholly one number (no digits, or anything but blanks after it: "12abc",
+// "1 2", "1.2.3") raises NumberTextError, which names the text.
+std::string_view WholeNumberText(std::string_view text);
 
 // The number as a plain decimal text: "-" when negative, the integer digits
 // ("0" when there are none), then "." and the fraction digits when there are

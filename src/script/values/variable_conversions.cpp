@@ -23,19 +23,25 @@ constexpr size_t kQuotedTextLength = 40;
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The text without the blanks before it; a text that does not start with a
-// number (blanks aside) is refused as the texts too large to read are.
-std::string_view NumberStart(std::string_view text) {
-  if (!values_detail::ReadNumberText(text).found) {
+}  // namespace
+
+namespace values_detail {
+
+std::string_view WholeNumberText(std::string_view text) {
+  const NumberText number = ReadNumberText(text);
+  std::string_view rest = text.substr(number.found ? number.end : 0);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  if (!number.found || !rest.empty()) {
     const bool cut = text.size() > kQuotedTextLength;
-    throw NumberTextError("number text: \"" + std::string(text.substr(0, kQuotedTextLength)) + (cut ? "..." : "") +
-                          "\" is no number");
+    throw NumberTextError("The text \"" + std::string(text.substr(0, kQuotedTextLength)) + (cut ? "..." : "") +
+                          "\" is not a number");
   }
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
+  size_t first = 0;
+  while (IsBlank(text[first])) ++first;
+  return text.substr(first, number.end - first);
 }
 
-}  // namespace
+}  // namespace values_detail
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromVariable(const XVariable* value) const {
   if (!IsValidPointer(value)) throw std::bad_alloc();
@@ -48,7 +54,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromVariable(const XVariable* val
     }
     case kValueText:
       if (!value->text) throw std::bad_alloc();
-      return FromText(NumberStart(*value->text), kDigitCapacityLibrary);
+      return FromText(values_detail::WholeNumberText(*value->text), kDigitCapacityLibrary);
     default:
       SetErrorCode(kErrorNotANumberOrText);
       return nullptr;
@@ -66,7 +72,7 @@ double ExtNumberOperation::VariableToDouble(const XVariable* value) const {
     }
     case kValueText:
       if (!value->text) throw std::bad_alloc();
-      return values_detail::NumberTextToDouble(values_detail::ReadNumberText(NumberStart(*value->text)));
+      return values_detail::NumberTextToDouble(values_detail::ReadNumberText(values_detail::WholeNumberText(*value->text)));
     default:
       SetErrorCode(kErrorNotANumberOrText);
       return 0.0;

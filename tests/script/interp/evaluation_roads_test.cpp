@@ -433,14 +433,14 @@ TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
       " r3 = one(arctan(e)); r4 = sn(b); g2[0] = 4; r5 = g2[abs(c)]; r6 = sin(u); r7 = abs(x); r8 = (abs(b));"
       " print(r, r2, r3, r4, r5, r6, gettype(r7), r8, sin(-a), abs(-(b)), arccos(2), sin(top * top), abs(nosuch));",
       // abs of every kind and width at the edges, of infinities and NaNs, inside computed lists and alone
-      "pinf = tonumber(\"inf\"); ninf = -pinf; nan = arcsin(2); mnan = -nan;"
+      "enable_extnumber(0); pinf = 10.0 ^ 400; enable_extnumber(1); ninf = -pinf; nan = arcsin(2); mnan = -nan;"
       " r = abs(b) * 1 + abs(-a); r2 = abs(low) + 0; r3 = abs(-huge) - 1; r4 = abs(n) * 1; r5 = abs(e) + abs(-d);"
       " r6 = abs(ninf) + 0; r7 = abs(mnan) * 1; r8 = abs(nan); r9 = abs(-wide) + 1; r10 = abs(c) - abs(top * top);"
       " r11 = abs(q) + 1; r12 = abs(t) * 1; r13 = abs(x) - 1; r14 = abs(1, 2) + 1; r15 = abs(low);"
       " print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10, r11, r12, r13, r14, r15, gettype(r2), gettype(r3), gettype(r9));"
       " print(sin(pinf) * 1, cos(ninf) + 0, arctan(pinf) * 2, arccotan(ninf) - 1, arcsin(nan) + 0, sin(mnan));",
       // the built-ins whose values are extreme numbers, at their poles and edges of their domains
-      "pinf = tonumber(\"inf\"); nan = arcsin(2); r = tan(a) * 2 + tan(0) + tan(d / 2); r2 = exp(a) + exp(-d) * 1;"
+      "enable_extnumber(0); pinf = 10.0 ^ 400; enable_extnumber(1); nan = arcsin(2); r = tan(a) * 2 + tan(0) + tan(d / 2); r2 = exp(a) + exp(-d) * 1;"
       " r3 = ln(a) - ln(d); r4 = ln(0) + 1; r5 = ln(b) * 1; r6 = exp(c) - 1; r7 = tan(1.5707963267948966) * 1;"
       " r8 = ln(nan) + 0; r9 = exp(pinf) * 1; r10 = tan(n) + ln(-d); print(r, r2, r3, r4, r5, r6, r7, r8, r9, r10);",
   };

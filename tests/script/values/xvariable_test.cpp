@@ -327,8 +327,9 @@ TEST_F(ValueRecord, ExtremeNumbersAndDoublesOfValues) {
   EXPECT_EQ(operations.ToText(fromText.get()), "-123.25");
 
   EXPECT_EQ(operations.VariableToDouble(IntValue(-7).get()), -7.0);
-  EXPECT_EQ(operations.VariableToDouble(TextValue(" 1.5e2xyz").get()), 150.0);
-  // A text that holds no number is refused, as one too large to read is.
+  EXPECT_EQ(operations.VariableToDouble(TextValue(" 1.5e2\t").get()), 150.0);
+  // A text that is not wholly a number is refused, as one too large to read is.
+  EXPECT_THROW(operations.VariableToDouble(TextValue(" 1.5e2xyz").get()), NumberTextError);
   EXPECT_THROW(operations.VariableToDouble(TextValue("none").get()), NumberTextError);
   EXPECT_THROW(operations.FromVariable(TextValue(" -").get()), NumberTextError);
   const auto blanks = operations.FromVariable(TextValue(" \t12").get());
