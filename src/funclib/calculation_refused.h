@@ -14,4 +14,12 @@ class CalculationRefused : public std::domain_error {
   explicit CalculationRefused(const std::string& text) : std::domain_error(text) {}
 };
 
+// Raised where an operation could not be finished for a reason outside its
+// arguments (the kernel process that computed it ended). It ends the
+// operation as a refusal does: the error of its line, and no value.
+class CalculationFailed : public CalculationRefused {
+ public:
+  using CalculationRefused::CalculationRefused;
+};
+
 }  // namespace orbenta

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "funclib/calculation_refused.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
 
@@ -73,11 +74,11 @@ std::span<const std::byte> AnswerBytes(platform::SharedMemory& block) {
   block.Remap();  // grown for the answer
   const std::span<const std::byte> bytes = std::as_const(block).Bytes();
   kernel::KernelBlockHeader header;
-  if (bytes.size() < sizeof header) throw std::runtime_error("The number kernel's process gave no answer");
+  if (bytes.size() < sizeof header) throw CalculationFailed("The number kernel's process gave no answer");
   std::memcpy(&header, bytes.data(), sizeof header);
   if (header.magic != kernel::kKernelBlockMagic || header.answerOffset > bytes.size() ||
       header.answerBytes > bytes.size() - header.answerOffset || header.answerBytes == 0) {
-    throw std::runtime_error("The number kernel's process gave no answer");
+    throw CalculationFailed("The number kernel's process gave no answer");
   }
   return bytes.subspan(header.answerOffset, header.answerBytes);
 }
@@ -162,9 +163,9 @@ bool PutJob(KernelProcess& process, uint32_t task, const KernelProcessJob& job) 
 [[noreturn]] void ThrowEnded(platform::ChildProcess& child) {
   if (!child.WaitFor(kEndingPatience)) child.Kill();
   if (child.EndSignal() != 0) {
-    throw std::runtime_error("The number kernel's process ended on signal " + std::to_string(child.EndSignal()));
+    throw CalculationFailed("The number kernel's process ended on signal " + std::to_string(child.EndSignal()));
   }
-  throw std::runtime_error("The number kernel's process ended without an answer");
+  throw CalculationFailed("The number kernel's process ended without an answer");
 }
 
 }  // namespace
@@ -252,7 +253,7 @@ KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const Kernel
   try {
     call.answer = kernel::DecodeRealJobAnswer(done.answer);
   } catch (const std::invalid_argument&) {
-    throw std::runtime_error("The number kernel's process gave a damaged answer");
+    throw CalculationFailed("The number kernel's process gave a damaged answer");
   }
   return call;
 }

@@ -63,6 +63,15 @@ uint64_t BinomialBitsBound(uint64_t n, uint64_t k) {
   return BitsFromLog2(Log2Factorial(N) - Log2Factorial(K) - Log2Factorial(N - K));
 }
 
+uint64_t BinomialBitsBound(const Natural& n, uint64_t k) {
+  if (n.FitsUInt64()) return BinomialBitsBound(n.ToUInt64(), k);
+  if (k == 0) return 1;
+  // (n over k) < n^k / k!, and n < 2^BitLength(n).
+  const long double bits = static_cast<long double>(n.BitLength()) * static_cast<long double>(k) -
+                           Log2Factorial(static_cast<long double>(k)) * (1.0L - 1e-12L);
+  return BitsFromLog2(std::max(bits, 0.0L));
+}
+
 uint64_t FallingFactorialBitsBound(const Natural& n, uint64_t k) {
   if (k == 0) return 1;
   uint64_t total = 0;
@@ -118,7 +127,7 @@ Natural Binomial(const Natural& n, uint64_t k) {
     mpz_bin_uiui(count.get(), small, k);
     return count;
   }
-  RequireBits(FallingFactorialBitsBound(n, k));
+  RequireBits(BinomialBitsBound(n, k));
   mpz_bin_ui(count.get(), n.get(), k);
   return count;
 }

@@ -14,6 +14,7 @@ namespace orbenta::kernel {
 // above the true lengths; UINT64_MAX when beyond 64 bits.
 uint64_t FactorialBitsBound(uint64_t n);
 uint64_t BinomialBitsBound(uint64_t n, uint64_t k);
+uint64_t BinomialBitsBound(const Natural& n, uint64_t k);
 uint64_t FallingFactorialBitsBound(const Natural& n, uint64_t k);
 
 // n! (0! = 1).

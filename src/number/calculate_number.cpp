@@ -439,8 +439,24 @@ void ComputeFractions(std::unique_ptr<XNumber>& slot, const XNumber& left, const
   if (slot->fraction->overflow != 0) mathError = kMathErrorFraction;
 }
 
+// The value 0 of any kind, an extreme zero of any form included.
+bool IsZeroValue(const XNumber& number) {
+  if (number.kind == __xnExtNumber) return number.xtNumber && Ops().IsZero(number.xtNumber.get());
+  return AsDouble(number) == 0.0;
+}
+
 void ComputeByKinds(std::unique_ptr<XNumber>& slot, const XNumber& left, const XNumber& right, Operation op,
                     const OverflowSettings& settings, XNumberMathError& mathError) {
+  if (op == Operation::kModulo && IsZeroValue(right)) {
+    // A remainder by zero is the division by zero of every kind: the
+    // library's error of its line, the run stopped, a zero without value.
+    const auto a = ExtremeForm(left);
+    const auto b = ExtremeForm(right);
+    slot->kind = __xnExtNumber;
+    slot->xtNumber = LongOperationSeam::Mod(FuncLib(), a.get(), b.get(), OpFlagNone);
+    RequireExtremeAnswer(*slot);
+    return;
+  }
   if (left.kind == __xnIntNumber && right.kind == __xnIntNumber) {
     ComputeIntegers(*slot, left, right, op, mathError);
   } else if (left.kind == __xnExtNumber || right.kind == __xnExtNumber) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "funclib/operation_codes.h"
+#include "funclib/xfunclib.h"
 #include "number/operation_test_support.h"
 #include "runtime/trace_log.h"
 #include "support/temp_dir.h"
@@ -139,26 +141,45 @@ TEST_F(Dispatch, WideningKeepsTheOperandsWidened) {
   EXPECT_EQ(Describe(k), "int64:1");
 }
 
-TEST_F(Dispatch, RemaindersByZeroAndOfTheSmallestValueNeverTrap) {
+TEST_F(Dispatch, RemaindersOfTheSmallestValueNeverTrap) {
   std::vector<Case> cases;
-  cases.push_back({"int 7 % int 0, no recomputation", Int(7), Int(0), kMod, kIntNoRedo, "int:0"});
-  cases.push_back({"int 7 % int 0 in doubles", Int(7), Int(0), kMod, kIntInDoubles, "double:nan"});
-  cases.push_back({"extreme numbers off: int 7 % int 0", Int(7), Int(0), kMod, OverflowSetup{false, 2, 0}, "int:0"});
   cases.push_back({"int min % int -1", Int(kInt32Min), Int(-1), kMod, kDefault, "int:0"});
   cases.push_back({"extreme numbers off: int min % int -1", Int(kInt32Min), Int(-1), kMod, kExtremeOff, "int:0"});
   cases.push_back({"long min % long -1", Long(kInt32Min), Long(-1), kMod, kDefault, "long:0"});
   cases.push_back({"int64 min % int64 -1", Int64(kInt64Min), Int64(-1), kMod, kDefault, "int64:0"});
-  cases.push_back({"int64 min % int64 0, no recomputation", Int64(kInt64Min), Int64(0), kMod, kIntNoRedo, "int64:0"});
   cases.push_back({"uint64 max % int -1 in unsigned 64 bits", UInt64(kUInt64Max), Int(-1), kMod, kDefault,
                    "uint64:0"});
   cases.push_back({"extreme numbers off: extreme 7 % int 2", ExtremeOf("7"), Int(2), kMod, kExtremeOff, "int:1"});
   cases.push_back({"extreme numbers off: extreme -2147483648 % int -1", ExtremeOf("-2147483648"), Int(-1), kMod,
                    kExtremeOff, "int:0"});
-  cases.push_back({"extreme numbers off: extreme 7 % int 0", ExtremeOf("7"), Int(0), kMod,
-                   OverflowSetup{false, 2, 0}, "int:0"});
-  cases.push_back({"extreme numbers off: extreme 7 % int 0 in doubles", ExtremeOf("7"), Int(0), kMod,
-                   OverflowSetup{false, 0, 0}, "double:nan"});
   Check(cases);
+}
+
+// A remainder by zero is the division by zero of every kind and every
+// overflow setting: the library's error "Division by zero", the run stopped
+// and a zero that is no value (the machine numbers gave 0 or a NaN).
+TEST_F(Dispatch, ARemainderByZeroIsADivisionByZeroForEveryKind) {
+  const std::string divisionByZero = "2:" + FuncLib().MessageText(kMessageDivisionByZero);
+  std::vector<Case> cases;
+  cases.push_back({"int 7 % int 0, no recomputation", Int(7), Int(0), kMod, kIntNoRedo, "ext:~"});
+  cases.push_back({"int 7 % int 0 in doubles", Int(7), Int(0), kMod, kIntInDoubles, "ext:~"});
+  cases.push_back({"extreme numbers off: int 7 % int 0", Int(7), Int(0), kMod, OverflowSetup{false, 2, 0}, "ext:~"});
+  cases.push_back({"int64 min % int64 0", Int64(kInt64Min), Int64(0), kMod, kIntNoRedo, "ext:~"});
+  cases.push_back({"double 7.5 % double -0", DoubleOf(7.5), DoubleOf(-0.0), kMod, kDefault, "ext:~"});
+  cases.push_back({"int 7 % double 0", Int(7), DoubleOf(0.0), kMod, kDefault, "ext:~"});
+  cases.push_back({"3 1/2 % 0 in doubles", FractionOf(3, 1, 2, 1), Int(0), kMod, kIntInDoubles, "ext:~"});
+  cases.push_back({"int 7 % fraction 0", Int(7), FractionOf(0, 0, 0, 0), kMod, kDefault, "ext:~"});
+  cases.push_back({"extreme numbers off: extreme 7 % int 0", ExtremeOf("7"), Int(0), kMod,
+                   OverflowSetup{false, 0, 0}, "ext:~"});
+  cases.push_back({"extreme 7 % extreme 0", ExtremeOf("7"), ExtremeOf("0"), kMod, kDefault, "ext:~"});
+  for (Case& c : cases) {
+    Use(c.setup);
+    SetStopped(false);
+    EXPECT_EQ(Describe(*Calculate(c.left, c.right, c.op)), c.expected) << c.what;
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{divisionByZero}) << c.what;
+    EXPECT_EQ(interpreter_.stop.load(), 1) << c.what;
+  }
+  SetStopped(false);
 }
 
 // One rule for every kind: the quotient is cut toward zero and the remainder
@@ -322,7 +343,6 @@ TEST_F(Dispatch, ExactFractionsAndTheirOverflow) {
                    kIntInDoubles, "double:10000000000.5"});
   cases.push_back({"int64 10000000000 + 1/2, no recomputation", Int64(10000000000), FractionOf(0, 1, 2, 1), kAdd,
                    kIntNoRedo, "frac:0,0,0,0,overflow"});
-  cases.push_back({"3 1/2 % 0 in doubles", FractionOf(3, 1, 2, 1), Int(0), kMod, kIntInDoubles, "double:nan"});
   cases.push_back({"extreme numbers off: 1/2 + 1/4", FractionOf(0, 1, 2, 1), FractionOf(0, 1, 4, 1), kAdd,
                    kExtremeOff, "frac:0,3,4,1"});
   Check(cases);
@@ -345,7 +365,6 @@ TEST_F(Dispatch, AnOperandMarkedExtremeOnOverflowMakesEveryErrorADoubleOverflow)
        OverflowSetup{true, 0, 0}, "ext:9223372036854775808"},
       {"fraction overflow, double overflow not recomputed", FractionOf(2147483647, 0, 0, 1), FractionOf(1, 0, 0, 1),
        kAdd, true, OverflowSetup{true, 0, 1}, "frac:0,0,0,0,overflow"},
-      {"int 7 % int 0, double overflow not recomputed", Int(7), Int(0), kMod, false, OverflowSetup{true, 0, 1}, "int:0"},
   };
   for (MarkedCase& c : cases) {
     (c.markLeft ? c.left : c.right).extremeOnOverflow = 1;

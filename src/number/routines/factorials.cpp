@@ -302,6 +302,41 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
   return routines::WholeNumberOf(value->naturals.at(0), extreme);
 }
 
+// A double count at or beyond 2^62: the factorial loops of the number model
+// would be refused before their first step, so its count is made on the
+// kernels from the double's whole value.
+bool BeyondFactorialLoops(const XNumber& n) {
+  if (n.kind != __xnDoubleNumber) return false;
+  double value = 0.0;
+  n.ToDouble(value);
+  return value >= 0x1p62;
+}
+
+// A count on the kernels: a whole int or extreme number, and a whole double
+// where the loops cannot take it.
+std::optional<kernel::Natural> KernelCount(const XNumber& x, bool doublesToo) {
+  if (x.kind == __xnDoubleNumber && doublesToo) return routines::NonNegativeWhole(x);
+  return WholeCount(x);
+}
+
+// The count of combinatorics `count` of the arguments n and k: an extreme
+// number when one of them is; a double when n is a double and the count is
+// within the doubles' range; else as an integer result is.
+std::unique_ptr<XNumber> CountAnswerOnKernels(const char* what, uint64_t bits, const XNumber& n, const XNumber& k,
+                                              funclib_detail::KernelTask count) {
+  const bool extreme = IsExtreme(n) || IsExtreme(k);
+  const bool toDouble = !extreme && n.kind == __xnDoubleNumber;
+  // Exact first, so that the double is the nearest one.
+  std::unique_ptr<XNumber> answer = WholeAnswerOnKernels(what, bits, extreme || toDouble, std::move(count));
+  if (!toDouble) return answer;
+  double value = 0.0;
+  answer->ToDouble(value);
+  if (!std::isfinite(value)) return answer;
+  auto number = std::make_unique<XNumber>();
+  XNumber::AssignNumber(number.get(), &value, kArgDouble, false);
+  return number;
+}
+
 // n! as an exact extreme number: on the kernels, or as the library's
 // factorial of extreme numbers on the other road.
 std::unique_ptr<XNumber> ExtremeFactorial(uint64_t n) {
@@ -490,14 +525,22 @@ std::unique_ptr<XNumber> CountCombinations(XFuncLib& library, const XNumber& n, 
   if (k > n) return NewIntNumber(0);
   // Whole counts: the binomial coefficient itself, without whole factorials.
   if (KernelRoadOn()) {
-    std::optional<kernel::Natural> items = WholeCount(n);
-    const std::optional<kernel::Natural> taken = WholeCount(k);
-    if (items && taken && items->FitsUInt64() && taken->FitsUInt64() && taken->ToUInt64() <= items->ToUInt64()) {
-      const uint64_t all = items->ToUInt64();
-      const uint64_t chosen = std::min(taken->ToUInt64(), all - taken->ToUInt64());
-      return WholeAnswerOnKernels("The number of combinations", kernel::BinomialBitsBound(all, chosen),
-                                  IsExtreme(n) || IsExtreme(k),
-                                  WholeTask(funclib_detail::KernelTaskKind::kBinomial, {chosen}, Naturals(std::move(*items))));
+    const bool beyondLoops = BeyondFactorialLoops(n);
+    std::optional<kernel::Natural> items = KernelCount(n, beyondLoops);
+    const std::optional<kernel::Natural> taken = KernelCount(k, beyondLoops);
+    if (items && taken) {
+      // n over k is n over n − k: the smaller of the two is multiplied out.
+      kernel::Natural rest;
+      mpz_sub(rest.get(), items->get(), taken->get());
+      std::optional<uint64_t> chosen;
+      if (taken->FitsUInt64()) chosen = taken->ToUInt64();
+      if (rest.FitsUInt64() && (!chosen || rest.ToUInt64() < *chosen)) chosen = rest.ToUInt64();
+      if (chosen) {
+        const uint64_t bits = kernel::BinomialBitsBound(*items, *chosen);
+        return CountAnswerOnKernels("The number of combinations", bits, n, k,
+                                    WholeTask(funclib_detail::KernelTaskKind::kBinomial, {*chosen},
+                                              Naturals(std::move(*items))));
+      }
     }
   }
   std::unique_ptr<XNumber> numerator = Factorial(n);
@@ -513,13 +556,14 @@ std::unique_ptr<XNumber> Arrangements(XFuncLib& library, const XNumber& n, const
   if (n < k) return NewIntNumber(0);
   // Whole counts: n · (n − 1) · … · (n − k + 1), without whole factorials.
   if (KernelRoadOn()) {
-    std::optional<kernel::Natural> items = WholeCount(n);
-    const std::optional<kernel::Natural> taken = WholeCount(k);
+    const bool beyondLoops = BeyondFactorialLoops(n);
+    std::optional<kernel::Natural> items = KernelCount(n, beyondLoops);
+    const std::optional<kernel::Natural> taken = KernelCount(k, beyondLoops);
     if (items && taken && taken->FitsUInt64()) {
       const uint64_t chosen = taken->ToUInt64();
       const uint64_t bits = kernel::FallingFactorialBitsBound(*items, chosen);  // before items moves away
-      return WholeAnswerOnKernels(
-          "The number of arrangements", bits, IsExtreme(n) || IsExtreme(k),
+      return CountAnswerOnKernels(
+          "The number of arrangements", bits, n, k,
           WholeTask(funclib_detail::KernelTaskKind::kFallingFactorial, {chosen}, Naturals(std::move(*items))));
     }
   }

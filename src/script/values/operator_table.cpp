@@ -127,7 +127,10 @@ bool DoubleStep(int32_t code, const MachineNumber& left, const MachineNumber& ri
     case kOperatorSubtract: value = x - y; break;
     case kOperatorMultiply: value = x * y; break;
     case kOperatorDivide: value = x / y; break;
-    case kOperatorRemainder: value = std::fmod(x, y); break;
+    case kOperatorRemainder:
+      if (y == 0.0) return false;  // a division by zero: the number model's error
+      value = std::fmod(x, y);
+      break;
     default: return false;
   }
   out = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value};
