@@ -138,6 +138,15 @@ class ExtNumberOperation : public CXAllocator {
   // with at most DivExact fraction digits; its exponent, counted in places of
   // its own base, is first folded into the digits. The number is not changed.
   std::string ToText(const ExtNumber* number, bool omitExponent = false) const;
+  // The number's value in decimal digits, without exponent: the integer part
+  // exact, the fraction cut after DivExact digits (those of a value ending
+  // sooner, fewer). An exponent of any size is folded in: the caller weighs
+  // DecimalIntegerDigits against the memory first. An exponent beyond 64 bits
+  // raises NumberTextError.
+  std::unique_ptr<ExtNumber> ToDecimal(const ExtNumber* number) const;
+  // About how many decimal integer digits ToDecimal makes of the number (a
+  // little more; infinite for an exponent beyond 64 bits).
+  double DecimalIntegerDigits(const ExtNumber* number) const;
   // The double's 40-significant-digit text read by FromText in the library's
   // base. An infinity or NaN has no digits: std::domain_error.
   std::unique_ptr<ExtNumber> FromDouble(double value) const;

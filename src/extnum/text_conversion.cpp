@@ -269,6 +269,9 @@ std::unique_ptr<ExtNumber> NewRecord(int32_t sign, int32_t baseCode) {
   return number;
 }
 
+// NewRecord under a name the members of ExtNumberOperation see past their own.
+std::unique_ptr<ExtNumber> NewDecimalRecord(int32_t sign) { return NewRecord(sign, kDigitCapacity10); }
+
 std::unique_ptr<ExtNumber> Convert(std::string_view text, int32_t baseCode, int32_t mode);
 
 // The decimal record of a text; `mode` is how a written exponent is kept (the
@@ -435,6 +438,20 @@ std::string OtherBaseText(const ExtNumberOperation& ops, const ExtNumber& number
   return text;
 }
 
+// The decimal digits of 0.digits (base `base`) after `zeros` zero digits of
+// that base: the first `count`, cut; fewer when the value ends sooner.
+DigitArray ShiftedFractionDigits(std::span<const ExtDigit> high, std::span<const ExtDigit> low, uint64_t zeros,
+                                 uint64_t base, uint64_t count) {
+  // Below 10^-count every digit shown is 0, whatever the digits are.
+  if (static_cast<long double>(zeros) * std::log10(static_cast<long double>(base)) >= count) {
+    return DigitArray(count, ExtDigit());
+  }
+  DigitArray digits(zeros, ExtDigit());
+  digits.insert(digits.end(), high.begin(), high.end());
+  digits.insert(digits.end(), low.begin(), low.end());
+  return ConvertFraction(digits, base, 10, count, true);
+}
+
 // The decimal order of magnitude of a number text: the value lies below
 // 10^order. Used only to tell an overflow from an underflow.
 int64_t DecimalOrder(std::string_view text) {
@@ -466,6 +483,52 @@ std::string ExtNumberOperation::ToText(const ExtNumber* number, bool omitExponen
   const ExtNumber& x = Require(number);
   if (x.DigitCapacity == kDigitCapacity10) return DecimalText(*this, x, omitExponent);
   return OtherBaseText(*this, x, omitExponent);
+}
+
+std::unique_ptr<ExtNumber> ExtNumberOperation::ToDecimal(const ExtNumber* number) const {
+  const ExtNumber& x = Require(number);
+  if (x.DigitCapacity == kDigitCapacity10) return Copy(&x);
+  auto decimal = NewDecimalRecord(x.sign);
+  if (x.sign == 0 || IsZeroDigits(&x)) {
+    decimal->sign = 0;
+    return decimal;
+  }
+  const std::optional<int64_t> places = ExponentValue::ExponentOf(x).ToInt64();
+  if (!places) throw NumberTextError("number text: the exponent of the number lies beyond 64 bits");
+  const uint64_t base = static_cast<uint64_t>(DigitBase(x.DigitCapacity));
+  const uint64_t most = static_cast<uint64_t>(std::max(0, OperationScope()->DivExact));
+  const std::span<const ExtDigit> integer = IntegerDigits(x);
+  const std::span<const ExtDigit> fraction = FractionDigits(x);
+  const auto all = static_cast<int64_t>(integer.size() + fraction.size());
+  // The digits before the point once the exponent is applied.
+  const int64_t point = static_cast<int64_t>(integer.size()) + *places;
+  if (point >= all) {
+    DigitArray digits;
+    kernel::AppendDigits(kernel::MultiplyByBasePower(kernel::NaturalFromDigits(integer, fraction, base), base,
+                                                     static_cast<uint64_t>(point - all)),
+                         10, digits);
+    SetIntegerDigits(*decimal, std::move(digits));
+  } else if (point >= 0) {
+    DigitArray digits(integer.begin(), integer.end());
+    digits.insert(digits.end(), fraction.begin(), fraction.end());
+    const auto split = digits.begin() + point;
+    SetIntegerDigits(*decimal, ConvertInteger(std::span<const ExtDigit>(digits.begin(), split), base, 10));
+    SetFractionDigits(*decimal, ConvertFraction(std::span<const ExtDigit>(split, digits.end()), base, 10, most, true));
+  } else {
+    SetFractionDigits(*decimal,
+                      ShiftedFractionDigits(integer, fraction, static_cast<uint64_t>(-point), base, most));
+  }
+  DelNulls(decimal.get());
+  return decimal;
+}
+
+double ExtNumberOperation::DecimalIntegerDigits(const ExtNumber* number) const {
+  const ExtNumber& x = Require(number);
+  const std::optional<int64_t> places = ExponentValue::ExponentOf(x).ToInt64();
+  if (!places) return ExponentValue::ExponentOf(x).Sign() < 0 ? 0.0 : HUGE_VAL;
+  const long double places10 = std::log10(static_cast<long double>(DigitBase(x.DigitCapacity)));
+  const long double digits = (static_cast<long double>(x.LeftL()) + static_cast<long double>(*places)) * places10;
+  return static_cast<double>(std::max(digits + 1.0L, 0.0L));
 }
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromDouble(double value) const {

@@ -14,6 +14,7 @@
 #include "extnum/adopted_numbers.h"
 #include "extnum/ext_number.h"
 #include "extnum/operation_context.h"
+#include "funclib/result_size.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "number/taken_numbers.h"
@@ -194,6 +195,14 @@ constexpr int32_t kMostShownLeadingZeros = 7;
 // point. Changes the number it is given.
 std::string ScaledNumberText(ExtNumber& number, int32_t ownDigits) {
   const ExtNumberOperation& ops = Ops();
+  if (number.DigitCapacity != kDigitCapacity10) {
+    // Another base is shown in decimal: its value is written in decimal digits
+    // first, so that the digits shown and the exponent are those of the value
+    // (the scaling and the cut count decimal places, not places of its base).
+    funclib_detail::RefuseDigitsBeyondMemory("The decimal text of the number", ops.DecimalIntegerDigits(&number));
+    const std::unique_ptr<ExtNumber> decimal = ops.ToDecimal(&number);
+    return ScaledNumberText(*decimal, ownDigits);
+  }
   int64_t shift = 0;  // places the point moves right
   if (number.LeftL() > kMostShownIntegerDigits) {
     shift = 1 - static_cast<int64_t>(number.LeftL());
