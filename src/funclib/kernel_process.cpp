@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -25,10 +26,14 @@ constexpr std::chrono::milliseconds kKernelProcessLook{10};
 // How long a process whose channel closed may take to be reaped.
 constexpr std::chrono::seconds kEndingPatience{5};
 
+// How often a working process's state is read, to see it halted by another.
+constexpr std::chrono::milliseconds kHaltedLook{100};
+
 // Idle processes kept for the next calls; more are ended.
 constexpr std::size_t kMostIdle = 2;
-// A process's block starts at this size, grows with the jobs and answers,
-// and is cut back to it when it has grown past kKeptBlockBytes.
+// A process's block starts at this size and grows with the jobs and answers;
+// when it has grown past kKeptBlockBytes its pages beyond the first size go
+// back to the system (its size stays: nobody can shrink a block).
 constexpr std::size_t kFirstBlockBytes = std::size_t{1} << 20;
 constexpr std::size_t kKeptBlockBytes = std::size_t{64} << 20;
 
@@ -37,6 +42,7 @@ std::atomic<int> gIdleCount{0};
 std::atomic<int64_t> gStarted{0};
 std::atomic<int64_t> gCalls{0};
 std::atomic<bool> gAllowed{true};
+std::atomic<int64_t> gHaltedPatienceMs{10'000};
 
 class CountedRunning {
  public:
@@ -117,7 +123,7 @@ std::unique_ptr<KernelProcess> TakeIdle() {
 void GiveBack(std::unique_ptr<KernelProcess> process) {
   if (process->block.Bytes().size() > kKeptBlockBytes) {
     try {
-      process->block.Resize(kFirstBlockBytes);
+      process->block.DropPagesBeyond(kFirstBlockBytes);
     } catch (const std::system_error&) {
       return;  // the process ends with its block
     }
@@ -159,6 +165,49 @@ bool PutJob(KernelProcess& process, uint32_t task, const KernelProcessJob& job) 
   return job.write(block.Bytes().subspan(kernel::kJobOffset, job.jobBytes));
 }
 
+// Watches a working process for a halt that is not the run's pause (a
+// debugger, a SIGSTOP of the same user): one that stays halted without a
+// step for the patience is given up.
+class HaltWatch {
+ public:
+  explicit HaltWatch(const std::atomic<int32_t>* steps) : steps_(steps) {}
+
+  // Looks at the process now and then; throws once it has been halted too
+  // long. `paused`: the run's own pause halts it meanwhile.
+  void Look(platform::ChildProcess& child, bool paused) {
+    const auto now = std::chrono::steady_clock::now();
+    if (paused) {
+      haltedSince_.reset();
+      return;
+    }
+    if (now < nextLook_) return;
+    nextLook_ = now + kHaltedLook;
+    if (!child.Halted()) {
+      haltedSince_.reset();
+      return;
+    }
+    const int32_t steps = steps_->load(std::memory_order_relaxed);
+    if (!haltedSince_ || steps != stepsThen_) {
+      haltedSince_ = now;
+      stepsThen_ = steps;
+      return;
+    }
+    const std::chrono::milliseconds patience{gHaltedPatienceMs.load(std::memory_order_relaxed)};
+    if (now - *haltedSince_ < patience) return;
+    const auto id = child.Id();
+    child.Kill();
+    throw std::runtime_error("The number kernel's process " + std::to_string(id) +
+                             " was halted from outside (a debugger or a stop signal) and made no progress for " +
+                             std::to_string(patience.count()) + " ms; the operation is given up");
+  }
+
+ private:
+  const std::atomic<int32_t>* steps_;
+  std::optional<std::chrono::steady_clock::time_point> haltedSince_;
+  std::chrono::steady_clock::time_point nextLook_{};
+  int32_t stepsThen_ = 0;
+};
+
 // Why a process that closed its channel gave no answer.
 [[noreturn]] void ThrowEnded(platform::ChildProcess& child) {
   if (!child.WaitFor(kEndingPatience)) child.Kill();
@@ -196,6 +245,7 @@ KernelProcessEnd RunInKernelProcess(uint32_t task, const KernelProcessJob& job, 
   const auto* steps =
       reinterpret_cast<const std::atomic<int32_t>*>(process->block.Bytes().data() + kernel::kStepsOffset);
   if (!process->channel.Send(kKernelJobMessage)) ThrowEnded(process->child);
+  HaltWatch halt(steps);
   for (;;) {
     uint8_t message = 0;
     const platform::ChannelEnd::Heard heard = process->channel.Receive(message, kKernelProcessLook);
@@ -206,6 +256,7 @@ KernelProcessEnd RunInKernelProcess(uint32_t task, const KernelProcessJob& job, 
     }
     if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool paused = watch.pauseRequested && watch.pauseRequested();
+    halt.Look(process->child, paused);
     if (paused) process->child.Halt();
     const bool stop = watch.stopRequested && watch.stopRequested();
     if (stop) {
@@ -273,6 +324,15 @@ void EndIdleKernelProcesses() {
   ended.swap(idle.processes);
   gIdleCount.store(0);
 }
+
+std::chrono::milliseconds KernelProcessHaltedPatience() noexcept {
+  return std::chrono::milliseconds(gHaltedPatienceMs.load());
+}
+
+ScopedKernelProcessHaltedPatience::ScopedKernelProcessHaltedPatience(std::chrono::milliseconds patience) noexcept
+    : previous_(gHaltedPatienceMs.exchange(patience.count())) {}
+
+ScopedKernelProcessHaltedPatience::~ScopedKernelProcessHaltedPatience() { gHaltedPatienceMs.store(previous_); }
 
 bool KernelProcessAllowed() noexcept { return gAllowed.load(); }
 

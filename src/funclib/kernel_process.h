@@ -11,6 +11,7 @@
 // another.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,8 @@ struct KernelProcessCall {
 
 // Answers `job` in a kernel process, looking at the watch every
 // kKernelProcessLook. A process that ends without an answer (a signal, an
-// exit status) throws std::runtime_error.
+// exit status), or stays halted from outside (KernelProcessHaltedPatience),
+// throws std::runtime_error.
 KernelProcessCall AnswerInKernelProcess(const kernel::RealJob& job, const KernelProcessWatch& watch);
 
 // The same for a job of any task (kernel/real_job.h): the job's bytes in,
@@ -76,6 +78,22 @@ inline constexpr const char* kKernelProgramName = "orbenta-kernel";
 // answer is.
 inline constexpr uint8_t kKernelJobMessage = 'J';
 inline constexpr uint8_t kKernelAnswerMessage = 'A';
+
+// A call whose process stays halted by someone else (a debugger, a SIGSTOP
+// of the same user: not the run's pause) without a step for this long ends
+// with std::runtime_error saying so; the process is ended. 10 s unless a
+// scope says otherwise.
+std::chrono::milliseconds KernelProcessHaltedPatience() noexcept;
+class ScopedKernelProcessHaltedPatience {
+ public:
+  explicit ScopedKernelProcessHaltedPatience(std::chrono::milliseconds patience) noexcept;
+  ~ScopedKernelProcessHaltedPatience();
+  ScopedKernelProcessHaltedPatience(const ScopedKernelProcessHaltedPatience&) = delete;
+  ScopedKernelProcessHaltedPatience& operator=(const ScopedKernelProcessHaltedPatience&) = delete;
+
+ private:
+  int64_t previous_;
+};
 
 // Kernel processes at work on a call now, those kept idle for the next
 // calls, those started so far, and the calls they were given.

@@ -79,9 +79,13 @@ SharedMemory& SharedMemory::operator=(SharedMemory&& other) noexcept {
 
 SharedMemory SharedMemory::Create(const char* name, std::size_t bytes) {
   SharedMemory block;
-  block.descriptor_ = memfd_create(name, MFD_CLOEXEC);
+  block.descriptor_ = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (block.descriptor_ < 0) ThrowSystemError(errno, "memfd_create");
   block.Resize(bytes);
+  // A page of a mapping beyond the block's end would be a signal on touch:
+  // nobody may shrink the block (another process of the user reaches it
+  // through /proc), nor seal it further.
+  if (fcntl(block.descriptor_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL) != 0) ThrowSystemError(errno, "F_ADD_SEALS");
   return block;
 }
 
@@ -96,6 +100,14 @@ void SharedMemory::Resize(std::size_t bytes) {
   Unmap();
   if (ftruncate(descriptor_, static_cast<off_t>(bytes)) != 0) ThrowSystemError(errno, "ftruncate");
   Map(bytes);
+}
+
+void SharedMemory::DropPagesBeyond(std::size_t bytes) {
+  if (bytes >= size_) return;
+  const off_t from = static_cast<off_t>(bytes);
+  if (fallocate(descriptor_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, static_cast<off_t>(size_) - from) != 0) {
+    ThrowSystemError(errno, "fallocate");
+  }
 }
 
 void SharedMemory::Remap() {
@@ -256,6 +268,17 @@ bool ChildProcess::WaitFor(std::chrono::milliseconds most) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 1)));
     }
   }
+}
+
+bool ChildProcess::Halted() const {
+  if (Ended()) return false;
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // "pid (name) state ...": the name may hold blanks and brackets.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return false;
+  const char state = text[close + 2];
+  return state == 'T' || state == 't';
 }
 
 void ChildProcess::Halt() noexcept {

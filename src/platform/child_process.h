@@ -34,13 +34,18 @@ class SharedMemory {
   SharedMemory(const SharedMemory&) = delete;
   SharedMemory& operator=(const SharedMemory&) = delete;
 
-  // A new block of `bytes` bytes, zero-filled.
+  // A new block of `bytes` bytes, zero-filled. It can grow and never shrink:
+  // a mapping of it never reaches past its end, whoever holds it.
   static SharedMemory Create(const char* name, std::size_t bytes);
   // The block behind an inherited descriptor, mapped at its present size.
   static SharedMemory Adopt(int descriptor);
 
   // Gives the block `bytes` bytes and maps it again (the old mapping goes).
+  // A block made by Create cannot shrink: fewer bytes throw std::system_error.
   void Resize(std::size_t bytes);
+  // Gives the memory of the bytes from `bytes` on back to the system; they
+  // read as zeros, and the block keeps its size.
+  void DropPagesBeyond(std::size_t bytes);
   // Maps the block at its size now, when the other side has resized it
   // (the mapping stays where the size is the same).
   void Remap();
@@ -86,6 +91,9 @@ class ChildProcess {
   std::optional<int> ExitStatus() const noexcept { return exitStatus_; }
   int EndSignal() const noexcept { return endSignal_; }
 
+  // Whether the child is halted now (by SIGSTOP, ours or another's, or by a
+  // debugger); false once it has ended.
+  bool Halted() const;
   void Halt() noexcept;      // SIGSTOP
   void Continue() noexcept;  // SIGCONT
   // SIGKILL, then reaps it: when this returns, the child computes no more.

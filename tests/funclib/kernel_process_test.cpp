@@ -11,10 +11,12 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -522,6 +524,67 @@ TEST_F(KernelTaskProcessTest, AProcessThatAnsweredServesTheNextCall) {
   EXPECT_EQ(funclib_detail::StartedKernelProcesses(), started + 3);
   funclib_detail::EndIdleKernelProcesses();
   EXPECT_TRUE(KernelProcessIds().empty());
+}
+
+// The kernel process of a call now at work, once it works; 0 when none came.
+pid_t WorkingKernelProcess() {
+  pid_t id = 0;
+  WaitUntil([&] {
+    const std::vector<pid_t> ids = KernelProcessIds();
+    if (funclib_detail::RunningKernelProcesses() == 0 || ids.empty()) return false;
+    id = ids.front();
+    return true;
+  });
+  return id;
+}
+
+// A kernel process halted from outside (a debugger, a SIGSTOP of the same user) while it
+// computes is not waited for without end: once it has stayed halted without a step for the
+// patience, the call ends with an error that says so, and the process is ended.
+TEST_F(KernelTaskProcessTest, AKernelProcessHaltedFromOutsideIsToldAndGivenUp) {
+  funclib_detail::EndIdleKernelProcesses();
+  const funclib_detail::ScopedKernelProcessHaltedPatience patience(300ms);
+  const LongOperation operation = LongOperations().front();  // a product of 3 000 000 digits
+  std::atomic<bool> ended{false};
+  std::thread halter([&] {
+    const pid_t id = WorkingKernelProcess();
+    if (id == 0) {
+      ADD_FAILURE() << "no kernel process";
+      return;
+    }
+    ::kill(id, SIGSTOP);
+    // Not given up: let it go on, so that the test ends.
+    if (!WaitUntil([&] { return ended.load(); })) {
+      ADD_FAILURE() << "the halted process is still waited for";
+      ::kill(id, SIGCONT);
+    }
+  });
+  std::string error;
+  try {
+    operation.run(library_);
+  } catch (const std::runtime_error& thrown) {
+    error = thrown.what();
+  }
+  ended.store(true);
+  halter.join();
+  EXPECT_NE(error.find("was halted from outside"), std::string::npos) << error;
+  EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0);
+  EXPECT_TRUE(KernelProcessIds().empty()) << "the halted process is left";
+}
+
+// The block a kernel process shares cannot be cut by anyone who reaches it through /proc: the
+// call goes on to its answer, where a cut block once killed both processes with SIGBUS.
+TEST_F(KernelTaskProcessTest, TheBlockOfAKernelProcessCannotBeCut) {
+  const funclib_detail::ScopedKernelProcessMinDigits all(0);
+  const auto x = Num("12345678901234567890");
+  const auto y = Num("98765432109876543210");
+  KeepAnIdleProcess();
+  const std::vector<pid_t> ids = KernelProcessIds();
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string block = "/proc/" + std::to_string(ids.front()) + "/fd/3";
+  EXPECT_NE(::truncate(block.c_str(), 0), 0);
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_EQ(Layout(library_.Multiplication(x.get(), y.get(), OpFlagNone)), "1219326311370217952237463801111263526900");
 }
 
 }  // namespace

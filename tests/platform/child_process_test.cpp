@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace orbenta::platform {
@@ -99,6 +100,45 @@ TEST(ChildProcess, ABlockGrownByTheChildIsSeenWhole) {
   block.Remap();
   ASSERT_EQ(block.Bytes().size(), 5u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Bytes().data()), 5), "grown");
+}
+
+// Nobody can shrink a block, whoever reaches it (another process of the user, through /proc): a
+// mapping of it never reaches past its end, which would be a signal on touch. It still grows, and
+// its pages beyond a size can go back to the system, reading as zeros, with its size kept.
+TEST(ChildProcess, ABlockCannotShrinkButGrowsAndGivesPagesBack) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 6);
+  std::memcpy(block.Bytes().data(), "hello\n", 6);
+  ChildProcess child = Shell("truncate -s 0 /proc/self/fd/3 2>/dev/null && exit 0; exit 7", block);
+  ASSERT_TRUE(child.WaitFor(kPatience));
+  EXPECT_EQ(child.ExitStatus(), 7) << "the block was cut";
+  block.Remap();
+  ASSERT_EQ(block.Bytes().size(), 6u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Bytes().data()), 6), "hello\n");
+  EXPECT_THROW(block.Resize(2), std::system_error);
+
+  block.Resize(3 << 20);
+  std::memset(block.Bytes().data() + (1 << 20), 'x', 2 << 20);
+  block.DropPagesBeyond(1 << 20);
+  ASSERT_EQ(block.Bytes().size(), std::size_t{3} << 20);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.Bytes().data()), 6), "hello\n");
+  EXPECT_EQ(block.Bytes()[(1 << 20) + 5], std::byte{0});
+  EXPECT_EQ(block.Bytes()[(3 << 20) - 1], std::byte{0});
+}
+
+// Halted is what /proc says of the child: halted by us or by anyone else, not after it goes on
+// or ends.
+TEST(ChildProcess, HaltedIsTheChildsStateWhoeverHaltedIt) {
+  SharedMemory block = SharedMemory::Create("child-process-test", 1);
+  ChildProcess child = Shell("while :; do :; done", block);
+  EXPECT_FALSE(child.Halted());
+  ASSERT_EQ(kill(child.Id(), SIGSTOP), 0);
+  for (int i = 0; i < 3000 && !child.Halted(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(child.Halted());
+  child.Continue();
+  for (int i = 0; i < 3000 && child.Halted(); ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(child.Halted());
+  child.Kill();
+  EXPECT_FALSE(child.Halted());
 }
 
 // Several descriptors passed become the child's 3, 4, ... in their order,
