@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
@@ -41,6 +42,23 @@ WriteFailure Failure(WriteStep step, int error) { return WriteFailure{step, erro
 }  // namespace
 
 std::string WriteFailure::Reason() const { return SystemErrorText(error); }
+
+std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& file, int* error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string stem = file.string() + ".damaged-" + stamp;
+  std::filesystem::path aside = stem;
+  std::error_code taken;
+  for (int n = 2; std::filesystem::exists(aside, taken); ++n) aside = stem + "-" + std::to_string(n);
+  if (::rename(file.c_str(), aside.c_str()) != 0) {
+    if (error != nullptr) *error = errno;
+    return std::nullopt;
+  }
+  return aside;
+}
 
 std::string SystemErrorText(int error) {
   char buffer[256] = {};

@@ -69,4 +69,9 @@ std::optional<WriteFailure> WriteFileAtomically(const std::filesystem::path& pat
 // The system's text of an error number.
 std::string SystemErrorText(int error);
 
+// Moves a damaged file aside, to "<file>.damaged-YYYYMMDD-HHMMSS" (with "-2", "-3", ... after it
+// when that name is taken), so that it is kept for the user and a new one can take its place.
+// The new name; none, with the system's error in `error`, when it cannot be moved.
+std::optional<std::filesystem::path> SetFileAside(const std::filesystem::path& file, int* error);
+
 }  // namespace orbenta::platform

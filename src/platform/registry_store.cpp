@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -298,6 +297,7 @@ void Load(const std::filesystem::path& file, LoadedStore& store) {
     case ReadProblem::kTooLarge: store.error = EBADMSG; return;
     case ReadProblem::kNotAFile: store.error = read.error != 0 ? read.error : EIO; return;
     case ReadProblem::kUnreadable: store.error = read.error; return;
+    case ReadProblem::kStopped: store.error = EINTR; return;  // read without a stop look: never
   }
 }
 
@@ -327,16 +327,6 @@ int Save(const std::filesystem::path& file, const pugi::xml_document& document) 
   }
   const std::optional<WriteFailure> failure = WriteFileAtomically(file, DocumentText(document));
   return failure ? failure->error : 0;
-}
-
-// "20240131-235959" of the present local time.
-std::string TimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 }  // namespace
@@ -534,15 +524,7 @@ int RegistryStore::FileState() const {
 std::optional<std::filesystem::path> RegistryStore::SetAside(int* error) const {
   std::lock_guard lock(storeMutex);
   KeptReads().clear();
-  const std::string stem = file_.string() + ".damaged-" + TimeStamp();
-  std::filesystem::path aside = stem;
-  std::error_code taken;
-  for (int n = 2; std::filesystem::exists(aside, taken); ++n) aside = stem + "-" + std::to_string(n);
-  if (::rename(file_.c_str(), aside.c_str()) != 0) {
-    if (error != nullptr) *error = errno;
-    return std::nullopt;
-  }
-  return aside;
+  return SetFileAside(file_, error);
 }
 
 void RegistryStore::KeepInMemory() const {

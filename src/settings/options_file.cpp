@@ -323,6 +323,21 @@ void Warn(const std::string& english, const std::string& russian) {
 // The shipped file has some 3.5 KB; one larger than this is no options file.
 constexpr uint64_t kOptionsFileLimit = 1 << 20;
 
+// Parses the text of an options file; fails for a text that does not parse and for one whose root
+// (the node after the declaration) is missing.
+bool ParseOptionsText(const std::string& bytes, pugi::xml_document& document, std::string& reason) {
+  const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+  if (!result) {
+    reason = result.description();
+    return false;
+  }
+  if (document.first_child().next_sibling().type() != pugi::node_element) {
+    reason = "no options element follows the XML declaration";
+    return false;
+  }
+  return true;
+}
+
 // Parses an options file. Fails for a file that cannot be read or parsed and for one whose root
 // (the node after the declaration) is missing: a file without its declaration yields no options.
 bool ParseOptionsFile(const std::filesystem::path& path, pugi::xml_document& document,
@@ -332,17 +347,52 @@ bool ParseOptionsFile(const std::filesystem::path& path, pugi::xml_document& doc
     reason = file.Reason();
     return false;
   }
-  const pugi::xml_parse_result result = document.load_buffer(file.bytes.data(), file.bytes.size(), kParseOptions);
-  if (!result) {
-    reason = result.description();
-    return false;
-  }
+  return ParseOptionsText(file.bytes, document, reason);
+}
+
+// How a file stands as an options file, without reading its options.
+enum class OptionsFileState {
+  kRead,        // it parses and names options
+  kMissing,     // nothing has its name
+  kUnreadable,  // the system refuses it, or it is no file
+  kDamaged,     // it does not parse, is too large, or names no option
+};
+
+// Calls `each` with every entry of a parsed options file that has an id, and the id.
+template <typename Each>
+void ForEachEntryId(const pugi::xml_document& document, Each each) {
   const pugi::xml_node root = document.first_child().next_sibling();
-  if (root.type() != pugi::node_element) {
-    reason = "no options element follows the XML declaration";
-    return false;
+  for (const pugi::xml_node& entry : root.children()) {
+    if (entry.type() != pugi::node_element) continue;
+    if (const std::optional<std::string> id = ProgramOptions::GetAttributeText(entry, "id")) each(entry, *id);
   }
-  return true;
+}
+
+// How many entries of a parsed options file name an option.
+size_t CountOptionEntries(const pugi::xml_document& document) {
+  size_t known = 0;
+  ForEachEntryId(document, [&](const pugi::xml_node&, const std::string& id) {
+    known += std::any_of(std::begin(kOptionTable), std::end(kOptionTable),
+                         [&](const OptionEntry& option) { return id == option.id; });
+  });
+  return known;
+}
+
+OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string& reason) {
+  const platform::BoundedRead file = platform::ReadFileWithin(path, kOptionsFileLimit);
+  switch (file.problem) {
+    case platform::ReadProblem::kNone: break;
+    case platform::ReadProblem::kMissing: return OptionsFileState::kMissing;
+    case platform::ReadProblem::kTooLarge: reason = file.Reason(); return OptionsFileState::kDamaged;
+    default: reason = file.Reason(); return OptionsFileState::kUnreadable;
+  }
+  pugi::xml_document document;
+  if (!ParseOptionsText(file.bytes, document, reason)) return OptionsFileState::kDamaged;
+  if (CountOptionEntries(document) == 0) {
+    reason = "it holds no options";
+    return OptionsFileState::kDamaged;
+  }
+  return OptionsFileState::kRead;
 }
 
 // Reads the options a document gives; an option's text the program cannot use is refused and its
@@ -351,14 +401,10 @@ bool ParseOptionsFile(const std::filesystem::path& path, pugi::xml_document& doc
 size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, std::vector<bool>& given,
                    std::vector<Refusal>& refusals) {
   size_t known = 0;
-  const pugi::xml_node root = document.first_child().next_sibling();
-  for (const pugi::xml_node& entry : root.children()) {
-    if (entry.type() != pugi::node_element) continue;
-    const std::optional<std::string> id = ProgramOptions::GetAttributeText(entry, "id");
-    if (!id) continue;
+  ForEachEntryId(document, [&](const pugi::xml_node& entry, const std::string& id) {
     for (size_t i = 0; i < std::size(kOptionTable); ++i) {
       const OptionEntry& option = kOptionTable[i];
-      if (*id != option.id) continue;
+      if (id != option.id) continue;
       ++known;
       if (option.read != nullptr) {
         if (const auto value = ProgramOptions::GetAttributeText(entry, option.attribute)) {
@@ -373,7 +419,7 @@ size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, 
       }
       break;
     }
-  }
+  });
   return known;
 }
 
@@ -479,16 +525,36 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
 
   std::error_code error;
   if (reset) std::filesystem::remove(userCopy, error);
+  // A user copy that reads as no options file is moved aside, kept for the user, and seeded anew;
+  // one the system refuses to read is left as it is.
+  std::optional<std::filesystem::path> setAside;
+  std::string damage;
+  if (CheckOptionsFile(userCopy, damage) == OptionsFileState::kDamaged) {
+    // One that cannot be moved is read below as one that cannot be read, and left as it is.
+    setAside = platform::SetFileAside(userCopy, nullptr);
+  }
   if (!std::filesystem::exists(userCopy, error)) {
     std::filesystem::create_directories(where.dataFolder, error);
     if (error) {
       platform::ShowMessageBox("Error of creating folder!", "Error", platform::MessageButtons::Ok,
                                platform::MessageIcon::Error);
     }
-    // A failed copy shows up below as a user copy that cannot be read; a partial one is never left.
-    if (const platform::BoundedRead defaults = platform::ReadFileWithin(DefaultOptionsPath, kOptionsFileLimit)) {
-      platform::WriteFileAtomically(userCopy, defaults.bytes);
+    // Only a default file that reads as options is copied. A failed copy shows up below as a user
+    // copy that cannot be read; a partial one is never left.
+    std::string defaultDamage;
+    if (CheckOptionsFile(DefaultOptionsPath, defaultDamage) == OptionsFileState::kRead) {
+      if (const platform::BoundedRead defaults = platform::ReadFileWithin(DefaultOptionsPath, kOptionsFileLimit)) {
+        platform::WriteFileAtomically(userCopy, defaults.bytes);
+      }
     }
+  }
+  if (setAside) {
+    const std::string path = userCopy.string();
+    const std::string aside = setAside->string();
+    Warn("The options file " + path + " is damaged (" + damage + "). It is kept as " + aside +
+             "; the options start again from the defaults.",
+         "Файл настроек " + path + " повреждён (" + damage + "). Он сохранён как " + aside +
+             "; настройки заново берутся из настроек по умолчанию.");
   }
 
   pugi::xml_document document;

@@ -410,7 +410,19 @@ TEST_F(OptionsFile, ConvertedValuesAreWrittenBackInTheirStoredForms) {
 
 // A user copy that cannot be read falls back to the default copy with one warning, and the
 // user's file is left exactly as it was.
-TEST_F(OptionsFile, AnUnreadableUserCopyFallsBackToTheDefaultsAndIsKept) {
+// The files of the data folder whose names begin with `stem`.
+std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& stem) {
+  std::vector<fs::path> found;
+  if (!fs::exists(folder)) return found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(stem, 0) == 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// A damaged user copy is moved aside, kept for the user with its bytes, and the options start
+// again from the default copy, which is seeded anew: the next start reads it without a word.
+TEST_F(OptionsFile, ADamagedUserCopyIsSetAsideAndSeededAgain) {
   const std::string broken[] = {
       OptionsDocument("<option id=\"DivExact\" text=\"77\">"),      // unclosed element
       "<options version=\"1.0\"><option id=\"DivExact\" text=\"77\"/></options>",  // no declaration
@@ -418,13 +430,65 @@ TEST_F(OptionsFile, AnUnreadableUserCopyFallsBackToTheDefaultsAndIsKept) {
       "\xEF\xBB\xBFnot xml at all",
   };
   for (const std::string& bytes : broken) {
+    SCOPED_TRACE(bytes);
+    for (const fs::path& aside : FilesStartingWith(where_.dataFolder, "options.xml.damaged-")) fs::remove(aside);
     WriteUserCopy(bytes);
     test::ScopedRecordingMessageBoxes boxes;
-    EXPECT_EQ(Loaded().DivExact, 11) << bytes;
-    ASSERT_EQ(boxes->Boxes().size(), 1u) << bytes;
+    EXPECT_EQ(Loaded().DivExact, 11);
+    const std::vector<fs::path> aside = FilesStartingWith(where_.dataFolder, "options.xml.damaged-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadBytes(aside[0]), bytes);
+    EXPECT_EQ(ReadBytes(where_.UserCopy()), ReadBytes(where_.DefaultCopy()));
+    ASSERT_EQ(boxes->Boxes().size(), 1u);
     EXPECT_EQ(boxes->Boxes()[0].icon, platform::MessageIcon::Warning);
-    EXPECT_NE(boxes->Boxes()[0].text.find(where_.UserCopy().string()), std::string::npos);
-    EXPECT_EQ(ReadBytes(where_.UserCopy()), bytes);
+    EXPECT_NE(boxes->Boxes()[0].text.find(where_.UserCopy().string() + " is damaged"), std::string::npos)
+        << boxes->Boxes()[0].text;
+    EXPECT_NE(boxes->Boxes()[0].text.find(aside[0].string()), std::string::npos) << boxes->Boxes()[0].text;
+
+    test::ScopedRecordingMessageBoxes next;
+    EXPECT_EQ(Loaded().DivExact, 11);
+    EXPECT_TRUE(next->Boxes().empty());
+  }
+}
+
+// A user copy the system refuses to read is no damaged file: it stays where it is, and the
+// default options are used.
+TEST_F(OptionsFile, AUserCopyThatCannotBeReadIsKeptInPlace) {
+  fs::create_directories(where_.UserCopy());
+  test::ScopedRecordingMessageBoxes boxes;
+  EXPECT_EQ(Loaded().DivExact, 11);
+  EXPECT_TRUE(fs::is_directory(where_.UserCopy()));
+  EXPECT_TRUE(FilesStartingWith(where_.dataFolder, "options.xml.damaged-").empty());
+  ASSERT_EQ(boxes->Boxes().size(), 1u);
+  EXPECT_NE(boxes->Boxes()[0].text.find("(it is a folder)"), std::string::npos) << boxes->Boxes()[0].text;
+}
+
+// A damaged default copy is never copied into the user's settings: the first start uses the
+// built-in options and leaves no user copy, and once the default copy is put right the next start
+// seeds from it and reads it without a word.
+TEST_F(OptionsFile, ADamagedDefaultCopyIsNotSeeded) {
+  const std::string damaged[] = {
+      OptionsDocument("<option id=\"DivExact\" text=\"77\">"),
+      OptionsDocument(""),
+      "not xml at all",
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(bytes);
+    fs::remove_all(where_.dataFolder);
+    WriteBytes(where_.DefaultCopy(), bytes);
+    {
+      test::ScopedRecordingMessageBoxes boxes;
+      EXPECT_EQ(Loaded().DivExact, 50);
+      ASSERT_EQ(boxes->Boxes().size(), 1u);
+      EXPECT_NE(boxes->Boxes()[0].text.find("The built-in options are used."), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(where_.UserCopy()));
+
+    WriteDefaultCopy("<option id=\"DivExact\" text=\"12\"/>");
+    test::ScopedRecordingMessageBoxes boxes;
+    EXPECT_EQ(Loaded().DivExact, 12);
+    EXPECT_TRUE(boxes->Boxes().empty());
+    EXPECT_EQ(ReadBytes(where_.UserCopy()), ReadBytes(where_.DefaultCopy()));
   }
 }
 
@@ -453,7 +517,7 @@ TEST_F(OptionsFile, WithoutAnyReadableFileTheBuiltInOptionsAreTheShippedOnes) {
 }
 
 // A file that is a folder, or well-formed XML that is no options file, cannot be read; neither
-// stops the program.
+// stops the program (the second is set aside as damaged).
 TEST_F(OptionsFile, AFolderOrAnotherXmlFileIsAnOptionsFileThatCannotBeRead) {
   struct Case {
     const char* name;
@@ -480,6 +544,8 @@ TEST_F(OptionsFile, AFolderOrAnotherXmlFileIsAnOptionsFileThatCannotBeRead) {
   }
 
   // The default copy a folder too: the built-in options.
+  fs::remove_all(where_.UserCopy());
+  fs::create_directories(where_.UserCopy());
   fs::remove(where_.DefaultCopy());
   fs::create_directories(where_.DefaultCopy());
   test::ScopedRecordingMessageBoxes boxes;
