@@ -79,6 +79,7 @@ std::optional<int32_t> IntArgument(BuiltinCall& call, int32_t index) {
 struct HandleArgument {
   std::shared_ptr<ScriptFile> file;
   bool closed = false;
+  int openError = 0;  // the handle's openfile failed for this reason of the system
 };
 
 HandleArgument EvaluateHandle(BuiltinCall& call, int32_t index) {
@@ -91,6 +92,8 @@ HandleArgument EvaluateHandle(BuiltinCall& call, int32_t index) {
     handle.closed = true;
   } else if (file->IsOpen()) {
     handle.file = std::move(file);
+  } else {
+    handle.openError = file->OpenError();
   }
   return handle;
 }
@@ -130,7 +133,9 @@ ScriptFile::ScriptFile(const std::string& path, const FileMode& mode) {
   std::string system = {mode.access};
   if (mode.update) system += '+';
   system += 'e';
+  errno = 0;
   stream_ = std::fopen(path.c_str(), system.c_str());
+  if (stream_ == nullptr) openError_ = errno != 0 ? errno : EIO;
   writable_ = mode.access != 'r' || mode.update;
 }
 
@@ -244,6 +249,12 @@ int32_t CloseScriptFilesLeftOpen() {
   return closed;
 }
 
+std::optional<std::string> FailedOpenReason(const XVariable& value) {
+  const auto file = std::static_pointer_cast<ScriptFile>(value.SharedReference(kRefFile));
+  if (!file || file->OpenError() == 0) return std::nullopt;
+  return platform::SystemErrorText(file->OpenError());
+}
+
 // ---- Branches -----------------------------------------------------------------------
 
 void OpenfileBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -261,7 +272,9 @@ void OpenfileBranch(BuiltinCall& call, BuiltinResult& result) {
     file = std::make_shared<ScriptFile>();
   }
   result.value = std::make_unique<XVariable>();
-  if (file->IsOpen()) {
+  if (file->IsOpen() || file->OpenError() != 0) {
+    // A handle whose open failed keeps the system's reason for tostring and
+    // the writes; isset of it gives 0.
     result.value->SetReference(kRefFile, std::move(file));
   } else {
     // A handle without a stream refers to nothing: isset gives 0.
@@ -272,7 +285,8 @@ void OpenfileBranch(BuiltinCall& call, BuiltinResult& result) {
 void ClosefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   const std::unique_ptr<VariableItem> item = call.Evaluate(0);
   const std::shared_ptr<ScriptFile> file = FileOf(item.get());
-  if (!file) return;
+  // A handle whose open failed has nothing to close.
+  if (!file || file->OpenError() != 0) return;
   int error = 0;
   if (!file->Close(&error)) {
     ReportFileError(call, kErrorMessageFileClosed);
@@ -311,7 +325,11 @@ void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   const int32_t count = *fitting;
   // Bytes meant for a file that is not there would be lost without a word.
   if (!handle.file) {
-    ReportFileError(call, kErrorMessageNoOpenFile);
+    if (handle.openError != 0) {
+      ReportSystemError(call, kErrorMessageNoOpenFile, handle.openError);
+    } else {
+      ReportFileError(call, kErrorMessageNoOpenFile);
+    }
     return;
   }
   if (!handle.file->IsWritable()) {

@@ -22,6 +22,8 @@
 
 namespace orbenta {
 
+class XVariable;
+
 // An open mode as scripts write it: r, w or a, then optionally "+" (update)
 // and one of "b" or "t", each at most once, in any order ("rb+", "r+b", "wt").
 struct FileMode {
@@ -37,6 +39,9 @@ class ScriptFile {
   ScriptFile(const std::string& path, const FileMode& mode);
   // A handle without a stream (a refused mode, a missing path).
   ScriptFile() = default;
+  // The system's error number of a failed open; 0 for a handle that opened
+  // or was never tried.
+  int OpenError() const { return openError_; }
   ~ScriptFile();  // closes the stream if it is still open
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
@@ -74,8 +79,14 @@ class ScriptFile {
   std::FILE* stream_ = nullptr;
   bool closed_ = false;
   bool writable_ = false;
+  int openError_ = 0;  // set once, by the constructor
   LastStep last_ = LastStep::kNone;
 };
+
+// Whether a value is a handle whose openfile failed with a reason of the
+// system; that reason ("Permission denied"), which tostring of the handle
+// gives, else none.
+std::optional<std::string> FailedOpenReason(const XVariable& value);
 
 // Closes every file the scripts have opened that is still open; answers how
 // many it closed. The interpreter calls it at the end of every run.

@@ -21,6 +21,7 @@
 #include "number/routines/trigonometric.h"
 #include "runtime/run_control.h"
 #include "script/builtins/aggregates.h"
+#include "script/builtins/file_builtins.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -371,7 +372,8 @@ void IssetBranch(BuiltinCall& call, BuiltinResult& result) {
           set = value.text.has_value();
           break;
         case kValueReference:
-          set = value.ref != nullptr || value.formula != nullptr;
+          // A handle whose openfile failed carries only its reason.
+          set = (value.ref != nullptr && !FailedOpenReason(value)) || value.formula != nullptr;
           break;
         default:
           break;

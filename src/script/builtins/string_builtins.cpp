@@ -21,6 +21,7 @@
 #include "runtime/run_control.h"
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
+#include "script/builtins/file_builtins.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/value_text.h"
 #include "script/values/variable_item.h"
@@ -114,6 +115,11 @@ void TostringBranch(BuiltinCall& call, BuiltinResult& result) {
   const std::unique_ptr<VariableItem> item = call.Evaluate(0);
   const XVariable* value = PlainValue(item.get());
   if (value == nullptr) return;
+  // A file handle whose openfile failed reads as the system's reason.
+  if (std::optional<std::string> reason = FailedOpenReason(*value)) {
+    result.value = TextValue(std::move(reason));
+    return;
+  }
   std::string text;
   result.value = TextValue(value->GetValue(text) ? std::optional<std::string>(std::move(text)) : std::nullopt);
 }

@@ -145,28 +145,37 @@ TEST_F(FileBuiltinsTest, WritesCountBytesWithoutLineEndTranslation) {
   EXPECT_EQ(ReadBytes(path).back(), '!');
 }
 
+// A handle whose open failed has no stream: isset gives 0 and the other calls do nothing. When
+// the system refused the open, tostring of the handle gives its reason, and a write repeats it.
 TEST_F(FileBuiltinsTest, AFileThatDoesNotOpenGivesAHandleWithoutStream) {
   struct Case {
     ArgumentMaker path;
     ArgumentMaker mode;
+    std::string reason;  // the system's, when it refused the open
   };
   const std::string missing = (folder_.path() / "missing.txt").string();
   const std::string existing = (folder_.path() / "there.txt").string();
   WriteBytes(existing, "abc");
   const std::vector<Case> cases = {
-      {Text(missing), Text("r")},
-      {Text(existing), Text("q")},        // a mode we do not accept
-      {Text(existing), Arg("1")},         // no mode text
-      {Arg("1"), Text("r")},              // no path text
-      {Text(folder_.path().string() + "/no/such/folder/x"), Text("w")},
+      {Text(missing), Text("r"), "No such file or directory"},
+      {Text(existing), Text("q"), ""},        // a mode we do not accept
+      {Text(existing), Arg("1"), ""},         // no mode text
+      {Arg("1"), Text("r"), ""},              // no path text
+      {Text(folder_.path().string() + "/no/such/folder/x"), Text("w"), "No such file or directory"},
+      {Text(folder_.path().string()), Text("w"), "Is a directory"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
     const auto h = Call("openfile", {c.path, c.mode});
     ASSERT_TRUE(h && h->value);
     EXPECT_EQ(h->value->refKind, kRefFile);
     EXPECT_EQ(CallText("isset", {Handle(*h)}), "0");
+    if (!c.reason.empty()) {
+      EXPECT_EQ(CallText("tostring", {Handle(*h)}), "text:" + c.reason);
+    }
     EXPECT_EQ(CallText("readfile", {Handle(*h), Arg("10")}), "text:");
     EXPECT_EQ(CallText("seekfile", {Handle(*h), Arg("1")}), "empty");
+    EXPECT_EQ(CallText("closefile", {Handle(*h)}), "empty");
     EXPECT_EQ(CallText("closefile", {Handle(*h)}), "empty");
     EXPECT_TRUE(report_.Lines().empty());
     // Bytes written to it would be lost: that is an error of the call.
@@ -174,7 +183,7 @@ TEST_F(FileBuiltinsTest, AFileThatDoesNotOpenGivesAHandleWithoutStream) {
     EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
                                    "In function writefile exist errors, Line: 7",
                                    "Error in line 7 of the script: no file is open for this handle (openfile could "
-                                   "not open it): writefile"}));
+                                   "not open it): " + (c.reason.empty() ? std::string("writefile") : c.reason)}));
     report_.Clear();
   }
   EXPECT_FALSE(fs::exists(missing));
