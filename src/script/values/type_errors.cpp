@@ -4,6 +4,7 @@
 #include <string>
 
 #include "funclib/xfunclib.h"
+#include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/values/script_error_reporter.h"
 
@@ -38,6 +39,17 @@ void ReportOperatorTypeError(std::string_view symbol, OperandKind operand) {
 void ReportValueError(ValueError error, std::initializer_list<std::string_view> subjects) {
   if (RunStopRequested()) return;
   ReportText(ApplicationErrorReporter().FilledMessage(static_cast<unsigned>(error), subjects));
+}
+
+void RefuseText(uint64_t bytes) {
+  ReportValueError(ValueError::kTextBeyondMemory, {std::to_string(bytes)});
+  RequestRunStop();
+}
+
+bool TextFits(uint64_t bytes) {
+  if (MemoryAvailableFor(bytes)) return true;
+  RefuseText(bytes);
+  return false;
 }
 
 }  // namespace orbenta

@@ -6,6 +6,7 @@
 // calculation errors at the running line, worded in the current language
 // ("messages"/"errmsg"); nothing is reported while the run is being stopped.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -43,6 +44,7 @@ enum class ValueError : unsigned {
   kAssignmentToNoVariable = 46,  // %1 the target
   kNestedTooDeeply = 47,
   kIndexBeyondRange = 48,        // %1 the index
+  kTextBeyondMemory = 63,        // %1 the bytes
 };
 
 // "operator - does not apply to a text and a number"
@@ -51,5 +53,13 @@ void ReportOperatorTypeError(std::string_view symbol, OperandKind left, OperandK
 void ReportOperatorTypeError(std::string_view symbol, OperandKind operand);
 // The text of `error` with its subjects in place of "%1", "%2", ...
 void ReportValueError(ValueError error, std::initializer_list<std::string_view> subjects = {});
+
+// Whether a text of `bytes` bytes may be made: false, with the refusal and
+// the size reported and the run stopped (the statement that grows a text in
+// a loop would otherwise run until the memory fails), when the memory cannot
+// hold it.
+bool TextFits(uint64_t bytes);
+// The refusal of TextFits, for a text whose allocation failed.
+void RefuseText(uint64_t bytes);
 
 }  // namespace orbenta

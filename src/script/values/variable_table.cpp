@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <new>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,8 +17,10 @@
 
 #include "number/number_record.h"
 #include "platform/message_box.h"
+#include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/run_control.h"
+#include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -641,20 +645,38 @@ XVariable* EntryText(VariableItem* entry) {
 }  // namespace
 
 VariableTable::Access VariableTable::AppendText(NameId id, const std::string& name, std::string_view text) {
-  std::lock_guard lock(mutex_);
-  VariableItem* entry = SearchId(id);
-  if (entry == nullptr) return Access::kAbsent;
-  XVariable* value = EntryText(entry);
-  if (value == nullptr) return Access::kOther;
-  // The steps of SetItem and VariableItem::Copy for the joined text.
-  KeepName(entry->alias, name);
-  KeepName(value->nameRef, name);
-  if (!RunStopRequested()) {
-    value->text.Mutable().append(text);
-    value->tokenPosition = 0;
-    KeepName(value->name, name);
+  // A text the memory cannot hold is refused outside the lock, with its size.
+  std::optional<uint64_t> refused;
+  {
+    std::lock_guard lock(mutex_);
+    VariableItem* entry = SearchId(id);
+    if (entry == nullptr) return Access::kAbsent;
+    XVariable* value = EntryText(entry);
+    if (value == nullptr) return Access::kOther;
+    // The steps of SetItem and VariableItem::Copy for the joined text.
+    KeepName(entry->alias, name);
+    KeepName(value->nameRef, name);
+    if (!RunStopRequested()) {
+      std::string& held = value->text.Mutable();
+      const uint64_t bytes = uint64_t{held.size()} + text.size();
+      try {
+        // Room taken twice over as the text outgrows it, so that a text grown in a loop is
+        // copied a few times only; room the memory cannot hold is refused first.
+        if (bytes > held.capacity()) {
+          const uint64_t room = std::max<uint64_t>(bytes, 2 * uint64_t{held.capacity()});
+          if (!MemoryAvailableFor(room)) throw std::bad_alloc();
+          held.reserve(room);
+        }
+        held.append(text);
+      } catch (const std::bad_alloc&) {
+        refused = bytes;
+      }
+      value->tokenPosition = 0;
+      KeepName(value->name, name);
+    }
+    KeepName(entry->name, name);
   }
-  KeepName(entry->name, name);
+  if (refused) RefuseText(*refused);
   return Access::kDone;
 }
 

@@ -2,9 +2,12 @@
 // joins and the matrix step, comparisons, logical and bitwise operators,
 // increment, decrement and the compound assignments.
 
+#include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "number/number_record.h"
@@ -33,6 +36,22 @@ bool NumberTruthAlone(XNumber& number) { return NumberTextTruth(kOperatorAnd, nu
 
 void ReportPair(int32_t code, const XVariable& left, const XVariable& right) {
   ReportOperatorTypeError(OperatorSymbol(code), DescribeValue(left), DescribeValue(right));
+}
+
+// a + b; none, with the refusal reported and the run stopped, when the memory
+// cannot hold it.
+std::optional<std::string> JoinTexts(std::string_view a, std::string_view b) {
+  const uint64_t bytes = uint64_t{a.size()} + b.size();
+  if (!TextFits(bytes)) return std::nullopt;
+  try {
+    std::string joined;
+    joined.reserve(bytes);
+    joined.append(a).append(b);
+    return joined;
+  } catch (const std::bad_alloc&) {
+    RefuseText(bytes);
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -95,7 +114,9 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
     } else if (kind == kValueText && code == kOperatorAdd && right.number) {
       answer->kind = kValueText;
       const std::optional<std::string> numberText = OperandNumberText(*right.number);
-      if (text && numberText) answer->text = *text + *numberText;
+      if (text && numberText) {
+        if (std::optional<std::string> joined = JoinTexts(*text, *numberText)) answer->text = std::move(*joined);
+      }
       applied = true;
     }
   } else if (right.kind == kValueText) {
@@ -104,12 +125,14 @@ XVariable* XVariable::Arithmetic(int32_t code, XVariable& right) {
       answer->kind = kValueText;
       applied = true;
       if (kind == kValueText) {
-        if (text) answer->text = *text + *right.text;
+        if (text) {
+          if (std::optional<std::string> joined = JoinTexts(*text, *right.text)) answer->text = std::move(*joined);
+        }
       } else if (kind == kValueNumber) {
         if (!number) {
           answer->text = right.text;
         } else if (const std::optional<std::string> numberText = OperandNumberText(*number)) {
-          answer->text = *numberText + *right.text;
+          if (std::optional<std::string> joined = JoinTexts(*numberText, *right.text)) answer->text = std::move(*joined);
         }
       } else {
         applied = false;  // a reference joins nothing: a text without text

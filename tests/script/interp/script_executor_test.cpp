@@ -17,6 +17,7 @@
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/script_error_reporter.h"
+#include "runtime/memory_manager.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
@@ -256,6 +257,40 @@ TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
 
 // Statements of tens of thousands of operands, beyond what 16-bit positions
 // hold, computed in machine numbers and in extreme numbers, on both roads.
+// A text that would grow beyond the memory is refused before it is made, with its line and its
+// size, and the run stops: doubling a text in an endless loop ran for a minute into "bad memory".
+// Both ways a statement grows a text: joining two texts, and adding a text to the variable in place.
+TEST_F(ScriptExecutor, ATextBeyondTheMemoryIsRefusedWithItsLineAndSize) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::size_t added;  // the refused text is the one held and this many bytes (0: twice the one held)
+  };
+  const Case cases[] = {
+      {"joined", "t = \"xxxxxxxx\";\nwhile (1) { t = t + t; }\n", 0},
+      {"added in place", "t = \"\";\nwhile (1) { t = t + \"xxxxxxxx\"; }\n", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApplicationErrorReporter().ClearErrorRecords();
+    // The memory holds no block of a mebibyte.
+    SetAllocAttemptFilter([](int, uint64_t size) { return size >= (uint64_t{1} << 20); });
+    Run(c.script);
+    SetAllocAttemptFilter(nullptr);
+    EXPECT_EQ(script_.stop, 1);
+    script_.stop = 0;
+    const std::size_t held = Global("t").size();
+    EXPECT_GT(held, std::size_t{1} << 18);
+    std::vector<std::string> errors;
+    ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) {
+      errors.push_back(std::to_string(record.line + 1) + ": " + record.text.value_or(""));
+    });
+    EXPECT_EQ(errors, std::vector<std::string>{"2: a text of " +
+                                               std::to_string(c.added == 0 ? 2 * held : held + c.added) +
+                                               " bytes cannot be made: the memory cannot hold it; the run is stopped"});
+  }
+}
+
 TEST_F(ScriptExecutor, AStatementOfTensOfThousandsOfOperandsRuns) {
   struct Case {
     int terms;
