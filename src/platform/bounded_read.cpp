@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/atomic_file.h"
 
@@ -50,6 +52,7 @@ std::string BoundedRead::Reason() const {
     case ReadProblem::kNotAFile: return error == EISDIR ? "it is a folder" : "it is not a file";
     case ReadProblem::kTooLarge: return "it is larger than " + std::to_string(limit) + " bytes";
     case ReadProblem::kUnreadable: return SystemErrorText(error);
+    case ReadProblem::kStopped: return "the reading was stopped";
   }
   return {};
 }
@@ -62,19 +65,39 @@ BoundedRead ProbeFileWithin(const std::filesystem::path& path, uint64_t limit) {
 }
 
 BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit) {
+  return ReadFileWithin(path, limit, nullptr);
+}
+
+BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit, const std::function<bool()>& stopped) {
   int fd = -1;
   BoundedRead read = OpenWithin(path, limit, fd);
   if (fd < 0) return read;
   // Read straight into the text: callers may run on threads with little stack. The size the file
   // had and one byte more (to see its end) first; a file that grew meanwhile, or that gives no
-  // size, in chunks.
+  // size, in chunks. With a stop look the size the file had is read in pieces too.
   constexpr size_t kChunk = 65536;
+  constexpr size_t kStopPiece = size_t{1} << 20;
   const size_t expected = static_cast<size_t>(read.size) + 1;
-  read.bytes.reserve(expected);
+  try {
+    read.bytes.reserve(expected);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return Problem(ReadProblem::kUnreadable, ENOMEM, limit);
+  }
   for (;;) {
+    if (stopped && stopped()) {
+      ::close(fd);
+      return Problem(ReadProblem::kStopped, 0, limit);
+    }
     const size_t held = read.bytes.size();
-    const size_t chunk = held < expected ? expected - held : kChunk;
-    read.bytes.resize(held + chunk);
+    size_t chunk = held < expected ? expected - held : kChunk;
+    if (stopped) chunk = std::min(chunk, kStopPiece);
+    try {
+      read.bytes.resize(held + chunk);
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      return Problem(ReadProblem::kUnreadable, ENOMEM, limit);
+    }
     const ssize_t got = ::read(fd, read.bytes.data() + held, chunk);
     read.bytes.resize(held + static_cast<size_t>(got > 0 ? got : 0));
     if (got < 0 && errno == EINTR) continue;

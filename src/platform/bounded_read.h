@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace orbenta::platform {
@@ -13,6 +14,7 @@ enum class ReadProblem {
   kNotAFile,    // a folder, a device or a pipe has it
   kTooLarge,    // the file is larger than the reader takes
   kUnreadable,  // the system refused to open or read it
+  kStopped,     // the reader's stop look said to stop before the end
 };
 
 struct BoundedRead {
@@ -32,6 +34,9 @@ struct BoundedRead {
 // before anything is read, and again while reading, so a file that grows meanwhile (or one that
 // reports no size) never makes the reader take more than `limit` bytes.
 BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit);
+// The same in pieces of at most 1 MiB, asking `stopped` before each: a large file read from a slow
+// disk answers a stop within one piece. A stop gives kStopped and no bytes.
+BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit, const std::function<bool()>& stopped);
 
 // The checks of ReadFileWithin without the reading: the problem a read would meet before its first
 // byte (the file is opened and closed), and the file's size. The bytes stay empty.

@@ -2,21 +2,20 @@
 // thread as the desktop program's Run command. The report pane's lines go to
 // standard output, message boxes to standard error.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
+#include "funclib/kernel_process.h"
+#include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "platform/process_end.h"
 #include "platform/thread.h"
@@ -26,6 +25,7 @@
 #include "runtime/variable_rows.h"
 #include "script/builtins/function_dispatcher.h"
 #include "script/interp/engine_startup.h"
+#include "script/interp/script_file.h"
 #include "script/interp/script_library.h"
 #include "script/interp/script_run_thread.h"
 #include "script/values/script_error_reporter.h"
@@ -53,12 +53,15 @@ constexpr const char* kUsage =
     "       message box)\n"
     "  2    the script could not be run (no such file, bad arguments, the engine\n"
     "       could not start)\n"
+    "  3    the report could not be written whole to standard output (a full\n"
+    "       disk): the reason is on standard error\n"
     "  130  the run was stopped with Ctrl+C (its variables list is not written)\n";
 
 enum ExitCode : int {
   kExitClean = 0,
   kExitScriptErrors = 1,
   kExitCouldNotRun = 2,
+  kExitReportNotWritten = 3,
   kExitStopped = 130,  // as shells report a program ended by SIGINT
 };
 
@@ -110,51 +113,24 @@ void PrintError(std::string_view text) {
   std::fprintf(stderr, "orbenta-run: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
-// The bytes of the script file up to its first zero byte, as the editor reads
-// a script; none, with the reason printed, when it cannot be read, and none
-// when Ctrl+C came meanwhile.
-std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::is_regular_file(status)) {
-    PrintError("cannot read " + path.string() + ": " + (error ? error.message() : "not a regular file"));
-    return std::nullopt;
+// The bytes of the script file; none, with the reason printed, when it
+// cannot be read or is no text, and none when Ctrl+C came meanwhile.
+std::optional<std::string> ReadScript(const std::filesystem::path& path) {
+  ScriptFileText text = ReadScriptFile(path, [] { return interrupted.load(); });
+  switch (text.problem) {
+    case ScriptFileText::Problem::kNone:
+      return std::move(text.bytes);
+    case ScriptFileText::Problem::kStopped:
+      return std::nullopt;
+    case ScriptFileText::Problem::kUnreadable:
+      PrintError("cannot read " + path.string() + ": " + text.reason);
+      return std::nullopt;
+    case ScriptFileText::Problem::kZeroByte:
+      PrintError("cannot read " + path.string() + ": its line " + std::to_string(text.zeroLine) +
+                 " holds a zero byte; a script is text");
+      return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintError("cannot read " + path.string() + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::string bytes;
-  // Room for the whole file at once: a text doubled as it grows copies what
-  // it holds, and a copy of many megabytes would answer no stop.
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  try {
-    if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  } catch (const std::exception&) {
-    // No room for it at once: it grows as it is read, as far as it can.
-  }
-  // In blocks, so that a stop is answered within one block's read; a small
-  // file takes a block of its own size (plus one byte, to see its end).
-  constexpr std::size_t kMostBlockBytes = std::size_t{1} << 20;
-  constexpr std::size_t kLeastBlockBytes = 4096;
-  const std::size_t blockBytes =
-      error ? kMostBlockBytes
-            : std::clamp(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMostBlockBytes)) + 1,
-                         kLeastBlockBytes, kMostBlockBytes);
-  std::vector<char> block(blockBytes);
-  while (in && !interrupted.load()) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (interrupted.load()) return std::nullopt;
-  if (in.bad()) {
-    PrintError("cannot read " + path.string() + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  const std::size_t end = bytes.find('\0');
-  if (end != std::string::npos) bytes.resize(end);
-  return bytes;
+  return std::nullopt;
 }
 
 int Stopped() {
@@ -163,7 +139,7 @@ int Stopped() {
 }
 
 int RunScriptFile(const std::filesystem::path& path) {
-  std::optional<std::string> bytes = ReadScriptFile(path);
+  std::optional<std::string> bytes = ReadScript(path);
   if (interrupted.load()) return Stopped();
   if (!bytes) return kExitCouldNotRun;
 
@@ -237,6 +213,7 @@ int RunScriptFile(const std::filesystem::path& path) {
   // there the ordinary end, which ends them first, is the quicker one.)
   record->statementsEnded = [] {
     if (!interrupted.load()) return;
+    funclib_detail::EndIdleKernelProcesses();
     std::fflush(nullptr);
     platform::EndProcessNow(kStoppedLine, sizeof kStoppedLine - 1, kExitStopped);
   };
@@ -281,6 +258,22 @@ int RunScriptFile(const std::filesystem::path& path) {
   return status;
 }
 
+// The report as the program leaves it: its lines written, standard output
+// flushed and closed. A failure of any of these is told with the system's
+// reason, and the status says that the report is not whole (unless the run
+// was stopped).
+int WithReportWritten(const ConsoleReportOutput& console, int status) {
+  int error = console.WriteError();
+  errno = 0;
+  if (std::fflush(stdout) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  errno = 0;
+  // A standard output closed before the start took nothing: nothing is lost.
+  if (std::fclose(stdout) != 0 && error == 0 && errno != EBADF) error = errno != 0 ? errno : EIO;
+  if (error == 0) return status;
+  PrintError("the report could not be written to standard output: " + platform::SystemErrorText(error));
+  return status == kExitStopped ? status : kExitReportNotWritten;
+}
+
 int Main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
@@ -290,7 +283,15 @@ int Main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kExitCouldNotRun;
   }
-  return RunScriptFile(argv[1]);
+  // The report's lines go to standard output through this console, which
+  // keeps the first failure of a write.
+  auto console = std::make_shared<ConsoleReportOutput>();
+  int status = kExitClean;
+  {
+    const ScopedReportOutput output(console);
+    status = RunScriptFile(argv[1]);
+  }
+  return WithReportWritten(*console, status);
 }
 
 }  // namespace

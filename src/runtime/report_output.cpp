@@ -1,6 +1,7 @@
 #include "runtime/report_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 
@@ -30,14 +31,22 @@ void ConsoleReportOutput::AppendLine(std::string_view ansiText) {
   if (!plain) converted = AnsiToUtf8(ansiText);
   const std::string_view text = plain ? ansiText : std::string_view(converted);
   std::lock_guard lock(stdoutMutex);
+  // The first failure is kept: later lines usually fail for the same reason.
+  const auto failed = [this] {
+    const int error = errno != 0 ? errno : EIO;
+    int none = 0;
+    writeError_.compare_exchange_strong(none, error, std::memory_order_relaxed);
+  };
+  errno = 0;
   // A long line goes out in pieces, and a stop ends it after the piece under
   // way: a reader that takes it slowly holds no stop up.
   for (size_t at = 0; at < text.size(); at += kConsoleWritePiece) {
     if (at > 0 && RunStopRequested()) break;
-    std::fwrite(text.data() + at, 1, std::min(kConsoleWritePiece, text.size() - at), stdout);
+    const size_t piece = std::min(kConsoleWritePiece, text.size() - at);
+    if (std::fwrite(text.data() + at, 1, piece, stdout) != piece) failed();
   }
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  if (std::fputc('\n', stdout) == EOF) failed();
+  if (std::fflush(stdout) != 0) failed();
 }
 
 std::shared_ptr<ReportOutput> InstallReportOutput(std::shared_ptr<ReportOutput> output) {

@@ -5,6 +5,7 @@
 // shows them installs a ReportOutput: the desktop program's scripts page,
 // orbenta-run's standard output, or a test recorder.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ inline constexpr size_t kConsoleWritePiece = size_t{1} << 20;
 class ConsoleReportOutput : public ReportOutput {
  public:
   void AppendLine(std::string_view ansiText) override;
+  // The system's error number of the first write or flush of a line that
+  // failed (a full disk); 0 while every line went out.
+  int WriteError() const noexcept { return writeError_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int> writeError_{0};
 };
 
 // Installs the output that AppendOutputLine uses and returns the previous

@@ -61,5 +61,30 @@ TEST(BoundedRead, AFileIsReadWholeWithinItsBoundAndEveryOtherThingSaysWhy) {
   EXPECT_TRUE(ReadFileWithin("/proc/self/status", 1 << 20));
 }
 
+// With a stop look the file is read in pieces of a mebibyte, and the look is asked before each: a
+// stop ends the read within one piece, and nothing of it is kept.
+TEST(BoundedRead, AStopLookIsAskedBetweenPiecesAndEndsTheRead) {
+  test::TempDir folder;
+  const fs::path file = folder.path() / "file.txt";
+  const std::string bytes = std::string((5 << 20) + 3, 'x');
+  std::ofstream(file, std::ios::binary) << bytes;
+
+  int looks = 0;
+  BoundedRead read = ReadFileWithin(file, 8 << 20, [&] {
+    ++looks;
+    return false;
+  });
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.bytes, bytes);
+  // Six pieces, the last short, and a look before the read that sees the end.
+  EXPECT_EQ(looks, 7);
+
+  looks = 0;
+  read = ReadFileWithin(file, 8 << 20, [&] { return ++looks == 3; });
+  EXPECT_EQ(read.problem, ReadProblem::kStopped);
+  EXPECT_TRUE(read.bytes.empty());
+  EXPECT_EQ(looks, 3);
+}
+
 }  // namespace
 }  // namespace orbenta::platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,7 +56,8 @@ struct Outcome {
 // orbenta-run, started with `arguments`; standard output and error go to files.
 class Program {
  public:
-  explicit Program(const std::vector<std::string>& arguments) {
+  // Standard output goes to `out` when one is given (its bytes are then not read back).
+  explicit Program(const std::vector<std::string>& arguments, const fs::path& out = {}) : outGiven_(!out.empty()) {
     const std::string program = (platform::ProgramFolder() / "orbenta-run").string();
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -66,8 +68,9 @@ class Program {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, OutPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    const fs::path outPath = outGiven_ ? out : OutPath();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     outGiven_ ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     const int started = posix_spawn(&pid_, program.c_str(), &actions, nullptr, pointers.data(), environ);
@@ -147,7 +150,7 @@ class Program {
       outcome.signal = WTERMSIG(status);
     }
     pid_ = 0;
-    outcome.out = ReadFile(OutPath());
+    if (!outGiven_) outcome.out = ReadFile(OutPath());
     outcome.err = ReadFile(ErrPath());
     return outcome;
   }
@@ -157,6 +160,7 @@ class Program {
   fs::path ErrPath() const { return files_.path() / "stderr"; }
 
   test::TempDir files_{"orbenta-run-output"};
+  bool outGiven_ = false;
   pid_t pid_ = 0;
 };
 
@@ -190,8 +194,12 @@ TEST_F(OrbentaRun, HelpAndArgumentsThatCannotRun) {
       {{"--no-such-option"}, "Usage: orbenta-run FILE.orbscr\n"},
       {{"a.orbscr", "b.orbscr"}, "Usage: orbenta-run FILE.orbscr\n"},
       {{(folder_.path() / "missing.orbscr").string()},
-       "orbenta-run: cannot read " + (folder_.path() / "missing.orbscr").string() + ": No such file or directory\n"},
-      {{folder_.path().string()}, "orbenta-run: cannot read " + folder_.path().string() + ": not a regular file\n"},
+       "orbenta-run: cannot read " + (folder_.path() / "missing.orbscr").string() + ": the file does not exist\n"},
+      {{folder_.path().string()}, "orbenta-run: cannot read " + folder_.path().string() + ": it is a folder\n"},
+      // A script is text: a zero byte is no part of one.
+      {{Script("zero.orbscr", std::string("x = 1;\r\ny = ", 12) + std::string(1, '\0') + "2;\n")},
+       "orbenta-run: cannot read " + (folder_.path() / "zero.orbscr").string() +
+           ": its line 2 holds a zero byte; a script is text\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunProgram(c.arguments);
@@ -215,8 +223,6 @@ TEST_F(OrbentaRun, ExitStatusFollowsTheScriptErrors) {
   const Case cases[] = {
       {"clean", "x = 2 + 3;\r\ny = x * x;\r\n", 0, ""},
       {"empty", "", 0, ""},
-      // The editor's files end at their first zero byte: what follows is not read.
-      {"zero byte", std::string("x = 1;\n", 7) + std::string(1, '\0') + "y = \n", 0, ""},
       {"parse error", "x = 1;\ny = (2 + 3;\nz = 4;\n", 1,
        "Error in line 2 of the script: the brackets do not match.\n"},
       {"no semicolon", "x = 1;\r\ny = 2\r\n", 1,
@@ -468,6 +474,65 @@ TEST_F(OrbentaRun, CtrlCInsideALongKernelCallEndsTheProgram) {
   EXPECT_EQ(stopped.exitCode, 130);
   EXPECT_EQ(stopped.out, "computing \n");
   EXPECT_EQ(stopped.err, "orbenta-run: stopped\n");
+}
+
+// A report that cannot be written whole (standard output on a full device) is told on standard
+// error with the system's reason, and the exit status says so; the run itself goes to its end.
+TEST_F(OrbentaRun, AReportThatCannotBeWrittenIsToldAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  const Case cases[] = {
+      {"a short line", "print(\"end\");\n"},
+      {"a line of 131 072 bytes", "t = \"x\";\ni = 0;\nwhile (i < 17) { t = t + t; i++; }\nprint(t);\nprint(\"end\");\n"},
+      {"the variables list", "x = 1;\nshowvar(x);\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Program({Script("full.orbscr", c.script)}, "/dev/full").Wait();
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_EQ(outcome.err, "orbenta-run: the report could not be written to standard output: No space left on device\n");
+  }
+}
+
+// The processes of the system whose parent is this one.
+std::vector<pid_t> ChildrenOfThisProcess() {
+  std::vector<pid_t> children;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry->path() / "stat");
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) continue;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (fields >> state >> parent && parent == ::getpid()) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// The kernel process a run kept for its next calls is ended and waited for before the program
+// ends: none is left to whoever adopts it (here this test, which adopts the orphans of its
+// children), ended but never reaped.
+TEST_F(OrbentaRun, TheKernelProcessIsWaitedForAtTheEnd) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // Orphans of earlier tests are not this test's.
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  // A logarithm of some 40 000 digits goes to the kernel process.
+  const Outcome outcome =
+      RunProgram({Script("kernel.orbscr", "x = ln(setexact(7, 0, 0, 40000));\nprint(\"done\");\n")});
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "done \n");
+  EXPECT_TRUE(outcome.err.empty()) << outcome.err;
+  // A process left behind is this test's child now, whether it still runs or has ended.
+  EXPECT_TRUE(ChildrenOfThisProcess().empty());
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // Every example script of the source tree gives the report written next to

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "digit_loops/loops.h"
+#include "funclib/kernel_process.h"
 #include "funclib/xfunclib.h"
 #include "number/library_numbers.h"
 #include "kernel/memory.h"
@@ -156,6 +157,9 @@ void ReleaseCalculationEngine() {
   // without waiting for it, and so may the process.
   SetFuncLibInstance(nullptr);
   app.library.reset();
+  // The kernel processes kept for the next calls are ended and waited for:
+  // none outlives the program unreaped.
+  funclib_detail::EndIdleKernelProcesses();
 }
 
 void InitRegistryDefaults(AppContext& app) {

@@ -85,6 +85,8 @@ class ScriptInclude : public CXAllocator {
   // The folder the file was read from; the includes it names are looked for
   // there first.
   std::filesystem::path folder;
+  // The line of the `include` that read it, for what stops its reading.
+  int32_t line = 0;
 };
 
 // The scanner's form of one item.

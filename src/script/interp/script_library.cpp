@@ -16,6 +16,7 @@
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/file_builtins.h"
+#include "script/interp/script_file.h"
 #include "script/interp/script_scanner.h"
 #include "script/values/script_error_reporter.h"
 
@@ -47,15 +48,6 @@ std::filesystem::path FileIdentity(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::path identity = std::filesystem::weakly_canonical(path, error);
   return error ? std::filesystem::absolute(path, error) : identity;
-}
-
-std::optional<std::string> ReadScriptFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(text).str();
 }
 
 }  // namespace
@@ -98,11 +90,27 @@ bool ScriptLibrary::LoadInclude(std::string_view fileName, const std::filesystem
   if (include == nullptr) return false;
   if (include->loaded != 0) return true;
   const std::filesystem::path path = ResolveInclude(fileName, folder);
-  std::optional<std::string> text;
-  if (!path.empty()) text = ReadScriptFile(path);
-  if (!text) {
-    ApplicationErrorReporter().ReportScriptError(kErrorMessageIncludeUnreadable, line, fileName);
-    return false;
+  ScriptFileText text;
+  if (path.empty()) {
+    text.problem = ScriptFileText::Problem::kUnreadable;
+    text.reason = "the file does not exist";
+  } else {
+    text = ReadScriptFile(path, [this] { return stop.load(std::memory_order_relaxed) != 0; });
+  }
+  // What the reading met is an error of the include's line.
+  ScriptErrorReporter& reporter = ApplicationErrorReporter();
+  switch (text.problem) {
+    case ScriptFileText::Problem::kNone:
+      break;
+    case ScriptFileText::Problem::kUnreadable:
+      reporter.ReportScriptError(kErrorMessageIncludeUnreadable, line, std::string(fileName) + " (" + text.reason + ")");
+      return false;
+    case ScriptFileText::Problem::kStopped:
+      reporter.ReportStructureError(kStructureReadingStopped, line, {});
+      return false;
+    case ScriptFileText::Problem::kZeroByte:
+      reporter.ReportFilledError(kErrorMessageIncludeZeroByte, line, {fileName, std::to_string(text.zeroLine)});
+      return false;
   }
   // A file that is being read already would include itself without end.
   const std::filesystem::path identity = FileIdentity(path);
@@ -113,11 +121,12 @@ bool ScriptLibrary::LoadInclude(std::string_view fileName, const std::filesystem
     return false;
   }
   include->folder = path.parent_path();
+  include->line = line;
   reading_.push_back(identity);
   readingNames_.emplace_back(fileName);
   bool opened = false;
   try {
-    opened = Open(std::string_view(*text), include);
+    opened = Open(std::string_view(text.bytes), include);
   } catch (...) {
     reading_.pop_back();
     readingNames_.pop_back();

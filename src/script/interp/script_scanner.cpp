@@ -139,16 +139,18 @@ bool ScriptScanner::Scan(std::string_view text) {
   const auto stopped = [this] { return library_.stop.load(std::memory_order_relaxed) != 0; };
   text_ = text;
   line_ = 0;
+  // An included file's reading stopped is told at the line of its `include`.
+  const auto stoppedLine = [this] { return include_ != nullptr ? include_->line : static_cast<int32_t>(line_); };
   if (text.empty()) {
     if (!stopped()) return true;
-    ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, 0, {});
+    ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, stoppedLine(), {});
     return false;
   }
   EnterLine(0);
   while (true) {
     // A stop asked for while a long script is read ends the reading at once.
     if (stopped()) {
-      ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, static_cast<int32_t>(line_), {});
+      ApplicationErrorReporter().ReportStructureError(kStructureReadingStopped, stoppedLine(), {});
       return false;
     }
     if (!ScanLine() || linkFailed_) return false;

@@ -51,6 +51,7 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageTableBeyondMemory = 60,      // "%1" the rows, "%2" the bytes
   kErrorMessageWarningRepeated = 61,        // "%1" how often a warning was given on its line
   kErrorMessageBeyondInt = 62,  // "%1" what a built-in's number is ("the length"), "%2" the number
+  kErrorMessageIncludeZeroByte = 64,        // "%1" the included file, "%2" the line of its zero byte
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it

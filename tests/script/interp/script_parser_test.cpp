@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "runtime/memory_manager.h"
 #include "runtime/record_arena.h"
+#include "script/interp/script_file.h"
 #include "script/interp/script_scanner.h"
 #include "support/temp_dir.h"
 #include "script/interp/interp_test_support.h"
@@ -304,11 +306,53 @@ TEST_F(ScriptIncludes, AnIncludedFilesOwnIncludesAreLookedForBesideIt) {
   EXPECT_NE(script_.FindFunction("deep"), nullptr);
 }
 
-TEST_F(ScriptIncludes, AnUnreadableIncludeIsAnErrorOnItsLine) {
-  EXPECT_FALSE(script_.Open("x = 1;\ninclude \"missing.orbscr\";\ny = 2;"));
-  EXPECT_EQ(Report(), std::vector<std::string>{
-                          "Error in line 2 of the script: the included file cannot be read: missing.orbscr"});
-  EXPECT_TRUE(boxes_->Boxes().empty());
+// An include that cannot be read, that is larger than any script, or that is no text is an error
+// on the line of its `include`, with the reason; nothing of it is parsed.
+TEST_F(ScriptIncludes, AnIncludeThatCannotBeReadIsAnErrorOnItsLine) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string error;
+  };
+  const std::string line = "Error in line 2 of the script: ";
+  const Case cases[] = {
+      {"missing", [](const std::filesystem::path&) {},
+       line + "the included file cannot be read: inc.orbscr (the file does not exist)"},
+      // A file of that size takes no room: it has no bytes written.
+      {"larger than any script",
+       [](const std::filesystem::path& path) {
+         std::ofstream(path, std::ios::binary) << "x = 1;\n";
+         std::filesystem::resize_file(path, kScriptFileLimit + 1);
+       },
+       line + "the included file cannot be read: inc.orbscr (it is larger than " + std::to_string(kScriptFileLimit) +
+           " bytes)"},
+      {"zero byte", [this](const std::filesystem::path& path) { Write(path, std::string("a = 1;\r\nb = 2;\r\nc", 17) + '\0' + "= 3;\n"); },
+       line + "the included file inc.orbscr holds a zero byte in its line 3: a script is text"},
+  };
+  script_.scriptFolder = folder_.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.path() / "inc.orbscr");
+    c.make(folder_.path() / "inc.orbscr");
+    output_.Clear();
+    EXPECT_FALSE(script_.Open("x = 1;\ninclude \"inc.orbscr\";\ny = 2;"));
+    EXPECT_EQ(Report(), std::vector<std::string>{c.error});
+    EXPECT_TRUE(boxes_->Boxes().empty());
+    script_.ClearRun();
+  }
+}
+
+// A stop that comes while an included file is read ends the reading, and is told on the line of
+// the `include`, not on a line of the included file.
+TEST_F(ScriptIncludes, AStopWhileAnIncludeIsReadIsToldOnItsLine) {
+  Write(folder_.path() / "inc.orbscr", "a = 1;\nb = 2;\n");
+  auto include = std::make_unique<ScriptInclude>();
+  include->fileName = "inc.orbscr";
+  script_.AddInclude(std::move(include));
+  script_.stop.store(1);
+  EXPECT_FALSE(script_.LoadInclude("inc.orbscr", folder_.path(), 6));
+  script_.stop.store(0);
+  EXPECT_EQ(Report(), std::vector<std::string>{"Error in line 7 of the script: the script was stopped while it was being read."});
 }
 
 TEST_F(ScriptIncludes, AnErrorInAnIncludedFileStopsTheParse) {
