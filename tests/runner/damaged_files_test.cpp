@@ -59,7 +59,8 @@ TEST_F(DamagedFiles, TheUntouchedCopyRunsCleanly) {
 }
 
 // Options files that are folders, or no options files, are options that cannot be read: the
-// program starts with the default copy, or with the built-in options when that is gone too.
+// program starts with the default copy, or with the built-in options when that is gone too. One
+// that is no options file is moved aside.
 TEST_F(DamagedFiles, AnOptionsFileThatIsAFolderOrNoOptionsFileIsReportedAndTheProgramStarts) {
   const std::string seventh = "0.14285714285714285714285714285714285714285714285714 \n";
   fs::remove(UserOptions());
@@ -83,7 +84,11 @@ TEST_F(DamagedFiles, AnOptionsFileThatIsAFolderOrNoOptionsFileIsReportedAndThePr
   outcome = Run("print(toextnumber(1) / 7);\n");
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out, seventh);
-  ExpectSaidOnce(outcome, "(it holds no options) nor the default options");
+  // A file that parses but holds no options is damaged: it is moved aside and kept.
+  ExpectSaidOnce(outcome, "Orbenta: options: The options file " + UserOptions().string() +
+                              " is damaged (it holds no options). It is kept as " + UserOptions().string() +
+                              ".damaged-");
+  ExpectSaidOnce(outcome, "The built-in options are used.");
   EXPECT_EQ(outcome.err.find("Cannot load Simple Number file"), std::string::npos) << outcome.err;
 }
 
