@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -177,23 +176,24 @@ class HaltWatch {
   void Look(platform::ChildProcess& child, bool paused) {
     const auto now = std::chrono::steady_clock::now();
     if (paused) {
-      haltedSince_.reset();
+      halted_ = false;
       return;
     }
     if (now < nextLook_) return;
     nextLook_ = now + kHaltedLook;
     if (!child.Halted()) {
-      haltedSince_.reset();
+      halted_ = false;
       return;
     }
     const int32_t steps = steps_->load(std::memory_order_relaxed);
-    if (!haltedSince_ || steps != stepsThen_) {
+    if (!halted_ || steps != stepsThen_) {
+      halted_ = true;
       haltedSince_ = now;
       stepsThen_ = steps;
       return;
     }
     const std::chrono::milliseconds patience{gHaltedPatienceMs.load(std::memory_order_relaxed)};
-    if (now - *haltedSince_ < patience) return;
+    if (now - haltedSince_ < patience) return;
     const auto id = child.Id();
     child.Kill();
     throw std::runtime_error("The number kernel's process " + std::to_string(id) +
@@ -203,7 +203,8 @@ class HaltWatch {
 
  private:
   const std::atomic<int32_t>* steps_;
-  std::optional<std::chrono::steady_clock::time_point> haltedSince_;
+  bool halted_ = false;  // seen halted, at haltedSince_ with stepsThen_ steps
+  std::chrono::steady_clock::time_point haltedSince_{};
   std::chrono::steady_clock::time_point nextLook_{};
   int32_t stepsThen_ = 0;
 };
