@@ -198,7 +198,9 @@ class HaltWatch {
     child.Kill();
     throw std::runtime_error("The number kernel's process " + std::to_string(id) +
                              " was halted from outside (a debugger or a stop signal) and made no progress for " +
-                             std::to_string(patience.count()) + " ms; the operation is given up");
+                             (patience.count() % 1000 == 0 ? std::to_string(patience.count() / 1000) + " s"
+                                                           : std::to_string(patience.count()) + " ms") +
+                             "; the operation is given up");
   }
 
  private:
