@@ -147,7 +147,9 @@ void EditorInput::KeyDown(int key) {
       }
       break;
   }
-  if (!shiftDown_ && !keep && !ctrlDown_) text_.ClearSelection();
+  // Ctrl+Home and Ctrl+End without Shift leave the selection behind, as Home and End do.
+  const bool jumped = ctrlDown_ && !open && (key == kKeyHome || key == kKeyEnd);
+  if (!shiftDown_ && !keep && (!ctrlDown_ || jumped)) text_.ClearSelection();
 }
 
 void EditorInput::KeyUp(int key) {
@@ -198,9 +200,12 @@ void EditorInput::MoveCaret(int key) {
       }
       break;
     case kKeyHome:
+      // With Ctrl the start of the script, else of the line.
+      if (ctrlDown_) line = 0;
       col = 0;
       break;
     case kKeyEnd:
+      if (ctrlDown_) line = last;
       col = lengthOf(line);
       break;
     default:

@@ -126,6 +126,34 @@ TEST(EditorInput, ArrowsHomeAndEndMoveWithinAndAcrossLines) {
   }
 }
 
+// With Ctrl, Home and End go to the start and the end of the script; with Shift too they select
+// from the caret to there; without Shift they drop a selection.
+TEST(EditorInput, CtrlHomeAndCtrlEndGoToTheEndsOfTheScript) {
+  struct Case {
+    int line, col, key;
+    bool shift;
+    std::pair<int, int> caret;
+    std::u16string selected;
+  };
+  // Lines "abc", "de", "fghij".
+  const std::vector<Case> cases = {
+      {1, 1, kKeyHome, false, {0, 0}, u""},     {1, 1, kKeyEnd, false, {2, 5}, u""},
+      {1, 1, kKeyHome, true, {0, 0}, u"abc\r\nd"}, {1, 1, kKeyEnd, true, {2, 5}, u"e\r\nfghij"},
+      {0, 0, kKeyHome, false, {0, 0}, u""},     {2, 5, kKeyEnd, true, {2, 5}, u""},
+  };
+  for (const Case& c : cases) {
+    Editor e(u"abc\r\nde\r\nfghij", c.line, c.col);
+    e.text.SetSelection(0, 1, 0, 2);  // an older selection elsewhere
+    if (c.shift) e.Press(kKeyShift);
+    e.Press(kKeyCtrl);
+    e.Press(c.key);
+    e.input.KeyUp(kKeyCtrl);
+    if (c.shift) e.input.KeyUp(kKeyShift);
+    EXPECT_EQ(e.Caret(), c.caret) << "key " << c.key << " from " << c.line << "," << c.col << " shift " << c.shift;
+    EXPECT_EQ(e.Selected(), c.selected) << "key " << c.key << " from " << c.line << "," << c.col;
+  }
+}
+
 TEST(EditorInput, BackspaceAndDeleteJoinLines) {
   Editor back(u"ab\r\ncd\r\nef", 2, 0);
   back.Press(kKeyBackspace, kCharBackspace);
