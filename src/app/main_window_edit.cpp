@@ -3,6 +3,8 @@
 // searches and replacements that the find and replace dialogs ask for. The dialogs only collect
 // what the user typed; the search, the selection of a hit and the replacement are done here.
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -133,7 +135,13 @@ void COrbentaDlg::OnMenuDelete() {
 
 void COrbentaDlg::OnMenuFind() { OpenSearchDialog(*findDialog_); }
 
-void COrbentaDlg::OnMenuReplace() { OpenSearchDialog(*replaceDialog_); }
+void COrbentaDlg::OnMenuReplace() {
+  const bool opening = !replaceDialog_->isVisible();
+  OpenSearchDialog(*replaceDialog_);
+  // A new replace dialog takes what the find dialog was asked to find.
+  const QString sought = findDialog_->FindTextEdit().text();
+  if (opening && !sought.isEmpty()) replaceDialog_->FindTextEdit().setText(sought);
+}
 
 void COrbentaDlg::OpenSearchDialog(QDialog& dialog) {
   // An open dialog only comes to the front; opening it anew empties its fields.

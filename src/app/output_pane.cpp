@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QScrollBar>
 #include <QTextOption>
@@ -21,9 +23,27 @@ OutputPane::OutputPane(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   setUndoRedoEnabled(false);
+  // The report is what the run wrote: it can be selected and copied, never edited.
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 bool OutputPane::Empty() const { return document()->isEmpty(); }
+
+bool OutputPane::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    for (const QKeySequence::StandardKey editing :
+         {QKeySequence::Copy, QKeySequence::SelectAll, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete,
+          QKeySequence::Undo, QKeySequence::Redo}) {
+      if (key->matches(editing)) {
+        key->accept();
+        return true;
+      }
+    }
+  }
+  return QPlainTextEdit::event(event);
+}
 
 void OutputPane::AppendReportLine(const QString& line) { AppendReportLines({line}); }
 

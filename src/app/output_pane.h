@@ -18,7 +18,8 @@
 namespace orbenta::app {
 
 // The pane holds each line as the script wrote it: a line longer than the pane is wider is only
-// wrapped on the screen, so what is copied from the pane is the line itself.
+// wrapped on the screen, so what is copied from the pane is the line itself. The user selects and
+// copies; only the run writes.
 class OutputPane : public QPlainTextEdit {
   Q_OBJECT
 
@@ -33,6 +34,11 @@ class OutputPane : public QPlainTextEdit {
 
   // True while the pane holds no text at all.
   bool Empty() const;
+
+ protected:
+  // The editing keys are the pane's own while it has the focus: Select All and Copy work on the
+  // report, and Cut, Paste, Delete, Undo and Redo do nothing, rather than reach the script.
+  bool event(QEvent* event) override;
 };
 
 // The engine's report output, delivered to an OutputPane.

@@ -8,14 +8,20 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QWindow>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/open_files.h"
+#include "app/output_pane.h"
+#include "app/scripts_page.h"
 #include "app/orbenta_app.h"
 #include "app/text_search.h"
 #include "app_test_support.h"
@@ -249,10 +255,11 @@ TEST_F(EditCommandsTest, TheDialogsButtonsReachTheHandlersAndCloseHidesThem) {
   QCoreApplication::processEvents();
   EXPECT_EQ(Selection(edit), std::make_pair(8, 11));
 
+  // The replace dialog opens with what Find was asked for.
   window_->Action(kCmdReplace)->trigger();
   editor::CReplaceDlg& replace = window_->ReplaceDialog();
   ASSERT_TRUE(replace.isVisible());
-  replace.FindTextEdit().setText(QStringLiteral("one"));
+  EXPECT_EQ(replace.FindTextEdit().text(), QStringLiteral("one"));
   replace.ReplaceTextEdit().setText(QStringLiteral("1"));
   replace.ReplaceAllButton().click();
   QCoreApplication::processEvents();
@@ -307,6 +314,48 @@ TEST_F(EditCommandsTest, CutPasteAndDeleteAreUndoneAndTheItemsFollowTheHistory) 
   ASSERT_EQ(window_->OpenFiles().GetTabCount(), 0);
   EXPECT_FALSE(UndoEnabled());
   EXPECT_FALSE(RedoEnabled());
+}
+
+// The report holds what the run wrote: typing, deleting and pasting change nothing, its menu offers
+// no edit, and Select All with Copy, from the keys or the menu, take the report's text, not the
+// script's selection.
+TEST_F(EditCommandsTest, TheReportIsSelectedAndCopiedButNeverEdited) {
+  editor::ExtEdit& edit = NewScript(u"alpha beta");
+  edit.Model().SelectRange(0, 5);
+  OutputPane& report = window_->ScriptsPage().Report();
+  const QString lines = QStringLiteral("0.142857142857142\nsecond line");
+  report.AppendReportLine(QStringLiteral("0.142857142857142"));
+  report.AppendReportLine(QStringLiteral("second line"));
+  window_->activateWindow();
+  report.setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(report.hasFocus());
+  QTextCursor cursor = report.textCursor();
+  cursor.setPosition(12);
+  report.setTextCursor(cursor);
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+  QWindow* handle = window_->windowHandle();
+  QTest::keyClick(handle, Qt::Key_Z, Qt::NoModifier);
+  QTest::keyClick(handle, Qt::Key_Z, Qt::ShiftModifier);
+  QTest::keyClick(handle, Qt::Key_Backspace);
+  QTest::keyClick(handle, Qt::Key_Delete);
+  QTest::keyClick(handle, Qt::Key_Return);
+  QTest::keyClick(handle, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(handle, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(report.toPlainText(), lines);
+  EXPECT_EQ(Text(edit), u"alpha beta");
+
+  const std::unique_ptr<QMenu> menu(report.createStandardContextMenu());
+  QStringList offered;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) offered.append(action->objectName());
+  }
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("edit-copy"), QStringLiteral("select-all")}));
+
+  QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(handle, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), lines);
+  EXPECT_EQ(Text(edit), u"alpha beta");
 }
 
 TEST_F(EditCommandsTest, WithoutAnOpenScriptTheCommandsDoNothing) {
