@@ -179,6 +179,6 @@ QUrl CAboutDlg::DownloadLink() const {
   return link.isRelative() && server_.isValid() ? server_.resolved(link) : link;
 }
 
-void CAboutDlg::OnUpdateButton() { ui::OpenWithShell(DownloadLink().toString()); }
+void CAboutDlg::OnUpdateButton() { ui::OpenWithShell(DownloadLink().toString(), nullptr); }
 
 }  // namespace orbenta::app

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -291,13 +292,16 @@ void COrbentaApp::OnMenuSettings() {
 void COrbentaApp::ShowDocument(const std::filesystem::path& document, unsigned notShownText,
                                unsigned notShownCaptionText) {
   const QString file = ui::Utf8ToQString(document.string());
-  if (ui::OpenWithShell(file)) return;
   // No browser or document launcher: the user is told where the document is.
-  platform::MessageBoxRequest box;
-  box.text = ui::LangText(*mainDialog, notShownText, mainDialog->GetID()).replace(QStringLiteral("%1"), file).toStdString();
-  box.caption = ui::LangText(*mainDialog, notShownCaptionText, mainDialog->GetID()).toStdString();
-  box.icon = platform::MessageIcon::Information;
-  ui::Dialogs().MessageBox(mainDialog, box);
+  const QPointer<COrbentaDlg> window = mainDialog;
+  ui::OpenWithShell(file, [window, file, notShownText, notShownCaptionText] {
+    if (window.isNull()) return;
+    platform::MessageBoxRequest box;
+    box.text = ui::LangText(*window, notShownText, window->GetID()).replace(QStringLiteral("%1"), file).toStdString();
+    box.caption = ui::LangText(*window, notShownCaptionText, window->GetID()).toStdString();
+    box.icon = platform::MessageIcon::Information;
+    ui::Dialogs().MessageBox(window, box);
+  });
 }
 
 void COrbentaApp::OnMenuHelp() {

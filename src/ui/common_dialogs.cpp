@@ -58,12 +58,12 @@ bool ChooseColorDialog(QWidget* owner, QColor& colour) {
   return true;
 }
 
-bool OpenWithShell(const QString& target) {
+void OpenWithShell(const QString& target, std::function<void()> notOpened) {
   // Only web addresses and local documents: no other scheme reaches the desktop from here.
-  if (target.startsWith(QStringLiteral("http://")) || target.startsWith(QStringLiteral("https://"))) {
-    return Dialogs().OpenUrl(QUrl(target));
-  }
-  return Dialogs().OpenUrl(QUrl::fromLocalFile(target));
+  const bool web = target.startsWith(QStringLiteral("http://")) || target.startsWith(QStringLiteral("https://"));
+  Dialogs().OpenUrl(web ? QUrl(target) : QUrl::fromLocalFile(target), [notOpened](bool opened) {
+    if (!opened && notOpened) notOpened();
+  });
 }
 
 }  // namespace orbenta::ui

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace orbenta::ui {
@@ -41,7 +43,8 @@ QString AppendDefaultExtension(const QString& path, const QString& extension);
 bool ChooseColorDialog(QWidget* owner, QColor& colour);
 
 // Opens a document (a path) or a web address ("http://..." or "https://...") with the program the
-// desktop has for it; false when the desktop could not.
-bool OpenWithShell(const QString& target);
+// desktop has for it; `notOpened` (when set) runs on the GUI thread once the desktop has said it
+// could not.
+void OpenWithShell(const QString& target, std::function<void()> notOpened);
 
 }  // namespace orbenta::ui

@@ -5,12 +5,17 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include <algorithm>
@@ -69,6 +74,31 @@ QString BoxText(const std::string& text) {
   return box;
 }
 
+// A message box on a screen `screenWidth` wide wraps its text at the width it first offers (the
+// soft limit) and breaks words anywhere beyond the width it allows at most (the hard limit); its
+// icon and margins take about kBoxFrame of either.
+int SoftBoxLimit(int screenWidth) { return std::min(screenWidth / 2, 500); }
+int HardBoxLimit(int screenWidth) { return screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000); }
+constexpr int kBoxFrame = 160;
+
+// A box's text is at least as wide as its widest word, as far as the screen allows: a path has no
+// blank to wrap at, and a box of the usual width would break it at a "/". A box whose words all
+// fit is left as it is (a smaller least width would keep it from wrapping at all).
+void KeepWordsWhole(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (label == nullptr) return;
+  const QFontMetrics metrics(label->font());
+  int widest = 0;
+  for (const QString& word : box.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    widest = std::max(widest, metrics.horizontalAdvance(word) + metrics.averageCharWidth());
+  }
+  const QScreen* screen = box.screen();
+  const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+  const int soft = SoftBoxLimit(screenWidth);
+  if (widest <= soft - kBoxFrame) return;
+  label->setMinimumWidth(std::min(std::max(widest, soft), HardBoxLimit(screenWidth) - kBoxFrame));
+}
+
 QString FilterText(const QStringList& filters) { return filters.join(QStringLiteral(";;")); }
 
 std::shared_ptr<DialogService>& InstalledService() {
@@ -88,6 +118,7 @@ MessageAnswer QtDialogService::MessageBox(QWidget* owner, const platform::Messag
           ? static_cast<size_t>(request.defaultButton)
           : 0;
   box.setDefaultButton(buttons[defaultIndex].button);
+  KeepWordsWhole(box);
   const int pressed = box.exec();
   for (const ButtonAnswer& entry : buttons) {
     if (pressed == entry.button) return entry.answer;
@@ -155,7 +186,35 @@ bool QtDialogService::PrintDialog(QWidget* owner, QPrinter& printer) {
 
 int QtDialogService::RunModal(QDialog& dialog) { return dialog.exec(); }
 
-bool QtDialogService::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+void QtDialogService::OpenUrl(const QUrl& url, std::function<void(bool opened)> reported) {
+  const auto report = [reported](bool opened) {
+    if (reported) reported(opened);
+  };
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) {
+    // No opener of the desktop's own: Qt's way (a desktop session's service) decides.
+    report(QDesktopServices::openUrl(url));
+    return;
+  }
+  // The opener starting says nothing: without a program for the document it ends with an error
+  // status. It gets the document as one argument, never through a shell, and may wait for the
+  // program it starts, so nothing here waits for it.
+  auto* process = new QProcess;
+  process->setProgram(opener);
+  process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+    report(status == QProcess::NormalExit && code == 0);
+    process->deleteLater();
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    report(false);
+    process->deleteLater();
+  });
+  process->start();
+}
 
 bool QtDialogService::StartProgram(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);

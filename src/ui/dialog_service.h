@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,8 +63,10 @@ class DialogService {
   // QDialog::Rejected). The dialog has been built and filled by the caller.
   virtual int RunModal(QDialog& dialog) = 0;
 
-  // Opens a document or a link with the program the desktop has for it.
-  virtual bool OpenUrl(const QUrl& url) = 0;
+  // Opens a document or a link with the program the desktop has for it. `reported` (when set) is
+  // called on the GUI thread once the desktop has said whether it could: at once, or when the
+  // desktop's opener has ended.
+  virtual void OpenUrl(const QUrl& url, std::function<void(bool opened)> reported) = 0;
 
   // Starts a program of its own, detached from this one.
   virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
@@ -85,7 +88,7 @@ class QtDialogService : public DialogService {
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   int RunModal(QDialog& dialog) override;
-  bool OpenUrl(const QUrl& url) override;
+  void OpenUrl(const QUrl& url, std::function<void(bool opened)> reported) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
 };
 

@@ -55,9 +55,9 @@ int FakeDialogService::RunModal(QDialog& dialog) {
   return hand(dialog);
 }
 
-bool FakeDialogService::OpenUrl(const QUrl& url) {
+void FakeDialogService::OpenUrl(const QUrl& url, std::function<void(bool opened)> reported) {
   urls_.push_back(url);
-  return urlsOpen_;
+  if (reported) reported(urlsOpen_);
 }
 
 bool FakeDialogService::StartProgram(const QString& program, const QStringList& arguments) {

@@ -58,7 +58,7 @@ class FakeDialogService : public ui::DialogService {
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   int RunModal(QDialog& dialog) override;
-  bool OpenUrl(const QUrl& url) override;
+  void OpenUrl(const QUrl& url, std::function<void(bool opened)> reported) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
 
  private:
