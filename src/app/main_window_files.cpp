@@ -23,9 +23,11 @@ namespace {
 void TraceFiles(const char* text) { GlobalTraceLog().Write(text); }
 
 // The folder a never-saved script is first offered to be saved in.
+// Where the file dialogs start: the user's documents folder, or the home folder where there is
+// none (the dialog would otherwise start in the working folder).
 QString DocumentsFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  return documents.isEmpty() ? QDir::homePath() : documents;
+  return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 }  // namespace
@@ -98,7 +100,8 @@ void COrbentaDlg::OnMenuOpen() {
   TraceFiles("MainDlg: OnMenuOpen: init");
   QString path = pathToOpen_;
   if (path.isEmpty()) {
-    path = ui::OpenFileName(QString(), {ui::ScriptFileFilter()}, this, ui::LangText(*this, kOpenTitleText, GetID()));
+    path = ui::OpenFileName(DocumentsFolder(), {ui::ScriptFileFilter()}, this,
+                            ui::LangText(*this, kOpenTitleText, GetID()));
     TraceFiles("MainDlg: OnMenuOpen: fileopen");
   }
   OpenScriptFile(path);
@@ -190,6 +193,8 @@ bool COrbentaDlg::SaveScriptAs(int index) {
     return false;
   }
   files.MarkSaved(index, path);
+  // A script saved under a name of its own is found again like an opened one.
+  recentFiles_.Add(QFileInfo(path).absoluteFilePath(), *recentMenu_);
   if (other >= 0 && other != index) {
     files.ShowTab(other);
     files.CloseCurrentFile();

@@ -134,7 +134,7 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
   window_->Action(kCmdSave)->trigger();
   ASSERT_EQ(dialogs_->FileRequests().size(), 1u);
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  EXPECT_EQ(dialogs_->FileRequests()[0].folder, (documents.isEmpty() ? QDir::homePath() : documents) +
+  EXPECT_EQ(dialogs_->FileRequests()[0].folder, (QFileInfo(documents).isDir() ? documents : QDir::homePath()) +
                                                     QStringLiteral("/file0.orbscr"));
   EXPECT_EQ(dialogs_->FileRequests()[0].title, QStringLiteral("Save script as"));
   EXPECT_TRUE(window_->IsModified(0)) << "cancelled: nothing written";
@@ -155,8 +155,42 @@ TEST_F(FileCommandsTest, ANewScriptIsSavedOnlyWhereTheUserChooses) {
   test::ClickToolbarButton(*window_, kCmdSave);
   EXPECT_EQ(dialogs_->FileRequests().size(), 2u);
   EXPECT_EQ(FileBytes(file), "b = 2;\r\na = 1;\r\nprint(a);\r\n");
-  // Save as does not make the file a recent one.
-  EXPECT_FALSE(std::filesystem::exists(RecentsFile()));
+  // The file the script was first saved in is a recent one, kept on disk, and Save as adds the
+  // next; a plain Save adds nothing.
+  EXPECT_EQ(window_->RecentFiles().Entries(), QStringList{PathText(file)});
+  const std::filesystem::path second = folder_.path() / "second.orbscr";
+  dialogs_->QueueFile(PathText(second));
+  window_->Action(kCmdSaveAs)->trigger();
+  EXPECT_EQ(FileBytes(second), FileBytes(file));
+  EXPECT_EQ(window_->RecentFiles().Entries(), (QStringList{PathText(file), PathText(second)}));
+  EXPECT_NE(FileBytes(RecentsFile()).find(second.string()), std::string::npos);
+  window_->Action(kCmdClose)->trigger();
+  QStringList items;
+  for (const QAction* item : window_->RecentFilesMenu().actions()) items.append(item->text());
+  EXPECT_EQ(items.size(), 2) << items.join(QLatin1Char('|')).toStdString();
+}
+
+// The file dialogs start in the documents folder, or in the home folder where there is none;
+// never in the working folder.
+TEST_F(FileCommandsTest, TheFileDialogsStartInTheDocumentsOrTheHomeFolder) {
+  const QByteArray home = qgetenv("HOME");
+  const QString working = QDir::currentPath();
+  qputenv("HOME", folder_.path().string().c_str());
+  QDir::setCurrent(QDir::tempPath());
+  window_->Action(kCmdOpen)->trigger();
+  window_->Action(kCmdNew)->trigger();
+  window_->Action(kCmdSaveAs)->trigger();
+  const QString documents = PathText(folder_.path() / "Documents");
+  QDir().mkpath(documents);
+  window_->Action(kCmdOpen)->trigger();
+  window_->Action(kCmdSaveAs)->trigger();
+  qputenv("HOME", home);
+  QDir::setCurrent(working);
+  ASSERT_EQ(dialogs_->FileRequests().size(), 4u);
+  EXPECT_EQ(dialogs_->FileRequests()[0].folder, PathText(folder_.path()));
+  EXPECT_EQ(dialogs_->FileRequests()[1].folder, PathText(folder_.path() / "file0.orbscr"));
+  EXPECT_EQ(dialogs_->FileRequests()[2].folder, documents);
+  EXPECT_EQ(dialogs_->FileRequests()[3].folder, documents + QStringLiteral("/file0.orbscr"));
 }
 
 TEST_F(FileCommandsTest, FilesOpenWithTheirLineEndsAndAreSavedInThem) {
