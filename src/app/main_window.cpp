@@ -340,12 +340,7 @@ void COrbentaDlg::OnMenuGraphConstructor() {
 void COrbentaDlg::OnMenuGraphScale() {
   graph::GraphWindow& window = GraphPage().Graph();
   graph::CGraphicsScaleDlg dialog(this);
-  const graph::GraphView view = window.Plotter().View();
-  dialog.centreX = view.centreX;
-  dialog.centreY = view.centreY;
-  dialog.cells = view.cells;
-  dialog.xMin = view.xMin;
-  dialog.xMax = view.xMax;
+  dialog.TakePlane(window.Plotter().View(), window.width());
   dialog.OnInitDialog();
   if (ui::Dialogs().RunModal(dialog) == QDialog::Accepted) {
     window.Plotter().ChangeView([&dialog](graph::GraphView& plane) {

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "graph/formula_text.h"
 #include "graph/plane_painter.h"
@@ -53,21 +55,39 @@ std::unique_ptr<GraphRecord> NewGraph(uint32_t colour) {
 
 }  // namespace
 
+double ColourDistance(uint32_t a, uint32_t b) {
+  const auto channel = [](uint32_t colour, int shift) { return static_cast<double>((colour >> shift) & 0xFFu); };
+  const double meanRed = (channel(a, 0) + channel(b, 0)) / 2.0;
+  const double red = channel(a, 0) - channel(b, 0);
+  const double green = channel(a, 8) - channel(b, 8);
+  const double blue = channel(a, 16) - channel(b, 16);
+  return std::sqrt((2.0 + meanRed / 256.0) * red * red + 4.0 * green * green +
+                   (2.0 + (255.0 - meanRed) / 256.0) * blue * blue);
+}
+
 uint32_t NewGraphColour(const std::vector<uint32_t>& used) {
+  // How close each colour of the list comes to a graph's colour.
+  const auto nearest = [&used](uint32_t colour) {
+    double distance = std::numeric_limits<double>::infinity();
+    for (const uint32_t other : used) distance = std::min(distance, ColourDistance(colour, other));
+    return distance;
+  };
   for (const uint32_t colour : kNewGraphColours) {
-    if (std::find(used.begin(), used.end(), colour) == used.end()) return colour;
+    if (nearest(colour) >= kDistinctColourDistance) return colour;
   }
-  // Every colour is taken: the one used least, the first of those.
-  uint32_t least = kNewGraphColours[0];
-  std::ptrdiff_t fewest = std::count(used.begin(), used.end(), least);
+  uint32_t best = kNewGraphColours[0];
+  std::ptrdiff_t fewest = std::count(used.begin(), used.end(), best);
+  double farthest = nearest(best);
   for (const uint32_t colour : kNewGraphColours) {
     const std::ptrdiff_t uses = std::count(used.begin(), used.end(), colour);
-    if (uses < fewest) {
-      least = colour;
+    const double distance = nearest(colour);
+    if (uses < fewest || (uses == fewest && distance > farthest)) {
+      best = colour;
       fewest = uses;
+      farthest = distance;
     }
   }
-  return least;
+  return best;
 }
 
 // ---- ColorControl ---------------------------------------------------------------------------------
@@ -303,8 +323,11 @@ void GraphicsDialog::OnAddGraph() {
   std::vector<uint32_t> used;
   for (const std::unique_ptr<GraphRecord>& other : graphs) used.push_back(other->colour);
   graphs.push_back(NewGraph(NewGraphColour(used)));
-  // The new graph is the one marked and shown, ready for its formula.
+  // The new graph is the one marked and shown, ready for its formula: what the user types
+  // replaces the "x".
   ClickGraph(row);
+  formula_->setFocus();
+  formula_->selectAll();
 }
 
 void GraphicsDialog::OnDeleteGraph() {

@@ -64,8 +64,14 @@ inline constexpr uint32_t kNewGraphColour = 0xFF0000;
 // The colours new graphs take, in order: blue, red, green, magenta, orange, teal, purple, brown.
 inline constexpr uint32_t kNewGraphColours[] = {kNewGraphColour, 0x0000FF, 0x008000, 0xFF00FF,
                                                 0x0080FF, 0x808000, 0x800080, 0x004080};
+// How far apart two colour words look (the red-weighted distance of their red, green and blue):
+// 0 for one colour, about 765 for black and white.
+double ColourDistance(uint32_t a, uint32_t b);
+// Two graphs whose colours lie closer than this are hard to tell apart.
+inline constexpr double kDistinctColourDistance = 200.0;
 // The colour of a graph added beside graphs of the colours `used`: the first of kNewGraphColours
-// that none has, or the one used least.
+// that is clearly apart from all of them; when there is none, the one used least, and of those
+// the one farthest from the others.
 uint32_t NewGraphColour(const std::vector<uint32_t>& used);
 // The graph constructor's toolbar: three pictures of 32 x 32 pixels.
 inline constexpr const char* kConstructorToolbarImages = ":/res/graph_constructor.png";

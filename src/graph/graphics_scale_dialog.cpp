@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/axis_text.h"
 #include "graph/graphic_scale.h"
 #include "runtime/number_text.h"
 #include "ui/dialog_service.h"
@@ -173,18 +174,39 @@ QLineEdit& CGraphicsScaleDlg::Edit(int32_t control) const {
   return *static_cast<QLineEdit*>(controls_.Control(control));
 }
 
+void CGraphicsScaleDlg::TakePlane(const GraphView& view, int32_t windowWidth) {
+  centreX = view.centreX;
+  centreY = view.centreY;
+  cells = view.cells;
+  xMin = view.xMin;
+  xMax = view.xMax;
+  pixelWidth = windowWidth > 0 ? (view.xMax - view.xMin) / windowWidth : 0.0;
+}
+
 void CGraphicsScaleDlg::OnInitDialog() {
   preview->centreX = centreX;
   preview->centreY = centreY;
   preview->cells = cells;
   preview->xMax = xMax;
   preview->xMin = xMin;
-  // Each text set is read back into the preview by the edit's change handler.
-  centreXEdit_->setText(ui::ToQString(ShortestDoubleText(centreX)));
-  centreYEdit_->setText(ui::ToQString(ShortestDoubleText(centreY)));
+  // A position is shown to the digits the window can tell apart, not a double's sixteen.
+  const auto shown = [this](double value) {
+    return ui::ToQString(pixelWidth > 0.0 && std::isfinite(pixelWidth)
+                             ? DecimalText(value, ResolutionDecimals(pixelWidth))
+                             : ShortestDoubleText(value));
+  };
+  // Each text set is read back into the preview by the edit's change handler; a value the user
+  // does not edit stays exactly as it was.
+  centreXEdit_->setText(shown(centreX));
+  centreYEdit_->setText(shown(centreY));
   cellsEdit_->setText(ui::ToQString(ShortestDoubleText(cells)));
-  xMinEdit_->setText(ui::ToQString(ShortestDoubleText(xMin)));
-  xMaxEdit_->setText(ui::ToQString(ShortestDoubleText(xMax)));
+  xMinEdit_->setText(shown(xMin));
+  xMaxEdit_->setText(shown(xMax));
+  preview->centreX = centreX;
+  preview->centreY = centreY;
+  preview->xMin = xMin;
+  preview->xMax = xMax;
+  preview->repaint();
 
   std::u16string caption;
   if (GetID() == 0) SetID(LoadWindow(u"graphicsscale", u"window", caption));

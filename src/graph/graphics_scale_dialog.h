@@ -13,6 +13,7 @@
 #include <vector>
 #include <string_view>
 
+#include "graph/graph_view.h"
 #include "settings/lang_window.h"
 #include "ui/control_texts.h"
 
@@ -75,6 +76,12 @@ class CGraphicsScaleDlg : public QDialog, public LangWindow {
   double cells = 0.0;
   double xMin = 0.0;
   double xMax = 0.0;
+  // The world width of one pixel of the graph window the values come from: the edits show the
+  // values to the digits the window can tell apart (0: every digit of the double).
+  double pixelWidth = 0.0;
+
+  // Takes the plane of a graph window `windowWidth` pixels wide.
+  void TakePlane(const GraphView& view, int32_t windowWidth);
 
   // Gives the preview the values, fills the edits and takes the language texts; called before
   // the dialog runs.

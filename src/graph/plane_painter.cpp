@@ -107,7 +107,12 @@ std::vector<PlacedLabel> PlaceLabels(const PlaneLayout& layout, const QFontMetri
     double left = label.x;
     // A long label of the vertical axis moves left so it does not cross the axis.
     if (vertical) left = std::min(left, layout.axisX - kVerticalLabelClearance - width);
-    QRectF box(left, label.y, width, metrics.height());
+    double top = label.y;
+    // The label of a line on the picture's right or bottom edge moves in, so that it is read
+    // there as its opposite edge's is.
+    if (label.x <= layout.width) left = std::min(left, layout.width - width);
+    if (label.y <= layout.height) top = std::min(top, layout.height - metrics.height());
+    QRectF box(left, top, width, metrics.height());
     if (wholePixels) box.moveTopLeft(QPointF(DoubleToInt32(box.left()), DoubleToInt32(box.top())));
     const QRectF room = box.adjusted(-kLabelGap / 2, -kLabelGap / 2, kLabelGap / 2, kLabelGap / 2);
     for (const PlacedLabel& other : placed) {

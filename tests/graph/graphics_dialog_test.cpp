@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -302,6 +303,40 @@ TEST(GraphColours, ANewGraphTakesAColourNoOtherGraphHas) {
   all.push_back(kNewGraphColour);
   all.erase(std::find(all.begin(), all.end(), kSecondGraphColour));
   EXPECT_EQ(NewGraphColour(all), kSecondGraphColour);
+}
+
+// A new graph's colour is told apart from every colour the graphs have, not only unlike them:
+// beside a script's color_DarkPastelGreen it is not the list's green.
+TEST(GraphColours, ANewGraphsColourIsClearlyApartFromTheOthers) {
+  constexpr uint32_t kDarkPastelGreen = 0x3CC003;
+  constexpr uint32_t kMagenta = 0xFF00FF;
+  EXPECT_LT(ColourDistance(kDarkPastelGreen, kSecondGraphColour), kDistinctColourDistance);
+  EXPECT_EQ(ColourDistance(kMagenta, kMagenta), 0.0);
+  EXPECT_EQ(NewGraphColour({kNewGraphColour, kFirstGraphColour, kDarkPastelGreen}), kMagenta);
+  EXPECT_EQ(NewGraphColour({0xFF0101}), kFirstGraphColour) << "a blue all but the list's blue";
+  // A reddish blue and the pastel green: the list's blue is close to neither.
+  const uint32_t chosen = NewGraphColour({kDarkPastelGreen, 0x3366FF});
+  EXPECT_GE(ColourDistance(chosen, kDarkPastelGreen), kDistinctColourDistance);
+  EXPECT_GE(ColourDistance(chosen, 0x3366FF), kDistinctColourDistance);
+}
+
+// After Add the formula field has the keyboard: what the user types is the new graph's formula.
+TEST_F(GraphConstructor, AfterAddTypingGoesIntoTheNewGraphsFormula) {
+  AddWindowGraphs();
+  std::unique_ptr<GraphicsDialog> dialog = Open();
+  dialog->show();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  dialog->GraphList().setFocus();
+  dialog->ToolbarButton(kAddGraphCommand)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), &dialog->FormulaEdit());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x^3"));
+  EXPECT_EQ(dialog->FormulaEdit().text(), QStringLiteral("x^3"));
+  ASSERT_EQ(dialog->Graphs().size(), 3u);
+  EXPECT_EQ(dialog->Graphs()[2]->equation->text, "x^3");
+  EXPECT_EQ(ListTexts(*dialog).back(), QStringLiteral("x^3"));
+  dialog->hide();
 }
 
 TEST_F(GraphConstructor, CancelLeavesTheWindowsGraphsExactlyAsTheyWere) {

@@ -248,6 +248,41 @@ TEST_F(ScaleDialog, OpensWithTheValuesAndTheLanguageTexts) {
   EXPECT_EQ(dialog_.CancelButton().text(), QStringLiteral("Cancel"));
 }
 
+// After a pan the plane's values are no round numbers: the edits show them to the digits the
+// window tells apart (80 units over 910 pixels: hundredths), and OK without an edit hands them
+// back exactly as they were.
+TEST(ScaleDialogTexts, APannedPlaneShowsTheDigitsTheWindowTellsApartAndKeepsItsValues) {
+  orbenta::test::ScopedLanguages languages{orbenta::test::ShippedLanguage("english.xml")};
+  orbenta::test::ScopedFakeDialogs dialogs;
+  GraphView view;
+  view.centreX = 2.934065934065936;
+  view.centreY = -1.0000000000000009;
+  view.cells = 5;
+  view.xMin = view.centreX - 40.0;
+  view.xMax = view.centreX + 40.0;
+  CGraphicsScaleDlg dialog;
+  dialog.TakePlane(view, 910);
+  dialog.OnInitDialog();
+  EXPECT_EQ(dialog.Edit(kScaleCentreXEdit).text(), QStringLiteral("2.93"));
+  EXPECT_EQ(dialog.Edit(kScaleCentreYEdit).text(), QStringLiteral("-1"));
+  EXPECT_EQ(dialog.Edit(kScaleXMinEdit).text(), QStringLiteral("-37.07"));
+  EXPECT_EQ(dialog.Edit(kScaleXMaxEdit).text(), QStringLiteral("42.93"));
+  EXPECT_EQ(dialog.Edit(kScaleCellsEdit).text(), QStringLiteral("5"));
+  dialog.Edit(kScaleCellsEdit).setText(QStringLiteral("4"));
+  dialog.OkButton().click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.centreX, view.centreX);
+  EXPECT_EQ(dialog.centreY, view.centreY);
+  EXPECT_EQ(dialog.xMin, view.xMin);
+  EXPECT_EQ(dialog.xMax, view.xMax);
+  EXPECT_EQ(dialog.cells, 4.0);
+  // Without the window's width every digit shows.
+  CGraphicsScaleDlg unknown;
+  unknown.TakePlane(view, 0);
+  unknown.OnInitDialog();
+  EXPECT_EQ(unknown.Edit(kScaleCentreXEdit).text(), QStringLiteral("2.934065934065936"));
+}
+
 TEST_F(ScaleDialog, TypedValuesGoToThePreviewAsTheyAreRead) {
   Type(kScaleCentreYEdit, QStringLiteral("2.5"));
   Type(kScaleXMinEdit, QStringLiteral("12.7"));

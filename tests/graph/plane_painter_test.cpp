@@ -145,6 +145,13 @@ TEST(PlaneLabels, TheDefaultViewHasRoomForEveryLabel) {
     const std::vector<PlacedLabel> labels = PlaceLabels(LayOutPlane(GraphView{}, 800, 600), metrics, mode == 0);
     EXPECT_EQ(labels.size(), 16u) << "10 along x and 6 along y";
     EXPECT_FALSE(AnyOverlap(labels));
+    // The labels of the edges' lines are on the picture, the right one as the left one.
+    int edges = 0;
+    for (const PlacedLabel& label : labels) {
+      EXPECT_TRUE(QRectF(0, 0, 800, 600).contains(label.box)) << label.text.toStdString();
+      edges += !label.vertical && (label.text == QStringLiteral("-40") || label.text == QStringLiteral("40")) ? 1 : 0;
+    }
+    EXPECT_EQ(edges, 2);
   }
 }
 
