@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSize>
 #include <QTimer>
 
 #include <cmath>
@@ -319,6 +320,34 @@ ScreenshotState RunWithErrorsState(AppContext& app) {
       [&app, saved] { app.options.NoShowWarningMessage = *saved; });
 }
 
+// A timer that waits for a message box to come up and, once it has been painted and the windows
+// behind it served for a few ticks, saves the picture `name` and answers the box. It stops then.
+QTimer* PictureOfTheNextBox(const QString& name, QObject* owner) {
+  auto* watch = new QTimer(owner);
+  auto seen = std::make_shared<int>(0);
+  QObject::connect(watch, &QTimer::timeout, watch, [name, watch, seen] {
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate != nullptr && candidate->isVisible()) {
+        box = candidate;
+      }
+    }
+    if (box == nullptr || ++*seen < 4) return;
+    watch->stop();
+    const QString path = QDir(qEnvironmentVariable("ORBENTA_SCREENSHOTS"))
+                             .filePath(qEnvironmentVariable("ORBENTA_SCREENSHOT_PREFIX") + name + QStringLiteral(".png"));
+    if (ScreenshotTour::GrabVisibleWindows().save(path)) {
+      std::printf("screenshots: %s\n", qPrintable(path));
+    } else {
+      std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
+    }
+    std::fflush(stdout);
+    box->accept();
+  });
+  watch->start(100);
+  return watch;
+}
+
 // The same run with the box of its errors: the picture is taken while the box is up, the report
 // behind it already filled, and the box is then answered.
 ScreenshotState RunErrorsBoxState() {
@@ -336,31 +365,7 @@ ScreenshotState RunErrorsBoxState() {
                 u"t = \"three\" * 3;\r\nr = ismatrix(t, 2);\r\nprint(\"done\");\r\n",
                 window.OpenFiles().CurrentIndex());
             // The box runs its own event loop; a timer in it takes the picture and closes it.
-            auto* watch = new QTimer(&window);
-            *boxWatch = watch;
-            auto seen = std::make_shared<int>(0);
-            QObject::connect(watch, &QTimer::timeout, watch, [name, watch, seen] {
-              QMessageBox* box = nullptr;
-              for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* candidate = qobject_cast<QMessageBox*>(widget); candidate != nullptr && candidate->isVisible()) {
-                  box = candidate;
-                }
-              }
-              // The box is painted and the report served for a few ticks first.
-              if (box == nullptr || ++*seen < 4) return;
-              watch->stop();
-              const QString path = QDir(qEnvironmentVariable("ORBENTA_SCREENSHOTS"))
-                                       .filePath(qEnvironmentVariable("ORBENTA_SCREENSHOT_PREFIX") + name +
-                                                 QStringLiteral(".png"));
-              if (ScreenshotTour::GrabVisibleWindows().save(path)) {
-                std::printf("screenshots: %s\n", qPrintable(path));
-              } else {
-                std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));
-              }
-              std::fflush(stdout);
-              box->accept();
-            });
-            watch->start(100);
+            *boxWatch = PictureOfTheNextBox(name, &window);
             WaitForRunEnd(*orbenta, [&window] { window.Action(kCmdRun)->trigger(); });
           },
           [boxWatch](COrbentaDlg& window) {
@@ -379,6 +384,46 @@ ScreenshotState ScriptsView(const QString& name, int view, bool run) {
             window.ScriptsPage().ShowView(view);
           },
           [](COrbentaDlg& window) { window.ScriptsPage().ShowView(kReportView); }};
+}
+
+// Help on a desktop that has an opener but no program for web pages (xdg-open without a browser):
+// the box that says where the help file is.
+ScreenshotState HelpNotShownState() {
+  const QString name = QStringLiteral("help-not-shown");
+  auto boxWatch = std::make_shared<QPointer<QTimer>>();
+  return {name,
+          [name, boxWatch](COrbentaDlg& window) {
+            *boxWatch = PictureOfTheNextBox(name, &window);
+            window.Action(kCmdHelp)->trigger();
+            // The opener's report brings the box up meanwhile; the watch answers it.
+            for (int tick = 0; tick < 100 && !boxWatch->isNull() && (*boxWatch)->isActive(); ++tick) Pause(100);
+          },
+          [boxWatch](COrbentaDlg&) {
+            if (!boxWatch->isNull()) (*boxWatch)->deleteLater();
+          },
+          false};
+}
+
+// The main window made as small as it goes, on the scripts page after a run or on the graph
+// page: every pane keeps room to work in.
+ScreenshotState SmallWindowState(const QString& name, bool graphPage) {
+  auto saved = std::make_shared<QSize>();
+  return {name,
+          [saved, graphPage](COrbentaDlg& window) {
+            *saved = window.size();
+            if (graphPage) {
+              window.ShowGraphPage();
+            } else {
+              window.ShowScriptsPage();
+              RunSecondExample(window);
+            }
+            window.resize(window.minimumSize().expandedTo(window.minimumSizeHint()));
+            Pause(300);
+          },
+          [saved](COrbentaDlg& window) {
+            window.resize(*saved);
+            window.ShowScriptsPage();
+          }};
 }
 
 // Three graphs a script hands to the main graph window: a wave, a parabola and 1/x with its pole.
@@ -562,8 +607,32 @@ Dialog* ShowOver(Dialog* dialog, COrbentaDlg& window) {
   return dialog;
 }
 
+// The graph constructor over the script's graphs; with `add`, a graph added and its formula typed
+// at once, as the keyboard gives it: the new graph's colour stands apart from the script's.
+ScreenshotState ConstructorState(const QString& name, bool add) {
+  return WindowState<graph::GraphicsDialog>(name, [add](COrbentaDlg& window) -> graph::GraphicsDialog* {
+    COrbentaApp* app = COrbentaApp::Instance();
+    if (app == nullptr || app->mainGraph == nullptr) return nullptr;
+    DrawScriptGraphs(*app);
+    window.ShowGraphPage();
+    auto* dialog = new graph::GraphicsDialog(app->mainGraph->Plotter().Graphs(), &window);
+    dialog->OnInitDialog();
+    ShowOver(dialog, window);
+    if (add) {
+      dialog->activateWindow();
+      Pause(200);
+      dialog->ToolbarButton(graph::kAddGraphCommand)->trigger();
+      for (const QChar ch : QStringLiteral("x^3/20")) {
+        QWidget* typing = QApplication::focusWidget();
+        if (typing != nullptr) PressKey(*typing, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+      }
+    }
+    return dialog;
+  });
+}
+
 // The graph scale dialog with the plane of the graph page, 4 divisions asked for; after a pan the
-// fields hold values that are no round numbers, each in its shortest text.
+// fields hold values that are no round numbers, each to the digits the window tells apart.
 ScreenshotState ScaleDialogState(const QString& name, bool panned) {
   return WindowState<graph::CGraphicsScaleDlg>(name, [panned](COrbentaDlg& window) -> graph::CGraphicsScaleDlg* {
     COrbentaApp* app = COrbentaApp::Instance();
@@ -577,11 +646,7 @@ ScreenshotState ScaleDialogState(const QString& name, bool panned) {
       view.xMin = view.centreX - 8.0;
       view.xMax = view.centreX + 8.0;
     }
-    dialog->centreX = view.centreX;
-    dialog->centreY = view.centreY;
-    dialog->cells = view.cells;
-    dialog->xMin = view.xMin;
-    dialog->xMax = view.xMax;
+    dialog->TakePlane(view, app->mainGraph->width());
     dialog->OnInitDialog();
     if (!panned) dialog->Edit(graph::kScaleCellsEdit).setText(QStringLiteral("4"));
     return ShowOver(dialog, window);
@@ -632,6 +697,9 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       RunWithErrorsState(app),
       RunErrorsBoxState(),
       ThousandDigitsState(),
+      SmallWindowState(QStringLiteral("small-window"), false),
+      SmallWindowState(QStringLiteral("small-window-graph"), true),
+      HelpNotShownState(),
       NineScriptsState(),
       {QStringLiteral("graph-page"), [](COrbentaDlg& window) { window.ShowGraphPage(); },
        [](COrbentaDlg& window) { window.ShowScriptsPage(); }},
@@ -647,17 +715,8 @@ std::vector<ScreenshotState> ScreenshotStates(AppContext& app) {
       GraphToolsState(QStringLiteral("graph-labels-pan-down"), graph::kToolPan, QPoint(300, 200), QPoint(300, 230)),
       GraphToolsState(QStringLiteral("graph-labels-centred"), graph::kToolCentre, QPoint(437, 211), QPoint()),
       // The graph constructor over the graph page with the script's graphs, the wave shown.
-      WindowState<graph::GraphicsDialog>(QStringLiteral("graph-constructor"),
-                                         [](COrbentaDlg& window) -> graph::GraphicsDialog* {
-                                           COrbentaApp* app = COrbentaApp::Instance();
-                                           if (app == nullptr || app->mainGraph == nullptr) return nullptr;
-                                           DrawScriptGraphs(*app);
-                                           window.ShowGraphPage();
-                                           auto* dialog =
-                                               new graph::GraphicsDialog(app->mainGraph->Plotter().Graphs(), &window);
-                                           dialog->OnInitDialog();
-                                           return ShowOver(dialog, window);
-                                         }),
+      ConstructorState(QStringLiteral("graph-constructor"), false),
+      ConstructorState(QStringLiteral("graph-constructor-new"), true),
       // The graph scale dialog with the plane of the graph page, 4 divisions asked for.
       ScaleDialogState(QStringLiteral("graph-scale"), false),
       ScaleDialogState(QStringLiteral("graph-scale-after-pan"), true),

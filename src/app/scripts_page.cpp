@@ -3,15 +3,19 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 #include "app/command_ids.h"
@@ -35,6 +39,10 @@ constexpr unsigned kThreadsColumns[] = {30, 31, 32};
 // First heights of the two parts of the page, in pixels.
 constexpr int kScriptsAreaHeight = 400;
 constexpr int kOutputAreaHeight = 230;
+// Neither part of the page shrinks below these many lines of text: the window's smallest size
+// holds them.
+constexpr int kLeastScriptLines = 6;
+constexpr int kLeastOutputLines = 4;
 
 struct VariablesMenuItem {
   int command;
@@ -138,6 +146,12 @@ CMainTab1::CMainTab1(QWidget* parent) : QWidget(parent) {
   splitter_->setStretchFactor(0, 1);
   splitter_->setStretchFactor(1, 0);
   splitter_->setSizes({kScriptsAreaHeight, kOutputAreaHeight});
+  const int line = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).lineSpacing();
+  const int frames = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  openFiles_->setMinimumHeight(BSTTabs::kStripHeight + kLeastScriptLines * line + frames);
+  views_->setMinimumHeight(kLeastOutputLines * line + frames);
+  splitter_->setChildrenCollapsible(false);
   // Another thread chosen during a run shows its stack at once, not a second later.
   connect(threadSelector_, &QComboBox::currentIndexChanged, this, [this] {
     if (refreshTimer_.isActive()) RefreshNow();

@@ -2,11 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QTreeWidget>
 
 #include <chrono>
 
+#include "app/command_ids.h"
 #include "app/graph_page.h"
+#include "app/open_files.h"
 #include "app/output_pane.h"
 #include "app/scripts_page.h"
 #include "app_test_support.h"
@@ -45,6 +49,32 @@ TEST(ScriptsPage, TheViewButtonsShowOneViewAtATimeWithTheLanguagesTexts) {
   // Another number shows no view and turns every button off.
   page.ShowView(7);
   for (int view = 0; view < CMainTab1::kViewCount; ++view) EXPECT_FALSE(page.ViewToggle(view).isChecked());
+}
+
+// Made as small as it goes, the window still gives the script editor and the output views room
+// for several lines each; on the graph page the graph keeps its place too.
+class SmallWindowTest : public test::ProgramTest {};
+
+TEST_F(SmallWindowTest, AtItsSmallestEveryPaneKeepsRoomForSeveralLines) {
+  window_->Action(kCmdNew)->trigger();
+  window_->ShowScriptsPage();
+  window_->resize(1, 1);
+  QApplication::processEvents();
+  const int line = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::FixedFont)).lineSpacing();
+  ASSERT_NE(window_->OpenFiles().CurrentEditor(), nullptr);
+  EXPECT_GE(window_->OpenFiles().CurrentEditor()->height(), 5 * line) << window_->size().height();
+  CMainTab1& page = window_->ScriptsPage();
+  for (int view = 0; view < CMainTab1::kViewCount; ++view) {
+    page.ShowView(view);
+    QApplication::processEvents();
+    EXPECT_GE(page.Report().parentWidget()->height(), 3 * line) << view;
+  }
+  page.ShowView(kReportView);
+  EXPECT_GE(page.Report().height(), 3 * line);
+  window_->ShowGraphPage();
+  QApplication::processEvents();
+  EXPECT_GE(window_->GraphPage().GraphArea().height(), 100);
+  EXPECT_GE(window_->GraphPage().GraphArea().width(), 100);
 }
 
 TEST(GraphPage, TheToolButtonsChooseOneToolAtATime) {
