@@ -188,8 +188,8 @@ TEST_F(RunControlTest, ErrorsAreCountedAndCalculationErrorsShownInTheBoxAndTheRe
   });
   RunToEnd();
   dialogs_->WatchBoxes(nullptr);
-  EXPECT_EQ(BoxesCaptioned("Calculation errors and warnings"),
-            (std::vector<std::string>{"The run ended with calculation errors or warnings (1 error, 0 warnings); they are listed in the report."}));
+  EXPECT_EQ(BoxesCaptioned("Errors and warnings"),
+            (std::vector<std::string>{"The run ended with errors or warnings (1 error, 0 warnings); they are listed in the report."}));
   EXPECT_EQ(dialogs_->Boxes().back().request.icon, platform::MessageIcon::Warning);
   EXPECT_EQ(dialogs_->Boxes().back().owner, window_);
   EXPECT_EQ(reportUnderTheBox, expected);

@@ -262,7 +262,16 @@ TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
       for (std::size_t used : {0u, 1u, 2u, 3u, 4u, 5u}) EXPECT_FALSE(section->strings[used].empty());
     }
   }
-  EXPECT_EQ(russian.GetSection(u"languages", u"window")->strings[4], u"Язык программы по-умолчанию:");
+  EXPECT_EQ(russian.GetSection(u"languages", u"window")->strings[4], u"Язык программы по умолчанию:");
+  // The view of the threads lists them all.
+  EXPECT_EQ(russian.GetSection(u"main", u"window")->strings[29], u"Потоки");
+  EXPECT_EQ(english.GetSection(u"main", u"window")->strings[29], u"Threads");
+  // "По умолчанию" is two words wherever it stands.
+  for (const char16_t* id : {u"main", u"languages", u"options"}) {
+    const auto section = russian.GetSection(id, u"window");
+    ASSERT_TRUE(section);
+    for (const std::u16string& text : section->strings) EXPECT_EQ(text.find(u"о-умолчанию"), std::u16string::npos);
+  }
   EXPECT_EQ(english.GetSection(u"languages", u"window")->caption, u"Languages");
   EXPECT_NE(english.GetSection(u"languages", u"window")->strings[6].find(u"%1"), std::u16string::npos);
   EXPECT_NE(russian.GetSection(u"languages", u"window")->strings[6].find(u"%1"), std::u16string::npos);
