@@ -261,8 +261,6 @@ int32_t CMainTab1::SelectedSlot() const {
 
 void CMainTab1::OnRunStarted() {
   runActive_ = true;
-  frameSeen_.clear();
-  lastLook_.reset();
   const int32_t workers = StartedWorkerCount();
   // The options can restart the library's workers between runs.
   if (static_cast<size_t>(workers) + 4 != threadRows_.size()) BuildThreadRows(workers);
@@ -305,22 +303,15 @@ void CMainTab1::RefreshNow() {
 
 void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
   const int n = static_cast<int>(frames.size());
-  // Since when each frame's operation has been seen at its depth, in time the run was not
-  // paused: a span that ends paused is not counted.
   const auto now = clock_();
   bool paused = false;
+  std::chrono::steady_clock::duration pausedTime{};
   if (paused_) {
     paused = paused_();
+    pausedTime = pausedTime_(now);
   } else if (const RunControl* run = InstalledRunControl()) {
     paused = run->PauseRequested();
-  }
-  if (lastLook_ && !paused) unpaused_ += now - *lastLook_;
-  lastLook_ = now;
-  const auto worked = unpaused_;
-  const size_t seenBefore = frameSeen_.size();
-  frameSeen_.resize(frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) {
-    if (i >= seenBefore || frameSeen_[i].op != frames[i].op) frameSeen_[i] = FrameSeen{frames[i].op, worked};
+    pausedTime = run->PausedTime(now);
   }
   for (int row = stackRowCount_; row < n; ++row) {
     auto* item = new QTreeWidgetItem(stack_);
@@ -335,11 +326,11 @@ void CMainTab1::ShowStackFrames(const std::vector<StackFrame>& frames) {
       item->setText(kStackPercentColumn, ProgressPercentText(frame.progress, frame.total));
       item->setText(kStackProgressColumn, QString::number(frame.progress));
     } else {
-      // An operation whose steps are not counted (a kernel's calculation) is shown at work for
-      // the seconds it has been seen on the stack, with the steps it has told so far.
-      const auto seconds =
-          std::chrono::duration_cast<std::chrono::seconds>(worked - frameSeen_[static_cast<size_t>(i)].since).count();
-      item->setText(kStackPercentColumn, ui::LangText(*this, kStackWorkingText, GetID())
+      // An operation whose steps are not counted (a kernel's calculation) is shown at work, or
+      // paused, with the seconds it has worked since it began and the steps it has told so far.
+      const auto worked = (now - frame.start.at) - (pausedTime - frame.start.pausedBefore);
+      const auto seconds = std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(worked).count());
+      item->setText(kStackPercentColumn, ui::LangText(*this, paused ? kStackPausedText : kStackWorkingText, GetID())
                                              .replace(QStringLiteral("%1"), QString::number(seconds)));
       item->setText(kStackProgressColumn, frame.progress > 0 ? QString::number(frame.progress) : QString());
     }

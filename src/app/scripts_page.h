@@ -98,13 +98,19 @@ class CMainTab1 : public QWidget, public LangWindow {
   // One refresh of the shown view, as the timer makes it.
   void RefreshNow();
   // The call-stack list for these frames, bottom first: a row per frame with its operation; the
-  // share done and the steps for a frame with a total, else the working mark and the steps told.
+  // share done and the steps for a frame with a total, else whether it works or is paused, the
+  // seconds it has worked and the steps told.
   void ShowStackFrames(const std::vector<StackFrame>& frames);
-  // The clock the call-stack list measures the time of uncounted operations with.
+  // The clock the call-stack list measures the time of uncounted operations with (the steady
+  // clock the frames' starts were taken from).
   void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { clock_ = std::move(clock); }
-  // Whether the run is paused (the installed run control's pause unless set): the seconds of
-  // an operation stand still meanwhile.
-  void SetPausedSource(std::function<bool()> paused) { paused_ = std::move(paused); }
+  // Whether the run is paused and how long it has been paused in all up to a time (the installed
+  // run control's unless set): an operation's seconds stand still while the run is paused.
+  void SetPauseSource(std::function<bool()> paused,
+                      std::function<std::chrono::steady_clock::duration(std::chrono::steady_clock::time_point)> time) {
+    paused_ = std::move(paused);
+    pausedTime_ = std::move(time);
+  }
   // The threads list's operation column for the current operation of each row's thread (-1: the
   // row keeps its text).
   void ShowThreadOperations(const std::vector<int32_t>& operations);
@@ -136,18 +142,9 @@ class CMainTab1 : public QWidget, public LangWindow {
   std::vector<ThreadRow> threadRows_;
   int viewIndex_ = kReportView;
   int stackRowCount_ = 0;
-  // The operation each depth of the call-stack list showed, and since when, in time the run
-  // was not paused.
-  struct FrameSeen {
-    int32_t op = 0;
-    std::chrono::steady_clock::duration since{};
-  };
-  std::vector<FrameSeen> frameSeen_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = &std::chrono::steady_clock::now;
   std::function<bool()> paused_;
-  // The time the run was not paused, counted from look to look of the list.
-  std::chrono::steady_clock::duration unpaused_{};
-  std::optional<std::chrono::steady_clock::time_point> lastLook_;
+  std::function<std::chrono::steady_clock::duration(std::chrono::steady_clock::time_point)> pausedTime_;
   bool runActive_ = false;
 };
 

@@ -23,6 +23,8 @@ inline constexpr unsigned kWorkerPrefixText = 33;
 // The call-stack view's "done" column for an operation whose steps are not counted ("%1" the
 // seconds it has been at work).
 inline constexpr unsigned kStackWorkingText = 60;
+// The same while the run is paused ("%1" the seconds it worked before).
+inline constexpr unsigned kStackPausedText = 65;
 
 // One row of the threads list and of the call-stack view's thread selector: the thread slot it
 // stands for and its name (a text, followed by the worker's number for a worker).

@@ -4,6 +4,7 @@
 
 #include "platform/thread_id.h"
 #include "runtime/lock_object.h"
+#include "runtime/run_control.h"
 
 namespace orbenta {
 
@@ -11,6 +12,7 @@ void StackFrame::Assign(const StackFrame& source) {
   op = source.op;
   progress = source.progress;
   total = source.total;
+  start = source.start;
   if (!source.text.empty()) text = source.text;
 }
 
@@ -18,6 +20,7 @@ void StackFrame::Assign(const RawStackFrame& source) {
   op = source.op;
   progress = source.progress;
   total = source.total;
+  start = source.start;
   if (source.text != nullptr && *source.text != '\0') text = source.text;
 }
 
@@ -137,7 +140,13 @@ int32_t ThreadStackStore::SlotOf(uint32_t threadId) const {
 }
 
 int32_t ThreadStackStore::Push(int32_t op, uint32_t threadId) {
-  return PushCopy(RawStackFrame{op, 0, 0, nullptr}, threadId);
+  return PushCopy(RawStackFrame{op, 0, 0, nullptr, StartNow()}, threadId);
+}
+
+FrameStart ThreadStackStore::StartNow() {
+  const auto now = std::chrono::steady_clock::now();
+  const RunControl* run = InstalledRunControl();
+  return FrameStart{now, run != nullptr ? run->PausedTime(now) : std::chrono::steady_clock::duration{}};
 }
 
 int32_t ThreadStackStore::PushCopy(const RawStackFrame& frame, uint32_t threadId) {
@@ -187,10 +196,12 @@ std::vector<StackFrame> ThreadStackStore::CopyStack(uint32_t threadId) const {
 }
 
 void ThreadStackStore::PushRaw(int32_t op) {
+  const FrameStart start = StartNow();
   WithFrames(0, [&](ThreadFrames& frames) {
     ++frames.rawDepth;
     if (frames.raw.size() < static_cast<size_t>(frames.rawDepth)) frames.raw.resize(frames.rawDepth);
     frames.raw[frames.rawDepth - 1].op = op;
+    frames.raw[frames.rawDepth - 1].start = start;
   });
 }
 

@@ -9,6 +9,7 @@
 // which keeps frames of its own; every other slot belongs to one thread, and a
 // thread registering for it replaces the one before.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,14 @@ enum StackFrameFieldKind : int32_t {
   kFrameStageText = 2,
 };
 
+// When a frame's operation began (steady clock), and how long the run had
+// been paused by then (RunControl::PausedTime): the operation's own working
+// time is the time since, less the pauses since.
+struct FrameStart {
+  std::chrono::steady_clock::time_point at{};
+  std::chrono::steady_clock::duration pausedBefore{};
+};
+
 // A raw frame. Its stage text is borrowed from the operation and must outlive
 // the frame: operations pass string literals.
 struct RawStackFrame {
@@ -49,6 +58,7 @@ struct RawStackFrame {
   int32_t progress = 0;
   int32_t total = 0;  // progress / total is shown as a percentage when total > 0
   const char* text = nullptr;
+  FrameStart start;
 };
 
 // A display frame; owns its stage text (empty: none).
@@ -57,9 +67,10 @@ struct StackFrame {
   int32_t progress = 0;
   int32_t total = 0;
   std::string text;
+  FrameStart start;
 
-  // Copies op, progress and total; the text only when the source has one,
-  // otherwise this frame keeps its own.
+  // Copies op, progress, total and start; the text only when the source has
+  // one, otherwise this frame keeps its own.
   void Assign(const StackFrame& source);
   void Assign(const RawStackFrame& source);
 };
@@ -96,6 +107,8 @@ class ThreadStackStore {
   // Display stacks. Calls for an unregistered thread do nothing and answer 0.
   // Push answers the thread's slot.
   int32_t Push(int32_t op, uint32_t threadId = 0);
+  // The start of an operation that begins now.
+  static FrameStart StartNow();
   int32_t PushCopy(const RawStackFrame& frame, uint32_t threadId = 0);
   // Removes the top frame; the current operation becomes the new top's, or
   // stays the popped one when no frame remains.
@@ -113,7 +126,7 @@ class ThreadStackStore {
 
   // Raw stacks of the calling thread. A new frame at a depth reached before
   // keeps the progress, total and text that the earlier frame left there until
-  // the operation sets its own. The array grows by one frame whenever a new
+  // the operation sets its own. Its start is its own. The array grows by one frame whenever a new
   // greatest depth is reached and never shrinks until ResetRawFrames.
   void PushRaw(int32_t op);
   void PopRaw();  // nothing at depth 0

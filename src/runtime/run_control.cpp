@@ -12,14 +12,32 @@ void RunControl::Stop() noexcept {
   WakeWaiters();
 }
 
+namespace {
+
+int64_t SteadyNanoseconds(std::chrono::steady_clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
+}  // namespace
+
 void RunControl::Pause() noexcept {
+  if (paused.load() == 0) openPauseSinceNs_.store(SteadyNanoseconds(std::chrono::steady_clock::now()));
   paused.store(1);
   WakeWaiters();
 }
 
 void RunControl::Resume() noexcept {
+  if (paused.load() != 0) {
+    closedPausesNs_.fetch_add(SteadyNanoseconds(std::chrono::steady_clock::now()) - openPauseSinceNs_.load());
+  }
   paused.store(0);
   WakeWaiters();
+}
+
+std::chrono::steady_clock::duration RunControl::PausedTime(std::chrono::steady_clock::time_point now) const noexcept {
+  int64_t pausedNs = closedPausesNs_.load();
+  if (PauseRequested()) pausedNs += std::max<int64_t>(0, SteadyNanoseconds(now) - openPauseSinceNs_.load());
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(pausedNs));
 }
 
 bool RunControl::ParkWhilePaused() const {

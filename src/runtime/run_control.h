@@ -78,6 +78,11 @@ class RunControl {
   bool StopRequested() const noexcept { return stop.load(std::memory_order_relaxed) != 0 || ThreadStopRequested(); }
   bool PauseRequested() const noexcept { return paused.load(std::memory_order_relaxed) != 0; }
 
+  // How long the run has been paused in all, up to `now`: the pauses Pause and
+  // Resume closed, and one still open while the paused flag is set. An
+  // operation's own working time is its time less the pauses within it.
+  std::chrono::steady_clock::duration PausedTime(std::chrono::steady_clock::time_point now) const noexcept;
+
   // Parks the calling thread while the run is paused and not stopped. True
   // when the run is to stop.
   bool ParkWhilePaused() const;
@@ -105,6 +110,11 @@ class RunControl {
   mutable std::mutex mutex_;  // pairs with changed_ and orders the wakes
   mutable std::condition_variable changed_;
   mutable std::atomic<uint64_t> wakes_{0};  // counts WakeWaiters calls, so no wake is lost
+  // Pause and Resume (the user interface's thread) write these; any thread reads them. Steady
+  // clock nanoseconds: the pauses closed so far, and the start of the open one (counted only
+  // while `paused` is set: a run that ends clears the flag without a Resume).
+  std::atomic<int64_t> closedPausesNs_{0};
+  std::atomic<int64_t> openPauseSinceNs_{0};
 };
 
 template <typename Ready>

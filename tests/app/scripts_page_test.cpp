@@ -37,7 +37,7 @@ std::vector<QStringList> Rows(const QTreeWidget& list) {
   return rows;
 }
 
-StackFrame Frame(int32_t op, int32_t progress, int32_t total) { return StackFrame{op, progress, total, {}}; }
+StackFrame Frame(int32_t op, int32_t progress, int32_t total) { return StackFrame{op, progress, total, {}, {}}; }
 
 TEST(ThreadViews, OperationNamesAndProgress) {
   struct Name {
@@ -105,40 +105,52 @@ TEST_F(ScriptsPageTest, TheCallStackListHasOneRowPerFrame) {
                 {QStringLiteral("4"), QString(), QStringLiteral("50%"), QStringLiteral("3")},
             }));
   // Five frames to two: exactly two rows. A frame without a total (a kernel's calculation, whose
-  // steps are not counted) names its operation all the same, at work for the seconds it has been
-  // there, with the steps it told.
-  auto now = std::chrono::steady_clock::time_point();
+  // steps are not counted) names its operation all the same, at work for the seconds it has
+  // worked since it began, however late the list first sees it, with the steps it told.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  bool paused = false;
+  Clock::duration pausedTime{};
   page.SetClock([&now] { return now; });
-  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+  page.SetPauseSource([&paused] { return paused; }, [&pausedTime](Clock::time_point) { return pausedTime; });
+  auto startedAt = [](Clock::time_point at, Clock::duration pausedBefore = {}) { return FrameStart{at, pausedBefore}; };
+  StackFrame power = Frame(kOperationExponent, 9, 0);
+  power.start = startedAt(now);
+  now += std::chrono::milliseconds(5500);
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), power});
   EXPECT_EQ(Rows(page.StackList()),
             (std::vector<QStringList>{
                 {QStringLiteral("0"), QStringLiteral("Addition"), QStringLiteral("66%"), QStringLiteral("2")},
-                {QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 0 s"), QStringLiteral("9")},
+                {QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 5 s"), QStringLiteral("9")},
             }));
-  now += std::chrono::milliseconds(12500);
-  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+  now += std::chrono::milliseconds(7000);
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), power});
   EXPECT_EQ(Row(page.StackList(), 1),
             (QStringList{QStringLiteral("1"), QStringLiteral("Power"), QStringLiteral("working, 12 s"),
                          QStringLiteral("9")}));
-  // While the run is paused the seconds stand still; they go on when it does.
-  bool paused = true;
-  page.SetPausedSource([&paused] { return paused; });
+  // While the run is paused the list says so and the seconds stand still; they go on when it does.
+  paused = true;
   for (int look = 0; look < 3; ++look) {
     now += std::chrono::seconds(20);
-    page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
-    EXPECT_EQ(page.StackList().topLevelItem(1)->text(2), QStringLiteral("working, 12 s")) << look;
+    pausedTime += std::chrono::seconds(20);
+    page.ShowStackFrames({Frame(kOperationSummation, 2, 3), power});
+    EXPECT_EQ(page.StackList().topLevelItem(1)->text(2), QStringLiteral("paused, 12 s")) << look;
   }
   paused = false;
   now += std::chrono::seconds(3);
-  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationExponent, 9, 0)});
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), power});
   EXPECT_EQ(page.StackList().topLevelItem(1)->text(2), QStringLiteral("working, 15 s"));
-  // Two to five: rows 2, 3 and 4 are added, each with its operation.
-  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationDivide, 6, 10), Frame(kOperationLogarifm, 0, 0),
-                        Frame(kOperationExponent, 1, 2), Frame(kOperationExponent, 0, -1)});
+  // Two to five: rows 2, 3 and 4 are added, each with its operation and its own seconds: one
+  // that began after the pause has none of it.
+  StackFrame logarithm = Frame(kOperationLogarifm, 0, 0);
+  logarithm.start = startedAt(now - std::chrono::seconds(2), pausedTime);
+  StackFrame inner = Frame(kOperationExponent, 0, -1);
+  inner.start = startedAt(now);
+  page.ShowStackFrames({Frame(kOperationSummation, 2, 3), Frame(kOperationDivide, 6, 10), logarithm,
+                        Frame(kOperationExponent, 1, 2), inner});
   ASSERT_EQ(page.StackList().topLevelItemCount(), 5);
-  // A depth reached anew counts its operation's seconds from 0.
   EXPECT_EQ(Row(page.StackList(), 2),
-            (QStringList{QStringLiteral("2"), QStringLiteral("Logarithm"), QStringLiteral("working, 0 s"), QString()}));
+            (QStringList{QStringLiteral("2"), QStringLiteral("Logarithm"), QStringLiteral("working, 2 s"), QString()}));
   EXPECT_EQ(Row(page.StackList(), 3),
             (QStringList{QStringLiteral("3"), QStringLiteral("Power"), QStringLiteral("50%"), QStringLiteral("1")}));
   EXPECT_EQ(Row(page.StackList(), 4),

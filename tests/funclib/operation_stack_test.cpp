@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "funclib/operation_frame.h"
 #include "funclib/xfunclib.h"
 #include "platform/thread_id.h"
+#include "runtime/run_control.h"
 
 namespace orbenta::test {
 namespace {
@@ -84,6 +86,40 @@ TEST_F(OperationStackTest, FieldsWithoutATopFrameOrOfAnotherKindChangeNothing) {
   EXPECT_EQ(top.progress, 0);
   EXPECT_EQ(top.total, 0);
   EXPECT_EQ(top.text, nullptr);
+}
+
+// Each frame begins when its operation does, with the run's paused time then; a monitor pass
+// hands both to the display frame.
+TEST_F(OperationStackTest, AFrameKeepsWhenItsOperationBeganAndThePausesBefore) {
+  using Clock = std::chrono::steady_clock;
+  RunControl run;
+  RunControl* const previous = InstalledRunControl();
+  InstallRunControl(&run);
+  run.Pause();
+  run.Resume();
+  const Clock::duration paused = run.PausedTime(Clock::now());
+  const Clock::time_point before = Clock::now();
+  store_.PushRaw(kOperationExponent);
+  store_.PushRaw(kOperationMultiplication);
+  const Clock::time_point after = Clock::now();
+  store_.PopRaw();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  store_.PushRaw(kOperationDivide);  // a depth reached before: a start of its own
+  const Clock::time_point last = Clock::now();
+  InstallRunControl(previous);
+  const std::vector<RawStackFrame> raw = store_.CopyRawStack();
+  ASSERT_EQ(raw.size(), 2u);
+  EXPECT_GE(raw[0].start.at, before);
+  EXPECT_LE(raw[0].start.at, after);
+  EXPECT_EQ(raw[0].start.pausedBefore, paused);
+  EXPECT_GT(raw[1].start.at, after);
+  EXPECT_LE(raw[1].start.at, last);
+  store_.MirrorRawFrames();
+  const std::vector<StackFrame> shown = store_.CopyStack();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].start.at, raw[0].start.at);
+  EXPECT_EQ(shown[1].start.at, raw[1].start.at);
+  EXPECT_EQ(shown[0].start.pausedBefore, paused);
 }
 
 TEST_F(OperationStackTest, AfterAResetTheNextPushStartsANewOneFrameArray) {
@@ -182,13 +218,13 @@ TEST_F(OperationStackTest, FrameSettersReachOnlyFramesBelowTheDepth) {
 }
 
 TEST(StackFrameAssign, TheTextIsCopiedOnlyWhenTheSourceHasOne) {
-  StackFrame target{1, 2, 3, "kept"};
-  target.Assign(RawStackFrame{9, 8, 7, nullptr});
+  StackFrame target{1, 2, 3, "kept", {}};
+  target.Assign(RawStackFrame{9, 8, 7, nullptr, {}});
   EXPECT_EQ(target.op, 9);
   EXPECT_EQ(target.progress, 8);
   EXPECT_EQ(target.total, 7);
   EXPECT_EQ(target.text, "kept");
-  target.Assign(StackFrame{4, 5, 6, "Summation: calc"});
+  target.Assign(StackFrame{4, 5, 6, "Summation: calc", {}});
   EXPECT_EQ(target.text, "Summation: calc");
   EXPECT_EQ(target.op, 4);
 }

@@ -68,6 +68,29 @@ TEST_F(RunControlTest, PauseAndResumeSetTheFlagsAndStopLeavesThePauseAsItIs) {
   EXPECT_FALSE(run_.PauseRequested());
 }
 
+// The paused time counts each pause from its Pause to its Resume, an open one up to the time
+// asked about, and a pause that a run's end cleared without a Resume not at all.
+TEST_F(RunControlTest, ThePausedTimeCountsThePausesAndNothingElse) {
+  using Clock = std::chrono::steady_clock;
+  EXPECT_EQ(run_.PausedTime(Clock::now() + 1h), Clock::duration::zero());
+  const auto beforePause = Clock::now();
+  run_.Pause();
+  const auto afterPause = Clock::now();
+  const auto open = run_.PausedTime(afterPause + 10s);
+  EXPECT_GE(open, 10s);
+  EXPECT_LE(open, 10s + (afterPause - beforePause));
+  run_.Pause();  // a second Pause does not start the pause again
+  EXPECT_GE(run_.PausedTime(afterPause + 10s), 10s);
+  run_.Resume();
+  const auto closed = run_.PausedTime(Clock::now());
+  EXPECT_EQ(run_.PausedTime(Clock::now() + 1h), closed) << "a closed pause stays as long as it was";
+  run_.Resume();
+  EXPECT_EQ(run_.PausedTime(Clock::now() + 1h), closed);
+  run_.Pause();
+  run_.paused.store(0);  // the end of a run clears the flag itself
+  EXPECT_EQ(run_.PausedTime(Clock::now() + 1h), closed);
+}
+
 TEST_F(RunControlTest, AnUnpausedRunIsNotParked) {
   EXPECT_FALSE(run_.ParkWhilePaused());
   run_.stop = 1;
