@@ -170,6 +170,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   divPrecision = from->divPrecision;
   rootPrecision = from->rootPrecision;
   logPrecision = from->logPrecision;
+  shownDigits = from->shownDigits;
   DigitCapacity = from->DigitCapacity;
 }
 

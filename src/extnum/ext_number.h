@@ -302,6 +302,10 @@ class ExtNumber : public CXAllocator {
   int32_t divPrecision = 0;
   int32_t rootPrecision = 0;
   int32_t logPrecision = 0;
+  // Fraction digits the value shows although no precision of it asks for them: those of a
+  // constant handed to a script (pi with its configured digits). Copies keep it; results of
+  // operations do not.
+  int32_t shownDigits = 0;
   int32_t DigitCapacity = kDigitCapacity10;
   std::unique_ptr<ExtNumberSource> source;
 

@@ -77,13 +77,15 @@ void CopyIntegerMember(XNumber& to, const XNumber& from, int32_t type) {
 }
 
 // A copy of an extreme number that carries its division, root and logarithm
-// digits along, so that a value keeps them through assignments, arguments and
-// returns (the library's own copies inside an operation do not).
+// digits and its shown digits along, so that a value keeps them through
+// assignments, arguments and returns (the library's own copies inside an
+// operation do not).
 std::unique_ptr<ExtNumber> CopyWithPrecisions(const ExtNumber* from) {
   auto copy = Ops().Copy(from);
   copy->divPrecision = from->divPrecision;
   copy->rootPrecision = from->rootPrecision;
   copy->logPrecision = from->logPrecision;
+  copy->shownDigits = from->shownDigits;
   return copy;
 }
 
@@ -273,10 +275,12 @@ void TakeExtremeNumber(XNumber& target, std::unique_ptr<ExtNumber> source) {
     const int32_t division = source->divPrecision;
     const int32_t root = source->rootPrecision;
     const int32_t logarithm = source->logPrecision;
+    const int32_t shown = source->shownDigits;
     value.xtNumber = AdoptNumber(std::move(source));
     value.xtNumber->divPrecision = division;
     value.xtNumber->rootPrecision = root;
     value.xtNumber->logPrecision = logarithm;
+    value.xtNumber->shownDigits = shown;
     CommitAssignedValue(target, value);
   } catch (const std::bad_alloc&) {
     throw;
@@ -510,7 +514,7 @@ bool XNumber::GetValue(std::string& text) const {
     case __xnExtNumber: {
       Trace("XNumber: GetValue: extnumber");
       const auto number = Ops().Copy(xtNumber.get());
-      text = ScaledNumberText(*number, ExactDigitsOf(*this).Largest());
+      text = ScaledNumberText(*number, std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits));
       break;
     }
     default:

@@ -100,6 +100,8 @@ std::unique_ptr<XVariable> ConstantValue(const std::string& name) {
     if (App().options.ViewConstAsExtnum.get()) {
       ExtNumber extreme;
       constant->ToExtNumber(extreme);
+      // The constant shows the digits the settings give it, not only the output digits.
+      extreme.shownDigits = name == "pi" ? App().options.PiCount.get() : App().options.ExpCount.get();
       *value->number = extreme;
     } else {
       double number = 0.0;

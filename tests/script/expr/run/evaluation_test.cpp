@@ -505,6 +505,31 @@ TEST_F(Evaluation, PiAndEFollowTheConstantSettingUnlessAVariableHidesThem) {
   App().options.ViewConstAsExtnum = previous;
 }
 
+// As extreme numbers pi and e show every digit the settings give them, not only the output
+// digits, also through a variable; what is computed from them shows the output digits.
+TEST_F(Evaluation, ExtremeConstantsShowTheDigitsTheSettingsGiveThem) {
+  const std::string pi =
+      "3.1415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421170679";
+  const std::string e = "2.71828182845904523536028747135266249775724709369995957496696762772407663035354759";
+  library_.SetConstantFromText(LibraryConstants::kPi, pi);
+  library_.SetConstantFromText(LibraryConstants::kE, e);
+  ProgramOptions& options = App().options;
+  const bool previous = options.ViewConstAsExtnum.get();
+  const int32_t piCount = options.PiCount.get();
+  const int32_t eCount = options.ExpCount.get();
+  options.ViewConstAsExtnum = true;
+  options.PiCount = 100;
+  options.ExpCount = 80;
+  EXPECT_EQ(RunText("pi"), pi);
+  EXPECT_EQ(RunText("e"), e);
+  Run("x = pi");
+  EXPECT_EQ(RunText("x"), pi);
+  EXPECT_LT(RunText("pi - 3").size(), pi.size()) << "a difference shows the output digits";
+  options.ViewConstAsExtnum = previous;
+  options.PiCount = piCount;
+  options.ExpCount = eCount;
+}
+
 // A call that makes a window, standing for the window built-in: it hands out
 // a script-window value (or a plain number) and marks the calling expression.
 TEST_F(EvaluationTest, AWindowMadeDuringAnArrayStoreIsListedUnderTheArraysName) {
