@@ -16,13 +16,16 @@
 #      engine and drawn, in both drawing modes (bench_graph_sampling; left out
 #      when the desktop program is not built).
 #
-# bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--skip-kernel] [--skip-numbers] [--skip-scripts]
-#                  [--skip-graphs]
+# bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--rows REGEX] [--skip-bc] [--skip-kernel] [--skip-numbers]
+#                  [--skip-scripts] [--skip-graphs]
 #   --build DIR      the build folder (default: build), built here when needed
 #   --timeout S      longest wait for one process (default 120); a process that
 #                    takes longer is shown as ">S" and its result is not checked
-#   --repeat N       starts of each program below 5 s (default 3); the tables
-#                    show the median
+#   --repeat N       starts of each program (default 3); the tables show the
+#                    median
+#   --rows REGEX     only the rows of table 2 whose names match (pow, fact, mul,
+#                    mul_1e6, div_1e6, chain, pow3, pow3_frac, sqrt_1e4, ln_1000, ...)
+#   --skip-bc        table 2 without bc
 #   --skip-kernel    leave out table 1
 #   --skip-numbers   leave out table 2
 #   --skip-scripts   leave out table 3
@@ -30,9 +33,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The helpers and the yardstick of table 3 run on the system's Python, never
+# another interpreter on the path.
+py=/usr/bin/python3
+
 build=build
 timeout_s=120
 repeat=3
+rows=".*"
+run_bc=1
 kernel_table=1
 number_table=1
 script_table=1
@@ -42,6 +51,8 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --timeout) timeout_s=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
+    --rows) rows=$2; shift 2 ;;
+    --skip-bc) run_bc=0; shift ;;
     --skip-kernel) kernel_table=0; shift ;;
     --skip-numbers) number_table=0; shift ;;
     --skip-scripts) script_table=0; shift ;;
@@ -90,7 +101,7 @@ orbenta_options "$work/data"
 # printed value). With a count N (second form), the value's fraction is cut
 # after N digits: ".6931" (bc) and "0.6931" compare equal.
 normalise() {
-  python3 -c '
+  "$py" -c '
 import sys
 text = sys.stdin.read().replace("\\\n", "").replace("\r", "")
 text = "".join((text.strip().split("\n") or [""])[0].split())
@@ -114,37 +125,37 @@ except ValueError:
 print(text, end="")' ${1:-}
 }
 
-# Runs one program; prints its wall time in seconds, or ">timeout".
+# Runs one program under `perf stat`, which counts every process it starts
+# (orbenta-run hands long work to its helper process, orbenta-kernel): prints
+# "CPU FAULTS", the CPU seconds of the whole process tree and its page faults,
+# or ">timeout" / "failed(status)".
 run_timed() {
   local out=$1; shift
-  local start end status
-  start=$(date +%s.%N)
+  local status
   set +e
-  timeout "$timeout_s" "$@" >"$out" 2>"$out.err"
+  perf stat -x, -o "$out.perf" -e task-clock,page-faults -- timeout "$timeout_s" "$@" >"$out" 2>"$out.err"
   status=$?
   set -e
-  end=$(date +%s.%N)
   if [ "$status" = 124 ]; then echo ">$timeout_s"; return; fi
   if [ "$status" != 0 ]; then echo "failed($status)"; return; fi
   touch "$out.ok"
-  python3 -c "print(f'{$end - $start:.3f}')"
+  awk -F, '$3 == "task-clock" { cpu = $1 / 1000 } $3 == "page-faults" { faults = $1 }
+           END { printf "%.3f %d\n", cpu, faults }' "$out.perf"
 }
 
-# Runs one program --repeat times (once when it takes 5 s or more) and prints
-# the median of the wall times, or the first failure or timeout; a single
-# start of a short program measures the machine's load as much as the program.
-run_median() {
-  local out=$1 times=() t
-  for ((run = 0; run < repeat; run++)); do
-    rm -f "$out.ok"
-    t=$(run_timed "$@")
+# The median of a list of "CPU FAULTS" (or the first failure or timeout):
+# "CPU FAULTS" with each the median of its column.
+median_of() {
+  local t
+  for t in "$@"; do
     case $t in
       '>'*|failed*) echo "$t"; return ;;
     esac
-    times+=("$t")
-    if [ "$run" = 0 ] && ! python3 -c "import sys; sys.exit(0 if $t < 5 else 1)"; then break; fi
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  printf '%s\n' "$@" | "$py" -c '
+import statistics, sys
+rows = [line.split() for line in sys.stdin if line.strip()]
+print(f"{statistics.median(float(r[0]) for r in rows):.3f} {int(statistics.median(int(r[1]) for r in rows))}")'
 }
 
 # Whether the programs that finished (those with "PREFIX.PROGRAM.out.ok")
@@ -163,7 +174,7 @@ agreement() {  # READER PREFIX SHOW PROGRAM...
   case ${#finished[@]} in
     0) echo "-" ;;
     1) echo "one finished" ;;
-    *) python3 - "$prefix" "$show" "${finished[@]}" <<'PY'
+    *) "$py" - "$prefix" "$show" "${finished[@]}" <<'PY'
 import sys
 prefix, show, programs = sys.argv[1], sys.argv[2], sys.argv[3:]
 values = {p: open(f"{prefix}.{p}.out.read").read().rstrip("\n") for p in programs}
@@ -180,7 +191,7 @@ PY
 }
 
 ratio() {  # a / b, or "-" when either is not a time
-  python3 -c "
+  "$py" -c "
 a, b = '$1', '$2'
 try:
     print(f'{float(a) / float(b):.2f}')
@@ -195,17 +206,27 @@ except ValueError:
 
 # ---- Table 2: calculations on long numbers
 if [ "$number_table" = 1 ]; then
-# Two 100 000-digit operands, the same for every program.
-python3 - "$work" <<'PY'
+if ! command -v perf >/dev/null 2>&1; then
+  echo "compare.sh: table 2 counts CPU time with perf (Debian package linux-perf)" >&2
+  exit 1
+fi
+# The operands, the same for every program: a, b and c of 100 000 digits,
+# big_a and big_b of 10^6, big_n of 2 * 10^6.
+"$py" - "$work" <<'PY'
 import random, sys
 rng = random.Random(28)
 def digits(n):
-    return str(rng.randint(1, 9)) + "".join(str(rng.randint(0, 9)) for _ in range(n - 1))
-open(sys.argv[1] + "/a.txt", "w").write(digits(100000))
-open(sys.argv[1] + "/b.txt", "w").write(digits(100000))
+    return str(rng.randint(1, 9)) + "".join(rng.choices("0123456789", k=n - 1))
+for name, n in (("a", 100000), ("b", 100000), ("c", 100000), ("big_a", 1000000), ("big_b", 1000000),
+                ("big_n", 2000000)):
+    open(f"{sys.argv[1]}/{name}.txt", "w").write(digits(n))
 PY
 a=$(cat "$work/a.txt")
 b=$(cat "$work/b.txt")
+c=$(cat "$work/c.txt")
+big_a=$(cat "$work/big_a.txt")
+big_b=$(cat "$work/big_b.txt")
+big_n=$(cat "$work/big_n.txt")
 
 # name | label | orbenta script | bc program (empty: bc is not run) | gp program |
 # fraction digits compared (empty: whole integers) | Orbenta settings (id=value ...)
@@ -219,7 +240,7 @@ write_case() {
   printf '%s' "$6" > "$work/$name.digits"
   shift 6
   if [ $# -gt 0 ]; then orbenta_options "$work/data-$name" "$@"; fi
-  cases+=("$name")
+  if [[ $name =~ ^($rows)$ ]]; then cases+=("$name"); fi
 }
 write_case pow "2^1000000, printed" 'print(toextnumber(2) ^ 1000000);' '2^1000000' 'print(2^1000000)' ""
 write_case fact "factorial(100000), printed" 'print(factorial(toextnumber(100000)));' \
@@ -228,6 +249,23 @@ f(100000)' 'print(100000!)' ""
 write_case mul "100000 x 100000 digits, printed" "a = toextnumber(\"$a\");
 b = toextnumber(\"$b\");
 print(a * b);" "$a * $b" "print($a * $b)" ""
+write_case mul_1e6 "10^6 x 10^6 digits, printed" "a = toextnumber(\"$big_a\");
+b = toextnumber(\"$big_b\");
+print(a * b);" "" "print($big_a * $big_b)" ""
+# Quotients to Orbenta's 50 division digits (DivExact): gp divides with its
+# remainder and writes the 50 digits from it.
+write_case div_1e6 "2*10^6 / 10^6 digits, printed" "n = toextnumber(\"$big_n\");
+d = toextnumber(\"$big_b\");
+print(n / d);" "" "n = $big_n; d = $big_b; [q, r] = divrem(n, d); print(q, \".\", Strprintf(\"%050d\", (r * 10^50) \\ d))" 50
+write_case chain "x=a*b; y=x/c; z=y+a at 10^5, printed" "a = toextnumber(\"$a\");
+b = toextnumber(\"$b\");
+c = toextnumber(\"$c\");
+x = a * b; y = x / c; z = y + a; print(z);" "" \
+  "a = $a; b = $b; c = $c; x = a * b; [q, r] = divrem(x, c); print(q + a, \".\", Strprintf(\"%050d\", (r * 10^50) \\ c))" 50
+write_case pow3 "3^1000000, printed" 'print(toextnumber(3) ^ 1000000);' "" 'print(3^1000000)' ""
+# 3^1000000.5 has 477 122 integer digits; gp computes 60 digits beyond them.
+write_case pow3_frac "3^1000000.5, printed" 'print(toextnumber(3) ^ 1000000.5);' "" \
+  'default(realprecision, 477182); print(3^1000000.5)' 50
 
 # Real functions to N fraction digits, asked for by the script itself (setexact:
 # division, root and logarithm digits). bc and gp compute 10 digits more; every
@@ -249,6 +287,7 @@ for n in 1000 10000; do
 done
 real_case sqrt_1e5 "sqrt(2), 100000 digits" "rad(setexact(2, 0, 100000, 0), 2)" "" "sqrt(2)" 100000
 real_case ln_1e5 "ln(2), 100000 digits" "ln(setexact(2, 0, 0, 100000))" "" "log(2)" 100000
+real_case sqrt_1e6 "sqrt(2), 1000000 digits" "rad(setexact(2, 0, 1000000, 0), 2)" "" "sqrt(2)" 1000000
 
 # A case's printed digits, cut to its count.
 case_digits() { normalise $compared; }
@@ -268,27 +307,33 @@ fi
 echo 1 | bc -q >/dev/null 2>&1 || true
 [ "$have_gp" = 1 ] && { gp -q -f </dev/null >/dev/null 2>&1 || true; }
 
-echo "Whole processes, wall time in seconds (median of $repeat starts below 5 s; timeout ${timeout_s} s), on $(nproc) cores:"
-printf '%-36s %10s %10s %10s %10s %10s %s\n' "calculation" "orbenta" "bc" "gp" "orb/gp" "bc/orb" "digits"
+echo "Whole processes, CPU seconds of the process tree (perf stat task-clock; helper processes included),"
+echo "median of $repeat rounds, each round starting every program once in turn; page faults of Orbenta's"
+echo "process tree; timeout ${timeout_s} s; on $(nproc) cores:"
+printf '%-40s %9s %9s %9s %9s %7s %7s %s\n' "calculation" "orbenta" "faults" "bc" "gp" "orb/gp" "bc/orb" "digits"
 for case in "${cases[@]}"; do
   label=$(cat "$work/$case.label")
   compared=$(cat "$work/$case.digits")
   data="$work/data"
   [ -d "$work/data-$case" ] && data="$work/data-$case"
-  t_orb=$(XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$work/config" \
-          run_median "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")
-  t_bc="-"
-  if [ -e "$work/$case.bc" ]; then
-    t_bc=$(BC_LINE_LENGTH=0 run_median "$work/$case.bc.out" bc -q -l "$work/$case.bc" </dev/null)
-  fi
-  if [ "$have_gp" = 1 ]; then
-    t_gp=$(run_median "$work/$case.gp.out" gp -q -s 200000000 -f "$work/$case.gp" </dev/null)
-  else
-    t_gp="-"
-  fi
+  runs_orb=() runs_bc=() runs_gp=()
+  for ((round = 0; round < repeat; round++)); do
+    runs_orb+=("$(XDG_DATA_HOME="$data" XDG_CONFIG_HOME="$work/config" \
+                  run_timed "$work/$case.orb.out" "$build/bin/orbenta-run" "$work/$case.orbscr")")
+    if [ "$run_bc" = 1 ] && [ -e "$work/$case.bc" ]; then
+      runs_bc+=("$(BC_LINE_LENGTH=0 run_timed "$work/$case.bc.out" bc -q -l "$work/$case.bc" </dev/null)")
+    fi
+    if [ "$have_gp" = 1 ]; then
+      runs_gp+=("$(run_timed "$work/$case.gp.out" gp -q -s 1000000000 -f "$work/$case.gp" </dev/null)")
+    fi
+  done
+  read -r t_orb f_orb <<<"$(median_of "${runs_orb[@]}")"
+  t_bc="-" t_gp="-"
+  [ ${#runs_bc[@]} -gt 0 ] && read -r t_bc _ <<<"$(median_of "${runs_bc[@]}")"
+  [ ${#runs_gp[@]} -gt 0 ] && read -r t_gp _ <<<"$(median_of "${runs_gp[@]}")"
   # Digits: every program that finished must print the same number.
   digits=$(agreement case_digits "$work/$case" no orb bc gp)
-  printf '%-36s %10s %10s %10s %10s %10s %s\n' "$label" "$t_orb" "$t_bc" "$t_gp" \
+  printf '%-40s %9s %9s %9s %9s %7s %7s %s\n' "$label" "$t_orb" "${f_orb:--}" "$t_bc" "$t_gp" \
     "$(ratio "$t_orb" "$t_gp")" "$(ratio "$t_bc" "$t_orb")" "$digits"
 done
 [ "$have_gp" = 1 ] || echo "gp (Debian package pari-gp) is not installed: tools/ensure-packages.sh installs it."
@@ -306,7 +351,7 @@ if [ "$script_table" = 1 ]; then
 mkdir -p "$work/plain/Orbenta" "$work/plain-config" "$work/scripts"
 cp Data/options.xml "$work/plain/Orbenta/options.xml"
 XDG_DATA_HOME="$work/plain" XDG_CONFIG_HOME="$work/plain-config" \
-  python3 bench/script_speed.py "$work/scripts" "$build/bin/orbenta-run" "$repeat" "$timeout_s"
+  "$py" bench/script_speed.py "$work/scripts" "$build/bin/orbenta-run" "$repeat" "$timeout_s"
 fi
 
 # ---- Table 4: the graph page's graphs, in process

@@ -9,8 +9,8 @@ PACKAGES=(
   libpugixml-dev
   libgmp-dev libmpfr-dev
   bc python3 locales
-  # yardsticks of bench/compare.sh, beside bc
-  pari-gp
+  # yardsticks of bench/compare.sh, beside bc, and its CPU count of whole process trees
+  pari-gp linux-perf
   # The desktop program, its offscreen tests and the screenshots of the real window.
   qt6-base-dev fonts-dejavu-core xvfb xauth
   # pdftotext and pdftoppm: the printing tests read their PDF files back, the screenshots show a print.

@@ -60,6 +60,10 @@ class Case:
     output: bytes = None               # what a run left alone writes (a run that wrote it all was not stopped)
 
 
+# A number of 3 000 000 digits (7^3550000) in `a`, then the ready line.
+THREE_MILLION_DIGITS = "a = toextnumber(7) ^ 3550000;\nprint(\"ready\");\n"
+
+
 def sum_of_terms(count, term):
     return "+".join([term] * count)
 
@@ -101,6 +105,18 @@ def corpus():
         Case("division-1e6", "while (1) { x = 1 / setexact(7, 1000000, 0, 0); }\n", (0.05, 2.5)),
         Case("power-1e6", "while (1) { x = toextnumber(3) ^ 2000000; y = x * x; }\n", (0.05, 2.5)),
         Case("factorial-1e5", "while (1) { x = factorial(toextnumber(100000)); }\n", (0.05, 2.5)),
+        # Operations on numbers of 3 * 10^6 digits, whose copies and conversions
+        # take tens of MB.
+        Case("product-3e6", THREE_MILLION_DIGITS + "while (1) { x = a * (a + 1); }\n", (0.0, 1.5), ready="ready"),
+        Case("quotient-3e6", THREE_MILLION_DIGITS + "while (1) { x = (a * a) / (a + 1); }\n", (0.0, 1.5),
+             ready="ready"),
+        Case("noc-3e6", THREE_MILLION_DIGITS + "while (1) { x = noc(a, a + 2); }\n", (0.0, 1.5), ready="ready"),
+        Case("tostring-3e6", THREE_MILLION_DIGITS + "while (1) { t = tostring(a * (a + 1)); }\n", (0.0, 1.5),
+             ready="ready"),
+        # A chain of assignments and a printed result at 10^6 digits.
+        Case("chain-1e6", "a = toextnumber(7) ^ 1183000;\nb = toextnumber(3) ^ 2095000;\nc = toextnumber(11) ^ 960000;\n"
+             "print(\"ready\");\nwhile (1) { x = a * b; y = x / c; z = y + a; print(z); }\n", (0.0, 1.5),
+             ready="ready"),
         Case("tostring-1e6", "x = 1 / setexact(7, 1000000, 0, 0);\nwhile (1) { t = tostring(x); }\n", (0.3, 2.5)),
         Case("print-1e6", "x = 1 / setexact(7, 1000000, 0, 0);\nwhile (1) { print(x); }\n", (0.3, 2.5)),
         # Long statements.
@@ -129,6 +145,8 @@ def corpus():
              files={"big.txt": b"0123456789" * 10000000}),
         Case("print-32MB", "s = \"x\";\nfor (i = 0; i < 25; i++) { s = s + s; }\nwhile (1) { print(s); }\n",
              (0.05, 1.5)),
+        Case("strlen-32MB", "s = \"x\";\nfor (i = 0; i < 25; i++) { s = s + s; }\n"
+             "while (1) { n = strlen(s); }\n", (0.05, 1.5)),
         Case("strrev-32MB", "s = \"xy\";\nfor (i = 0; i < 24; i++) { s = s + s; }\n"
              "while (1) { t = strrev(s); }\n", (0.05, 1.5)),
         Case("assign-256MB", "s = \"x\";\nfor (i = 0; i < 28; i++) { s = s + s; }\nprint(\"ready\");\n"
