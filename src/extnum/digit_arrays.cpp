@@ -126,8 +126,7 @@ void ExtNumberOperation::PadZeros(ExtNumber* number, uint64_t n, int32_t part, b
     x.rightL = padded.size();
     x.right = std::move(padded);
   } else {
-    x.SetLeftL(padded.size());
-    x.MutableLeft() = std::move(padded);
+    x.ReplaceLeft(std::move(padded));
   }
 }
 
@@ -223,9 +222,8 @@ void ExtNumberOperation::ReverseParts(ExtNumber* number, bool exchange) const {
 
 void ExtNumberOperation::ClearDigits(ExtNumber* number) const {
   ExtNumber& x = Require(number);
-  x.MutableLeft().clear();
+  x.ClearLeft();
   x.right.clear();
-  x.SetLeftL(0);
   x.rightL = 0;
   x.sign = 0;
 }

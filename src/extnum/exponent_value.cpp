@@ -161,8 +161,7 @@ std::unique_ptr<ExtNumber> ExponentValue::ToNumber(int32_t baseCode) const {
     digits.push_back(static_cast<int64_t>(remainder));
   }
   std::reverse(digits.begin(), digits.end());
-  number->SetLeftL(digits.size());
-  number->MutableLeft() = std::move(digits);
+  number->ReplaceLeft(std::move(digits));
   number->sign = negative_ ? -1 : 1;
   return number;
 }

@@ -68,8 +68,7 @@ inline void AppendZeroDigits(DigitArray& array, uint64_t count) {
 
 // Replaces a part of a number with new digits.
 inline void SetIntegerDigits(ExtNumber& number, DigitArray digits) {
-  number.SetLeftL(digits.size());
-  number.MutableLeft() = std::move(digits);
+  number.ReplaceLeft(std::move(digits));
 }
 inline void SetFractionDigits(ExtNumber& number, DigitArray digits) {
   number.rightL = digits.size();

@@ -44,6 +44,39 @@ DigitArray CopyOfDigits(const DigitArray& digits, uint64_t count) {
 
 }  // namespace
 
+const DigitArray& SharedDigits::Empty() noexcept {
+  static const DigitArray empty;
+  return empty;
+}
+
+DigitArray& SharedDigits::Mutable() {
+  if (block_ == nullptr) {
+    block_ = new Block(DigitArray());
+  } else if (!Own()) {
+    Block* const made = new Block(block_->cells);
+    Release(block_);
+    block_ = made;
+  }
+  return block_->cells;
+}
+
+void SharedDigits::Set(DigitArray cells) {
+  if (block_ != nullptr && Own()) {
+    block_->cells = std::move(cells);
+    return;
+  }
+  Block* const made = new Block(std::move(cells));
+  Release(block_);
+  block_ = made;
+}
+
+DigitArray SharedDigits::Take() {
+  if (block_ == nullptr) return {};
+  DigitArray taken = Own() ? std::move(block_->cells) : block_->cells;
+  Clear();
+  return taken;
+}
+
 ExtNumber::ExtNumber(const ExtNumber& other) { SetFrom(&other); }
 
 DigitArray DigitsOfForm(const KernelForm& form) {
@@ -62,8 +95,9 @@ void ExtNumber::WriteCellsNow() const {
     }
     if (!cells_.compare_exchange_weak(state, kCellsWriting, std::memory_order_acq_rel)) continue;
     try {
-      left_ = DigitsOfForm(*kernelForm_.load());
-      leftL_ = left_.size();
+      DigitArray cells = DigitsOfForm(*kernelForm_.load());
+      leftL_ = cells.size();
+      left_.Set(std::move(cells));
     } catch (...) {
       // Left pending: the next read tries again, and the error reaches this one.
       cells_.store(kCellsPending, std::memory_order_release);
@@ -90,10 +124,18 @@ void ExtNumber::KeepForm(std::shared_ptr<const KernelForm> form) const {
 
 void ExtNumber::SetPendingLeft(std::shared_ptr<const KernelForm> form) {
   if (!form || form->value.IsZero()) throw std::invalid_argument("extreme number: a pending form must be non-zero");
-  left_.clear();
+  left_.Clear();
   leftL_ = 0;
   KeepForm(std::move(form));
   cells_.store(kCellsPending, std::memory_order_release);
+}
+
+void ExtNumber::ReplaceLeft(DigitArray cells, uint64_t count) {
+  if (count > cells.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  left_.Set(std::move(cells));
+  leftL_ = count;
+  cells_.store(kCellsWritten, std::memory_order_release);
+  if (formHeld_.load(std::memory_order_relaxed)) KeepForm(nullptr);
 }
 
 void ExtNumber::CopyLeftFrom(const ExtNumber& from) {
@@ -103,14 +145,16 @@ void ExtNumber::CopyLeftFrom(const ExtNumber& from) {
     // Another reader may be writing the source's cells meanwhile: only its
     // form is read.
     KeepForm(std::move(form));
-    left_.clear();
+    left_.Clear();
     leftL_ = 0;
     cells_.store(kCellsPending, std::memory_order_release);
     return;
   }
-  DigitArray cells = CopyOfDigits(from.left_, from.leftL_);
-  left_ = std::move(cells);
-  leftL_ = left_.size();
+  if (from.leftL_ > from.left_.Cells().size()) {
+    throw std::out_of_range("extreme number: digit count exceeds its array");
+  }
+  left_ = from.left_;
+  leftL_ = from.leftL_;
   cells_.store(kCellsWritten, std::memory_order_release);
   KeepForm(std::move(form));
 }
@@ -118,17 +162,22 @@ void ExtNumber::CopyLeftFrom(const ExtNumber& from) {
 void ExtNumber::TakeLeftFrom(ExtNumber& from) {
   if (&from == this) return;
   if (from.CellsPending()) {
+    // The form is shared; the cells `from` gives up are never written.
     CopyLeftFrom(from);
-    from.DropForm();
+    from.left_.Clear();
+    from.leftL_ = 0;
+    from.KeepForm(nullptr);
+    from.cells_.store(kCellsWritten, std::memory_order_release);
     return;
   }
-  if (from.leftL_ > from.left_.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
-  from.left_.resize(from.leftL_);
+  if (from.leftL_ > from.left_.Cells().size()) {
+    throw std::out_of_range("extreme number: digit count exceeds its array");
+  }
   left_ = std::move(from.left_);
-  leftL_ = left_.size();
+  leftL_ = from.leftL_;
   cells_.store(kCellsWritten, std::memory_order_release);
   KeepForm(from.kernelForm_.load());
-  from.left_.clear();
+  from.left_.Clear();
   from.leftL_ = 0;
   from.KeepForm(nullptr);
 }
@@ -176,7 +225,29 @@ void ExtNumber::Assign(const ExtNumber* from) {
 
 void ExtNumber::Assign(std::unique_ptr<ExtNumber> from) {
   if (!from) throw std::bad_alloc();
-  Assign(from.get());
+  if (from->rightL > from->right.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  // The source is this number's own: its digits and parts are moved, not
+  // copied.
+  std::unique_ptr<ExtFraction> newFraction;
+  if (from->ownsFraction == 1) newFraction = std::move(from->fraction);
+  TakeLeftFrom(*from);
+  right = std::move(from->right);
+  rightL = from->rightL;
+  fraction = std::move(newFraction);
+  ownsFraction = fraction ? 1 : 0;
+  sign = from->sign;
+  fixedDigits = from->fixedDigits;
+  mantissaType = from->mantissaType;
+  if (mantissaType == __mantissaNormal) {
+    mantissa = from->mantissa;
+  } else if (mantissaType == __mantissaExtreme) {
+    mantissaExt = std::move(from->mantissaExt);
+  }
+  divPrecision = from->divPrecision;
+  rootPrecision = from->rootPrecision;
+  logPrecision = from->logPrecision;
+  shownDigits = from->shownDigits;
+  DigitCapacity = from->DigitCapacity;
 }
 
 bool ExtNumber::SetFrom(const ExtNumber* from) {

@@ -18,6 +18,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -64,6 +65,65 @@ class DigitAllocator {
 // A digit array, most significant digit first. It may hold more cells than the
 // digit count that the number keeps beside it (room for appended digits).
 using DigitArray = std::vector<ExtDigit, DigitAllocator<ExtDigit>>;
+
+// A digit array shared by the copies of a number until one of them changes
+// it: a copy of a long number takes no time and no memory. The count of
+// sharers is atomic, since copies may live in other threads; the cells are
+// changed in place only by their last sharer, which every other one has let
+// go of by then (acquire/release on the count). None is the empty array.
+class SharedDigits {
+ public:
+  SharedDigits() noexcept = default;
+  SharedDigits(const SharedDigits& other) noexcept : block_(other.block_) { Hold(); }
+  SharedDigits(SharedDigits&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  ~SharedDigits() { Release(block_); }
+  SharedDigits& operator=(const SharedDigits& other) noexcept {
+    if (block_ != other.block_) {
+      Block* const previous = block_;
+      block_ = other.block_;
+      Hold();
+      Release(previous);
+    }
+    return *this;
+  }
+  SharedDigits& operator=(SharedDigits&& other) noexcept {
+    if (this != &other) {
+      Release(block_);
+      block_ = std::exchange(other.block_, nullptr);
+    }
+    return *this;
+  }
+
+  const DigitArray& Cells() const noexcept { return block_ != nullptr ? block_->cells : Empty(); }
+  // The cells to change in place: a copy of their own first when shared.
+  DigitArray& Mutable();
+  // New cells; the block is reused when held alone.
+  void Set(DigitArray cells);
+  // The cells handed over: moved out when held alone, else copied. None
+  // remain.
+  DigitArray Take();
+  void Clear() noexcept {
+    Release(block_);
+    block_ = nullptr;
+  }
+  bool Shared() const noexcept { return block_ != nullptr && !Own(); }
+
+ private:
+  struct Block : public CXAllocator {
+    explicit Block(DigitArray digits) : cells(std::move(digits)) {}
+    std::atomic<int64_t> sharers{1};
+    DigitArray cells;
+  };
+  static const DigitArray& Empty() noexcept;
+  bool Own() const noexcept { return block_->sharers.load(std::memory_order_acquire) == 1; }
+  void Hold() noexcept {
+    if (block_ != nullptr) block_->sharers.fetch_add(1, std::memory_order_relaxed);
+  }
+  static void Release(Block* block) noexcept {
+    if (block != nullptr && block->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+  }
+  Block* block_ = nullptr;
+};
 
 // Base codes (`DigitCapacity`).
 inline constexpr int32_t kDigitCapacityLibrary = -1;  // argument only: the library's digit setting
@@ -143,7 +203,7 @@ class ExtNumber : public CXAllocator {
   // exact fraction leaves this number without one. Null raises std::bad_alloc.
   // Assigning a number to itself (or from a part it owns) is safe.
   void Assign(const ExtNumber* from);
-  // As above, then releases the source.
+  // As above, taking the digits and parts of the source, which is released.
   void Assign(std::unique_ptr<ExtNumber> from);
 
   // This number takes the value of a number-model value: its integer (by its
@@ -244,10 +304,11 @@ class ExtNumber : public CXAllocator {
   // hold them only in its kernel form at first (pending): the first read
   // writes the cells, once, also when several threads read the number at the
   // same time. Code that writes them takes the mutable array (written first
-  // when pending) and sets the count; either drops the kept form.
+  // when pending; its own copy first when copies share it) and sets the
+  // count; either drops the kept form.
   const DigitArray& Left() const {
     WritePendingCells();
-    return left_;
+    return left_.Cells();
   }
   uint64_t LeftL() const {
     WritePendingCells();
@@ -255,12 +316,21 @@ class ExtNumber : public CXAllocator {
   }
   DigitArray& MutableLeft() {
     LetCellsChange();
-    return left_;
+    return left_.Mutable();
   }
   void SetLeftL(uint64_t count) {
     LetCellsChange();
     leftL_ = count;
   }
+  // New integer cells and their count (at most their number): the old ones,
+  // pending or shared with copies, are let go of unwritten and unchanged.
+  void ReplaceLeft(DigitArray cells, uint64_t count);
+  void ReplaceLeft(DigitArray cells) {
+    const uint64_t count = cells.size();
+    ReplaceLeft(std::move(cells), count);
+  }
+  // No integer cells, count 0.
+  void ClearLeft() { ReplaceLeft(DigitArray(), 0); }
   // Whether the integer cells are still to be written from the kernel form.
   // A pending number's integer digits are never all zero and have no leading
   // zero.
@@ -278,7 +348,7 @@ class ExtNumber : public CXAllocator {
   void SetPendingLeft(std::shared_ptr<const KernelForm> form);
   // This number's integer digits become those of `from` (which may be a part
   // of this number): a pending number's form is shared and the cells stay to
-  // be written; otherwise the cells in use are copied and a kept form shared.
+  // be written; otherwise the cells and a kept form are shared.
   void CopyLeftFrom(const ExtNumber& from);
   // The same, taking the cells of `from`, which keeps none.
   void TakeLeftFrom(ExtNumber& from);
@@ -322,7 +392,7 @@ class ExtNumber : public CXAllocator {
   void DropForm();
 
   // Written once from the form by the first reader of a pending number.
-  mutable DigitArray left_;
+  mutable SharedDigits left_;
   mutable uint64_t leftL_ = 0;
   // kCellsWritten, kCellsPending or kCellsWriting (a reader writes them; the
   // others wait on the atomic).

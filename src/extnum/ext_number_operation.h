@@ -22,6 +22,7 @@
 
 #include "extnum/ext_number.h"
 #include "runtime/cx_allocator.h"
+#include "runtime/function_ref.h"
 
 namespace orbenta {
 
@@ -284,5 +285,24 @@ class ExtNumberOperation : public CXAllocator {
 // The operation set that the extreme numbers compute their digits with. It
 // keeps no state; the library holds one of its own (XFuncLib::numberOps).
 const ExtNumberOperation& NumberOps();
+
+// The text of a whole decimal number of more than `plainDigits` digits, as
+// numbers are shown: its first digit, the point and the next digits without
+// the trailing zeros of all of them, at most `fractionDigits` (0: all), then
+// the exponent ("-1.2345E+9"). The digits are written once, straight into
+// the text, from the kernels' form while the cells are still to be written.
+// False, and `text` as it was, for a number of another shape (a fraction,
+// an exponent, another base, fixed digits, no more than `plainDigits`
+// digits). `fractionDigits` is asked for with the number's digit count.
+bool ExponentTextOfWhole(const ExtNumber& number, uint64_t plainDigits,
+                         FunctionRef<uint64_t(uint64_t digitCount)> fractionDigits, std::string& text);
+
+// The text of a decimal number without exponent that is shown as it stands:
+// at most `plainDigits` integer digits, or none and at most `plainZeros` zeros
+// before the first fraction digit. The fraction is cut to `fractionDigits`
+// digits (0: all), its trailing zeros kept: "-12.5", "0.00123". Written
+// straight from the cells; false, and `text` as it was, for another number.
+bool PlainTextOfNumber(const ExtNumber& number, uint64_t plainDigits, uint64_t plainZeros, uint64_t fractionDigits,
+                       std::string& text);
 
 }  // namespace orbenta

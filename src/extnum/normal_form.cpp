@@ -13,9 +13,8 @@ bool DelNulls(ExtNumber* number) {
   if (!IsValidPointer(number)) throw std::bad_alloc();
   ExtNumber& x = *number;
   if (NumberOps().IsZeroDigits(&x)) {
-    x.MutableLeft().clear();
+    x.ClearLeft();
     x.right.clear();
-    x.SetLeftL(0);
     x.rightL = 0;
     x.sign = 0;
     return true;
@@ -30,11 +29,12 @@ bool DelNulls(ExtNumber* number) {
     uint64_t first = 0;
     while (first < x.LeftL() && x.Left()[first].value == 0) ++first;
     if (first == x.LeftL()) {
-      x.MutableLeft().clear();
-      x.SetLeftL(0);
+      x.ClearLeft();
     } else if (first > 0) {
-      x.MutableLeft().erase(x.Left().begin(), x.Left().begin() + static_cast<std::ptrdiff_t>(first));
-      x.SetLeftL(x.LeftL() - first);
+      const uint64_t count = x.LeftL() - first;
+      DigitArray& cells = x.MutableLeft();
+      cells.erase(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+      x.SetLeftL(count);
     }
   }
   // Trailing fraction zeros go by lowering the count; the array keeps its cells.

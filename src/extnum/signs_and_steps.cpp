@@ -74,8 +74,7 @@ void SubtractOneFromMagnitude(ExtNumber& number, int64_t base) {
     }
   }
   if (AllZero(IntegerDigits(number)) && AllZero(FractionDigits(number))) {
-    number.MutableLeft().clear();
-    number.SetLeftL(0);
+    number.ClearLeft();
     number.sign = 0;
   }
 }

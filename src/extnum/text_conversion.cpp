@@ -18,6 +18,7 @@
 #include "extnum/exponent_value.h"
 #include "extnum/ext_internal.h"
 #include "extnum/ext_number_operation.h"
+#include "extnum/kernel_form.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
 #include "kernel/multiplication.h"
@@ -361,10 +362,9 @@ void AppendExponent(const ExtNumberOperation& ops, std::string& text, const ExtN
   }
 }
 
-void AppendDecimalNumber(std::string& text, const ExtNumber& number) {
-  if (number.sign < 0) text += '-';
-  const auto integer = IntegerDigits(number);
-  const auto fraction = FractionDigits(number);
+void AppendDecimalParts(std::string& text, int32_t sign, std::span<const ExtDigit> integer,
+                        std::span<const ExtDigit> fraction) {
+  if (sign < 0) text += '-';
   if (!integer.empty()) {
     AppendDecimalDigits(text, integer);
     if (!fraction.empty()) {
@@ -377,6 +377,10 @@ void AppendDecimalNumber(std::string& text, const ExtNumber& number) {
   } else {
     text += '0';
   }
+}
+
+void AppendDecimalNumber(std::string& text, const ExtNumber& number) {
+  AppendDecimalParts(text, number.sign, IntegerDigits(number), FractionDigits(number));
 }
 
 std::string DecimalText(const ExtNumberOperation& ops, const ExtNumber& number, bool omitExponent) {
@@ -477,6 +481,66 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromText(const char* text, int32_
 std::unique_ptr<ExtNumber> ExtNumberOperation::FromText(std::string_view text, int32_t baseCode) const {
   const OperationScope operation;
   return Convert(text, ResolveBaseCode(baseCode), operation->mantissaType);
+}
+
+bool ExponentTextOfWhole(const ExtNumber& number, uint64_t plainDigits,
+                         FunctionRef<uint64_t(uint64_t digitCount)> fractionDigits, std::string& text) {
+  if (number.DigitCapacity != kDigitCapacity10 || number.mantissaType != __mantissaNone || number.rightL != 0 ||
+      number.fixedDigits == 1 || number.sign == 0) {
+    return false;
+  }
+  const size_t start = number.sign < 0 ? 1 : 0;
+  std::string written(start, '-');
+  const std::shared_ptr<const KernelForm> form = number.CellsPending() ? number.KeptForm() : nullptr;
+  if (form) {
+    // One place before the digits: the first digit moves into it and the
+    // point takes its place.
+    written += '0';
+    kernel::AppendDigitCharacters(form->value, 10, written);
+  } else {
+    const auto digits = IntegerDigits(number);
+    if (digits.empty() || digits.front().value == 0 || digits.size() <= plainDigits) return false;
+    written += '0';
+    AppendDecimalDigits(written, digits);
+  }
+  const uint64_t count = written.size() - start - 1;
+  if (count <= plainDigits || count - 1 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+  written[start] = written[start + 1];
+  // The fraction's trailing zeros go before it is cut.
+  uint64_t kept = count - 1;
+  while (kept > 0 && written[start + 1 + kept] == '0') --kept;
+  const uint64_t most = fractionDigits(count);
+  if (most > 0) kept = std::min(kept, most);
+  if (kept == 0) {
+    written.resize(start + 1);
+  } else {
+    written[start + 1] = '.';
+    written.resize(start + 2 + kept);
+  }
+  written += "E+";
+  written += std::to_string(count - 1);
+  text = std::move(written);
+  return true;
+}
+
+bool PlainTextOfNumber(const ExtNumber& number, uint64_t plainDigits, uint64_t plainZeros, uint64_t fractionDigits,
+                       std::string& text) {
+  if (number.DigitCapacity != kDigitCapacity10 || number.mantissaType != __mantissaNone) return false;
+  if (number.CellsPending()) return false;
+  const auto integer = IntegerDigits(number);
+  auto fraction = FractionDigits(number);
+  if (integer.size() > plainDigits) return false;
+  if (integer.empty()) {
+    uint64_t zeros = 0;
+    while (zeros < fraction.size() && fraction[zeros].value == 0) ++zeros;
+    if (zeros > plainZeros || zeros > static_cast<uint64_t>(kMostPlainLeadingZeros)) return false;
+  }
+  if (fractionDigits > 0 && fraction.size() > fractionDigits) fraction = fraction.first(fractionDigits);
+  std::string written;
+  written.reserve(integer.size() + fraction.size() + 3);
+  AppendDecimalParts(written, number.sign, integer, fraction);
+  text = std::move(written);
+  return true;
 }
 
 std::string ExtNumberOperation::ToText(const ExtNumber* number, bool omitExponent) const {

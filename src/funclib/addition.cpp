@@ -185,8 +185,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Summation(const ExtNumber* a, const ExtNumb
   if (both) Trace("XFuncLib: Summation: right part, calculation2");
 
   // The sum keeps exactly F fraction digits: 1.5 + 2.5 is 4.0.
-  result->SetLeftL(left.size());
-  result->MutableLeft() = std::move(left);
+  result->ReplaceLeft(std::move(left));
   result->rightL = right.size();
   result->right = std::move(right);
 

@@ -128,8 +128,7 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
   plain.inexact = found->numbers.at(1) != 0;
   if (division.mode != kDivideQuotient) {
     plain.remainder = NewNumber(1, division.baseCode);
-    plain.remainder->MutableLeft() = std::move(found->digits.at(2));
-    plain.remainder->SetLeftL(plain.remainder->Left().size());
+    plain.remainder->ReplaceLeft(std::move(found->digits.at(2)));
   }
   return plain;
 }
@@ -322,8 +321,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
   if (!plain) return nullptr;
   std::unique_ptr<ExtNumber> remainder = std::move(plain->remainder);
   auto quotient = NewNumber(1, baseCode);
-  quotient->SetLeftL(plain->integer.size());
-  quotient->MutableLeft() = std::move(plain->integer);
+  quotient->ReplaceLeft(std::move(plain->integer));
 
   if (mode != kDivideQuotient) {
     DelNulls(quotient.get());

@@ -245,12 +245,10 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
       auto digit = std::make_unique<ExtNumber>();
       digit->DigitCapacity = baseCode;
       digit->sign = value.empty() ? 0 : 1;
-      digit->MutableLeft() = std::move(value);
-      digit->SetLeftL(digit->Left().size());
+      digit->ReplaceLeft(std::move(value));
       digits.push_back(std::move(digit));
     }
-    divisions->MutableLeft() = DigitsOfNatural(kernel::Natural(digits.size() - 1), divisions->DigitCapacity);
-    divisions->SetLeftL(divisions->Left().size());
+    divisions->ReplaceLeft(DigitsOfNatural(kernel::Natural(digits.size() - 1), divisions->DigitCapacity));
     divisions->sign = 1;
     return divisions;
   }

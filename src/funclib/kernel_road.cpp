@@ -123,8 +123,7 @@ DigitArray DigitProduct(std::span<const ExtDigit> x, std::span<const ExtDigit> y
 std::unique_ptr<ExtNumber> IntegerNumber(const kernel::Natural& n, int32_t baseCode) {
   auto number = std::make_unique<ExtNumber>();
   number->DigitCapacity = baseCode;
-  number->MutableLeft() = DigitsOfNatural(n, baseCode);
-  number->SetLeftL(number->Left().size());
+  number->ReplaceLeft(DigitsOfNatural(n, baseCode));
   number->sign = number->LeftL() > 0 ? 1 : 0;
   KeepIntegerForm(*number, n);
   return number;

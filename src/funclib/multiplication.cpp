@@ -181,8 +181,7 @@ std::unique_ptr<ExtNumber> LoopProduct(XFuncLib& library, OperationFrame& frame,
       digits.reserve(partial->size() + zeros);
       digits.assign(partial->begin(), partial->end());
       digits.resize(partial->size() + zeros);
-      term->SetLeftL(digits.size());
-      term->MutableLeft() = std::move(digits);
+      term->ReplaceLeft(std::move(digits));
       if (!product) {
         product = std::move(term);
       } else {

@@ -175,8 +175,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Subtraction(const ExtNumber* lhs, const Ext
   Trace("XFuncLib: Subtraction: left part calculating");
   frame.SetStage("Subtraction: to del");
 
-  result->SetLeftL(left.size());
-  result->MutableLeft() = std::move(left);
+  result->ReplaceLeft(std::move(left));
   result->rightL = right.size();
   result->right = std::move(right);
   DelNulls(result.get());

@@ -140,8 +140,7 @@ std::unique_ptr<ExtNumber> XFuncLib::IntToDigits(int32_t value, int32_t baseCode
   } while (magnitude != 0);
   if (!leastSignificantFirst) std::reverse(digits.begin(), digits.end());
   auto number = std::make_unique<ExtNumber>();
-  number->SetLeftL(digits.size());
-  number->MutableLeft() = std::move(digits);
+  number->ReplaceLeft(std::move(digits));
   number->sign = 1;
   return number;
 }

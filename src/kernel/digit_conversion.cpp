@@ -52,6 +52,23 @@ std::vector<unsigned char> DigitBytes(const Natural& n, uint64_t base) {
   return digits;
 }
 
+void AppendDigitCharacters(const Natural& n, uint64_t base, std::string& text) {
+  if (base < 2 || base > 10) conversion_detail::ThrowBadBase(base);
+  if (n.IsZero()) return;
+  const mp_size_t limbs = static_cast<mp_size_t>(n.Limbs());
+  const auto room = static_cast<size_t>(static_cast<double>(limbs) * GMP_NUMB_BITS / BitsPerDigit(base)) + 3;
+  const size_t at = text.size();
+  text.resize(at + room);
+  std::vector<mp_limb_t> scratch(mpz_limbs_read(n.get()), mpz_limbs_read(n.get()) + limbs);
+  auto* out = reinterpret_cast<unsigned char*>(text.data() + at);
+  const size_t written = mpn_get_str(out, static_cast<int>(base), scratch.data(), limbs);
+  // Leading zeros go and the digit values become characters in one pass.
+  size_t first = 0;
+  while (first < written && out[first] == 0) ++first;
+  for (size_t i = first; i < written; ++i) out[i - first] = static_cast<unsigned char>('0' + out[i]);
+  text.resize(at + written - first);
+}
+
 Natural NaturalFromDigitBytes(std::span<const unsigned char> digits, uint64_t base) {
   if (base < 2 || base > 256) conversion_detail::ThrowBadBase(base);
   for (unsigned char digit : digits) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "kernel/natural.h"
@@ -33,6 +34,10 @@ bool IsDigitBase(uint64_t base) noexcept;
 // only (the packed ones are unpacked in place by AppendDigits).
 std::vector<unsigned char> DigitBytes(const Natural& n, uint64_t base);
 
+// Appends the digits of n in a base up to 10 to `text` as characters ('0' and
+// up), most significant first, without leading zeros: nothing for zero. They
+// are written once, straight into the text.
+void AppendDigitCharacters(const Natural& n, uint64_t base, std::string& text);
 // The natural whose digits, in a non-packed base up to 256, are `digits`
 // (values, not characters; leading zeros allowed).
 Natural NaturalFromDigitBytes(std::span<const unsigned char> digits, uint64_t base);

@@ -13,6 +13,7 @@
 
 #include "extnum/adopted_numbers.h"
 #include "extnum/ext_number.h"
+#include "extnum/ext_number_operation.h"
 #include "extnum/operation_context.h"
 #include "funclib/result_size.h"
 #include "number/number_internal.h"
@@ -223,6 +224,30 @@ std::string ScaledNumberText(ExtNumber& number, int32_t ownDigits) {
   return ops.ToText(&number, false);
 }
 
+// The fraction digits shown of a number that is not scaled.
+uint64_t ShownFractionDigits(int32_t ownDigits) {
+  int64_t digits = std::max(OperationScope()->OutputDigitExact, 0);
+  if (digits > 0 && ownDigits > 0) digits = std::max<int64_t>(digits, ownDigits);
+  return static_cast<uint64_t>(digits);
+}
+
+// ScaledNumberText of a whole number beyond five digits, written straight
+// from its digits (or its kernel form) without a scaled copy; false for a
+// number of another shape.
+bool WholeNumberText(const ExtNumber& number, int32_t ownDigits, std::string& text) {
+  const int64_t output = std::max(OperationScope()->OutputDigitExact, 0);
+  return ExponentTextOfWhole(
+      number, kMostShownIntegerDigits,
+      [&](uint64_t count) -> uint64_t {
+        // The scaling moves count - 1 digits behind the point.
+        if (output > 0 && ownDigits > 0) {
+          return static_cast<uint64_t>(std::max<int64_t>(output, int64_t{ownDigits} + static_cast<int64_t>(count) - 1));
+        }
+        return static_cast<uint64_t>(output);
+      },
+      text);
+}
+
 // The fraction's range for integers: SetInt takes every int but the smallest.
 constexpr __int128 kFractionIntLimit = INT32_MAX;
 
@@ -322,9 +347,9 @@ std::unique_ptr<ExtNumber> XNumber::MakeExtNumber() const {
 
 void XNumber::ToExtNumber(ExtNumber& number) const {
   if (RunStopRequested()) return;
-  const std::unique_ptr<ExtNumber> made = MakeExtNumber();
+  std::unique_ptr<ExtNumber> made = MakeExtNumber();
   if (!made) return;
-  number.Assign(made.get());
+  number.Assign(std::move(made));
   const ExtNumberOperation& ops = Ops();
   // The point goes behind the first digit; the exponent keeps the value.
   const int64_t shift = 1 - static_cast<int64_t>(number.LeftL());
@@ -513,8 +538,15 @@ bool XNumber::GetValue(std::string& text) const {
       break;
     case __xnExtNumber: {
       Trace("XNumber: GetValue: extnumber");
+      if (!xtNumber) throw std::bad_alloc();
+      const int32_t ownDigits = std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits);
+      if (WholeNumberText(*xtNumber, ownDigits, text)) break;
+      if (PlainTextOfNumber(*xtNumber, kMostShownIntegerDigits, kMostShownLeadingZeros, ShownFractionDigits(ownDigits),
+                            text)) {
+        break;
+      }
       const auto number = Ops().Copy(xtNumber.get());
-      text = ScaledNumberText(*number, std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits));
+      text = ScaledNumberText(*number, ownDigits);
       break;
     }
     default:

@@ -180,11 +180,12 @@ TEST_F(Record, DestructionReleasesEverythingItOwns) {
 TEST_F(Record, RecordsAndDigitArraysAreModelAllocations) {
   const AllocationStatistics before = CXAllocator::Statistics();
   {
-    auto number = ops().FromInt(12345, kDigitCapacity10);  // the record and its digit array
-    EXPECT_EQ(CXAllocator::Statistics().allocations - before.allocations, 2);
+    // The record, the block that its copies would share and its digit array.
+    auto number = ops().FromInt(12345, kDigitCapacity10);
+    EXPECT_EQ(CXAllocator::Statistics().allocations - before.allocations, 3);
   }
   const AllocationStatistics after = CXAllocator::Statistics();
-  EXPECT_EQ(after.releases - before.releases, 2);
+  EXPECT_EQ(after.releases - before.releases, 3);
 }
 
 TEST_F(Record, GetMantissaReadsOnlyTheLiveExponent) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace orbenta::test {
 namespace {
 
 using funclib_detail::DigitsOfNatural;
+using funclib_detail::kKernelFormMinDigits;
 using funclib_detail::PendingIntegerNumber;
 using funclib_detail::ScopedKernelRoad;
 using kernel::Natural;
@@ -142,6 +145,132 @@ TEST_F(PendingDigits, ThreadsReadingOnePendingNumberSeeTheSameDigits) {
     for (std::thread& reader : readers) reader.join();
     for (const DigitArray& digits : seen) EXPECT_EQ(digits, expected);
     EXPECT_FALSE(number->CellsPending());
+  }
+}
+
+TEST_F(PendingDigits, CopiesShareTheDigitsUntilOneIsChanged) {
+  const ExtNumberOperation& ops = *library_.numberOps;
+  const DigitArray digits = DigitsOfNatural(kernel::Factorial(3000), kDigitCapacity10);
+  const auto original = FromCells(digits, kDigitCapacity10);
+  auto copy = ops.Copy(original.get());
+  const ExtNumber constructed(*original);
+  ExtNumber assigned;
+  assigned.Assign(original.get());
+  // One array for all of them.
+  EXPECT_EQ(copy->Left().data(), original->Left().data());
+  EXPECT_EQ(constructed.Left().data(), original->Left().data());
+  EXPECT_EQ(assigned.Left().data(), original->Left().data());
+
+  // A change, in place or of the whole array, is the changed number's alone.
+  copy->MutableLeft()[0] = 9;
+  EXPECT_NE(copy->Left().data(), original->Left().data());
+  EXPECT_EQ(copy->Left()[0].value, 9);
+  assigned.ReplaceLeft(DigitArray{7, 7});
+  EXPECT_EQ(CellsOf(assigned), (DigitArray{7, 7}));
+  DelNulls(&assigned);
+  ExtNumber stepped(constructed);
+  ops.Increment(&stepped);
+  EXPECT_EQ(CellsOf(*original), digits);
+  EXPECT_EQ(CellsOf(constructed), digits);
+  EXPECT_EQ(ops.Compare(&stepped, &constructed), kExtGreater);
+
+  // A number that takes the digits of one about to go takes them whole; the
+  // other keeps none.
+  ExtNumber taker;
+  taker.Assign(std::move(copy));
+  EXPECT_EQ(taker.Left()[0].value, 9);
+  EXPECT_EQ(taker.LeftL(), digits.size());
+}
+
+TEST_F(PendingDigits, CopiesChangedOnThreadsKeepTheirOwnDigits) {
+  const DigitArray digits = DigitsOfNatural(kernel::Factorial(2000), kDigitCapacity10);
+  const auto original = FromCells(digits, kDigitCapacity10);
+  std::vector<DigitArray> seen(4);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&original, &seen, i] {
+      ExtNumber copy(*original);
+      // Half change their copy; each reads its own.
+      if (i % 2 == 0) copy.MutableLeft()[copy.LeftL() - 1] = static_cast<int64_t>(i);
+      seen[i] = CellsOf(copy);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < seen.size(); ++i) {
+    DigitArray expected = digits;
+    if (i % 2 == 0) expected.back() = static_cast<int64_t>(i);
+    EXPECT_EQ(seen[i], expected);
+  }
+  EXPECT_EQ(CellsOf(*original), digits);
+}
+
+// The text of a long whole number is written straight from its digits, from
+// its kernel form while they are pending, as the scaled copy would give it.
+TEST_F(PendingDigits, WholeNumbersAreWrittenInExponentFormFromTheirDigitsOrForm) {
+  struct Case {
+    Natural value;
+    int32_t sign;
+    uint64_t fractionDigits;          // 0: all
+    std::optional<std::string> text;  // none: another shape
+  };
+  // Beyond kKernelFormMinDigits digits a kernel result is pending.
+  const Natural big = kernel::Power(Natural(10), 100);
+  Natural bigPlusOne = big;
+  mpz_add_ui(bigPlusOne.get(), bigPlusOne.get(), 1);
+  Natural bigPlusTwelve = big;
+  mpz_add_ui(bigPlusTwelve.get(), bigPlusTwelve.get(), 12);
+  const std::vector<Case> cases = {
+      {Natural(123456), 1, 0, "1.23456E+5"},
+      {Natural(123456), -1, 0, "-1.23456E+5"},
+      {Natural(123456), 1, 2, "1.23E+5"},
+      {Natural(100000), 1, 0, "1E+5"},
+      {Natural(1200300), 1, 0, "1.2003E+6"},
+      // Trailing zeros go before the cut, not after it.
+      {Natural(1200300), 1, 3, "1.200E+6"},
+      {big, 1, 0, "1E+100"},
+      {big, -1, 7, "-1E+100"},
+      {bigPlusOne, 1, 5, "1.00000E+100"},
+      {bigPlusOne, 1, 0, "1." + std::string(99, '0') + "1E+100"},
+      {bigPlusTwelve, 1, 99, "1." + std::string(98, '0') + "1E+100"},
+      {Natural(12345), 1, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.value_or("none"));
+    const auto fromCells = FromCells(DigitsOfNatural(c.value, kDigitCapacity10), kDigitCapacity10);
+    fromCells->sign = c.sign;
+    auto pending = PendingIntegerNumber(c.value, kDigitCapacity10);
+    pending->sign = c.sign;
+    for (const ExtNumber* number : {fromCells.get(), pending.get()}) {
+      std::string text = "unchanged";
+      uint64_t asked = 0;
+      const bool written = ExponentTextOfWhole(*number, 5,
+                                               [&](uint64_t count) {
+                                                 asked = count;
+                                                 return c.fractionDigits;
+                                               },
+                                               text);
+      if (!c.text) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(text, "unchanged");
+      } else {
+        EXPECT_TRUE(written);
+        EXPECT_EQ(text, *c.text);
+        EXPECT_EQ(asked, DigitsOfNatural(c.value, kDigitCapacity10).size());
+      }
+    }
+    // The text needs no cells.
+    EXPECT_EQ(pending->CellsPending(), DigitsOfNatural(c.value, kDigitCapacity10).size() > kKernelFormMinDigits);
+  }
+  // Other shapes: a fraction, an exponent, another base.
+  auto withFraction = std::make_unique<ExtNumber>();
+  withFraction->SetParts(DigitsOfNatural(Natural(1234567), kDigitCapacity10), DigitArray{5}, 1, kDigitCapacity10);
+  auto withExponent = FromCells(DigitsOfNatural(Natural(1234567), kDigitCapacity10), kDigitCapacity10);
+  withExponent->mantissaType = __mantissaNormal;
+  withExponent->mantissa = 3;
+  const auto hex = PendingIntegerNumber(big, kDigitCapacity16);
+  for (const ExtNumber* number : {withFraction.get(), withExponent.get(), hex.get()}) {
+    std::string text;
+    EXPECT_FALSE(ExponentTextOfWhole(*number, 5, [](uint64_t) { return uint64_t{0}; }, text));
   }
 }
 
