@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "runtime/run_control.h"
@@ -47,6 +48,18 @@ inline const std::string* StringOfItem(const VariableItem* item) {
   const XVariable* value = PlainValue(item);
   if (value == nullptr || value->kind != kValueText || !value->text) return nullptr;
   return &*value->text;
+}
+
+// The text of a plain operand as TextOfItem gives it, read in place when the
+// value is a text: `made` keeps a number's text for as long as the view is
+// used.
+inline std::optional<std::string_view> TextViewOfItem(const VariableItem* item, std::string& made) {
+  if (RunStopRequested()) return std::nullopt;
+  if (const std::string* text = StringOfItem(item)) return std::string_view(*text);
+  std::optional<std::string> text = TextOfItem(item);
+  if (!text) return std::nullopt;
+  made = std::move(*text);
+  return std::string_view(made);
 }
 
 }  // namespace orbenta

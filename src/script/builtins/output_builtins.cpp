@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,24 +70,31 @@ MillisecondClock InstallMillisecondClock(MillisecondClock clock) {
 // Each argument's text followed by one blank. A call in which no argument
 // gives a text writes no line: it is a script error of the call.
 void PrintBranch(BuiltinCall& call, BuiltinResult& result) {
-  // The argument values are the call's own copies: a text is taken from its
-  // value, and the line is made with one copy of each piece.
-  std::vector<std::string> pieces;
+  // A text is read where its value holds it and a number's text is made
+  // once; the line is the one copy of each piece.
+  std::vector<std::unique_ptr<VariableItem>> items;
+  std::vector<std::string> made;
+  std::vector<std::string_view> pieces;
+  items.reserve(static_cast<size_t>(std::max(call.Count(), 0)));
+  made.reserve(items.capacity());
   for (int32_t i = 0; i < call.Count(); ++i) {
-    std::optional<std::string> text = TakeTextOfItem(call.Evaluate(i).get());
-    if (text) pieces.push_back(std::move(*text));
+    items.push_back(call.Evaluate(i));
+    made.emplace_back();
+    const std::optional<std::string_view> text = TextViewOfItem(items.back().get(), made.back());
+    if (text) pieces.push_back(*text);
   }
   if (RunStopRequested()) return;
   const bool anyText = !pieces.empty();
   size_t size = 0;
-  for (const std::string& piece : pieces) size += piece.size() + 1;
+  for (const std::string_view piece : pieces) size += piece.size() + 1;
   std::string line;
   line.reserve(size);
-  for (std::string& piece : pieces) {
+  for (const std::string_view piece : pieces) {
     line += piece;
     line += ' ';
-    std::string().swap(piece);
   }
+  made.clear();
+  items.clear();
   if (!anyText) {
     call.ReportFunctionError(0);
     return;

@@ -200,8 +200,12 @@ void AscBranch(BuiltinCall& call, BuiltinResult& result) {
 
 // Bytes compared as unsigned values: -1, 0 or 1; 0 when a text is missing.
 void StrcmpBranch(BuiltinCall& call, BuiltinResult& result) {
-  const std::optional<std::string> first = TextOfItem(call.Evaluate(0).get());
-  const std::optional<std::string> second = TextOfItem(call.Evaluate(1).get());
+  const std::unique_ptr<VariableItem> firstItem = call.Evaluate(0);
+  const std::unique_ptr<VariableItem> secondItem = call.Evaluate(1);
+  std::string firstMade;
+  std::string secondMade;
+  const std::optional<std::string_view> first = TextViewOfItem(firstItem.get(), firstMade);
+  const std::optional<std::string_view> second = TextViewOfItem(secondItem.get(), secondMade);
   int32_t order = 0;
   if (first && second) {
     const int comparison = first->compare(*second);
@@ -211,7 +215,9 @@ void StrcmpBranch(BuiltinCall& call, BuiltinResult& result) {
 }
 
 void StrlenBranch(BuiltinCall& call, BuiltinResult& result) {
-  const std::optional<std::string> text = TextOfItem(call.Evaluate(0).get());
+  const std::unique_ptr<VariableItem> item = call.Evaluate(0);
+  std::string made;
+  const std::optional<std::string_view> text = TextViewOfItem(item.get(), made);
   const size_t length = text ? text->size() : 0;
   result.number = NewIntNumber(static_cast<int32_t>(std::min<size_t>(length, std::numeric_limits<int32_t>::max())));
 }
@@ -239,8 +245,27 @@ void StrposBranch(BuiltinCall& call, BuiltinResult& result) {
   result.number = std::move(number);
 }
 
+// The bytes of a long text reversed between two looks at the stop.
+constexpr size_t kReversedPiece = size_t{1} << 20;
+
+// Written reversed straight from where the text lies, in pieces; a stop
+// between them leaves no result.
 void StrrevBranch(BuiltinCall& call, BuiltinResult& result) {
-  TransformText(call, result, [](std::string& text) { std::reverse(text.begin(), text.end()); });
+  const std::unique_ptr<VariableItem> item = call.Evaluate(0);
+  std::string made;
+  const std::optional<std::string_view> text = TextViewOfItem(item.get(), made);
+  if (!text) {
+    if (!RunStopRequested()) result.number = NewIntNumber(0);
+    return;
+  }
+  std::string reversed(text->size(), '\0');
+  for (size_t done = 0; done < text->size(); done += kReversedPiece) {
+    if (done > 0 && RunStopRequested()) return;
+    const size_t count = std::min(kReversedPiece, text->size() - done);
+    const auto from = text->rbegin() + static_cast<std::ptrdiff_t>(done);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(count), reversed.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+  result.text = std::move(reversed);
 }
 
 // Only the ASCII letters change case; every other byte stays.

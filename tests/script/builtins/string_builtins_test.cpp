@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,24 @@ TEST_F(StringBuiltins, PositionsAndParts) {
       {"strtoupper(\"aBc-\xE0\")", "text:ABC-\xE0"},
   };
   for (const StringCase& c : cases) EXPECT_EQ(Value(c.expression), c.expected) << c.expression;
+}
+
+// Texts longer than the pieces strrev writes between its looks at the stop,
+// read where the variable holds them: the variable keeps its text.
+TEST_F(StringBuiltins, LongTextsAreReadInPlaceAndStayTheVariables) {
+  std::vector<std::string> doubling(20, "s = s + s");
+  RunAll({"s = \"ab\""});
+  RunAll(doubling);
+  RunAll({"s = s + \"c\""});
+  std::string expected = "c";
+  for (int i = 0; i < (1 << 20); ++i) expected += "ba";
+  EXPECT_EQ(Value("strlen(s)"), "int:" + std::to_string(expected.size()));
+  EXPECT_EQ(Value("strrev(s)"), "text:" + expected);
+  EXPECT_EQ(Value("strcmp(strrev(strrev(s)), s)"), "int:0");
+  EXPECT_EQ(Value("strcmp(s, strrev(s))"), "int:-1");
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(Value("s"), "text:" + expected);
+  EXPECT_EQ(Value("strrev(\"\")"), "text:");
 }
 
 TEST_F(StringBuiltins, StrtokWalksTheVariableAndStartsAgainOnANewText) {
