@@ -69,7 +69,9 @@ def precision():
     return [
         line("1 / 7  =", plain(cut(Fraction(1, 7)))),
         line("22 / 7 =", plain(cut(Fraction(22, 7)))),
-        line("3 * (1 / 3) =", plain(third * 3)),
+        # 0.999...9 (50 nines) and its bound of three units of the last digit
+        # share no digit; they lie next to the integer 1, which is shown.
+        line("3 * (1 / 3) =", plain(Decimal(1) if third * 3 + 3 * Decimal(1).scaleb(-PRECISION) > 1 else third * 3)),
         line("2 ^ 100 =", scientific(2 ** 100)),
         line("0.1 + 0.2 =", plain(Decimal("0.1") + Decimal("0.2"))),
         line("0.1 + 0.2 in doubles =", double(0.1 + 0.2)),
@@ -280,7 +282,9 @@ def own_digits():
         line(fixed(cut(Decimal(2).ln(), 100), 100)),
         line(plain(cut(Fraction(e2) / 3, 100))),
         line(double(math.sin(1))),
-        line(double(math.pi)),
+        # pi's double as an extreme number: its 40 digits within a unit of
+        # the last, times 1 (two units then): the digits both ends share.
+        line(plain(cut(Fraction(math.pi), 37))),
     ]
 
 

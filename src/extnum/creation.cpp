@@ -91,6 +91,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
   copy->mantissaType = from.mantissaType;
   copy->mantissa = from.mantissa;
   if (from.mantissaExt) copy->mantissaExt = Copy(from.mantissaExt.get());
+  copy->error = from.error;
   return copy;
 }
 
@@ -109,6 +110,7 @@ std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
   taken->mantissaType = from.mantissaType;
   taken->mantissa = from.mantissa;
   if (from.mantissaExt) taken->mantissaExt = AdoptNumber(std::move(from.mantissaExt));
+  taken->error = from.error;
   return taken;
 }
 

@@ -220,6 +220,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   rootPrecision = from->rootPrecision;
   logPrecision = from->logPrecision;
   shownDigits = from->shownDigits;
+  error = from->error;
   DigitCapacity = from->DigitCapacity;
 }
 
@@ -247,6 +248,7 @@ void ExtNumber::Assign(std::unique_ptr<ExtNumber> from) {
   rootPrecision = from->rootPrecision;
   logPrecision = from->logPrecision;
   shownDigits = from->shownDigits;
+  error = from->error;
   DigitCapacity = from->DigitCapacity;
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "extnum/digit_error.h"
 #include "runtime/cx_allocator.h"
 
 namespace orbenta {
@@ -376,6 +377,7 @@ class ExtNumber : public CXAllocator {
   // constant handed to a script (pi with its configured digits). Copies keep it; results of
   // operations do not.
   int32_t shownDigits = 0;
+  DigitError error;  // how far the true value may lie from the digits
   int32_t DigitCapacity = kDigitCapacity10;
   std::unique_ptr<ExtNumberSource> source;
 

@@ -127,7 +127,10 @@ void ExtNumberOperation::Decrement(ExtNumber* number) const {
 
 void ExtNumberOperation::Negate(ExtNumber* number) const {
   ExtNumber& x = Require(number);
-  if (x.sign == 1 || x.sign == -1) x.sign = -x.sign;
+  if (x.sign == 1 || x.sign == -1) {
+    x.sign = -x.sign;
+    x.error = Negated(x.error);
+  }
 }
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::NegatedCopy(const ExtNumber* number) const {
@@ -138,7 +141,10 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::NegatedCopy(const ExtNumber* numb
 
 std::unique_ptr<ExtNumber> ExtNumberOperation::Abs(const ExtNumber* number) const {
   auto copy = Copy(number);
-  if (copy->sign == -1) copy->sign = 1;
+  if (copy->sign == -1) {
+    copy->sign = 1;
+    copy->error = Negated(copy->error);
+  }
   return copy;
 }
 

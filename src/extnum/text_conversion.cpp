@@ -599,7 +599,29 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::FromDouble(double value) const {
   if (!std::isfinite(value)) {
     throw std::domain_error("extreme number: an infinite or undefined double has no digits");
   }
-  return FromText(DoubleToAnsiText(value), kDigitCapacityLibrary);
+  auto number = FromText(DoubleToAnsiText(value), kDigitCapacityLibrary);
+  // A double whose exact value has more digits than the text keeps is within
+  // half a unit of the text's last digit (the unit of 10^(e - 39), e the
+  // double's decimal exponent).
+  char exact[1100];
+  constexpr int kExactDigits = 780;  // a double's value has at most 767 significant digits
+  const auto written = std::to_chars(exact, exact + sizeof exact, std::fabs(value), std::chars_format::scientific,
+                                     kExactDigits);
+  const std::string_view text(exact, static_cast<size_t>(written.ptr - exact));
+  const size_t mark = text.find('e');
+  if (value != 0.0 && number->DigitCapacity == kDigitCapacity10 && mark != std::string_view::npos) {
+    const std::string_view mantissa = text.substr(0, mark);
+    const size_t last = mantissa.find_last_not_of('0');
+    const size_t fractionDigits = last == std::string_view::npos || last < 2 ? 0 : last - 1;  // after "d."
+    if (fractionDigits > 39) {
+      int exponent = 0;
+      const char* from = text.data() + mark + 1;
+      if (*from == '+') ++from;
+      std::from_chars(from, text.data() + text.size(), exponent);
+      number->error = DigitError{1.0, 39 - static_cast<int64_t>(exponent), 0};
+    }
+  }
+  return number;
 }
 
 double ExtNumberOperation::ToDouble(const ExtNumber* number) const {

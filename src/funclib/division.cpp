@@ -40,6 +40,9 @@ namespace {
 // product comes out negative, and then every counted step refreshes.
 constexpr uint32_t kDivideRefreshFactor = 30'000'000;
 
+// Digits a quotient keeps below the place of its dividend's error bound.
+constexpr int64_t kGuardDigitsBelowError = 3;
+
 // Operation and flags codes of the provenance record of a division by zero.
 constexpr int32_t kSourceDivision = -2;
 constexpr int32_t kSourceFlags = 0;
@@ -275,7 +278,8 @@ std::unique_ptr<ExtNumber> DivisionWithExponents(XFuncLib& library, const ExtNum
 // and divided on the kernels or the digit loops, and the quotient or
 // remainder is written back at the operands' scale.
 std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps, const ExtNumber& x,
-                                           const ExtNumber& y, int32_t precision, int32_t working, int32_t mode) {
+                                           const ExtNumber& y, int32_t precision, int32_t working, int32_t mode,
+                                           bool certainDigits) {
   const ExtNumberOperation& ops = *library.numberOps;
   if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
       IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y) + static_cast<uint64_t>(std::max(0, working)) <
@@ -314,6 +318,18 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
   division.divisor->sign = 1;
   DelNulls(division.divisor.get());
   division.dividend->sign = 1;
+  if (mode == kDivideQuotient && certainDigits && !x.error.Exact() && x.error.Known()) {
+    // The dividend's digits far below its error bound make no certain digit
+    // of the quotient: it keeps a few below the bound's place in the
+    // quotient, not every digit of the dividend besides its own.
+    const int64_t extra = std::max<int64_t>(0, static_cast<int64_t>(division.divisor->LeftL()) -
+                                                   static_cast<int64_t>(division.dividend->LeftL()));
+    const int64_t digits = int64_t{working} + static_cast<int64_t>(division.dividend->rightL) + extra;
+    const int64_t bound = x.error.place - static_cast<int64_t>(y.rightL) +
+                          static_cast<int64_t>(division.divisor->LeftL()) + kGuardDigitsBelowError;
+    const int64_t kept = std::max<int64_t>(working, bound);
+    if (digits > kept) division.working = SaturateToInt32(kept - static_cast<int64_t>(division.dividend->rightL) - extra);
+  }
 
   std::optional<PlainQuotient> plain = KernelRoadOn() && division.divisor->rightL == 0
                                            ? KernelQuotient(library, steps, division)
@@ -368,6 +384,9 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
   steps.Stage("Divide: mantissa");
   DelNulls(quotient.get());
   quotient->DigitCapacity = baseCode;
+  // A quotient that goes on beyond its digits: its true value is within one
+  // unit of its last digit.
+  if (plain->inexact) quotient->error = CutAt(fractionDigits + static_cast<int64_t>(trailingZeros), 1);
   steps.Stage("Divide: finish");
   Trace("XFuncLib: Divide: f");
   return quotient;
@@ -417,7 +436,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Divide(const ExtNumber* a, const ExtNumber*
   Trace("XFuncLib: Divide: sign");
 
   if (HasExponent(x) || HasExponent(y)) return DivisionWithExponents(*this, x, y, working, flags, mode);
-  return DividePlainCase(*this, steps, x, y, precision, working, mode);
+  return DividePlainCase(*this, steps, x, y, precision, working, mode, (flags & OpFlagCertainDigits) != 0);
 }
 
 }  // namespace orbenta

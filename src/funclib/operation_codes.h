@@ -16,6 +16,9 @@ enum OperationFlags : int32_t {
   OpFlagCutToOperands = 2,    // the result is cut to the longer operand fraction
   OpFlagNoCut = 4,            // no precision-loss warning and no cut
   OpFlagNoBasePowerPath = 8,  // read by the root driver only
+  // A quotient of a dividend that carries a bound of its error keeps no
+  // fraction digits far below that bound (the number model's division).
+  OpFlagCertainDigits = 16,
 };
 
 // Positions of the library's texts in the language section "funclib" / "messages".

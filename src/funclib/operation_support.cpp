@@ -169,7 +169,10 @@ bool HoldsExactFraction(const ExtNumber& number) noexcept {
 }
 
 std::unique_ptr<ExtNumber> NegatedIf(std::unique_ptr<ExtNumber> result, bool negate) {
-  if (result && negate && result->sign != 0) result->sign = -result->sign;
+  if (result && negate && result->sign != 0) {
+    result->sign = -result->sign;
+    result->error = Negated(result->error);
+  }
   return result;
 }
 
@@ -199,6 +202,16 @@ void ApplyResultCut(XFuncLib& library, ExtNumber& result, const ResultCut& cut) 
   }
   const uint64_t length =
       cut.length ? *cut.length : static_cast<uint64_t>(cut.precision < 0 ? 0 : cut.precision);
+  // Digits dropped that were not all zeros leave the true value within one
+  // unit of the last digit kept.
+  if (length > 0 && length < result.rightL) {
+    for (uint64_t i = length; i < result.rightL; ++i) {
+      if (result.right[i].value == 0) continue;
+      result.error = SumOf(result.error, CutAt(static_cast<int64_t>(length), result.sign),
+                           DigitBase(result.DigitCapacity));
+      break;
+    }
+  }
   library.numberOps->TruncateFraction(&result, length);
 }
 

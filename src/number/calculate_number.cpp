@@ -16,6 +16,7 @@
 #include "funclib/long_operation_seam.h"
 #include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
+#include "number/digit_errors.h"
 #include "number/integer_values.h"
 #include "number/library_numbers.h"
 #include "number/number_internal.h"
@@ -304,7 +305,7 @@ void ComputeWithExtreme(std::unique_ptr<XNumber>& slot, const XNumber& left, con
         slot = NumberMultiplication(library, left, right);
         break;
       case Operation::kDivide:
-        slot = NumberDivide(library, left, right, settings.divExact, OpFlagNone);
+        slot = NumberDivide(library, left, right, settings.divExact, OpFlagCertainDigits);
         break;
       case Operation::kPower:
         slot = NumberExponent(library, left, right, 0);
@@ -496,7 +497,7 @@ std::unique_ptr<ExtNumber> ExtremeOperation(Operation op, const ExtNumber* a, co
     case Operation::kMultiply:
       return library.Multiplication(a, b, OpFlagNone);
     case Operation::kDivide:
-      return LongOperationSeam::Divide(library, a, b, settings.divExact, OpFlagNone, 0);
+      return LongOperationSeam::Divide(library, a, b, settings.divExact, OpFlagCertainDigits, 0);
     case Operation::kPower:
       return LongOperationSeam::Exponent(library, a, b, 0);
     case Operation::kLogarithm:
@@ -575,6 +576,24 @@ void ApplyOverflowSettings(XNumber& result, const XNumber& left, const XNumber& 
 void CompleteResult(XNumber& result) {
   if (result.kind == __xnExtNumber && !result.xtNumber) result.xtNumber = Ops().Copy(&FuncLib().ExtZero());
   if (result.kind == __xnIntFraction && !result.fraction) result.fraction = std::make_unique<IntFraction>();
+}
+
+// An extreme result's bound of how far its true value may lie from its
+// digits, from the operands' bounds.
+void CarryErrors(Operation op, const XNumber& left, const XNumber& right, XNumber& result) {
+  switch (op) {
+    case Operation::kAdd:
+      return CarryDigitErrors(BoundedOperation::kAdd, left, right, result);
+    case Operation::kSubtract:
+      return CarryDigitErrors(BoundedOperation::kSubtract, left, right, result);
+    case Operation::kMultiply:
+      return CarryDigitErrors(BoundedOperation::kMultiply, left, right, result);
+    case Operation::kDivide:
+      return CarryDigitErrors(BoundedOperation::kDivide, left, right, result);
+    default:
+      // Other operations on a number with a bound make no bound of their own.
+      return;
+  }
 }
 
 // The operation as a failure names it.
@@ -682,6 +701,7 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     }
     if (mathError != kMathErrorNone) ApplyOverflowSettings(*resultSlot, *left, *r, op, mathError, settings);
     CompleteResult(*resultSlot);
+    CarryErrors(op, *left, *r, *resultSlot);
     ExactDigits carried = ExactDigitsOf(*left);
     carried.Raise(ExactDigitsOf(*r));
     CarryLargerPrecisions(*resultSlot, carried);

@@ -16,6 +16,7 @@
 #include "extnum/ext_number_operation.h"
 #include "extnum/operation_context.h"
 #include "funclib/result_size.h"
+#include "number/digit_errors.h"
 #include "number/number_internal.h"
 #include "number/number_record.h"
 #include "number/taken_numbers.h"
@@ -540,6 +541,12 @@ bool XNumber::GetValue(std::string& text) const {
       Trace("XNumber: GetValue: extnumber");
       if (!xtNumber) throw std::bad_alloc();
       const int32_t ownDigits = std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits);
+      if (!xtNumber->error.Exact()) {
+        // Only the digits the number's bound leaves certain are shown.
+        const auto number = CertainDigits(*xtNumber);
+        text = ScaledNumberText(*number, ownDigits);
+        break;
+      }
       if (WholeNumberText(*xtNumber, ownDigits, text)) break;
       if (PlainTextOfNumber(*xtNumber, kMostShownIntegerDigits, kMostShownLeadingZeros, ShownFractionDigits(ownDigits),
                             text)) {

@@ -309,6 +309,34 @@ TEST_F(Dispatch, ResultsCarryTheLargerOfTheOperandsPrecisions) {
   EXPECT_EQ(Describe(*Calculate(huge, three, kDiv)), "ext:" + std::string(400, '3') + "." + std::string(30, '3'));
 }
 
+// A quotient that goes on beyond its digits carries the bound of its cut,
+// and what is computed from it the bound its operands make; the quotient of
+// such a number keeps few digits below its dividend's bound (a series of
+// quotients does not grow by the dividend's digits at every step).
+TEST_F(Dispatch, CutQuotientsCarryTheirBoundsAndKeepFewDigitsBelowThem) {
+  XNumber one = WithDigits("1", 100, 0, 0);
+  XNumber divisor = Int(239);
+  XNumber quotient = *Calculate(one, divisor, kDiv);
+  ASSERT_EQ(quotient.kind, __xnExtNumber);
+  EXPECT_EQ(quotient.xtNumber->error.side, 1);
+  EXPECT_GE(quotient.xtNumber->error.place, 100);
+  XNumber minusThree = Int(-3);
+  XNumber negated = *Calculate(quotient, minusThree, kMul);
+  EXPECT_EQ(negated.xtNumber->error.side, -1);
+  EXPECT_EQ(negated.xtNumber->error.place, quotient.xtNumber->error.place);
+  XNumber unit = Int(1);
+  XNumber difference = *Calculate(unit, quotient, kSub);
+  EXPECT_EQ(difference.xtNumber->error.side, -1);
+  XNumber eight = Int(8);
+  XNumber exact = *Calculate(one, eight, kDiv);
+  EXPECT_TRUE(exact.xtNumber->error.Exact());
+  for (int i = 0; i < 50; ++i) quotient = *Calculate(quotient, divisor, kDiv);
+  // 239^51 has 122 digits: the bound lies near place 100 + 119, where the
+  // quotient's digits end too.
+  EXPECT_LT(quotient.xtNumber->rightL, 400u);
+  EXPECT_GT(quotient.xtNumber->rightL, 200u);
+}
+
 TEST_F(Dispatch, CopiesCarryThePrecisions) {
   const XNumber original = WithDigits("2.5", 30, 20, 10);
   const XNumber copy(original);

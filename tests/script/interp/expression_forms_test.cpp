@@ -1,0 +1,255 @@
+// A generated differential test of digits (tools/gen_expression_forms.py):
+// random expressions written inline, fully bracketed, with the operands of +
+// and * swapped, through variables, inside a loop (its later runs) and
+// inside a user function must print the same kind and text, on both
+// evaluation roads; where the result is an extreme number, every digit it
+// prints must be a digit of its exact value, cut toward zero. Small programs
+// (series, products and quotients in loops, recurrences, functions that
+// accumulate) must print only digits of their exact values, and at least as
+// many as they ask less a few.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/run/evaluation_road.h"
+#include "script/interp/interp_test_support.h"
+#include "script/interp/script_function_caller.h"
+#include "settings/app_context.h"
+#include "support/scoped_option.h"
+
+namespace orbenta {
+namespace {
+
+struct GeneratedCase {
+  bool program;
+  const char* text;  // the expression inline, or the program
+  const char* bracketed;
+  const char* swapped;
+  const char* chained;
+  char kind;           // 'I' integer, 'D' double, 'E' extreme number, 'X' not valued
+  const char* exact;   // the exact value, cut after its last digit written
+  bool ends;           // the exact value has no digit beyond those written
+  int fewestDigits;    // a program's fewest fraction digits printed
+};
+
+#define EXPRESSION(text, bracketed, swapped, chained, kind, exact, ends) \
+  GeneratedCase{false, text, bracketed, swapped, chained, kind, exact, ends, 0}
+#define PROGRAM(text, exact, ends, fewest) GeneratedCase{true, text, nullptr, nullptr, nullptr, 'E', exact, ends, fewest}
+
+const GeneratedCase kCases[] = {
+#include "expression_form_cases.inc"
+};
+
+#undef EXPRESSION
+#undef PROGRAM
+
+// The digits of a value by their place: the digit at place p is the one of
+// base^p.
+struct PlacedDigits {
+  bool negative = false;
+  std::string digits;  // the most significant first
+  long top = 0;        // the place of the first digit
+
+  // The digit at a place; none beyond the digits.
+  std::optional<char> At(long place) const {
+    const long index = top - place;
+    if (index < 0) return '0';
+    if (index >= static_cast<long>(digits.size())) return std::nullopt;
+    return digits[static_cast<size_t>(index)];
+  }
+  long Bottom() const { return top - static_cast<long>(digits.size()) + 1; }
+};
+
+// A printed number ("-12.5", "0.123E-45", "1.5E+7"), or none.
+std::optional<PlacedDigits> ReadPrinted(std::string_view text) {
+  PlacedDigits value;
+  size_t i = 0;
+  if (i < text.size() && text[i] == '-') {
+    value.negative = true;
+    ++i;
+  }
+  long integerDigits = 0;
+  bool point = false;
+  for (; i < text.size() && text[i] != 'E'; ++i) {
+    if (text[i] == '.' && !point) {
+      point = true;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      value.digits += text[i];
+      if (!point) ++integerDigits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  long exponent = 0;
+  if (i < text.size()) {
+    const std::string rest(text.substr(i + 1));
+    if (rest.empty()) return std::nullopt;
+    exponent = std::stol(rest);
+  }
+  if (value.digits.empty()) return std::nullopt;
+  value.top = integerDigits - 1 + exponent;
+  return value;
+}
+
+// Every printed digit is the exact value's digit at its place; the count of
+// fraction digits printed.
+testing::AssertionResult DigitsOfExactValue(const std::string& printed, const GeneratedCase& c,
+                                            long& fractionDigits) {
+  const std::optional<PlacedDigits> shown = ReadPrinted(printed);
+  const std::optional<PlacedDigits> exact = ReadPrinted(c.exact);
+  if (!shown || !exact) return testing::AssertionFailure() << "unreadable: " << printed;
+  fractionDigits = -shown->Bottom();
+  bool zero = true;
+  for (long place = shown->top; place >= shown->Bottom(); --place) {
+    const char digit = *shown->At(place);
+    if (digit != '0') zero = false;
+    const std::optional<char> wanted = exact->At(place);
+    if (!wanted && !c.ends) return testing::AssertionFailure() << "the exact value is written too short for " << printed;
+    if (digit != wanted.value_or('0')) {
+      return testing::AssertionFailure() << printed << " differs at place " << place << " from the exact value "
+                                         << std::string(c.exact).substr(0, 120);
+    }
+  }
+  if (!zero && shown->negative != exact->negative) return testing::AssertionFailure() << "the sign of " << printed;
+  return testing::AssertionSuccess();
+}
+
+const char* KindCode(char kind) { return kind == 'I' ? "0" : kind == 'D' ? "1" : "3"; }
+
+class ExpressionForms : public test::InterpreterTest {
+ protected:
+  ExpressionForms() : previousCaller_(FunctionCallerInstance()), previousRoad_(CurrentEvaluationRoad()) {
+    InstallFunctionDispatcher();
+  }
+  ~ExpressionForms() override {
+    SetEvaluationRoad(previousRoad_);
+    SetFunctionCaller(previousCaller_);
+  }
+
+  // The report lines of a run on a road, without the warnings.
+  std::vector<std::string> Run(const std::string& script, EvaluationRoad road) {
+    SetEvaluationRoad(road);
+    script_.EndRun();
+    ApplicationErrorReporter().ClearErrorRecords();
+    const size_t before = Report().size();
+    EXPECT_TRUE(script_.Open(script));
+    EXPECT_TRUE(script_.Start(nullptr));
+    std::vector<std::string> lines;
+    const std::vector<std::string> report = Report();
+    for (size_t i = before; i < report.size(); ++i) {
+      if (report[i].rfind("Warning in line", 0) != 0) lines.push_back(report[i]);
+    }
+    return lines;
+  }
+
+ private:
+  FunctionCaller* previousCaller_;
+  EvaluationRoad previousRoad_;
+  test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
+  test::ScopedOption<int32_t> division_{App().options.DivExact, 50};
+  test::ScopedOption<int32_t> shown_{App().options.OutputDigitExact, 50};
+  test::ScopedOption<int32_t> exponents_{App().options.mantissaType, 1};
+  test::ScopedOption<int32_t> cuts_{App().options.DelMoreExist, 0};
+};
+
+constexpr size_t kCasesPerScript = 100;
+const char* const kForms[] = {"inline", "bracketed", "swapped", "chained", "loop", "function"};
+
+TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueOnEveryRoad) {
+  std::vector<const GeneratedCase*> expressions;
+  for (const GeneratedCase& c : kCases) {
+    if (!c.program) expressions.push_back(&c);
+  }
+  size_t extreme = 0;
+  for (size_t first = 0; first < expressions.size(); first += kCasesPerScript) {
+    const size_t end = std::min(expressions.size(), first + kCasesPerScript);
+    std::string script;
+    for (size_t i = first; i < end; ++i) {
+      script += "function f" + std::to_string(i) + "() { return " + expressions[i]->text + "; }\n";
+    }
+    for (size_t i = first; i < end; ++i) {
+      const GeneratedCase& c = *expressions[i];
+      const std::string statements[] = {
+          std::string("r = ") + c.text + ";",
+          std::string("r = ") + c.bracketed + ";",
+          std::string("r = ") + c.swapped + ";",
+          std::string(c.chained),
+          std::string("for (i = 0; i < 3; i++) { r = ") + c.text + "; }",
+          "r = f" + std::to_string(i) + "();",
+      };
+      for (size_t form = 0; form < std::size(kForms); ++form) {
+        script += statements[form] + "\nprint(\"#" + std::to_string(i) + "\", gettype(r), r);\n";
+      }
+    }
+    const std::vector<std::string> compiled = Run(script, EvaluationRoad::kCompiled);
+    const std::vector<std::string> items = Run(script, EvaluationRoad::kItems);
+    EXPECT_EQ(compiled, items) << "the roads differ in cases " << first << " to " << end - 1;
+    ASSERT_EQ(compiled.size(), (end - first) * std::size(kForms));
+    for (size_t i = first; i < end; ++i) {
+      const GeneratedCase& c = *expressions[i];
+      const size_t at = (i - first) * std::size(kForms);
+      const std::string& line = compiled[at];
+      for (size_t form = 1; form < std::size(kForms); ++form) {
+        EXPECT_EQ(compiled[at + form], line) << kForms[form] << " form of " << c.text;
+      }
+      if (c.kind == 'X') continue;
+      // "#i kind value "
+      const std::string head = "#" + std::to_string(i) + " " + KindCode(c.kind) + " ";
+      ASSERT_EQ(line.rfind(head, 0), 0u) << line << " for " << c.text;
+      if (c.kind == 'D') continue;
+      ++extreme;
+      const std::string value = line.substr(head.size(), line.find(' ', head.size()) - head.size());
+      long fractionDigits = 0;
+      EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits)) << c.text;
+    }
+  }
+  EXPECT_GT(extreme, expressions.size() / 2);
+}
+
+TEST_F(ExpressionForms, ProgramsPrintOnlyDigitsOfTheirExactValuesAndEnoughOfThem) {
+  for (const GeneratedCase& c : kCases) {
+    if (!c.program) continue;
+    const std::vector<std::string> compiled = Run(c.text, EvaluationRoad::kCompiled);
+    const std::vector<std::string> items = Run(c.text, EvaluationRoad::kItems);
+    EXPECT_EQ(compiled, items) << c.text;
+    ASSERT_EQ(compiled.size(), 1u) << c.text;
+    const std::string value = compiled[0].substr(0, compiled[0].find(' '));
+    long fractionDigits = 0;
+    EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits)) << c.text;
+    EXPECT_GE(fractionDigits, c.fewestDigits) << c.text;
+  }
+}
+
+// A product or difference of a cut quotient shows only the digits its bound
+// leaves certain; a double converted into digits shows only its own.
+TEST_F(ExpressionForms, ResultsOfCutQuotientsShowOnlyTheirCertainDigits) {
+  const std::vector<std::string> lines = Run(
+      "x = setexact(2, 30, 30, 30);\n"
+      "print(x * toextnumber(3) / 7);\n"
+      "y = x * toextnumber(3); print(y / 7);\n"
+      "print(toextnumber(3) * x / 7);\n"
+      "print(setexact(toextnumber(\"123\"), 10, 0, 0) * toextnumber(\"45\") / toextnumber(\"7\"));\n"
+      "print(toextnumber(\"45\") * setexact(toextnumber(\"123\"), 10, 0, 0) / toextnumber(\"7\"));\n"
+      "print(71 - 26 / toextnumber(\"8.41\"));\n"
+      "print(toextnumber(0.1));\n",
+      EvaluationRoad::kCompiled);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "0.8571428571428571428571428571428571428571428571428 ",
+                       "0.857142857142857142857142857142 ",
+                       "0.85714285714285714285714285714 ",
+                       "790.71428571428571428571428571428571428571428571428 ",
+                       "790.71428571 ",
+                       "67.9084423305588585017835909631391200951248513674197 ",
+                       "0.100000000000000005551115123125782702118 ",
+                   }));
+}
+
+}  // namespace
+}  // namespace orbenta
