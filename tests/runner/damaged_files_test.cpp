@@ -28,7 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string kPi50 = "3.14159265358979323846264338327950288419716939937510";
+// With constants as extreme numbers, pi and e show the fraction digits the settings give them
+// (PiCount and ExpCount, 1000 unless set): the shipped digit files' first ones.
+constexpr size_t kConstantDigits = 1000;
 
 using test::Outcome;
 using test::ReadFile;
@@ -36,10 +38,16 @@ using test::WriteFile;
 
 class DamagedFiles : public test::ProgramHome {
  protected:
-  DamagedFiles() {
+  DamagedFiles()
+      : pi_(ReadFile(ProgramData() / "pi.txt").substr(0, 2 + kConstantDigits) + " \n"),
+        e_(ReadFile(ProgramData() / "eln.txt").substr(0, 2 + kConstantDigits) + " \n") {
     // pi and e as extreme numbers: print shows their digits.
     WriteFile(UserOptions(), OptionsWith("ViewConstAsExtnum", "1"));
   }
+
+  // print(pi) and print(e), read before a test damages the files.
+  const std::string pi_;
+  const std::string e_;
 };
 
 // Standard error holds `text` once.
@@ -54,7 +62,7 @@ void ExpectSaidOnce(const Outcome& outcome, const std::string& text) {
 TEST_F(DamagedFiles, TheUntouchedCopyRunsCleanly) {
   const Outcome outcome = Run("print(pi);\n");
   EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.out, kPi50 + " \n");
+  EXPECT_EQ(outcome.out, pi_);
   EXPECT_EQ(outcome.err, "");
 }
 
@@ -104,8 +112,8 @@ TEST_F(DamagedFiles, AnOptionValueOutOfRangeIsRefusedAndTheBuiltInValueUsed) {
       {"DivExact", "-1", "print(toextnumber(1) / 7);\n", seventh},
       {"DivExact", "fifty", "print(toextnumber(1) / 7);\n", seventh},
       {"DivExact", "1e400", "print(toextnumber(1) / 7);\n", seventh},
-      {"PiCount", "-5", "print(pi);\n", kPi50 + " \n"},
-      {"PiCount", "0", "print(pi);\n", kPi50 + " \n"},
+      {"PiCount", "-5", "print(pi);\n", pi_},
+      {"PiCount", "0", "print(pi);\n", pi_},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id + "=" + c.text);
@@ -131,7 +139,7 @@ TEST_F(DamagedFiles, HugeOptionValuesAreRefusedAndTheStartIsQuick) {
   WriteFile(UserOptions(), options);
   const Outcome outcome = Run("print(pi);\nprint(toextnumber(1) / 7);\nprint(ln(toextnumber(2)));\n", 60s);
   EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.out, kPi50 + " \n0.14285714285714285714285714285714285714285714285714 \n"
+  EXPECT_EQ(outcome.out, pi_ + "0.14285714285714285714285714285714285714285714285714 \n"
                                  "0.69314718055994530941723212145817656807550013436025 \n");
   for (const char* id : {"PiCount", "DivExact", "LogExact", "AllThreadsCount"}) {
     ExpectSaidOnce(outcome, std::string("The ") + id + " value");
@@ -166,7 +174,7 @@ TEST_F(DamagedFiles, DamagedDigitFilesAreReportedAndTheConstantsComputed) {
     WriteFile(ProgramData() / "eln.txt", c.e);
     const Outcome outcome = Run("print(pi);\nprint(e);\nprint(ln(toextnumber(2)));\n");
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, kPi50 + " \n2.71828182845904523536028747135266249775724709369995 \n"
+    EXPECT_EQ(outcome.out, pi_ + e_ +
                                    "0.69314718055994530941723212145817656807550013436025 \n");
     ExpectSaidOnce(outcome, "Orbenta error: The file Data/pi.txt is damaged (");
     ExpectSaidOnce(outcome, "Orbenta error: The file Data/eln.txt is damaged (");
@@ -195,7 +203,7 @@ TEST_F(DamagedFiles, MissingEmptyOrUnreadableDataFilesAreReportedAndComputed) {
     }
     const Outcome outcome = Run("print(pi);\nprint(e);\nprint(ln(toextnumber(2)));\n");
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, kPi50 + " \n2.71828182845904523536028747135266249775724709369995 \n"
+    EXPECT_EQ(outcome.out, pi_ + e_ +
                                    "0.69314718055994530941723212145817656807550013436025 \n");
     ExpectSaidOnce(outcome, std::string("The file Data/pi.txt cannot be read ") + c.reason);
     ExpectSaidOnce(outcome, std::string("The file Data/eln.txt cannot be read ") + c.reason);
