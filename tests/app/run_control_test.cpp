@@ -167,6 +167,26 @@ TEST_F(RunControlTest, AnExampleRunShowsItsReportAndVariablesAndTheCommandsFollo
   EXPECT_EQ(window_->RunTab(), 0);
 }
 
+// Formula calls that fail: each has one report line that says what is wrong, and the status line
+// counts one error for each.
+TEST_F(RunControlTest, EachFailingFormulaCallIsOneLineAndOneError) {
+  NewScript(QStringLiteral("f = 0; setformula(f, x ^ 2 + 1);\n"
+                           "g = 5; drawgraph(g, \"x\", color_Red);\n"
+                           "h = 3; print(calcfunc(h, 2, \"x\"));\n"
+                           "print(k);\n"
+                           "print(calcfunc(f, 2, \"y\"));\n"));
+  RunToEnd();
+  EXPECT_EQ(Report(), QStringLiteral(
+                          "In function drawgraph exist errors, Line: 2: g holds no formula: give it one first, as in "
+                          "setformula(g, x ^ 2 + 1);\n"
+                          "In function calcfunc exist errors, Line: 3: h holds no formula: give it one first, as in "
+                          "setformula(h, x ^ 2 + 1);\n"
+                          "In function print exist errors, Line: 4: k has no value: give it one first, as in k = 0;\n"
+                          "In function calcfunc exist errors, Line: 5: the formula x^2+1 has no variable y"));
+  EXPECT_EQ(Status(), std::string("The run has ended: 4 errors, 0 warnings."));
+  EXPECT_TRUE(dialogs_->Boxes().empty());
+}
+
 TEST_F(RunControlTest, ErrorsAreCountedAndCalculationErrorsShownInTheBoxAndTheReport) {
   // A script error: the report says where; no box, as for every script error.
   NewScript(QStringLiteral("x = 2;\nz = undefinedfunc(3);\n"));

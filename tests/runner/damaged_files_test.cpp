@@ -257,8 +257,8 @@ TEST_F(DamagedFiles, AnIncompleteLanguageFileFallsBackToEnglishAndSaysSoOnce) {
   WriteFile(file, text);
   const Outcome outcome = Run("g = 3;\ncalcvalues(g, 0, 1, 1, \"x\", 0);\n");
   EXPECT_EQ(outcome.out.find("LANGERROR"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("In function calcvalues exist errors, Line: 2\n"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("Error in line 2 of the script: g holds no formula"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("In function calcvalues exist errors, Line: 2: g holds no formula"), std::string::npos)
+      << outcome.out;
   ExpectSaidOnce(outcome, "The language file english.xml lacks 12 of the program's texts; they are shown in English.");
 }
 

@@ -42,9 +42,8 @@ TEST_F(ScriptNumbers, AFailedWriteIsAnErrorOfItsLine) {
       "closefile(h);\n"
       "print(\"done\");\n");
   ExpectOutcome(outcome, {"", 1,
-                          "In function writefile exist errors, Line: 2\n"
-                          "Error in line 2 of the script: the bytes were not written to the file: No space left on "
-                          "device\n"
+                          "In function writefile exist errors, Line: 2: the bytes were not written to the file: No "
+                          "space left on device\n"
                           "done \n",
                           ""});
 }

@@ -19,15 +19,22 @@ const XNumber* NumberOfItem(const VariableItem* item) {
   return value.number.get();
 }
 
-void BuiltinCall::ReportFunctionError(int32_t errorType) {
-  const std::string name(Name());
-  ApplicationErrorReporter().ReportFunctionError(name.c_str(), Line(), errorType);
+void BuiltinCall::ReportFunctionCause(unsigned message, std::initializer_list<std::string_view> subjects) {
+  ReportCallError(0, ApplicationErrorReporter().FilledMessage(message, subjects));
 }
 
-void BuiltinCall::ReportFunctionCause(unsigned message, std::initializer_list<std::string_view> subjects) {
-  ReportFunctionError(0);
-  ApplicationErrorReporter().ReportFilledError(message, Line(), subjects);
+void BuiltinCall::ReportCallError(int32_t errorType, std::string_view cause) {
+  ScriptErrorReporter& reporter = ApplicationErrorReporter();
+  if (errorsAtStart_ && ScriptErrorReporter::ErrorsOfThisThread() != *errorsAtStart_) return;
+  const std::string name(Name());
+  if (cause.empty()) {
+    reporter.ReportFunctionError(name.c_str(), Line(), errorType);
+  } else {
+    reporter.ReportFunctionCause(name.c_str(), Line(), cause);
+  }
 }
+
+void BuiltinCall::NoteCallStart() { errorsAtStart_ = ScriptErrorReporter::ErrorsOfThisThread(); }
 
 bool BuiltinCall::EvaluateMachine(int32_t index, MachineNumber& /*number*/, int32_t& /*tokenPosition*/,
                                   std::unique_ptr<VariableItem>& item) {

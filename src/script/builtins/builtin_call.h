@@ -50,13 +50,21 @@ class BuiltinCall {
   virtual std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element);
   // A copy of a variable as the calling expression sees it; null when unknown.
   virtual std::unique_ptr<VariableItem> FindVariable(std::string_view name) = 0;
-  // Writes the report line "In function NAME exist errors, Line: N" for this
-  // call (N 1-based), followed by the message of `errorType` when it is above
-  // 0, through the application's script-error reporter.
-  virtual void ReportFunctionError(int32_t errorType);
-  // The same line, then why: "Error in line N of the script: " and errmsg text `message` with its
+  // Writes this call's one report line "In function NAME exist errors, Line:
+  // N" (N 1-based), followed by ": " and the message of `errorType` when it
+  // is an error type, through the application's script-error reporter.
+  void ReportFunctionError(int32_t errorType) { ReportCallError(errorType, {}); }
+  // The same line followed by ": " and why: errmsg text `message` with its
   // "%1", "%2", ... replaced by the subjects.
   void ReportFunctionCause(unsigned message, std::initializer_list<std::string_view> subjects = {});
+  // Writes the line of ReportFunctionError (for `cause` empty) or of
+  // ReportFunctionCause (`cause` its text), unless an error was reported on
+  // this thread since the call began (NoteCallStart): then the call failed
+  // because of an argument, whose error stands for it.
+  virtual void ReportCallError(int32_t errorType, std::string_view cause);
+  // Marks the beginning of the call for ReportCallError; without it every
+  // error of the call is written.
+  void NoteCallStart();
   // The expression that holds the call; null when the call comes from
   // elsewhere. A user function's body changes its scope, which the
   // dispatcher puts back after the call.
@@ -85,6 +93,8 @@ class BuiltinCall {
  private:
   // The largest per-number precisions of the numeric arguments evaluated so far.
   ExactDigits argumentDigits_;
+  // The errors of the thread when the call began; none noted: every error is written.
+  std::optional<uint64_t> errorsAtStart_;
 };
 
 // The number inside an item that is a numeric argument; null otherwise.

@@ -39,17 +39,12 @@ void RememberOpenFile(const std::shared_ptr<ScriptFile>& file) {
   gOpenFiles.push_back(file);
 }
 
-// "In function NAME exist errors, Line: N", then the reason on its own line.
-void ReportFileError(BuiltinCall& call, ErrorMessageIndex reason) {
-  call.ReportFunctionError(0);
-  ApplicationErrorReporter().ReportScriptError(reason, call.Line(), call.Name());
-}
+// "In function NAME exist errors, Line: N: " and the reason.
+void ReportFileError(BuiltinCall& call, ErrorMessageIndex reason) { call.ReportFunctionCause(reason); }
 
-// "In function NAME exist errors, Line: N", then the reason with the system's
-// text of the error.
+// The same with the system's text of the error after the reason.
 void ReportSystemError(BuiltinCall& call, ErrorMessageIndex reason, int error) {
-  call.ReportFunctionError(0);
-  ApplicationErrorReporter().ReportScriptError(reason, call.Line(), platform::SystemErrorText(error));
+  call.ReportCallError(0, ApplicationErrorReporter().MessageText(reason) + ' ' + platform::SystemErrorText(error));
 }
 
 // The file of a handle argument; null for any other argument.
@@ -326,7 +321,9 @@ void WritefileBranch(BuiltinCall& call, BuiltinResult& /*result*/) {
   // Bytes meant for a file that is not there would be lost without a word.
   if (!handle.file) {
     if (handle.openError != 0) {
-      ReportSystemError(call, kErrorMessageNoOpenFile, handle.openError);
+      // The reason openfile was refused follows.
+      call.ReportCallError(0, ApplicationErrorReporter().MessageText(kErrorMessageNoOpenFile) + ": " +
+                                  platform::SystemErrorText(handle.openError));
     } else {
       ReportFileError(call, kErrorMessageNoOpenFile);
     }

@@ -85,6 +85,15 @@ void ColorBranch(BuiltinCall& call, BuiltinResult& result) {
 
 // ---- Formulas and graphs ----------------------------------------------------------------------
 
+void ReportNoFormula(BuiltinCall& call, const VariableItem* argument) {
+  const std::string name = CarriedName(argument);
+  if (name.empty()) {
+    call.ReportFunctionCause(kErrorMessageArgumentNoFormula);
+  } else {
+    call.ReportFunctionCause(kErrorMessageNameHoldsNoFormula, {name});
+  }
+}
+
 // The second argument, not evaluated, becomes a formula stored in the global
 // variable named after the first argument; the formula is the call's value.
 void SetformulaBranch(BuiltinCall& call, BuiltinResult& result) {
@@ -125,14 +134,10 @@ void DrawgraphBranch(BuiltinCall& call, BuiltinResult&) {
   const std::string* variable = StringOfItem(nameItem.get());
   const XNumber* colour = NumberOfItem(colourItem.get());
   const std::string name = CarriedName(formulaItem.get());
-  if (name.empty()) {
-    call.ReportFunctionCause(kErrorMessageArgumentNoFormula);
-    return;
-  }
-  const std::unique_ptr<VariableItem> found = call.FindVariable(name);
+  const std::unique_ptr<VariableItem> found = name.empty() ? nullptr : call.FindVariable(name);
   const EquationItem* formula = found && found->value ? found->value->Formula() : nullptr;
   if (formulaValue == nullptr || formulaValue->Formula() == nullptr || formula == nullptr) {
-    call.ReportFunctionCause(kErrorMessageNameHoldsNoFormula, {name});
+    ReportNoFormula(call, formulaItem.get());
     return;
   }
   if (variable == nullptr) {

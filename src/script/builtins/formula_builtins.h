@@ -10,6 +10,8 @@
 
 namespace orbenta {
 
+class VariableItem;
+
 // The generator of rand: state = state * 214013 + 2531011 (mod 2^32), the
 // result bits 16 to 30. Every thread starts with state 1; the first rand of
 // the process seeds its own thread with 32767.
@@ -32,6 +34,10 @@ void SizeofBranch(BuiltinCall& call, BuiltinResult& result);
 void SetpointBranch(BuiltinCall& call, BuiltinResult& result);
 void SetgraphscaleBranch(BuiltinCall& call, BuiltinResult& result);
 void GetpointBranch(BuiltinCall& call, BuiltinResult& result);
+
+// Reports that the first argument of a formula built-in gives no formula:
+// the variable it names holds none, or it names no variable.
+void ReportNoFormula(BuiltinCall& call, const VariableItem* argument);
 
 // The next number of the calling thread's rand generator, 0 to 32767.
 int32_t NextRandomNumber();

@@ -97,6 +97,7 @@ std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
   return Guarded(call.Line(), [&] {
     BuiltinResult result;
     if (IsBuiltinName(call.Name())) {
+      call.NoteCallStart();
       RunBuiltin(call, result);
     } else {
       result.value = CallUserFunction(call);
@@ -129,7 +130,7 @@ class FirstArgumentGiven final : public BuiltinCall {
     return call_.EvaluateElement(element);
   }
   std::unique_ptr<VariableItem> FindVariable(std::string_view name) override { return call_.FindVariable(name); }
-  void ReportFunctionError(int32_t errorType) override { call_.ReportFunctionError(errorType); }
+  void ReportCallError(int32_t errorType, std::string_view cause) override { call_.ReportCallError(errorType, cause); }
   EquationItem* CallingExpression() const override { return call_.CallingExpression(); }
 
  private:
@@ -198,6 +199,7 @@ bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::uniq
   }
   held.set = false;
   item = Guarded(call.Line(), [&]() -> std::unique_ptr<VariableItem> {
+    call.NoteCallStart();
     BuiltinResult result;
     if (!RunMachineBuiltin(call, held, result)) {
       RunBuiltin(call, result);

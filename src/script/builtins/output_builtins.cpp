@@ -21,6 +21,8 @@
 #include "runtime/variable_rows.h"
 #include "settings/app_context.h"
 #include "script/builtins/argument_values.h"
+#include "script/expr/syntax/equation_element.h"
+#include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -49,6 +51,36 @@ std::string RowNameOf(const VariableItem& item) {
   if (item.value && item.value->name && !item.value->name->empty()) return *item.value->name;
   if (item.name && !item.name->empty()) return *item.name;
   return std::string(kUnknownRowName);
+}
+
+// The first name in the elements, or in the arguments and brackets among
+// them, that no variable has; empty when every name has one.
+std::string FirstUnknownName(BuiltinCall& call, const EquationElementList& list) {
+  for (size_t i = 0; i < list.Size(); ++i) {
+    const EquationElement* element = list.At(i);
+    if (element == nullptr) continue;
+    if (element->kind == kElementVariable && !call.FindVariable(element->name)) return element->name;
+    if ((element->kind == kElementCall || element->kind == kElementBlock) && element->items) {
+      std::string name = FirstUnknownName(call, *element->items);
+      if (!name.empty()) return name;
+    }
+  }
+  return std::string();
+}
+
+// print's arguments gave no text: a name without a value among them is why;
+// otherwise none of them is a number or a text.
+void ReportNothingToPrint(BuiltinCall& call) {
+  for (int32_t i = 0; i < call.Count(); ++i) {
+    const EquationElement* argument = call.Argument(i);
+    if (argument == nullptr || !argument->items) continue;
+    const std::string name = FirstUnknownName(call, *argument->items);
+    if (!name.empty()) {
+      call.ReportFunctionCause(kErrorMessageNameHasNoValue, {name});
+      return;
+    }
+  }
+  call.ReportFunctionCause(kErrorMessageNothingToPrint);
 }
 
 std::string IndexText(std::span<const int32_t> tuple) {
@@ -96,7 +128,7 @@ void PrintBranch(BuiltinCall& call, BuiltinResult& result) {
   made.clear();
   items.clear();
   if (!anyText) {
-    call.ReportFunctionError(0);
+    ReportNothingToPrint(call);
     return;
   }
   AppendOutputLine(line);

@@ -20,6 +20,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/formula_builtins.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_names.h"
@@ -257,14 +258,7 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
   for (int32_t i = 0; i < kCalcvaluesArguments; ++i) arguments[i] = call.Evaluate(i);
   const EquationItem* formula = FormulaOf(arguments[0].get());
   if (formula == nullptr) {
-    const std::string name = arguments[0] && arguments[0]->value && arguments[0]->value->name
-                                 ? *arguments[0]->value->name
-                                 : std::string();
-    if (name.empty()) {
-      call.ReportFunctionCause(kErrorMessageArgumentNoFormula);
-    } else {
-      call.ReportFunctionCause(kErrorMessageNameHoldsNoFormula, {name});
-    }
+    ReportNoFormula(call, arguments[0].get());
     return;
   }
   XNumber from;
@@ -308,18 +302,32 @@ void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
     const std::unique_ptr<XNumber> number = call.NumberArgument(1);
     const std::unique_ptr<VariableItem> nameItem = call.Evaluate(2);
     const std::optional<std::string> name = LiteralTextOf(nameItem.get());
-    if (formula == nullptr || !name) {
-      call.ReportFunctionError(0);
+    if (formula == nullptr) {
+      ReportNoFormula(call, first.get());
+      return;
+    }
+    if (!name) {
+      call.ReportFunctionCause(kErrorMessageFormulaVariableNoText);
       return;
     }
     XNumber value;
     if (number) value = *number;
     result.item = formula->CalcValue(*name, value);
+    // A name the formula does not have leaves it as it was: the name is wrong.
+    if (result.item && result.item->kind == kItemFormula && formula->elements &&
+        !formula->elements->HasVariableNamed(*name)) {
+      result.item.reset();
+      call.ReportFunctionCause(kErrorMessageFormulaHasNoVariable, {formula->text, *name});
+    }
     return;
   }
 
+  if (formula == nullptr) {
+    ReportNoFormula(call, first.get());
+    return;
+  }
   const EquationElementList* names = ListArgument(call.Argument(2));
-  if (names == nullptr || formula == nullptr) {
+  if (names == nullptr) {
     call.ReportFunctionError(kMissingNameList);
     return;
   }
@@ -343,7 +351,7 @@ void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
     const std::unique_ptr<VariableItem> valueItem = call.EvaluateElement(*valueElement);
     const XNumber* number = NumberOfItem(valueItem.get());
     if (number == nullptr) {
-      call.ReportFunctionError(0);
+      call.ReportFunctionCause(kErrorMessageListValueNoNumber, {nameTexts.back()});
       return;
     }
     numbers.push_back(std::make_unique<XNumber>(*number));

@@ -107,7 +107,12 @@ bool SameWarning(const ErrorRecord& record, int32_t type, const char* text, int3
   return record.text.has_value() && *record.text == text;
 }
 
+// The script errors the thread reported.
+thread_local uint64_t errorsOfThisThread = 0;
+
 }  // namespace
+
+uint64_t ScriptErrorReporter::ErrorsOfThisThread() noexcept { return errorsOfThisThread; }
 
 ScriptErrorReporter::ScriptErrorReporter() = default;
 ScriptErrorReporter::~ScriptErrorReporter() = default;
@@ -162,6 +167,10 @@ std::string ScriptErrorReporter::FilledMessage(unsigned index, std::initializer_
 }
 
 bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, int32_t type) {
+  return ReportFunctionCause(name, line, ErrorTypeText(type));
+}
+
+bool ScriptErrorReporter::ReportFunctionCause(const char* name, int32_t line, std::string_view cause) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   std::string text = Message(kErrorMessageFunctionBefore);
   text += ' ';
@@ -170,11 +179,11 @@ bool ScriptErrorReporter::ReportFunctionError(const char* name, int32_t line, in
   text += Message(kErrorMessageFunctionAfter);
   text += ' ';
   text += IntToAnsiText(static_cast<int32_t>(int64_t{line} + 1));
-  CutText(text, kLineBufferSize - 1);
-  if (CapturedLine(text)) return true;
-  errorLines_.fetch_add(1, std::memory_order_relaxed);
-  AppendOutputLine(text);
-  if (type > 0) ReportErrorType(type, line);
+  if (!cause.empty()) {
+    text += ": ";
+    text += cause;
+  }
+  WriteCountedLine(std::move(text));
   return true;
 }
 
@@ -224,9 +233,14 @@ void ScriptErrorReporter::WriteErrorLine(int32_t line, std::string_view message)
   text += Message(kErrorMessageLineAfter);
   text += ' ';
   text += message;
+  WriteCountedLine(std::move(text));
+}
+
+void ScriptErrorReporter::WriteCountedLine(std::string text) {
   CutText(text, kLineBufferSize - 1);
   if (CapturedLine(text)) return;
   errorLines_.fetch_add(1, std::memory_order_relaxed);
+  ++errorsOfThisThread;
   AppendOutputLine(text);
 }
 
@@ -241,6 +255,7 @@ void ScriptErrorReporter::AddErrorRecord(int32_t type, const char* text, int32_t
     if (type == kErrorRecordCalculationError) capture->Fail(IsValidPointer(text) ? text : "");
     return;
   }
+  if (type == kErrorRecordCalculationError) ++errorsOfThisThread;
   if (type == kErrorRecordPrecisionWarning) {
     const std::lock_guard lock(recordsMutex_);
     // The same warning again on its line (a loop): counted, not told again.

@@ -52,6 +52,11 @@ enum ErrorMessageIndex : unsigned {
   kErrorMessageWarningRepeated = 61,        // "%1" how often a warning was given on its line
   kErrorMessageBeyondInt = 62,  // "%1" what a built-in's number is ("the length"), "%2" the number
   kErrorMessageIncludeZeroByte = 64,        // "%1" the included file, "%2" the line of its zero byte
+  kErrorMessageNameHasNoValue = 65,         // "%1" a name that no variable has
+  kErrorMessageNothingToPrint = 66,         // print's arguments give no text
+  kErrorMessageFormulaVariableNoText = 67,  // calcfunc's third argument is no text
+  kErrorMessageFormulaHasNoVariable = 68,   // "%1" the formula, "%2" the name calcfunc was given
+  kErrorMessageListValueNoNumber = 69,      // "%1" the name whose value in calcfunc's list is no number
   kErrorMessageWarningDetail = 9,   // detail of a precision warning, "%" = the record's value
   kErrorMessageWarningLineBefore = 10,  // before the line number of a warning
   kErrorMessageWarningLineAfter = 11,   // after it
@@ -92,10 +97,13 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Called by the start-up once both language files are loaded.
   bool LoadMessages();
 
-  // Writes "In function NAME exist errors, Line: N" (N from 1; the words are
-  // texts 20 and 21), then, for a type above 0, the line of ReportErrorType.
-  // A null name raises std::bad_alloc. True.
+  // Writes the call's one error line "In function NAME exist errors, Line: N"
+  // (N from 1; the words are texts 20 and 21), followed for types 1 to 10 by
+  // ": " and the type's text. A null name raises std::bad_alloc. True.
   bool ReportFunctionError(const char* name, int32_t line, int32_t type);
+  // The same line followed by ": " and `cause`, what is wrong with the call;
+  // the line alone for an empty cause. A null name raises std::bad_alloc. True.
+  bool ReportFunctionCause(const char* name, int32_t line, std::string_view cause);
   // Writes text 0, the line number from 1, text 1 and, for types 1 to 10,
   // the type's text, separated by blanks. True.
   bool ReportErrorType(int32_t type, int32_t line);
@@ -115,6 +123,11 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // and type errors, parse errors); warnings are not counted. A headless run
   // compares it before and after the run.
   uint64_t ScriptErrorLines() const noexcept { return errorLines_.load(std::memory_order_relaxed); }
+  // The script errors reported by the calling thread since it started: its
+  // error lines and calculation errors. A call compares it before and after
+  // its arguments are evaluated, so that an error an argument reported is
+  // not reported again as the call's.
+  static uint64_t ErrorsOfThisThread() noexcept;
   // The text of an error type (1 to 10); empty for other types.
   std::string ErrorTypeText(int32_t type) const;
   // Text `index` of the "errmsg" entry in the ANSI code page.
@@ -158,6 +171,8 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Text 0, the line number from 1, text 1 and `text`, separated by blanks,
   // cut to the line buffer and written.
   void WriteErrorLine(int32_t line, std::string_view text);
+  // A finished error line cut to the line buffer and written, counted once.
+  void WriteCountedLine(std::string text);
   // Text `index` of the "errmsg" entry in the ANSI code page.
   std::string Message(unsigned index) const;
   // Text `index` of the "scripterr" entry in the ANSI code page.

@@ -62,9 +62,9 @@ class FakeCall : public BuiltinCall {
   }
   const EquationElement* Argument(int32_t) const override { return nullptr; }
   std::unique_ptr<VariableItem> FindVariable(std::string_view) override { return nullptr; }
-  void ReportFunctionError(int32_t errorType) override {
+  void ReportCallError(int32_t errorType, std::string_view cause) override {
     reports.push_back(errorType);
-    BuiltinCall::ReportFunctionError(errorType);
+    BuiltinCall::ReportCallError(errorType, cause);
   }
 
   std::vector<int> evaluations;  // per argument

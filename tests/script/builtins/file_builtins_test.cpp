@@ -181,9 +181,9 @@ TEST_F(FileBuiltinsTest, AFileThatDoesNotOpenGivesAHandleWithoutStream) {
     // Bytes written to it would be lost: that is an error of the call.
     EXPECT_EQ(CallText("writefile", {Handle(*h), Text("abc"), Arg("3")}), "empty");
     EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
-                                   "In function writefile exist errors, Line: 7",
-                                   "Error in line 7 of the script: no file is open for this handle (openfile could "
-                                   "not open it): " + (c.reason.empty() ? std::string("writefile") : c.reason)}));
+                                   "In function writefile exist errors, Line: 7: no file is open for this handle "
+                                   "(openfile could not open it)" +
+                                   (c.reason.empty() ? std::string() : ": " + c.reason)}));
     report_.Clear();
   }
   EXPECT_FALSE(fs::exists(missing));
@@ -196,9 +196,8 @@ TEST_F(FileBuiltinsTest, AFailedWriteIsAScriptErrorWithTheSystemsReason) {
   const auto full = Open("/dev/full", "wb");
   EXPECT_EQ(CallText("writefile", {Handle(*full), Text("hello"), Arg("5")}), "empty");
   EXPECT_EQ(report_.Lines(),
-            (std::vector<std::string>{"In function writefile exist errors, Line: 7",
-                                      "Error in line 7 of the script: the bytes were not written to the file: No "
-                                      "space left on device"}));
+            (std::vector<std::string>{"In function writefile exist errors, Line: 7: the bytes were not written to "
+                                      "the file: No space left on device"}));
   report_.Clear();
   EXPECT_EQ(CallText("closefile", {Handle(*full)}), "empty");
   EXPECT_TRUE(report_.Lines().empty()) << "the refused bytes are not offered again at the close";
@@ -214,10 +213,8 @@ TEST_F(FileBuiltinsTest, AFailedWriteIsAScriptErrorWithTheSystemsReason) {
   }
   EXPECT_EQ(report_.Lines(),
             (std::vector<std::string>{
-                "In function writefile exist errors, Line: 7",
-                "Error in line 7 of the script: the bytes were not written to the file: File too large",
-                "In function writefile exist errors, Line: 7",
-                "Error in line 7 of the script: the bytes were not written to the file: File too large"}));
+                "In function writefile exist errors, Line: 7: the bytes were not written to the file: File too large",
+                "In function writefile exist errors, Line: 7: the bytes were not written to the file: File too large"}));
   report_.Clear();
   EXPECT_EQ(CallText("closefile", {Handle(*h)}), "empty");
   EXPECT_TRUE(report_.Lines().empty());
@@ -231,9 +228,8 @@ TEST_F(FileBuiltinsTest, WritingToAFileOpenedForReadingIsAnError) {
     const auto h = Open(path, mode);
     report_.Clear();
     EXPECT_EQ(CallText("writefile", {Handle(*h), Text("xyz"), Arg("3")}), "empty");
-    EXPECT_EQ(report_.Lines(), (std::vector<std::string>{"In function writefile exist errors, Line: 7",
-                                                         "Error in line 7 of the script: the file of this handle "
-                                                         "is open for reading only: writefile"}));
+    EXPECT_EQ(report_.Lines(), (std::vector<std::string>{"In function writefile exist errors, Line: 7: the file of "
+                                                         "this handle is open for reading only"}));
     EXPECT_EQ(CallText("readfile", {Handle(*h), Arg("3")}), "text:abc") << "the handle still reads";
     Call("closefile", {Handle(*h)});
   }
@@ -258,9 +254,8 @@ TEST_F(FileBuiltinsTest, AClosedHandleIsAScriptError) {
     report_.Clear();
     EXPECT_EQ(CallText(name, arguments), "empty") << name;
     EXPECT_EQ(report_.Lines(),
-              (std::vector<std::string>{"In function " + name + " exist errors, Line: 7",
-                                        "Error in line 7 of the script: the file of this handle was closed before: " +
-                                            name}));
+              (std::vector<std::string>{"In function " + name +
+                                        " exist errors, Line: 7: the file of this handle was closed before"}));
   }
   EXPECT_EQ(ReadBytes(path), "abcdefgh");
 }
@@ -279,9 +274,8 @@ TEST_F(FileBuiltinsTest, CountsBelowZeroOrBeyondTheTextAreRefused) {
     report_.Clear();
     EXPECT_EQ(CallText(name, arguments), "empty") << name;
     EXPECT_EQ(report_.Lines(),
-              (std::vector<std::string>{"In function " + name + " exist errors, Line: 7",
-                                        "Error in line 7 of the script: the byte count is negative or goes "
-                                        "beyond the text: " + name}));
+              (std::vector<std::string>{"In function " + name +
+                                        " exist errors, Line: 7: the byte count is negative or goes beyond the text"}));
   }
   Call("closefile", {Handle(*h)});
   EXPECT_EQ(ReadBytes(path), "abcdefgh") << "nothing was written";
@@ -295,9 +289,8 @@ TEST_F(FileBuiltinsTest, AFileWithoutAnEndIsReadUpToTheBoundAndTheReportSaysSo) 
   EXPECT_EQ(CallText("readfile", {Handle(*zeros), Arg("2147483647")}), "text:");
   EXPECT_EQ(report_.Lines(),
             (std::vector<std::string>{
-                "In function readfile exist errors, Line: 7",
-                "Error in line 7 of the script: the read stops after 64 MiB: the file has no known end, or the "
-                "memory cannot hold the bytes asked for: readfile"}));
+                "In function readfile exist errors, Line: 7: the read stops after 64 MiB: the file has no known end, "
+                "or the memory cannot hold the bytes asked for"}));
   report_.Clear();
   // A count within the bound is read whole, without a word.
   EXPECT_EQ(CallText("readfile", {Handle(*zeros), Arg("1000")}), "text:");
@@ -328,7 +321,7 @@ TEST_F(FileBuiltinsTest, FilesLeftOpenAreClosedAtTheEndOfTheRun) {
   EXPECT_EQ(ReadBytes(path), "kept");
   report_.Clear();
   EXPECT_EQ(CallText("readfile", {Handle(*h), Arg("1")}), "empty");
-  EXPECT_EQ(report_.Lines().size(), 2u) << "the handle is closed now";
+  EXPECT_EQ(report_.Lines().size(), 1u) << "the handle is closed now";
   EXPECT_EQ(CloseScriptFilesLeftOpen(), 0);
 
   // The interpreter closes them when a run ends.
@@ -336,7 +329,7 @@ TEST_F(FileBuiltinsTest, FilesLeftOpenAreClosedAtTheEndOfTheRun) {
   ScriptLibrary().EndRun();
   report_.Clear();
   Call("writefile", {Handle(*again), Text("lost"), Arg("4")});
-  EXPECT_EQ(report_.Lines().size(), 2u);
+  EXPECT_EQ(report_.Lines().size(), 1u);
   EXPECT_EQ(ReadBytes(path), "kept");
 }
 

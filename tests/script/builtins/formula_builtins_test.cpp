@@ -146,9 +146,9 @@ TEST_F(FormulaBuiltins, SetformulaStoresTheUnevaluatedExpressionInAGlobal) {
   EXPECT_EQ(DescribeResult(Run("sizeof(1)").get()), "int:1");
   EXPECT_EQ(Value("setformula(3, x)"), "empty");
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "In function setformula exist errors, Line: 1",
-                         "Error in line 1 of the script: the first argument is no variable's name: the formula is "
-                         "stored in the variable it names, which must exist, as in f = 0; setformula(f, x ^ 2 + 1);"}))
+                         "In function setformula exist errors, Line: 1: the first argument is no variable's name: the "
+                         "formula is stored in the variable it names, which must exist, as in f = 0; setformula(f, x ^ "
+                         "2 + 1);"}))
       << "a first argument that names no variable is a script error, and says so";
 }
 
@@ -170,14 +170,12 @@ TEST_F(FormulaBuiltins, DrawgraphAppendsAScriptGraphRecord) {
   EXPECT_EQ(graphs_->Count(), 1u);
   // Each says what is wrong, in words a user can act on.
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "In function drawgraph exist errors, Line: 9",
-                         "Error in line 9 of the script: the second argument must be a text, the name of the "
-                         "formula's variable, such as \"x\"",
-                         "In function drawgraph exist errors, Line: 9",
-                         "Error in line 9 of the script: g holds no formula: give it one first, as in setformula(g, x ^ 2 + 1);",
-                         "In function drawgraph exist errors, Line: 9",
-                         "Error in line 9 of the script: the third argument must be a number, the graph's colour, "
-                         "such as color(255, 0, 0)"}));
+                         "In function drawgraph exist errors, Line: 9: the second argument must be a text, the name "
+                         "of the formula's variable, such as \"x\"",
+                         "In function drawgraph exist errors, Line: 9: g holds no formula: give it one first, as in "
+                         "setformula(g, x ^ 2 + 1);",
+                         "In function drawgraph exist errors, Line: 9: the third argument must be a number, the "
+                         "graph's colour, such as color(255, 0, 0)"}));
   EXPECT_EQ(graphs_->RemoveScriptGraphs(), 1u);
   EXPECT_EQ(graphs_->Count(), 0u);
 }
@@ -200,9 +198,8 @@ TEST_F(FormulaBuiltins, InsideAFunctionSetformulaWritesTheGlobalAndDrawgraphFind
   Run("drawgraph(g, \"x\", 1)", script_.FindFunction("draw").get());
   EXPECT_EQ(graphs_->Count(), 1u) << "the global formula is found from inside the function";
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "In function drawgraph exist errors, Line: 1",
-                         "Error in line 1 of the script: the first argument is no variable that holds a formula: make "
-                         "one first, as in f = 0; setformula(f, x ^ 2 + 1);"}));
+                         "In function drawgraph exist errors, Line: 1: the first argument is no variable that holds a "
+                         "formula: make one first, as in f = 0; setformula(f, x ^ 2 + 1);"}));
 }
 
 TEST_F(FormulaBuiltins, GraphListIsReadWhileDrawgraphAppends) {

@@ -58,10 +58,12 @@ TEST_F(OutputBuiltins, PrintCopiesALongTextOnceIntoItsLine) {
 #endif
 }
 
-TEST_F(OutputBuiltins, PrintWithoutAnyTextIsAScriptError) {
-  RunAll({"print()", "print(creatematrix())"}, 2);
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"In function print exist errors, Line: 3",
-                                               "In function print exist errors, Line: 3"}));
+TEST_F(OutputBuiltins, PrintWithoutAnyTextIsAScriptErrorThatSaysWhy) {
+  RunAll({"f = 0", "setformula(f, x ^ 2 + 1)"});
+  RunAll({"print()", "print(creatematrix())", "print(f)", "print(k)", "print(2 * (k + 1))", "print(\"a\", k)"}, 2);
+  const std::string nothing = "In function print exist errors, Line: 3: no argument is a number or a text to print";
+  const std::string noValue = "In function print exist errors, Line: 3: k has no value: give it one first, as in k = 0;";
+  EXPECT_EQ(Lines(), (std::vector<std::string>{nothing, nothing, nothing, noValue, noValue, "a "}));
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 

@@ -150,9 +150,8 @@ TEST_F(TabulationTest, ARangeWithoutCountStopsTheRunAndSaysWhy) {
   EXPECT_EQ(Table("t"), nullptr) << "a tabulation value without a table";
   interpreter_.stop = 0;
   EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
-                                 "In function calcvalues exist errors, Line: 5",
-                                 "Error in line 5 of the script: the range from 0 to 10 in steps of -1 does not give "
-                                 "from 0 to 2147483647 rows"}));
+                                 "In function calcvalues exist errors, Line: 5: the range from 0 to 10 in steps of -1 "
+                                 "does not give from 0 to 2147483647 rows"}));
   // Not a formula: reported with what to do, no table.
   report_.Clear();
   Run("g = 3");
@@ -160,11 +159,10 @@ TEST_F(TabulationTest, ARangeWithoutCountStopsTheRunAndSaysWhy) {
   Run("calcvalues(3, 0, 10, 1, \"x\", 0)");
   EXPECT_EQ(report_.Lines(),
             (std::vector<std::string>{
-                "In function calcvalues exist errors, Line: 5",
-                "Error in line 5 of the script: g holds no formula: give it one first, as in setformula(g, x ^ 2 + 1);",
-                "In function calcvalues exist errors, Line: 5",
-                "Error in line 5 of the script: the first argument is no variable that holds a formula: make one "
-                "first, as in f = 0; setformula(f, x ^ 2 + 1);"}));
+                "In function calcvalues exist errors, Line: 5: g holds no formula: give it one first, as in "
+                "setformula(g, x ^ 2 + 1);",
+                "In function calcvalues exist errors, Line: 5: the first argument is no variable that holds a "
+                "formula: make one first, as in f = 0; setformula(f, x ^ 2 + 1);"}));
   EXPECT_EQ(interpreter_.stop, 0);
 }
 
@@ -176,9 +174,8 @@ TEST_F(TabulationTest, ACountBeyondTheIntRangeStopsTheRunAsANegativeOne) {
   EXPECT_EQ(Table("t"), nullptr);
   interpreter_.stop = 0;
   EXPECT_EQ(report_.Lines(), (std::vector<std::string>{
-                                 "In function calcvalues exist errors, Line: 5",
-                                 "Error in line 5 of the script: the range from 0 to 1E+10 in steps of 1 does not "
-                                 "give from 0 to 2147483647 rows"}));
+                                 "In function calcvalues exist errors, Line: 5: the range from 0 to 1E+10 in steps of "
+                                 "1 does not give from 0 to 2147483647 rows"}));
 }
 
 // A table the memory cannot hold is refused before a row is made, with its size: it ran for a
@@ -193,11 +190,12 @@ TEST_F(TabulationTest, ATableBeyondTheMemoryIsRefusedAtOnceWithItsSize) {
   EXPECT_EQ(Table("t"), nullptr);
   interpreter_.stop = 0;
   const std::vector<std::string> lines = report_.Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "In function calcvalues exist errors, Line: 5");
-  EXPECT_EQ(lines[1].rfind("Error in line 5 of the script: a table of 100000000 rows would take about ", 0), 0u)
-      << lines[1];
-  EXPECT_NE(lines[1].find(" bytes, more than the memory can hold"), std::string::npos) << lines[1];
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("In function calcvalues exist errors, Line: 5: a table of 100000000 rows would take about ",
+                           0),
+            0u)
+      << lines[0];
+  EXPECT_NE(lines[0].find(" bytes, more than the memory can hold"), std::string::npos) << lines[0];
 
   // One that fits is made row by row, as before.
   report_.Clear();
@@ -315,22 +313,34 @@ TEST_F(TabulationTest, CalcfuncSingleAndListForms) {
   EXPECT_EQ(ResultText(library_, Run("calcfunc(g, {1, 2}, {\"a\", \"b\"})").get()), "12");
   EXPECT_EQ(ResultText(library_, Run("calcfunc(g, {1, 2}, {\"a\", \"b\", \"c\"})").get()), "12")
       << "extra names are not read";
+  // A name of some of the formula's variables leaves a formula of the others.
+  EXPECT_EQ(Run("calcfunc(g, 2, \"a\")")->kind, kItemFormula);
+  DefineFormula("c", "7");
+  EXPECT_EQ(ResultText(library_, Run("calcfunc(c, 2, \"x\")").get()), "7") << "a formula without variables";
   EXPECT_TRUE(report_.Lines().empty());
 
   struct Refused {
     const char* call;
     std::vector<std::string> lines;
   };
-  const std::string line = "In function calcfunc exist errors, Line: 5";
+  // One line each, that says what is wrong.
+  const std::string line = "In function calcfunc exist errors, Line: 5: ";
   const std::string listsMissing =
-      "Error in line 5 of the script: formulas are indexed more than three levels deep, or a list of names is "
-      "missing.";
+      line + "formulas are indexed more than three levels deep, or a list of names is missing.";
+  const std::string noFormula =
+      line + "the first argument is no variable that holds a formula: make one first, as in f = 0; setformula(f, x ^ 2 + 1);";
+  Run("h = 3");
   const std::vector<Refused> refused = {
-      {"calcfunc(g, {1, 2}, \"a\")", {line, listsMissing}},
-      {"calcfunc(g, {1, 2}, {\"a\"})", {line, listsMissing}},  // a value without a name
-      {"calcfunc(g, {1, \"z\"}, {\"a\", \"b\"})", {line}},       // a value that is no number
-      {"calcfunc(f, 2, 3)", {line}},                            // no name
-      {"calcfunc(5, 2, \"x\")", {line}},                        // no formula
+      {"calcfunc(g, {1, 2}, \"a\")", {listsMissing}},
+      {"calcfunc(g, {1, 2}, {\"a\"})", {listsMissing}},  // a value without a name
+      {"calcfunc(g, {1, \"z\"}, {\"a\", \"b\"})", {line + "the value given for b is no number"}},
+      {"calcfunc(f, 2, 3)", {line + "the third argument must be a text, the name of the formula's variable, such as \"x\""}},
+      {"calcfunc(5, 2, \"x\")", {noFormula}},
+      {"calcfunc(k, 2, \"x\")", {noFormula}},  // no variable k
+      {"calcfunc(5, {1, 2}, {\"a\", \"b\"})", {noFormula}},
+      {"calcfunc(h, 2, \"x\")", {line + "h holds no formula: give it one first, as in setformula(h, x ^ 2 + 1);"}},
+      {"calcfunc(f, 2, \"y\")", {line + "the formula x * x + 1 has no variable y"}},
+      {"calcfunc(g, 2, \"c\")", {line + "the formula a * 10 + b has no variable c"}},
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.call);

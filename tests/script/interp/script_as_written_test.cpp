@@ -92,6 +92,51 @@ TEST_F(ScriptAsWritten, AMinusOrNotAfterAnOperatorBelongsToTheOperandRightAfterI
   EXPECT_TRUE(Report().empty()) << Report().front();
 }
 
+// A failing call is told once: one line that says what is wrong, and one count in the run's
+// errors (its error lines and calculation errors, as the status line adds them). A call that
+// fails only because an argument failed adds nothing to the argument's line.
+TEST_F(ScriptAsWritten, EachFailingFormulaCallIsOneLineThatSaysWhatIsWrongAndOneError) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> report;
+  };
+  const std::string formula = "f = 0; setformula(f, x ^ 2 + 1);\n";
+  const Case cases[] = {
+      {"g = 5; drawgraph(g, \"x\", color_Red);",
+       {"In function drawgraph exist errors, Line: 1: g holds no formula: give it one first, as in "
+        "setformula(g, x ^ 2 + 1);"}},
+      {"h = 3; print(calcfunc(h, 2, \"x\"));",
+       {"In function calcfunc exist errors, Line: 1: h holds no formula: give it one first, as in "
+        "setformula(h, x ^ 2 + 1);"}},
+      {"print(k);", {"In function print exist errors, Line: 1: k has no value: give it one first, as in k = 0;"}},
+      {"print(\"k is\", k + 1);", {"k is "}},
+      {formula + "print(calcfunc(f, 2, \"y\"));",
+       {"In function calcfunc exist errors, Line: 2: the formula x^2+1 has no variable y"}},
+      {formula + "print(calcfunc(f, 2, \"x\"));", {"5 "}},
+      {"print(log(8));", {"In function log exist errors, Line: 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const size_t before = Report().size();
+    const uint64_t errorsBefore = ApplicationErrorReporter().ScriptErrorLines();
+    EXPECT_TRUE(Run(c.script));
+    const std::vector<std::string> report = Report();
+    EXPECT_EQ(std::vector<std::string>(report.begin() + static_cast<std::ptrdiff_t>(before), report.end()), c.report);
+    const bool fails = c.report.front().rfind("In function", 0) == 0;
+    EXPECT_EQ(ApplicationErrorReporter().ScriptErrorLines() - errorsBefore, fails ? 1u : 0u);
+    EXPECT_TRUE(RecordLines().empty());
+  }
+
+  // The script: four failing calls, four lines, four errors.
+  const size_t before = Report().size();
+  const uint64_t errorsBefore = ApplicationErrorReporter().ScriptErrorLines();
+  EXPECT_TRUE(Run(formula + "g = 5; drawgraph(g, \"x\", color_Red);\nh = 3; print(calcfunc(h, 2, \"x\"));\n"
+                            "print(k);\nprint(calcfunc(f, 2, \"y\"));\nprint(calcfunc(f, 3, \"x\"));"));
+  EXPECT_EQ(Report().size() - before, 5u);
+  EXPECT_EQ(Report().back(), "10 ");
+  EXPECT_EQ(ApplicationErrorReporter().ScriptErrorLines() - errorsBefore, 4u);
+}
+
 // Two signs with a blank between them are two operators, on both roads:
 // "5 - -3" is 5 minus -3 (it was read as "5--3" and refused). Written side
 // by side they keep their meaning as one operator, and a blank inside any
@@ -177,8 +222,8 @@ TEST_F(ScriptAsWritten, ArraysHoldEveryKindOfValueAndTheirNumbersOverflowAsOther
        {"5 6 -5 11 "}},
       {"x = 0 - 0.0; a[0] = x; a[1] = -a[0]; print(a[0], a[1], 1 / a[1]);", {"0 0 1.#INF "}},
       {"a[0] = 7; a[1] = 8; a = 5; print(a);", {"5 "}},
-      {"a[0] = 1; print(summall(a));",
-       {"In function summall exist errors, Line: 1", "In function print exist errors, Line: 1"}},
+      // The failing call is summall: print fails only because of it, and says nothing more.
+      {"a[0] = 1; print(summall(a));", {"In function summall exist errors, Line: 1"}},
   };
   for (const Case& c : cases) {
     const size_t before = Report().size();

@@ -96,15 +96,34 @@ TEST_F(ErrorReporterTest, ErrorLinesNameTheLineFromOneAndTheTypesText) {
   }
 }
 
-TEST_F(ErrorReporterTest, CallErrorsWriteTheFunctionLineAndThenTheTypeLine) {
+TEST_F(ErrorReporterTest, ACallErrorIsOneLineCountedOnceThatSaysWhatIsWrongWhereThatIsKnown) {
+  const uint64_t linesBefore = reporter_.ScriptErrorLines();
+  const uint64_t threadBefore = ScriptErrorReporter::ErrorsOfThisThread();
   EXPECT_TRUE(reporter_.ReportFunctionError("log", 0, 0));
   EXPECT_TRUE(reporter_.ReportFunctionError("f", 41, 2));
+  EXPECT_TRUE(reporter_.ReportFunctionError("g", 1, 99));
+  EXPECT_TRUE(reporter_.ReportFunctionCause("calcfunc", 2, "the formula x^2+1 has no variable y"));
+  EXPECT_TRUE(reporter_.ReportFunctionCause("calcfunc", 3, ""));
   EXPECT_EQ(output_.Lines(), (std::vector<std::string>{
                                  "In function log exist errors, Line: 1",
-                                 "In function f exist errors, Line: 42",
-                                 "Error in line 42 of the script: the brackets do not match.",
+                                 "In function f exist errors, Line: 42: the brackets do not match.",
+                                 "In function g exist errors, Line: 2",
+                                 "In function calcfunc exist errors, Line: 3: the formula x^2+1 has no variable y",
+                                 "In function calcfunc exist errors, Line: 4",
                              }));
+  EXPECT_EQ(reporter_.ScriptErrorLines() - linesBefore, 5u);
+  EXPECT_EQ(ScriptErrorReporter::ErrorsOfThisThread() - threadBefore, 5u);
+  // Another thread's errors are its own.
+  std::thread([&] {
+    const uint64_t before = ScriptErrorReporter::ErrorsOfThisThread();
+    reporter_.ReportErrorType(2, 0);
+    reporter_.AddErrorRecord(kErrorRecordCalculationError, "Division", 0, nullptr, 0);
+    reporter_.AddErrorRecord(kErrorRecordPrecisionWarning, "Division", 0, nullptr, 3);
+    EXPECT_EQ(ScriptErrorReporter::ErrorsOfThisThread() - before, 2u) << "a warning is no error";
+  }).join();
+  EXPECT_EQ(ScriptErrorReporter::ErrorsOfThisThread() - threadBefore, 5u);
   EXPECT_THROW(reporter_.ReportFunctionError(nullptr, 0, 0), std::bad_alloc);
+  EXPECT_THROW(reporter_.ReportFunctionCause(nullptr, 0, "x"), std::bad_alloc);
 }
 
 TEST_F(ErrorReporterTest, LinesAreCutToTheirBuffer) {
@@ -287,6 +306,7 @@ TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) 
   // A graph's sample on the plotting thread: its errors fail the sample and
   // reach neither the report pane, the error count nor the run's records.
   const uint64_t linesBefore = reporter_.ScriptErrorLines();
+  const uint64_t threadBefore = ScriptErrorReporter::ErrorsOfThisThread();
   const InstalledSink sink(reporter_);
   platform::FailureCapture capture;
   {
@@ -298,9 +318,10 @@ TEST_F(ErrorReporterTest, ACapturedComputationsErrorsStayOutOfTheScriptsReport) 
     reporter_.AddErrorRecord(kErrorRecordCalculationError, "Logarithm", 0, nullptr, 0);
   }
   EXPECT_TRUE(capture.Failed());
-  EXPECT_EQ(capture.Text(), "In function ln exist errors, Line: 5");
+  EXPECT_EQ(capture.Text(), "In function ln exist errors, Line: 5: the operation cannot be applied to this value.");
   EXPECT_TRUE(output_.Lines().empty());
   EXPECT_EQ(reporter_.ScriptErrorLines(), linesBefore);
+  EXPECT_EQ(ScriptErrorReporter::ErrorsOfThisThread(), threadBefore);
   EXPECT_EQ(reporter_.ErrorRecordCount(), 0u);
 
   // A capture that saw only a calculation error keeps its text.

@@ -57,6 +57,10 @@ bool EquationElementList::HasVariable() const {
   return AnyInTree(*this, [](const EquationElement& e) { return e.kind == kElementVariable; });
 }
 
+bool EquationElementList::HasVariableNamed(std::string_view name) const {
+  return AnyInTree(*this, [name](const EquationElement& e) { return e.kind == kElementVariable && e.name == name; });
+}
+
 bool EquationElementList::HasOperator(int32_t code) const {
   return AnyInTree(*this, [code](const EquationElement& e) {
     return e.kind == kElementOperator && e.GetOperatorCode() == code;

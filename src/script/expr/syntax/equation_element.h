@@ -147,6 +147,8 @@ class EquationElementList : public CXAllocator {
   // Calls named "calcfunc" or "calcvalues".
   bool UsesCalcFunctions() const;
   bool HasVariable() const;
+  // Variable elements of the name.
+  bool HasVariableNamed(std::string_view name) const;
   // Operator elements whose GetOperatorCode equals the code.
   bool HasOperator(int32_t code) const;
   // The largest size measure of calls with one argument, at any depth; 0 when none.
