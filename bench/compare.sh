@@ -12,8 +12,9 @@
 #      same small programs (loops, recursion, calls, arrays, the sieve, texts,
 #      start-up) in paired starts, and the peak memory of Orbenta on an array,
 #      long loops, a script of ten million bytes and the sieve;
-#   4. in process: the graph page's three graphs sampled through the expression
-#      engine and drawn, in both drawing modes (bench_graph_sampling; left out
+#   4. in process: every graph of the examples sampled through the expression
+#      engine and drawn, in both drawing modes, as finely as the spacing setting
+#      asks and as the sampler does, side by side (bench_graph_sampling; left out
 #      when the desktop program is not built).
 #
 # bench/compare.sh [--build DIR] [--timeout SECONDS] [--repeat N] [--rows REGEX] [--skip-bc] [--skip-kernel] [--skip-numbers]
@@ -358,7 +359,7 @@ fi
 if [ "$graph_table" = 1 ]; then
   if cmake --build "$build" --target bench_graph_sampling >/dev/null 2>&1; then
     echo
-    echo "The graph page's graphs (x from -10 to 10 on its 914 x 515 plane), each sampled and drawn, median of 5:"
+    echo "Every graph of the examples on the graph page's 914 x 515 plane, sampled finely and bounded, and drawn, median of 5:"
     "$build/bin/bench_graph_sampling" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
       sed -n '/^Benchmark/,$p' | grep -v -e '_mean' -e '_stddev' -e '_cv'
   else

@@ -198,10 +198,22 @@ class PointStore {
 
 }  // namespace
 
+namespace {
+
+// The spacing a sampler uses: the settings' when it is a positive number, at
+// least their finest one.
+double SpacingOf(const SamplingSettings& settings) {
+  const double spacing =
+      std::isfinite(settings.spacing) && settings.spacing > 0.0 ? settings.spacing : kDefaultSpacing;
+  return std::isfinite(settings.finestSpacing) ? std::max(spacing, settings.finestSpacing) : spacing;
+}
+
+}  // namespace
+
 GraphSampler::GraphSampler(const GraphMapping& mapping, const SamplingSettings& settings,
                            const std::atomic<bool>& stop, GraphRecord& record, GraphFunction& function)
     : mapping_(mapping),
-      spacing_(std::isfinite(settings.spacing) && settings.spacing > 0.0 ? settings.spacing : kDefaultSpacing),
+      spacing_(SpacingOf(settings)),
       savePoints_(settings.savePoints),
       extremeNumbers_(settings.extremeNumbers),
       stop_(stop),
@@ -209,7 +221,8 @@ GraphSampler::GraphSampler(const GraphMapping& mapping, const SamplingSettings& 
       function_(function) {
   if (mapping_.Width() > 0) {
     baseStep_ = mapping_.PixelStep(kBaseStepPixels);
-    minimumStep_ = mapping_.PixelStep(kMinimumStepPixels);
+    const bool stepGiven = std::isfinite(settings.minimumStep) && settings.minimumStep > 0.0;
+    minimumStep_ = mapping_.PixelStep(stepGiven ? settings.minimumStep : kMinimumStepPixels);
   }
 }
 
@@ -351,11 +364,14 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
   // pixels between points. The step is scaled from the step of the view; a
   // stretch already sampled with a smaller step keeps that step, so a
   // refinement never makes the sampling coarser.
+  // A step already at the least refines nothing: the sample is taken as it is.
   const auto refine = [&](GraphPoint* sample) {
     const double distance = mapping_.PixelDistance(*p, *sample);
     if (!(distance > spacing_)) return false;
+    const double refined = std::max(std::min(step, spacing_ * baseStep_ / distance), minimumStep_);
+    if (!(refined < step)) return false;
     mark = sample;
-    step = std::max(std::min(step, spacing_ * baseStep_ / distance), minimumStep_);
+    step = refined;
     return true;
   };
   const auto pixelOf = [&](const GraphPoint& point) {
@@ -460,15 +476,8 @@ GraphPoint* GraphSampler::ComputeGraphPoints(GraphPoint* start, GraphPoint* end)
       if (inside && mark == nullptr) {
         if (!refine(n)) leave(n);
       } else if (inside) {
-        if (AtLeast(*n->x, *mark->x)) {
-          if (reentering) draw(n);
-          mark = nullptr;
-          step = baseStep_;
-          p = n;
-          store.Keep(n);
-        } else {
-          leave(n);
-        }
+        // Before the mark or at it, the line runs to this sample outside and breaks.
+        leave(n);
       } else {
         if (entering) draw(n);
         // Once past the mark the step of the view returns outside it too.

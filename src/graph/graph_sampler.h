@@ -4,7 +4,9 @@
 // are about 0.3 pixel widths apart along x; where the screen distance from
 // one point to the next exceeds the window's point spacing, the stretch up to
 // that sample (the mark) is sampled again with a step that gives about
-// `spacing` pixels between points. Where the curve leaves the view the line
+// `spacing` pixels between points. Points are never asked closer than the
+// picture shows, nor steps finer than an eighth of a pixel width: a pixel
+// column holds a bounded number of samples however steep the curve. Where the curve leaves the view the line
 // runs on to the first sample outside it and breaks, and starts again from
 // the last sample outside where the curve comes back, so that the painter
 // cuts both at the edge. Off the view the step is the view's; the last
@@ -48,9 +50,16 @@ inline bool IsLineBreak(const PixelPoint& point) { return point.x != point.x; }
 
 // Samples are this many pixel widths apart where the curve is flat enough.
 inline constexpr double kBaseStepPixels = 0.3;
-// A refined step never falls below this many pixel widths, so that a pole,
-// whose screen distances have no bound, still moves the sampling on.
-inline constexpr double kMinimumStepPixels = 1e-4;
+// A refined step never falls below this many pixel widths: a pixel column
+// holds a bounded number of samples, and a pole, whose screen distances have
+// no bound, still moves the sampling on. Between two samples this close the
+// line lies within this width of the curve however steep it is, so a finer
+// step changes nothing in the picture.
+inline constexpr double kMinimumStepPixels = 0.125;
+// Points closer than this on the screen change nothing in the picture: a
+// line through points this far apart keeps within a small part of a pixel of
+// the curve. A finer spacing counts as this one.
+inline constexpr double kFinestSpacingPixels = 0.5;
 // Saved points closer together than spacing / this on the screen are passed over.
 inline constexpr double kMinimumSpacingDivisor = 5.0;
 // The point spacing used when the window's is no positive number.
@@ -62,6 +71,10 @@ struct SamplingSettings {
   double spacing = kDefaultSpacing;  // pixels between points before a stretch is refined
   bool savePoints = false;           // keep the computed points with the record
   bool extremeNumbers = false;       // a walk over saved points computes in extreme numbers
+  // The least spacing and the least refined step, in pixels: what the
+  // picture can show. Smaller ones sample as finely as the spacing asks.
+  double finestSpacing = kFinestSpacingPixels;
+  double minimumStep = kMinimumStepPixels;
 };
 
 // The sampling of one record of one drawing, on the plotting thread.
@@ -93,7 +106,8 @@ class GraphSampler {
   // beyond the end computes nothing and answers the start.
   GraphPoint* ComputeGraphPoints(GraphPoint* start, GraphPoint* end);
 
-  // The spacing in use: the settings' when it is a positive number.
+  // The spacing in use: the settings' when it is a positive number, and at
+  // least their finest spacing.
   double Spacing() const { return spacing_; }
 
  private:
@@ -129,7 +143,7 @@ class GraphSampler {
   GraphRecord& record_;
   GraphFunction& function_;
   double baseStep_ = 0.0;     // world width of kBaseStepPixels
-  double minimumStep_ = 0.0;  // world width of kMinimumStepPixels
+  double minimumStep_ = 0.0;  // world width of the settings' minimum step
   Progress progress_;
   Clock clock_ = &std::chrono::steady_clock::now;
 };

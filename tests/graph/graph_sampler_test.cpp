@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,16 @@ struct Sampled {
   std::vector<PixelPoint> pixels;
   int evaluations = 0;
 };
+
+Sampled SampleWith(const GraphMapping& mapping, StubFunction& f, const SamplingSettings& settings,
+                   GraphRecord& record) {
+  std::atomic<bool> stop{false};
+  record.pixelPoints.clear();
+  const int before = f.evaluations;
+  GraphSampler sampler(mapping, settings, stop, record, f);
+  sampler.Sample();
+  return Sampled{record.pixelPoints, f.evaluations - before};
+}
 
 Sampled SampleOnce(const GraphMapping& mapping, StubFunction& f, double spacing, GraphRecord& record,
                    bool save = false) {
@@ -292,25 +303,142 @@ TEST(GraphSampler, ACurveSteepEnoughToJumpTheViewBetweenTwoSamplesIsNoPole) {
 TEST(GraphSampler, APoleIsRefinedAndEachBranchKeepsThePointSpacing) {
   StubFunction reciprocal([](double x) -> std::optional<double> { return 1.0 / x; });
   const Sampled line = SampleOnce(DefaultMapping(), reciprocal, 1.0);
-  // Near the pole the samples lie far closer than 0.3 pixels.
+  // Near the pole the samples lie closer than 0.3 pixels, down to the least step.
   double closest = 1.0;
   for (size_t i = 1; i < line.pixels.size(); ++i) {
     if (IsLineBreak(line.pixels[i]) || IsLineBreak(line.pixels[i - 1])) continue;
     closest = std::min(closest, static_cast<double>(line.pixels[i].x - line.pixels[i - 1].x));
   }
-  EXPECT_LT(closest, 0.01);
+  EXPECT_LT(closest, 0.2);
   // Where the curve is inside the view, consecutive points lie about the
   // spacing apart (the refined step is fixed by the first distance of a
-  // stretch, so steeper ends of it come out a little longer).
+  // stretch, so steeper ends of it come out a little longer), or, where it
+  // is steeper than the least step resolves, one least step apart: the line
+  // between them is then within that width of the curve.
   int longSteps = 0;
   for (size_t i = 1; i < line.pixels.size(); ++i) {
     const PixelPoint& a = line.pixels[i - 1];
     const PixelPoint& b = line.pixels[i];
     if (IsLineBreak(a) || IsLineBreak(b)) continue;
     const bool inView = a.y >= 0 && a.y <= 600 && b.y >= 0 && b.y <= 600;
-    if (inView && std::hypot(b.x - a.x, b.y - a.y) > 2.0) ++longSteps;
+    if (inView && std::hypot(b.x - a.x, b.y - a.y) > 2.0 && b.x - a.x > kMinimumStepPixels + 1e-3) ++longSteps;
   }
   EXPECT_EQ(longSteps, 0);
+}
+
+// The segments of a line by the pixel columns they cross: the distance from a
+// point to the line looks only at the columns around it.
+class LineColumns {
+ public:
+  explicit LineColumns(const std::vector<PixelPoint>& pixels) {
+    for (size_t i = 1; i < pixels.size(); ++i) {
+      const PixelPoint& a = pixels[i - 1];
+      const PixelPoint& b = pixels[i];
+      if (IsLineBreak(a) || IsLineBreak(b)) continue;
+      const int first = Column(std::min(a.x, b.x));
+      const int last = Column(std::max(a.x, b.x));
+      for (int column = first; column <= last; ++column) columns_[column].push_back({a, b});
+    }
+  }
+
+  // The distance in pixels from `p` to the nearest segment within a column of it.
+  double DistanceTo(const PixelPoint& p) const {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (int column = Column(p.x) - 1; column <= Column(p.x) + 1; ++column) {
+      const auto found = columns_.find(column);
+      if (found == columns_.end()) continue;
+      for (const auto& [a, b] : found->second) nearest = std::min(nearest, SegmentDistance(p, a, b));
+    }
+    return nearest;
+  }
+
+ private:
+  static int Column(float x) { return static_cast<int>(std::floor(std::clamp(x, -10.0f, 10000.0f))); }
+
+  static double SegmentDistance(const PixelPoint& p, const PixelPoint& a, const PixelPoint& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  }
+
+  std::map<int, std::vector<std::pair<PixelPoint, PixelPoint>>> columns_;
+};
+
+// The farthest a point of `line` inside the picture lies from `other`. A line ends at its last
+// sample left of the right edge, and starts at its first right of the left one: the edge
+// columns are left out.
+double FarthestFrom(const std::vector<PixelPoint>& line, const std::vector<PixelPoint>& other, double width,
+                    double height) {
+  const LineColumns columns(other);
+  double farthest = 0.0;
+  for (const PixelPoint& p : line) {
+    if (IsLineBreak(p) || p.y < 0 || p.y > height || p.x < 1.0 || p.x > width - 1.0) continue;
+    farthest = std::max(farthest, columns.DistanceTo(p));
+  }
+  return farthest;
+}
+
+TEST(GraphSampler, APixelColumnHoldsABoundedNumberOfSamplesAndTheLineIsTheFinestSamplingsWithinAPixel) {
+  // The graphs of the examples and the pictures, and fast-changing ones, at the default spacing:
+  // sampled as finely as the spacing asks (far below a pixel), and as the sampler does, with
+  // samples no closer than the picture shows. Both lines agree within a pixel, break at the same
+  // poles, and the second evaluates a bounded number of samples a column.
+  struct Case {
+    const char* name;
+    std::function<std::optional<double>(double)> f;
+    GraphView view;
+  };
+  const Case cases[] = {
+      {"tan x", [](double x) -> std::optional<double> { return std::tan(x); }, ViewOf(-40, 40, -30, 30)},
+      {"1/x", [](double x) -> std::optional<double> { return 1.0 / x; }, ViewOf(-10, 10, -7.5, 7.5)},
+      {"3 sin x", [](double x) -> std::optional<double> { return 3.0 * std::sin(x); }, ViewOf(-10, 10, -7.5, 7.5)},
+      {"x^2 + 1", [](double x) -> std::optional<double> { return x * x + 1.0; }, ViewOf(-40, 40, -30, 30)},
+      {"x^2/4 - 5", [](double x) -> std::optional<double> { return x * x / 4.0 - 5.0; }, ViewOf(-10, 10, -7.5, 7.5)},
+      {"3 sin 5x", [](double x) -> std::optional<double> { return 3.0 * std::sin(5.0 * x); }, ViewOf(-10, 10, -7.5, 7.5)},
+      {"sin x^2", [](double x) -> std::optional<double> { return std::sin(x * x); }, ViewOf(-10, 10, -1.5, 1.5)},
+  };
+  constexpr int32_t kWidth = 800;
+  constexpr int32_t kHeight = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GraphMapping mapping(c.view, kWidth, kHeight);
+    // A tenth of a pixel is far finer than the picture shows.
+    SamplingSettings finest;
+    finest.spacing = 0.1;
+    finest.finestSpacing = 0.0;
+    finest.minimumStep = 1e-4;
+    StubFunction reference(c.f);
+    GraphRecord referenceRecord;
+    const Sampled dense = SampleWith(mapping, reference, finest, referenceRecord);
+
+    SamplingSettings settings;
+    settings.spacing = kDefaultSpacing;
+    std::map<int, int> perColumn;
+    StubFunction f([&](double x) {
+      ++perColumn[static_cast<int>(std::floor((x - c.view.xMin) / (c.view.xMax - c.view.xMin) * kWidth))];
+      return c.f(x);
+    });
+    GraphRecord record;
+    const Sampled line = SampleWith(mapping, f, settings, record);
+
+    EXPECT_EQ(Breaks(line.pixels), Breaks(dense.pixels)) << "the poles break both";
+    EXPECT_LE(FarthestFrom(line.pixels, dense.pixels, kWidth, kHeight), 1.0);
+    EXPECT_LE(FarthestFrom(dense.pixels, line.pixels, kWidth, kHeight), 1.0);
+    // A column holds the samples of the least step over it and a few more where a stretch is
+    // refined; only beside a pole may the halving for the edge add a few dozen.
+    int most = 0;
+    int beyond = 0;
+    for (const auto& [column, samples] : perColumn) {
+      most = std::max(most, samples);
+      if (samples > 16) ++beyond;
+    }
+    EXPECT_LE(beyond, static_cast<int>(2 * Breaks(line.pixels))) << "most in a column: " << most;
+    EXPECT_LE(most, 64);
+    EXPECT_LT(line.evaluations, 12 * kWidth) << "of " << dense.evaluations << " at a tenth of a pixel";
+  }
 }
 
 TEST(GraphSampler, ACurveThatLeavesTheViewRunsOffItsEdgeAndComesBackFromIt) {
@@ -433,16 +561,21 @@ TEST(GraphSampler, ASampleWithoutAValueBreaksTheLineThere) {
 
 TEST(GraphSampler, BadSpacingsRangesAndStepsEndTheSampling) {
   StubFunction identity([](double x) { return x; });
-  // A spacing that is no positive number falls back to the default one.
-  for (const double spacing : {0.0, -1.0, kNaN, kInfinity}) {
+  // A spacing that is no positive number falls back to the default one, and one finer than the
+  // picture shows counts as the finest.
+  for (const double spacing : {0.0, -1.0, kNaN, kInfinity, kDefaultSpacing, 2.0}) {
     GraphRecord record;
     std::atomic<bool> stop{false};
     SamplingSettings settings;
     settings.spacing = spacing;
     GraphSampler sampler(DefaultMapping(), settings, stop, record, identity);
-    EXPECT_EQ(sampler.Spacing(), kDefaultSpacing) << spacing;
+    EXPECT_EQ(sampler.Spacing(), spacing == 2.0 ? 2.0 : kFinestSpacingPixels) << spacing;
     sampler.Sample();
     EXPECT_FALSE(record.pixelPoints.empty()) << spacing;
+    settings.finestSpacing = 0.0;
+    EXPECT_EQ(GraphSampler(DefaultMapping(), settings, stop, record, identity).Spacing(),
+              spacing == 2.0 || spacing == kDefaultSpacing ? spacing : kDefaultSpacing)
+        << spacing;
   }
   // An empty or reversed x range, or a window without size, gives nothing and
   // evaluates nothing.
