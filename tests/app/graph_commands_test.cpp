@@ -23,6 +23,7 @@
 #include "graph/graphics_dialog.h"
 #include "graph/graphics_scale_dialog.h"
 #include "script/builtins/graph_list.h"
+#include "support/patience.h"
 
 namespace orbenta::app {
 namespace {
@@ -110,6 +111,9 @@ TEST_F(GraphCommandsTest, TheScaleDialogShowsTheWindowsPlaneAndOkSetsIt) {
 }
 
 TEST_F(GraphCommandsTest, ShowingTheGraphPageAgainOrADialogOverItComputesNothing) {
+  // Points a pixel apart: a few thousand samples, which a sanitized build on a busy machine also
+  // computes in seconds.
+  Graph().Plotter().SetSpacing(1.0);
   dialogs_->QueueModal([](QDialog& dialog) {
     auto& constructor = dynamic_cast<graph::GraphicsDialog&>(dialog);
     constructor.OnAddGraph();
@@ -121,7 +125,7 @@ TEST_F(GraphCommandsTest, ShowingTheGraphPageAgainOrADialogOverItComputesNothing
   graph::GraphPlotter& plotter = Graph().Plotter();
   window_->ShowGraphPage();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(test::Patience(std::chrono::milliseconds(std::chrono::seconds(60)))));
   const int64_t samples = plotter.SamplesTaken();
   ASSERT_GT(samples, 0);
   const QImage picture = plotter.BackBuffer();
@@ -131,7 +135,7 @@ TEST_F(GraphCommandsTest, ShowingTheGraphPageAgainOrADialogOverItComputesNothing
     QCoreApplication::processEvents();
     window_->ShowGraphPage();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+    ASSERT_TRUE(plotter.WaitUntilIdle(test::Patience(std::chrono::milliseconds(std::chrono::seconds(60)))));
   }
   EXPECT_EQ(plotter.SamplesTaken(), samples) << "the page shown again";
 
@@ -149,14 +153,14 @@ TEST_F(GraphCommandsTest, ShowingTheGraphPageAgainOrADialogOverItComputesNothing
   QCoreApplication::processEvents();
   menus.front()->close();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(test::Patience(std::chrono::milliseconds(std::chrono::seconds(60)))));
   EXPECT_EQ(plotter.SamplesTaken(), samples) << "a dialog and a menu over the page";
   EXPECT_EQ(plotter.BackBuffer(), picture);
 
   // A change of the view draws again.
   Graph().SetTool(graph::kToolZoomIn);
   Graph().OnLButtonDown(QPoint(5, 5));
-  ASSERT_TRUE(plotter.WaitUntilIdle(std::chrono::seconds(60)));
+  ASSERT_TRUE(plotter.WaitUntilIdle(test::Patience(std::chrono::milliseconds(std::chrono::seconds(60)))));
   EXPECT_GT(plotter.SamplesTaken(), samples);
 }
 

@@ -45,7 +45,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kDrawingBound = 30s;
+constexpr auto kDrawingBound = orbenta::test::Patience(30s);
 constexpr uint32_t kRed = 0x0000FF;  // colour words are 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00C000;
 constexpr uint32_t kBlue = 0xFF0000;
