@@ -107,15 +107,15 @@ TEST_F(ScriptNumbers, NumbersBeyondTheMachineRangeAreRefusedNotCut) {
       {"print(substr(\"abcdef\", 1, 12345678.9));", 0, "bcdef \n", ""},
       {"print(substr(\"abcdef\", toextnumber(\"2\"), toextnumber(\"3.9\")));", 0, "cde \n", ""},
       {"s = substr(\"abcdef\", 0, 10000000000);", 1,
-       "In function substr exist errors, Line: 1\nError in line 1 of the script: the length is 1E+10, beyond the "
+       "In function substr exist errors, Line: 1: the length is 1E+10, beyond the "
        "whole numbers from -2147483648 to 2147483647 that it may be\n",
        ""},
       {"s = substr(\"abcdef\", 1, 4294967297);", 1,
-       "In function substr exist errors, Line: 1\nError in line 1 of the script: the length is 4.294967297E+9, "
+       "In function substr exist errors, Line: 1: the length is 4.294967297E+9, "
        "beyond the whole numbers from -2147483648 to 2147483647 that it may be\n",
        ""},
       {"s = substr(\"abcdef\", toextnumber(\"1E+30\"), 1);", 1,
-       "In function substr exist errors, Line: 1\nError in line 1 of the script: the start is 1E+30, beyond the "
+       "In function substr exist errors, Line: 1: the start is 1E+30, beyond the "
        "whole numbers from -2147483648 to 2147483647 that it may be\n",
        ""},
       {"x = setexact(2, 10000000000, 0, 0);", 1, "In function setexact exist errors, Line: 1\n", ""},

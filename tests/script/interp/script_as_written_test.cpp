@@ -506,9 +506,8 @@ TEST_F(ScriptAsWritten, AnIndexSizeOrCountBeyondTheIntRangeIsAScriptErrorOnItsLi
       {"m = creatematrix();\nsetmatrixsize(m, 2, 2);\nx = minor(m, 4294967296, 0);\nafter = 1;",
        {"In function minor exist errors, Line: 3"}},
       {"x = substr(\"abc\", 10 ^ 30, 1);\nafter = 1;",
-       {"In function substr exist errors, Line: 1",
-        "Error in line 1 of the script: the start is 1.000000000000E+30, beyond the whole numbers from -2147483648 "
-        "to 2147483647 that it may be"}},
+       {"In function substr exist errors, Line: 1: the start is 1.000000000000E+30, beyond the whole numbers from "
+        "-2147483648 to 2147483647 that it may be"}},
       {"x = strpos(\"abcb\", \"b\", 4294967298);\nafter = 1;", {"In function strpos exist errors, Line: 1"}},
       {"x = round(1.5, 4294967297);\nafter = 1;", {"In function round exist errors, Line: 1"}},
       {"x = equal(1, 1, 4294967297);\nafter = 1;", {"In function equal exist errors, Line: 1"}},
