@@ -35,7 +35,7 @@ from pathlib import Path
 
 OUT = Path("tests/script/interp/expression_form_cases.inc")
 SEED = 7070
-EXPRESSIONS = 2000
+EXPRESSIONS = 4000
 GOLDEN_DIGITS = 260
 
 PRIORITY = {"+": 15, "-": 16, "*": 19, "/": 20}
