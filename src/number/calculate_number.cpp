@@ -441,14 +441,14 @@ void ComputeFractions(std::unique_ptr<XNumber>& slot, const XNumber& left, const
 }
 
 // The value 0 of any kind, an extreme zero of any form included.
-bool IsZeroValue(const XNumber& number) {
+bool IsZeroOfAnyKind(const XNumber& number) {
   if (number.kind == __xnExtNumber) return number.xtNumber && Ops().IsZero(number.xtNumber.get());
   return AsDouble(number) == 0.0;
 }
 
 void ComputeByKinds(std::unique_ptr<XNumber>& slot, const XNumber& left, const XNumber& right, Operation op,
                     const OverflowSettings& settings, XNumberMathError& mathError) {
-  if (op == Operation::kModulo && IsZeroValue(right)) {
+  if (op == Operation::kModulo && IsZeroOfAnyKind(right)) {
     // A remainder by zero is the division by zero of every kind: the
     // library's error of its line, the run stopped, a zero without value.
     const auto a = ExtremeForm(left);
