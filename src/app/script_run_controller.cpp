@@ -62,6 +62,13 @@ bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path
         QCoreApplication::instance(),
         [self] {
           if (self.isNull()) return;
+          // The run is over: a stop or pause that reached its flags after the run cleared them
+          // belongs to no run, and a stop flag left set would refuse what the window computes
+          // until the next run (the graph constructor's formulas).
+          if (ScriptLibrary* script = ScriptLibraryInstance()) {
+            script->stop.store(0);
+            script->paused.store(0);
+          }
           self->running_.store(false);
           Q_EMIT self->finished();
         });
@@ -79,7 +86,8 @@ bool ScriptRunController::StartRecord(std::u16string text, std::filesystem::path
 }
 
 void ScriptRunController::Stop() {
-  if (ScriptLibrary* script = ScriptLibraryInstance()) {
+  // Only a run in progress is stopped (see the end of a run above).
+  if (ScriptLibrary* script = ScriptLibraryInstance(); script != nullptr && running_.load()) {
     script->Stop();
     script->Resume();
   }

@@ -27,6 +27,7 @@
 #include "editor/widget/ext_edit.h"
 #include "funclib/kernel_road.h"
 #include "graph/graph_window.h"
+#include "graph/graphics_dialog.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/program_options.h"
@@ -286,6 +287,26 @@ TEST_F(RunControlTest, RunDuringARunStartsNothingAndAnotherTabCannotResume) {
   window_->Action(kCmdStop)->trigger();
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(States(), kIdle);
+}
+
+// A stop that reaches the run's flags after the run cleared them (pressed again as it ends, or
+// asked for on the way out) belongs to no run: the window's own formulas still parse.
+TEST_F(RunControlTest, AStopThatComesAsTheRunEndsIsNotLeftBehind) {
+  NewScript(kEndless);
+  window_->Action(kCmdRun)->trigger();
+  ASSERT_TRUE(app_.scriptThread.Running());
+  window_->Action(kCmdStop)->trigger();
+  // The run thread ends; the window has not handled its end yet.
+  ASSERT_TRUE(WaitWithoutServingTheGui());
+  Script().stop.store(1);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(Script().stop.load(), 0);
+  // Stop with no run in progress stops nothing.
+  app_.scriptThread.Stop();
+  EXPECT_EQ(Script().stop.load(), 0);
+  EquationItem formula;
+  formula.text = "x^2";
+  EXPECT_TRUE(graph::ParseFormulaAgain(formula));
 }
 
 TEST_F(RunControlTest, StopDuringALongRootOfTheDigitLoopsEndsTheRun) {
