@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "platform/stack_room.h"
@@ -231,12 +230,15 @@ class BodyCompiler {
         break;
       }
     }
-    std::optional<std::size_t> test;                       // its false goes to the next statement met
+    // The test whose false goes to the next statement met; none while kNoTest. (A plain index:
+    // an optional index here draws a false "may be used uninitialised" from the compiler.)
+    constexpr std::size_t kNoTest = static_cast<std::size_t>(-1);
+    std::size_t test = kNoTest;
     std::vector<std::pair<std::size_t, std::size_t>> ends;  // a branch's jump, the branch's index
     for (std::size_t k = first; k <= last; ++k) {
       ScriptItem& item = *items[k];
-      if (test) steps[*test].target = Here();
-      test.reset();
+      if (test != kNoTest) steps[test].target = Here();
+      test = kNoTest;
       if (LeavesIfState(item)) {
         Single(items, k, inSwitch);
         continue;
@@ -261,7 +263,7 @@ class BodyCompiler {
       }
     }
     const uint32_t after = Here();
-    if (test) steps[*test].target = after;
+    if (test != kNoTest) steps[test].target = after;
     for (const auto& [jump, k] : ends) steps[jump].target = k == last ? after : passedOver[k + 1];
     return last;
   }
