@@ -45,7 +45,14 @@ MessageAnswer ConsoleMessageBoxHandler::Show(const MessageBoxRequest& request) {
   static std::mutex stderrMutex;  // keeps the boxes of different threads on separate lines
   {
     std::lock_guard lock(stderrMutex);
-    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    // A text that begins with its caption ("Calculation error: ...") is not
+    // preceded by it a second time.
+    const std::string lead = request.caption + ": ";
+    if (request.text.starts_with(lead)) {
+      std::fprintf(stderr, "%s\n", request.text.c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    }
     std::fflush(stderr);
   }
   return DefaultAnswer(request.buttons, request.defaultButton);

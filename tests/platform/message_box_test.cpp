@@ -45,6 +45,23 @@ TEST(MessageBox, ConsoleHandlerPrintsToStandardErrorAndAnswersTheDefault) {
   EXPECT_EQ(printed, "Orbenta error: Something failed\n");
 }
 
+TEST(MessageBox, ConsoleHandlerDoesNotRepeatACaptionTheTextBeginsWith) {
+  ConsoleMessageBoxHandler console;
+  const struct {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"Calculation error: The text is not a number", "Calculation error: The text is not a number\n"},
+      {"Calculation error without a colon", "Calculation error: Calculation error without a colon\n"},
+      {"The text is not a number", "Calculation error: The text is not a number\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    console.Show(MessageBoxRequest{c.text, "Calculation error", MessageButtons::Ok, MessageIcon::Warning, 0});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+  }
+}
+
 TEST(MessageBox, InstalledHandlerReceivesBoxesUntilItsScopeEnds) {
   auto outer = std::make_shared<test::RecordingMessageBoxes>();
   ScopedMessageBoxHandler outerScope(outer);

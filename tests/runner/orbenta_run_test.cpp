@@ -304,7 +304,7 @@ TEST_F(OrbentaRun, ALeadingPlusIsReadAsASign) {
             "0.03162277660168379331998893544432718533719555139325 \n"
             "1.2345678901E+10 0.5 \n"
             "Error in line 4 of the script: The text \"+-5\" is not a number.\n");
-  EXPECT_EQ(outcome.err, "Calculation error: Calculation error: The text \"+-5\" is not a number\n");
+  EXPECT_EQ(outcome.err, "Calculation error: The text \"+-5\" is not a number\n");
 }
 
 TEST_F(OrbentaRun, ALogarithmOfZeroOrBelowIsACalculationErrorOnItsLine) {
@@ -361,7 +361,7 @@ TEST_F(OrbentaRun, WorkBeyondAnyMemoryIsRefusedAtOnce) {
     EXPECT_EQ(outcome.exitCode, 1);
     // The refusal's line is written where it happened, before the line printed after it.
     EXPECT_EQ(outcome.out, c.builtin ? line + "after \n" : line);
-    EXPECT_EQ(outcome.err, c.builtin ? "Calculation error: Calculation error: " + c.refusal + "\n" : "");
+    EXPECT_EQ(outcome.err, c.builtin ? "Calculation error: " + c.refusal + "\n" : "");
   }
 }
 
@@ -396,11 +396,11 @@ TEST_F(OrbentaRun, ARunStoppedByAnErrorBoxOrABrokenScriptExitsWithErrors) {
       {"runaway recursion", "function f(number n) { return f(n + 1); }\nprint(f(0));\nprint(\"after\");\n",
        "Error in line 1 of the script: The user functions are nested too deeply for the stack of the script; the run "
        "is stopped.\n",
-       "Calculation error: Calculation error: The user functions are nested too deeply for the stack of the script; "
+       "Calculation error: The user functions are nested too deeply for the stack of the script; "
        "the run is stopped\n"},
       {"refused matrix size", "m = creatematrix();\nsetmatrixsize(m, 100000, 100000);\n",
        "Error in line 2 of the script: setmatrixsize: a matrix of 100000 x 100000 elements is too large.\n",
-       "Calculation error: Calculation error: setmatrixsize: a matrix of 100000 x 100000 elements is too large\n"},
+       "Calculation error: setmatrixsize: a matrix of 100000 x 100000 elements is too large\n"},
       {"self include", "x = 1;\ninclude \"self.orbscr\";\n",
        "Error in line 2 of the script: a file includes itself, directly or through the files it includes: "
        "self.orbscr > self.orbscr\n",

@@ -101,7 +101,7 @@ TEST_F(ScriptNumbers, ARootsDegreeIsNeverCut) {
 // Numbers narrowed to machine integers: each is its whole value or an error of the call, never
 // another number (a length read from the text "1E+9" as 1, a degree cut to 2^31 - 1).
 TEST_F(ScriptNumbers, NumbersBeyondTheMachineRangeAreRefusedNotCut) {
-  const std::string box = "Calculation error: Calculation error: ";
+  const std::string box = "Calculation error: ";
   const std::vector<ScriptCase> cases = {
       {"print(substr(\"abcdef\", 0, 1000000000));", 0, "abcdef \n", ""},
       {"print(substr(\"abcdef\", 1, 12345678.9));", 0, "bcdef \n", ""},
@@ -196,7 +196,7 @@ TEST_F(ScriptNumbers, TonumberAndToextnumberReadEveryTextAlike) {
                   {"", 0, c.shown, ""});
   }
   const std::vector<std::string> refused = {"abc", "x12", "12abc", "1 2", "1.2.3", "", " \t ", "- 12", "1e", "+-1"};
-  const std::string box = "Calculation error: Calculation error: ";
+  const std::string box = "Calculation error: ";
   for (const std::string& text : refused) {
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string why = "The text \"" + text + "\" is not a number";
@@ -284,7 +284,7 @@ TEST_F(ScriptNumbers, AnOperationWhoseKernelProcessEndedLeavesNoValue) {
   // A built-in's failure leaves no value and the run goes on.
   ExpectOutcome(Run("x = setexact(2, 0, 0, 40000);\nl = ln(x);\nprint(isset(l));\n"),
                 {"", 1, "Error in line 2 of the script: " + why + ".\n0 \n",
-                 "Calculation error: Calculation error: " + why + "\n"});
+                 "Calculation error: " + why + "\n"});
 }
 
 // In bases 16, 256 and 65536 a number is shown by its value's decimal digits, cut as in base 10,
@@ -325,7 +325,7 @@ TEST_F(ScriptNumbers, TheProgramDoesWhatHelpSays) {
                 {"", 1,
                  "Error in line 1 of the script: The factorial would have about 1.9e10 digits, more than "
                  "the memory can hold.\nafter \n",
-                 "Calculation error: Calculation error: The factorial would have about 1.9e10 digits, more than the "
+                 "Calculation error: The factorial would have about 1.9e10 digits, more than the "
                  "memory can hold\n"});
   ExpectOutcome(Run("print(gettype(arcsinh(toextnumber(1))), gettype(arccosh(toextnumber(2))), "
                     "gettype(arccosech(toextnumber(2))));\n"
