@@ -5,6 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "extnum/digit_error.h"
 #include "extnum/exponent_value.h"
 #include "funclib/kernel_process.h"
 #include "funclib/kernel_road.h"
@@ -129,6 +130,7 @@ std::optional<RealAnswer> EvaluateInKernelProcess(XFuncLib& library, const kerne
   std::unique_ptr<ExtNumber> value =
       ScaledNumber(std::move(digits), fractionDigits, found.negative ? -1 : 1, baseCode);
   if (found.exact && !keepDigits) DelNulls(value.get());
+  else if (!found.exact) value->error = CutAt(static_cast<int64_t>(fractionDigits), value->sign);
   answer.outcome = RealOutcome::kValue;
   answer.exact = found.exact;
   answer.value = std::move(value);
@@ -181,6 +183,8 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
   std::unique_ptr<ExtNumber> value =
       ScaledNumber(std::move(found->digits), fractionDigits, found->cut.negative ? -1 : 1, baseCode);
   if (found->cut.exact && !keepDigits) DelNulls(value.get());
+  // A cut value lies within a unit of its last digit, away from zero.
+  else if (!found->cut.exact) value->error = CutAt(static_cast<int64_t>(fractionDigits), value->sign);
   answer.outcome = RealOutcome::kValue;
   answer.exact = found->cut.exact;
   answer.value = std::move(value);

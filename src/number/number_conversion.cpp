@@ -542,10 +542,13 @@ bool XNumber::GetValue(std::string& text) const {
       if (!xtNumber) throw std::bad_alloc();
       const int32_t ownDigits = std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits);
       if (!xtNumber->error.Exact()) {
-        // Only the digits the number's bound leaves certain are shown.
+        // Only the digits the number's bound leaves certain are shown; a
+        // number whose every digit is certain is shown as an exact one.
         const auto number = CertainDigits(*xtNumber);
-        text = ScaledNumberText(*number, ownDigits);
-        break;
+        if (Ops().Compare(number.get(), xtNumber.get()) != kExtEqual) {
+          text = ScaledNumberText(*number, ownDigits);
+          break;
+        }
       }
       if (WholeNumberText(*xtNumber, ownDigits, text)) break;
       if (PlainTextOfNumber(*xtNumber, kMostShownIntegerDigits, kMostShownLeadingZeros, ShownFractionDigits(ownDigits),

@@ -251,5 +251,31 @@ TEST_F(ExpressionForms, ResultsOfCutQuotientsShowOnlyTheirCertainDigits) {
                    }));
 }
 
+// A root cut to its digits carries its cut: what is computed from it shows
+// only digits of the exact value (the exact values from mpmath at 120 digits,
+// cut after 70), and the root itself all its digits.
+TEST_F(ExpressionForms, CutRootsShowOnlyCertainDigitsInWhatIsComputedFromThem) {
+  const test::ScopedOption<int32_t> roots{App().options.RadExact, 50};
+  const std::vector<std::string> lines = Run(
+      "r = rad(toextnumber(2), 2);\n"
+      "print(r);\n"
+      "print(r * 7);\n"
+      "print(r / -3 * 1000);\n",
+      EvaluationRoad::kCompiled);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "1.41421356237309504880168872420969807856967187537694 ");
+  const char* const exact[] = {
+      "9.8994949366116653416118210694678865499877031276386365122367581659351273",
+      "-471.4045207910316829338962414032326928565572917923160243922265793302441594",
+  };
+  for (size_t i = 0; i < std::size(exact); ++i) {
+    const std::string value = lines[i + 1].substr(0, lines[i + 1].find(' '));
+    const GeneratedCase c{true, "", nullptr, nullptr, nullptr, 'E', exact[i], false, 0};
+    long fractionDigits = 0;
+    EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits));
+    EXPECT_GE(fractionDigits, 45) << value;
+  }
+}
+
 }  // namespace
 }  // namespace orbenta
