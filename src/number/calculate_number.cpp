@@ -579,8 +579,10 @@ void CompleteResult(XNumber& result) {
 }
 
 // An extreme result's bound of how far its true value may lie from its
-// digits, from the operands' bounds.
-void CarryErrors(Operation op, const XNumber& left, const XNumber& right, XNumber& result) {
+// digits, from the operands' bounds. A power or logarithm of an extreme
+// number carries its bound where it is computed; one redone on extreme
+// numbers after an overflow (`redone`) carries it here.
+void CarryErrors(Operation op, const XNumber& left, const XNumber& right, XNumber& result, bool redone) {
   switch (op) {
     case Operation::kAdd:
       return CarryDigitErrors(BoundedOperation::kAdd, left, right, result);
@@ -590,8 +592,14 @@ void CarryErrors(Operation op, const XNumber& left, const XNumber& right, XNumbe
       return CarryDigitErrors(BoundedOperation::kMultiply, left, right, result);
     case Operation::kDivide:
       return CarryDigitErrors(BoundedOperation::kDivide, left, right, result);
+    case Operation::kPower:
+      if (redone) CarryDigitErrors(BoundedOperation::kPower, left, right, result);
+      return;
+    case Operation::kLogarithm:
+      if (redone) CarryDigitErrors(BoundedOperation::kLogarithm, left, right, result);
+      return;
     default:
-      // Other operations on a number with a bound make no bound of their own.
+      // A remainder makes no bound of its own.
       return;
   }
 }
@@ -701,7 +709,7 @@ void XNumber::CalculateNumber(std::unique_ptr<XNumber>& resultSlot, XNumber* lef
     }
     if (mathError != kMathErrorNone) ApplyOverflowSettings(*resultSlot, *left, *r, op, mathError, settings);
     CompleteResult(*resultSlot);
-    CarryErrors(op, *left, *r, *resultSlot);
+    CarryErrors(op, *left, *r, *resultSlot, mathError != kMathErrorNone);
     ExactDigits carried = ExactDigitsOf(*left);
     carried.Raise(ExactDigitsOf(*r));
     CarryLargerPrecisions(*resultSlot, carried);

@@ -13,6 +13,7 @@
 #include "funclib/long_operation_seam.h"
 #include "extnum/operation_context.h"
 #include "funclib/xfunclib.h"
+#include "number/digit_errors.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/memory_pointer.h"
@@ -83,6 +84,17 @@ std::unique_ptr<XNumber> InDoublesFirst(const XNumber& x, const XNumber& y, Doub
   return result;
 }
 
+// `compute` on the digits of x and y alone; the result carries what their
+// bounds make of it.
+template <typename Compute>
+std::unique_ptr<XNumber> CarryingBounds(BoundedOperation op, const XNumber& x, const XNumber& y, Compute compute) {
+  const std::unique_ptr<XNumber> digitsX = WithoutBound(x);
+  const std::unique_ptr<XNumber> digitsY = WithoutBound(y);
+  std::unique_ptr<XNumber> result = compute(digitsX ? *digitsX : x, digitsY ? *digitsY : y);
+  if (result) CarryDigitErrors(op, x, y, *result);
+  return result;
+}
+
 }  // namespace
 
 std::unique_ptr<XNumber> NumberSummation(XFuncLib& library, const XNumber& x, const XNumber& y) {
@@ -111,19 +123,25 @@ std::unique_ptr<XNumber> NumberDivide(XFuncLib& library, const XNumber& x, const
 
 std::unique_ptr<XNumber> NumberExponent(XFuncLib& library, const XNumber& x, const XNumber& y, int32_t hint) {
   const OperationScope operation(library);
-  return InDoublesFirst(
-      x, y, [](double a, double b) { return std::pow(a, b); },
-      [&library, hint](const ExtNumber* a, const ExtNumber* b) { return LongOperationSeam::Exponent(library, a, b, hint); });
+  return CarryingBounds(BoundedOperation::kPower, x, y, [&library, hint](const XNumber& a, const XNumber& b) {
+    return InDoublesFirst(
+        a, b, [](double u, double v) { return std::pow(u, v); },
+        [&library, hint](const ExtNumber* u, const ExtNumber* v) {
+          return LongOperationSeam::Exponent(library, u, v, hint);
+        });
+  });
 }
 
 std::unique_ptr<XNumber> NumberRadical(XFuncLib& library, const XNumber& x, const XNumber& n, int32_t resume) {
   const OperationScope operation(library);
   const int32_t precision = operation->RadExact;
-  return InDoublesFirst(
-      x, n, [](double a, double degree) { return degree == 2.0 ? std::sqrt(a) : std::pow(a, 1.0 / degree); },
-      [&library, precision, resume](const ExtNumber* a, const ExtNumber* degree) {
-        return LongOperationSeam::Radical(library, a, degree, precision, resume);
-      });
+  return CarryingBounds(BoundedOperation::kRoot, x, n, [&library, precision, resume](const XNumber& a, const XNumber& b) {
+    return InDoublesFirst(
+        a, b, [](double u, double degree) { return degree == 2.0 ? std::sqrt(u) : std::pow(u, 1.0 / degree); },
+        [&library, precision, resume](const ExtNumber* u, const ExtNumber* degree) {
+          return LongOperationSeam::Radical(library, u, degree, precision, resume);
+        });
+  });
 }
 
 std::unique_ptr<XNumber> NumberLogarifm(XFuncLib& library, const XNumber& x, const XNumber& base, int32_t resume) {
@@ -145,11 +163,14 @@ std::unique_ptr<XNumber> NumberLogarifm(XFuncLib& library, const XNumber& x, con
     return errorValue;
   }
   const int32_t precision = operation->LogExact;
-  return InDoublesFirst(
-      x, base, [](double a, double b) { return std::log(a) / std::log(b); },
-      [&library, precision, resume](const ExtNumber* a, const ExtNumber* b) {
-        return LongOperationSeam::Logarifm(library, a, b, precision, resume);
-      });
+  return CarryingBounds(BoundedOperation::kLogarithm, x, base,
+                        [&library, precision, resume](const XNumber& a, const XNumber& b) {
+                          return InDoublesFirst(
+                              a, b, [](double u, double v) { return std::log(u) / std::log(v); },
+                              [&library, precision, resume](const ExtNumber* u, const ExtNumber* v) {
+                                return LongOperationSeam::Logarifm(library, u, v, precision, resume);
+                              });
+                        });
 }
 
 }  // namespace orbenta

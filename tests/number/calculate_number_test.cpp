@@ -24,6 +24,7 @@ constexpr Op kMul = XNumberOperation::kMultiply;
 constexpr Op kDiv = XNumberOperation::kDivide;
 constexpr Op kPow = XNumberOperation::kPower;
 constexpr Op kMod = XNumberOperation::kModulo;
+constexpr Op kLogarithm = XNumberOperation::kLogarithm;
 
 XNumber Int(__int128 value) { return IntegerOf(kIntTypeInt, value); }
 XNumber UInt(__int128 value) { return IntegerOf(kIntTypeUInt, value); }
@@ -335,6 +336,63 @@ TEST_F(Dispatch, CutQuotientsCarryTheirBoundsAndKeepFewDigitsBelowThem) {
   // quotient's digits end too.
   EXPECT_LT(quotient.xtNumber->rightL, 400u);
   EXPECT_GT(quotient.xtNumber->rightL, 200u);
+}
+
+// A power or logarithm of a number with a bound carries a bound of its own:
+// the base's through the exponent, the exponent's through the base's
+// logarithm. Where the change may reach half the power nothing is known, and
+// a negative base to an exponent that may lie beside a whole one has no
+// power there. A power of exact numbers cut to its digits carries its cut.
+TEST_F(Dispatch, PowersAndLogarithmsCarryTheBoundsOfTheirOperands) {
+  XNumber one = WithDigits("1", 100, 0, 0);
+  XNumber three = Int(3);
+  XNumber third = *Calculate(one, three, kDiv);
+  XNumber minusOne = Int(-1);
+  XNumber minusThird = *Calculate(third, minusOne, kMul);
+  XNumber tenth = WithDigits("1", 1, 0, 0);
+  XNumber roughThird = *Calculate(tenth, three, kDiv);  // 0.3, within 0.1
+  XNumber two = Int(2);
+  XNumber minusTwo = Int(-2);
+  XNumber ten = Int(10);
+  XNumber large = Int(100000);
+  XNumber half = WithDigits("0.5", 0, 0, 0);
+  XNumber nearTwo = WithDigits("2", 0, 0, 0);
+  nearTwo.xtNumber->error = DigitError{1.0, 50, 0};
+  struct BoundCase {
+    const char* what;
+    XNumber* left;
+    XNumber* right;
+    double op;
+    bool known;
+    int64_t fewestPlace;  // the bound lies at this fraction digit or below
+  };
+  const BoundCase cases[] = {
+      // Past the first digits its bound leaves: (1/3)^2 within 3e-101 (the
+      // other results are cut to their 20 or 30 digits).
+      {"third ^ 2", &third, &two, kPow, true, 100},
+      {"(-third) ^ 2", &minusThird, &two, kPow, true, 100},
+      {"third ^ -2", &third, &minusTwo, kPow, true, 20},
+      {"2 ^ third", &two, &third, kPow, true, 30},
+      {"third ^ third", &third, &third, kPow, true, 30},
+      {"log of third to base 10", &third, &ten, kLogarithm, true, 20},
+      {"log of 10 to base third", &ten, &third, kLogarithm, true, 20},
+      {"2 ^ 0.5, exact operands: its own cut", &two, &half, kPow, true, 20},
+      {"(-third) ^ (2 within 1e-50): no power beside the exponent", &minusThird, &nearTwo, kPow, false, 0},
+      {"100000 ^ (0.3 within 0.1): a change beyond half", &large, &roughThird, kPow, false, 0},
+  };
+  for (const BoundCase& c : cases) {
+    const XNumber result = *Calculate(*c.left, *c.right, c.op);
+    ASSERT_EQ(result.kind, __xnExtNumber) << c.what;
+    const DigitError& error = result.xtNumber->error;
+    EXPECT_FALSE(error.Exact()) << c.what;
+    EXPECT_EQ(error.Known(), c.known) << c.what;
+    if (c.known) {
+      EXPECT_GE(error.place, c.fewestPlace) << c.what;
+    }
+  }
+  // A power of exact numbers that ends within its digits is exact.
+  XNumber four = WithDigits("4", 0, 0, 0);
+  EXPECT_TRUE(Calculate(four, half, kPow)->xtNumber->error.Exact());
 }
 
 TEST_F(Dispatch, CopiesCarryThePrecisions) {

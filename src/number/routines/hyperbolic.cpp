@@ -15,6 +15,7 @@
 #include "funclib/operation_stack.h"
 #include "number/routines/kernel_function.h"
 #include "funclib/xfunclib.h"
+#include "number/digit_errors.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "runtime/number_text.h"
@@ -314,20 +315,36 @@ std::unique_ptr<XNumber> ArcHyperbolicCosecant(XFuncLib& library, const XNumber*
   return result;
 }
 
+}  // namespace routines
+
+namespace {
+
+// The routine on the digits of its argument alone; its result carries what
+// the argument's bound makes of it.
+template <routines::HyperbolicRoutine routine, FunctionSlope slope>
+std::unique_ptr<XNumber> Bounded(XFuncLib& library, const XNumber* x) {
+  return CarryingBound(slope, Checked(x), [&](const XNumber& digits) { return routine(library, &digits); });
+}
+
+}  // namespace
+
+namespace routines {
+
 HyperbolicRoutine HyperbolicRoutineOf(std::string_view name) {
+  using enum FunctionSlope;
   static const std::map<std::string_view, HyperbolicRoutine> kRoutines = {
-      {"sinh", &HyperbolicSine},
-      {"cosh", &HyperbolicCosine},
-      {"tanh", &HyperbolicTangent},
-      {"cotanh", &HyperbolicCotangent},
-      {"sech", &HyperbolicSecant},
-      {"cosech", &HyperbolicCosecant},
-      {"arcsinh", &ArcHyperbolicSine},
-      {"arccosh", &ArcHyperbolicCosine},
-      {"arctanh", &ArcHyperbolicTangent},
-      {"arccotanh", &ArcHyperbolicCotangent},
-      {"arcsech", &ArcHyperbolicSecant},
-      {"arccosech", &ArcHyperbolicCosecant}};
+      {"sinh", &Bounded<&HyperbolicSine, kHyperbolic>},
+      {"cosh", &Bounded<&HyperbolicCosine, kHyperbolic>},
+      {"tanh", &Bounded<&HyperbolicTangent, kAtMostOne>},
+      {"cotanh", &Bounded<&HyperbolicCotangent, kHyperbolicCotangent>},
+      {"sech", &Bounded<&HyperbolicSecant, kAtMostOne>},
+      {"cosech", &Bounded<&HyperbolicCosecant, kHyperbolicCosecant>},
+      {"arcsinh", &Bounded<&ArcHyperbolicSine, kAtMostOne>},
+      {"arccosh", &Bounded<&ArcHyperbolicCosine, kArcHyperbolicCosine>},
+      {"arctanh", &Bounded<&ArcHyperbolicTangent, kArcHyperbolicTangent>},
+      {"arccotanh", &Bounded<&ArcHyperbolicCotangent, kArcHyperbolicCotangent>},
+      {"arcsech", &Bounded<&ArcHyperbolicSecant, kArcHyperbolicSecant>},
+      {"arccosech", &Bounded<&ArcHyperbolicCosecant, kArcHyperbolicCosecant>}};
   const auto routine = kRoutines.find(name);
   return routine == kRoutines.end() ? nullptr : routine->second;
 }

@@ -18,6 +18,7 @@
 #include "funclib/operation_stack.h"
 #include "number/routines/kernel_function.h"
 #include "funclib/xfunclib.h"
+#include "number/digit_errors.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "platform/message_box.h"
@@ -328,14 +329,33 @@ double DoubleArcCosinus(double value) { return std::acos(value); }
 
 bool SineCosineInDoubles() { return !SeriesPath(); }
 
+namespace {
+
+// The routine on the digits of its argument alone; its result carries what
+// the argument's bound makes of it.
+template <TrigonometricRoutine routine, FunctionSlope slope>
+std::unique_ptr<XNumber> Bounded(XFuncLib& library, const XNumber* x, int32_t unit) {
+  return CarryingBound(slope, CheckedArgument(x), [&](const XNumber& digits) { return routine(library, &digits, unit); });
+}
+
+}  // namespace
+
 TrigonometricRoutine TrigonometricRoutineOf(std::string_view name) {
+  using enum FunctionSlope;
   static const std::map<std::string_view, TrigonometricRoutine> kRoutines = {
-      {"sin", &Sine},           {"cos", &Cosine},
-      {"tan", &Tangent},        {"cotan", &Cotangent},
-      {"sec", &Secant},         {"cosec", &Cosecant},
-      {"arcsin", &ArcSinus},    {"arccos", &ArcCosinus},
-      {"arctan", &ArcTangent},  {"arccotan", &ArcCotangent},
-      {"arcsec", &ArcSecant},   {"arccosec", &ArcCosecant}};
+      {"sin", &Bounded<&Sine, kAtMostOne>},
+      {"cos", &Bounded<&Cosine, kAtMostOne>},
+      {"tan", &Bounded<&Tangent, kTangent>},
+      {"cotan", &Bounded<&Cotangent, kCotangent>},
+      {"sec", &Bounded<&Secant, kSecant>},
+      {"cosec", &Bounded<&Cosecant, kCosecant>},
+      {"arcsin", &Bounded<&ArcSinus, kArcSine>},
+      {"arccos", &Bounded<&ArcCosinus, kArcSine>},
+      {"arctan", &Bounded<&ArcTangent, kAtMostOne>},
+      {"arccotan", &Bounded<&ArcCotangent, kAtMostOne>},
+      // Computed in doubles: an extreme result is not expected of them.
+      {"arcsec", &Bounded<&ArcSecant, kUnknown>},
+      {"arccosec", &Bounded<&ArcCosecant, kUnknown>}};
   const auto routine = kRoutines.find(name);
   return routine == kRoutines.end() ? nullptr : routine->second;
 }

@@ -131,8 +131,9 @@ TEST_F(ExactDigits, RootAndLogarithmDigitsComeFromTheirOwnFields) {
   const std::vector<std::string> lines = Printed(
       "r = setexact(2, 5, 40, 0); print(rad(r, 2));\n"
       "l = setexact(2, 5, 0, 30); print(ln(l));\n"
-      "print(rad(ln(setexact(2, 0, 35, 30)), 2));\n");  // a logarithm's result keeps the root digits
-  const std::vector<size_t> expected = {40, 30, 35};
+      // a logarithm's result keeps the root digits, 35, of which its own 30 leave 29 certain
+      "print(rad(ln(setexact(2, 0, 35, 30)), 2));\n");
+  const std::vector<size_t> expected = {40, 30, 29};
   ASSERT_EQ(lines.size(), expected.size()) << Joined(lines);
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(FractionDigits(lines[i]), expected[i]) << lines[i];
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <fstream>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -21,7 +22,9 @@
 #include "script/expr/run/evaluation_road.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
+#include "platform/folders.h"
 #include "settings/app_context.h"
+#include "settings/library_constants.h"
 #include "support/scoped_option.h"
 
 namespace orbenta {
@@ -274,6 +277,86 @@ TEST_F(ExpressionForms, CutRootsShowOnlyCertainDigitsInWhatIsComputedFromThem) {
     long fractionDigits = 0;
     EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits));
     EXPECT_GE(fractionDigits, 45) << value;
+  }
+}
+
+// Powers, roots, logarithms and functions of a number with a bound show only
+// digits of their exact values: the operands' bounds travel through them.
+// x's true value is 1/3; the exact values were computed with Python's mpmath
+// at 320 digits (those decimal has, ln, exp, sqrt and powers, agreed with
+// it) and cut toward zero after 70 fraction digits.
+TEST_F(ExpressionForms, PowersAndFunctionsOfBoundedNumbersShowOnlyDigitsOfTheirExactValues) {
+  struct BoundedCase {
+    const char* expression;
+    const char* exact;
+  };
+  const BoundedCase plain[] = {
+      {"x ^ 2", "0.1111111111111111111111111111111111111111111111111111111111111111111111"},
+      {"x ^ 3", "0.0370370370370370370370370370370370370370370370370370370370370370370370"},
+      {"(x * 7) ^ -2", "0.1836734693877551020408163265306122448979591836734693877551020408163265"},
+      {"(-x) ^ 3", "-0.0370370370370370370370370370370370370370370370370370370370370370370370"},
+      {"x ^ 0.5", "0.5773502691896257645091487805019574556476017512701268760186023264839776"},
+      {"x ^ toextnumber(\"2.5\")", "0.0641500299099584182787943089446619395164001945855696528909558140537752"},
+      {"toextnumber(2) ^ x", "1.2599210498948731647672106072782283505702514647015079800819751121552996"},
+      {"toextnumber(\"1.5\") ^ (x * 7)", "2.5756070457449967025680949768642732700607905717728449122228673916477671"},
+      {"x ^ x", "0.6933612743506347048433522747859617954459351134577540365658636934000354"},
+      {"exp(x)", "1.3956124250860895286281253196025868375979065151994069826175167060317390"},
+      {"exp(-x * 30)", "0.0000453999297624848515355915155605506102379180888665649692590713056509"},
+      {"ln(x)", "-1.0986122886681096913952452369225257046474905578227494517346943336374942"},
+      {"lg(x * 7)", "0.3679767852945943934171883553375208842834435321332695416737693134130242"},
+      {"log(toextnumber(7), x * 5)", "3.8093432641639275319282539804270171612508607343787132707239066277517217"},
+      {"rad(x, 3)", "0.6933612743506347048433522747859617954459351134577540365658636934000354"},
+      {"rad(toextnumber(2), x * 6)", "1.4142135623730950488016887242096980785696718753769480731766797379907324"},
+      {"sinh(x)", "0.3395405572561501391012606113386035850723972276889639127383232494522174"},
+      {"cosh(x * 9)", "10.0676619957777658419539360351158898368098037153712866799732809786524532"},
+      {"tanh(x)", "0.3215127375316343447194062224252064660052920025020835116798049956594596"},
+      {"arctanh(x)", "0.3465735902799726547086160607290882840377500671801276270603400047466968"},
+      {"cotanh(x)", "3.1102966796194437013783752314176247945665435817870110860573431528940914"},
+      {"arccosh(x * 6)", "1.3169578969248167086250463473079684440269819714675164797684722569204601"},
+  };
+  const BoundedCase trigonometric[] = {
+      {"sin(x)", "0.3271946967961522441733440852676206060643014068937597915900562770705763"},
+      {"cos(x)", "0.9449569463147376643882840076758806078458526995651407376776457337500995"},
+      {"tan(x * 4)", "4.1317289908931466650817043877402070228349703991382723636529171948481217"},
+      {"cotan(x)", "2.8880570362772768592053002743544131286203963556621545750206037181249104"},
+      {"sec(x)", "1.0582492714614419014595217776406316365698927520907684601694505190302581"},
+      {"arctan(x)", "0.3217505543966421934014046143586613190207552955576561914328030593567562"},
+      {"arcsin(x)", "0.3398369094541219370963925133917640663882446903324580714319239624899158"},
+      {"arccos(x)", "1.2309594173407746821349291782479873757103400093550948390555483336639923"},
+  };
+  // Each shows at least this many fraction digits: x carries 50.
+  static constexpr long kFewestDigits = 40;
+  const test::ScopedOption<int32_t> roots{App().options.RadExact, 50};
+  const test::ScopedOption<int32_t> logarithms{App().options.LogExact, 50};
+  // exp and ln are powers and logarithms of the library's e.
+  std::ifstream file(platform::ProgramFolder() / "Data" / "eln.txt");
+  std::string e;
+  std::getline(file, e);
+  ASSERT_GT(e.size(), 1002u);
+  library_.SetConstantFromText(LibraryConstants::kE, e.substr(0, 1002));
+  const auto check = [this](const BoundedCase* cases, size_t count) {
+    std::string script = "x = setexact(1, 50, 0, 0) / 3;\n";
+    for (size_t i = 0; i < count; ++i) script += std::string("print(") + cases[i].expression + ");\n";
+    const std::vector<std::string> compiled = Run(script, EvaluationRoad::kCompiled);
+    EXPECT_EQ(compiled, Run(script, EvaluationRoad::kItems));
+    ASSERT_EQ(compiled.size(), count) << script;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string value = compiled[i].substr(0, compiled[i].find(' '));
+      const GeneratedCase exact{true, cases[i].expression, nullptr, nullptr, nullptr, 'E', cases[i].exact, false, 0};
+      long fractionDigits = 0;
+      EXPECT_TRUE(DigitsOfExactValue(value, exact, fractionDigits)) << cases[i].expression;
+      EXPECT_GE(fractionDigits, kFewestDigits) << cases[i].expression << " prints " << value;
+    }
+  };
+  // The bounds are counted in digits of the numbers' base; the text is decimal.
+  const test::ScopedOption<int32_t> transformed{App().options.DigitRightTransform, 50};
+  for (const int32_t baseCode : {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536}) {
+    SCOPED_TRACE(baseCode);
+    const test::ScopedOption<int32_t> digitBase{App().options.TypeNumber, baseCode};
+    library_.BuildDigitProductTable();  // as the start of a run does
+    check(plain, std::size(plain));
+    const test::ScopedOption<bool> onKernels{App().options.ExtremeTrigonometric, true};
+    check(trigonometric, std::size(trigonometric));
   }
 }
 
