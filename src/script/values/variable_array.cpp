@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/zeroed_memory.h"
 #include "runtime/arithmetic_helpers.h"
 #include "runtime/memory_manager.h"
 #include "runtime/run_control.h"
@@ -100,14 +101,18 @@ MachineNumber CellNumber(uint8_t kind, uint64_t bits) {
 
 }  // namespace
 
+// Fresh cells read as absent, unnamed elements.
+static_assert(kCellAbsent == 0 && kNoNameId == 0);
+
 struct VariableArray::Cells {
   // The arrays sharing these cells. An array changes them only while it is
   // their one owner; it reads the count with acquire, so whatever another
   // owner read before it gave them up happened before the change.
   std::atomic<int32_t> owners{1};
-  std::vector<uint64_t> bits;   // the numbers
-  std::vector<uint8_t> kinds;   // CellKind
-  std::vector<NameId> names;    // each element's name; empty while no element has one
+  // Untouched entries take no memory: a store far out costs what that entry takes.
+  platform::ZeroedTable<uint64_t> bits;  // the numbers
+  platform::ZeroedTable<uint8_t> kinds;  // CellKind; 0 is kCellAbsent
+  platform::ZeroedTable<NameId> names;   // each element's name; empty while no element has one
 
   static constexpr uint64_t kEntryBytes = sizeof(uint64_t) + sizeof(uint8_t);
 
@@ -119,8 +124,8 @@ struct VariableArray::Cells {
     CheckTableRoom(count, kEntryBytes);
     auto cells = std::make_unique<Cells>();
     WithinMemory([&] {
-      cells->bits.resize(static_cast<size_t>(count));
-      cells->kinds.resize(static_cast<size_t>(count));
+      cells->bits.Grow(static_cast<size_t>(count));
+      cells->kinds.Grow(static_cast<size_t>(count));
     });
     return cells;
   }
@@ -142,23 +147,23 @@ struct VariableArray::Cells {
     const size_t room = std::max(size, std::min({2 * kinds.size(), kinds.size() + kRoomStep,
                                                  static_cast<size_t>(std::numeric_limits<int32_t>::max())}));
     WithinMemory([&] {
-      bits.resize(room);
-      kinds.resize(room);
-      if (!names.empty()) names.resize(room);
+      bits.Grow(room);
+      kinds.Grow(room);
+      if (!names.empty()) names.Grow(room);
     });
   }
   void Move(size_t from, Cells& to, size_t at) const {
     to.bits[at] = bits[from];
     to.kinds[at] = kinds[from];
     if (!names.empty() && names[from] != kNoNameId) {
-      if (to.names.empty()) to.names.resize(to.kinds.size(), kNoNameId);
+      if (to.names.empty()) to.names.Grow(to.kinds.size());
       to.names[at] = names[from];
     }
   }
   NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
   void SetName(size_t i, NameId id) {
     if (id == kNoNameId && names.empty()) return;
-    if (names.empty()) names.resize(kinds.size(), kNoNameId);
+    if (names.empty()) names.Grow(kinds.size());
     names[i] = id;
   }
 };
@@ -166,9 +171,9 @@ struct VariableArray::Cells {
 namespace {
 
 // An element table of `count` absent items, within the memory's limits.
-std::vector<std::unique_ptr<VariableItem>> ElementTable(int32_t count) {
-  CheckTableRoom(count, sizeof(std::unique_ptr<VariableItem>));
-  std::vector<std::unique_ptr<VariableItem>> table;
+ItemTable ElementTable(int32_t count) {
+  CheckTableRoom(count, sizeof(VariableItem*));
+  ItemTable table;
   WithinMemory([&] { table.resize(static_cast<size_t>(count)); });
   return table;
 }
@@ -216,9 +221,9 @@ bool VariableArray::SetSizes(std::span<const int32_t> newSizes) {
 
 void VariableArray::MoveElements(int32_t newCount, const std::vector<int64_t>& targets) {
   if (boxed_) {
-    std::vector<std::unique_ptr<VariableItem>> table = ElementTable(newCount);
+    ItemTable table = ElementTable(newCount);
     for (size_t i = 0; i < targets.size(); ++i) {
-      if (targets[i] >= 0) table[static_cast<size_t>(targets[i])] = std::move(elements_[i]);
+      if (targets[i] >= 0) table.Reset(static_cast<size_t>(targets[i]), elements_.Take(i));
     }
     elements_ = std::move(table);
     return;
@@ -250,7 +255,7 @@ bool VariableArray::CreateUniform(int32_t m, int32_t n) {
 void VariableArray::ReserveItems(int32_t count) {
   if (!boxed_) Box();
   if (count <= 0 || static_cast<size_t>(count) <= elements_.capacity()) return;
-  CheckTableRoom(count, sizeof(std::unique_ptr<VariableItem>));
+  CheckTableRoom(count, sizeof(VariableItem*));
   WithinMemory([&] { elements_.reserve(static_cast<size_t>(count)); });
 }
 
@@ -299,7 +304,7 @@ VariableArray& VariableArray::ChangeSize(std::span<const int32_t> newSizes, bool
 void VariableArray::ResizeAtEnd(int32_t newCount) {
   if (boxed_) {
     if (static_cast<size_t>(newCount) > elements_.capacity()) {
-      CheckTableRoom(newCount, sizeof(std::unique_ptr<VariableItem>));
+      CheckTableRoom(newCount, sizeof(VariableItem*));
     }
     WithinMemory([&] { elements_.resize(static_cast<size_t>(newCount)); });
   } else if (cells_) {
@@ -392,7 +397,7 @@ VariableArray::Cells& VariableArray::OwnCells() {
 }
 
 void VariableArray::Box() {
-  std::vector<std::unique_ptr<VariableItem>> table;
+  ItemTable table;
   try {
     table = ElementTable(count_);
   } catch (const std::length_error&) {
@@ -401,7 +406,7 @@ void VariableArray::Box() {
   if (cells_) {
     const Cells& cells = *cells_;
     for (size_t i = 0; i < table.size(); ++i) {
-      if (cells.kinds[i] != kCellAbsent) table[i] = CellItem(cells.kinds[i], cells.bits[i], cells.Name(i));
+      if (cells.kinds[i] != kCellAbsent) table.Reset(i, CellItem(cells.kinds[i], cells.bits[i], cells.Name(i)));
     }
   }
   elements_ = std::move(table);
@@ -478,7 +483,7 @@ void VariableArray::SetElementAt(VariableItem& item, int64_t offset) {
   // Copied before the old element goes: the item may be that element.
   auto copy = std::make_unique<VariableItem>();
   copy->Copy(item);
-  elements_[static_cast<size_t>(offset)] = std::move(copy);
+  elements_.Reset(static_cast<size_t>(offset), std::move(copy));
 }
 
 void VariableArray::TakeElement(std::unique_ptr<VariableItem> item, std::span<const int32_t> tuple) {
@@ -497,7 +502,7 @@ void VariableArray::TakeElement(std::unique_ptr<VariableItem> item, std::span<co
     if (StoreUnboxed(*item, offset, false)) return;
     Box();
   }
-  elements_[static_cast<size_t>(offset)] = std::move(item);
+  elements_.Reset(static_cast<size_t>(offset), std::move(item));
 }
 
 void VariableArray::SetNumberAt(int64_t offset, const MachineNumber& number, const std::string* name,
@@ -516,13 +521,15 @@ void VariableArray::SetNumberAt(int64_t offset, const MachineNumber& number, con
   // The names are copied before the element is remade: the name may be its own.
   std::optional<std::string> names;
   if (name != nullptr) names = *name;
-  std::unique_ptr<VariableItem>& element = elements_[at];
+  VariableItem* element = elements_[at];
   if (element && element->value && element->value->number) {
     RenewNumberItem(*element);  // the element's records, made new again
   } else {
-    element = std::make_unique<VariableItem>();
-    element->value = std::make_unique<XVariable>();
-    element->value->number = std::make_unique<XNumber>();
+    auto made = std::make_unique<VariableItem>();
+    made->value = std::make_unique<XVariable>();
+    made->value->number = std::make_unique<XNumber>();
+    element = made.get();
+    elements_.Reset(at, std::move(made));
   }
   number.Write(*element->value->number);
   element->value->tokenPosition = tokenPosition;
@@ -633,14 +640,14 @@ bool VariableArray::HasElement(int64_t offset) const {
 
 const VariableItem* VariableArray::RecordAt(int64_t offset) const {
   if (!boxed_ || offset < 0 || offset >= count_) return nullptr;
-  return elements_[static_cast<size_t>(offset)].get();
+  return elements_[static_cast<size_t>(offset)];
 }
 
 XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* itemKind) const {
   if (offset < 0 || offset >= count_) return nullptr;
   const auto at = static_cast<size_t>(offset);
   if (boxed_) {
-    const VariableItem* element = elements_[at].get();
+    const VariableItem* element = elements_[at];
     if (element == nullptr) return nullptr;
     if (itemKind != nullptr) *itemKind = element->kind;
     return element->value.get();
@@ -700,7 +707,7 @@ bool VariableArray::MachineAt(int64_t offset, MachineNumber& out, int32_t& token
   if (offset < 0 || offset >= count_) return false;
   const auto at = static_cast<size_t>(offset);
   if (!boxed_) return CellMachineAt(at, out, tokenPosition, named);
-  const VariableItem* element = elements_[at].get();
+  const VariableItem* element = elements_[at];
   if (element == nullptr || element->kind != kItemValue || !element->value) return false;
   const XVariable& value = *element->value;
   if (value.kind != kValueNumber || !value.number || value.noNumber != 0 || !MachineNumber::Read(*value.number, out)) {
@@ -717,18 +724,19 @@ VariableArray& VariableArray::Assign(const VariableArray& source) {
     // Unboxed elements are shared until one of the arrays changes. A copy
     // made while the run stops gets the shape without the elements.
     ShareCells(RunStopRequested() ? nullptr : source.cells_);
-    elements_.clear();
+    elements_ = ItemTable();
     boxed_ = false;
   } else {
-    std::vector<std::unique_ptr<VariableItem>> table(static_cast<size_t>(source.count_));
+    ItemTable table(static_cast<size_t>(source.count_));
     // A million elements take a while to copy. Once the run is to stop, the
     // copy leaves the rest of its elements empty: nothing stores a value then.
     constexpr size_t kStopCheckElements = 1024;
     for (size_t i = 0; i < table.size(); ++i) {
       if (i % kStopCheckElements == 0 && RunStopRequested()) break;
       if (source.elements_[i]) {
-        table[i] = std::make_unique<VariableItem>();
-        table[i]->Copy(*source.elements_[i]);
+        auto copy = std::make_unique<VariableItem>();
+        copy->Copy(*source.elements_[i]);
+        table.Reset(i, std::move(copy));
       }
     }
     elements_ = std::move(table);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "runtime/cx_allocator.h"
+#include "script/values/item_table.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -222,7 +223,7 @@ class VariableArray : public CXAllocator {
   // targets); the array keeps its way of storing them.
   void MoveElements(int32_t newCount, const std::vector<int64_t>& targets);
 
-  std::vector<std::unique_ptr<VariableItem>> elements_;  // `count_` entries, row-major, while boxed
+  ItemTable elements_;  // `count_` entries, row-major, while boxed
   // While not boxed: `count_` unboxed entries, shared with copies of this
   // array; null while all are absent.
   Cells* cells_ = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "number/number_test_support.h"
+#include "platform/memory_status.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 #include "script/values/values_test_support.h"
@@ -646,6 +647,44 @@ TEST_F(Arrays, CopiesShareTheirNumbersUntilOneOfThemChanges) {
   third.Assign(*source);
   source->SetElementAt(*ValueItem(IntValue(7)), 0);
   EXPECT_EQ(ElementTexts(third), (Texts{"0", "10", "20", "t"}));
+}
+
+TEST_F(Arrays, AStoreFarBeyondTheEndTakesMemoryOnlyForWhatItStores) {
+  // 20 million entries would take some 180 MB as numbers and 160 MB more as items; the
+  // entries between the old end and the store are never touched.
+  constexpr int32_t kFar = 20'000'000;
+  constexpr uint64_t kBound = uint64_t{24} << 20;
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "a text" : "a number");
+    VariableArray array;
+    const int32_t first[] = {3};
+    ASSERT_TRUE(array.SetSizes(first));
+    array.SetNumberAt(1, MachineNumber::Int(5), nullptr, 0);
+    const uint64_t before = platform::ResidentBytes();
+    const int32_t far[] = {kFar};
+    if (text) {
+      ASSERT_TRUE(array.GrowToHold(far));
+      array.SetElement(*ValueItem(TextValue("far")), far);
+      EXPECT_TRUE(array.Boxed());
+    } else {
+      ASSERT_TRUE(array.SetNumberHolding(far, MachineNumber::Int(7), nullptr, 0));
+    }
+    const uint64_t after = platform::ResidentBytes();
+    EXPECT_LT(after, before + kBound) << before << " -> " << after << " bytes resident";
+    EXPECT_EQ(array.Count(), kFar + 1);
+    EXPECT_EQ(ElementText(array, {1}), "5");
+    EXPECT_EQ(ElementText(array, {kFar}), text ? "far" : "7");
+    for (const int32_t absent : {0, 2, 3, 4096, kFar / 2, kFar - 1}) {
+      EXPECT_FALSE(array.HasElement(absent)) << absent;
+      EXPECT_EQ(ElementText(array, {absent}), "<none>") << absent;
+    }
+    // Shrunk and grown again, the entries between are absent.
+    const int32_t shrunk[] = {2};
+    array.ChangeSize(shrunk, true);
+    array.ChangeSize(far, true);
+    EXPECT_EQ(ElementText(array, {1}), "5");
+    EXPECT_EQ(ElementText(array, {kFar - 1}), "<none>");
+  }
 }
 
 TEST_F(Arrays, AnElementOfAnotherKindTurnsEveryElementIntoAnItemOfItsOwn) {
