@@ -28,6 +28,7 @@
 #include "script/builtins/graph_list.h"
 #include "script/interp/engine_startup.h"
 #include "settings/app_context.h"
+#include "settings/builtin_english.h"
 #include "ui/common_dialogs.h"
 #include "ui/control_texts.h"
 #include "ui/dialog_service.h"
@@ -57,6 +58,17 @@ QtScriptWindows::GraphHooks ScriptGraphHooks(const ProgramOptions& options) {
     static_cast<graph::GraphWindow*>(graph)->SetGraphScale(xFrom, xTo, yFrom, yTo);
   };
   return hooks;
+}
+
+// A lookup on any thread found the language file lacking a text: the window thread says so.
+void PostLanguageLackNotice() {
+  if (qApp == nullptr) return;
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        if (COrbentaApp* app = COrbentaApp::Instance()) SayIfLanguageLacksTexts(app->context);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -104,6 +116,7 @@ bool COrbentaApp::StartUp() {
   previousScriptWindows_ = InstallScriptWindows(scriptWindows_);
   released_ = false;
   context.alive.store(true);
+  SetLanguageLackWake(&PostLanguageLackNotice);
   return StartEngine(context) == EngineStart::kStarted;
 }
 
@@ -227,6 +240,7 @@ void COrbentaApp::ExitInstance() {
   mainDialog = nullptr;
   scriptsPage = nullptr;
   mainGraph = nullptr;
+  SetLanguageLackWake(nullptr);
   try {
     ReleaseCalculationEngine();
   } catch (const std::exception& error) {

@@ -243,6 +243,7 @@ int RunScriptFile(const std::filesystem::path& path) {
   runWait.Release();
   thread.Join();
   runningScript.store(nullptr);
+  SayIfLanguageLacksTexts(app);
   std::fflush(nullptr);
   ending.store(true);
   // A stop that came before `ending` was set is seen here; one after it ends

@@ -1,5 +1,6 @@
 #include "settings/builtin_english.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -73,6 +74,10 @@ BuiltInLanguage& Language() {
   return *language;
 }
 
+std::atomic<bool> lackNoted{false};
+std::atomic<bool> lackTaken{false};
+std::atomic<LanguageLackWake> lackWake{nullptr};
+
 }  // namespace
 
 std::shared_ptr<const LanguageSection> BuiltInEnglishSection(std::u16string_view id,
@@ -102,6 +107,20 @@ int32_t CountTextsLacking(const CLanguageItem& language) {
   if (language.Buttons.size() < buttons) lacking += static_cast<int32_t>(buttons - language.Buttons.size());
   return lacking;
 }
+
+void NoteLanguageLacksText() {
+  if (lackNoted.load(std::memory_order_relaxed) || lackNoted.exchange(true)) return;
+  if (const LanguageLackWake wake = lackWake.load()) wake();
+}
+
+bool TakeLanguageLackNote() { return lackNoted.load() && !lackTaken.exchange(true); }
+
+void ResetLanguageLackNote() {
+  lackNoted.store(false);
+  lackTaken.store(false);
+}
+
+void SetLanguageLackWake(LanguageLackWake wake) { lackWake.store(wake); }
 
 std::string IncompleteLanguageWarning(const CLanguageItem& language) {
   const int32_t lacking = CountTextsLacking(language);

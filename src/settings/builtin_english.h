@@ -38,4 +38,19 @@ int32_t CountTextsLacking(const CLanguageItem& language);
 // many; empty when it lacks none.
 std::string IncompleteLanguageWarning(const CLanguageItem& language);
 
+// A file's lacking texts are found as they are looked up, not by reading every section at each
+// start. A lookup that finds the current language lacking a text the program shows notes it;
+// the warning is said where that is safe, never inside the lookup, which may run on any thread
+// and under a lock. Only the first note of a start costs more than a load.
+void NoteLanguageLacksText();
+// True once after a note: to the first caller, who says the warning.
+bool TakeLanguageLackNote();
+// A new start: nothing noted, nothing said.
+void ResetLanguageLackNote();
+// Called by the first note of a start, on the looking-up thread and perhaps under a lock: it may
+// only hand the saying on to a safe place (the desktop posts it to its window thread). Null:
+// nothing is called, and the program asks TakeLanguageLackNote at its own points.
+using LanguageLackWake = void (*)();
+void SetLanguageLackWake(LanguageLackWake wake);
+
 }  // namespace orbenta

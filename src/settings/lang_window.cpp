@@ -21,6 +21,13 @@ bool Gives(const std::shared_ptr<const LanguageSection>& section, unsigned index
   return section && index < section->strings.size() && section->strings[index] != kAbsentLanguageText;
 }
 
+// Whether the current language is a file that loaded: one that did not was said at the start,
+// and every text comes from the others.
+bool CurrentLanguageLoaded() {
+  const AppContext& app = App();
+  return app.language && !app.language->Path.empty();
+}
+
 }  // namespace
 
 int LangWindow::LoadWindow(std::u16string_view sectionId, std::u16string_view elementName,
@@ -49,8 +56,10 @@ std::u16string LangWindow::GetString(unsigned index, int entryNumber) const {
   // A text the current language has wins, even when it is empty; one that neither file gives is
   // the program's own English.
   if (Gives(entry.current, index)) return ConvertEscapes(entry.current->strings[index]);
-  if (Gives(entry.defaults, index)) return ConvertEscapes(entry.defaults->strings[index]);
   const std::shared_ptr<const LanguageSection> english = BuiltInEnglishSection(entry.sectionId, entry.elementName);
+  // A text of the program that the current file lacks is shown from another language.
+  if (Gives(english, index) && CurrentLanguageLoaded()) NoteLanguageLacksText();
+  if (Gives(entry.defaults, index)) return ConvertEscapes(entry.defaults->strings[index]);
   if (Gives(english, index)) return ConvertEscapes(english->strings[index]);
   return std::u16string(kMissingText);
 }
@@ -62,6 +71,9 @@ int LangWindow::SetControlText(ControlTextTarget& window, int controlId, unsigne
   } else if (kind == kButtonCaption) {
     // Button captions are used as stored, without escape conversion.
     const AppContext& app = App();
+    if (CurrentLanguageLoaded() && index >= app.language->Buttons.size() && index < BuiltInEnglishButtons().size()) {
+      NoteLanguageLacksText();
+    }
     const std::initializer_list<const std::vector<std::u16string>*> captions = {
         app.language ? &app.language->Buttons : nullptr, app.defaultLanguage ? &app.defaultLanguage->Buttons : nullptr,
         &BuiltInEnglishButtons()};

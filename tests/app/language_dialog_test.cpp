@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/language_dialog.h"
 #include "app/main_window.h"
@@ -17,6 +19,8 @@
 #include "app/scripts_page.h"
 #include "app_test_support.h"
 #include "runtime/registry_helper.h"
+#include "settings/builtin_english.h"
+#include "settings/language_item.h"
 #include "ui/qt_message_boxes.h"
 
 namespace orbenta::app {
@@ -173,6 +177,48 @@ TEST_F(LanguageDialogTest, ChoosingALanguageFileThatLacksTextsSaysSoOnce) {
   dialogs_->QueueAnswer(platform::MessageAnswer::Yes);
   again.OnOK();
   EXPECT_EQ(dialogs_->Boxes().size(), 3u);
+}
+
+// A file that lacks a text of the main window is said once, on the window thread, when the window
+// looks the text up; a complete file says nothing. (The start reads the program's own folder: the
+// file is put in place of the current language after it.)
+TEST_F(LanguageDialogTest, AFileThatLacksAWindowTextIsSaidOnceWhenTheWindowShowsIt) {
+  std::ifstream shipped(test::ShippedLanguage("russian.xml"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  const size_t main = text.find("<window id=\"main\"");
+  ASSERT_NE(main, std::string::npos);
+  const size_t line = text.find("3=", main);
+  ASSERT_NE(line, std::string::npos);
+  text.erase(line, text.find('\n', line) + 1 - line);
+  folder_.Write("partial.xml", text.c_str());
+  for (const char* file : {"russian.xml", "partial.xml"}) {
+    SCOPED_TRACE(file);
+    const size_t boxesBefore = dialogs_->Boxes().size();
+    COrbentaApp app(App());
+    ASSERT_TRUE(app.StartUp());
+    auto language = std::make_unique<CLanguageItem>();
+    ASSERT_EQ(language->Load(folder_.Languages() / file), 1);
+    App().language = std::move(language);
+    ResetLanguageLackNote();
+    COrbentaDlg& window = app.CreateMainWindow(QString());
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    std::vector<std::string> said;
+    std::string texts;
+    for (size_t i = boxesBefore; i < dialogs_->Boxes().size(); ++i) {
+      said.push_back(dialogs_->Boxes()[i].request.text);
+      texts += said.back() + "\n";
+    }
+    if (std::string(file) == "russian.xml") {
+      EXPECT_TRUE(said.empty()) << texts;
+    } else {
+      ASSERT_EQ(said.size(), 1u) << texts;
+      EXPECT_EQ(said[0].find("The language file partial.xml lacks 1 of the program's texts"), 0u) << said[0];
+      EXPECT_EQ(dialogs_->Boxes().back().request.icon, platform::MessageIcon::Warning);
+    }
+    app.ExitInstance();
+  }
 }
 
 // The restart goes through the shutdown routine: its question about an unsaved script decides

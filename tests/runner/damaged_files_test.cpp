@@ -242,7 +242,8 @@ TEST_F(DamagedFiles, AConfigurationFolderThatCannotBeWrittenRunsOnTheMachineRegi
 }
 
 // A language file with lines or a section missing shows the program's English text for each one
-// it lacks, and says once that it is incomplete; the texts after a missing line keep their places.
+// it lacks, and says once, when the first is shown, that it is incomplete; the texts after a
+// missing line keep their places.
 TEST_F(DamagedFiles, AnIncompleteLanguageFileFallsBackToEnglishAndSaysSoOnce) {
   const fs::path file = ProgramData() / "Languages" / "english.xml";
   std::string text = ReadFile(file);
@@ -255,6 +256,11 @@ TEST_F(DamagedFiles, AnIncompleteLanguageFileFallsBackToEnglishAndSaysSoOnce) {
   ASSERT_NE(section, std::string::npos);
   text.erase(section, text.find("</messages>", section) + 11 - section);
   WriteFile(file, text);
+  // The start does not read every text: a run that shows none of those the file lacks says nothing.
+  const Outcome quiet = Run("print(1 + 1);\n");
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out, "2 \n");
+  EXPECT_EQ(quiet.err, "");
   const Outcome outcome = Run("g = 3;\ncalcvalues(g, 0, 1, 1, \"x\", 0);\n");
   EXPECT_EQ(outcome.out.find("LANGERROR"), std::string::npos) << outcome.out;
   EXPECT_NE(outcome.out.find("In function calcvalues exist errors, Line: 2: g holds no formula"), std::string::npos)

@@ -192,6 +192,53 @@ TEST_F(WindowTexts, ALineMissingFromBothLanguagesIsTheBuiltInEnglishText) {
   EXPECT_EQ(CountTextsLacking(lacking), 1);
 }
 
+int lackWakes = 0;
+
+// A text of the program that the current file lacks is noted when it is looked up, once a start,
+// and wakes whoever says so; texts the file gives, texts nobody has, and a file that did not load
+// note nothing.
+TEST_F(WindowTexts, ALookedUpTextTheCurrentFileLacksIsNotedOnce) {
+  Install("<window id=\"main\">\n0=Skripte\n</window><buttons>0=Gut</buttons>",
+          "<window id=\"main\">\n0=Scripts\n1=Graph\n</window><buttons>0=OK\n1=Cancel</buttons>");
+  ResetLanguageLackNote();
+  lackWakes = 0;
+  SetLanguageLackWake([] { ++lackWakes; });
+  LangWindow window;
+  std::u16string caption;
+  const int entry = window.LoadWindow(u"main", u"window", caption);
+  EXPECT_EQ(window.GetString(0, entry), u"Skripte");
+  EXPECT_EQ(window.GetString(100000, entry), u"LANGERROR: EMPTY");
+  EXPECT_FALSE(TakeLanguageLackNote());
+  EXPECT_EQ(lackWakes, 0);
+  EXPECT_EQ(window.GetString(1, entry), u"Graph");
+  EXPECT_EQ(window.GetString(2, entry), u"Report") << "text 2 of the built-in English";
+  EXPECT_EQ(lackWakes, 1);
+  EXPECT_TRUE(TakeLanguageLackNote());
+  EXPECT_FALSE(TakeLanguageLackNote()) << "said once";
+
+  // A button caption the file lacks is noted as well.
+  ResetLanguageLackNote();
+  RecordingWindow controls;
+  window.SetControlText(controls, 1, 0, LangWindow::kButtonCaption, entry);
+  EXPECT_FALSE(TakeLanguageLackNote());
+  window.SetControlText(controls, 2, 1, LangWindow::kButtonCaption, entry);
+  EXPECT_EQ(controls.texts[2], u"Cancel");
+  EXPECT_TRUE(TakeLanguageLackNote());
+  EXPECT_EQ(lackWakes, 2);
+
+  // A current file that did not load was said at the start: what it lacks is not noted.
+  ResetLanguageLackNote();
+  test::ScopedRecordingMessageBoxes boxes;
+  App().language = std::make_unique<CLanguageItem>();
+  EXPECT_EQ(App().language->Load(dir_.path() / "absent.xml"), 0);
+  LangWindow unloaded;
+  const int other = unloaded.LoadWindow(u"main", u"window", caption);
+  EXPECT_EQ(unloaded.GetString(1, other), u"Graph");
+  EXPECT_FALSE(TakeLanguageLackNote());
+  SetLanguageLackWake(nullptr);
+  EXPECT_EQ(lackWakes, 2);
+}
+
 TEST_F(WindowTexts, WithoutLanguagesEveryTextIsMissing) {
   test::ScopedRecordingMessageBoxes boxes;
   App().language = std::make_unique<CLanguageItem>();

@@ -235,12 +235,11 @@ EngineStart StartEngine(AppContext& app) {
         "Ошибка загрузки языкового файла - нет записи!!!");
     return EngineStart::kNoLanguageFile;
   }
+  // The texts the file lacks are found as they are looked up.
+  ResetLanguageLackNote();
   const bool languageLoaded = LoadLanguage(app, *languageFile, app.language);
   if (!languageLoaded) {
     ShowStartupError("Error loading of language file!!!\r\nОшибка загрузки языкового файла!!!");
-  } else if (const std::string incomplete = IncompleteLanguageWarning(*app.language); !incomplete.empty()) {
-    // Said once: the texts it lacks are the built-in English ones.
-    ShowStartupError(incomplete);
   }
   const std::string defaultFile =
       app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "DefLanguageFile").value_or(std::string());
@@ -257,7 +256,16 @@ EngineStart StartEngine(AppContext& app) {
   LoadCalculationEngineMessages();
   ApplicationErrorReporter().LoadMessages();
   GlobalTraceLog().Write("Init App: Init Language, Step 2");
+  SayIfLanguageLacksTexts(app);
   return EngineStart::kStarted;
+}
+
+void SayIfLanguageLacksTexts(AppContext& app) {
+  if (!app.language || app.language->Path.empty() || !TakeLanguageLackNote()) return;
+  // Said once a start: the texts it lacks are shown in the default language or the built-in English.
+  if (const std::string incomplete = IncompleteLanguageWarning(*app.language); !incomplete.empty()) {
+    ShowStartupError(incomplete);
+  }
 }
 
 }  // namespace orbenta

@@ -38,4 +38,10 @@ enum class EngineStart {
 // box; a library that cannot start or a missing "LanguageFile" ends the start-up.
 EngineStart StartEngine(AppContext& app);
 
+// Says, in a start-up box and once a start, that the current language file lacks texts the
+// program shows, when a lookup has found one it lacks (NoteLanguageLacksText). The start-up asks
+// at its end; the programs ask again where a box is safe: the console runner when the run has
+// ended, the desktop on its window thread when a lookup wakes it.
+void SayIfLanguageLacksTexts(AppContext& app);
+
 }  // namespace orbenta
