@@ -137,6 +137,10 @@ double LogOfLogRatio(double logRatio) {
   return RoundedUp(logRatio - std::log1p(-r));
 }
 
+// A double keeps 53 bits: a few roundings of doubles stay within 2^-48 of
+// the value.
+const double kLogDoubleRounding = -48 * std::log(2.0);
+
 // ln(1/2): relative bounds beyond it leave nothing known.
 const double kLogHalf = std::log(0.5);
 
@@ -312,6 +316,22 @@ void CarryFunctionError(FunctionSlope slope, const XNumber& argument, XNumber& r
                                                : LogOfSlope(slope, x.number->sign, LogRangeOf(*x.number), logError,
                                                             ResultLog(number));
   const double carried = slopeLog == kUnknown ? kUnknown : RoundedUp(slopeLog + logError);
+  number.error = SumOf(number.error, ErrorOfLog(carried, base), base);
+}
+
+void CarryDoubleRounding(FunctionSlope slope, const XNumber& argument, XNumber& result) {
+  if (result.kind != __xnExtNumber || !result.xtNumber) return;
+  ExtNumber& number = *result.xtNumber;
+  const OperandDigits x = DigitsOf(argument);
+  if (!WithoutExponent(number) || !WithoutExponent(*x.number)) return;
+  const int64_t base = DigitBase(number.DigitCapacity);
+  const double value = ResultLog(number);
+  const double argumentError = LogOf(UpperMagnitude(*x.number), LogBaseOf(*x.number)) + kLogDoubleRounding;
+  const double slopeLog = argumentError == kNothing ? kNothing
+                                                    : LogOfSlope(slope, x.number->sign, LogRangeOf(*x.number),
+                                                                 argumentError, value);
+  const double throughArgument = slopeLog == kNothing ? kNothing : RoundedUp(slopeLog + argumentError);
+  const double carried = LogSum(throughArgument, value == kNothing ? kNothing : value + kLogDoubleRounding);
   number.error = SumOf(number.error, ErrorOfLog(carried, base), base);
 }
 

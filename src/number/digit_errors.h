@@ -47,6 +47,13 @@ enum class FunctionSlope {
 // kinds, and numbers with an exponent, are left as they are.
 void CarryFunctionError(FunctionSlope slope, const XNumber& argument, XNumber& result);
 
+// Adds to the bound of `result`, an extreme number made of doubles that a
+// function computed at `argument` rounded to a double, what the doubles'
+// roundings may make of it: a few units of a double's last digit of the
+// argument through the function's slope, and of the result. Results of other
+// kinds are left as they are.
+void CarryDoubleRounding(FunctionSlope slope, const XNumber& argument, XNumber& result);
+
 // A copy of an extreme number without its bound, to compute on its digits
 // alone; null for a number without one (and for other kinds).
 std::unique_ptr<XNumber> WithoutBound(const XNumber& number);

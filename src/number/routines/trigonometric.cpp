@@ -332,10 +332,16 @@ bool SineCosineInDoubles() { return !SeriesPath(); }
 namespace {
 
 // The routine on the digits of its argument alone; its result carries what
-// the argument's bound makes of it.
+// the argument's bound makes of it. In doubles, a quotient of the doubles
+// made an extreme number carries their roundings too.
 template <TrigonometricRoutine routine, FunctionSlope slope>
 std::unique_ptr<XNumber> Bounded(XFuncLib& library, const XNumber* x, int32_t unit) {
-  return CarryingBound(slope, CheckedArgument(x), [&](const XNumber& digits) { return routine(library, &digits, unit); });
+  const XNumber& argument = CheckedArgument(x);
+  const bool inDoubles = !SeriesPath();
+  std::unique_ptr<XNumber> result =
+      CarryingBound(slope, argument, [&](const XNumber& digits) { return routine(library, &digits, unit); });
+  if (result && inDoubles) CarryDoubleRounding(slope, argument, *result);
+  return result;
 }
 
 }  // namespace

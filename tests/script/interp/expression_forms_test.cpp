@@ -360,5 +360,32 @@ TEST_F(ExpressionForms, PowersAndFunctionsOfBoundedNumbersShowOnlyDigitsOfTheirE
   }
 }
 
+// With the trigonometric functions in doubles, a tangent made an extreme
+// number of two doubles shows only the digits the doubles keep (the exact
+// values from mpmath at 100 digits, cut after 45).
+TEST_F(ExpressionForms, FunctionsComputedInDoublesShowOnlyTheDigitsTheDoublesKeep) {
+  const test::ScopedOption<bool> inDoubles{App().options.ExtremeTrigonometric, false};
+  struct DoublesCase {
+    const char* expression;
+    const char* exact;
+    long fewestDigits;
+  };
+  const DoublesCase cases[] = {
+      {"tan(toextnumber(\"1.5707\"))", "10381.327417571394695851178978154212942708507865", 4},
+      {"tan(toextnumber(\"0.00001\"))", "0.000010000000000333333333346666666667206349206", 15},
+  };
+  for (const DoublesCase& c : cases) {
+    const std::vector<std::string> lines =
+        Run(std::string("r = ") + c.expression + "; print(gettype(r), r);", EvaluationRoad::kCompiled);
+    ASSERT_EQ(lines.size(), 1u) << c.expression;
+    ASSERT_EQ(lines[0].rfind("3 ", 0), 0u) << lines[0];
+    const std::string value = lines[0].substr(2, lines[0].find(' ', 2) - 2);
+    const GeneratedCase exact{true, c.expression, nullptr, nullptr, nullptr, 'E', c.exact, false, 0};
+    long fractionDigits = 0;
+    EXPECT_TRUE(DigitsOfExactValue(value, exact, fractionDigits)) << c.expression;
+    EXPECT_GE(fractionDigits, c.fewestDigits) << value;
+  }
+}
+
 }  // namespace
 }  // namespace orbenta
