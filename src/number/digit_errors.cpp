@@ -395,6 +395,12 @@ void CarryDigitErrors(BoundedOperation op, const XNumber& left, const XNumber& r
   number.error = SumOf(number.error, carried, base);
 }
 
+bool CutAfterItsDigits(const ExtNumber& number) {
+  const DigitError& error = number.error;
+  return error.Known() && !error.Exact() && error.units <= 1.0 && error.side != 0 && error.side == number.sign &&
+         error.place >= static_cast<int64_t>(number.rightL) && WithoutExponent(number);
+}
+
 std::unique_ptr<ExtNumber> CertainDigits(const ExtNumber& number) {
   const ExtNumberOperation& ops = Ops();
   auto shown = ops.Copy(&number);

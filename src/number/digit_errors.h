@@ -68,6 +68,10 @@ std::unique_ptr<XNumber> CarryingBound(FunctionSlope slope, const XNumber& argum
   return result;
 }
 
+// Whether the number's bound is below one unit of its last digit, away from
+// zero: its digits are its true value's, cut.
+bool CutAfterItsDigits(const ExtNumber& number);
+
 // The number cut after the last digit that every value within its bound
 // shares: the digits its text may show. A number without bound, or with an
 // exponent, as it is.

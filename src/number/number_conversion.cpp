@@ -541,9 +541,9 @@ bool XNumber::GetValue(std::string& text) const {
       Trace("XNumber: GetValue: extnumber");
       if (!xtNumber) throw std::bad_alloc();
       const int32_t ownDigits = std::max(ExactDigitsOf(*this).Largest(), xtNumber->shownDigits);
-      if (!xtNumber->error.Exact()) {
-        // Only the digits the number's bound leaves certain are shown; a
-        // number whose every digit is certain is shown as an exact one.
+      // Only the digits the number's bound leaves certain are shown; a
+      // number whose every digit is certain is shown as an exact one.
+      if (!xtNumber->error.Exact() && !CutAfterItsDigits(*xtNumber)) {
         const auto number = CertainDigits(*xtNumber);
         if (Ops().Compare(number.get(), xtNumber.get()) != kExtEqual) {
           text = ScaledNumberText(*number, ownDigits);
