@@ -244,7 +244,7 @@ TEST_F(LanguageFile, TheShippedLanguagesHaveEveryTextTheEngineUses) {
     const char16_t* id;
     std::size_t count;
   };
-  const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 70},
+  const Section sections[] = {{u"window", u"languages", 7}, {u"messages", u"errmsg", 71},
                               {u"messages", u"funclib", 21}};
   CLanguageItem english;
   CLanguageItem russian;

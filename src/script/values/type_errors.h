@@ -45,6 +45,7 @@ enum class ValueError : unsigned {
   kNestedTooDeeply = 47,
   kIndexBeyondRange = 48,        // %1 the index
   kTextBeyondMemory = 63,        // %1 the bytes
+  kArrayBeyondMemory = 70,       // %1 the array, %2 its element count
 };
 
 // "operator - does not apply to a text and a number"

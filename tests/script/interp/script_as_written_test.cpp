@@ -529,8 +529,18 @@ TEST_F(ScriptAsWritten, AnArrayTheMemoryCannotHoldIsAScriptErrorOnItsLine) {
   SetAllocAttemptFilter(RefuseMebibytes);
   Run("a[0] = 1;\na[10] = 2;\na[1000000] = 3;\nafter = a[10];");
   SetAllocAttemptFilter(nullptr);
-  EXPECT_EQ(Problems(Report()), std::vector<std::string>{"line 3: array a cannot have that many elements"});
+  EXPECT_EQ(Problems(Report()),
+            std::vector<std::string>{"line 3: array a of 1000001 elements cannot be made: the memory cannot hold it"});
   EXPECT_EQ(Global("after"), "2") << "the array keeps its elements";
+  // A new array, and one grown in its second dimension: the count of the shape that would hold the index.
+  output_.Clear();
+  SetAllocAttemptFilter(RefuseMebibytes);
+  Run("c[999][1999] = 1;\nm[1][1] = 1;\nm[2][300000] = 2;\nafter = m[1][1];");
+  SetAllocAttemptFilter(nullptr);
+  EXPECT_EQ(Problems(Report()),
+            (std::vector<std::string>{"line 1: array c of 2000000 elements cannot be made: the memory cannot hold it",
+                                      "line 3: array m of 900003 elements cannot be made: the memory cannot hold it"}));
+  EXPECT_EQ(Global("after"), "1");
 }
 
 }  // namespace

@@ -449,6 +449,21 @@ void StoreHeldArrayElement(EquationItem& expression, const EquationElement& targ
   StoreElementTheLongWay(expression, target, tuple, *item);
 }
 
+// The element count of an array grown to hold the tuple: the array's sizes
+// (none: a new array) grown where the tuple lies beyond them. Past the
+// uint64 range it stays at its end.
+uint64_t ElementsHolding(const std::vector<int32_t>& tuple, const VariableArray* array) {
+  uint64_t count = 1;
+  for (size_t i = 0; i < tuple.size(); ++i) {
+    int64_t size = int64_t{tuple[i]} + 1;
+    if (array != nullptr && i < array->Sizes().size()) size = std::max<int64_t>(size, array->Sizes()[i]);
+    if (size <= 0 || __builtin_mul_overflow(count, static_cast<uint64_t>(size), &count)) {
+      return size <= 0 ? 0 : std::numeric_limits<uint64_t>::max();
+    }
+  }
+  return count;
+}
+
 void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
                             const std::vector<int32_t>& tuple, VariableItem& value) {
   const std::string& name = target.name;
@@ -465,13 +480,19 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
     return;
   }
   // The sizes that hold the tuple; an index at the int range's end would need
-  // a size beyond it.
-  const auto tooLarge = [&name]() {
-    ReportValueError(ValueError::kArrayTooLarge, {name});
+  // a size beyond it. A count within the range that is refused is one the
+  // memory cannot hold: the refusal says how many elements.
+  const auto tooLarge = [&name, &tuple](const VariableArray* array) {
+    const uint64_t count = ElementsHolding(tuple, array);
+    if (count <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+      ReportValueError(ValueError::kArrayBeyondMemory, {name, std::to_string(count)});
+    } else {
+      ReportValueError(ValueError::kArrayTooLarge, {name});
+    }
     return EvaluationAbandoned("array too large");
   };
   for (const int32_t index : tuple) {
-    if (index == std::numeric_limits<int32_t>::max()) throw tooLarge();
+    if (index == std::numeric_limits<int32_t>::max()) throw tooLarge(nullptr);
   }
   const int32_t dimensions = static_cast<int32_t>(tuple.size());
   if (found && found->kind == kItemArray && found->array && found->array->Dimensions() > 0) {
@@ -481,7 +502,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
                        {name, std::to_string(array.Dimensions()), std::to_string(dimensions)});
       throw EvaluationAbandoned("array dimensions differ");
     }
-    if (!array.GrowToHold(tuple)) throw tooLarge();
+    if (!array.GrowToHold(tuple)) throw tooLarge(&array);
     array.SetElement(value, tuple);
     expression.SetVariable(name, *found);
     return;
@@ -492,7 +513,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
   item->array = std::make_unique<VariableArray>();
   std::vector<int32_t> sizes(tuple.size());
   std::transform(tuple.begin(), tuple.end(), sizes.begin(), [](int32_t index) { return index + 1; });
-  if (!item->array->SetSizes(sizes)) throw tooLarge();
+  if (!item->array->SetSizes(sizes)) throw tooLarge(nullptr);
   item->array->SetElement(value, tuple);
   expression.SetVariable(name, *item);
   TraceApplication("set variable array end");
