@@ -36,6 +36,17 @@ class BuiltInLanguage {
     const std::string_view bytes = BuiltInEnglishText();
     document_.load_buffer(bytes.data(), bytes.size());
     CLanguageItem::ParseStrings(Utf8ToWide(TextBelow(Root().child("buttons"))), buttons_);
+    // The first section of a name and id counts, as in Section.
+    for (const pugi::xml_node& child : Root().children()) {
+      if (child.type() != pugi::node_element) continue;
+      captions_.emplace(std::make_pair(Utf8ToWide(child.name()), Utf8ToWide(child.attribute("id").value())),
+                        Utf8ToWide(child.attribute("caption").value()));
+    }
+  }
+
+  std::u16string Caption(std::u16string_view id, std::u16string_view elementName) const {
+    const auto found = captions_.find(std::make_pair(std::u16string(elementName), std::u16string(id)));
+    return found != captions_.end() ? found->second : std::u16string();
   }
 
   pugi::xml_node Root() const { return document_.document_element(); }
@@ -64,6 +75,7 @@ class BuiltInLanguage {
  private:
   pugi::xml_document document_;
   std::vector<std::u16string> buttons_;
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> captions_;  // (element, id); set once
   std::mutex mutex_;  // guards sections_
   std::map<std::pair<std::u16string, std::u16string>, std::shared_ptr<const LanguageSection>> sections_;
 };
@@ -83,6 +95,10 @@ std::atomic<LanguageLackWake> lackWake{nullptr};
 std::shared_ptr<const LanguageSection> BuiltInEnglishSection(std::u16string_view id,
                                                              std::u16string_view elementName) {
   return Language().Section(id, elementName);
+}
+
+std::u16string BuiltInEnglishCaption(std::u16string_view id, std::u16string_view elementName) {
+  return Language().Caption(id, elementName);
 }
 
 const std::vector<std::u16string>& BuiltInEnglishButtons() { return Language().Buttons(); }

@@ -26,6 +26,8 @@ std::string_view BuiltInEnglishText();
 // none. Safe on any thread.
 std::shared_ptr<const LanguageSection> BuiltInEnglishSection(std::u16string_view id,
                                                              std::u16string_view elementName);
+// The caption of that section, without parsing its texts; empty when it has none.
+std::u16string BuiltInEnglishCaption(std::u16string_view id, std::u16string_view elementName);
 // Its button captions: 0 OK, 1 Cancel.
 const std::vector<std::u16string>& BuiltInEnglishButtons();
 

@@ -42,9 +42,11 @@ int LangWindow::LoadWindow(std::u16string_view sectionId, std::u16string_view el
     caption = entry.current->caption;
   } else if (entry.defaults && !entry.defaults->caption.empty()) {
     caption = entry.defaults->caption;
-  } else if (const auto english = BuiltInEnglishSection(sectionId, elementName);
-             english && !english->caption.empty()) {
-    caption = english->caption;
+  } else if (!(app.language && app.language->IsBuiltInEnglish())) {
+    // The built-in English has a caption where the file that holds its bytes has none.
+    if (std::u16string english = BuiltInEnglishCaption(sectionId, elementName); !english.empty()) {
+      caption = std::move(english);
+    }
   }
   entries_.push_back(std::move(entry));
   return ++entryCount_;
