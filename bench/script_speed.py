@@ -24,7 +24,8 @@ import threading
 import time
 
 WORK, ORBENTA, REPEAT, TIMEOUT = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4])
-PYTHON = shutil.which("python3") or ""
+# The system's Python, not another interpreter an environment puts first on the PATH.
+PYTHON = "/usr/bin/python3" if os.access("/usr/bin/python3", os.X_OK) else ""
 BC = shutil.which("bc") or ""
 GP = shutil.which("gp") or ""
 
