@@ -21,6 +21,7 @@
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
+#include "script/values/frame_owner.h"
 #include "script/values/script_error_reporter.h"
 #include "settings/app_context.h"
 
@@ -151,6 +152,8 @@ void GraphPlotter::UpdateGraphic() {
 }
 
 void GraphPlotter::Serve(const GraphRequest& request) {
+  // The formulas read a running script's variables: one look for the request.
+  const FrameLook look;
   const int32_t mode = mode_.load();  // one mode for the whole request
   switch (request.code) {
     case kGraphDrawAll: {

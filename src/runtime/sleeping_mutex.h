@@ -4,8 +4,8 @@
 // and one to give back, inline, without a call into a library; a thread
 // that finds it taken sleeps in the system until the holder gives it back,
 // so a waiter beside a long copy under the lock costs no processor time.
-// A variable table's lock: the script thread takes it for every read and
-// store of a variable, other threads now and then to copy a value out.
+// A variable table's lock: other threads take it now and then to copy a
+// value out, the script thread while they look.
 // Not re-entrant. Meets the Lockable requirements (std::lock_guard,
 // std::scoped_lock).
 

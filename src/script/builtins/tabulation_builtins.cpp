@@ -24,6 +24,7 @@
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_names.h"
+#include "script/values/frame_owner.h"
 #include "script/values/graph_point.h"
 #include "script/values/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -141,6 +142,8 @@ int32_t FormulaValueBody(WorkerJobContext& context) {
   FormulaValueJob* job = PayloadOf<FormulaValueJob>(context.record);
   if (job == nullptr || !job->x) throw std::bad_alloc();
   if (context.StopRequested()) return kJobNone;
+  // One look at the script's variables for the whole value.
+  const FrameLook look;
   job->formulaValue = job->formula.CalcValue(job->variableName, *job->x);
   return kJobNone;
 }

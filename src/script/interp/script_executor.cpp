@@ -15,6 +15,7 @@
 #include "script/expr/run/statement_roads.h"
 #include "script/interp/body_program.h"
 #include "script/interp/script_library.h"
+#include "script/values/frame_owner.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -476,6 +477,9 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
 void SetItemRoadBodyWalk(BodyWalk walk) noexcept { gItemRoadBodyWalk.store(walk, std::memory_order_release); }
 
 bool ScriptLibrary::Start(ScriptFunction* function) {
+  // The thread that runs the script owns its variables for the run.
+  std::optional<OwnFrames> owner;
+  if (function == nullptr) owner.emplace();
   ScriptFunction* target = function != nullptr ? function : &main;
   // The top-level code of the script and of an included file runs without a
   // function scope: its names are the globals, and `return` does not end it.

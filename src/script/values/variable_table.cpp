@@ -169,18 +169,20 @@ inline VariableItem* VariableTable::SearchId(NameId id) const { return SettledAt
 
 namespace {
 
-// A copy of the entry `search` finds under the table's lock; null when it
-// finds none. An error other than std::bad_alloc is shown in a message box
-// and gives null.
-template <typename Search>
-std::unique_ptr<VariableItem> CopyOfEntry(SleepingMutex& mutex, Search search) {
+// A copy of the entry, or null for none.
+std::unique_ptr<VariableItem> CopyOf(VariableItem* entry) {
+  if (entry == nullptr) return nullptr;
+  auto copy = std::make_unique<VariableItem>();
+  copy->Copy(*entry);
+  return copy;
+}
+
+// What `copy` makes under the table's lock (CopyOf the entry it finds). An
+// error other than std::bad_alloc is shown in a message box and gives null.
+template <typename Copy>
+std::unique_ptr<VariableItem> CopyOfEntry(Copy copy) {
   try {
-    std::lock_guard lock(mutex);
-    VariableItem* entry = search();
-    if (entry == nullptr) return nullptr;
-    auto copy = std::make_unique<VariableItem>();
-    copy->Copy(*entry);
-    return copy;
+    return copy();
   } catch (const std::bad_alloc&) {
     throw std::bad_alloc();
   } catch (const std::exception& error) {
@@ -193,18 +195,21 @@ std::unique_ptr<VariableItem> CopyOfEntry(SleepingMutex& mutex, Search search) {
 
 std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  return CopyOfEntry(mutex_, [&] { return Search(name); });
+  return CopyOfEntry([&] {
+    const Locked lock(mutex_);
+    return CopyOf(Search(name));
+  });
 }
 
 bool VariableTable::Contains(const char* name) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return Search(name) != nullptr;
 }
 
 bool VariableTable::KindOf(const char* name, int32_t& kind) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const VariableItem* entry = Search(name);
   if (entry == nullptr) return false;
   kind = entry->kind;
@@ -214,7 +219,7 @@ bool VariableTable::KindOf(const char* name, int32_t& kind) const {
 std::unique_ptr<XVariable> VariableTable::GetValueCopy(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   try {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     VariableItem* entry = Search(name);
     if (entry == nullptr || !entry->value) return nullptr;
     auto copy = std::make_unique<XVariable>();
@@ -239,7 +244,7 @@ void VariableTable::SetItemTaking(const char* name, VariableItem* item, const ch
 
 void VariableTable::SetFirstEntry(const char* name, VariableItem* item, const char* alias, bool take) {
   if (!IsValidPointer(name) || !IsValidPointer(item)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
   SetItemInto(*entry, name, *item, alias, take);
@@ -274,7 +279,7 @@ VariableItem& VariableTable::AppendNamedLocked(const char* name, NameId id) {
 
 void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   VariableItem& target = AppendNamedLocked(name);
   if (!IsValidPointer(item)) throw std::bad_alloc();
   SetItemInto(target, name, *item, name);
@@ -282,7 +287,7 @@ void VariableTable::AddAndSetItem(const char* name, VariableItem* item) {
 
 void VariableTable::AddAndSetNumber(const char* name, const MachineNumber& number, int32_t tokenPosition) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   StoreNumberInto(AppendNamedLocked(name), name, number, tokenPosition);
 }
 
@@ -292,7 +297,7 @@ VariableTable::SpareEntries::~SpareEntries() = default;
 void VariableTable::AddAndSetNumber(const char* name, NameId id, const MachineNumber& number, int32_t tokenPosition,
                                     SpareEntries& spares) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   AddAndSetNumberLocked(name, id, number, tokenPosition, spares);
 }
 
@@ -321,7 +326,7 @@ void VariableTable::BindNumbers(std::span<const NumberBinding> bindings, SpareEn
     if (!IsValidPointer(binding.name)) throw std::bad_alloc();
   }
   if (aside == this) aside = nullptr;
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (aside != nullptr) ExchangeLocked(*aside);
   if (spares.bound.capacity() == 0) spares.bound.reserve(kSpareCount);
   const bool same = entries_.empty() && !spares.bound.empty() && spares.bound.back().ids.size() == bindings.size() &&
@@ -372,7 +377,7 @@ bool VariableTable::HoldsIdleNamesLocked(std::span<const NameId> ids) const {
 }
 
 bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (ids_.size() != bindings.size()) return false;
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     if (ids_[i] != bindings[i].id) return false;
@@ -386,7 +391,7 @@ bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) 
 }
 
 bool VariableTable::UnbindNumbersInPlace(std::size_t count) noexcept {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (!OnlyNumbersChangedLocked(count)) return false;
   for (PendingStore& store : pending_) store = PendingStore{};
   return true;
@@ -403,7 +408,7 @@ bool VariableTable::OnlyNumbersChangedLocked(std::size_t count) const noexcept {
 }
 
 bool VariableTable::RebindNumbersInPlace(std::span<const NumberBinding> bindings, std::span<NumberBinding> saved) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (saved.size() != bindings.size() || RunStopRequested() || !OnlyNumbersChangedLocked(bindings.size())) {
     return false;
   }
@@ -424,7 +429,7 @@ bool VariableTable::RebindNumbersInPlace(std::span<const NumberBinding> bindings
 }
 
 bool VariableTable::RestoreNumbersInPlace(std::span<const NumberBinding> saved) noexcept {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   if (!OnlyNumbersChangedLocked(saved.size())) return false;
   for (std::size_t i = 0; i < saved.size(); ++i) {
     pending_[i].number = saved[i].number;
@@ -437,7 +442,7 @@ void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) 
   std::vector<std::unique_ptr<VariableItem>> released;
   if (aside == this) aside = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     const bool whole = spares.bound.size() < spares.bound.capacity() && !entries_.empty() && !index_ &&
                        std::all_of(pending_.begin(), pending_.end(), [](const PendingStore& store) { return store.fresh; });
     if (whole) {
@@ -475,7 +480,7 @@ void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) 
 
 void VariableTable::SetValue(const char* name, XVariable* value) {
   if (!IsValidPointer(name) || !IsValidPointer(value)) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   VariableItem* entry = Search(name);
   if (entry == nullptr) return;
   if (!entry->value) entry->value = std::make_unique<XVariable>();
@@ -614,7 +619,7 @@ VariableTable::Access VariableTable::StepNumberLocked(std::size_t position, cons
 }
 
 VariableTable::Access VariableTable::CopyIsQuiet(NameId id) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
   const bool quiet = pending_[position].state != PendingStore::kNone || CopyIsQuietEntry(*entries_[position]);
@@ -622,7 +627,7 @@ VariableTable::Access VariableTable::CopyIsQuiet(NameId id) const {
 }
 
 VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const std::size_t position = IndexOfId(id);
   if (position == kNone) return Access::kAbsent;
   // A pending store leaves the kind as it is.
@@ -631,7 +636,10 @@ VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {
 }
 
 std::unique_ptr<VariableItem> VariableTable::Find(NameId id) {
-  return CopyOfEntry(mutex_, [&] { return SearchId(id); });
+  return CopyOfEntry([&] {
+    const Locked lock(mutex_);
+    return CopyOf(SearchId(id));
+  });
 }
 
 namespace {
@@ -648,7 +656,7 @@ VariableTable::Access VariableTable::AppendText(NameId id, const std::string& na
   // A text the memory cannot hold is refused outside the lock, with its size.
   std::optional<uint64_t> refused;
   {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     VariableItem* entry = SearchId(id);
     if (entry == nullptr) return Access::kAbsent;
     XVariable* value = EntryText(entry);
@@ -682,7 +690,7 @@ VariableTable::Access VariableTable::AppendText(NameId id, const std::string& na
 
 VariableTable::Access VariableTable::CopyArrayElement(NameId id, std::span<const int32_t> tuple,
                                                       std::unique_ptr<VariableItem>& out) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   // A copy of an entry with a second value takes that value and no array.
@@ -700,7 +708,7 @@ VariableTable::Access VariableTable::CopyArrayElement(NameId id, std::span<const
 }
 
 VariableTable::Access VariableTable::ArrayReadable(NameId id) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   const VariableItem* entry = SearchId(id);
   if (entry == nullptr) return Access::kAbsent;
   return entry->kind == kItemArray && !entry->value2 && entry->array ? Access::kDone : Access::kOther;
@@ -708,14 +716,14 @@ VariableTable::Access VariableTable::ArrayReadable(NameId id) const {
 
 VariableTable::Access VariableTable::PeekElementNumber(NameId id, std::span<const int32_t> tuple, NumberEntry& out,
                                                       bool& named) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return PeekElementNumberLocked(IndexOfId(id), tuple, out, named);
 }
 
 VariableTable::Access VariableTable::PeekElementNumberAt(std::size_t position, NameId id,
                                                         std::span<const int32_t> tuple, NumberEntry& out,
                                                         bool& named) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return PeekElementNumberLocked(PositionHolding(position, id), tuple, out, named);
 }
 
@@ -745,7 +753,7 @@ VariableTable::Access VariableTable::ChangeArrayAt(std::size_t position, const s
 
 VariableTable::Access VariableTable::ChangeArray(NameId id, const std::string& name,
                                                  FunctionRef<bool(VariableArray&)> change) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return ChangeArrayAt(IndexOfId(id), name, change);
 }
 
@@ -753,7 +761,7 @@ VariableTable::Access VariableTable::SetElementNumber(NameId id, const std::stri
                                                       std::span<const int32_t> tuple, const MachineNumber& number,
                                                       const std::string* valueName, int32_t tokenPosition,
                                                       NameId valueNameId) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return ChangeArrayAt(IndexOfId(id), name, [&](VariableArray& array) {
     return array.SetNumberHolding(tuple, number, valueName, tokenPosition, valueNameId);
   });
@@ -763,14 +771,14 @@ VariableTable::Access VariableTable::SetElementNumberAt(std::size_t position, Na
                                                         std::span<const int32_t> tuple, const MachineNumber& number,
                                                         const std::string* valueName, int32_t tokenPosition,
                                                         NameId valueNameId) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return ChangeArrayAt(PositionHolding(position, id), name, [&](VariableArray& array) {
     return array.SetNumberHolding(tuple, number, valueName, tokenPosition, valueNameId);
   });
 }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry, NameId id) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   AppendLocked(std::move(entry), id);
 }
 
@@ -823,13 +831,20 @@ void VariableTable::AddValue(const char* name, XVariable* value) {
 
 void VariableTable::Swap(VariableTable& other) {
   if (&other == this) return;
-  std::scoped_lock lock(mutex_, other.mutex_);
+  // The owner takes neither lock while nobody else looks.
+  const FrameLook look;
+  uint32_t depth = 0;
+  const bool free = OwnsFrames() && OwnerStep::Open(depth);
+  std::unique_lock<SleepingMutex> mine(mutex_, std::defer_lock);
+  std::unique_lock<SleepingMutex> theirs(other.mutex_, std::defer_lock);
+  if (!free) std::lock(mine, theirs);
   ExchangeLocked(other);
+  if (free) OwnerStep::Close(depth);
 }
 
 void VariableTable::SwapWithOwn(VariableTable& own) {
   if (&own == this) return;
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   ExchangeLocked(own);
 }
 
@@ -848,7 +863,7 @@ void VariableTable::ExchangeLocked(VariableTable& other) noexcept {
 
 std::vector<std::unique_ptr<VariableItem>> VariableTable::TakeEntries() noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   released.swap(entries_);
   ids_.clear();
   pending_.clear();
@@ -865,18 +880,18 @@ void VariableTable::Clear() {
 }
 
 std::size_t VariableTable::PositionOf(NameId id) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return IndexOfId(id);
 }
 
 std::size_t VariableTable::Count() const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return entries_.size();
 }
 
 std::vector<std::string> VariableTable::Names() const {
   std::vector<std::string> names;
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   names.reserve(entries_.size());
   for (const auto& entry : entries_) names.push_back(entry->name.value_or(std::string()));
   return names;

@@ -11,12 +11,13 @@
 // caller does with it reaches the stored variable; the evaluator reads and
 // stores machine numbers in place instead (PeekNumber, StoreNumber). The
 // table may be read by plotting threads while the script thread adds to it
-// or sets entries: every operation holds the table's own lock for its walk
-// and copy. A copy of a long text or number takes a while; a thread waiting
-// for the lock meanwhile sleeps instead of spinning (copies of arrays of
-// machine numbers share their elements and take no time). While nobody
-// waits, taking the lock and giving it back are an inline atomic exchange
-// each (SleepingMutex).
+// or sets entries. The thread that runs the script owns the tables
+// (frame_owner.h): while no other thread looks it reads and changes them
+// without their locks. Every other thread, and the owner while one looks,
+// holds the table's own lock for its walk and copy. A copy of a long text or
+// number takes a while; a thread waiting for the lock meanwhile sleeps
+// instead of spinning (copies of arrays of machine numbers share their
+// elements and take no time).
 //
 // A name, item or value that fails the pointer test raises std::bad_alloc.
 
@@ -36,6 +37,7 @@
 #include "runtime/function_ref.h"
 #include "runtime/run_control.h"
 #include "runtime/sleeping_mutex.h"
+#include "script/values/frame_owner.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -135,7 +137,7 @@ class VariableTable : public CXAllocator {
   // numbers[i].tokenPosition.
   template <class Numbered>
   bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     if (numbers.size() != ids.size() || !HoldsIdleNamesLocked(ids)) return false;
     for (std::size_t i = 0; i < ids.size(); ++i) {
       pending_[i] = PendingStore{numbers[i].number, numbers[i].tokenPosition, PendingStore::kPending, true};
@@ -224,7 +226,7 @@ class VariableTable : public CXAllocator {
   // name or the entry's number is only in its records.
   [[gnu::always_inline]] bool HeldNumberAt(std::size_t position, NameId id, MachineNumber& number,
                                            int32_t& tokenPosition) const {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     if (PositionHolding(position, id) == kNone) return false;
     const PendingStore& store = pending_[position];
     if (store.state == PendingStore::kNone) return false;
@@ -238,7 +240,7 @@ class VariableTable : public CXAllocator {
   // stopped.
   [[gnu::always_inline]] bool StorePendingNumberAt(std::size_t position, NameId id, const MachineNumber& number,
                                                    int32_t tokenPosition) {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     PendingStore* store = WaitingStoreAt(position, id);
     if (store == nullptr) return false;
     store->number = number;
@@ -247,7 +249,7 @@ class VariableTable : public CXAllocator {
   }
   [[gnu::always_inline]] bool StepPendingNumberAt(std::size_t position, NameId id, int32_t step,
                                                   MachineNumber& number, int32_t& tokenPosition) {
-    std::lock_guard lock(mutex_);
+    const Locked lock(mutex_);
     PendingStore* store = WaitingStoreAt(position, id);
     if (store == nullptr) return false;
     store->number.Step(step);
@@ -419,7 +421,8 @@ class VariableTable : public CXAllocator {
   // before is the table's shape. Called with mutex_ held.
   uint64_t ExtendedShape(std::size_t position);
 
-  mutable SleepingMutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_
+  using Locked = FrameLock;
+  mutable SleepingMutex mutex_;  // guards entries_ and every entry in it, ids_ and pending_ (Locked)
   mutable std::vector<std::unique_ptr<VariableItem>> entries_;
   std::vector<NameId> ids_;  // the id of each entry's name (kNoNameId for none)
   // A machine number stored into an entry whose item is a value item is kept
@@ -515,13 +518,13 @@ inline VariableTable::Access VariableTable::PeekNumberLocked(std::size_t positio
 }
 
 inline VariableTable::Access VariableTable::PeekNumber(NameId id, const std::string& name, NumberEntry& out) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return PeekNumberLocked(IndexOfId(id), name, out);
 }
 
 inline VariableTable::Access VariableTable::PeekNumberAt(std::size_t position, NameId id, const std::string& name,
                                                          NumberEntry& out) const {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return PeekNumberLocked(PositionHolding(position, id), name, out);
 }
 
@@ -541,14 +544,14 @@ inline VariableTable::Access VariableTable::StoreNumberOrPending(std::size_t pos
 
 inline VariableTable::Access VariableTable::StoreNumber(NameId id, const std::string& name, const MachineNumber& number,
                                                         int32_t tokenPosition, StoreMode mode) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return StoreNumberOrPending(IndexOfId(id), name, number, tokenPosition, mode);
 }
 
 inline VariableTable::Access VariableTable::StoreNumberAt(std::size_t position, NameId id, const std::string& name,
                                                           const MachineNumber& number, int32_t tokenPosition,
                                                           StoreMode mode) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return StoreNumberOrPending(PositionHolding(position, id), name, number, tokenPosition, mode);
 }
 
@@ -569,13 +572,13 @@ inline VariableTable::Access VariableTable::StepNumberOrPending(std::size_t posi
 
 inline VariableTable::Access VariableTable::StepNumber(NameId id, const std::string& name, int32_t step,
                                                        NumberEntry& out) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return StepNumberOrPending(IndexOfId(id), name, step, out);
 }
 
 inline VariableTable::Access VariableTable::StepNumberAt(std::size_t position, NameId id, const std::string& name,
                                                          int32_t step, NumberEntry& out) {
-  std::lock_guard lock(mutex_);
+  const Locked lock(mutex_);
   return StepNumberOrPending(PositionHolding(position, id), name, step, out);
 }
 

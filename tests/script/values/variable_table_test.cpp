@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "runtime/run_control.h"
+#include "script/values/frame_owner.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 #include "script/values/values_test_support.h"
@@ -183,29 +185,62 @@ TEST_F(VariableTables, AFailedLookupShowsItsOwnTextAndGivesNone) {
   EXPECT_NE(table.Find("f"), nullptr);  // the entry is intact
 }
 
-TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
-  VariableTable table;
-  table.AddValue("x", TextValue("stable").get());
-  constexpr int kAdded = 2000;
-  std::atomic<bool> done{false};
-  std::atomic<int> wrong{0};
-  std::thread reader([&] {
-    while (!done.load()) {
-      std::unique_ptr<VariableItem> found = table.Find("x");
-      if (!found || !found->value || found->value->text != "stable") ++wrong;
-      table.GetValueCopy("v1999");
+// One thread at a time owns the frames: a second claim leaves its thread
+// taking the locks, and a claim after the owner let go takes them over.
+TEST_F(VariableTables, OneThreadOwnsTheFramesAtATime) {
+  const auto claimsOnAnotherThread = [] {
+    bool owns = false;
+    std::thread([&] {
+      const OwnFrames claim;
+      owns = OwnsFrames();
+    }).join();
+    return owns;
+  };
+  {
+    const OwnFrames owner;
+    ASSERT_TRUE(OwnsFrames());
+    {
+      const OwnFrames nested;
+      EXPECT_TRUE(OwnsFrames());
     }
-  });
-  for (int i = 0; i < kAdded; ++i) {
-    const std::string name = "v" + std::to_string(i);
-    table.AddValue(name.c_str(), IntValue(i).get());
-    if (i % 100 == 0) table.SetValue("x", TextValue("stable").get());
+    EXPECT_TRUE(OwnsFrames());
+    EXPECT_FALSE(claimsOnAnotherThread());
   }
-  done = true;
-  reader.join();
-  EXPECT_EQ(wrong.load(), 0);
-  EXPECT_EQ(table.Count(), static_cast<size_t>(kAdded) + 1);
-  EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
+  EXPECT_FALSE(OwnsFrames());
+  EXPECT_TRUE(claimsOnAnotherThread());
+}
+
+TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
+  // Once with the script thread taking the tables' locks, once with it
+  // owning the frames and taking none while no reader looks.
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "owned" : "locked");
+    std::optional<OwnFrames> owner;
+    if (owned) owner.emplace();
+    ASSERT_EQ(OwnsFrames(), owned);
+    VariableTable table;
+    table.AddValue("x", TextValue("stable").get());
+    constexpr int kAdded = 2000;
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+      while (!done.load()) {
+        std::unique_ptr<VariableItem> found = table.Find("x");
+        if (!found || !found->value || found->value->text != "stable") ++wrong;
+        table.GetValueCopy("v1999");
+      }
+    });
+    for (int i = 0; i < kAdded; ++i) {
+      const std::string name = "v" + std::to_string(i);
+      table.AddValue(name.c_str(), IntValue(i).get());
+      if (i % 100 == 0) table.SetValue("x", TextValue("stable").get());
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(table.Count(), static_cast<size_t>(kAdded) + 1);
+    EXPECT_EQ(TextOf(*table.GetValueCopy("v1999")), "1999");
+  }
 }
 
 // The plotting thread reads a number while the script thread changes it by
@@ -213,43 +248,51 @@ TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
 // records): each read sees one whole value, never an older one than it saw
 // before.
 TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChangesIt) {
-  const std::string name = "counted";
-  const NameId id = InternName(name);
-  VariableTable table;
-  table.AddValue(name.c_str(), IntValue(0).get());
-  constexpr int32_t kRounds = 3000;
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0};
-  std::atomic<int> wrong{0};
-  std::thread reader([&] {
-    int64_t last = 0;
-    while (!done.load()) {
-      VariableTable::NumberEntry entry;
-      if (table.PeekNumber(id, name, entry) != VariableTable::Access::kDone ||
-          entry.tokenPosition != entry.number.integer % 7 || entry.number.integer < last) {
-        ++wrong;
+  // Once with the script thread taking the tables' locks, once with it
+  // owning the frames and taking none while no reader looks.
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "owned" : "locked");
+    std::optional<OwnFrames> owner;
+    if (owned) owner.emplace();
+    ASSERT_EQ(OwnsFrames(), owned);
+    const std::string name = "counted";
+    const NameId id = InternName(name);
+    VariableTable table;
+    table.AddValue(name.c_str(), IntValue(0).get());
+    constexpr int32_t kRounds = 3000;
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+      int64_t last = 0;
+      while (!done.load()) {
+        VariableTable::NumberEntry entry;
+        if (table.PeekNumber(id, name, entry) != VariableTable::Access::kDone ||
+            entry.tokenPosition != entry.number.integer % 7 || entry.number.integer < last) {
+          ++wrong;
+        }
+        last = entry.number.integer;
+        ++reads;
       }
-      last = entry.number.integer;
-      ++reads;
+    });
+    for (int32_t i = 1; i <= kRounds; ++i) {
+      if (i % 3 == 0) {
+        auto value = IntValue(i);
+        value->tokenPosition = i % 7;
+        table.SetValue(name.c_str(), value.get());
+      } else {
+        table.StoreNumber(id, name, MachineNumber::Int(i), i % 7, VariableTable::StoreMode::kOverNumber);
+        if (i % 3 == 1) table.Find(name.c_str());
+      }
     }
-  });
-  for (int32_t i = 1; i <= kRounds; ++i) {
-    if (i % 3 == 0) {
-      auto value = IntValue(i);
-      value->tokenPosition = i % 7;
-      table.SetValue(name.c_str(), value.get());
-    } else {
-      table.StoreNumber(id, name, MachineNumber::Int(i), i % 7, VariableTable::StoreMode::kOverNumber);
-      if (i % 3 == 1) table.Find(name.c_str());
-    }
+    while (reads.load() < 3) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    VariableTable::NumberEntry entry;
+    ASSERT_EQ(table.PeekNumber(id, name, entry), VariableTable::Access::kDone);
+    EXPECT_EQ(entry.number.integer, kRounds);
   }
-  while (reads.load() < 3) std::this_thread::yield();
-  done = true;
-  reader.join();
-  EXPECT_EQ(wrong.load(), 0);
-  VariableTable::NumberEntry entry;
-  ASSERT_EQ(table.PeekNumber(id, name, entry), VariableTable::Access::kDone);
-  EXPECT_EQ(entry.number.integer, kRounds);
 }
 
 // The plotting thread reads a function's parameters while the script thread
@@ -257,52 +300,60 @@ TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChan
 // numbers where the callers' stand and gives the callers' back: each read sees
 // a whole number of one binding, and each caller finds its own numbers again.
 TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBindThemInPlace) {
-  const std::string names[] = {"a", "b"};
-  VariableTable params;
-  for (const std::string& name : names) params.AddItem(name.c_str(), nullptr);
-  const auto bindingsOf = [&](int32_t k) {
-    std::vector<VariableTable::NumberBinding> bindings;
-    for (int32_t i = 0; i < 2; ++i) {
-      bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(k + i), (k + i) % 7});
-    }
-    return bindings;
-  };
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0};
-  std::atomic<int> wrong{0};
-  std::thread reader([&] {
-    while (!done.load()) {
-      if (params.Names().size() != 2) ++wrong;
-      for (const std::string& name : names) {
-        VariableTable::NumberEntry entry;
-        const VariableTable::Access access = params.PeekNumber(InternName(name), name, entry);
-        if (access == VariableTable::Access::kDone && entry.tokenPosition != entry.number.integer % 7) ++wrong;
-        if (access == VariableTable::Access::kAbsent) ++wrong;
+  // Once with the script thread taking the tables' locks, once with it
+  // owning the frames and taking none while no reader looks.
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "owned" : "locked");
+    std::optional<OwnFrames> owner;
+    if (owned) owner.emplace();
+    ASSERT_EQ(OwnsFrames(), owned);
+    const std::string names[] = {"a", "b"};
+    VariableTable params;
+    for (const std::string& name : names) params.AddItem(name.c_str(), nullptr);
+    const auto bindingsOf = [&](int32_t k) {
+      std::vector<VariableTable::NumberBinding> bindings;
+      for (int32_t i = 0; i < 2; ++i) {
+        bindings.push_back({names[i].c_str(), InternName(names[i]), MachineNumber::Int(k + i), (k + i) % 7});
       }
-      ++reads;
+      return bindings;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+      while (!done.load()) {
+        if (params.Names().size() != 2) ++wrong;
+        for (const std::string& name : names) {
+          VariableTable::NumberEntry entry;
+          const VariableTable::Access access = params.PeekNumber(InternName(name), name, entry);
+          if (access == VariableTable::Access::kDone && entry.tokenPosition != entry.number.integer % 7) ++wrong;
+          if (access == VariableTable::Access::kAbsent) ++wrong;
+        }
+        ++reads;
+      }
+    });
+    constexpr int32_t kRounds = 400;
+    constexpr size_t kDepth = 3;
+    for (int32_t round = 0; round < kRounds; ++round) {
+      const int32_t k = round * 10;
+      ASSERT_TRUE(params.BindNumbersInPlace(bindingsOf(k)));
+      VariableTable::NumberBinding saved[kDepth][2];
+      for (size_t level = 0; level < kDepth; ++level) {
+        ASSERT_TRUE(params.RebindNumbersInPlace(bindingsOf(k + 1 + static_cast<int32_t>(level)), saved[level]));
+      }
+      for (size_t level = kDepth; level-- > 0;) {
+        ASSERT_TRUE(params.RestoreNumbersInPlace(saved[level]));
+        VariableTable::NumberEntry entry;
+        ASSERT_EQ(params.PeekNumber(InternName("a"), "a", entry), VariableTable::Access::kDone);
+        EXPECT_EQ(entry.number.integer, k + static_cast<int32_t>(level));
+      }
+      ASSERT_TRUE(params.UnbindNumbersInPlace(2));
     }
-  });
-  constexpr int32_t kRounds = 400;
-  constexpr size_t kDepth = 3;
-  for (int32_t round = 0; round < kRounds; ++round) {
-    const int32_t k = round * 10;
-    ASSERT_TRUE(params.BindNumbersInPlace(bindingsOf(k)));
-    VariableTable::NumberBinding saved[kDepth][2];
-    for (size_t level = 0; level < kDepth; ++level) {
-      ASSERT_TRUE(params.RebindNumbersInPlace(bindingsOf(k + 1 + static_cast<int32_t>(level)), saved[level]));
-    }
-    for (size_t level = kDepth; level-- > 0;) {
-      ASSERT_TRUE(params.RestoreNumbersInPlace(saved[level]));
-      VariableTable::NumberEntry entry;
-      ASSERT_EQ(params.PeekNumber(InternName("a"), "a", entry), VariableTable::Access::kDone);
-      EXPECT_EQ(entry.number.integer, k + static_cast<int32_t>(level));
-    }
-    ASSERT_TRUE(params.UnbindNumbersInPlace(2));
+    while (reads.load() < 3) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
   }
-  while (reads.load() < 3) std::this_thread::yield();
-  done = true;
-  reader.join();
-  EXPECT_EQ(wrong.load(), 0);
 }
 
 // The plotting thread reads a table while the script thread stores into an
