@@ -92,7 +92,7 @@ std::string ShortNumberText(const ExtNumberOperation& ops, const ExtNumber& numb
   return text;
 }
 
-std::string NumberText(const ExtNumber& number) {
+std::string WarningNumberText(const ExtNumber& number) {
   const XFuncLib* library = FuncLibInstance();
   if (library != nullptr && library->numberOps) {
     return ShortNumberText(*library->numberOps, number, ScriptErrorReporter::kWarningValueDigits);
@@ -341,7 +341,7 @@ std::string ScriptErrorReporter::WarningLine(const ErrorRecord& record) const {
   // The buffer grows by room for the number, so the number is never cut.
   std::size_t limit = kLineBufferSize - 1;
   if (record.number) {
-    const std::string number = NumberText(*record.number);
+    const std::string number = WarningNumberText(*record.number);
     limit += number.size() + 4;
     line += " (";
     line += Message(kErrorMessageWarningNumber);
