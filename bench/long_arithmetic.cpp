@@ -39,7 +39,7 @@ std::unique_ptr<orbenta::ExtNumber> MakeNumber(const std::string& digits, size_t
   auto number = std::make_unique<orbenta::ExtNumber>();
   const size_t integerDigits = digits.size() - fractionDigits;
   for (size_t i = 0; i < digits.size(); ++i) {
-    (i < integerDigits ? number->MutableLeft() : number->right).push_back(digits[i] - '0');
+    (i < integerDigits ? number->MutableLeft() : number->right.Mutable()).push_back(digits[i] - '0');
   }
   number->SetLeftL(number->Left().size());
   number->rightL = number->right.size();

@@ -211,9 +211,9 @@ std::unique_ptr<ExtFraction> ExtNumberOperation::CopyFraction(const ExtNumber* n
 void ExtNumberOperation::ReverseParts(ExtNumber* number, bool exchange) const {
   ExtNumber& x = Require(number);
   ReverseDigits(x.MutableLeft(), static_cast<int32_t>(IntegerDigits(x).size()));
-  ReverseDigits(x.right, static_cast<int32_t>(FractionDigits(x).size()));
+  ReverseDigits(x.right.Mutable(), static_cast<int32_t>(FractionDigits(x).size()));
   if (exchange) {
-    std::swap(x.MutableLeft(), x.right);
+    std::swap(x.MutableLeft(), x.right.Mutable());
     const uint64_t integerCount = x.LeftL();
     x.SetLeftL(x.rightL);
     x.rightL = integerCount;

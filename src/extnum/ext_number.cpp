@@ -42,6 +42,14 @@ DigitArray CopyOfDigits(const DigitArray& digits, uint64_t count) {
   return DigitArray(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+// The fraction cells of a copy: shared with the source where they hold just
+// the digits in use, else the digits in use copied.
+FractionCells CopyOfFraction(const FractionCells& digits, uint64_t count) {
+  if (count > digits.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
+  if (count == digits.size()) return digits;
+  return FractionCells(CopyOfDigits(digits.Cells(), count));
+}
+
 }  // namespace
 
 const DigitArray& SharedDigits::Empty() noexcept {
@@ -190,7 +198,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   if (from == this) return;
   // Everything is copied out of the source before this number changes, so the
   // source may be a part of this number (its exponent or its result).
-  DigitArray newRight = CopyOfDigits(from->right, from->rightL);
+  FractionCells newRight = CopyOfFraction(from->right, from->rightL);
   std::unique_ptr<ExtFraction> newFraction;
   if (from->ownsFraction == 1 && from->fraction) {
     newFraction = std::make_unique<ExtFraction>(*from->fraction);
@@ -256,7 +264,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   if (!IsValidPointer(from)) return false;
   if (from == this) return true;
   // Copied out first: `from` may be a part of this number.
-  DigitArray newRight = CopyOfDigits(from->right, from->rightL);
+  FractionCells newRight = CopyOfFraction(from->right, from->rightL);
   std::unique_ptr<ExtNumber> newExponent;
   if (from->mantissaType == __mantissaExtreme && from->mantissaExt) {
     newExponent = NumberOps().Copy(from->mantissaExt.get());
@@ -304,7 +312,7 @@ std::unique_ptr<ExtNumber> ExtNumber::Negated() const {
 }
 
 bool ExtNumber::DigitsInRange(bool fractionPart) const {
-  const DigitArray& digits = fractionPart ? right : Left();
+  const DigitArray& digits = fractionPart ? right.Cells() : Left();
   const uint64_t count = fractionPart ? rightL : LeftL();
   if (count > digits.size()) return false;
   int64_t base = 0;  // a code without a base: every digit fails

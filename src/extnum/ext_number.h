@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <memory>
@@ -124,6 +125,89 @@ class SharedDigits {
     if (block != nullptr && block->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
   }
   Block* block_ = nullptr;
+};
+
+// The fraction cells of a number: a digit array shared by copies of the
+// number like its integer digits, with the array's own interface. Every access
+// through a non-const cells object may write, so it takes the cells' own copy
+// first when they are shared (pointers and iterators taken before a copy of
+// the number was made are not written through); reads of a const one never
+// copy. A moved-from object is empty.
+class FractionCells {
+ public:
+  using value_type = ExtDigit;
+  using size_type = DigitArray::size_type;
+  using difference_type = DigitArray::difference_type;
+  using reference = ExtDigit&;
+  using const_reference = const ExtDigit&;
+  using iterator = DigitArray::iterator;
+  using const_iterator = DigitArray::const_iterator;
+
+  FractionCells() noexcept = default;
+  FractionCells(DigitArray cells) { Set(std::move(cells)); }  // NOLINT: cells become fraction cells
+  FractionCells(std::initializer_list<ExtDigit> cells) { Set(DigitArray(cells)); }
+  FractionCells& operator=(DigitArray cells) {
+    Set(std::move(cells));
+    return *this;
+  }
+  FractionCells& operator=(std::initializer_list<ExtDigit> cells) {
+    Set(DigitArray(cells));
+    return *this;
+  }
+
+  const DigitArray& Cells() const noexcept { return cells_.Cells(); }
+  operator const DigitArray&() const noexcept { return cells_.Cells(); }  // NOLINT: read as the array
+  // The cells to change in place, their own copy first when shared.
+  DigitArray& Mutable() { return cells_.Mutable(); }
+  // The cells handed over: moved out when held alone, else copied; none remain.
+  DigitArray Take() { return cells_.Take(); }
+  // New cells; the block is reused when held alone.
+  void Set(DigitArray cells) {
+    if (cells.empty() && cells.capacity() == 0) {
+      cells_.Clear();
+    } else {
+      cells_.Set(std::move(cells));
+    }
+  }
+  bool Shared() const noexcept { return cells_.Shared(); }
+
+  size_type size() const noexcept { return Cells().size(); }
+  bool empty() const noexcept { return Cells().empty(); }
+  const ExtDigit* data() const noexcept { return Cells().data(); }
+  ExtDigit* data() { return Mutable().data(); }
+  const ExtDigit& operator[](size_type i) const noexcept { return Cells()[i]; }
+  ExtDigit& operator[](size_type i) { return Mutable()[i]; }
+  const ExtDigit& at(size_type i) const { return Cells().at(i); }
+  ExtDigit& at(size_type i) { return Mutable().at(i); }
+  const_iterator begin() const noexcept { return Cells().begin(); }
+  const_iterator end() const noexcept { return Cells().end(); }
+  const_iterator cbegin() const noexcept { return Cells().cbegin(); }
+  const_iterator cend() const noexcept { return Cells().cend(); }
+  iterator begin() { return Mutable().begin(); }
+  iterator end() { return Mutable().end(); }
+
+  // Emptied: shared cells are let go of, not copied.
+  void clear() noexcept { cells_.Clear(); }
+  void resize(size_type count) { Mutable().resize(count); }
+  void resize(size_type count, ExtDigit value) { Mutable().resize(count, value); }
+  void reserve(size_type count) { Mutable().reserve(count); }
+  void push_back(ExtDigit value) { Mutable().push_back(value); }
+  void assign(size_type count, ExtDigit value) { Set(DigitArray(count, value)); }
+  template <typename Iterator>
+  void assign(Iterator first, Iterator last) {
+    Set(DigitArray(first, last));
+  }
+  template <typename Iterator>
+  iterator insert(const_iterator position, Iterator first, Iterator last) {
+    // The position is one of these cells' own (from begin() or end(), which
+    // took them).
+    return Mutable().insert(position, first, last);
+  }
+
+  friend bool operator==(const FractionCells& a, const FractionCells& b) { return a.Cells() == b.Cells(); }
+
+ private:
+  SharedDigits cells_;
 };
 
 // Base codes (`DigitCapacity`).
@@ -357,7 +441,7 @@ class ExtNumber : public CXAllocator {
   // kernels; true when one read them before (their form then pays off).
   bool NoteKernelRead() const noexcept { return kernelRead_.exchange(true, std::memory_order_relaxed); }
 
-  DigitArray right;     // fraction digits, the one next to the point first
+  FractionCells right;  // fraction digits, the one next to the point first; copies share them
   uint64_t rightL = 0;  // fraction digits in use (never more than right.size())
   int32_t sign = 0;     // 1 positive, -1 negative, 0 zero
   // 1: normalisation (XFuncLib::DelNulls) leaves the digits as they are.

@@ -200,7 +200,7 @@ void ExtNumberOperation::SetDigit(ExtNumber* number, int32_t index, ExtDigit dig
   }
   const int32_t value = DigitValue(digit);
   if (value < 0 || value >= base) throw softerror();
-  DigitArray& digits = inFraction ? x.right : x.MutableLeft();
+  DigitArray& digits = inFraction ? x.right.Mutable() : x.MutableLeft();
   const uint64_t count = inFraction ? x.rightL : x.LeftL();
   if (count > digits.size()) throw std::out_of_range("SetDigit: digit count exceeds its array");
   const uint64_t at = static_cast<uint64_t>(index);

@@ -97,6 +97,11 @@ DigitArray TakeDigits(DigitArray& digits, uint64_t count) {
   digits.resize(count);
   return std::move(digits);
 }
+DigitArray TakeDigits(FractionCells& digits, uint64_t count) {
+  DigitArray taken = digits.Take();
+  taken.resize(count);
+  return taken;
+}
 
 // The plain case on the number kernels: the digits the long division writes,
 // exactly (the integer quotient and remainder are unique, and the fraction

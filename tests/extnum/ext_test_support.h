@@ -92,7 +92,7 @@ inline std::unique_ptr<ExtNumber> Num(std::string_view text, int32_t baseCode = 
   number->SetLeftL(number->Left().size());
   if (i < text.size() && text[i] == '.') {
     ++i;
-    readDigits(number->right);
+    readDigits(number->right.Mutable());
     number->rightL = number->right.size();
   }
   if (i < text.size() && text[i] == '^') {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 
 #include "extnum/ext_test_support.h"
 #include "script/values/script_error_reporter.h"
@@ -78,6 +79,51 @@ TEST_F(Record, AssignFromItselfOrFromItsOwnPartsIsSafe) {
   EXPECT_EQ(Layout(b), "-3.25^^2");
   EXPECT_THROW(b->Assign(static_cast<const ExtNumber*>(nullptr)), std::bad_alloc);
   EXPECT_THROW(b->Assign(std::unique_ptr<ExtNumber>()), std::bad_alloc);
+}
+
+TEST_F(Record, CopiesShareTheFractionDigitsUntilOneIsChanged) {
+  auto source = Num("-1.2345");
+  const ExtDigit* const cells = std::as_const(source->right).data();
+  ExtNumber assigned;
+  assigned.Assign(source.get());
+  ExtNumber set;
+  set.SetFrom(source.get());
+  ExtNumber constructed(*source);
+  for (const ExtNumber* copy : {&assigned, &set, &constructed}) {
+    EXPECT_EQ(std::as_const(copy->right).data(), cells);
+    EXPECT_EQ(Layout(*copy), "-1.2345");
+  }
+  EXPECT_TRUE(source->right.Shared());
+
+  // Changes in place, by the digit and by a step, reach only the changed copy.
+  assigned.right[0] = 9;
+  EXPECT_EQ(Layout(assigned), "-1.9345");
+  auto small = Num("-0.2345");
+  ExtNumber stepped(*small);
+  stepped++;
+  EXPECT_EQ(Layout(stepped), "0.7655");
+  EXPECT_EQ(Layout(small), "-0.2345");
+  set.right.resize(2);
+  set.rightL = 2;
+  EXPECT_EQ(Layout(set), "-1.23");
+  constructed.right.clear();
+  constructed.rightL = 0;
+  EXPECT_EQ(Layout(constructed), "-1");
+  EXPECT_EQ(Layout(source), "-1.2345");
+  EXPECT_EQ(std::as_const(source->right).data(), cells);
+  EXPECT_FALSE(source->right.Shared());
+
+  // Cells beyond the digits in use are not handed on: a copy holds just its
+  // digits, its own, and may append.
+  source->right.push_back(7);
+  ExtNumber trimmed;
+  trimmed.Assign(source.get());
+  EXPECT_EQ(trimmed.right.size(), 4u);
+  EXPECT_FALSE(source->right.Shared());
+  trimmed.right.push_back(6);
+  trimmed.rightL = 5;
+  EXPECT_EQ(Layout(trimmed), "-1.23456");
+  EXPECT_EQ(Layout(source), "-1.2345");
 }
 
 TEST_F(Record, SetFromCopiesDigitsExponentAndSharesTheProvenanceOperands) {

@@ -218,7 +218,7 @@ inline std::unique_ptr<ExtNumber> FromCompact(std::string_view text, int32_t bas
   };
   const size_t point = text.find('.');
   read(text.substr(0, point), number->MutableLeft());
-  if (point != std::string_view::npos) read(text.substr(point + 1), number->right);
+  if (point != std::string_view::npos) read(text.substr(point + 1), number->right.Mutable());
   number->SetLeftL(number->Left().size());
   number->rightL = number->right.size();
   return number;

@@ -40,7 +40,8 @@ Digits DigitsOf(const DigitArray& array, uint64_t count) {
   return digits;
 }
 
-void StoreDigits(DigitArray& array, uint64_t& count, const Digits& digits) {
+template <typename Cells>
+void StoreDigits(Cells& array, uint64_t& count, const Digits& digits) {
   array.assign(digits.begin(), digits.end());
   count = digits.size();
 }
