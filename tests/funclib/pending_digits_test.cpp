@@ -18,6 +18,7 @@
 #include "kernel/factorial.h"
 #include "kernel/multiplication.h"
 #include "kernel/power.h"
+#include "number/routines/whole_numbers.h"
 
 namespace orbenta::test {
 namespace {
@@ -120,6 +121,20 @@ TEST_F(PendingDigits, ShortResultsAreWrittenAtOnce) {
     EXPECT_EQ(number->sign, value == 0 ? 0 : 1);
     EXPECT_EQ(CellsOf(*number), DigitsOfNatural(Natural(value), kDigitCapacity10));
   }
+}
+
+TEST_F(PendingDigits, LongWholeAnswersOfBuiltInsKeepTheirForm) {
+  // factorial and the counts of combinatorics answer from a kernel value: a
+  // long one is not written to cells before anything reads it.
+  const Natural value = kernel::Factorial(5000);
+  const auto answer = routines::WholeNumberOf(value, true);
+  ASSERT_EQ(answer->kind, __xnExtNumber);
+  EXPECT_TRUE(answer->xtNumber->CellsPending());
+  EXPECT_EQ(CellsOf(*answer->xtNumber), DigitsOfNatural(value, kDigitCapacity10));
+  const auto small = routines::WholeNumberOf(Natural(720), true);
+  ASSERT_EQ(small->kind, __xnExtNumber);
+  EXPECT_FALSE(small->xtNumber->CellsPending());
+  EXPECT_EQ(CellsOf(*small->xtNumber), (DigitArray{7, 2, 0}));
 }
 
 TEST_F(PendingDigits, ThreadsReadingOnePendingNumberSeeTheSameDigits) {

@@ -299,7 +299,7 @@ std::unique_ptr<XNumber> WholeAnswerOnKernels(const char* what, uint64_t bits, b
   std::optional<funclib_detail::KernelTaskAnswer> value = funclib_detail::RunKernelTask(
       digits >= funclib_detail::kKernelHelperDigits ? &FuncLib() : nullptr, digits, std::move(count));
   if (!value) return NewIntNumber(0);
-  return routines::WholeNumberOf(value->naturals.at(0), extreme);
+  return routines::WholeNumberOf(std::move(value->naturals.at(0)), extreme);
 }
 
 // A double count at or beyond 2^62: the factorial loops of the number model

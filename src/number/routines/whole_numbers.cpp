@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "extnum/ext_number.h"
 #include "funclib/kernel_road.h"
@@ -52,7 +53,7 @@ std::optional<kernel::Natural> NonNegativeWhole(const XNumber& x) {
   return WholeMagnitude(x);
 }
 
-std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme) {
+std::unique_ptr<XNumber> WholeNumberOf(kernel::Natural n, bool extreme) {
   auto number = std::make_unique<XNumber>();
   if (!extreme) {
     if (n.FitsUInt64() && n.ToUInt64() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
@@ -67,9 +68,10 @@ std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme) {
       return number;
     }
   }
-  // The new digits become the number's own: a long answer is not copied.
+  // A long answer keeps its kernel form: its digits are written when read,
+  // and a printed one straight from the form into its text.
   number->kind = __xnExtNumber;
-  number->xtNumber = funclib_detail::IntegerNumber(n, RunningDigitCapacity());
+  number->xtNumber = funclib_detail::PendingIntegerNumber(std::move(n), RunningDigitCapacity());
   return number;
 }
 

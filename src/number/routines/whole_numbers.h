@@ -25,7 +25,8 @@ std::optional<kernel::Natural> NonNegativeWhole(const XNumber& x);
 // number (in the digit base that integers take) or a double (its leading
 // 53 bits; an infinity beyond the double range).
 // `extreme` (an argument was an extreme number) asks for the extreme number
-// whatever its size.
-std::unique_ptr<XNumber> WholeNumberOf(const kernel::Natural& n, bool extreme = false);
+// whatever its size. A long one keeps n as its kernel form and writes its
+// digits when they are first read.
+std::unique_ptr<XNumber> WholeNumberOf(kernel::Natural n, bool extreme = false);
 
 }  // namespace orbenta::routines
