@@ -82,7 +82,7 @@ std::unique_ptr<ExtNumber> ExtNumberOperation::Copy(const ExtNumber* number) con
   auto copy = NewNumber(from.sign, from.DigitCapacity);
   const auto fractionPart = FractionDigits(from);
   copy->CopyLeftFrom(from);
-  copy->right.assign(fractionPart.begin(), fractionPart.end());
+  copy->right = from.right.Prefix(fractionPart.size());
   copy->rightL = fractionPart.size();
   if (from.ownsFraction == 1 && from.fraction) {
     copy->fraction = std::make_unique<ExtFraction>(*from.fraction);
@@ -101,8 +101,9 @@ std::unique_ptr<ExtNumber> AdoptNumber(std::unique_ptr<ExtNumber> number) {
   const uint64_t fractionCount = FractionDigits(from).size();
   auto taken = NewNumber(from.sign, from.DigitCapacity);
   taken->TakeLeftFrom(from);
-  from.right.resize(fractionCount);
-  SetFractionDigits(*taken, std::move(from.right));
+  DigitArray fraction = from.right.Take();
+  fraction.resize(fractionCount);
+  SetFractionDigits(*taken, std::move(fraction));
   if (from.ownsFraction == 1 && from.fraction) {
     taken->fraction = std::move(from.fraction);
     taken->ownsFraction = 1;

@@ -42,15 +42,12 @@ DigitArray CopyOfDigits(const DigitArray& digits, uint64_t count) {
   return DigitArray(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-// The fraction cells of a copy: shared with the source where they hold just
-// the digits in use, else the digits in use copied.
-FractionCells CopyOfFraction(const FractionCells& digits, uint64_t count) {
-  if (count > digits.size()) throw std::out_of_range("extreme number: digit count exceeds its array");
-  if (count == digits.size()) return digits;
-  return FractionCells(CopyOfDigits(digits.Cells(), count));
-}
-
 }  // namespace
+
+FractionCells FractionCells::Prefix(std::size_t count) const {
+  if (count == size()) return *this;
+  return FractionCells(CopyOfDigits(Cells(), count));
+}
 
 const DigitArray& SharedDigits::Empty() noexcept {
   static const DigitArray empty;
@@ -198,7 +195,7 @@ void ExtNumber::Assign(const ExtNumber* from) {
   if (from == this) return;
   // Everything is copied out of the source before this number changes, so the
   // source may be a part of this number (its exponent or its result).
-  FractionCells newRight = CopyOfFraction(from->right, from->rightL);
+  FractionCells newRight = from->right.Prefix(from->rightL);
   std::unique_ptr<ExtFraction> newFraction;
   if (from->ownsFraction == 1 && from->fraction) {
     newFraction = std::make_unique<ExtFraction>(*from->fraction);
@@ -264,7 +261,7 @@ bool ExtNumber::SetFrom(const ExtNumber* from) {
   if (!IsValidPointer(from)) return false;
   if (from == this) return true;
   // Copied out first: `from` may be a part of this number.
-  FractionCells newRight = CopyOfFraction(from->right, from->rightL);
+  FractionCells newRight = from->right.Prefix(from->rightL);
   std::unique_ptr<ExtNumber> newExponent;
   if (from->mantissaType == __mantissaExtreme && from->mantissaExt) {
     newExponent = NumberOps().Copy(from->mantissaExt.get());

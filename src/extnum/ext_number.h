@@ -156,7 +156,9 @@ class FractionCells {
   }
 
   const DigitArray& Cells() const noexcept { return cells_.Cells(); }
-  operator const DigitArray&() const noexcept { return cells_.Cells(); }  // NOLINT: read as the array
+  operator const DigitArray&() const& noexcept { return cells_.Cells(); }  // NOLINT: read as the array
+  // Cells handed on as an array are taken (Take), never copied unseen.
+  operator DigitArray() && = delete;
   // The cells to change in place, their own copy first when shared.
   DigitArray& Mutable() { return cells_.Mutable(); }
   // The cells handed over: moved out when held alone, else copied; none remain.
@@ -170,6 +172,9 @@ class FractionCells {
     }
   }
   bool Shared() const noexcept { return cells_.Shared(); }
+  // The first `count` cells for a copy of the number: these cells, shared,
+  // when they are just those; else a copy of them.
+  FractionCells Prefix(std::size_t count) const;
 
   size_type size() const noexcept { return Cells().size(); }
   bool empty() const noexcept { return Cells().empty(); }

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <utility>
 
+#include "extnum/adopted_numbers.h"
 #include "extnum/ext_test_support.h"
 #include "script/values/script_error_reporter.h"
 
@@ -89,11 +90,13 @@ TEST_F(Record, CopiesShareTheFractionDigitsUntilOneIsChanged) {
   ExtNumber set;
   set.SetFrom(source.get());
   ExtNumber constructed(*source);
-  for (const ExtNumber* copy : {&assigned, &set, &constructed}) {
+  auto made = ops().Copy(source.get());
+  for (const ExtNumber* copy : {&assigned, &set, &constructed, made.get()}) {
     EXPECT_EQ(std::as_const(copy->right).data(), cells);
     EXPECT_EQ(Layout(*copy), "-1.2345");
   }
   EXPECT_TRUE(source->right.Shared());
+  made.reset();
 
   // Changes in place, by the digit and by a step, reach only the changed copy.
   assigned.right[0] = 9;
@@ -124,6 +127,13 @@ TEST_F(Record, CopiesShareTheFractionDigitsUntilOneIsChanged) {
   trimmed.rightL = 5;
   EXPECT_EQ(Layout(trimmed), "-1.23456");
   EXPECT_EQ(Layout(source), "-1.2345");
+
+  // A number adopted takes the cells it held alone, without a copy.
+  auto alone = Num("0.875");
+  const ExtDigit* const own = std::as_const(alone->right).data();
+  const auto adopted = AdoptNumber(std::move(alone));
+  EXPECT_EQ(std::as_const(adopted->right).data(), own);
+  EXPECT_EQ(Layout(adopted), "0.875");
 }
 
 TEST_F(Record, SetFromCopiesDigitsExponentAndSharesTheProvenanceOperands) {
