@@ -118,14 +118,21 @@ std::optional<PlainQuotient> KernelQuotient(XFuncLib& library, DivideSteps& step
       dividend.LeftL() + dividend.rightL + divisor.LeftL() + static_cast<uint64_t>(std::max(0, division.working));
   const bool helper = digits >= kKernelHelperDigits;
   if (helper) steps.Total(2);  // the integer phase, then the fraction digits
-  // The task takes over the working numbers' digits (nothing reads them
-  // afterwards): a stopped division does not wait for it.
   KernelTask task;
   task.kind = KernelTaskKind::kQuotient;
   task.baseCode = division.baseCode;
-  task.digits.push_back(TakeDigits(dividend.MutableLeft(), dividend.LeftL()));
-  task.digits.push_back(TakeDigits(dividend.right, dividend.rightL));
-  task.digits.push_back(TakeDigits(divisor.MutableLeft(), divisor.LeftL()));
+  if (digits >= KernelProcessMinDigits()) {
+    // Written into the kernel process's block from where they lie: the
+    // working numbers share the operands' cells, which are not copied.
+    const DigitView n = AllDigits(dividend);
+    task.lent = {n.integer, n.fraction, AllDigits(divisor).integer};
+  } else {
+    // A helper thread takes over the working numbers' digits (nothing reads
+    // them afterwards): a stopped division does not wait for it.
+    task.digits.push_back(TakeDigits(dividend.MutableLeft(), dividend.LeftL()));
+    task.digits.push_back(TakeDigits(dividend.right, dividend.rightL));
+    task.digits.push_back(TakeDigits(divisor.MutableLeft(), divisor.LeftL()));
+  }
   task.numbers = {static_cast<uint64_t>(division.mode), static_cast<uint64_t>(static_cast<int64_t>(division.working))};
   std::optional<KernelTaskAnswer> found = RunKernelTask(helper ? &library : nullptr, digits, std::move(task));
   if (!found) return std::nullopt;
