@@ -199,15 +199,26 @@ TEST_F(PendingDigits, CopiesShareTheDigitsUntilOneIsChanged) {
 
 TEST_F(PendingDigits, CopiesChangedOnThreadsKeepTheirOwnDigits) {
   const DigitArray digits = DigitsOfNatural(kernel::Factorial(2000), kDigitCapacity10);
-  const auto original = FromCells(digits, kDigitCapacity10);
+  // The same digits in both parts: copies share each.
+  auto original = std::make_unique<ExtNumber>();
+  original->SetParts(digits, digits, 1, kDigitCapacity10);
+  const auto fractionOf = [](const ExtNumber& number) {
+    const DigitArray& cells = number.right;
+    return DigitArray(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(number.rightL));
+  };
   std::vector<DigitArray> seen(4);
+  std::vector<DigitArray> seenFraction(4);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&original, &seen, i] {
+    threads.emplace_back([&original, &seen, &seenFraction, &fractionOf, i] {
       ExtNumber copy(*original);
       // Half change their copy; each reads its own.
-      if (i % 2 == 0) copy.MutableLeft()[copy.LeftL() - 1] = static_cast<int64_t>(i);
+      if (i % 2 == 0) {
+        copy.MutableLeft()[copy.LeftL() - 1] = static_cast<int64_t>(i);
+        copy.right[copy.rightL - 1] = static_cast<int64_t>(i);
+      }
       seen[i] = CellsOf(copy);
+      seenFraction[i] = fractionOf(copy);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -215,8 +226,10 @@ TEST_F(PendingDigits, CopiesChangedOnThreadsKeepTheirOwnDigits) {
     DigitArray expected = digits;
     if (i % 2 == 0) expected.back() = static_cast<int64_t>(i);
     EXPECT_EQ(seen[i], expected);
+    EXPECT_EQ(seenFraction[i], expected);
   }
   EXPECT_EQ(CellsOf(*original), digits);
+  EXPECT_EQ(fractionOf(*original), digits);
 }
 
 // The text of a long whole number is written straight from its digits, from
