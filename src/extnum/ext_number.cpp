@@ -42,6 +42,22 @@ DigitArray CopyOfDigits(const DigitArray& digits, uint64_t count) {
   return DigitArray(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+// What a copy and a move of a number both take over besides its digits and
+// the parts it owns: the sign, the exponent's kind and small exponent, the
+// digit counts, the bound and the base.
+void TakeScalars(ExtNumber& to, const ExtNumber& from) {
+  to.sign = from.sign;
+  to.fixedDigits = from.fixedDigits;
+  to.mantissaType = from.mantissaType;
+  if (to.mantissaType == __mantissaNormal) to.mantissa = from.mantissa;
+  to.divPrecision = from.divPrecision;
+  to.rootPrecision = from.rootPrecision;
+  to.logPrecision = from.logPrecision;
+  to.shownDigits = from.shownDigits;
+  to.error = from.error;
+  to.DigitCapacity = from.DigitCapacity;
+}
+
 }  // namespace
 
 FractionCells FractionCells::Prefix(std::size_t count) const {
@@ -213,20 +229,8 @@ void ExtNumber::Assign(const ExtNumber* from) {
   // place: the fraction-aware operations would add it to the new value.
   fraction = std::move(newFraction);
   ownsFraction = fraction ? 1 : 0;
-  sign = from->sign;
-  fixedDigits = from->fixedDigits;
-  mantissaType = from->mantissaType;
-  if (mantissaType == __mantissaNormal) {
-    mantissa = from->mantissa;
-  } else if (mantissaType == __mantissaExtreme) {
-    mantissaExt = std::move(newExponent);
-  }
-  divPrecision = from->divPrecision;
-  rootPrecision = from->rootPrecision;
-  logPrecision = from->logPrecision;
-  shownDigits = from->shownDigits;
-  error = from->error;
-  DigitCapacity = from->DigitCapacity;
+  TakeScalars(*this, *from);
+  if (mantissaType == __mantissaExtreme) mantissaExt = std::move(newExponent);
 }
 
 void ExtNumber::Assign(std::unique_ptr<ExtNumber> from) {
@@ -241,20 +245,8 @@ void ExtNumber::Assign(std::unique_ptr<ExtNumber> from) {
   rightL = from->rightL;
   fraction = std::move(newFraction);
   ownsFraction = fraction ? 1 : 0;
-  sign = from->sign;
-  fixedDigits = from->fixedDigits;
-  mantissaType = from->mantissaType;
-  if (mantissaType == __mantissaNormal) {
-    mantissa = from->mantissa;
-  } else if (mantissaType == __mantissaExtreme) {
-    mantissaExt = std::move(from->mantissaExt);
-  }
-  divPrecision = from->divPrecision;
-  rootPrecision = from->rootPrecision;
-  logPrecision = from->logPrecision;
-  shownDigits = from->shownDigits;
-  error = from->error;
-  DigitCapacity = from->DigitCapacity;
+  TakeScalars(*this, *from);
+  if (mantissaType == __mantissaExtreme) mantissaExt = std::move(from->mantissaExt);
 }
 
 bool ExtNumber::SetFrom(const ExtNumber* from) {
