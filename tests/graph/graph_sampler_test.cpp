@@ -381,17 +381,19 @@ double FarthestFrom(const std::vector<PixelPoint>& line, const std::vector<Pixel
   return farthest;
 }
 
+// A function of x drawn in a view, named for the failure messages.
+struct ViewedFunction {
+  const char* name;
+  std::function<std::optional<double>(double)> f;
+  GraphView view;
+};
+
 TEST(GraphSampler, APixelColumnHoldsABoundedNumberOfSamplesAndTheLineIsTheFinestSamplingsWithinAPixel) {
   // The graphs of the examples and the pictures, and fast-changing ones, at the default spacing:
   // sampled as finely as the spacing asks (far below a pixel), and as the sampler does, with
   // samples no closer than the picture shows. Both lines agree within a pixel, break at the same
   // poles, and the second evaluates a bounded number of samples a column.
-  struct Case {
-    const char* name;
-    std::function<std::optional<double>(double)> f;
-    GraphView view;
-  };
-  const Case cases[] = {
+  const ViewedFunction cases[] = {
       {"tan x", [](double x) -> std::optional<double> { return std::tan(x); }, ViewOf(-40, 40, -30, 30)},
       {"1/x", [](double x) -> std::optional<double> { return 1.0 / x; }, ViewOf(-10, 10, -7.5, 7.5)},
       {"3 sin x", [](double x) -> std::optional<double> { return 3.0 * std::sin(x); }, ViewOf(-10, 10, -7.5, 7.5)},
@@ -402,7 +404,7 @@ TEST(GraphSampler, APixelColumnHoldsABoundedNumberOfSamplesAndTheLineIsTheFinest
   };
   constexpr int32_t kWidth = 800;
   constexpr int32_t kHeight = 600;
-  for (const Case& c : cases) {
+  for (const ViewedFunction& c : cases) {
     SCOPED_TRACE(c.name);
     const GraphMapping mapping(c.view, kWidth, kHeight);
     // A tenth of a pixel is far finer than the picture shows.
@@ -504,19 +506,14 @@ TEST(GraphSampler, OffTheViewTheSamplesKeepTheStepOfTheView) {
   // widths, and where the curve comes back its edge is found by halving the last stretch instead
   // of stepping across it at the refined step. The samples off the view come to no more than the
   // step of the view over the whole width gives, and a few dozen for each excursion.
-  struct Case {
-    const char* name;
-    std::function<std::optional<double>(double)> f;
-    GraphView view;
-  };
-  const Case cases[] = {
+  const ViewedFunction cases[] = {
       // 25 poles, each run of the line leaving by one edge and coming back by the other.
       {"tan x", [](double x) -> std::optional<double> { return std::tan(x); }, ViewOf(-40, 40, -30, 30)},
       {"1/x", [](double x) -> std::optional<double> { return 1.0 / x; }, ViewOf(-40, 40, -30, 30)},
       // Three humps above the view and three below.
       {"3 sin x", [](double x) -> std::optional<double> { return 3.0 * std::sin(x); }, ViewOf(-10, 10, -2.07, 2.07)},
   };
-  for (const Case& c : cases) {
+  for (const ViewedFunction& c : cases) {
     for (const double spacing : {1.0, 0.1}) {
       SCOPED_TRACE(std::string(c.name) + " spacing " + std::to_string(spacing));
       int offTheView = 0;
