@@ -4,9 +4,12 @@
 #include <QStringList>
 
 #include "app/orbenta_app.h"
+#include "platform/process_barrier.h"
 #include "settings/app_context.h"
 
 int main(int argc, char** argv) {
+  // Asked before the first thread starts: the system answers at once then.
+  orbenta::platform::ProcessBarrierReady();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orbenta"));
   QApplication::setStyle(QStringLiteral("Fusion"));

@@ -3,7 +3,9 @@
 namespace orbenta::platform {
 
 // Asks the system for the process-wide memory barrier once: true when every
-// later ProcessBarrier succeeds.
+// later ProcessBarrier succeeds. The first call is cheap while the process has
+// one thread and waits tens of milliseconds once others run: a program asks
+// at the start of main.
 bool ProcessBarrierReady() noexcept;
 
 // Makes every running thread of the process pass a full memory barrier

@@ -17,6 +17,7 @@
 #include "funclib/kernel_process.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "platform/process_barrier.h"
 #include "platform/process_end.h"
 #include "platform/thread.h"
 #include "runtime/report_output.h"
@@ -276,6 +277,9 @@ int WithReportWritten(const ConsoleReportOutput& console, int status) {
 }
 
 int Main(int argc, char** argv) {
+  // Asked while the process has one thread: the system answers at once then,
+  // and only after tens of milliseconds once other threads run.
+  platform::ProcessBarrierReady();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return kExitClean;
