@@ -1,8 +1,10 @@
 #include "platform/processor.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -21,6 +23,26 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
     return std::nullopt;
   }
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first `most` bytes of a file, in one read: the system writes no more of
+// a generated file (/proc/cpuinfo describes every processor) than is asked.
+std::optional<std::string> ReadFileStart(const char* path, size_t most) {
+  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return std::nullopt;
+  }
+  std::string text(most, '\0');
+  ssize_t got = -1;
+  do {
+    got = ::read(descriptor, text.data(), most);
+  } while (got < 0 && errno == EINTR);
+  ::close(descriptor);
+  if (got < 0) {
+    return std::nullopt;
+  }
+  text.resize(static_cast<size_t>(got));
+  return text;
 }
 
 std::optional<long long> ReadNumberFile(const std::filesystem::path& path) {
@@ -123,7 +145,8 @@ std::optional<uint32_t> ParseCpuInfoMhz(std::string_view cpuinfo) {
 }
 
 uint32_t ProcessorClockMhz() {
-  if (std::optional<std::string> cpuinfo = ReadSmallFile("/proc/cpuinfo")) {
+  // The first processor's lines are enough.
+  if (std::optional<std::string> cpuinfo = ReadFileStart("/proc/cpuinfo", 4096)) {
     if (std::optional<uint32_t> mhz = ParseCpuInfoMhz(*cpuinfo)) {
       return *mhz;
     }

@@ -378,7 +378,9 @@ size_t CountOptionEntries(const pugi::xml_document& document) {
   return known;
 }
 
-OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string& reason) {
+// `parsed`, when given, keeps the document of a file found kRead.
+OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string& reason,
+                                  pugi::xml_document* parsed = nullptr) {
   const platform::BoundedRead file = platform::ReadFileWithin(path, kOptionsFileLimit);
   switch (file.problem) {
     case platform::ReadProblem::kNone: break;
@@ -386,7 +388,8 @@ OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string
     case platform::ReadProblem::kTooLarge: reason = file.Reason(); return OptionsFileState::kDamaged;
     default: reason = file.Reason(); return OptionsFileState::kUnreadable;
   }
-  pugi::xml_document document;
+  pugi::xml_document own;
+  pugi::xml_document& document = parsed != nullptr ? *parsed : own;
   if (!ParseOptionsText(file.bytes, document, reason)) return OptionsFileState::kDamaged;
   if (CountOptionEntries(document) == 0) {
     reason = "it holds no options";
@@ -529,7 +532,10 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
   // one the system refuses to read is left as it is.
   std::optional<std::filesystem::path> setAside;
   std::string damage;
-  if (CheckOptionsFile(userCopy, damage) == OptionsFileState::kDamaged) {
+  // A user copy that reads as options is parsed once, here.
+  pugi::xml_document document;
+  const OptionsFileState userState = CheckOptionsFile(userCopy, damage, &document);
+  if (userState == OptionsFileState::kDamaged) {
     // One that cannot be moved is read below as one that cannot be read, and left as it is.
     setAside = platform::SetFileAside(userCopy, nullptr);
   }
@@ -557,14 +563,13 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
              "; настройки заново берутся из настроек по умолчанию.");
   }
 
-  pugi::xml_document document;
   std::string userReason;
   std::string defaultReason;
   std::vector<bool> given(std::size(kOptionTable), false);
   std::vector<Refusal> refusals;
   // A file whose entries name no option is the wrong file, read as one that cannot be read.
-  auto readFile = [&](const std::filesystem::path& path, std::string& reason) {
-    if (!ParseOptionsFile(path, document, reason)) return false;
+  auto readFile = [&](const std::filesystem::path& path, std::string& reason, bool parsed) {
+    if (!parsed && !ParseOptionsFile(path, document, reason)) return false;
     // Without an entry that names an option nothing was read.
     if (ReadOptions(*this, document, given, refusals) == 0) {
       reason = "it holds no options";
@@ -572,9 +577,9 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
     }
     return true;
   };
-  if (readFile(userCopy, userReason)) {
+  if (readFile(userCopy, userReason, userState == OptionsFileState::kRead)) {
     // The user's options are read.
-  } else if (readFile(DefaultOptionsPath, defaultReason)) {
+  } else if (readFile(DefaultOptionsPath, defaultReason, false)) {
     // The user's file stays as it is: only a save of the options rewrites it.
     const std::string path = userCopy.string();
     Warn("The options file " + path + " cannot be read (" + userReason + "). The default options are used.",
