@@ -22,6 +22,7 @@
 #include "number/number_record.h"
 #include "platform/failure_capture.h"
 #include "script/builtins/builtin_call.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/values/graph_point.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -415,7 +416,7 @@ class SubstitutedFormula : public GraphFunction {
     {
       const platform::ScopedFailureCapture capture(failure);
       try {
-        item = record_.equation->CalcValue(record_.variable, x);
+        item = CalcValue(*record_.equation, record_.variable, x);
       } catch (const std::exception& error) {
         failure.Fail(error.what());
       }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "digit_loops/loops.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
                               "QT_FONT_DPI"}) {
     ::unsetenv(setting);
   }
+  orbenta::InstallExpressionFormulaAlgebra();
   orbenta::digit_loops::Install();
   QApplication application(argc, argv);
   QApplication::setStyle(QStringLiteral("Fusion"));

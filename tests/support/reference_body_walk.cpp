@@ -1,3 +1,4 @@
+#include "script/expr/run/expression_run.h"
 #include "support/reference_body_walk.h"
 
 #include <memory>
@@ -89,7 +90,7 @@ class Walk {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return nullptr;
     const StatementLine line(item.line);
-    std::unique_ptr<VariableItem> value = expression->CalcEquation();
+    std::unique_ptr<VariableItem> value = CalcEquation(*expression);
     ReportError(*expression, item);
     return value;
   }
@@ -97,14 +98,14 @@ class Walk {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return;
     const StatementLine line(item.line);
-    expression->CalcStatement();
+    CalcStatement(*expression);
     ReportError(*expression, item);
   }
   bool Holds(const ScriptItem& item, std::size_t part) {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return false;
     const StatementLine line(item.line);
-    const bool holds = expression->CalcCondition();
+    const bool holds = CalcCondition(*expression);
     ReportError(*expression, item);
     return holds;
   }
@@ -160,7 +161,7 @@ void Walk::RunStatement(ScriptItem& item) {
     item.expression->line = item.line;
     item.expression->scope = scope_;
     const StatementLine line(item.line);
-    item.expression->CalcStatement();
+    CalcStatement(*item.expression);
     ReportError(*item.expression, item);
     return;
   }
@@ -279,7 +280,7 @@ Walk::Step Walk::Dispatch(ScriptItem& item) {
           function_->result = std::make_unique<XVariable>();
         } else {
           const StatementLine line(item.line);
-          function_->result = expression->CalcResult(function_->heldResult);
+          function_->result = CalcResult(*expression, function_->heldResult);
           ReportError(*expression, item);
         }
         Trace("ScriptLibrary: Start : key return");

@@ -1,7 +1,8 @@
 // Shared main of every test executable: each run gets its own data and
 // configuration folders, so no test reads or writes the user's real settings,
-// the number core's calculation errors reach the application's reporter and
-// the library has its digit loops, as the engine start-up would install them.
+// the number core's calculation errors reach the application's reporter, the
+// values' formulas are the expression engine's and the library has its digit
+// loops, as the engine start-up would install them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "digit_loops/loops.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/run/evaluation_road.h"
 #include "script/values/script_error_reporter.h"
 #include "support/reference_body_walk.h"
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   orbenta::InstallCalculationErrorSink(&orbenta::ApplicationErrorReporter());
+  orbenta::InstallExpressionFormulaAlgebra();
   orbenta::digit_loops::Install();
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 
 #include "number/library_numbers.h"
 #include "number/number_record.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"
@@ -44,7 +45,7 @@ bool BuiltinCall::EvaluateMachine(int32_t index, MachineNumber& /*number*/, int3
 
 std::unique_ptr<VariableItem> BuiltinCall::EvaluateElement(const EquationElement& element) {
   EquationItem* expression = CallingExpression();
-  return expression != nullptr ? expression->EvalArgument(element) : nullptr;
+  return expression != nullptr ? EvalArgument(*expression, element) : nullptr;
 }
 
 std::unique_ptr<XNumber> BuiltinCall::NumberArgument(int32_t index) {

@@ -44,7 +44,7 @@ class BuiltinCall {
   virtual bool EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
                                std::unique_ptr<VariableItem>& item);
   // Evaluates an element found inside an argument as written (an item of a
-  // braced list, as EquationItem::EvalArgument does for a block) in the
+  // braced list, as EvalArgument (expr/run/expression_run.h) does for a block) in the
   // calling expression; null when nothing came back, and for a call without
   // a calling expression.
   virtual std::unique_ptr<VariableItem> EvaluateElement(const EquationElement& element);

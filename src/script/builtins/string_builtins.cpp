@@ -22,6 +22,7 @@
 #include "runtime/text_tokens.h"
 #include "script/builtins/argument_values.h"
 #include "script/builtins/file_builtins.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/value_text.h"
 #include "script/values/variable_item.h"
@@ -310,7 +311,7 @@ void StrtokBranch(BuiltinCall& call, BuiltinResult& result) {
       !again->value->name->empty()) {
     again->value->tokenPosition = static_cast<int32_t>(std::min<size_t>(position, std::numeric_limits<int32_t>::max()));
     const std::string name = *again->value->name;
-    expression->SetVariable(name, *again);
+    SetVariable(*expression, name, *again);
   }
   result.value = TextValue(std::move(token));
 }

@@ -21,6 +21,7 @@
 #include "runtime/run_control.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/formula_builtins.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_names.h"
@@ -144,7 +145,7 @@ int32_t FormulaValueBody(WorkerJobContext& context) {
   if (context.StopRequested()) return kJobNone;
   // One look at the script's variables for the whole value.
   const FrameLook look;
-  job->formulaValue = job->formula.CalcValue(job->variableName, *job->x);
+  job->formulaValue = CalcValue(job->formula, job->variableName, *job->x);
   return kJobNone;
 }
 
@@ -243,7 +244,7 @@ std::unique_ptr<VariableArray> Tabulate(XFuncLib& library, const EquationItem& f
   evaluated.scope = formula.scope;
   evaluated.line = formula.line;
   for (int32_t j = 0; j < count && !RunStopRequested(); ++j) {
-    const std::unique_ptr<VariableItem> y = evaluated.CalcValue(name, x);
+    const std::unique_ptr<VariableItem> y = CalcValue(evaluated, name, x);
     StorePoint(*table, j, x, y.get());
     ApplyNumberInPlace(kOperatorAddAssign, x, stride);
   }
@@ -315,7 +316,7 @@ void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
     }
     XNumber value;
     if (number) value = *number;
-    result.item = formula->CalcValue(*name, value);
+    result.item = CalcValue(*formula, *name, value);
     // A name the formula does not have leaves it as it was: the name is wrong.
     if (result.item && result.item->kind == kItemFormula && formula->elements &&
         !formula->elements->HasVariableNamed(*name)) {
@@ -364,7 +365,7 @@ void CalcfuncBranch(BuiltinCall& call, BuiltinResult& result) {
   WorkerListArgs list;
   list.items = pointers.data();
   list.count = pointers.size();
-  result.item = formula->CalcValues(nameTexts, list);
+  result.item = CalcValues(*formula, nameTexts, list);
 }
 
 }  // namespace orbenta

@@ -25,6 +25,7 @@
 #include "runtime/system_info.h"
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/interp/script_function_caller.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
@@ -131,6 +132,8 @@ bool InitCalculationEngine() {
   // calculation errors and warnings of the number core go to the reporter.
   InstallFunctionDispatcher();
   InstallCalculationErrorSink(&ApplicationErrorReporter());
+  // Formulas held by values are the expression engine's.
+  InstallExpressionFormulaAlgebra();
   // The digit loops: the road the method settings choose, and what the
   // kernels leave (exponents beyond 64 bits, arguments without a value).
   digit_loops::Install();

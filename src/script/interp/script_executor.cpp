@@ -9,6 +9,7 @@
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/trace_log.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/evaluation_road.h"
@@ -94,7 +95,7 @@ class BodyRun {
   // Evaluates a part and releases its value.
   void ExecutePart(const ScriptItem& item, std::size_t part);
   // The value of a function's `return`: a new record (CalcInto's), or null
-  // with `held` set (EquationItem::CalcResult).
+  // with `held` set (CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
   bool ConditionHolds(const ScriptItem& item, std::size_t part);
   // EvaluateResult of a `return` met by the compiled list's loop.
@@ -177,7 +178,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   if (expression == nullptr || !expression->elements) return nullptr;
   Prepare(*expression, item);
   const StatementLine statementLine(item.line);
-  std::unique_ptr<VariableItem> value = expression->CalcEquation();
+  std::unique_ptr<VariableItem> value = CalcEquation(*expression);
   ReportError(*expression, item);
   return value;
 }
@@ -192,7 +193,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     return;
   }
   const StatementLine statementLine(item.line);
-  expression->CalcStatement();
+  CalcStatement(*expression);
   ReportError(*expression, item);
 }
 
@@ -206,7 +207,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     return holds;
   }
   const StatementLine statementLine(item.line);
-  const bool holds = expression->CalcCondition();
+  const bool holds = CalcCondition(*expression);
   ReportError(*expression, item);
   return holds;
 }
@@ -221,7 +222,7 @@ std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::
   if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
   Prepare(*expression, item);
   const StatementLine statementLine(item.line);
-  std::unique_ptr<XVariable> result = expression->CalcResult(held);
+  std::unique_ptr<XVariable> result = CalcResult(*expression, held);
   ReportError(*expression, item);
   return result;
 }

@@ -1,3 +1,4 @@
+#include "script/expr/run/expression_run.h"
 #include "script/interp/script_function_caller.h"
 
 #include <algorithm>
@@ -338,7 +339,7 @@ int32_t ExpressionCall::Line() const { return expression_.line; }
 std::unique_ptr<VariableItem> ExpressionCall::Evaluate(int32_t index) {
   const EquationElement* argument = Argument(index);
   if (argument == nullptr) return nullptr;
-  return expression_.EvalArgument(*argument);
+  return EvalArgument(expression_, *argument);
 }
 
 bool ExpressionCall::EvaluateMachine(int32_t index, MachineNumber& number, int32_t& tokenPosition,
@@ -353,7 +354,7 @@ bool ExpressionCall::EvaluateMachine(int32_t index, MachineNumber& number, int32
   const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (here != roomFoundAt_) roomFound_ = false;
   roomFoundAt_ = here;
-  return expression_.EvalArgumentMachine(*argument, number, tokenPosition, item, &roomFound_, arguments_,
+  return EvalArgumentMachine(expression_, *argument, number, tokenPosition, item, &roomFound_, arguments_,
                                          static_cast<size_t>(index));
 }
 
@@ -363,7 +364,7 @@ const EquationElement* ExpressionCall::Argument(int32_t index) const {
 }
 
 std::unique_ptr<VariableItem> ExpressionCall::FindVariable(std::string_view name) {
-  return expression_.FindVariable(name);
+  return orbenta::FindVariable(expression_, name);
 }
 
 namespace {

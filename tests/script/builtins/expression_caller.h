@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fake_call.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
@@ -23,13 +24,15 @@ class TestExpressionCall : public BuiltinCall {
   int32_t Line() const override { return expression_.line; }
   std::unique_ptr<VariableItem> Evaluate(int32_t index) override {
     const EquationElement* argument = Argument(index);
-    return argument != nullptr ? expression_.EvalArgument(*argument) : nullptr;
+    return argument != nullptr ? EvalArgument(expression_, *argument) : nullptr;
   }
   const EquationElement* Argument(int32_t index) const override {
     return call_.items && index >= 0 ? call_.items->At(static_cast<size_t>(index)) : nullptr;
   }
   EquationItem* CallingExpression() const override { return &expression_; }
-  std::unique_ptr<VariableItem> FindVariable(std::string_view name) override { return expression_.FindVariable(name); }
+  std::unique_ptr<VariableItem> FindVariable(std::string_view name) override {
+    return orbenta::FindVariable(expression_, name);
+  }
 
  private:
   EquationItem& expression_;

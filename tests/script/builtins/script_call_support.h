@@ -14,6 +14,7 @@
 #include "../expr/evaluation_test_support.h"
 #include "runtime/variable_rows.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/run/expression_run.h"
 #include "script/interp/script_function_caller.h"
 #include "support/recording_report_output.h"
 
@@ -31,7 +32,7 @@ class ScriptBuiltinTest : public EvaluationTest {
       Parsed parsed = Parse(statement);
       ASSERT_EQ(parsed.item->error, 0) << statement;
       parsed.item->line = line;
-      parsed.item->CalcEquation();
+      CalcEquation(*parsed.item);
     }
   }
 

@@ -16,6 +16,7 @@
 #include "expression_caller.h"
 #include "funclib/thread_test_support.h"
 #include "runtime/memory_manager.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/operator_application.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_function_caller.h"
@@ -90,13 +91,13 @@ class TabulationTest : public OperationTest {
     expression.SetEquation(text);
     EXPECT_EQ(expression.error, 0) << text;
     expression.line = 4;
-    return expression.CalcEquation();
+    return CalcEquation(expression);
   }
 
   // The table a variable holds; null when it holds none.
   std::shared_ptr<VariableArray> Table(const std::string& name) {
     EquationItem expression;
-    const std::unique_ptr<VariableItem> item = expression.FindVariable(name);
+    const std::unique_ptr<VariableItem> item = FindVariable(expression, name);
     if (!item || !item->value) return nullptr;
     return std::static_pointer_cast<VariableArray>(item->value->SharedReference(kRefTabulation));
   }

@@ -16,6 +16,7 @@
 #include "expr_test_support.h"
 #include "number/number_record.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/run/expression_run.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -78,7 +79,7 @@ class EvaluationTest : public ExpressionTest {
     Parsed parsed = Parse(text);
     EXPECT_EQ(parsed.item->error, 0) << text;
     parsed.item->scope = scope;
-    return parsed.item->CalcEquation();
+    return CalcEquation(*parsed.item);
   }
   std::string RunText(std::string_view text, ScriptFunction* scope = nullptr) {
     return ResultText(Run(text, scope).get());
@@ -88,7 +89,7 @@ class EvaluationTest : public ExpressionTest {
   std::string Variable(std::string_view name, ScriptFunction* scope = nullptr) {
     EquationItem expression;
     expression.scope = scope;
-    return ResultText(expression.FindVariable(name).get());
+    return ResultText(FindVariable(expression, name).get());
   }
 
   // The texts of the calculation errors recorded so far.

@@ -10,6 +10,7 @@
 #include "funclib/kernel_road.h"
 #include "platform/thread.h"
 #include "runtime/memory_manager.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/evaluation_road.h"
@@ -321,7 +322,7 @@ TEST_F(ScriptAsWritten, ADeepExpressionOnAThreadWithLittleStackIsAnErrorNotACras
   parser.Join();
   ASSERT_EQ(expression.error, 0);
   platform::Thread evaluator;
-  ASSERT_TRUE(evaluator.Start([&] { value = expression.CalcEquation(); }, 256u << 10));
+  ASSERT_TRUE(evaluator.Start([&] { value = CalcEquation(expression); }, 256u << 10));
   evaluator.Join();
   EXPECT_EQ(value, nullptr);
   EXPECT_EQ(expression.error, kEquationNestedTooDeeply);

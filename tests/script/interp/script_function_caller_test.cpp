@@ -1,3 +1,4 @@
+#include "script/expr/algebra/formula_operations.h"
 #include "script/interp/script_function_caller.h"
 
 #include <dlfcn.h>
@@ -554,7 +555,7 @@ std::unique_ptr<VariableItem> EvaluateAt(const std::string& text, int32_t x) {
   EXPECT_EQ(formula.error, 0) << text;
   XNumber number;
   number = x;
-  return formula.CalcValue("x", number);
+  return CalcValue(formula, "x", number);
 }
 
 // A thread stack that leaves `room` bytes below the thread's first frame. The

@@ -4,7 +4,7 @@
 // graph). The copy of its tree with that variable's places made literals,
 // and the compiled form of the copy, are made once, at the first machine
 // number; each evaluation writes the number into those places and reduces
-// the copy. A value is the one EquationItem::CalcValue gives for the same
+// the copy. A value is the one CalcValue gives for the same
 // number. A number that is no machine number (a fraction, an extreme
 // number) is evaluated by CalcValue itself.
 //

@@ -3,12 +3,13 @@
 // result is a longer element list, evaluated later like any expression.
 //
 // Also the expression engine's implementation of the values' FormulaAlgebra,
-// installed when the first expression is made.
+// installed by the engine's start-up.
 
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/run/operator_application.h"
@@ -75,78 +76,176 @@ bool IsCombinableCode(int32_t code) { return IsValueResultOperator(code) || IsTr
 
 }  // namespace
 
-std::unique_ptr<EquationItem> EquationItem::Combine(int32_t code, const EquationItem& g) const {
+std::unique_ptr<EquationItem> CombineFormulas(int32_t code, const EquationItem& f, const EquationItem& g) {
   if (!IsCombinableCode(code)) throw std::invalid_argument("not a two-operand operator code");
-  RequireList(*this);
+  RequireList(f);
   RequireList(g);
   std::unique_ptr<EquationItem> built = NewBuiltFormula();
   EquationElementList& list = ListOf(*built);
-  list.Append(CopyBlockOf(*this));
+  list.Append(CopyBlockOf(f));
   list.Append(OperatorElement(code));
   list.Append(CopyBlockOf(g));
   return built;
 }
 
-std::unique_ptr<EquationItem> EquationItem::CombineWithValue(int32_t code, XVariable& v) const {
+std::unique_ptr<EquationItem> CombineFormulaWithValue(int32_t code, const EquationItem& f, XVariable& v) {
   if (!IsCombinableCode(code)) throw std::invalid_argument("not a two-operand operator code");
-  RequireList(*this);
+  RequireList(f);
   std::unique_ptr<EquationItem> built = NewBuiltFormula();
   EquationElementList& list = ListOf(*built);
-  list.Append(CopyBlockOf(*this));
+  list.Append(CopyBlockOf(f));
   list.Append(OperatorElement(code));
   list.Append(ValueLiteral(v));
   return built;
 }
 
-// The receiver's own elements are not bracketed: x * 2 becomes x * 2 + 1, and
-// x % 3 becomes x % 3 + 1, which by the priorities means x % (3 + 1).
-EquationItem& EquationItem::operator++() {
-  RequireList(*this);
-  Thaw();
-  EquationElementList& list = ListOf(*this);
-  list.Append(OperatorElement(kOperatorAdd));
-  list.Append(LiteralOne());
-  return *this;
+std::unique_ptr<EquationItem> operator+(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorAdd, f, g);
+}
+std::unique_ptr<EquationItem> operator-(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorSubtract, f, g);
+}
+std::unique_ptr<EquationItem> operator*(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorMultiply, f, g);
+}
+std::unique_ptr<EquationItem> operator/(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorDivide, f, g);
+}
+std::unique_ptr<EquationItem> operator%(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorRemainder, f, g);
+}
+std::unique_ptr<EquationItem> operator^(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorPower, f, g);
+}
+std::unique_ptr<EquationItem> operator>(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorGreater, f, g);
+}
+std::unique_ptr<EquationItem> operator<(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorLess, f, g);
+}
+std::unique_ptr<EquationItem> operator>=(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorGreaterOrEqual, f, g);
+}
+std::unique_ptr<EquationItem> operator<=(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorLessOrEqual, f, g);
+}
+std::unique_ptr<EquationItem> operator==(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorEqual, f, g);
+}
+std::unique_ptr<EquationItem> operator!=(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorNotEqual, f, g);
+}
+std::unique_ptr<EquationItem> operator&&(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorAnd, f, g);
+}
+std::unique_ptr<EquationItem> operator||(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorOr, f, g);
+}
+std::unique_ptr<EquationItem> operator&(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorBitAnd, f, g);
+}
+std::unique_ptr<EquationItem> operator|(const EquationItem& f, EquationItem& g) {
+  return CombineFormulas(kOperatorBitOr, f, g);
 }
 
-EquationItem& EquationItem::operator--() {
-  RequireList(*this);
-  Thaw();
-  EquationElementList& list = ListOf(*this);
+std::unique_ptr<EquationItem> operator+(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorAdd, f, v);
+}
+std::unique_ptr<EquationItem> operator-(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorSubtract, f, v);
+}
+std::unique_ptr<EquationItem> operator*(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorMultiply, f, v);
+}
+std::unique_ptr<EquationItem> operator/(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorDivide, f, v);
+}
+std::unique_ptr<EquationItem> operator%(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorRemainder, f, v);
+}
+std::unique_ptr<EquationItem> operator^(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorPower, f, v);
+}
+std::unique_ptr<EquationItem> operator>(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorGreater, f, v);
+}
+std::unique_ptr<EquationItem> operator<(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorLess, f, v);
+}
+std::unique_ptr<EquationItem> operator>=(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorGreaterOrEqual, f, v);
+}
+std::unique_ptr<EquationItem> operator<=(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorLessOrEqual, f, v);
+}
+std::unique_ptr<EquationItem> operator==(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorEqual, f, v);
+}
+std::unique_ptr<EquationItem> operator!=(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorNotEqual, f, v);
+}
+std::unique_ptr<EquationItem> operator&&(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorAnd, f, v);
+}
+std::unique_ptr<EquationItem> operator||(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorOr, f, v);
+}
+std::unique_ptr<EquationItem> operator&(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorBitAnd, f, v);
+}
+std::unique_ptr<EquationItem> operator|(const EquationItem& f, XVariable& v) {
+  return CombineFormulaWithValue(kOperatorBitOr, f, v);
+}
+
+// The receiver's own elements are not bracketed: x * 2 becomes x * 2 + 1, and
+// x % 3 becomes x % 3 + 1, which by the priorities means x % (3 + 1).
+EquationItem& operator++(EquationItem& f) {
+  RequireList(f);
+  f.Thaw();
+  EquationElementList& list = ListOf(f);
+  list.Append(OperatorElement(kOperatorAdd));
+  list.Append(LiteralOne());
+  return f;
+}
+
+EquationItem& operator--(EquationItem& f) {
+  RequireList(f);
+  f.Thaw();
+  EquationElementList& list = ListOf(f);
   list.Append(OperatorElement(kOperatorSubtract));
   list.Append(LiteralOne());
-  return *this;
+  return f;
 }
 
 // g's block is taken before f changes, so f += f gives f + (f).
-EquationItem& EquationItem::operator+=(EquationItem& g) {
-  RequireList(*this);
+EquationItem& operator+=(EquationItem& f, EquationItem& g) {
+  RequireList(f);
   RequireList(g);
   std::unique_ptr<EquationElement> block = CopyBlockOf(g);
-  Thaw();
-  EquationElementList& list = ListOf(*this);
+  f.Thaw();
+  EquationElementList& list = ListOf(f);
   list.Append(OperatorElement(kOperatorAdd));
   list.Append(std::move(block));
-  return *this;
+  return f;
 }
 
-EquationItem& EquationItem::operator-=(EquationItem& g) {
-  RequireList(*this);
+EquationItem& operator-=(EquationItem& f, EquationItem& g) {
+  RequireList(f);
   RequireList(g);
   std::unique_ptr<EquationElement> block = CopyBlockOf(g);
-  Thaw();
-  EquationElementList& list = ListOf(*this);
+  f.Thaw();
+  EquationElementList& list = ListOf(f);
   list.Append(OperatorElement(kOperatorSubtract));
   list.Append(std::move(block));
-  return *this;
+  return f;
 }
 
 // The rebuilding forms replace the formula by (f) op (g): its texts go with
 // its old elements; scope, line and error stay.
-EquationItem& EquationItem::operator*=(EquationItem& g) { return *this = *Combine(kOperatorMultiply, g); }
-EquationItem& EquationItem::operator/=(EquationItem& g) { return *this = *Combine(kOperatorDivide, g); }
-EquationItem& EquationItem::operator%=(EquationItem& g) { return *this = *Combine(kOperatorRemainder, g); }
-EquationItem& EquationItem::operator^=(EquationItem& g) { return *this = *Combine(kOperatorPower, g); }
+EquationItem& operator*=(EquationItem& f, EquationItem& g) { return f = *CombineFormulas(kOperatorMultiply, f, g); }
+EquationItem& operator/=(EquationItem& f, EquationItem& g) { return f = *CombineFormulas(kOperatorDivide, f, g); }
+EquationItem& operator%=(EquationItem& f, EquationItem& g) { return f = *CombineFormulas(kOperatorRemainder, f, g); }
+EquationItem& operator^=(EquationItem& f, EquationItem& g) { return f = *CombineFormulas(kOperatorPower, f, g); }
 
 namespace {
 
@@ -158,10 +257,10 @@ class ExpressionFormulaAlgebra final : public FormulaAlgebra {
   void AssignFormula(EquationItem& target, const EquationItem& source) override { target = source; }
 
   EquationItem* Combine(int32_t code, EquationItem& f, EquationItem& g) override {
-    return f.Combine(code, g).release();
+    return CombineFormulas(code, f, g).release();
   }
   EquationItem* CombineWithValue(int32_t code, EquationItem& f, XVariable& v) override {
-    return f.CombineWithValue(code, v).release();
+    return CombineFormulaWithValue(code, f, v).release();
   }
   void CombineInPlace(int32_t compoundCode, EquationItem& f, EquationItem& g) override {
     switch (compoundCode) {

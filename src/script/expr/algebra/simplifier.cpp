@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/operator_codes.h"
 
@@ -36,19 +37,18 @@ std::unique_ptr<EquationElementList> NewList() {
 
 }  // namespace
 
-EquationItem& EquationItem::Simplify() {
-  if (!elements) return *this;
-  const int32_t last = static_cast<int32_t>(elements->Size()) - 1;
-  std::unique_ptr<EquationElementList> rebuilt = SimplifyRange(elements.get(), 0, last);
+EquationItem& Simplify(EquationItem& formula) {
+  if (!formula.elements) return formula;
+  const int32_t last = static_cast<int32_t>(formula.elements->Size()) - 1;
+  std::unique_ptr<EquationElementList> rebuilt = SimplifyRange(formula.elements.get(), 0, last);
   if (rebuilt) {
-    Thaw();
-    elements = std::move(rebuilt);
+    formula.Thaw();
+    formula.elements = std::move(rebuilt);
   }
-  return *this;
+  return formula;
 }
 
-std::unique_ptr<EquationElementList> EquationItem::SimplifyRange(const EquationElementList* list, int32_t first,
-                                                                 int32_t last) {
+std::unique_ptr<EquationElementList> SimplifyRange(const EquationElementList* list, int32_t first, int32_t last) {
   if (list == nullptr) throw std::bad_alloc();
   const auto at = [list](int32_t position) -> const EquationElement* {
     return position < 0 ? nullptr : list->At(static_cast<size_t>(position));
@@ -101,8 +101,8 @@ std::unique_ptr<EquationElementList> EquationItem::SimplifyRange(const EquationE
   return result;
 }
 
-bool EquationItem::TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1,
-                              int32_t first2, int32_t last2) {
+bool TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1, int32_t first2,
+                int32_t last2) {
   if (int64_t{last1} - first1 != int64_t{last2} - first2) return false;
   if (!f.elements || !f.elements->items || !g.elements || !g.elements->items) return false;
   const EquationElementList& a = *f.elements;

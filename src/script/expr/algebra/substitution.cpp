@@ -11,9 +11,11 @@
 #include "number/number_record.h"
 #include "runtime/lexical.h"
 #include "script/expr/algebra/bound_formula.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/evaluation_errors.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/operator_application.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
@@ -81,7 +83,7 @@ void SubstituteAndFind(EquationElementList& list, std::string_view name, const X
 
 std::unique_ptr<VariableItem> EvaluateCopy(EquationItem& formula, EquationElementList& copy) {
   try {
-    return formula.CalcFunc(&copy);
+    return CalcList(formula, &copy);
   } catch (const EvaluationAbandoned&) {
     return nullptr;  // already reported
   }
@@ -117,15 +119,15 @@ bool EquationElementList::SubstituteVariables(const std::vector<std::string>& na
   return true;
 }
 
-std::unique_ptr<VariableItem> EquationItem::CalcValue(std::string_view name, const XNumber& number) {
-  std::unique_ptr<EquationElementList> copy = SubstitutedCopy(*this, [&](EquationElement& element) {
+std::unique_ptr<VariableItem> CalcValue(EquationItem& formula, std::string_view name, const XNumber& number) {
+  std::unique_ptr<EquationElementList> copy = SubstitutedCopy(formula, [&](EquationElement& element) {
     if (element.kind == kElementVariable && element.name == name) {
       MakeSubstitutedLiteral(element, number);
     } else if (HasSubList(element)) {
       element.items->SubstituteVariable(name, number);
     }
   });
-  std::unique_ptr<VariableItem> value = EvaluateCopy(*this, *copy);
+  std::unique_ptr<VariableItem> value = EvaluateCopy(formula, *copy);
   // A formula that gives no value at all (a lone unknown name) gives an empty
   // value, so that callers always receive an item.
   auto result = std::make_unique<VariableItem>();
@@ -171,7 +173,7 @@ BoundFormula::Value BoundFormula::At(const XNumber& number) {
   Value value;
   MachineNumber machine;
   if (unbound_ || number.marked != 0 || !MachineNumber::Read(number, machine) || (!form_ && !Bind(number))) {
-    value.item = formula_.CalcValue(name_, number);
+    value.item = CalcValue(formula_, name_, number);
     return value;
   }
   for (Place& place : places_) {
@@ -203,25 +205,25 @@ BoundFormula::Value BoundFormula::At(const XNumber& number) {
   return value;
 }
 
-std::unique_ptr<VariableItem> EquationItem::CalcValues(const std::vector<std::string>& names,
-                                                       const WorkerListArgs& values) {
+std::unique_ptr<VariableItem> CalcValues(EquationItem& formula, const std::vector<std::string>& names,
+                                         const WorkerListArgs& values) {
   if (names.size() != values.count) return nullptr;
   if (values.count > 0 && values.items == nullptr) throw std::bad_alloc();
   const std::span<XNumber* const> numbers(values.items, static_cast<size_t>(values.count));
   for (XNumber* number : numbers) {
     if (number == nullptr) throw std::bad_alloc();
   }
-  std::unique_ptr<EquationElementList> copy = SubstitutedCopy(*this, [&](EquationElement& element) {
+  std::unique_ptr<EquationElementList> copy = SubstitutedCopy(formula, [&](EquationElement& element) {
     if (const XNumber* number = ValueFor(element, names, numbers)) {
       MakeSubstitutedLiteral(element, *number);
     } else if (HasSubList(element)) {
       element.items->SubstituteVariables(names, numbers);
     }
   });
-  return EvaluateCopy(*this, *copy);
+  return EvaluateCopy(formula, *copy);
 }
 
-bool EquationItem::IsNumericLiteral(std::string_view text) {
+bool IsNumericLiteral(std::string_view text) {
   size_t counted = 0;
   bool point = false;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -707,7 +707,7 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
   if (expression.frozenSerial != 0) {
     // The whole expression's list is evaluated once per evaluation of it.
     const CompiledExpression* kept =
-        &list == expression.elements.Built() ? expression.FormForEvaluation() : expression.KeptForm();
+        &list == expression.elements.Built() ? FormForEvaluation(expression) : CompiledForm(expression);
     if (kept != nullptr) {
       list_ = kept->Of(list);
       if (list_ != nullptr) return;
@@ -787,6 +787,19 @@ std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
   }
   if (!facts->quiet) facts->variables.clear();
   return facts;
+}
+
+const CompiledExpression& Compiled(EquationItem& expression) {
+  if (const CompiledExpression* compiled = CompiledForm(expression)) return *compiled;
+  auto made = std::make_unique<CompiledExpression>(expression);
+  made->MarkLists();
+  return static_cast<const CompiledExpression&>(expression.Attach(std::move(made)));
+}
+
+const CompiledExpression* FormForEvaluation(EquationItem& expression) {
+  if (const CompiledExpression* compiled = CompiledForm(expression)) return compiled;
+  if (expression.frozenSerial == 0 || !expression.CountWholeEvaluation()) return nullptr;
+  return &Compiled(expression);
 }
 
 }  // namespace orbenta

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "script/expr/syntax/equation_element.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
 
@@ -257,7 +258,9 @@ class StraightProgram {
   alignas(CompiledList::MachineStep) unsigned char steps_[kMostMachinePositions * sizeof(CompiledList::MachineStep)];
 };
 
-class CompiledExpression {
+// The compiled form of an expression's tree; a frozen expression keeps its
+// own, attached to it (Compiled, FormForEvaluation).
+class CompiledExpression final : public AttachedForm {
  public:
   // Compiles every list of the expression's tree.
   explicit CompiledExpression(const EquationItem& expression);
@@ -297,6 +300,21 @@ class CompiledExpression {
   // The place of each list, for a form of many lists made for one evaluation.
   std::unordered_map<const EquationElementList*, uint32_t> places_;
 };
+
+// The compiled form of a frozen expression, made at its first use. Giving
+// the expression another tree (assignment, a parse, a simplification, the
+// formula algebra in place) unfreezes it and drops the form.
+const CompiledExpression& Compiled(EquationItem& expression);
+// The compiled form an evaluation of the whole frozen expression keeps
+// using: made at its second evaluation, so that a statement run once (a
+// long script's straight lines) keeps none and its one evaluation uses a
+// form made for it. Null before, and for an expression that is not
+// frozen. Each call counts one evaluation.
+const CompiledExpression* FormForEvaluation(EquationItem& expression);
+// The expression's compiled form when it is made; null before.
+inline const CompiledExpression* CompiledForm(const EquationItem& expression) {
+  return static_cast<const CompiledExpression*>(expression.Attached());
+}
 
 // Lends a form to the evaluations on this thread while it lives: the lists
 // of its tree are evaluated with it, as with the form of an evaluation under

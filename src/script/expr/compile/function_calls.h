@@ -56,7 +56,7 @@ class FunctionCaller {
   // Evaluates one call element of `expression`: call.items->name is the
   // called name, call.items->items its argument blocks in order (each a block
   // whose sub-list is the argument's expression; evaluate them with
-  // expression.EvalArgument / EvalArgumentNumber). Returns a new item that the
+  // EvalArgument / EvalArgumentNumber of expr/run/expression_run.h). Returns a new item that the
   // caller owns; null when the call ended with an error that has already been
   // shown, which abandons the statement.
   virtual std::unique_ptr<VariableItem> CallFunction(EquationItem& expression, EquationElement& call) = 0;
@@ -64,7 +64,7 @@ class FunctionCaller {
   // `held` set, when the call's value is a machine number a user function
   // handed back without a record; else false, with `item` what CallFunction
   // answers. `arguments`, where the evaluation has it, is the compiled form
-  // of the call's argument list, for expression.EvalArgumentMachine.
+  // of the call's argument list, for EvalArgumentMachine.
   virtual bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
                                 std::unique_ptr<VariableItem>& item, const CompiledList* arguments = nullptr);
   // The road on machine numbers of a call of `name` with one argument, where

@@ -449,7 +449,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();
     item->value->SetFormula(std::move(formula));
-    expression.SetVariable(elements[1]->name, *item);
+    SetVariable(expression, elements[1]->name, *item);
     return EvalValue::Of(std::move(item));
   }
 
@@ -555,9 +555,9 @@ bool LoneMachineValue(EquationItem& expression, const EquationElementList& list,
   return false;
 }
 
-std::unique_ptr<VariableItem> EquationItem::CalcFunc(const EquationElementList* list) {
+std::unique_ptr<VariableItem> CalcList(EquationItem& expression, const EquationElementList* list) {
   if (list == nullptr) throw std::bad_alloc();
-  return EvaluateList(*this, *list).TakeItem();
+  return EvaluateList(expression, *list).TakeItem();
 }
 
 // What an evaluation does with an exception it caught: a failed allocation
@@ -720,7 +720,9 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
   return EvaluateWhole(expression, list, use);
 }
 
-std::unique_ptr<VariableItem> EquationItem::CalcEquation() { return EvaluateExpression(*this).TakeItem(); }
+std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression) {
+  return EvaluateExpression(expression).TakeItem();
+}
 
 namespace {
 
@@ -754,7 +756,7 @@ bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& lis
       e[2]->negate != 0 || !isOperator(*e[3], kOperatorAdd) || added.negate != 0 || RunStopRequested()) {
     return false;
   }
-  const CompiledExpression* form = &list == expression.elements.Built() ? expression.FormForEvaluation() : nullptr;
+  const CompiledExpression* form = &list == expression.elements.Built() ? FormForEvaluation(expression) : nullptr;
   const NameId id = form != nullptr ? form->Root()->operands.front().id : InternName(target.name);
   if (AppendVariableText(expression, id, target.name, *literal->value->text) != VariableTable::Access::kDone) {
     return false;
@@ -784,7 +786,8 @@ void ShowHeld(const MachineValue& value, std::string* shown) {
 // The text of the variable a text was appended to, as the assignment's value.
 void ShowAppended(EquationItem& expression, const EquationElementList& list, std::string* shown) {
   if (shown == nullptr) return;
-  if (const std::unique_ptr<VariableItem> item = expression.FindVariable((*list.items)[0]->name); item && item->value) {
+  if (const std::unique_ptr<VariableItem> item = FindVariable(expression, (*list.items)[0]->name);
+      item && item->value) {
     item->value->GetValue(*shown);
   }
 }
@@ -840,7 +843,7 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& resumed,
 
 }  // namespace
 
-void EquationItem::CalcStatement() { RunStatement(*this, nullptr); }
+void CalcStatement(EquationItem& statement) { RunStatement(statement, nullptr); }
 
 void CalcStatementShowing(EquationItem& statement, std::string& shown) { RunStatement(statement, &shown); }
 
@@ -879,8 +882,8 @@ const std::string* KeptNameOf(const std::string& name) {
 
 }  // namespace
 
-bool EquationItem::CalcInto(XVariable& target) {
-  EvalValue value = EvaluateExpression(*this);
+bool CalcInto(EquationItem& expression, XVariable& target) {
+  EvalValue value = EvaluateExpression(expression);
   return AssignValue(value, target);
 }
 
@@ -911,8 +914,8 @@ std::unique_ptr<XVariable> ResultOf(EvalValue& value, HeldResult* held) {
 
 }  // namespace
 
-std::unique_ptr<XVariable> EquationItem::CalcResult(HeldResult* held) {
-  EvalValue value = EvaluateExpression(*this);
+std::unique_ptr<XVariable> CalcResult(EquationItem& expression, HeldResult* held) {
+  EvalValue value = EvaluateExpression(expression);
   return ResultOf(value, held);
 }
 
@@ -956,12 +959,12 @@ template <bool kLoop = false>
 
 }  // namespace
 
-bool EquationItem::CalcCondition() {
+bool CalcCondition(EquationItem& condition) {
   const EquationElementList* list = nullptr;
-  if (const CompiledList* program = WholeProgram(*this)) {
-    if (program->machineCalls) return CallingConditionHolds(*this, *program);
+  if (const CompiledList* program = WholeProgram(condition)) {
+    if (program->machineCalls) return CallingConditionHolds(condition, *program);
     MachineValue machine;
-    switch (RunWholeProgram(*this, *program, machine)) {
+    switch (RunWholeProgram(condition, *program, machine)) {
       case ProgramEnd::kValue:
         return NumberHolds(machine.number);
       case ProgramEnd::kFailed:
@@ -972,7 +975,7 @@ bool EquationItem::CalcCondition() {
         break;
     }
   }
-  EvalValue value = list != nullptr ? EvaluateWhole(*this, list) : EvaluateExpression(*this);
+  EvalValue value = list != nullptr ? EvaluateWhole(condition, list) : EvaluateExpression(condition);
   return ValueHolds(value);
 }
 
@@ -999,7 +1002,7 @@ namespace {
 void RunInLoop(EquationItem& statement, std::string* shown) {
   const CompiledList* program = WholeProgram(statement);
   if (program == nullptr) {
-    if (shown == nullptr) return statement.CalcStatement();
+    if (shown == nullptr) return CalcStatement(statement);
     return RunStatement(statement, shown);
   }
   if (program->machineCalls) return RunLoopCallingStatement(statement, *program, shown);
@@ -1034,7 +1037,7 @@ void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunI
 
 bool LoopConditionHoldsAside(EquationItem& condition) {
   const CompiledList* program = WholeProgram(condition);
-  if (program == nullptr) return condition.CalcCondition();
+  if (program == nullptr) return CalcCondition(condition);
   if (program->machineCalls) return CallingConditionHolds<true>(condition, *program);
   MachineValue machine;
   try {
@@ -1061,7 +1064,7 @@ namespace {
 // is kept, when that element is a literal or a variable (`return n`).
 const CompiledList* LoneOperandList(const EquationItem& expression) {
   if (expression.frozenSerial == 0) return nullptr;
-  const CompiledExpression* form = expression.KeptForm();
+  const CompiledExpression* form = CompiledForm(expression);
   const EquationElementList* list = expression.elements.Built();
   if (form == nullptr || list == nullptr || !list->items || list->items->size() != 1) return nullptr;
   const CompiledList* root = form->Root();
@@ -1128,7 +1131,7 @@ std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held
   if (const CompiledList* lone = LoneOperandList(value)) {
     if (FetchReturnedOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
   }
-  return value.CalcResult(held);
+  return CalcResult(value, held);
 }
 
 }  // namespace orbenta

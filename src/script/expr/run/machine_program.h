@@ -47,7 +47,7 @@ struct MachineResume {
 // pointer its expression drops before freeing it.
 [[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
   if (expression.frozenSerial == 0) return nullptr;
-  const CompiledExpression* form = expression.KeptForm();
+  const CompiledExpression* form = CompiledForm(expression);
   if (form == nullptr) return nullptr;
   const CompiledList* program = form->WholeProgram();
   if (program == nullptr || program->list != expression.elements.Built() || !HoldsMachineNumbers()) return nullptr;

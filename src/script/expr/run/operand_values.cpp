@@ -18,6 +18,7 @@
 #include "number/number_record.h"
 #include "runtime/lexical.h"
 #include "runtime/number_text.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
@@ -40,8 +41,6 @@ namespace {
 // evaluations in all.
 constexpr int kFormulaIndexEvaluations = 3;
 
-std::atomic<FunctionCaller*> gFunctionCaller{nullptr};
-
 void TraceOperand(const char* step) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (!trace.Enabled()) return;
@@ -55,7 +54,7 @@ std::unique_ptr<VariableItem> EmptyItem() {
 }
 
 std::unique_ptr<VariableItem> Reduce(EquationItem& expression, const EquationElementList& list) {
-  return expression.CalcFunc(&list);
+  return CalcList(expression, &list);
 }
 
 // The array element at the tuple, or an empty item outside the array.
@@ -79,49 +78,31 @@ EquationItem* FormulaOf(const VariableItem& item) {
   return nullptr;
 }
 
-bool FunctionCaller::CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& /*held*/,
-                                      std::unique_ptr<VariableItem>& item, const CompiledList* /*arguments*/) {
-  item = CallFunction(expression, call);
-  return false;
-}
-
-bool FunctionCaller::CallUserNumbers(EquationItem& expression, EquationElement& call, const CompiledList* arguments,
-                                     std::span<const MachineArgumentValue> /*numbers*/,
-                                     const void* /*builtinNames*/, HeldResult& held,
-                                     std::unique_ptr<VariableItem>& item) {
-  // The arguments change nothing: evaluated again.
-  return CallFunctionHeld(expression, call, held, item, arguments);
-}
-
-void SetFunctionCaller(FunctionCaller* caller) noexcept { gFunctionCaller.store(caller, std::memory_order_release); }
-
-FunctionCaller* FunctionCallerInstance() noexcept { return gFunctionCaller.load(std::memory_order_acquire); }
-
-std::unique_ptr<VariableItem> EquationItem::CallFunction(EquationElement& call) {
+std::unique_ptr<VariableItem> DispatchCall(EquationItem& expression, EquationElement& call) {
   FunctionCaller* caller = FunctionCallerInstance();
   if (caller == nullptr) throw FunctionCallerMissing();
-  return caller->CallFunction(*this, call);
+  return caller->CallFunction(expression, call);
 }
 
-bool EquationItem::CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
-                                    const CompiledList* arguments) {
+bool DispatchCallHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
+                      std::unique_ptr<VariableItem>& item, const CompiledList* arguments) {
   FunctionCaller* caller = FunctionCallerInstance();
   if (caller == nullptr) throw FunctionCallerMissing();
-  return caller->CallFunctionHeld(*this, call, held, item, arguments);
+  return caller->CallFunctionHeld(expression, call, held, item, arguments);
 }
 
 std::string CallGaveNoValue(const EquationElement& call) {
   return "the call of " + (call.items ? call.items->name : call.name) + " gave no value";
 }
 
-std::unique_ptr<VariableItem> EquationItem::EvalArgument(const EquationElement& argument) {
+std::unique_ptr<VariableItem> EvalArgument(EquationItem& expression, const EquationElement& argument) {
   if (!argument.items) return nullptr;
-  return Reduce(*this, *argument.items);
+  return Reduce(expression, *argument.items);
 }
 
-bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineNumber& number,
-                                       int32_t& tokenPosition, std::unique_ptr<VariableItem>& item,
-                                       bool* roomFound, const CompiledList* arguments, size_t index) {
+bool EvalArgumentMachine(EquationItem& expression, const EquationElement& argument, MachineNumber& number,
+                         int32_t& tokenPosition, std::unique_ptr<VariableItem>& item, bool* roomFound,
+                         const CompiledList* arguments, size_t index) {
   if (!argument.items) {
     item.reset();
     return false;
@@ -130,13 +111,13 @@ bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineN
   if (arguments != nullptr && argument.items->items && argument.items->items->size() == 1 &&
       index < arguments->operands.size() && arguments->operands[index].subList != nullptr) {
     MachineValue lone;
-    if (LoneMachineValue(*this, *argument.items, *arguments->operands[index].subList, roomFound, lone)) {
+    if (LoneMachineValue(expression, *argument.items, *arguments->operands[index].subList, roomFound, lone)) {
       number = lone.number;
       tokenPosition = lone.tokenPosition;
       return true;
     }
   }
-  EvalValue value = EvaluateList(*this, *argument.items, roomFound);
+  EvalValue value = EvaluateList(expression, *argument.items, roomFound);
   if (value.held) {
     number = value.number;
     tokenPosition = value.tokenPosition;
@@ -146,8 +127,8 @@ bool EquationItem::EvalArgumentMachine(const EquationElement& argument, MachineN
   return false;
 }
 
-std::unique_ptr<XNumber> EquationItem::EvalArgumentNumber(const EquationElement& argument) {
-  std::unique_ptr<VariableItem> value = EvalArgument(argument);
+std::unique_ptr<XNumber> EvalArgumentNumber(EquationItem& expression, const EquationElement& argument) {
+  std::unique_ptr<VariableItem> value = EvalArgument(expression, argument);
   auto number = std::make_unique<XNumber>();
   if (value && IsPlainNumber(*value)) *number = *value->value->number;
   return number;
@@ -180,7 +161,7 @@ bool EvaluateIndexTuple(EquationItem& expression, const ElementSequence& indexes
       }
       EquationItem settled(*FormulaOf(*value));
       settled.scope = expression.scope;
-      value = settled.CalcEquation();
+      value = CalcEquation(settled);
     }
     std::optional<int32_t> position = 0;
     std::string text;
@@ -252,8 +233,8 @@ std::unique_ptr<VariableItem> TabulationEntryByKey(const VariableArray& table, c
   return ElementAtTuple(table, std::vector<int32_t>{index});
 }
 
-std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(EquationElement* element, bool* unknown,
-                                                                       const CompiledOperand* compiled) {
+std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationItem& expression, EquationElement* element,
+                                                          bool* unknown, const CompiledOperand* compiled) {
   if (element == nullptr) throw std::bad_alloc();
   TraceOperand("init");
   std::unique_ptr<VariableItem> result;
@@ -278,7 +259,8 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
     }
     case kElementVariable: {
       TraceOperand("variable");
-      result = compiled != nullptr ? FindVariableById(*this, compiled->id, element->name) : FindVariable(element->name);
+      result = compiled != nullptr ? FindVariableById(expression, compiled->id, element->name)
+                                   : FindVariable(expression, element->name);
       if (!result) {
         if (unknown != nullptr) *unknown = true;
       } else if (result->kind == kItemValue) {
@@ -290,7 +272,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
     }
     case kElementCall: {
       TraceOperand("func");
-      result = CallFunction(*element);
+      result = DispatchCall(expression, *element);
       if (!result) throw EvaluationAbandoned(CallGaveNoValue(*element));
       TraceOperand("func fin");
       break;
@@ -301,7 +283,7 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       // A parsed group holds one block per comma-separated item and gives the
       // value of the first ((a, b) gives a's value). A block the formula
       // algebra built holds the elements of a formula, evaluated whole.
-      if (const EquationElementList* list = BlockValueList(*element)) result = Reduce(*this, *list);
+      if (const EquationElementList* list = BlockValueList(*element)) result = Reduce(expression, *list);
       TraceOperand("block fin");
       break;
     }
@@ -309,16 +291,16 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       const NameId id = compiled != nullptr ? compiled->id : InternName(element->name);
       if (HoldsMachineNumbers() && element->indexes &&
           (compiled != nullptr && compiled->indexFacts != nullptr
-               ? IndexesChangeNothing(*this, *compiled->indexFacts)
-               : IndexesChangeNothing(*this, *element->indexes)) &&
-          VariableArrayReadable(*this, id) == VariableTable::Access::kDone) {
+               ? IndexesChangeNothing(expression, *compiled->indexFacts)
+               : IndexesChangeNothing(expression, *element->indexes)) &&
+          VariableArrayReadable(expression, id) == VariableTable::Access::kDone) {
         // An element of an array variable is copied where the array stands:
         // evaluating such indexes cannot change the array, so it does not
         // matter that the copy of the whole array, taken before them, is left out.
         TraceOperand("array");
         std::vector<int32_t> tuple;
-        if (!EvaluateIndexTuple(*this, *element->indexes, tuple)) break;
-        if (CopyVariableArrayElement(*this, id, tuple, result) == VariableTable::Access::kDone) {
+        if (!EvaluateIndexTuple(expression, *element->indexes, tuple)) break;
+        if (CopyVariableArrayElement(expression, id, tuple, result) == VariableTable::Access::kDone) {
           TraceOperand("array fin");
           break;
         }
@@ -326,14 +308,15 @@ std::unique_ptr<VariableItem> EquationItem::GetEquationElementItemValue(Equation
       }
       TraceOperand("array");
       std::unique_ptr<VariableItem> found =
-          compiled != nullptr ? FindVariableById(*this, id, element->name) : FindVariable(element->name);
+          compiled != nullptr ? FindVariableById(expression, id, element->name)
+                              : FindVariable(expression, element->name);
       if (!found) break;  // an unknown array is no value, but not an unknown variable
       std::vector<int32_t> tuple;
       const bool tabulation = found->kind == kItemValue && found->value &&
                               found->value->kind == kValueReference && found->value->refKind == kRefTabulation;
       // Only a tabulation is searched by a key; other arrays read 0.5 as 0.
       std::unique_ptr<XNumber> key;
-      if (!element->indexes || !EvaluateIndexTuple(*this, *element->indexes, tuple, tabulation ? &key : nullptr)) {
+      if (!element->indexes || !EvaluateIndexTuple(expression, *element->indexes, tuple, tabulation ? &key : nullptr)) {
         break;
       }
       if (found->kind == kItemArray && found->array) {

@@ -25,6 +25,7 @@
 #include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/expr/run/script_window_list.h"
+#include "script/values/formula_algebra.h"
 #include "script/values/operator_codes.h"
 #include "script/values/operator_table.h"
 #include "script/values/type_errors.h"
@@ -277,7 +278,7 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
           HeldResult result;
           std::unique_ptr<VariableItem> item;
           const CompiledList* arguments = operand.compiled != nullptr ? operand.compiled->arguments : nullptr;
-          const bool isHeld = expression.CallFunctionHeld(element, result, item, arguments);
+          const bool isHeld = DispatchCallHeld(expression, element, result, item, arguments);
           EvalValue called = CallOperandValue(isHeld, result, std::move(item), element, operand.prefixes);
           TraceFetch("func fin");
           TraceFetch("full");
@@ -304,7 +305,7 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
       return value;
     }
   }
-  std::unique_ptr<VariableItem> value = expression.GetEquationElementItemValue(&element, unknown, operand.compiled);
+  std::unique_ptr<VariableItem> value = GetEquationElementItemValue(expression, &element, unknown, operand.compiled);
   if (!value) return {};
   if (element.negate) NegateOperandValue(*value);
   ApplyPrefixCodes(operand.prefixes, *value);
@@ -328,31 +329,6 @@ EvalValue CallOperandValue(bool isHeld, const HeldResult& held, std::unique_ptr<
 
 std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Operand& operand, bool* unknown) {
   return FetchOperand(expression, operand, unknown).TakeItem();
-}
-
-std::unique_ptr<EquationElement> EquationItem::CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
-                                                        std::span<const int32_t> rightPrefixes) {
-  // An operand that carries a result stands for that value.
-  const auto operandOf = [](EquationElement* element, std::span<const int32_t> prefixes) {
-    Operand operand;
-    operand.element = element;
-    if (element != nullptr && element->result && element->result->value) {
-      operand.computed = element->result->value.get();
-    } else {
-      operand.prefixes = prefixes;
-    }
-    return operand;
-  };
-  const Operand leftOperand = operandOf(left, {});
-  const Operand rightOperand = operandOf(right, rightPrefixes);
-  OperandsFound found;
-  std::unique_ptr<VariableItem> value = ApplyOperator(*this, left != nullptr ? &leftOperand : nullptr,
-                                                      right != nullptr ? &rightOperand : nullptr, code, found)
-                                            .TakeItem();
-  if (left != nullptr && (found.left || code == kOperatorAssign)) left->hasResult = 1;
-  if (right != nullptr && found.right) right->hasResult = 1;
-  if (!value) return nullptr;
-  return LiteralElement(std::move(value));
 }
 
 namespace {
@@ -467,7 +443,7 @@ uint64_t ElementsHolding(const std::vector<int32_t>& tuple, const VariableArray*
 void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
                             const std::vector<int32_t>& tuple, VariableItem& value) {
   const std::string& name = target.name;
-  std::unique_ptr<VariableItem> found = expression.FindVariable(name);
+  std::unique_ptr<VariableItem> found = FindVariable(expression, name);
   if (found && found->kind == kItemValue && found->value && found->value->kind == kValueReference &&
       found->value->refKind == kRefMatrix) {
     // A matrix is shared by the values that refer to it: the element is set in place.
@@ -504,7 +480,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
     }
     if (!array.GrowToHold(tuple)) throw tooLarge(&array);
     array.SetElement(value, tuple);
-    expression.SetVariable(name, *found);
+    SetVariable(expression, name, *found);
     return;
   }
   // A new array, also in place of a variable that held no array.
@@ -515,7 +491,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
   std::transform(tuple.begin(), tuple.end(), sizes.begin(), [](int32_t index) { return index + 1; });
   if (!item->array->SetSizes(sizes)) throw tooLarge(nullptr);
   item->array->SetElement(value, tuple);
-  expression.SetVariable(name, *item);
+  SetVariable(expression, name, *item);
   TraceApplication("set variable array end");
 }
 
@@ -531,9 +507,9 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
     TraceApplication("set variable numvar");
     if (take) {
-      expression.SetVariableTaking(target.name, value);
+      SetVariableTaking(expression, target.name, value);
     } else {
-      expression.SetVariable(target.name, value);
+      SetVariable(expression, target.name, value);
     }
     TraceApplication("set variable numvar end");
     return;
@@ -831,11 +807,7 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
       EquationItem* formula = computed->kind == kItemValue ? FormulaOf(*computed) : nullptr;
       if (formula != nullptr) {
         // A value holding a formula steps its formula (f++ appends "+ 1").
-        if (code == kOperatorIncrement) {
-          ++*formula;
-        } else {
-          --*formula;
-        }
+        RequireFormulaAlgebra().Step(*formula, code == kOperatorIncrement ? 1 : -1);
       } else if (code == kOperatorIncrement) {
         ++*computed;
       } else {

@@ -15,6 +15,7 @@
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/run/evaluation_road.h"
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -118,16 +119,17 @@ std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Opera
 // blocks stay held.
 EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown);
 
-// Applies the operator to the operands' values (see EquationItem::CalcFunc,
-// operand form) and tells which operands had a value. `left` may be null for
-// a prefix operator, `right` for a postfix one. Empty when nothing was
+// Applies the operator to the operands' values and tells which operands had
+// a value. `left` may be null for a prefix operator, `right` for a postfix
+// one. The operand prefixes are applied to the right operand's value, the
+// last one first. Empty when nothing was
 // computed. With `use` kDropped nothing reads the value: an assignment moves
 // it into its variable and answers an empty value.
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                         OperandsFound& found, ValueUse use = ValueUse::kRead);
 
-// Reduces a list to its value (evaluation.cpp); EquationItem::CalcFunc is
-// this with the value made an item. With `roomFound`, the stack's room is
+// Reduces a list to its value (evaluation.cpp); CalcList is this with the
+// value made an item. With `roomFound`, the stack's room is
 // looked at only while it is false, and it is set once room was found: for
 // lists evaluated one after another at one depth of the stack. `use` says
 // whether the list's value is read.

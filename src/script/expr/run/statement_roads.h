@@ -22,18 +22,18 @@ struct HeldResult;
 // programs need; asked once by a loop that runs at one depth.
 bool StatementRoadsFit();
 
-// EquationItem::CalcStatement, as the loop runs it.
+// CalcStatement, as the loop runs it.
 void RunLoopStatement(EquationItem& statement);
 // RunLoopStatement and CalcStatement for the trace log's line of the
 // statement: the statement's value is read, and `shown` takes its text
 // (left as it is where the statement has none).
 void RunLoopStatementShowing(EquationItem& statement, std::string& shown);
 void CalcStatementShowing(EquationItem& statement, std::string& shown);
-// EquationItem::CalcCondition, as the loop runs it; once the run is to
+// CalcCondition, as the loop runs it; once the run is to
 // stop, what it answers counts for nothing: the loop looks at the stop
 // after it.
 bool LoopConditionHolds(EquationItem& condition);
-// EquationItem::CalcResult of a function's `return`, as the loop runs it: a
+// CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);
 

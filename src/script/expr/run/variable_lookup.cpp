@@ -230,9 +230,9 @@ std::unique_ptr<VariableItem> FindVariableById(const EquationItem& expression, N
   return item;
 }
 
-std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) const {
+std::unique_ptr<VariableItem> FindVariable(const EquationItem& expression, std::string_view name) {
   const std::string key(name);
-  for (VariableTable* table : TablesFor(scope).tables) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
     if (table == nullptr || table->Empty()) continue;
     if (std::unique_ptr<VariableItem> found = table->Find(key.c_str())) return found;
   }
@@ -243,9 +243,9 @@ std::unique_ptr<VariableItem> EquationItem::FindVariable(std::string_view name) 
   return item;
 }
 
-std::unique_ptr<XVariable> EquationItem::FindVariableValue(std::string_view name) const {
+std::unique_ptr<XVariable> FindVariableValue(const EquationItem& expression, std::string_view name) {
   const std::string key(name);
-  for (VariableTable* table : TablesFor(scope).tables) {
+  for (VariableTable* table : TablesFor(expression.scope).tables) {
     if (table == nullptr || table->Empty() || !table->Contains(key.c_str())) continue;
     // The first table holding the name decides, also when its entry holds no value.
     return table->GetValueCopy(key.c_str());
@@ -290,19 +290,21 @@ void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem
 
 }  // namespace
 
-void EquationItem::SetVariable(std::string_view name, VariableItem& item) { StoreVariableItem(scope, name, item, false); }
-
-void EquationItem::SetVariableTaking(std::string_view name, VariableItem& item) {
-  StoreVariableItem(scope, name, item, true);
+void SetVariable(const EquationItem& expression, std::string_view name, VariableItem& item) {
+  StoreVariableItem(expression.scope, name, item, false);
 }
 
-void EquationItem::SetVariableValue(std::string_view name, XVariable& value) {
+void SetVariableTaking(const EquationItem& expression, std::string_view name, VariableItem& item) {
+  StoreVariableItem(expression.scope, name, item, true);
+}
+
+void SetVariableValue(const EquationItem& expression, std::string_view name, XVariable& value) {
   if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
   const std::string key(name);
-  if (VariableTable* holder = TableHolding(scope, key.c_str())) {
+  if (VariableTable* holder = TableHolding(expression.scope, key.c_str())) {
     holder->SetValue(key.c_str(), &value);
   } else {
-    CurrentTable(scope).AddValue(key.c_str(), &value);
+    CurrentTable(expression.scope).AddValue(key.c_str(), &value);
   }
 }
 

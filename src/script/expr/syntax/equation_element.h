@@ -35,7 +35,6 @@ namespace orbenta {
 class EquationElement;
 class EquationElementList;
 class EquationItem;
-class FunctionScope;
 class VariableItem;
 class XNumber;
 class XVariable;
@@ -138,10 +137,6 @@ class EquationElementList : public CXAllocator {
   // ---- Tree queries: each walks the elements and the sub-lists of calls and
   // blocks, so the answer covers the whole tree.
 
-  // Variable elements whose name the expression finds in the scope.
-  bool UsesKnownVariables(const EquationItem& expression, FunctionScope* scope) const;
-  // Variable elements whose found item is of the given VariableItemKind.
-  bool UsesVariableOfKind(const EquationItem& expression, FunctionScope* scope, int32_t itemKind) const;
   bool HasLiteral() const;
   bool HasCall() const;
   // Calls named "calcfunc" or "calcvalues".

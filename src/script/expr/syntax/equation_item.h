@@ -6,10 +6,13 @@
 // element tree (equation_element.h) and its source text; it refers to the user
 // function whose names it sees.
 //
-// Object, copy and queries: equation_item.cpp. Tokenizer: tokenizer.cpp.
-// Parser: parser.cpp, function_names.cpp, power_check.cpp. Simplifier:
-// simplifier.cpp. Index evaluation: equation_indexes.cpp. Variable queries:
-// element_variable_queries.cpp.
+// This is the syntax stage's type: the object, its copy, its queries and the
+// frozen tree (equation_item.cpp), the tokenizer (tokenizer.cpp) and the
+// parser (parser.cpp, function_names.cpp, power_check.cpp). The later stages
+// work on it with their own functions: the compiled form in
+// compile/compiled_lists.h, the evaluation and the variables in
+// run/expression_run.h, the simplifier, the substitution and the formula
+// algebra in algebra/formula_operations.h.
 
 #include <atomic>
 #include <cstddef>
@@ -26,23 +29,7 @@
 
 namespace orbenta {
 
-class CompiledExpression;
-struct CompiledList;
-struct CompiledOperand;
 class FunctionScope;
-struct HeldResult;
-struct MachineNumber;
-class VariableItem;
-class XNumber;
-class XVariable;
-
-// Values handed to a formula's substitution (EquationItem::CalcValues), one
-// number per name; the numbers are borrowed.
-struct WorkerListArgs {
-  XNumber** items = nullptr;
-  XNumber** second = nullptr;
-  uint64_t count = 0;
-};
 
 // The error codes of an expression, kept in EquationItem::error. The reporter
 // writes the message of each code (code: message index 1: 2, 2: 3, 4: 5, 5: 8,
@@ -98,9 +85,12 @@ class SpareText {
   std::unique_ptr<std::string> text_;
 };
 
-// Installs the expression engine's formula algebra for the values
-// (formula_algebra.h) unless one is installed; done by the first expression.
-void InstallExpressionFormulaAlgebra();
+// A form a later stage makes of a frozen item's tree and the item keeps (the
+// compiled form): dropped with the item, or when its tree changes.
+class AttachedForm {
+ public:
+  virtual ~AttachedForm() = default;
+};
 
 class EquationItem : public CXAllocator {
  public:
@@ -125,15 +115,7 @@ class EquationItem : public CXAllocator {
   // Stores the code in `error`; returns 0.
   int SetError(int32_t code);
 
-  // Evaluates each index block's expression and reads its value's text as a
-  // decimal int (leading digits; 0 for a text that does not start with one).
-  std::vector<int32_t> EvaluateIndexes(const ElementSequence& indexes);
-
   // ---- Queries over the whole tree
-  // A variable is known when FindVariable finds it in this expression's scope.
-  // The target of a leading assignment (x = ...) is not counted as known.
-  bool UsesKnownVariables() const;
-  bool UsesVariableOfKind(int32_t itemKind) const;
   bool HasLiteral() const;
   bool HasCall() const;
   bool UsesCalcFunctions() const;
@@ -201,6 +183,9 @@ class EquationItem : public CXAllocator {
   static bool IsBuiltinName(std::string_view name) { return IsLibraryFunction(name); }
   // The first user function of the running script with that name; null when none.
   static std::shared_ptr<FunctionScope> FindUserFunction(std::string_view name);
+  // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
+  // hit from a miss.
+  static uint32_t GetColorConstant(std::string_view name, bool& found);
 
   // 0 when b has fewer operator codes than a, 1 when it has more; with as
   // many, 1 when the sum of b's codes is smaller, else 0. A consumed element's
@@ -209,162 +194,6 @@ class EquationItem : public CXAllocator {
   // Appends to `positions` each position i of the list whose element comes
   // before its right neighbour by CompareOperatorCodes (the comparison gives 1).
   static void OrderByOperators(const EquationElementList& list, std::vector<int32_t>& positions);
-
-  // ---- Simplifier (simplifier.cpp)
-
-  // Replaces the element list by SimplifyRange over the whole list; returns
-  // this formula. On failure the old list stays.
-  EquationItem& Simplify();
-  // A new list rebuilt from the elements first..last of `list`: every element
-  // copied, a "+" standing alone before a single operand dropped. A null list
-  // raises std::bad_alloc; a list without a sequence gives null.
-  static std::unique_ptr<EquationElementList> SimplifyRange(const EquationElementList* list, int32_t first,
-                                                            int32_t last);
-  // Whether f's elements first1..last1 and g's elements first2..last2 are the
-  // same product of factors, up to the factors' order.
-  static bool TermsMatch(const EquationItem& f, const EquationItem& g, int32_t first1, int32_t last1,
-                         int32_t first2, int32_t last2);
-
-  // ---- Evaluation by priority (evaluation.cpp)
-
-  // Evaluates the element list; the expression is never changed, except that
-  // an evaluation error sets `error`. Returns the value, a formula item when
-  // the expression cannot be computed, or null (no value, or an error that
-  // has been shown or recorded).
-  std::unique_ptr<VariableItem> CalcEquation();
-  // CalcEquation for a statement whose value nobody keeps.
-  void CalcStatement();
-  // CalcEquation for a condition: whether the value is a number other than 0
-  // (a text, a reference or no value is false).
-  bool CalcCondition();
-  // CalcEquation with its value's record assigned to `target`, as
-  // `target = *value->value` does; false, with `target` as it was, when
-  // there is no value or the value holds no record.
-  bool CalcInto(XVariable& target);
-  // The value of a function's `return`: a new record that CalcInto filled;
-  // or, when `held` is given and the value is a machine number, null with
-  // `held` set, no record made.
-  std::unique_ptr<XVariable> CalcResult(HeldResult* held);
-  // Reduces a list to its value. The list is only read.
-  std::unique_ptr<VariableItem> CalcFunc(const EquationElementList* list);
-
-  // ---- Operator application (operator_application.cpp)
-
-  // Applies one operator to its operands: `left` may be null for a prefix
-  // operator, `right` null for a postfix one. `rightPrefixes` are the prefix
-  // codes written after the operator ("-" in a * -b), applied to the right
-  // operand's value, the last one first. Stores assignments. Returns a new
-  // literal element holding the value; an element without value when nothing
-  // was computed but the left operand is a known variable; else null.
-  std::unique_ptr<EquationElement> CalcFunc(EquationElement* left, EquationElement* right, int32_t code,
-                                            std::span<const int32_t> rightPrefixes = {});
-
-  // ---- Operand values and variable lookup (operand_values.cpp, variable_lookup.cpp)
-
-  // The value of one operand element as a new item, or null. `unknown` is set
-  // only for a variable that lookup does not find.
-  // `compiled` is the operand as its list's compiled form knows it, when it does.
-  std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationElement* element, bool* unknown,
-                                                            const CompiledOperand* compiled = nullptr);
-  // A new copy of the named variable as this expression's scope sees it
-  // (priority variables, the scope's locals, its parameters, the globals),
-  // a new item for pi, e or a colour constant, or null.
-  std::unique_ptr<VariableItem> FindVariable(std::string_view name) const;
-  // The same lookup giving a copy of the value.
-  std::unique_ptr<XVariable> FindVariableValue(std::string_view name) const;
-  // Stores a copy of the item under the name: into the table that holds the
-  // name, else as a new variable of the current table (the scope's locals, or
-  // the globals outside functions). An empty name is refused with
-  // std::invalid_argument.
-  void SetVariable(std::string_view name, VariableItem& item);
-  // SetVariable of an item that is used up: an extreme number of its value
-  // moves into the variable instead of being copied.
-  void SetVariableTaking(std::string_view name, VariableItem& item);
-  void SetVariableValue(std::string_view name, XVariable& value);
-  // The value of an argument block (a call's argument, an index).
-  std::unique_ptr<VariableItem> EvalArgument(const EquationElement& argument);
-  // A copy of an argument's number; zero when its value is not a number.
-  std::unique_ptr<XNumber> EvalArgumentNumber(const EquationElement& argument);
-  // EvalArgument, giving the value without an item when it is a machine
-  // number (MachineNumber, with the token position of the value it came
-  // from); otherwise false and the item EvalArgument gives in `item`.
-  // `roomFound` as for EvaluateList (operator_application.h). `arguments`,
-  // where the caller has it, is the compiled form of the call's argument
-  // list, in which the argument stands at `index`.
-  bool EvalArgumentMachine(const EquationElement& argument, MachineNumber& number, int32_t& tokenPosition,
-                           std::unique_ptr<VariableItem>& item, bool* roomFound = nullptr,
-                           const CompiledList* arguments = nullptr, size_t index = 0);
-  // Hands a call element to the installed dispatcher (function_calls.h).
-  std::unique_ptr<VariableItem> CallFunction(EquationElement& call);
-  // The same through FunctionCaller::CallFunctionHeld.
-  bool CallFunctionHeld(EquationElement& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
-                        const CompiledList* arguments = nullptr);
-  // The value of a colour constant ("color_Red" is 0x0000FF); `found` tells a
-  // hit from a miss.
-  static uint32_t GetColorConstant(std::string_view name, bool& found);
-
-  // ---- Formula substitution (substitution.cpp)
-
-  // The value of this formula with the number in place of every variable of
-  // that name. The formula is not changed; several threads may call this on
-  // one formula at once.
-  std::unique_ptr<VariableItem> CalcValue(std::string_view name, const XNumber& number);
-  // The same for several names, the j-th name taking values.items[j]; null
-  // when the counts differ.
-  std::unique_ptr<VariableItem> CalcValues(const std::vector<std::string>& names, const WorkerListArgs& values);
-  // A plain decimal number text: digits, at most one point, a leading minus.
-  static bool IsNumericLiteral(std::string_view text);
-
-  // ---- Formula algebra (formula_algebra.cpp)
-
-  // f op g: a new formula (f) op (g); f op v: a new formula (f) op v.
-  std::unique_ptr<EquationItem> Combine(int32_t code, const EquationItem& g) const;
-  std::unique_ptr<EquationItem> CombineWithValue(int32_t code, XVariable& v) const;
-  std::unique_ptr<EquationItem> operator+(EquationItem& g) const { return Combine(10, g); }
-  std::unique_ptr<EquationItem> operator-(EquationItem& g) const { return Combine(11, g); }
-  std::unique_ptr<EquationItem> operator*(EquationItem& g) const { return Combine(12, g); }
-  std::unique_ptr<EquationItem> operator/(EquationItem& g) const { return Combine(13, g); }
-  std::unique_ptr<EquationItem> operator%(EquationItem& g) const { return Combine(14, g); }
-  std::unique_ptr<EquationItem> operator^(EquationItem& g) const { return Combine(15, g); }
-  std::unique_ptr<EquationItem> operator>(EquationItem& g) const { return Combine(5, g); }
-  std::unique_ptr<EquationItem> operator<(EquationItem& g) const { return Combine(4, g); }
-  std::unique_ptr<EquationItem> operator>=(EquationItem& g) const { return Combine(7, g); }
-  std::unique_ptr<EquationItem> operator<=(EquationItem& g) const { return Combine(6, g); }
-  std::unique_ptr<EquationItem> operator==(EquationItem& g) const { return Combine(3, g); }
-  std::unique_ptr<EquationItem> operator!=(EquationItem& g) const { return Combine(9, g); }
-  std::unique_ptr<EquationItem> operator&&(EquationItem& g) const { return Combine(28, g); }
-  std::unique_ptr<EquationItem> operator||(EquationItem& g) const { return Combine(29, g); }
-  std::unique_ptr<EquationItem> operator&(EquationItem& g) const { return Combine(26, g); }
-  std::unique_ptr<EquationItem> operator|(EquationItem& g) const { return Combine(27, g); }
-  std::unique_ptr<EquationItem> operator+(XVariable& v) const { return CombineWithValue(10, v); }
-  std::unique_ptr<EquationItem> operator-(XVariable& v) const { return CombineWithValue(11, v); }
-  std::unique_ptr<EquationItem> operator*(XVariable& v) const { return CombineWithValue(12, v); }
-  std::unique_ptr<EquationItem> operator/(XVariable& v) const { return CombineWithValue(13, v); }
-  std::unique_ptr<EquationItem> operator%(XVariable& v) const { return CombineWithValue(14, v); }
-  std::unique_ptr<EquationItem> operator^(XVariable& v) const { return CombineWithValue(15, v); }
-  std::unique_ptr<EquationItem> operator>(XVariable& v) const { return CombineWithValue(5, v); }
-  std::unique_ptr<EquationItem> operator<(XVariable& v) const { return CombineWithValue(4, v); }
-  std::unique_ptr<EquationItem> operator>=(XVariable& v) const { return CombineWithValue(7, v); }
-  std::unique_ptr<EquationItem> operator<=(XVariable& v) const { return CombineWithValue(6, v); }
-  std::unique_ptr<EquationItem> operator==(XVariable& v) const { return CombineWithValue(3, v); }
-  std::unique_ptr<EquationItem> operator!=(XVariable& v) const { return CombineWithValue(9, v); }
-  std::unique_ptr<EquationItem> operator&&(XVariable& v) const { return CombineWithValue(28, v); }
-  std::unique_ptr<EquationItem> operator||(XVariable& v) const { return CombineWithValue(29, v); }
-  std::unique_ptr<EquationItem> operator&(XVariable& v) const { return CombineWithValue(26, v); }
-  std::unique_ptr<EquationItem> operator|(XVariable& v) const { return CombineWithValue(27, v); }
-  // In place: ++ and -- append "+ 1" / "- 1"; += and -= append the operator
-  // and a block copy of g (as g stood at the call); *=, /=, %=, ^= make this
-  // formula (f) op (g), which leaves it without texts.
-  EquationItem& operator++();
-  EquationItem& operator--();
-  EquationItem& operator+=(EquationItem& g);
-  EquationItem& operator-=(EquationItem& g);
-  EquationItem& operator*=(EquationItem& g);
-  EquationItem& operator/=(EquationItem& g);
-  EquationItem& operator%=(EquationItem& g);
-  EquationItem& operator^=(EquationItem& g);
-  // The logical not of a formula: false.
-  bool operator!() const { return false; }
 
   // ---- Fields
 
@@ -400,22 +229,18 @@ class EquationItem : public CXAllocator {
   // it: true once. The evaluation then reads the packed block or builds a
   // list for itself alone (ElementStore::BuildOnce).
   bool TakeFirstPackedEvaluation();
-  // The compiled form of a frozen expression (compiled_lists.h), made at its
-  // first use. Giving the expression another tree (assignment, a parse, a
+  // The form a later stage attached to the frozen tree; null before.
+  // Giving the expression another tree (assignment, a parse, a
   // simplification, the formula algebra in place) unfreezes it and drops
   // the form.
-  const CompiledExpression& Compiled() {
-    if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return *compiled;
-    return CompileNow();
-  }
-  // The compiled form an evaluation of the whole frozen expression keeps
-  // using: made at its second evaluation, so that a statement run once (a
-  // long script's straight lines) keeps none and its one evaluation uses a
-  // form made for it. Null before, and for an expression that is not
-  // frozen. Each call counts one evaluation.
-  const CompiledExpression* FormForEvaluation();
-  // The form when it is made; null before.
-  const CompiledExpression* KeptForm() const { return compiled_.load(std::memory_order_acquire); }
+  const AttachedForm* Attached() const { return attached_.load(std::memory_order_acquire); }
+  // Attaches `form` unless another thread attached one first; the one attached.
+  const AttachedForm& Attach(std::unique_ptr<AttachedForm> form);
+  // Counts an evaluation of the whole frozen expression: whether it had been
+  // evaluated whole before (this is not the first).
+  bool CountWholeEvaluation() { return evaluatedOnce_.exchange(true, std::memory_order_acq_rel); }
+  // The tree changes: the expression is no longer frozen.
+  void Thaw();
 
  private:
   enum class WalkEnd { kCompleted, kUnknownFunction };
@@ -450,15 +275,11 @@ class EquationItem : public CXAllocator {
                                                    const TokenList& tokens, int32_t bracketKind, int32_t& count,
                                                    size_t& position, size_t limit);
 
-  // The tree changes: the expression is no longer frozen.
-  void Thaw();
-  const CompiledExpression& CompileNow();
-
-  // The frozen expression has been evaluated whole once (FormForEvaluation).
+  // The frozen expression has been evaluated whole once (CountWholeEvaluation).
   std::atomic<bool> evaluatedOnce_{false};
   int32_t parseError_ = kEquationNoError;  // the first error of the running parse
-  // Made once by Compiled(); several threads may ask for it at once.
-  std::atomic<CompiledExpression*> compiled_{nullptr};
+  // Attached once; several threads may attach at once.
+  std::atomic<AttachedForm*> attached_{nullptr};
   // The map of the tokens SetEquation is parsing on this thread.
   static thread_local const BracketMap* brackets_;
 };

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/evaluation_test_support.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/formula_algebra.h"
 
@@ -34,7 +36,7 @@ TEST_F(FormulaAlgebraTest, BuiltFormulasEvaluateAsTheyRead) {
   Parsed g = Parse("x + 1");
   std::unique_ptr<EquationItem> difference = *f.item - *g.item;
   SetGlobal("x", 3);
-  EXPECT_EQ(ResultText(difference->CalcEquation().get()), "6");  // 10 - (3 + 1), not 10 - 3 + 1
+  EXPECT_EQ(ResultText(CalcEquation(*difference).get()), "6");  // 10 - (3 + 1), not 10 - 3 + 1
   EXPECT_TRUE(difference->text.empty());
 }
 
@@ -82,8 +84,8 @@ TEST_F(FormulaAlgebraTest, ValuesHoldingFormulasCombineThroughTheAlgebra) {
   Run("y = x + 1");  // y holds the formula x + 1
   EXPECT_EQ(RunText("z = y + 0"), "formula:y+0");  // deferred: y holds a formula
   EquationItem expression;
-  std::unique_ptr<VariableItem> y = expression.FindVariable("y");
-  std::unique_ptr<VariableItem> other = expression.FindVariable("y");
+  std::unique_ptr<VariableItem> y = FindVariable(expression, "y");
+  std::unique_ptr<VariableItem> other = FindVariable(expression, "y");
   ASSERT_TRUE(y && other && y->kind == kItemFormula);
 
   EXPECT_EQ(ResultText(*y - *other), "formula:(x+1)-(x+1)");

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/expr_test_support.h"
 #include "script/expr/syntax/operator_codes.h"
 
@@ -32,13 +33,13 @@ TEST_F(Simplifier, DropsAPlusStandingAloneBeforeOneOperand) {
   formula.elements->Append(Operator(kOperatorGreater));
   formula.elements->Append(Operator(kOperatorAdd));
   formula.elements->Append(Variable("b"));
-  formula.Simplify();
+  Simplify(formula);
   EXPECT_EQ(Shape(formula.elements.get()), "V(a) O(5) V(b)");
 
   EquationElementList plusX;
   plusX.Append(Operator(kOperatorAdd));
   plusX.Append(Variable("x"));
-  EXPECT_EQ(Shape(EquationItem::SimplifyRange(&plusX, 0, 1).get()), "V(x)");
+  EXPECT_EQ(Shape(SimplifyRange(&plusX, 0, 1).get()), "V(x)");
 }
 
 TEST_F(Simplifier, AFormulaOfWellPlacedOperatorsComesBackAsEqualCopies) {
@@ -48,7 +49,7 @@ TEST_F(Simplifier, AFormulaOfWellPlacedOperatorsComesBackAsEqualCopies) {
     const std::string before = parsed.item->elements->ToText();
     std::vector<const EquationElement*> old;
     for (const auto& element : *parsed.item->elements->items) old.push_back(element.get());
-    parsed.item->Simplify();
+    Simplify(*parsed.item);
     EXPECT_EQ(parsed.item->elements->ToText(), before) << text;
     for (const auto& element : *parsed.item->elements->items) {
       EXPECT_EQ(std::find(old.begin(), old.end(), element.get()), old.end()) << text;
@@ -62,22 +63,22 @@ TEST_F(Simplifier, RangesWithoutOperatorsAndEmptyRangesAreCopiedAsTheyStand) {
   list.Append(Operator(kOperatorAdd));
   list.Append(Operator(kOperatorMultiply));
   list.Append(Variable("b"));
-  EXPECT_EQ(Shape(EquationItem::SimplifyRange(&list, 0, 3).get()), "V(a) O(10) O(12) V(b)");
-  EXPECT_EQ(EquationItem::SimplifyRange(&list, 2, 1)->Size(), 0u);
+  EXPECT_EQ(Shape(SimplifyRange(&list, 0, 3).get()), "V(a) O(10) O(12) V(b)");
+  EXPECT_EQ(SimplifyRange(&list, 2, 1)->Size(), 0u);
 
   EquationElementList sideBySide;
   sideBySide.Append(Variable("a"));
   sideBySide.Append(Variable("b"));
   sideBySide.Append(Variable("c"));
-  EXPECT_EQ(Shape(EquationItem::SimplifyRange(&sideBySide, 0, 2).get()), "V(a) V(b) V(c)");
+  EXPECT_EQ(Shape(SimplifyRange(&sideBySide, 0, 2).get()), "V(a) V(b) V(c)");
 }
 
 TEST_F(Simplifier, AMissingListIsAnAllocationErrorAndAListWithoutSequenceGivesNothing) {
-  EXPECT_THROW(EquationItem::SimplifyRange(nullptr, 0, 1), std::bad_alloc);
+  EXPECT_THROW(SimplifyRange(nullptr, 0, 1), std::bad_alloc);
   const EquationElementList noSequence;
-  EXPECT_EQ(EquationItem::SimplifyRange(&noSequence, 0, 1), nullptr);
+  EXPECT_EQ(SimplifyRange(&noSequence, 0, 1), nullptr);
   EquationItem noList;
-  EXPECT_NO_THROW(noList.Simplify());
+  EXPECT_NO_THROW(Simplify(noList));
   EXPECT_EQ(noList.elements, nullptr);
 }
 
@@ -103,14 +104,14 @@ TEST_F(Simplifier, TermsMatchUpToTheOrderOfTheirFactors) {
   for (const auto& c : cases) {
     const Parsed f = Parse(c.f);
     const Parsed g = Parse(c.g);
-    EXPECT_EQ(EquationItem::TermsMatch(*f.item, *g.item, c.first1, c.last1, c.first2, c.last2), c.match)
+    EXPECT_EQ(TermsMatch(*f.item, *g.item, c.first1, c.last1, c.first2, c.last2), c.match)
         << c.f << " vs " << c.g;
   }
   // Two places of one sum: a division counts by its place within its range.
   const Parsed sum = Parse("a / b + a / b");
-  EXPECT_TRUE(EquationItem::TermsMatch(*sum.item, *sum.item, 0, 2, 4, 6));
+  EXPECT_TRUE(TermsMatch(*sum.item, *sum.item, 0, 2, 4, 6));
   const EquationItem empty;
-  EXPECT_FALSE(EquationItem::TermsMatch(empty, *sum.item, 0, 2, 0, 2));
+  EXPECT_FALSE(TermsMatch(empty, *sum.item, 0, 2, 0, 2));
 }
 
 }  // namespace

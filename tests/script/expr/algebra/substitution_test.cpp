@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/evaluation_test_support.h"
 #include "funclib/worker_pool.h"
 #include "number/number_record.h"
 #include "script/expr/algebra/bound_formula.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 
 namespace orbenta::test {
@@ -29,8 +31,8 @@ XNumber IntNumber(int32_t value) {
 TEST_F(Substitution, OneNameTakesTheNumberAndTheFormulaStays) {
   Parsed formula = Parse("x ^ 2 + 1");
   const std::string text = formula.item->elements->ToText();
-  EXPECT_EQ(ResultText(formula.item->CalcValue("x", IntNumber(3)).get()), "10");
-  EXPECT_EQ(ResultText(formula.item->CalcValue("x", IntNumber(4)).get()), "17");
+  EXPECT_EQ(ResultText(CalcValue(*formula.item, "x", IntNumber(3)).get()), "10");
+  EXPECT_EQ(ResultText(CalcValue(*formula.item, "x", IntNumber(4)).get()), "17");
   EXPECT_EQ(formula.item->elements->ToText(), text);
   EXPECT_EQ(formula.item->text, "x ^ 2 + 1");
 }
@@ -38,14 +40,14 @@ TEST_F(Substitution, OneNameTakesTheNumberAndTheFormulaStays) {
 TEST_F(Substitution, NamesInsideBracketsAndOtherVariablesKeepTheirPlaces) {
   SetGlobal("a", 2);
   Parsed formula = Parse("(x + 1) * a - x");
-  EXPECT_EQ(ResultText(formula.item->CalcValue("x", IntNumber(3)).get()), "5");
+  EXPECT_EQ(ResultText(CalcValue(*formula.item, "x", IntNumber(3)).get()), "5");
   // A name the formula does not hold changes nothing; an unknown name is left a formula.
-  std::unique_ptr<VariableItem> partial = formula.item->CalcValue("z", IntNumber(3));
+  std::unique_ptr<VariableItem> partial = CalcValue(*formula.item, "z", IntNumber(3));
   EXPECT_EQ(ResultText(partial.get()), "formula:((x+1)*2)-x");
   ASSERT_TRUE(partial->formula);
-  EXPECT_EQ(ResultText(partial->formula->CalcValue("x", IntNumber(3)).get()), "5");
+  EXPECT_EQ(ResultText(CalcValue(*partial->formula, "x", IntNumber(3)).get()), "5");
   Parsed lone = Parse("q");
-  EXPECT_EQ(ResultText(lone.item->CalcValue("x", IntNumber(1)).get()), "<empty>");
+  EXPECT_EQ(ResultText(CalcValue(*lone.item, "x", IntNumber(1)).get()), "<empty>");
 }
 
 TEST_F(Substitution, SeveralNamesTakeTheirValuesInOrder) {
@@ -56,11 +58,11 @@ TEST_F(Substitution, SeveralNamesTakeTheirValuesInOrder) {
   WorkerListArgs values;
   values.items = numbers;
   values.count = 2;
-  EXPECT_EQ(ResultText(formula.item->CalcValues({"x", "y"}, values).get()), "-4");
-  EXPECT_EQ(ResultText(formula.item->CalcValues({"y", "x"}, values).get()), "4");
-  EXPECT_EQ(formula.item->CalcValues({"x"}, values), nullptr);
+  EXPECT_EQ(ResultText(CalcValues(*formula.item, {"x", "y"}, values).get()), "-4");
+  EXPECT_EQ(ResultText(CalcValues(*formula.item, {"y", "x"}, values).get()), "4");
+  EXPECT_EQ(CalcValues(*formula.item, {"x"}, values), nullptr);
   values.count = 1;
-  EXPECT_EQ(formula.item->CalcValues({"x", "y"}, values), nullptr);
+  EXPECT_EQ(CalcValues(*formula.item, {"x", "y"}, values), nullptr);
 }
 
 TEST_F(Substitution, SubstitutionInsideAListReachesEveryDepth) {
@@ -107,7 +109,7 @@ TEST_F(Substitution, ABoundFormulaGivesTheSubstitutionsValueAtEveryNumber) {
   // A call sees the number in its argument.
   DefineUserFunction("twice");
   caller_.handlers["twice"] = [](EquationItem& expression, EquationElement& call) {
-    std::unique_ptr<XNumber> argument = expression.EvalArgumentNumber(*call.items->At(0));
+    std::unique_ptr<XNumber> argument = EvalArgumentNumber(expression, *call.items->At(0));
     *argument *= 2;
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();
@@ -132,7 +134,7 @@ TEST_F(Substitution, ABoundFormulaGivesTheSubstitutionsValueAtEveryNumber) {
       std::string shown;
       number.GetValue(shown);
       ApplicationErrorReporter().ClearErrorRecords();
-      const Shown expected = ShowItem(formula.item->CalcValue("x", number).get());
+      const Shown expected = ShowItem(CalcValue(*formula.item, "x", number).get());
       const std::vector<std::string> expectedErrors = ErrorTexts();
       ApplicationErrorReporter().ClearErrorRecords();
       BoundFormula::Value value = bound.At(number);
@@ -156,7 +158,7 @@ TEST_F(Substitution, ABoundFormulaReadsTheVariablesOfTheMomentAtEveryEvaluation)
   EXPECT_EQ(ShowValue(value).text, "2");
   Run("b = \"z\"");
   value = bound.At(IntNumber(2));
-  EXPECT_EQ(ShowValue(value), ShowItem(formula.item->CalcValue("x", IntNumber(2)).get()));
+  EXPECT_EQ(ShowValue(value), ShowItem(CalcValue(*formula.item, "x", IntNumber(2)).get()));
 }
 
 TEST(NumericLiteral, PlainDecimalNumbers) {
@@ -166,7 +168,7 @@ TEST(NumericLiteral, PlainDecimalNumbers) {
   };
   const Case cases[] = {{"12.5", true}, {"-3", true}, {"0", true},    {"1.2.3", false},
                         {"--5", false}, {"5-", false}, {"1e5", false}, {"", true}};
-  for (const Case& c : cases) EXPECT_EQ(EquationItem::IsNumericLiteral(c.text), c.numeric) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(IsNumericLiteral(c.text), c.numeric) << c.text;
 }
 
 TEST_F(Substitution, PlottingThreadsReadVariablesWhileTheScriptWrites) {
@@ -179,7 +181,7 @@ TEST_F(Substitution, PlottingThreadsReadVariablesWhileTheScriptWrites) {
     plotters.emplace_back([&] {
       EquationItem own(*formula.item);
       for (int i = 0; i < 300 && !done; ++i) {
-        if (ResultText(own.CalcValue("x", IntNumber(i)).get()) != "7") ++wrong;
+        if (ResultText(CalcValue(own, "x", IntNumber(i)).get()) != "7") ++wrong;
       }
     });
   }

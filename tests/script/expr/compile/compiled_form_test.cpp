@@ -11,9 +11,11 @@
 #include "runtime/alloc_statistics.h"
 #include "runtime/cx_allocator.h"
 #include "runtime/run_control.h"
+#include "script/expr/algebra/formula_operations.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/statement_roads.h"
 
 namespace orbenta::test {
@@ -28,16 +30,16 @@ class CompiledForm : public EvaluationTest {
     expression->Freeze();
     return expression;
   }
-  static std::string Value(EquationItem& expression) { return ResultText(expression.CalcEquation().get()); }
+  static std::string Value(EquationItem& expression) { return ResultText(CalcEquation(expression).get()); }
 };
 
 TEST_F(CompiledForm, AFrozenStatementKeepsOneFormForEveryEvaluation) {
   const std::unique_ptr<EquationItem> statement = Frozen("k = k + 2 * 3");
   Run("k = 1");
-  const CompiledExpression* form = &statement->Compiled();
+  const CompiledExpression* form = &Compiled(*statement);
   EXPECT_EQ(Value(*statement), "7");
   EXPECT_EQ(Value(*statement), "13");
-  EXPECT_EQ(&statement->Compiled(), form);
+  EXPECT_EQ(&Compiled(*statement), form);
   EXPECT_EQ(Variable("k"), "13");
 }
 
@@ -46,17 +48,17 @@ TEST_F(CompiledForm, AStatementRunOnceKeepsNoForm) {
   const std::unique_ptr<EquationItem> statement = Frozen("k = k + 2 * (k - 1)");
   Run("k = 2");
   EXPECT_EQ(Value(*statement), "4");
-  EXPECT_EQ(statement->KeptForm(), nullptr);
+  EXPECT_EQ(orbenta::CompiledForm(*statement), nullptr);
   EXPECT_EQ(Value(*statement), "10");
-  const CompiledExpression* form = statement->KeptForm();
+  const CompiledExpression* form = orbenta::CompiledForm(*statement);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Value(*statement), "28");
-  EXPECT_EQ(statement->KeptForm(), form);
+  EXPECT_EQ(orbenta::CompiledForm(*statement), form);
   // Given another tree and frozen again, it starts counting again.
   statement->SetEquation("k - 1");
   statement->Freeze();
   EXPECT_EQ(Value(*statement), "27");
-  EXPECT_EQ(statement->KeptForm(), nullptr);
+  EXPECT_EQ(orbenta::CompiledForm(*statement), nullptr);
 }
 
 // A long statement's compiling takes as long as many steps of its reduction:
@@ -71,10 +73,10 @@ TEST_F(CompiledForm, AStopEndsTheStatementBeforeItsFormIsMade) {
     const ScopedThreadStop stopped(stop);
     EXPECT_EQ(Value(*statement), "null");
   }
-  EXPECT_EQ(statement->KeptForm(), nullptr);
+  EXPECT_EQ(orbenta::CompiledForm(*statement), nullptr);
   EXPECT_EQ(Variable("k"), "4");
   EXPECT_EQ(Value(*statement), "10");
-  EXPECT_NE(statement->KeptForm(), nullptr);
+  EXPECT_NE(orbenta::CompiledForm(*statement), nullptr);
 }
 
 TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
@@ -142,7 +144,7 @@ TEST_F(CompiledForm, ALoopRunsAStatementGivenAnotherTreeByTheNewTree) {
     std::string seen;
     for (int run = 0; run < 6; ++run) {
       if (run == 3) {
-        ASSERT_NE(expression->KeptForm(), nullptr) << c.before;
+        ASSERT_NE(orbenta::CompiledForm(*expression), nullptr) << c.before;
         EXPECT_EQ(expression->SetEquation(c.after), 1);
         expression->Freeze();
       }
@@ -185,7 +187,7 @@ TEST_F(CompiledForm, ALoopsStatementChangesNothingOnceTheRunIsToStop) {
       // By the reduction, then by the program of the form kept.
       RunLoopStatement(*statement);
       RunLoopStatement(*statement);
-      ASSERT_NE(statement->KeptForm(), nullptr) << c.statement;
+      ASSERT_NE(orbenta::CompiledForm(*statement), nullptr) << c.statement;
       if (settled) Variable(std::string_view(c.variable).substr(0, 1));
       {
         const std::atomic<bool> stop{true};
@@ -302,14 +304,14 @@ TEST_F(CompiledForm, AStatementRunOnceBuildsNothing) {
     const std::unique_ptr<EquationItem> statement = Frozen(text);
     const AllocationStatistics models = CXAllocator::Statistics();
     const AllocationStatistics globals = GlobalAllocationStatistics();
-    statement->CalcStatement();
+    CalcStatement(*statement);
     EXPECT_EQ(CXAllocator::Statistics().allocations, models.allocations);
     EXPECT_EQ(GlobalAllocationStatistics().allocations, globals.allocations);
     EXPECT_EQ(statement->elements.Built(), nullptr);
-    EXPECT_EQ(statement->KeptForm(), nullptr);
-    statement->CalcStatement();
+    EXPECT_EQ(orbenta::CompiledForm(*statement), nullptr);
+    CalcStatement(*statement);
     EXPECT_NE(statement->elements.Built(), nullptr);
-    EXPECT_NE(statement->KeptForm(), nullptr);
+    EXPECT_NE(orbenta::CompiledForm(*statement), nullptr);
   }
   EXPECT_EQ(Variable("k"), "16");
   EXPECT_EQ(Variable("m"), "24");

@@ -13,6 +13,7 @@
 
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_array.h"
@@ -34,7 +35,7 @@ class ElementSlots : public EvaluationTest {
   std::string Seen(const char* name, ScriptFunction* scope = nullptr) {
     EquationItem expression;
     expression.scope = scope;
-    const std::unique_ptr<VariableItem> item = expression.FindVariable(name);
+    const std::unique_ptr<VariableItem> item = FindVariable(expression, name);
     if (item == nullptr || item->kind != kItemArray || !item->array) return ResultText(item.get());
     std::string text = "[";
     for (int64_t i = 0; i < item->array->Count(); ++i) {
@@ -80,7 +81,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
       {"a local array made after the first runs hides the global", true,
        [&] {
          run({"c[0] = 90", "c[1] = 91", "c[2] = 95", "c[3] = 96"});
-         f.locals.AddItem("a", EquationItem().FindVariable("c").get());
+         f.locals.AddItem("a", FindVariable(EquationItem(), "c").get());
        }},
       {"a local number made after the first runs hides the global array", true,
        [&] { f.locals.AddItem("a", IntItem(3).get()); }},
@@ -110,22 +111,22 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
       // The second run keeps the forms, whose programs find the array and
       // keep where it is; the third reads and stores it there.
       for (int pass = 0; pass < 3; ++pass) {
-        read->CalcEquation();
-        store->CalcEquation();
+        CalcEquation(*read);
+        CalcEquation(*store);
       }
       if (road == EvaluationRoad::kCompiled) {
         const uint64_t programs = MachineListsRun();
-        read->CalcEquation();
-        store->CalcEquation();
+        CalcEquation(*read);
+        CalcEquation(*store);
         ASSERT_EQ(MachineListsRun(), programs + 2) << "the statements run their programs";
       } else {
-        read->CalcEquation();
-        store->CalcEquation();
+        CalcEquation(*read);
+        CalcEquation(*store);
       }
       c.change();
       for (int pass = 0; pass < 2; ++pass) {
-        read->CalcEquation();
-        store->CalcEquation();
+        CalcEquation(*read);
+        CalcEquation(*store);
       }
       std::vector<std::string>& texts = seen[road == EvaluationRoad::kCompiled ? 1 : 0];
       for (const char* name : {"y", "a", "b", "c"}) texts.push_back(Seen(name, scope));

@@ -11,6 +11,7 @@
 #include "script/expr/evaluation_test_support.h"
 #include "runtime/alloc_statistics.h"
 #include "runtime/run_control.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/run/script_window_list.h"
 #include "script/values/variable_array.h"
@@ -59,8 +60,8 @@ TEST_F(Evaluation, AStatementIsNeverChangedByItsEvaluation) {
   SetGlobal("x", 4);
   Parsed parsed = Parse("y = 2 + 3 * x");
   const std::string before = parsed.item->elements->ToText();
-  EXPECT_EQ(ResultText(parsed.item->CalcEquation().get()), "14");
-  EXPECT_EQ(ResultText(parsed.item->CalcEquation().get()), "14");
+  EXPECT_EQ(ResultText(CalcEquation(*parsed.item).get()), "14");
+  EXPECT_EQ(ResultText(CalcEquation(*parsed.item).get()), "14");
   EXPECT_EQ(parsed.item->elements->ToText(), before);
   EXPECT_EQ(Variable("y"), "14");
 }
@@ -149,9 +150,9 @@ TEST_F(Evaluation, AnUnknownRightOperandMakesTheStatementAFormula) {
 
   Run("x = 3");
   EquationItem expression;
-  std::unique_ptr<VariableItem> y = expression.FindVariable("y");
+  std::unique_ptr<VariableItem> y = FindVariable(expression, "y");
   ASSERT_TRUE(y && y->formula);
-  EXPECT_EQ(ResultText(y->formula->CalcEquation().get()), "4");
+  EXPECT_EQ(ResultText(CalcEquation(*y->formula).get()), "4");
 }
 
 TEST_F(Evaluation, ComputedPartsStandInTheFormulaAsTheirValues) {
@@ -253,10 +254,10 @@ TEST_F(Evaluation, LookupSeesLocalsThenParametersThenGlobals) {
   EXPECT_EQ(Variable("g", f), "7");
   EquationItem inside;
   inside.scope = f;
-  std::unique_ptr<XVariable> value = inside.FindVariableValue("a");
+  std::unique_ptr<XVariable> value = FindVariableValue(inside, "a");
   ASSERT_TRUE(value && value->number);
   EXPECT_TRUE(*value->number == 2);
-  value = inside.FindVariableValue("g");
+  value = FindVariableValue(inside, "g");
   ASSERT_TRUE(value && value->number);
   EXPECT_TRUE(*value->number == 7);
 
@@ -284,7 +285,7 @@ TEST_F(Evaluation, AssignmentsInsideAFunctionStoreWhereTheNameLives) {
 TEST_F(Evaluation, ArrayElementsGrowTheArray) {
   Run("a[2] = 7");
   EquationItem expression;
-  std::unique_ptr<VariableItem> a = expression.FindVariable("a");
+  std::unique_ptr<VariableItem> a = FindVariable(expression, "a");
   ASSERT_TRUE(a && a->array);
   EXPECT_EQ(a->kind, kItemArray);
   EXPECT_EQ(a->array->Sizes(), std::vector<int32_t>{3});
@@ -341,7 +342,7 @@ TEST_F(Evaluation, GrowingAnArrayNeverShrinksADimension) {
   Run("m[0][3] = 1");
   Run("m[2][0] = 2");
   EquationItem expression;
-  std::unique_ptr<VariableItem> m = expression.FindVariable("m");
+  std::unique_ptr<VariableItem> m = FindVariable(expression, "m");
   ASSERT_TRUE(m && m->array);
   EXPECT_EQ(m->array->Sizes(), (std::vector<int32_t>{3, 4}));
   EXPECT_EQ(RunText("m[0][3]"), "1");
@@ -389,7 +390,7 @@ TEST_F(Evaluation, MatricesAndTabulationsAreIndexed) {
 TEST_F(Evaluation, AssigningToAValueIsAScriptError) {
   SetGlobal("x", 1);
   Parsed statement = Parse("5 = x");
-  EXPECT_EQ(ResultText(statement.item->CalcEquation().get()), "null");
+  EXPECT_EQ(ResultText(CalcEquation(*statement.item).get()), "null");
   EXPECT_EQ(statement.item->error, kEquationSyntaxError);
   EXPECT_TRUE(boxes_->Boxes().empty());
   ASSERT_EQ(ErrorTexts().size(), 1u);
@@ -400,7 +401,7 @@ TEST_F(Evaluation, NothingIsStoredWhileTheRunStops) {
   // Parsed first: a stop also ends a parse.
   const Parsed parsed = Parse("x = 5");
   script_.stop = 1;
-  parsed.item->CalcEquation();
+  CalcEquation(*parsed.item);
   script_.stop = 0;
   EXPECT_EQ(Variable("x"), "null");
 }
@@ -414,14 +415,14 @@ TEST_F(Evaluation, OperandsWithoutAnOperatorEndWithASyntaxError) {
     literal->value = IntItem(number);
     expression.elements->Append(std::move(literal));
   }
-  EXPECT_EQ(ResultText(expression.CalcEquation().get()), "null");
+  EXPECT_EQ(ResultText(CalcEquation(expression).get()), "null");
   EXPECT_EQ(expression.error, kEquationSyntaxError);
 }
 
 TEST_F(Evaluation, FormulaDefinitionsKeepTheirText) {
   EXPECT_EQ(RunText("&f = x ^ 2"), "formula:x^2");
   EquationItem expression;
-  std::unique_ptr<VariableItem> f = expression.FindVariable("f");
+  std::unique_ptr<VariableItem> f = FindVariable(expression, "f");
   ASSERT_TRUE(f && f->value);
   const EquationItem* formula = f->value->Formula();
   ASSERT_NE(formula, nullptr);
@@ -430,20 +431,20 @@ TEST_F(Evaluation, FormulaDefinitionsKeepTheirText) {
   // The text ends at the statement's ";".
   Parsed statement = Parse("&g = a + 1");
   statement.item->text = "&g = a + 1; b = 2";
-  statement.item->CalcEquation();
-  f = expression.FindVariable("g");
+  CalcEquation(*statement.item);
+  f = FindVariable(expression, "g");
   ASSERT_TRUE(f && f->value && f->value->Formula());
   EXPECT_EQ(f->value->Formula()->text, " a + 1");
 
   // A definition of the wrong shape defines nothing.
   Parsed wrong = Parse("&h");
-  EXPECT_EQ(ResultText(wrong.item->CalcEquation().get()), "null");
+  EXPECT_EQ(ResultText(CalcEquation(*wrong.item).get()), "null");
   EXPECT_EQ(Variable("h"), "null");
 }
 
 TEST_F(Evaluation, CallsGoToTheDispatcher) {
   caller_.handlers["abs"] = [](EquationItem& expression, EquationElement& call) {
-    std::unique_ptr<XNumber> number = expression.EvalArgumentNumber(*call.items->At(0));
+    std::unique_ptr<XNumber> number = EvalArgumentNumber(expression, *call.items->At(0));
     if (*number < 0) number->Negate();
     auto item = std::make_unique<VariableItem>();
     item->value = std::make_unique<XVariable>();
@@ -492,7 +493,7 @@ TEST_F(Evaluation, PiAndEFollowTheConstantSettingUnlessAVariableHidesThem) {
   for (const bool extreme : {false, true}) {
     App().options.ViewConstAsExtnum = extreme;
     for (const char* name : {"pi", "e"}) {
-      std::unique_ptr<VariableItem> constant = expression.FindVariable(name);
+      std::unique_ptr<VariableItem> constant = FindVariable(expression, name);
       ASSERT_TRUE(constant && constant->value && constant->value->number) << name;
       EXPECT_EQ(constant->value->number->kind, extreme ? __xnExtNumber : __xnDoubleNumber) << name;
     }
@@ -559,7 +560,7 @@ TEST_F(EvaluationTest, AWindowMadeDuringAnArrayStoreIsListedUnderTheArraysName) 
     };
     Parsed parsed = Parse(c.statement);
     ASSERT_EQ(parsed.item->error, 0) << c.statement;
-    parsed.item->CalcEquation();
+    CalcEquation(*parsed.item);
     std::vector<std::string> listed;
     for (const ScriptWindowEntry& entry : ScriptWindowEntries()) {
       EXPECT_EQ(entry.window, 77u) << c.statement;

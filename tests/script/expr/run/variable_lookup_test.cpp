@@ -11,6 +11,7 @@
 
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_table.h"
@@ -114,7 +115,7 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
        [](Tables& t) {
          auto element = std::make_unique<EquationItem>();
          element->SetEquation("x[1] = 5");
-         element->CalcEquation();
+         CalcEquation(*element);
          t.script.globals.SetItem("y", IntItem(100).get(), "y");
        },
        "100"},
@@ -152,15 +153,15 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
     c.start(tables);
     // The second run keeps the form, whose program finds the variables and
     // keeps where they are; the third reads them there.
-    for (int run = 0; run < 3; ++run) statement->CalcEquation();
+    for (int run = 0; run < 3; ++run) CalcEquation(*statement);
     const uint64_t programs = MachineListsRun();
-    statement->CalcEquation();
+    CalcEquation(*statement);
     EXPECT_EQ(MachineListsRun(), programs + 1) << "the statement runs its program";
     c.change(tables);
-    statement->CalcEquation();
+    CalcEquation(*statement);
     EXPECT_EQ(Variable("y"), c.y);
     // Once more where the new places are kept.
-    statement->CalcEquation();
+    CalcEquation(*statement);
     EXPECT_EQ(Variable("y"), c.y);
     SetScriptLibraryInstance(&script_);
   }

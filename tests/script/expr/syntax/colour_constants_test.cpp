@@ -8,6 +8,7 @@
 #include <string>
 
 #include "script/expr/evaluation_test_support.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 
 namespace orbenta::test {
@@ -239,7 +240,7 @@ TEST_F(ColourLookup, AColourNameIsAnUnsignedNumberUnlessAVariableHidesIt) {
   EXPECT_EQ(RunText("color_Blue"), "16711680");
   EXPECT_EQ(RunText("color_Cerise == color_Azure"), "1");
   EquationItem expression;
-  std::unique_ptr<VariableItem> red = expression.FindVariable("color_Red");
+  std::unique_ptr<VariableItem> red = FindVariable(expression, "color_Red");
   ASSERT_TRUE(red && red->value && red->value->number);
   EXPECT_EQ(red->value->number->kind, __xnIntNumber);
   EXPECT_EQ(red->value->number->intType, kIntTypeULong);
@@ -248,7 +249,7 @@ TEST_F(ColourLookup, AColourNameIsAnUnsignedNumberUnlessAVariableHidesIt) {
   EquationElement element;
   element.kind = kElementVariable;
   element.name = "color_red";
-  EXPECT_EQ(expression.GetEquationElementItemValue(&element, &unknown), nullptr);
+  EXPECT_EQ(GetEquationElementItemValue(expression, &element, &unknown), nullptr);
   EXPECT_TRUE(unknown);
 
   Run("color_Red = 5");

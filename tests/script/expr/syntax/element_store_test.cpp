@@ -9,6 +9,7 @@
 
 #include "runtime/run_control.h"
 #include "script/expr/evaluation_test_support.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/element_store.h"
 
 namespace orbenta::test {
@@ -104,7 +105,7 @@ TEST_F(PackedTree, EvaluationsLeaveTheFrozenStatementAsItWas) {
   ASSERT_TRUE(statement.item->elements.Packed());
   const char* kValues[] = {"4", "10", "28"};
   for (const char* value : kValues) {
-    EXPECT_EQ(ResultText(statement.item->CalcEquation().get()), value);
+    EXPECT_EQ(ResultText(CalcEquation(*statement.item).get()), value);
     EXPECT_EQ(Dumped(statement.item->elements.BuildOnce().get()), parsed);
   }
   // The built tree reads as parsed (its literals may have made their records by now).
@@ -115,12 +116,12 @@ TEST_F(PackedTree, EvaluationsLeaveTheFrozenStatementAsItWas) {
   Run("n = 5");
   Parsed counting = Parse("n = n * 3 - 1");
   counting.item->Freeze();
-  counting.item->CalcStatement();
+  CalcStatement(*counting.item);
   EXPECT_EQ(counting.item->elements.Built(), nullptr);
   EXPECT_EQ(Variable("n"), "14");
-  counting.item->CalcStatement();
+  CalcStatement(*counting.item);
   EXPECT_NE(counting.item->elements.Built(), nullptr);
-  counting.item->CalcStatement();
+  CalcStatement(*counting.item);
   EXPECT_EQ(Variable("n"), "122");
   EXPECT_EQ(counting.item->elements->ToText(), "n=n*3-1");
 }
@@ -142,7 +143,7 @@ TEST_F(PackedTree, AStopEndsTheBuildOfTheFirstEvaluationsTree) {
   EXPECT_EQ(statement.item->elements.Built(), nullptr);
   EXPECT_EQ(Dumped(statement.item->elements.BuildOnce().get()), parsed);
   Run("k = 2");
-  EXPECT_EQ(ResultText(statement.item->CalcEquation().get()), "4");
+  EXPECT_EQ(ResultText(CalcEquation(*statement.item).get()), "4");
 }
 
 // A script's statement read as a statement packs a flat statement as it is

@@ -5,21 +5,15 @@
 #include <new>
 #include <vector>
 
-#include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/expression_messages.h"
 #include "script/expr/syntax/operator_codes.h"
 
 namespace orbenta {
 
-// Formulas held by values are expressions, so the algebra the values use for
-// them is in place before the first one exists.
-EquationItem::EquationItem() { InstallExpressionFormulaAlgebra(); }
-EquationItem::~EquationItem() { delete compiled_.load(std::memory_order_acquire); }
+EquationItem::EquationItem() = default;
+EquationItem::~EquationItem() { delete attached_.load(std::memory_order_acquire); }
 
-EquationItem::EquationItem(const EquationItem& other) : CXAllocator() {
-  InstallExpressionFormulaAlgebra();
-  *this = other;
-}
+EquationItem::EquationItem(const EquationItem& other) : CXAllocator() { *this = other; }
 
 EquationItem& EquationItem::operator=(const EquationItem& other) {
   if (this == &other) return *this;
@@ -40,21 +34,13 @@ EquationItem& EquationItem::operator=(const EquationItem& other) {
 void EquationItem::Thaw() {
   frozenSerial = 0;
   evaluatedOnce_.store(false, std::memory_order_relaxed);
-  delete compiled_.exchange(nullptr, std::memory_order_acq_rel);
+  delete attached_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-const CompiledExpression& EquationItem::CompileNow() {
-  auto made = std::make_unique<CompiledExpression>(*this);
-  made->MarkLists();
-  CompiledExpression* expected = nullptr;
-  if (compiled_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return *made.release();
-  return *expected;  // another thread made it first
-}
-
-const CompiledExpression* EquationItem::FormForEvaluation() {
-  if (const CompiledExpression* compiled = compiled_.load(std::memory_order_acquire)) return compiled;
-  if (frozenSerial == 0 || !evaluatedOnce_.exchange(true, std::memory_order_acq_rel)) return nullptr;
-  return &CompileNow();
+const AttachedForm& EquationItem::Attach(std::unique_ptr<AttachedForm> form) {
+  AttachedForm* expected = nullptr;
+  if (attached_.compare_exchange_strong(expected, form.get(), std::memory_order_acq_rel)) return *form.release();
+  return *expected;  // another thread attached one first
 }
 
 void EquationItem::Freeze() {
