@@ -38,6 +38,7 @@
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
 #include "script/expr/run/statement_roads.h"
+#include "script/expr/run/variable_change.h"
 #include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -69,8 +70,6 @@ constexpr const char* kApplyInit = "EquationItem: CalcFunc(..) : init";
 constexpr const char* kApplyValues = "EquationItem: CalcFunc(..) : init values";
 constexpr const char* kApplyCompute = "EquationItem: CalcFunc(..) : calc expression";
 constexpr const char* kApplyComputed = "EquationItem: CalcFunc(..) : calc values";
-constexpr const char* kApplyStore = "EquationItem: CalcFunc(..) : set variable numvar";
-constexpr const char* kApplyStored = "EquationItem: CalcFunc(..) : set variable numvar end";
 constexpr const char* kApplyEnd = "EquationItem: CalcFunc(..) : finish";
 constexpr const char* kApplyStoreElement = "EquationItem: CalcFunc(..) : set variable array";
 constexpr const char* kFetchInit = "EquationItem: GetEquationElementItemValue : init";
@@ -80,25 +79,12 @@ constexpr const char* kFetchArrayEnd = "EquationItem: GetEquationElementItemValu
 constexpr const char* kFetchCall = "EquationItem: GetEquationElementItemValue : func";
 constexpr const char* kFetchCallEnd = "EquationItem: GetEquationElementItemValue : func fin";
 
-// The lines of a variable's fetch.
-void TraceVariableFetch() {
-  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : variable",
-                           "EquationItem: GetEquationElementItemValue : variable fin", kFetchEnd}) {
-    Line(line);
-  }
-}
-
 // The lines of a literal's fetch.
 void TraceLiteralFetch() {
   for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : number",
                            "EquationItem: GetEquationElementItemValue : number fin", kFetchEnd}) {
     Line(line);
   }
-}
-
-// The lines of the computation and the store of an operator that assigns.
-void TraceStore() {
-  for (const char* line : {kApplyCompute, kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
 }
 
 }  // namespace
@@ -114,7 +100,7 @@ void TraceTextAppend() {
     Line(line);
   }
   TraceVariableFetch();
-  TraceStore();
+  TraceVariableChange(nullptr, MachineNumber{}, MachineNumber{});
   for (const char* line : {kListStepEnd, kListEnd, "EquationItem: CalcEquation: finish"}) Line(line);
 }
 
@@ -292,58 +278,37 @@ class MachineRun {
   // of loops take: the steps Apply would take, without registers.
   [[gnu::always_inline]] bool RunShaped(MachineValue& out) {
     const CompiledList::MachineStep& first = list_.machine.front();
-    if (list_.machineShape == CompiledList::Shape::kStep) {
+    using Shape = CompiledList::Shape;
+    if (list_.machineShape == Shape::kStep) {
       const CompiledOperand& target = list_.operands[static_cast<size_t>(first.postfix ? first.left : first.right)];
-      if (!Step(target, first.code == kOperatorIncrement ? 1 : -1, out.number, out.tokenPosition)) return false;
-      out.name = target.name;
-      return true;
+      return Change<MachineValue, MachineValue>(target, OperatorFamily::kStep, first.code, *first.row, nullptr, out,
+                                  VariableTable::StoreMode::kOverNumber, nullptr, out);
     }
     // Left unset until fetched.
     alignas(Register) unsigned char storage[2 * sizeof(Register)];
     Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
     Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
-    using Shape = CompiledList::Shape;
     if (list_.machineShape == Shape::kCopy) {
-      if (!Fetch(first.right, b) || b.foreignName ||
-          !Assign(list_.operands[static_cast<size_t>(first.left)], b, VariableTable::StoreMode::kOverQuiet,
-                  &list_.operands[static_cast<size_t>(first.right)])) {
-        return false;
-      }
-      out.number = b.number;
-      out.name = b.name;
-      out.tokenPosition = b.tokenPosition;
-      return true;
+      if (!Fetch(first.right, b) || b.foreignName) return false;
+      return Change(list_.operands[static_cast<size_t>(first.left)], OperatorFamily::kAssign, first.code, *first.row,
+                    nullptr, b, VariableTable::StoreMode::kOverQuiet,
+                    &list_.operands[static_cast<size_t>(first.right)], out);
     }
     if (!Fetch(first.left, a) || !Fetch(first.right, b)) return false;
-    MachineNumber number;
     const OperatorRow& row = *first.row;
-    if (list_.machineShape == CompiledList::Shape::kCompound) {
-      if (!OperatorRowOf(row.plain).machine(a.number, b.number, number) ||
-          !Store(list_.operands[static_cast<size_t>(first.left)], number, a.tokenPosition,
-                 VariableTable::StoreMode::kOverNumber)) {
-        return false;
-      }
-      out.number = number;
-      out.name = a.name;
-      out.tokenPosition = a.tokenPosition;
-      return true;
+    if (list_.machineShape == Shape::kCompound) {
+      return Change(list_.operands[static_cast<size_t>(first.left)], OperatorFamily::kCompound, first.code, row, &a, b,
+                    VariableTable::StoreMode::kOverNumber, nullptr, out);
     }
+    MachineNumber number;
     if (!Operate(row, a.number, b.number, number)) return false;
     const bool stored = list_.machineShape == Shape::kStore || list_.machineShape == Shape::kChainStore;
     if (list_.machineShape >= Shape::kChain && !RunChain(stored, number)) return false;
     if (stored) {
-      const CompiledOperand& target = list_.operands[static_cast<size_t>(list_.machine.back().left)];
-      if (target.kind == OperandForm::kIndexed) {
-        if (RunStopRequested()) return false;
-        // The value computed: without a name or a token position.
-        b.number = number;
-        b.name = nullptr;
-        b.tokenPosition = 0;
-        b.foreignName = false;
-        if (!StoreElement(target, b, nullptr)) return false;
-      } else if (!Store(target, number, 0, VariableTable::StoreMode::kOverNumber)) {
-        return false;
-      }
+      // The value computed: without a name or a token position.
+      const CompiledList::MachineStep& last = list_.machine.back();
+      return Change(list_.operands[static_cast<size_t>(last.left)], OperatorFamily::kAssign, last.code, *last.row,
+                    nullptr, MachineValue{number, nullptr, 0}, VariableTable::StoreMode::kOverNumber, nullptr, out);
     }
     out.number = number;
     out.name = nullptr;
@@ -690,35 +655,35 @@ class MachineRun {
     return PeekVariableNumber(expression_, variable.id, *variable.name, entry);
   }
 
-  // The stores of a variable change nothing once the run is to stop: a
-  // store over a pending one refuses it itself, the others look at it here.
-  [[gnu::always_inline]] bool Store(const CompiledOperand& target, const MachineNumber& number, int32_t tokenPosition,
-             VariableTable::StoreMode mode) {
+  // A compiled list's variables are changed where their slots keep them; a
+  // straight program, made for one run, looks them up.
+  [[gnu::always_inline]] auto VariableOf(const CompiledOperand& target) {
     if constexpr (kTree) {
-      if (StorePendingSlotNumber(expression_, target, number, tokenPosition)) [[likely]] return true;
-      if (RunStopRequested()) return false;
-      return StoreSlotNumber(expression_, target, number, tokenPosition, mode) == kDone;
+      return SlotVariable(expression_, target);
+    } else {
+      return NamedVariable(expression_, target.id, *target.name);
     }
-    if (RunStopRequested()) return false;
-    return StoreVariableNumber(expression_, target.id, *target.name, number, tokenPosition, mode) == kDone;
   }
 
-  // The variable stepped by `step` where it stands: its stepped number into
-  // `number` and `tokenPosition`. Nothing changes once the run is to stop,
-  // as with Store.
-  [[gnu::always_inline]] bool Step(const CompiledOperand& target, int32_t step, MachineNumber& number,
-                                   int32_t& tokenPosition) {
-    if constexpr (kTree) {
-      if (StepPendingSlotNumber(expression_, target, step, number, tokenPosition)) [[likely]] return true;
+  // The change of the target by an operator that changes a variable
+  // (ChangeMachineVariable), or the store of "=" into an element; `source`
+  // as StoreElement takes it.
+  template <class Value, class Out>
+  [[gnu::always_inline]] bool Change(const CompiledOperand& target, OperatorFamily family, int32_t code,
+                                     const OperatorRow& row, const std::type_identity_t<Value>* current,
+                                     const Value& operand, VariableTable::StoreMode mode, const CompiledOperand* source,
+                                     Out& out) {
+    if (target.kind == OperandForm::kIndexed) {
+      if (family != OperatorFamily::kAssign || RunStopRequested() || !StoreElement(target, operand, source)) {
+        return false;
+      }
+      out.number = operand.number;
+      out.name = operand.name;
+      out.tokenPosition = operand.tokenPosition;
+      return true;
     }
-    if (RunStopRequested()) return false;
-    VariableTable::NumberEntry stepped;
-    const VariableTable::Access answer = kTree ? StepSlotNumber(expression_, target, step, stepped)
-                                               : StepVariableNumber(expression_, target.id, *target.name, step, stepped);
-    if (answer != kDone) return false;
-    number = stepped.number;
-    tokenPosition = stepped.tokenPosition;
-    return true;
+    auto variable = VariableOf(target);
+    return ChangeMachineVariable<kTrace>(variable, family, code, row, current, operand, mode, out);
   }
 
   bool Apply(const CompiledList::MachineStep& step) {
@@ -774,101 +739,86 @@ class MachineRun {
         if ((b = Operand(step.right, fetchedB)) == nullptr || b->foreignName || RunStopRequested()) {
           return false;
         }
-        if (target.kind == OperandForm::kIndexed) {
-          if constexpr (kTrace) {
-            for (const char* line : {kApplyCompute, kApplyComputed, kApplyStoreElement}) Line(line);
-          }
-          if (!StoreElement(target, *b, computed ? nullptr : &list_.operands[static_cast<size_t>(step.right)])) {
-            return false;
-          }
-          if constexpr (kTrace) Line(kApplyEnd);
-        } else {
-          if (!Store(target, b->number, b->tokenPosition,
-                     computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet)) {
-            return false;
-          }
-          if constexpr (kTrace) TraceStore();
+        if (!Change(target, OperatorFamily::kAssign, step.code, row, nullptr, *b,
+                    computed ? VariableTable::StoreMode::kOverNumber : VariableTable::StoreMode::kOverQuiet,
+                    computed ? nullptr : &list_.operands[static_cast<size_t>(step.right)], Kept(step))) {
+          return false;
         }
-        number = b->number;
-        name = b->name;
-        tokenPosition = b->tokenPosition;
-        break;
+        return KeptChange(step);
       }
       case OperatorFamily::kStep: {
-        const int position = step.postfix ? step.left : step.right;
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
-        if (!Step(target, step.code == kOperatorIncrement ? 1 : -1, number, tokenPosition)) return false;
-        if constexpr (kTrace) {
-          TraceVariableFetch();
-          TraceStore();
+        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.postfix ? step.left : step.right)];
+        // ++ and -- read no operand.
+        if (!Change(target, OperatorFamily::kStep, step.code, row, nullptr, fetchedB,
+                    VariableTable::StoreMode::kOverNumber, nullptr, Kept(step))) {
+          return false;
         }
-        name = target.name;
-        break;
+        return KeptChange(step);
       }
       case OperatorFamily::kCompound: {
         if ((a = FetchLeft(step.left, fetchedA)) == nullptr ||
             (b = Operand(step.right, fetchedB)) == nullptr || RunStopRequested()) {
           return KeepFetchedLeft(step.left, a, fetchedA);
         }
-        if (!OperatorRowOf(row.plain).machine(a->number, b->number, number)) return false;
-        const CompiledOperand& target = list_.operands[static_cast<size_t>(step.left)];
-        if (!Store(target, number, a->tokenPosition, VariableTable::StoreMode::kOverNumber)) {
+        if (!Change(list_.operands[static_cast<size_t>(step.left)], OperatorFamily::kCompound, step.code, row, a, *b,
+                    VariableTable::StoreMode::kOverNumber, nullptr, Kept(step))) {
           return false;
         }
-        if constexpr (kTrace) {
-          Line(kApplyCompute);
-          TraceNumberStep(row, a->number, b->number);
-          for (const char* line : {kApplyComputed, kApplyStore, kApplyStored, kApplyEnd}) Line(line);
-        }
-        name = a->name;
-        tokenPosition = a->tokenPosition;
-        break;
+        return KeptChange(step);
       }
       default:
         return false;
     }
-    if constexpr (kTrace) Line(kListStepEnd);
-    const int keeper = step.left >= 0 ? step.left : step.right;
-    Register& value = registers_[static_cast<size_t>(keeper)];
+    Register& value = Kept(step);
     value.number = number;
     value.name = name;
     value.tokenPosition = tokenPosition;
-    value.foreignName = false;
-    computed_ |= uint32_t{1} << keeper;
-    return true;
+    return KeptChange(step);
   }
 
-  // The store of an assignment into a variable or an element; `source` as
-  // StoreElement takes it.
-  bool Assign(const CompiledOperand& target, const Register& value, VariableTable::StoreMode mode,
-              const CompiledOperand* source) {
-    if (target.kind == OperandForm::kIndexed) return !RunStopRequested() && StoreElement(target, value, source);
-    return Store(target, value.number, value.tokenPosition, mode);
+  // The register that keeps a step's value: its left operand's, or its
+  // single operand's. A change of a variable writes its value there only
+  // where it is made.
+  Register& Kept(const CompiledList::MachineStep& step) {
+    return registers_[static_cast<size_t>(step.left >= 0 ? step.left : step.right)];
+  }
+  // The step's value written into its register: the register is computed.
+  bool KeptChange(const CompiledList::MachineStep& step) {
+    if constexpr (kTrace) Line(kListStepEnd);
+    const int keeper = step.left >= 0 ? step.left : step.right;
+    registers_[static_cast<size_t>(keeper)].foreignName = false;
+    computed_ |= uint32_t{1} << keeper;
+    return true;
   }
 
   // An element of an array variable that holds an array of as many
   // dimensions as the tuple has indexes, set where the array stands (grown
   // to hold it), as the reduction's store in place sets it.
   // `source` is the operand the value was fetched from, null for a computed one.
-  bool StoreElement(const CompiledOperand& target, const Register& value, const CompiledOperand* source) {
+  template <class Value>
+  bool StoreElement(const CompiledOperand& target, const Value& value, const CompiledOperand* source) {
     if (expression_.windowCreated != 0) return false;
+    // The store evaluates the index lists again, after the lines of its start.
+    if constexpr (kTrace) {
+      for (const char* line : {kApplyCompute, kApplyComputed, kApplyStoreElement}) Line(line);
+    }
     int32_t tuple[kMostIndexes];
     size_t count = 0;
     if (!Tuple(*target.indexFacts, tuple, count)) return false;
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
+    if (!HoldsMachineNumbers()) return false;
     // A variable's value carries its name, whose id the operand knows.
     const NameId valueNameId =
         source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
                                                                                                    : kNoNameId;
-    if (!HoldsMachineNumbers()) return false;
-    // The array where the target's slot keeps it.
-    const std::span<const int32_t> indexes(tuple, count);
-    return expr_detail::AccessSlot(expression_, target, [&](VariableTable& table, std::size_t at) {
-             return table.SetElementNumberAt(at, target.id, *target.name, indexes, value.number, value.name,
-                                             value.tokenPosition, valueNameId);
-           }) == kDone;
+    if (!SetSlotElement(expression_, target, std::span<const int32_t>(tuple, count),
+                        ElementValue{value.number, value.name, value.tokenPosition, valueNameId})) {
+      return false;
+    }
+    if constexpr (kTrace) Line(kApplyEnd);
+    return true;
   }
 
   // The lines of the fetch of an element the program stores into, which

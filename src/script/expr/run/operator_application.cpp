@@ -25,6 +25,7 @@
 #include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/expr/run/script_window_list.h"
+#include "script/expr/run/variable_change.h"
 #include "script/values/formula_algebra.h"
 #include "script/values/operator_codes.h"
 #include "script/values/operator_table.h"
@@ -267,7 +268,7 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
       case kElementVariable:
         fetched = VariableNumber(expression, element, operand.compiled, value);
         if (fetched && Tracing()) {
-          for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+          TraceVariableFetch();
         }
         break;
       case kElementCall:
@@ -362,66 +363,33 @@ bool TargetTuple(EquationItem& expression, const EquationElement& target, std::v
   return true;
 }
 
-// Sets the element of an array variable where the array stands, as copying
-// the array out, setting the element and storing the copy back (the item
-// road, followed while the trace log is written) leaves it: `set` puts the
-// element into the array. False, with nothing changed, when the variable
-// holds no array of as many dimensions as the tuple has indexes.
-bool SetElementInPlace(EquationItem& expression, NameId id, const std::string& name,
-                       std::span<const int32_t> tuple, FunctionRef<void(VariableArray&)> set) {
-  const auto setInPlace = [&](VariableArray& array) {
-    // The long way reports an array of other dimensions or one that cannot
-    // grow so far.
-    if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !array.GrowToHold(tuple)) return false;
-    set(array);
-    return true;
-  };
-  return HoldsMachineNumbers() &&
-         ChangeVariableArray(expression, id, name, setInPlace) == VariableTable::Access::kDone;
-}
-
 void StoreElementTheLongWay(EquationItem& expression, const EquationElement& target,
                             const std::vector<int32_t>& tuple, VariableItem& value);
 
 // Stores the value into an element of the array variable `target` names:
 // the variable becomes an array when it holds none, and the array grows to
-// hold the index, never shrinking a dimension.
-void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, VariableItem& value) {
+// hold the index, never shrinking a dimension. Where the variable holds an
+// array of as many dimensions as the tuple has indexes the element is set
+// where the array stands, as copying the array out, setting the element and
+// storing the copy back (followed while the trace log is written) leaves it;
+// a held number is set there without an item.
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, const ElementValue& value) {
   TraceApplication("set variable array");
-  TakeCreatedWindow(expression, target.name, value);
+  if (value.item != nullptr) TakeCreatedWindow(expression, target.name, *value.item);
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
-  if (SetElementInPlace(expression, id, target.name, tuple,
-                        [&](VariableArray& array) { array.SetElement(value, tuple); })) {
+  if (HoldsMachineNumbers() &&
+      ChangeVariableArray(expression, id, target.name, [&](VariableArray& array) {
+        return SetElementValue(array, tuple, value);
+      }) == VariableTable::Access::kDone) {
     return;
   }
-  StoreElementTheLongWay(expression, target, tuple, value);
-}
-
-// A held number set at the tuple of an array that holds it: the element is
-// made from it directly, as TakeElement(value.Copy().TakeItem()) leaves it;
-// an element names its value and itself alike, so a name on the value alone
-// goes the item's way.
-void SetHeldElement(VariableArray& array, std::span<const int32_t> tuple, const EvalValue& value) {
-  if (value.held && !value.nameOnRecordOnly) {
-    array.SetNumberAt(array.LinearOffset(tuple), value.number, value.name, value.tokenPosition);
+  if (value.item != nullptr) {
+    StoreElementTheLongWay(expression, target, tuple, *value.item);
     return;
   }
-  array.TakeElement(value.Copy().TakeItem(), tuple);
-}
-
-// The same for a held number: the element is made from it directly (the
-// item road copies it into an item first and the item into the array).
-void StoreHeldArrayElement(EquationItem& expression, const EquationElement& target, NameId id,
-                           const EvalValue& value) {
-  TraceApplication("set variable array");
-  std::vector<int32_t> tuple;
-  if (!TargetTuple(expression, target, tuple)) return;
-  if (SetElementInPlace(expression, id, target.name, tuple,
-                        [&](VariableArray& array) { SetHeldElement(array, tuple, value); })) {
-    return;
-  }
-  const std::unique_ptr<VariableItem> item = value.Copy().TakeItem();
+  const std::unique_ptr<VariableItem> item =
+      EvalValue::Held(value.number, value.name, value.tokenPosition).TakeItem();
   StoreElementTheLongWay(expression, target, tuple, *item);
 }
 
@@ -501,7 +469,9 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
                      const CompiledOperand* compiled, bool take) {
   if (!computed && target.kind == kElementIndexed) {
-    StoreArrayElement(expression, target, IdOf(target, compiled), value);
+    ElementValue element;
+    element.item = &value;
+    StoreArrayElement(expression, target, IdOf(target, compiled), element);
     return;
   }
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
@@ -526,63 +496,6 @@ constexpr VariableTable::Access kStored = VariableTable::Access::kDone;
 bool IsPlainVariable(const Operand& operand) {
   return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
          !operand.element->name.empty();
-}
-
-// The lines the item road writes after it has fetched the operands: the
-// computation and, for an operator that assigns, the store into a variable.
-void TraceComputed(bool storesVariable) {
-  if (!Tracing()) return;
-  TraceApplication("calc expression");
-  TraceApplication("calc values");
-  if (storesVariable) {
-    TraceApplication("set variable numvar");
-    TraceApplication("set variable numvar end");
-  }
-}
-
-// The item road's lines of an operator whose one fetched operand is a plain
-// variable, for the steps that skip the fetch.
-void TraceVariableStep() {
-  if (!Tracing()) return;
-  TraceApplication("init values");
-  for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
-  TraceComputed(true);
-  TraceApplication("finish");
-}
-
-// An assignment of a value an earlier operator computed to a variable that
-// holds a machine number, done at once: fetching the target first, as the
-// item road does, would copy a number that nothing reads, and fetching the
-// computed value changes nothing, so their order does not count.
-bool AssignComputed(EquationItem& expression, const Operand& target, const Operand& source, EvalValue& out) {
-  if (!IsPlainVariable(target) || !source.Computed()) return false;
-  EvalValue value = FetchOperand(expression, source, nullptr);
-  if (!value.held || RunStopRequested()) return false;
-  const EquationElement& element = *target.element;
-  if (StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, value.number,
-                          value.tokenPosition, VariableTable::StoreMode::kOverNumber) != kStored) {
-    return false;
-  }
-  TraceVariableStep();
-  out = std::move(value);
-  return true;
-}
-
-// x++, x--, ++x, --x on a variable that holds a machine number, read and
-// stored back as one step.
-bool StepVariable(EquationItem& expression, const Operand& target, int32_t code, EvalValue& out) {
-  if (!IsPlainVariable(target) || target.element->negate != 0 || !target.prefixes.empty() || RunStopRequested()) {
-    return false;
-  }
-  const EquationElement& element = *target.element;
-  VariableTable::NumberEntry stepped;
-  if (StepVariableNumber(expression, IdOf(element, target.compiled), element.name,
-                         code == kOperatorIncrement ? 1 : -1, stepped) != kStored) {
-    return false;
-  }
-  TraceVariableStep();
-  out = EvalValue::Held(stepped.number, &element.name, stepped.tokenPosition);
-  return true;
 }
 
 // The lines of the trace log of the fetch of an element that
@@ -623,31 +536,39 @@ bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& fo
   found = lookup == VariableTable::Access::kDone;
   if (lookup == VariableTable::Access::kOther) return false;
   if (Tracing()) {
-    for (const char* step : {"init", "variable", "variable fin", "full"}) TraceFetch(step);
+    TraceVariableFetch();
   }
   return true;
 }
 
-// Stores a held number into a plain variable that a table holds.
-bool StoreHeld(EquationItem& expression, const Operand& target, const MachineNumber& number, int32_t tokenPosition) {
-  const EquationElement& element = *target.element;
-  return StoreVariableNumber(expression, IdOf(element, target.compiled), element.name, number, tokenPosition,
-                             VariableTable::StoreMode::kOverAnything) == kStored;
-}
-
-// The lines the item road writes for an operator's computation, the number
-// model's among them (`row` null for none), and its store into a variable.
-void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b, bool storesVariable) {
+// The lines the item road writes for an operator's computation that
+// changes no variable, the number model's among them (`row` null for none).
+void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b) {
   if (!Tracing()) return;
   TraceApplication("calc expression");
   if (row != nullptr) TraceNumberStep(*row, a, b);
   TraceApplication("calc values");
-  if (storesVariable) {
-    TraceApplication("set variable numvar");
-    TraceApplication("set variable numvar end");
-  }
   TraceApplication("finish");
 }
+
+// ChangeMachineVariable on a plain variable operand that a table holds,
+// `current` and `operand` as it takes them.
+bool ChangeHeldVariable(EquationItem& expression, const Operand& target, int32_t code,
+                        const MachineValue* current, const MachineValue& operand, EvalValue& out) {
+  const EquationElement& element = *target.element;
+  NamedVariable variable(expression, IdOf(element, target.compiled), element.name);
+  constexpr VariableTable::StoreMode kMode = VariableTable::StoreMode::kOverAnything;
+  const OperatorRow& row = OperatorRowOf(code);
+  MachineValue changed;
+  if (!(Tracing() ? ChangeMachineVariable<true>(variable, row.family, code, row, current, operand, kMode, changed)
+                  : ChangeMachineVariable<false>(variable, row.family, code, row, current, operand, kMode, changed))) {
+    return false;
+  }
+  out = EvalValue::Held(changed.number, changed.name, changed.tokenPosition);
+  return true;
+}
+
+MachineValue MachineValueOf(const EvalValue& value) { return MachineValue{value.number, value.name, value.tokenPosition}; }
 
 // The operator applied to held numbers, with its store: what the item road
 // below computes, without an item, and the lines it writes. False, with
@@ -656,70 +577,70 @@ void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumb
 // not a variable already held by a table, a stop).
 bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
                EvalValue& leftValue, EvalValue& rightValue, EvalValue& out) {
+  const OperatorRow& row = OperatorRowOf(code);
   MachineNumber a;
   MachineNumber b;
-  switch (code) {
-    case kOperatorAssign:
+  switch (row.family) {
+    case OperatorFamily::kAssign:
       if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
           expression.windowCreated == 0 && !RunStopRequested()) {
         if (Tracing()) {
           TraceApplication("calc expression");
           TraceApplication("calc values");
         }
-        StoreHeldArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), rightValue);
+        // An element names its value and itself alike: a name on the value
+        // alone goes the item's way.
+        ElementValue element{rightValue.number, rightValue.name, rightValue.tokenPosition};
+        std::unique_ptr<VariableItem> named;
+        if (rightValue.nameOnRecordOnly) {
+          named = rightValue.Copy().TakeItem();
+          element.item = named.get();
+        }
+        StoreArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), element);
         TraceApplication("finish");
         out = std::move(rightValue);
         return true;
       }
-      if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested()) return false;
-      if (!StoreHeld(expression, *left, rightValue.number, rightValue.tokenPosition)) return false;
-      TraceHeld(nullptr, a, b, true);
-      out = std::move(rightValue);
+      if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested() ||
+          !ChangeHeldVariable(expression, *left, code, nullptr, MachineValueOf(rightValue), out)) {
+        return false;
+      }
+      out.nameOnRecordOnly = rightValue.nameOnRecordOnly;
       return true;
-    case kOperatorNot:
+    case OperatorFamily::kNot:
       if (!rightValue.Machine(b) || RunStopRequested()) return false;
-      TraceHeld(nullptr, a, b, false);
+      TraceHeld(nullptr, a, b);
       out = EvalValue::Held(MachineNumber::Int(b.IsZero() ? 1 : 0));
       return true;
-    case kOperatorIncrement:
-    case kOperatorDecrement: {
+    case OperatorFamily::kStep: {
+      // A variable under signs: the signed value stepped (the others were
+      // stepped where they stand before their fetch).
       const EvalValue& operand = postfix ? leftValue : rightValue;
       const Operand* target = postfix ? left : right;
       if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
-      MachineNumber stepped = operand.number;
-      stepped.Step(code == kOperatorIncrement ? 1 : -1);
-      if (!StoreHeld(expression, *target, stepped, operand.tokenPosition)) return false;
-      TraceHeld(nullptr, a, b, true);
-      out = EvalValue::Held(stepped, operand.name, operand.tokenPosition);
-      return true;
+      const MachineValue current = MachineValueOf(operand);
+      return ChangeHeldVariable(expression, *target, code, &current, current, out);
+    }
+    case OperatorFamily::kCompound: {
+      if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) || RunStopRequested()) return false;
+      const MachineValue current = MachineValueOf(leftValue);
+      return ChangeHeldVariable(expression, *left, code, &current, MachineValue{b, nullptr, 0}, out);
     }
     default:
       break;
-  }
-  const OperatorRow& row = OperatorRowOf(code);
-  if (row.family == OperatorFamily::kCompound) {
-    MachineNumber result;
-    if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) ||
-        !MachineArithmetic(row.plain, leftValue.number, b, result)) {
-      return false;
-    }
-    if (!StoreHeld(expression, *left, result, leftValue.tokenPosition)) return false;
-    TraceHeld(&row, leftValue.number, b, true);
-    out = EvalValue::Held(result, leftValue.name, leftValue.tokenPosition);
-    return true;
   }
   if (!leftValue.Machine(a) || !rightValue.Machine(b)) return false;
   if (row.family == OperatorFamily::kValue) {
     MachineNumber result;
     if (!MachineArithmetic(code, a, b, result)) return false;
-    TraceHeld(&row, a, b, false);
+    TraceHeld(&row, a, b);
     out = EvalValue::Held(result);
     return true;
   }
   if (row.family == OperatorFamily::kTruth) {
     bool truth = false;
     if (!MachineTruth(code, a, b, truth)) return false;
-    TraceHeld(&row, a, b, false);
+    TraceHeld(&row, a, b);
     out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
     return true;
   }
@@ -740,22 +661,20 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   if (postfix) right = nullptr;
   if (prefixUnary) left = nullptr;
 
-  if (HoldsMachineNumbers()) {
-    EvalValue done;
-    if (code == kOperatorAssign && left != nullptr && right != nullptr && AssignComputed(expression, *left, *right, done)) {
-      found.left = found.right = true;
-      return done;
-    }
-    const Operand* stepped = postfix ? left : right;
-    if ((code == kOperatorIncrement || code == kOperatorDecrement) && stepped != nullptr &&
-        StepVariable(expression, *stepped, code, done)) {
+  TraceApplication("init values");
+  // ++ and -- on a variable holding a machine number, without signs: read,
+  // stepped and stored back where it stands, without a fetch.
+  if ((code == kOperatorIncrement || code == kOperatorDecrement) && HoldsMachineNumbers()) {
+    const Operand* target = postfix ? left : right;
+    EvalValue stepped;
+    if (target != nullptr && IsPlainVariable(*target) && target->element->negate == 0 && target->prefixes.empty() &&
+        ChangeHeldVariable(expression, *target, code, nullptr, MachineValue{}, stepped)) {
       found.left = postfix;
       found.right = !postfix;
-      return done;
+      return stepped;
     }
   }
 
-  TraceApplication("init values");
   EvalValue leftValue;
   EvalValue rightValue;
   bool leftFound = false;
@@ -792,18 +711,41 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   std::unique_ptr<VariableItem> leftItem = leftValue.TakeItem();
   std::unique_ptr<VariableItem> rightItem = rightValue.TakeItem();
   std::unique_ptr<VariableItem> computed;
+  if (IsAssigning(code)) {
+    const bool onRight = prefixUnary || code == kOperatorAssign;
+    computed = ChangeItemVariable(expression, code, *(prefixUnary ? right : left),
+                                  code == kOperatorAssign ? nullptr : std::move(onRight ? rightItem : leftItem),
+                                  postfix || prefixUnary ? nullptr : std::move(rightItem), use == ValueUse::kDropped);
+    TraceApplication("finish");
+    return EvalValue::Of(std::move(computed));
+  }
+  if (code == kOperatorNot) {
+    computed = std::make_unique<VariableItem>();
+    computed->SetInt(!*rightItem ? 1 : 0);
+  } else if (IsValueResultOperator(code) || IsTruthResultOperator(code)) {
+    VariableItem* answer = leftItem->ApplyOperator(code, *rightItem);
+    computed = answer != nullptr ? CopyOf(*answer) : std::make_unique<VariableItem>();
+  } else {
+    // The comma and the codes without an operation compute nothing.
+    computed = std::make_unique<VariableItem>();
+  }
+  if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
+  TraceApplication("calc values");
+  TraceApplication("finish");
+  return EvalValue::Of(std::move(computed));
+}
+
+std::unique_ptr<VariableItem> ChangeItemVariable(EquationItem& expression, int32_t code, const Operand& target,
+                                                 std::unique_ptr<VariableItem> current,
+                                                 std::unique_ptr<VariableItem> operand, bool take) {
+  std::unique_ptr<VariableItem> computed;
   switch (code) {
     case kOperatorAssign:
-      computed = AssignedValue(std::move(rightItem));
+      computed = AssignedValue(std::move(operand));
       break;
-    case kOperatorNot: {
-      computed = std::make_unique<VariableItem>();
-      computed->SetInt(!*rightItem ? 1 : 0);
-      break;
-    }
     case kOperatorIncrement:
     case kOperatorDecrement: {
-      computed = CopyOf(postfix ? *leftItem : *rightItem);
+      computed = CopyOf(*current);
       EquationItem* formula = computed->kind == kItemValue ? FormulaOf(*computed) : nullptr;
       if (formula != nullptr) {
         // A value holding a formula steps its formula (f++ appends "+ 1").
@@ -815,36 +757,19 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
       }
       break;
     }
-    case kOperatorAddAssign:
-    case kOperatorSubtractAssign:
-    case kOperatorMultiplyAssign:
-    case kOperatorDivideAssign:
-    case kOperatorPowerAssign:
-      computed = CopyOf(*leftItem);
-      computed->ApplyCompound(code, *rightItem);
-      break;
-    default:
-      if (IsValueResultOperator(code) || IsTruthResultOperator(code)) {
-        VariableItem* answer = leftItem->ApplyOperator(code, *rightItem);
-        computed = answer != nullptr ? CopyOf(*answer) : std::make_unique<VariableItem>();
-      } else {
-        // The comma and the codes without an operation compute nothing.
-        computed = std::make_unique<VariableItem>();
-      }
+    default:  // the compound assignments
+      computed = CopyOf(*current);
+      computed->ApplyCompound(code, *operand);
       break;
   }
   if (!computed->value && computed->kind == kItemValue) computed->value = std::make_unique<XVariable>();
-
   TraceApplication("calc values");
-  if (IsAssigning(code) && !RunStopRequested()) {
-    const Operand* target = postfix ? left : (prefixUnary ? right : left);
-    // The computed item is this step's own: when its value is not read, the
-    // variable takes it.
-    StoreAssignment(expression, *target->element, target->Computed(), *computed, target->compiled,
-                    use == ValueUse::kDropped);
+  // The computed item is this step's own: when its value is not read, the
+  // variable takes it.
+  if (!RunStopRequested()) {
+    StoreAssignment(expression, *target.element, target.Computed(), *computed, target.compiled, take);
   }
-  TraceApplication("finish");
-  return EvalValue::Of(std::move(computed));
+  return computed;
 }
 
 std::unique_ptr<EquationElement> LiteralElement(std::unique_ptr<VariableItem> value) {
