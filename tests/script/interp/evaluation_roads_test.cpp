@@ -310,6 +310,12 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "ca[0] = 1; ca[1] = 2; cb = ca; cb[1] = 7; cb[2] = cb[1] + 1; ca[1] = ca[1] * 3;"
       " print(ca[1], cb[1], cb[2], ca[2], gettype(cb), gettype(cb[2]));",
       "function gs(number k) { ga[k] = k * k; ga[k + 1] = \"t\"; return ga[k]; } ga[0] = 0; print(gs(3), ga[3], ga[4], ga[2]);",
+      // variables stepped and changed under signs, elements changed by the compound operators and set
+      // to the value of a function's parameter
+      "v = a; r = -v++; r2 = - ++v; r3 = -(v--); r4 = !v++; v2 = d; r5 = -v2 += 2; print(r, r2, r3, r4, v, r5, v2);",
+      "ke[1] = 2; ke[1] += 3; ke[2] = ke[1]++; ke[3] = ++ke[1]; ke[1] *= d; print(ke[1], ke[2], ke[3]);",
+      "function nm(number m) { return m; } kn[2] = nm(5); p2 = 3; kn[3] = nm(p2); kn[4] = nm(p2) * 2;"
+      " print(kn[2], kn[3], kn[4], gettype(kn[3]));",
       // calls and recursion
       "function g(number k) { h[0] = k; return k * 2; } h[1] = 0; h[g(9)] = 3; print(h[0], h[1], g(4), h[0]);",
       "function fact(number k) { if (k < 2) { return 1; } return k * fact(k - 1); } print(fact(12), fact(13), fact(20));",
