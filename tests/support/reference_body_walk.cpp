@@ -13,7 +13,7 @@
 #include "script/expr/run/statement_roads.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_function.h"
-#include "script/interp/script_item.h"
+#include "script/interp/script_include.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"

@@ -1,5 +1,5 @@
 // ScriptLibrary::Start: runs a body of statements, its compiled list of
-// steps (body_program.h) in one loop. Calls of user functions recurse
+// steps (compile/body_program.h) in one loop. Calls of user functions recurse
 // through the built-in dispatcher, and an `include` statement runs the
 // included file's body in a nested call.
 
@@ -14,7 +14,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/evaluation_road.h"
 #include "script/expr/run/statement_roads.h"
-#include "script/interp/body_program.h"
+#include "script/expr/compile/body_program.h"
 #include "script/interp/script_library.h"
 #include "script/values/frame_owner.h"
 #include "script/values/script_error_reporter.h"

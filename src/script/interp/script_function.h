@@ -56,7 +56,7 @@ class ScriptFunction : public FunctionScope {
   // Emptied tables that recursive calls set their callers' tables aside in.
   std::vector<std::unique_ptr<VariableTable>> spareTables;
 
-  // The body compiled into one list of steps (body_program.h), made at its
+  // The body compiled into one list of steps (compile/body_program.h), made at its
   // first run.
   const BodyProgram* Program();
   // The body changed: the next run compiles it again. Not while it runs.

@@ -38,7 +38,7 @@
 #include "runtime/run_control.h"
 #include "script/expr/syntax/script_names.h"
 #include "script/interp/script_function.h"
-#include "script/interp/script_item.h"
+#include "script/interp/script_include.h"
 #include "script/values/variable_table.h"
 
 namespace orbenta {

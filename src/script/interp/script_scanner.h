@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/interp/script_item.h"
+#include "script/interp/script_include.h"
 
 namespace orbenta {
 

@@ -26,7 +26,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/statement_roads.h"
-#include "script/interp/body_program.h"
+#include "script/expr/compile/body_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_array.h"

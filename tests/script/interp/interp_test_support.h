@@ -13,7 +13,7 @@
 
 #include "funclib/xfunclib.h"
 #include "platform/folders.h"
-#include "script/interp/script_item.h"
+#include "script/interp/script_include.h"
 #include "script/interp/script_library.h"
 #include "script/values/script_error_reporter.h"
 #include "script/values/variable_item.h"

@@ -1,4 +1,4 @@
-#include "script/interp/script_item.h"
+#include "script/expr/syntax/script_item.h"
 
 #include <stdexcept>
 
@@ -16,12 +16,6 @@ void ItemKeywords::push_back(int32_t keyword) {
   if (size_ == codes_.size()) throw std::length_error("an item has at most two keywords");
   codes_[size_++] = static_cast<int8_t>(keyword);
 }
-
-ScriptFunction::ScriptFunction() = default;
-ScriptFunction::~ScriptFunction() { ForgetProgram(); }
-
-ScriptInclude::ScriptInclude() = default;
-ScriptInclude::~ScriptInclude() = default;
 
 ParsedItem::ParsedItem() = default;
 ParsedItem::~ParsedItem() = default;

@@ -1,23 +1,24 @@
 #pragma once
 
-// The parsed form of a script: ParsedItem is what the scanner makes of one
-// statement, keyword statement, brace, ";" or ":"; ScriptItem is the run-time
+// The statement tree of a script: ParsedItem is what the scanner makes of one
+// statement, keyword statement, brace, ";" or ":"; ScriptItem is the
 // statement that the linker builds from it, with the statements of its block
-// as children; ScriptInclude is one included file.
+// as children. The included files they name are the interpreter's
+// (interp/script_include.h).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
 #include "script/expr/syntax/equation_item.h"
-#include "script/interp/script_function.h"
 
 namespace orbenta {
+
+class ScriptInclude;
 
 enum ParsedItemKind : int32_t {
   kItemStatement = 0,
@@ -68,25 +69,6 @@ class ItemKeywords {
  private:
   std::array<int8_t, 2> codes_{};
   uint8_t size_ = 0;
-};
-
-// One included file.
-class ScriptInclude : public CXAllocator {
- public:
-  ScriptInclude();
-  ~ScriptInclude();
-  ScriptInclude(const ScriptInclude&) = delete;
-  ScriptInclude& operator=(const ScriptInclude&) = delete;
-
-  std::vector<std::shared_ptr<ScriptFunction>> functions;  // defined in the file
-  std::string fileName;  // exactly as written between the quotes
-  uint8_t loaded = 0;    // 1 once the file has been parsed
-  ScriptFunction main;   // the file's top-level statements
-  // The folder the file was read from; the includes it names are looked for
-  // there first.
-  std::filesystem::path folder;
-  // The line of the `include` that read it, for what stops its reading.
-  int32_t line = 0;
 };
 
 // The scanner's form of one item.

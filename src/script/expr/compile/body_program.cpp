@@ -1,4 +1,4 @@
-#include "script/interp/body_program.h"
+#include "script/expr/compile/body_program.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,8 +8,7 @@
 #include "platform/stack_room.h"
 #include "platform/thread.h"
 #include "runtime/alloc_strategy.h"
-#include "script/interp/script_function.h"
-#include "script/interp/script_item.h"
+#include "script/expr/syntax/script_item.h"
 
 namespace orbenta {
 namespace {
@@ -334,28 +333,6 @@ std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body) {
   program->switches_ = std::move(compiler.switches);
   program->seenChecks_ = std::move(compiler.seenChecks);
   return program;
-}
-
-}  // namespace orbenta
-
-namespace orbenta {
-
-const BodyProgram* ScriptFunction::Program() {
-  const ProgramState state = programState_.load(std::memory_order_acquire);
-  if (state == ProgramState::kMade) return program_.load(std::memory_order_acquire);
-  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body);
-  const BodyProgram* expected = nullptr;
-  // Another thread may have made it first.
-  if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
-    expected = made.release();
-  }
-  programState_.store(ProgramState::kMade, std::memory_order_release);
-  return expected;
-}
-
-void ScriptFunction::ForgetProgram() {
-  programState_.store(ProgramState::kNotMade, std::memory_order_release);
-  delete program_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace orbenta

@@ -1,0 +1,31 @@
+#include "script/interp/script_function.h"
+
+#include <memory>
+
+#include "script/expr/compile/body_program.h"
+#include "script/expr/syntax/script_item.h"
+
+namespace orbenta {
+
+ScriptFunction::ScriptFunction() = default;
+ScriptFunction::~ScriptFunction() { ForgetProgram(); }
+
+const BodyProgram* ScriptFunction::Program() {
+  const ProgramState state = programState_.load(std::memory_order_acquire);
+  if (state == ProgramState::kMade) return program_.load(std::memory_order_acquire);
+  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body);
+  const BodyProgram* expected = nullptr;
+  // Another thread may have made it first.
+  if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
+    expected = made.release();
+  }
+  programState_.store(ProgramState::kMade, std::memory_order_release);
+  return expected;
+}
+
+void ScriptFunction::ForgetProgram() {
+  programState_.store(ProgramState::kNotMade, std::memory_order_release);
+  delete program_.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+}  // namespace orbenta
