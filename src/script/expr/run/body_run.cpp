@@ -1,0 +1,471 @@
+// The loop that runs a body's step list (compile/body_program.h). Calls of
+// user functions recurse through the dispatcher, and an `include` statement
+// runs the included file's body through the context's callback.
+
+#include "script/expr/run/body_run.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "funclib/xfunclib.h"
+#include "runtime/cpu_throttle.h"
+#include "runtime/run_control.h"
+#include "runtime/trace_log.h"
+#include "script/expr/compile/body_program.h"
+#include "script/expr/compile/function_calls.h"
+#include "script/expr/run/expression_run.h"
+#include "script/expr/run/statement_roads.h"
+#include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/script_item.h"
+#include "script/values/script_error_reporter.h"
+#include "script/values/variable_item.h"
+#include "script/values/variable_table.h"
+#include "script/values/xvariable.h"
+
+namespace orbenta {
+namespace {
+
+// The line the library gives its warnings and calculation errors: the line
+// of the statement being evaluated, whatever it calls, and again the
+// caller's line when a user function or an included file returns.
+class StatementLine {
+ public:
+  explicit StatementLine(int32_t line) : library_(FuncLibInstance()) {
+    if (library_ == nullptr) return;
+    // Only the thread that runs the statements writes the line.
+    previous_ = library_->currentLine.load(std::memory_order_relaxed);
+    library_->currentLine.store(line, std::memory_order_relaxed);
+  }
+  ~StatementLine() {
+    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
+  }
+  StatementLine(const StatementLine&) = delete;
+  StatementLine& operator=(const StatementLine&) = delete;
+
+ private:
+  XFuncLib* library_;
+  int32_t previous_ = 0;
+};
+
+// StatementLine for a loop of statements: the line of each statement in
+// turn, and the caller's line again when the loop ends.
+class LoopLine {
+ public:
+  LoopLine() : library_(FuncLibInstance()) {
+    if (library_ != nullptr) previous_ = library_->currentLine.load(std::memory_order_relaxed);
+  }
+  ~LoopLine() {
+    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
+  }
+  LoopLine(const LoopLine&) = delete;
+  LoopLine& operator=(const LoopLine&) = delete;
+
+  void Set(int32_t line) const {
+    if (library_ != nullptr) library_->currentLine.store(line, std::memory_order_relaxed);
+  }
+
+ private:
+  XFuncLib* library_;
+  int32_t previous_ = 0;
+};
+
+class BodyRun {
+ public:
+  explicit BodyRun(const BodyRunContext& context) : context_(context), trace_(GlobalTraceLog()) {}
+  BodyRun(const BodyRun&) = delete;
+  BodyRun& operator=(const BodyRun&) = delete;
+
+  // Runs the body's compiled list of steps.
+  bool Run(const BodyProgram& program);
+
+ private:
+  bool Stopped() const { return context_.control.StopRequested(); }
+  bool Parked() const { return context_.control.PauseRequested() && context_.control.ParkWhilePaused(); }
+  // Evaluates an expression of an item with the item's line and the call's
+  // scope: for its value, for its effects only, or for its truth as a
+  // condition. An empty part (for (;;), return;) has no value: a false
+  // condition.
+  std::unique_ptr<VariableItem> Evaluate(EquationItem* expression, const ScriptItem& item);
+  void Execute(EquationItem* expression, const ScriptItem& item);
+  bool Holds(EquationItem* expression, const ScriptItem& item);
+  // Before and after an evaluation: the expression takes the line and the
+  // scope; an error the evaluation found is reported.
+  void Prepare(EquationItem& expression, const ScriptItem& item) const;
+  void ReportError(EquationItem& expression, const ScriptItem& item) const;
+  std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
+  // Evaluates a part and releases its value.
+  void ExecutePart(const ScriptItem& item, std::size_t part);
+  // The value of a function's `return`: a new record (CalcInto's), or null
+  // with `held` set (CalcResult).
+  std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
+  bool ConditionHolds(const ScriptItem& item, std::size_t part);
+  // EvaluateResult of a `return` met by the compiled list's loop.
+  std::unique_ptr<XVariable> LoopResult(const ScriptItem& item);
+  static std::string ConditionText(const ScriptItem& item) {
+    return item.expressions.empty() ? std::string() : item.expressions[0]->text;
+  }
+
+  // A `switch` met: its value, and the child it goes in at: the first `case`
+  // whose value equals it (numbers only), else the first `default`. The
+  // step of the entry, or the step after the switch.
+  uint32_t EnterSwitch(ScriptItem& item, uint32_t switchIndex);
+  // An `if`'s test, with its line of the trace log.
+  bool IfHolds(const ScriptItem& item);
+  // A `for` met: its first part and its test, with the loop variable's line.
+  bool ForEntryHolds(const ScriptItem& item);
+  // A pass of a `for` ended: its third part and its test, with the loop
+  // variable's line. (The loops that call it look at the stop after it.)
+  bool ForPassFollows(const ScriptItem& item);
+  // A statement met.
+  void RunStatement(ScriptItem& item);
+  // With the lines of the trace log and the statement's value in them.
+  [[gnu::noinline]] void RunStatementTraced(ScriptItem& item);
+  // The index of the step after `index` of the compiled list, or
+  // kReturned where the function's `return` ends the call, or kRefused
+  // where an `else` refuses the run.
+  static constexpr uint32_t kReturned = UINT32_MAX;
+  static constexpr uint32_t kRefused = UINT32_MAX - 1;
+  uint32_t RunStep(const BodyStep& step, uint32_t index);
+  // Meets and runs each statement of a run in turn, as the list's loop
+  // meets and runs its steps; returns early once the run is stopped.
+  [[gnu::noinline]] void RunStatements(const StatementRun& run);
+  void WriteTrace(std::string_view text, std::string_view detail) const {
+    if (trace_.Enabled()) trace_.WriteConcat(text, detail);
+  }
+  // Traces the global variable named before the first "=" of a loop part.
+  void TraceLoopVariable(std::string_view format, const std::string& part) const {
+    if (trace_.Enabled()) WriteLoopVariable(format, part);
+  }
+  void WriteLoopVariable(std::string_view format, const std::string& part) const;
+
+  const BodyRunContext& context_;
+  TraceLog& trace_;
+  // The compiled list runs: its loop keeps the statement's line, and where
+  // the stack leaves room its statements take the loop's roads.
+  const LoopLine* loopLine_ = nullptr;
+  const BodyProgram* program_ = nullptr;
+  // The child each `switch` of the compiled list went in at, by the switch's index.
+  std::vector<uint32_t> switchEntries_;
+};
+
+void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part) const {
+  std::string name = part.substr(0, part.find('='));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.erase(0, 1);
+  std::string valueText = "<null>";
+  if (!name.empty()) {
+    if (std::unique_ptr<XVariable> value = context_.globals.GetValueCopy(name.c_str())) value->GetValue(valueText);
+  }
+  trace_.WriteFormatted(format, name, valueText);
+}
+
+[[gnu::always_inline]] inline void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
+  expression.line = item.line;
+  expression.scope = context_.scope;
+}
+
+void BodyRun::ReportError(EquationItem& expression, const ScriptItem& item) const {
+  // An error the evaluation found (an expression that cannot be reduced) is
+  // reported like a parse error; the run goes on with the next statement.
+  if (expression.error != 0) {
+    ApplicationErrorReporter().ReportExpressionError(expression.error, item.line);
+    expression.error = 0;
+  }
+}
+
+std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return nullptr;
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  std::unique_ptr<VariableItem> value = CalcEquation(*expression);
+  ReportError(*expression, item);
+  return value;
+}
+
+[[gnu::always_inline]] inline void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return;
+  Prepare(*expression, item);
+  if (loopLine_ != nullptr) {
+    loopLine_->Set(item.line);
+    RunLoopStatement(*expression);
+    ReportError(*expression, item);
+    return;
+  }
+  const StatementLine statementLine(item.line);
+  CalcStatement(*expression);
+  ReportError(*expression, item);
+}
+
+[[gnu::always_inline]] inline bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
+  if (expression == nullptr || !expression->elements) return false;
+  Prepare(*expression, item);
+  if (loopLine_ != nullptr) {
+    loopLine_->Set(item.line);
+    const bool holds = LoopConditionHolds(*expression);
+    ReportError(*expression, item);
+    return holds;
+  }
+  const StatementLine statementLine(item.line);
+  const bool holds = CalcCondition(*expression);
+  ReportError(*expression, item);
+  return holds;
+}
+
+std::unique_ptr<VariableItem> BodyRun::EvaluatePart(const ScriptItem& item, std::size_t part) {
+  if (part >= item.expressions.size()) return nullptr;
+  return Evaluate(item.expressions[part].get(), item);
+}
+
+std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held) {
+  EquationItem* expression = part < item.expressions.size() ? item.expressions[part].get() : nullptr;
+  if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
+  Prepare(*expression, item);
+  const StatementLine statementLine(item.line);
+  std::unique_ptr<XVariable> result = CalcResult(*expression, held);
+  ReportError(*expression, item);
+  return result;
+}
+
+std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
+  EquationItem* expression = item.expressions.empty() ? nullptr : item.expressions[0].get();
+  if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
+  Prepare(*expression, item);
+  loopLine_->Set(item.line);
+  std::unique_ptr<XVariable> result = LoopReturnValue(*expression, *context_.held);
+  ReportError(*expression, item);
+  return result;
+}
+
+[[gnu::always_inline]] inline void BodyRun::ExecutePart(const ScriptItem& item, std::size_t part) {
+  if (part < item.expressions.size()) Execute(item.expressions[part].get(), item);
+}
+
+[[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
+  return part < item.expressions.size() && Holds(item.expressions[part].get(), item);
+}
+
+bool BodyRun::IfHolds(const ScriptItem& item) {
+  // The line names the condition as it read before its evaluation; its
+  // text is copied only while the trace log is written.
+  std::optional<std::string> formula;
+  if (trace_.Enabled()) formula = ConditionText(item);
+  const bool holds = ConditionHolds(item, 0);
+  if (trace_.Enabled()) {
+    if (!formula) formula = ConditionText(item);
+    WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
+               *formula);
+  }
+  return holds;
+}
+
+bool BodyRun::ForEntryHolds(const ScriptItem& item) {
+  ExecutePart(item, 0);
+  const bool holds = ConditionHolds(item, 1);
+  if (!item.expressions.empty()) {
+    TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
+  }
+  return holds;
+}
+
+[[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const ScriptItem& item) {
+  ExecutePart(item, 2);
+  if (!ConditionHolds(item, 1)) return false;
+  if (item.expressions.size() > 2) {
+    TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", item.expressions[2]->text);
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline void BodyRun::RunStatement(ScriptItem& item) {
+  if (!trace_.Enabled()) {
+    Execute(item.expression.get(), item);
+    return;
+  }
+  RunStatementTraced(item);
+}
+
+void BodyRun::RunStatementTraced(ScriptItem& item) {
+  WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
+  // The statement takes the road it takes without the log.
+  std::string valueText = "<null>";
+  EquationItem* expression = item.expression.get();
+  if (expression != nullptr && expression->elements) {
+    Prepare(*expression, item);
+    if (loopLine_ != nullptr) {
+      loopLine_->Set(item.line);
+      RunLoopStatementShowing(*expression, valueText);
+    } else {
+      const StatementLine statementLine(item.line);
+      CalcStatementShowing(*expression, valueText);
+    }
+    ReportError(*expression, item);
+  }
+  trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",
+                        valueText);
+}
+
+uint32_t BodyRun::EnterSwitch(ScriptItem& item, uint32_t switchIndex) {
+  WriteTrace("ScriptLibrary: Start : key switch", "");
+  const std::unique_ptr<VariableItem> value = EvaluatePart(item, 0);
+  std::optional<std::size_t> entry;
+  std::optional<std::size_t> fallback;
+  for (std::size_t i = 0; i < item.children.size() && !entry; ++i) {
+    ScriptItem& child = *item.children[i];
+    if (child.Keyword() == kKeywordDefault && !fallback) fallback = i;
+    if (child.Keyword() != kKeywordCase) continue;
+    const std::unique_ptr<VariableItem> caseValue = EvaluatePart(child, 0);
+    if (value && value->value && caseValue && caseValue->value && *value->value == *caseValue->value) entry = i;
+    if (Stopped()) break;
+  }
+  if (!entry) entry = fallback;
+  const SwitchTable& table = program_->Switches()[switchIndex];
+  if (!entry) return table.end;
+  if (switchEntries_.size() <= switchIndex) switchEntries_.resize(program_->Switches().size());
+  switchEntries_[switchIndex] = static_cast<uint32_t>(*entry);
+  return table.entries[*entry];
+}
+
+uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
+  ScriptItem& item = *step.item;
+  using Op = BodyStep::Op;
+  switch (step.op) {
+    case Op::kStatement:
+      RunStatement(item);
+      break;
+    case Op::kStatements:
+      RunStatements(program_->Runs()[step.target]);
+      break;
+    case Op::kFor:
+      if (!ForEntryHolds(item)) return step.target;
+      break;
+    case Op::kForNext:
+      if (ForPassFollows(item)) return step.target;
+      break;
+    case Op::kWhile:
+      WriteTrace("ScriptLibrary: Start : key while", "");
+      if (!ConditionHolds(item, 0)) return step.target;
+      break;
+    case Op::kDo:
+      WriteTrace("ScriptLibrary: Start : key do", "");
+      break;
+    case Op::kLoopTest:
+      if (ConditionHolds(item, 0)) return step.target;
+      break;
+    case Op::kIf:
+      if (!IfHolds(item)) return step.target;
+      break;
+    case Op::kElseIf:
+      if (!ConditionHolds(item, 0)) return step.target;
+      WriteTrace("ScriptLibrary: Start : key if: yes : formula ", ConditionText(item));
+      break;
+    case Op::kElse:
+    case Op::kNothing:
+      break;
+    case Op::kElseSkipped:
+      WriteTrace("ScriptLibrary: Start : key else", "");
+      break;
+    case Op::kBreak:
+      WriteTrace("ScriptLibrary: Start : key break", "");
+      return step.target;
+    case Op::kContinue:
+    case Op::kJump:
+      return step.target;
+    case Op::kReturn:
+      if (context_.result != nullptr) {
+        *context_.result = loopLine_ != nullptr ? LoopResult(item) : EvaluateResult(item, 0, *context_.held);
+        WriteTrace("ScriptLibrary: Start : key return", "");
+        return kReturned;
+      }
+      ExecutePart(item, 0);
+      WriteTrace("ScriptLibrary: Start : key return", "");
+      break;
+    case Op::kInclude:
+      WriteTrace("ScriptLibrary: Start : key include", "");
+      if (item.include != nullptr) context_.runInclude(*item.include);
+      break;
+    case Op::kSwitch:
+      return EnterSwitch(item, step.target);
+    case Op::kCase:
+      WriteTrace("ScriptLibrary: Start : key case", "");
+      break;
+    case Op::kRefuse:
+      return kRefused;
+    case Op::kSeenCheck: {
+      const SeenCheck& check = program_->SeenChecks()[step.target];
+      if (switchEntries_[check.switchIndex] > check.lastIf) return kRefused;
+      break;
+    }
+  }
+  return index + 1;
+}
+
+void BodyRun::RunStatements(const StatementRun& run) {
+  const std::vector<std::unique_ptr<ScriptItem>>& list = *run.list;
+  const uint32_t end = run.first + run.count;
+  for (uint32_t k = run.first; k < end; ++k) {
+    ScriptItem& item = *list[k];
+    ThrottleCpu(true);
+    if (Parked()) return;
+    if (trace_.Enabled()) {
+      trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
+    }
+    try {
+      RunStatement(item);
+    } catch (...) {
+      if (Stopped()) return;
+      throw;
+    }
+    if (Stopped()) return;
+  }
+}
+
+// Where a statement runs from here: RunStep, Execute, RunLoopStatement,
+// which runs the statement's machine program (machine_program.cpp);
+// docs/engineering.md, "Where a statement runs".
+bool BodyRun::Run(const BodyProgram& program) {
+  WriteTrace("ScriptLibrary: Start: init", "");
+  WriteTrace("ScriptLibrary: Start: init 2", "");
+  const std::vector<BodyStep>& steps = program.Steps();
+  const uint32_t end = static_cast<uint32_t>(steps.size());
+  program_ = &program;
+  uint32_t index = 0;
+  if (Stopped()) index = end;
+  const LoopLine line;
+  if (StatementRoadsFit()) loopLine_ = &line;
+  CpuThrottle& throttle = GlobalCpuThrottle();
+  while (index < end) {
+    const BodyStep& step = steps[index];
+    if (step.meets) {
+      throttle.Throttle(true);
+      // ParkWhilePaused answers a stop that comes while the run is paused.
+      if (Parked()) break;
+      if (trace_.Enabled()) {
+        const ScriptItem& item = *step.item;
+        trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
+      }
+    }
+    try {
+      index = RunStep(step, index);
+    } catch (...) {
+      // Once stop is set, values are no longer copied: an operation that
+      // fails for want of one ends with the run, not as an error of it,
+      // but for the test at the end of a loop's pass.
+      if (step.op != BodyStep::Op::kForNext && step.op != BodyStep::Op::kLoopTest && Stopped()) break;
+      throw;
+    }
+    if (index >= kRefused) return index == kReturned;
+    if (Stopped()) break;
+  }
+  WriteTrace("ScriptLibrary: Start : finish", "");
+  return true;
+}
+
+}  // namespace
+
+bool RunBodyProgram(const BodyProgram& program, const BodyRunContext& context) {
+  BodyRun run(context);
+  return run.Run(program);
+}
+
+}  // namespace orbenta

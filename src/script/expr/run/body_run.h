@@ -1,0 +1,39 @@
+#pragma once
+
+// The loop that runs a body's step list (compile/body_program.h): before each
+// statement met it turns the throttle, parks while paused and writes the
+// trace log's line of the statement; after each step it looks at the stop.
+// What the body reads and writes outside itself comes with its context.
+
+#include <memory>
+
+#include "runtime/function_ref.h"
+
+namespace orbenta {
+
+class BodyProgram;
+class FunctionScope;
+struct HeldResult;
+class RunControl;
+class ScriptInclude;
+class VariableTable;
+class XVariable;
+
+struct BodyRunContext {
+  RunControl& control;     // the run's stop and pause
+  VariableTable& globals;  // read for the trace log's lines of a `for`'s variable
+  FunctionScope* scope;    // the names the expressions see; null at top level
+  // The function whose `return` ends the call: its value goes to `*result`,
+  // or, where `*held` is set, as a machine number to `**held`. Both null at
+  // top level, where `return` ends nothing.
+  std::unique_ptr<XVariable>* result;
+  HeldResult* const* held;
+  // Runs an included file's top-level statements (`include`).
+  FunctionRef<void(ScriptInclude&)> runInclude;
+};
+
+// Runs the body's steps: false where an `else` that follows no `if` of its
+// block refused the run, else true.
+bool RunBodyProgram(const BodyProgram& program, const BodyRunContext& context);
+
+}  // namespace orbenta
