@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,14 @@ std::unique_ptr<VariableItem> CalcValue(EquationItem& formula, std::string_view 
 // when the counts differ.
 std::unique_ptr<VariableItem> CalcValues(EquationItem& formula, const std::vector<std::string>& names,
                                          const WorkerListArgs& values);
+// Every variable element of the name, in the list and the sub-lists of its
+// calls and blocks at any depth, becomes a literal holding its own copy of
+// the number. True.
+bool SubstituteVariable(EquationElementList& list, std::string_view name, const XNumber& number);
+// The same for several names, the j-th name taking values[j] (the first
+// equal name wins). False, with nothing changed, when the counts differ.
+bool SubstituteVariables(EquationElementList& list, const std::vector<std::string>& names,
+                         std::span<XNumber* const> values);
 // A plain decimal number text: digits, at most one point, a leading minus.
 bool IsNumericLiteral(std::string_view text);
 

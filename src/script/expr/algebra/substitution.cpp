@@ -91,29 +91,29 @@ std::unique_ptr<VariableItem> EvaluateCopy(EquationItem& formula, EquationElemen
 
 }  // namespace
 
-bool EquationElementList::SubstituteVariable(std::string_view name, const XNumber& number) {
-  if (!items) return true;
-  for (std::unique_ptr<EquationElement>& element : *items) {
+bool SubstituteVariable(EquationElementList& list, std::string_view name, const XNumber& number) {
+  if (!list.items) return true;
+  for (std::unique_ptr<EquationElement>& element : *list.items) {
     if (!element) continue;
     if (element->kind == kElementVariable && element->name == name) {
       MakeSubstitutedLiteral(*element, number);
     } else if (HasSubList(*element)) {
-      element->items->SubstituteVariable(name, number);
+      SubstituteVariable(*element->items, name, number);
     }
   }
   return true;
 }
 
-bool EquationElementList::SubstituteVariables(const std::vector<std::string>& names,
-                                              std::span<XNumber* const> values) {
+bool SubstituteVariables(EquationElementList& list, const std::vector<std::string>& names,
+                         std::span<XNumber* const> values) {
   if (names.size() != values.size()) return false;
-  if (!items) return true;
-  for (std::unique_ptr<EquationElement>& element : *items) {
+  if (!list.items) return true;
+  for (std::unique_ptr<EquationElement>& element : *list.items) {
     if (!element) continue;
     if (const XNumber* number = ValueFor(*element, names, values)) {
       MakeSubstitutedLiteral(*element, *number);
     } else if (HasSubList(*element)) {
-      element->items->SubstituteVariables(names, values);
+      SubstituteVariables(*element->items, names, values);
     }
   }
   return true;
@@ -124,7 +124,7 @@ std::unique_ptr<VariableItem> CalcValue(EquationItem& formula, std::string_view 
     if (element.kind == kElementVariable && element.name == name) {
       MakeSubstitutedLiteral(element, number);
     } else if (HasSubList(element)) {
-      element.items->SubstituteVariable(name, number);
+      SubstituteVariable(*element.items, name, number);
     }
   });
   std::unique_ptr<VariableItem> value = EvaluateCopy(formula, *copy);
@@ -217,7 +217,7 @@ std::unique_ptr<VariableItem> CalcValues(EquationItem& formula, const std::vecto
     if (const XNumber* number = ValueFor(element, names, numbers)) {
       MakeSubstitutedLiteral(element, *number);
     } else if (HasSubList(element)) {
-      element.items->SubstituteVariables(names, numbers);
+      SubstituteVariables(*element.items, names, numbers);
     }
   });
   return EvaluateCopy(formula, *copy);

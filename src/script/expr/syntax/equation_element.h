@@ -153,14 +153,6 @@ class EquationElementList : public CXAllocator {
   int32_t GetFirstSubListSize() const;
   EquationElementList* GetFirstSubList() const;
 
-  // ---- Substitution (substitution.cpp): every variable element of the name,
-  // in this list and the sub-lists of its calls and blocks at any depth,
-  // becomes a literal holding its own copy of the number.
-  bool SubstituteVariable(std::string_view name, const XNumber& number);
-  // The same for several names, the j-th name taking values[j] (the first
-  // equal name wins). False, with nothing changed, when the counts differ.
-  bool SubstituteVariables(const std::vector<std::string>& names, std::span<XNumber* const> values);
-
   // ---- Structural comparison (element_match.cpp)
 
   // Whether the elements first1..last1 of this list and first2..last2 of

@@ -69,9 +69,9 @@ TEST_F(Substitution, SubstitutionInsideAListReachesEveryDepth) {
   Parsed formula = Parse("x * (x + (2 - x))");
   EquationElementList copy(*formula.item->elements);
   XNumber three = IntNumber(3);
-  EXPECT_TRUE(copy.SubstituteVariable("x", three));
+  EXPECT_TRUE(SubstituteVariable(copy, "x", three));
   EXPECT_EQ(copy.ToText(), "3*((3+((2-3))))");  // a parsed group is a block of item blocks
-  EXPECT_FALSE(copy.SubstituteVariables({"a", "b"}, std::span<XNumber* const>()));
+  EXPECT_FALSE(SubstituteVariables(copy, {"a", "b"}, std::span<XNumber* const>()));
 }
 
 XNumber DoubleNumber(double value) {
