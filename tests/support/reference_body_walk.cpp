@@ -10,7 +10,7 @@
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/trace_log.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_include.h"
@@ -386,6 +386,6 @@ bool WalkBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
 
 }  // namespace
 
-void InstallReferenceBodyWalk() { SetItemRoadBodyWalk(&WalkBody); }
+void InstallReferenceBodyWalk() { SetReferenceBodyWalk(&WalkBody); }
 
 }  // namespace orbenta::test

@@ -11,19 +11,21 @@
 
 #include "digit_loops/loops.h"
 #include "script/expr/algebra/formula_operations.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/values/script_error_reporter.h"
 #include "support/reference_body_walk.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // --evaluation-road=items: the scripts' expressions take the item road,
-  // and their bodies the walk of the statement tree: the reference the
-  // compiled road is compared with.
+  // --reference-evaluation: the scripts' expressions run in the reference evaluation,
+  // and their bodies in the walk of the statement tree: the reference the
+  // compiled evaluation is compared with.
   orbenta::test::InstallReferenceBodyWalk();
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--evaluation-road=items") orbenta::SetEvaluationRoad(orbenta::EvaluationRoad::kItems);
+    if (std::string(argv[i]) == "--reference-evaluation") {
+      orbenta::SetEvaluationMode(orbenta::EvaluationMode::kReference);
+    }
   }
   orbenta::test::TempDir home("orbenta-test-home");
   const std::string data = (home.path() / "data").string();

@@ -139,9 +139,9 @@ class FirstArgumentGiven final : public BuiltinCall {
   bool given_ = false;
 };
 
-// A built-in of one argument with a road on machine numbers: its value for
+// A built-in of one argument with a path on machine numbers: its value for
 // a machine-number argument is held, without a record; any other argument
-// goes to its branch. False, with nothing evaluated, where the road does
+// goes to its branch. False, with nothing evaluated, where the path does
 // not serve (another count, the trace log, the settings).
 bool RunMachineBuiltin(BuiltinCall& call, HeldResult& held, BuiltinResult& result) {
   const MachineBuiltin* machine = MachineBuiltinOf(call.Name());
@@ -165,17 +165,17 @@ bool RunMachineBuiltin(BuiltinCall& call, HeldResult& held, BuiltinResult& resul
 
 }  // namespace
 
-bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
+bool RunMachineCall(const MachineBuiltin& path, std::string_view name, MachineArgument& argument,
                     MachineNumber& out) {
   if (!IsBuiltinName(name)) return false;
   const bool tracing = GlobalTraceLog().Enabled();
-  if (tracing && road.traceLines == nullptr) return false;
+  if (tracing && path.traceLines == nullptr) return false;
   const OperationScope operation;
   MachineNumber x;
-  if (!road.answers() || !argument.Evaluate(x)) return false;
-  out = road.value(x);
+  if (!path.answers() || !argument.Evaluate(x)) return false;
+  out = path.value(x);
   // The branch's lines follow its argument's.
-  if (tracing) road.traceLines(x);
+  if (tracing) path.traceLines(x);
   return true;
 }
 

@@ -37,7 +37,7 @@ class FunctionDispatcher {
   bool CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item);
 
  protected:
-  // The user-function road: runs the script's function of the call's name
+  // The user-function path: runs the script's function of the call's name
   // with the call's arguments and answers its result value; null when the
   // function returned nothing or there is no such function.
   virtual std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) = 0;
@@ -57,13 +57,13 @@ class FunctionDispatcher {
 // ("pi", "e") leaves the result empty.
 void RunBuiltin(BuiltinCall& call, BuiltinResult& result);
 
-// A compiled call of `name` with one argument on the machine road of its
+// A compiled call of `name` with one argument on the machine path of its
 // built-in (FunctionCaller::CallMachineBuiltin): the value CallHeld holds
 // for it, with the argument evaluated inside the same operation; false
-// where CallHeld would take another road. While the trace log is written,
+// where CallHeld would take another path. While the trace log is written,
 // where CallHeld runs the branch, the lines the branch's routine writes
 // follow the argument's (MachineBuiltin::traceLines).
-bool RunMachineCall(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
+bool RunMachineCall(const MachineBuiltin& path, std::string_view name, MachineArgument& argument,
                     MachineNumber& out);
 
 }  // namespace orbenta

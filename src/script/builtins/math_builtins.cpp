@@ -165,17 +165,17 @@ void RunTrigonometric(XNumber& x) {
   Trigonometric(routine, x);
 }
 template <routines::TrigonometricRoutine routine>
-constexpr MachineBuiltin InDoublesRoad(MachineNumber (*value)(const MachineNumber&)) {
+constexpr MachineBuiltin InDoublesPath(MachineNumber (*value)(const MachineNumber&)) {
   return {&routines::SineCosineInDoubles, value, &TraceOnRecord<&RunTrigonometric<routine>>};
 }
 
-constexpr MachineBuiltin kSineInDoubles = InDoublesRoad<&routines::Sine>(&InDoubles<&SineOf>);
-constexpr MachineBuiltin kCosineInDoubles = InDoublesRoad<&routines::Cosine>(&InDoubles<&CosineOf>);
-constexpr MachineBuiltin kArcSineInDoubles = InDoublesRoad<&routines::ArcSinus>(&InDoubles<&ArcSineOf>);
-constexpr MachineBuiltin kArcCosineInDoubles = InDoublesRoad<&routines::ArcCosinus>(&InDoubles<&ArcCosineOf>);
-constexpr MachineBuiltin kArcTangentInDoubles = InDoublesRoad<&routines::ArcTangent>(&InDoubles<&ArcTangentOf>);
+constexpr MachineBuiltin kSineInDoubles = InDoublesPath<&routines::Sine>(&InDoubles<&SineOf>);
+constexpr MachineBuiltin kCosineInDoubles = InDoublesPath<&routines::Cosine>(&InDoubles<&CosineOf>);
+constexpr MachineBuiltin kArcSineInDoubles = InDoublesPath<&routines::ArcSinus>(&InDoubles<&ArcSineOf>);
+constexpr MachineBuiltin kArcCosineInDoubles = InDoublesPath<&routines::ArcCosinus>(&InDoubles<&ArcCosineOf>);
+constexpr MachineBuiltin kArcTangentInDoubles = InDoublesPath<&routines::ArcTangent>(&InDoubles<&ArcTangentOf>);
 constexpr MachineBuiltin kArcCotangentInDoubles =
-    InDoublesRoad<&routines::ArcCotangent>(&InDoubles<&ArcCotangentOf>);
+    InDoublesPath<&routines::ArcCotangent>(&InDoubles<&ArcCotangentOf>);
 constexpr MachineBuiltin kAbsolute{&NotStopping, &AbsoluteOf, &TraceOnRecord<&MakeAbsolute>};
 
 }  // namespace

@@ -25,7 +25,7 @@ struct ScriptPoint {
 void TrigonometricBranch(BuiltinCall& call, BuiltinResult& result);
 void HyperbolicBranch(BuiltinCall& call, BuiltinResult& result);
 
-// The road of a built-in of one argument on a machine number, where it has
+// The path of a built-in of one argument on a machine number, where it has
 // one: while `answers` says so (by the settings of the operation under way,
 // whatever the number), its branch's value for the machine number x is
 // value(x), and the branch reports nothing. traceLines(x) writes the lines
@@ -36,7 +36,7 @@ struct MachineBuiltin {
   MachineNumber (*value)(const MachineNumber& x) = nullptr;
   void (*traceLines)(const MachineNumber& x) = nullptr;
 };
-// The road of the name; null for a name without one.
+// The path of the name; null for a name without one.
 const MachineBuiltin* MachineBuiltinOf(std::string_view name);
 
 void RoundBranch(BuiltinCall& call, BuiltinResult& result);

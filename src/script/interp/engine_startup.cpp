@@ -134,7 +134,7 @@ bool InitCalculationEngine() {
   InstallCalculationErrorSink(&ApplicationErrorReporter());
   // Formulas held by values are the expression engine's.
   InstallExpressionFormulaAlgebra();
-  // The digit loops: the road the method settings choose, and what the
+  // The digit loops: the path the method settings choose, and what the
   // kernels leave (exponents beyond 64 bits, arguments without a value).
   digit_loops::Install();
   // A number kernel that runs out of memory ends the calculation as every

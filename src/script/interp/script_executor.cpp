@@ -9,20 +9,21 @@
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/run/body_run.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/script_library.h"
 #include "script/values/frame_owner.h"
 
 namespace orbenta {
 namespace {
 
-std::atomic<BodyWalk> gItemRoadBodyWalk{nullptr};
+std::atomic<BodyWalk> gReferenceBodyWalk{nullptr};
 
 // A body run as top-level code or as the function's own. The one place that
 // runs a body, so that the run's steps compile into one function.
 bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
-  if (CurrentEvaluationRoad() == EvaluationRoad::kItems) [[unlikely]] {
-    if (const BodyWalk walk = gItemRoadBodyWalk.load(std::memory_order_acquire)) return walk(library, target, topLevel);
+  if (CurrentEvaluationMode() == EvaluationMode::kReference) [[unlikely]] {
+    const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire);
+    if (walk != nullptr) return walk(library, target, topLevel);
   }
   const auto runInclude = [&library](ScriptInclude& include) { library.Start(&include.main); };
   const BodyRunContext context{library, library.globals, topLevel ? nullptr : &target,
@@ -33,7 +34,7 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
 
 }  // namespace
 
-void SetItemRoadBodyWalk(BodyWalk walk) noexcept { gItemRoadBodyWalk.store(walk, std::memory_order_release); }
+void SetReferenceBodyWalk(BodyWalk walk) noexcept { gReferenceBodyWalk.store(walk, std::memory_order_release); }
 
 bool ScriptLibrary::Start(ScriptFunction* function) {
   // The thread that runs the script owns its variables for the run.

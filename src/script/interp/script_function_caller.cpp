@@ -504,9 +504,9 @@ const MachineBuiltin* ScriptFunctionCaller::MachineBuiltinOfCall(std::string_vie
   return MachineBuiltinOf(name);
 }
 
-bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& road, std::string_view name,
+bool ScriptFunctionCaller::CallMachineBuiltin(const MachineBuiltin& path, std::string_view name,
                                               MachineArgument& argument, MachineNumber& out) const {
-  return RunMachineCall(road, name, argument, out);
+  return RunMachineCall(path, name, argument, out);
 }
 
 bool ScriptFunctionCaller::MayCallUser(std::string_view name) const { return !IsBuiltinName(name); }

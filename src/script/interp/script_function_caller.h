@@ -69,7 +69,7 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
   bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
                         std::unique_ptr<VariableItem>& item, const CompiledList* arguments) override;
   const MachineBuiltin* MachineBuiltinOfCall(std::string_view name) const override;
-  bool CallMachineBuiltin(const MachineBuiltin& road, std::string_view name, MachineArgument& argument,
+  bool CallMachineBuiltin(const MachineBuiltin& path, std::string_view name, MachineArgument& argument,
                           MachineNumber& out) const override;
   bool MayCallUser(std::string_view name) const override;
   const void* BuiltinNamesMark() const override;

@@ -231,9 +231,9 @@ ScriptLibrary* ScriptLibraryInstance() noexcept;
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept;
 
 // Runs a body in place of its compiled list while the expressions take the
-// item road: the tests install their plain walk of the statement tree, the
+// reference evaluation: the tests install their plain walk of the statement tree, the
 // reference they compare the compiled list with. None by default.
 using BodyWalk = bool (*)(ScriptLibrary& library, ScriptFunction& target, bool topLevel);
-void SetItemRoadBodyWalk(BodyWalk walk) noexcept;
+void SetReferenceBodyWalk(BodyWalk walk) noexcept;
 
 }  // namespace orbenta

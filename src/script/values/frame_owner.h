@@ -3,7 +3,7 @@
 // The run thread owns the variable tables: it reads and changes the numbers
 // held in them without the tables' locks, and every other thread that looks
 // at a table (a plotting thread, a graph's call of a user function, a test's
-// reader) first shuts the owner's lock-free road for the length of its look.
+// reader) first shuts the owner's lock-free path for the length of its look.
 //
 // The owner opens a short window around each lock-free step: it marks the
 // window open and then looks whether another thread asked to look; if one

@@ -4,7 +4,7 @@
 // integer of width int or __int64 or a double, kept without a number record.
 // The evaluator carries such values from operator to operator and in and out
 // of variables without allocating, and computes with them where the number
-// model's answer is known without its long roads: the overflow pre-check
+// model's answer is known without its long paths: the overflow pre-check
 // passes, no divisor is zero, the run is not being stopped. Every other case
 // is left to the number model (the answer is false), which then decides as
 // it always does.

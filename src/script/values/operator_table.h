@@ -10,7 +10,7 @@
 // The machine steps give exactly what the number model's operator gives for
 // machine numbers (integers of width int or __int64, doubles): the overflow
 // pre-check of the number model is asked first, and a step answers false,
-// leaving the pair to the number model, where that model's own roads decide
+// leaving the pair to the number model, where that model's own paths decide
 // (an overflow, a zero divisor, an inexact double quotient, an infinite power).
 
 #include <cstdint>

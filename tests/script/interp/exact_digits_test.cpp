@@ -63,7 +63,7 @@ class ExactDigits : public test::InterpreterTest {
 
  private:
   FunctionCaller* previousCaller_;
-  // Extreme numbers and their trigonometric road on, the settings' own digit
+  // Extreme numbers and their trigonometric path on, the settings' own digit
   // counts below what the scripts ask, and print cutting at 12 fraction digits.
   test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
   test::ScopedOption<bool> trigonometric_{App().options.ExtremeTrigonometric, true};

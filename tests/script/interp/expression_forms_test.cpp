@@ -2,7 +2,7 @@
 // random expressions written inline, fully bracketed, with the operands of +
 // and * swapped, through variables, inside a loop (its later runs) and
 // inside a user function must print the same kind and text, on both
-// evaluation roads; where the result is an extreme number, every digit it
+// evaluations; where the result is an extreme number, every digit it
 // prints must be a digit of its exact value, cut toward zero. Small programs
 // (series, products and quotients in loops, recurrences, functions that
 // accumulate) must print only digits of their exact values, and at least as
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "script/expr/compile/function_calls.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "platform/folders.h"
@@ -128,17 +128,17 @@ const char* KindCode(char kind) { return kind == 'I' ? "0" : kind == 'D' ? "1" :
 
 class ExpressionForms : public test::InterpreterTest {
  protected:
-  ExpressionForms() : previousCaller_(FunctionCallerInstance()), previousRoad_(CurrentEvaluationRoad()) {
+  ExpressionForms() : previousCaller_(FunctionCallerInstance()), previousMode_(CurrentEvaluationMode()) {
     InstallFunctionDispatcher();
   }
   ~ExpressionForms() override {
-    SetEvaluationRoad(previousRoad_);
+    SetEvaluationMode(previousMode_);
     SetFunctionCaller(previousCaller_);
   }
 
-  // The report lines of a run on a road, without the warnings.
-  std::vector<std::string> Run(const std::string& script, EvaluationRoad road) {
-    SetEvaluationRoad(road);
+  // The report lines of a run in one evaluation, without the warnings.
+  std::vector<std::string> Run(const std::string& script, EvaluationMode mode) {
+    SetEvaluationMode(mode);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
     const size_t before = Report().size();
@@ -154,7 +154,7 @@ class ExpressionForms : public test::InterpreterTest {
 
  private:
   FunctionCaller* previousCaller_;
-  EvaluationRoad previousRoad_;
+  EvaluationMode previousMode_;
   test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
   test::ScopedOption<int32_t> division_{App().options.DivExact, 50};
   test::ScopedOption<int32_t> shown_{App().options.OutputDigitExact, 50};
@@ -165,7 +165,7 @@ class ExpressionForms : public test::InterpreterTest {
 constexpr size_t kCasesPerScript = 100;
 const char* const kForms[] = {"inline", "bracketed", "swapped", "chained", "loop", "function"};
 
-TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueOnEveryRoad) {
+TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueInEveryEvaluation) {
   std::vector<const GeneratedCase*> expressions;
   for (const GeneratedCase& c : kCases) {
     if (!c.program) expressions.push_back(&c);
@@ -191,9 +191,9 @@ TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueOnEveryRoad) 
         script += statements[form] + "\nprint(\"#" + std::to_string(i) + "\", gettype(r), r);\n";
       }
     }
-    const std::vector<std::string> compiled = Run(script, EvaluationRoad::kCompiled);
-    const std::vector<std::string> items = Run(script, EvaluationRoad::kItems);
-    EXPECT_EQ(compiled, items) << "the roads differ in cases " << first << " to " << end - 1;
+    const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
+    const std::vector<std::string> reference = Run(script, EvaluationMode::kReference);
+    EXPECT_EQ(compiled, reference) << "the evaluations differ in cases " << first << " to " << end - 1;
     ASSERT_EQ(compiled.size(), (end - first) * std::size(kForms));
     for (size_t i = first; i < end; ++i) {
       const GeneratedCase& c = *expressions[i];
@@ -219,9 +219,9 @@ TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueOnEveryRoad) 
 TEST_F(ExpressionForms, ProgramsPrintOnlyDigitsOfTheirExactValuesAndEnoughOfThem) {
   for (const GeneratedCase& c : kCases) {
     if (!c.program) continue;
-    const std::vector<std::string> compiled = Run(c.text, EvaluationRoad::kCompiled);
-    const std::vector<std::string> items = Run(c.text, EvaluationRoad::kItems);
-    EXPECT_EQ(compiled, items) << c.text;
+    const std::vector<std::string> compiled = Run(c.text, EvaluationMode::kCompiled);
+    const std::vector<std::string> reference = Run(c.text, EvaluationMode::kReference);
+    EXPECT_EQ(compiled, reference) << c.text;
     ASSERT_EQ(compiled.size(), 1u) << c.text;
     const std::string value = compiled[0].substr(0, compiled[0].find(' '));
     long fractionDigits = 0;
@@ -242,7 +242,7 @@ TEST_F(ExpressionForms, ResultsOfCutQuotientsShowOnlyTheirCertainDigits) {
       "print(toextnumber(\"45\") * setexact(toextnumber(\"123\"), 10, 0, 0) / toextnumber(\"7\"));\n"
       "print(71 - 26 / toextnumber(\"8.41\"));\n"
       "print(toextnumber(0.1));\n",
-      EvaluationRoad::kCompiled);
+      EvaluationMode::kCompiled);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "0.8571428571428571428571428571428571428571428571428 ",
                        "0.857142857142857142857142857142 ",
@@ -264,7 +264,7 @@ TEST_F(ExpressionForms, CutRootsShowOnlyCertainDigitsInWhatIsComputedFromThem) {
       "print(r);\n"
       "print(r * 7);\n"
       "print(r / -3 * 1000);\n",
-      EvaluationRoad::kCompiled);
+      EvaluationMode::kCompiled);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "1.41421356237309504880168872420969807856967187537694 ");
   const char* const exact[] = {
@@ -337,8 +337,8 @@ TEST_F(ExpressionForms, PowersAndFunctionsOfBoundedNumbersShowOnlyDigitsOfTheirE
   const auto check = [this](const BoundedCase* cases, size_t count) {
     std::string script = "x = setexact(1, 50, 0, 0) / 3;\n";
     for (size_t i = 0; i < count; ++i) script += std::string("print(") + cases[i].expression + ");\n";
-    const std::vector<std::string> compiled = Run(script, EvaluationRoad::kCompiled);
-    EXPECT_EQ(compiled, Run(script, EvaluationRoad::kItems));
+    const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
+    EXPECT_EQ(compiled, Run(script, EvaluationMode::kReference));
     ASSERT_EQ(compiled.size(), count) << script;
     for (size_t i = 0; i < count; ++i) {
       const std::string value = compiled[i].substr(0, compiled[i].find(' '));
@@ -376,7 +376,7 @@ TEST_F(ExpressionForms, FunctionsComputedInDoublesShowOnlyTheDigitsTheDoublesKee
   };
   for (const DoublesCase& c : cases) {
     const std::vector<std::string> lines =
-        Run(std::string("r = ") + c.expression + "; print(gettype(r), r);", EvaluationRoad::kCompiled);
+        Run(std::string("r = ") + c.expression + "; print(gettype(r), r);", EvaluationMode::kCompiled);
     ASSERT_EQ(lines.size(), 1u) << c.expression;
     ASSERT_EQ(lines[0].rfind("3 ", 0), 0u) << lines[0];
     const std::string value = lines[0].substr(2, lines[0].find(' ', 2) - 2);

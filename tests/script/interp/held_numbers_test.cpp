@@ -1,7 +1,7 @@
 // The evaluation holds machine numbers in place of value records on the
-// compiled road; the item road makes one record per step. Both must give
+// compiled evaluation; the reference evaluation makes one record per step. Both must give
 // every script the same run: the same report, the same message boxes, the
-// same variables. The item road is the reference here.
+// same variables. The reference evaluation is the reference here.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
@@ -23,27 +23,27 @@ class HeldNumbers : public test::InterpreterTest {
   HeldNumbers()
       : previousCaller_(FunctionCallerInstance()),
         previousExtreme_(App().options.EnableExtNumber),
-        previousRoad_(CurrentEvaluationRoad()),
+        previousMode_(CurrentEvaluationMode()),
         previousTrace_(GlobalTraceLog().Enabled()),
         previousLimit_(GlobalTraceLog().SizeLimit()) {
     InstallFunctionDispatcher();
     App().options.EnableExtNumber = true;
-    // The log is switched on for the item road without a byte to write: its
+    // The log is switched on for the reference evaluation without a byte to write: its
     // lines are made, and no file.
     GlobalTraceLog().SetSizeLimit(0);
   }
   ~HeldNumbers() override {
     GlobalTraceLog().SetEnabled(previousTrace_);
     GlobalTraceLog().SetSizeLimit(previousLimit_);
-    SetEvaluationRoad(previousRoad_);
+    SetEvaluationMode(previousMode_);
     App().options.EnableExtNumber = previousExtreme_;
     SetFunctionCaller(previousCaller_);
   }
 
   // What a run leaves to be seen: its report lines and message boxes.
-  std::vector<std::string> RunSeen(const std::string& script, bool itemRoad) {
-    SetEvaluationRoad(itemRoad ? EvaluationRoad::kItems : EvaluationRoad::kCompiled);
-    GlobalTraceLog().SetEnabled(itemRoad);
+  std::vector<std::string> RunSeen(const std::string& script, bool reference) {
+    SetEvaluationMode(reference ? EvaluationMode::kReference : EvaluationMode::kCompiled);
+    GlobalTraceLog().SetEnabled(reference);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
     const size_t reportBefore = Report().size();
@@ -64,7 +64,7 @@ class HeldNumbers : public test::InterpreterTest {
     return seen;
   }
 
-  // The run on both roads; the report of the item road.
+  // The run in both evaluations; the report of the reference evaluation.
   std::vector<std::string> ExpectSameRun(const std::string& script) {
     const std::vector<std::string> reference = RunSeen(script, true);
     const std::vector<std::string> held = RunSeen(script, false);
@@ -75,7 +75,7 @@ class HeldNumbers : public test::InterpreterTest {
  private:
   FunctionCaller* previousCaller_;
   bool previousExtreme_;
-  EvaluationRoad previousRoad_;
+  EvaluationMode previousMode_;
   bool previousTrace_;
   int64_t previousLimit_;
 };
@@ -95,7 +95,7 @@ std::string WithPrelude(const char* body) {
   return text;
 }
 
-TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
+TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsInTheReferenceEvaluation) {
   const char* const statements[] = {
       // sums, differences and products at the int and __int64 limits
       "r = top + 1; print(r, gettype(r));", "r = low - 1; print(r);", "r = 0 - low; print(r);",
@@ -146,7 +146,7 @@ TEST_F(HeldNumbers, StatementsAtTheEdgesOfTheMachineKindsRunAsOnTheItemRoad) {
   for (const char* statement : statements) ExpectSameRun(std::string(kPrelude) + statement);
 }
 
-TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
+TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsInTheReferenceEvaluation) {
   ExpectSameRun(WithPrelude(
                 "s = 0; for (i = 0; i < 100; i++) { s = s + i * d; if (i % 7 == 0) continue; s -= 1; }\n"
                 "print(s, i);\n"
@@ -164,9 +164,9 @@ TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsOnTheItemRoad) {
 }
 
 // Statements run again and again over variables that exist already: the
-// held road keeps a plan of such a statement and gives it back to the
+// held path keeps a plan of such a statement and gives it back to the
 // reduction for whatever the plan cannot answer.
-TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
+TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsInTheReferenceEvaluation) {
   ExpectSameRun(WithPrelude(
                 // the target holds a number, a text, an array, a formula, an extreme number
                 "r = 1; k = 0; while (k < 6) { r = r + k * 2; r = top + r; k++; } print(r, gettype(r), k);\n"
@@ -204,7 +204,7 @@ TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsOnTheItemRoad) {
                 " print(ch(t, 1), ch(top, low), ch(d, x));\n"));
 }
 
-TEST_F(HeldNumbers, RandomExpressionsRunAsOnTheItemRoad) {
+TEST_F(HeldNumbers, RandomExpressionsRunAsInTheReferenceEvaluation) {
   std::mt19937 random(30);
   const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",
                                   "top",  "huge", "wide", "x",   "q",   "3",   "1",         "0",

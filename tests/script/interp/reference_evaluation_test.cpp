@@ -1,7 +1,7 @@
-// Scripts run on the compiled road and on the item road, the reference: the
-// two must give every script the same run, with the trace log off and on:
+// Scripts run in the compiled evaluation and in the reference evaluation:
+// the two must give every script the same run, with the trace log off and on:
 // the same report, message boxes, script errors and variables, and with the
-// log on the same lines in it, the compiled road's written by its machine
+// log on the same lines in it, the compiled evaluation's written by its machine
 // programs, which the log does not turn away. The scripts are the example
 // scripts, a table of statements at the edges of the language and random
 // programs.
@@ -22,10 +22,10 @@
 #include "number/int_fraction.h"
 #include "number/number_record.h"
 #include "number/number_test_support.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/compile/body_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
@@ -69,30 +69,30 @@ std::string Describe(const VariableItem& item) {
   return text;
 }
 
-class EvaluationRoads : public InterpreterTest {
+class ReferenceEvaluation : public InterpreterTest {
  protected:
-  EvaluationRoads()
+  ReferenceEvaluation()
       : previousCaller_(FunctionCallerInstance()),
-        previousRoad_(CurrentEvaluationRoad()),
+        previousMode_(CurrentEvaluationMode()),
         previousExtreme_(App().options.EnableExtNumber),
         previousTrace_(GlobalTraceLog().Enabled()),
         previousLimit_(GlobalTraceLog().SizeLimit()),
         previousFolder_(GlobalTraceLog().Folder()),
-        logs_("orbenta-roads-trace") {
+        logs_("orbenta-reference-trace") {
     InstallFunctionDispatcher();
     App().options.EnableExtNumber = true;
   }
-  ~EvaluationRoads() override {
+  ~ReferenceEvaluation() override {
     GlobalTraceLog().SetEnabled(previousTrace_);
     GlobalTraceLog().SetSizeLimit(previousLimit_);
     GlobalTraceLog().SetFolder(previousFolder_);
     App().options.EnableExtNumber = previousExtreme_;
-    SetEvaluationRoad(previousRoad_);
+    SetEvaluationMode(previousMode_);
     SetFunctionCaller(previousCaller_);
   }
 
-  Seen RunSeen(const std::string& script, EvaluationRoad road, bool trace) {
-    SetEvaluationRoad(road);
+  Seen RunSeen(const std::string& script, EvaluationMode mode, bool trace) {
+    SetEvaluationMode(mode);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
     std::string log;
@@ -157,15 +157,15 @@ class EvaluationRoads : public InterpreterTest {
     }
   }
 
-  // The script on both roads, with the trace log off and on; the reference
+  // The script in both evaluations, with the trace log off and on; the reference
   // run.
   Seen ExpectSameRuns(const std::string& script) {
-    const Seen reference = RunSeen(script, EvaluationRoad::kItems, false);
-    const Seen compiled = RunSeen(script, EvaluationRoad::kCompiled, false);
+    const Seen reference = RunSeen(script, EvaluationMode::kReference, false);
+    const Seen compiled = RunSeen(script, EvaluationMode::kCompiled, false);
     EXPECT_EQ(compiled.lines, reference.lines) << script;
     ReportFirstDifference("line", compiled.lines, reference.lines);
-    const Seen tracedReference = RunSeen(script, EvaluationRoad::kItems, true);
-    const Seen tracedCompiled = RunSeen(script, EvaluationRoad::kCompiled, true);
+    const Seen tracedReference = RunSeen(script, EvaluationMode::kReference, true);
+    const Seen tracedCompiled = RunSeen(script, EvaluationMode::kCompiled, true);
     EXPECT_EQ(tracedCompiled.lines, reference.lines) << script;
     EXPECT_EQ(tracedReference.lines, reference.lines) << script;
     EXPECT_EQ(tracedCompiled.trace, tracedReference.trace) << script;
@@ -184,7 +184,7 @@ class EvaluationRoads : public InterpreterTest {
     script_.globals.AddAndSetItem(name, item.get());
   }
   FunctionCaller* previousCaller_;
-  EvaluationRoad previousRoad_;
+  EvaluationMode previousMode_;
   bool previousExtreme_;
   bool previousTrace_;
   int64_t previousLimit_;
@@ -192,7 +192,7 @@ class EvaluationRoads : public InterpreterTest {
   TempDir logs_;
 };
 
-TEST_F(EvaluationRoads, TheExampleScriptsRunAlike) {
+TEST_F(ReferenceEvaluation, TheExampleScriptsRunAlike) {
   for (const auto& entry : std::filesystem::directory_iterator(ORBENTA_EXAMPLES_DIR)) {
     // The files example writes a file of a fixed name, which the example tests
     // of orbenta-run write at the same time.
@@ -229,7 +229,7 @@ std::string WithoutFunctions(std::string_view statements) {
   return rest;
 }
 
-TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
+TEST_F(ReferenceEvaluation, StatementsAtTheEdgesOfTheLanguageRunAlike) {
   const char* const statements[] = {
       // machine numbers at the edges of their widths
       "r = top + 1; s = low - 1; v = top * top; w = wide * wide; z = -low; print(r, s, v, w, z);",
@@ -263,7 +263,7 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
       "w = \"ab\"; for (i = 0; i < 3; i++) { w = w + \"x\"; } w = w + 5; print(w, strlen(w));",
       "w = \"p;q;r\"; k = strtok(w, \";\"); z = w; print(k, strtok(z, \";\"), strtok(w, \";\"));",
       "w = 5; w += \";s;t\"; print(w, strtok(w, \";\"), gettype(w));",
-      // a variable whose number was read from its records, read again while other roads change it
+      // a variable whose number was read from its records, read again while other paths change it
       "nr = 5; s = 0; for (i = 0; i < 7; i++) { s = s + nr * i; if (i == 1) { nr = big; } if (i == 2) { nr = d; }"
       " if (i == 3) { nr = x; } if (i == 4) { nr = 9; } if (i == 5) { nr = q; } } print(s, nr, gettype(nr));",
       "nt = 3; r = 0; for (i = 0; i < 4; i++) { r = r + nt; if (i == 1) { nt = \"z\"; } if (i == 2) { nt = 4; } }"
@@ -411,13 +411,13 @@ TEST_F(EvaluationRoads, StatementsAtTheEdgesOfTheLanguageRunAlike) {
   }
 }
 
-// Calls of the built-ins with a road on machine numbers inside computed
+// Calls of the built-ins with a path on machine numbers inside computed
 // lists and alone: arguments of every kind, infinities and NaNs, argument
 // counts, names that are no built-in's, arguments that change variables or
 // whose kind changes from one run of a statement to the next, and beside
-// them the built-ins without such a road; with the trigonometric functions
+// them the built-ins without such a path; with the trigonometric functions
 // in doubles and in series.
-TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
+TEST_F(ReferenceEvaluation, CallsOfBuiltinsInsideComputedListsRunAlike) {
   const char* const statements[] = {
       "r = -sin(a) * 3 - -cos(d) + arctan(e / 2); r2 = sin(-d) ^ 2 + cos(d) ^ 2; r3 = arcsin(e) - arccos(e) * arccotan(a);"
       " r4 = (sin(a)) + 0; r5 = sin(cos(d) * 2) + 1; r6 = 2 - -cos(e); r7 = sin((a, b)) * 1; print(r, r2, r3, r4, r5, r6, r7);",
@@ -465,7 +465,7 @@ TEST_F(EvaluationRoads, CallsOfBuiltinsInsideComputedListsRunAlike) {
 // call over values the program does not hold, calls that change what the
 // list reads after them, a list deferred into a formula, recursion across
 // functions, failing functions and argument counts.
-TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
+TEST_F(ReferenceEvaluation, CallsOfUserFunctionsInsideComputedListsRunAlike) {
   const char* const statements[] = {
       "function f(number p, number r) { return p * 10 + r; } s = 0;"
       " for (i = 0; i < 4; i++) { s = s + f(i, i + 1) - f(1, i) * 2; } print(s);",
@@ -511,7 +511,7 @@ TEST_F(EvaluationRoads, CallsOfUserFunctionsInsideComputedListsRunAlike) {
 // arguments, returns of every kind of value and of a variable's value,
 // missing returns, failing calls and calls with too few or too many
 // arguments.
-TEST_F(EvaluationRoads, UserCallsOfEveryShapeRunAlike) {
+TEST_F(ReferenceEvaluation, UserCallsOfEveryShapeRunAlike) {
   const char* const scripts[] = {
       "function fib(number n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }"
       " for (i = 0; i < 9; i++) { print(fib(i), -fib(i) * 2); }",
@@ -747,7 +747,7 @@ class KindsMet {
   std::set<std::string> met_;
 };
 
-TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
+TEST_F(ReferenceEvaluation, RandomProgramsRunAlike) {
   fractions_ = true;
   KindsMet kinds;
   for (uint32_t seed = 1; seed <= 60; ++seed) {
@@ -760,7 +760,7 @@ TEST_F(EvaluationRoads, RandomProgramsRunAlike) {
   kinds.ExpectAllMet();
 }
 
-TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
+TEST_F(ReferenceEvaluation, RandomProgramsOverScopesRunAlike) {
   fractions_ = true;
   KindsMet kinds;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -773,11 +773,11 @@ TEST_F(EvaluationRoads, RandomProgramsOverScopesRunAlike) {
   kinds.ExpectAllMet();
 }
 
-// Bodies of statements run as compiled lists of steps on the compiled road
-// and as a walk of their statement tree on the item road: branches, loops,
+// Bodies of statements run as compiled lists of steps in the compiled evaluation
+// and as a walk of their statement tree in the reference evaluation: branches, loops,
 // jumps and returns, lines of errors inside loops, switches, an `else` that
 // follows no `if` and blocks nested deep.
-TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
+TEST_F(ReferenceEvaluation, BranchesLoopsAndJumpsRunAlike) {
   std::string nested;
   for (int i = 0; i < 70; ++i) nested += "if (dn < 100) { dn = dn + 1; ";
   nested += "dn = dn * 2;";
@@ -827,7 +827,7 @@ TEST_F(EvaluationRoads, BranchesLoopsAndJumpsRunAlike) {
 // entries, falling through, `break` and `continue` inside), and an `else` that
 // follows no `if` directly, which answers to the branches before it, or is
 // refused where no `if` has run in its block (in a switch: since its entry).
-TEST_F(EvaluationRoads, EveryStatementKindRunsOnTheCompiledList) {
+TEST_F(ReferenceEvaluation, EveryStatementKindRunsOnTheCompiledList) {
   const struct {
     std::string script;
     const char* outcome;
@@ -859,7 +859,7 @@ TEST_F(EvaluationRoads, EveryStatementKindRunsOnTheCompiledList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(ExpectSameRuns(c.script).lines.front(), c.outcome);
-    SetEvaluationRoad(EvaluationRoad::kCompiled);
+    SetEvaluationMode(EvaluationMode::kCompiled);
     ASSERT_TRUE(script_.Open(c.script));
     EXPECT_NE(script_.main.Program(), nullptr);
     script_.EndRun();
@@ -868,27 +868,27 @@ TEST_F(EvaluationRoads, EveryStatementKindRunsOnTheCompiledList) {
 
 // Blocks nested deeper than the running thread's stack would hold the
 // compiler's levels are compiled all the same and run as the shallow ones.
-TEST_F(EvaluationRoads, BlocksNestedDeeperThanTheStackHoldsRun) {
+TEST_F(ReferenceEvaluation, BlocksNestedDeeperThanTheStackHoldsRun) {
   constexpr int kDepth = 100000;
   std::string script = "d = 0; ";
   for (int i = 0; i < kDepth; ++i) script += "if (d >= 0) { ";
   script += "d = d + 1; ";
   for (int i = 0; i < kDepth; ++i) script += "} ";
   script += "print(d);";
-  const Seen seen = RunSeen(script, EvaluationRoad::kCompiled, false);
+  const Seen seen = RunSeen(script, EvaluationMode::kCompiled, false);
   ASSERT_GE(seen.lines.size(), 2u);
   EXPECT_EQ(seen.lines[0], "ran");
   EXPECT_EQ(seen.lines[1], "report: 1 ");
 }
 
 // Consecutive statements, however many, take one step of the compiled list,
-// and each is still met as on the item road: its trace line, its error line.
-TEST_F(EvaluationRoads, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
+// and each is still met as in the reference evaluation: its trace line, its error line.
+TEST_F(ReferenceEvaluation, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
   std::string script = "x = 0;\n";
   for (int k = 1; k <= 300; ++k) script += "x = x + " + std::to_string(k % 7) + ";\n";
   script += "for (i = 0; i < 3; i++) {\n  x = x + i;\n  y = x * 2;\n  z = y - 1 / 0;\n}\nprint(x, y, z);\n";
   EXPECT_EQ(ExpectSameRuns(script).lines.front(), "ran");
-  SetEvaluationRoad(EvaluationRoad::kCompiled);
+  SetEvaluationMode(EvaluationMode::kCompiled);
   ASSERT_TRUE(script_.Open(script));
   const BodyProgram* program = script_.main.Program();
   ASSERT_NE(program, nullptr);
@@ -896,10 +896,10 @@ TEST_F(EvaluationRoads, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
   script_.EndRun();
 }
 
-// With the trace log on, the compiled road runs the same machine programs
-// as with it off, on the same roads (the loop of statements' own, a text
-// appended in place), and they write the lines the item road writes.
-TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
+// With the trace log on, the compiled evaluation runs the same machine programs
+// as with it off, on the same paths (the loop of statements' own, a text
+// appended in place), and they write the lines the reference evaluation writes.
+TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
   const char* const scripts[] = {
       "s = 0; for (i = 0; i < 20; i++) { s = s + i * 2 - (i % 3); t = !(s > 5) + (s - 1) / 2; s += 1; u = -s; }"
       " print(s, t, u);",
@@ -929,7 +929,7 @@ TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
       " while (i < 3) { u = u + \"z\"; i++; } print(t, w, u, strlen(t));",
       "t = \"a\"; for (i = 0; i < 4; i++) { switch (i) { case 1: t = t + \"b\"; default: t = t + \"c\"; } }"
       " print(t);",
-      // Built-ins on their machine road: in statements of loops, nested, as
+      // Built-ins on their machine path: in statements of loops, nested, as
       // a statement's lone value, of arguments that are blocks and elements.
       "s = 0; for (i = 0; i < 6; i++) { s = s + sin(i) * 2 - abs(i - 3); t = cos(s) + arctan(i / 2); u = abs(-i);"
       " w = -abs(sin(i) - (cos(i) + 1)); x = arcsin(i / 8) + arccos(-i / 8) - arccotan(i); } print(s, t, u, w, x);",
@@ -958,10 +958,10 @@ TEST_F(EvaluationRoads, TheTraceLogChangesNoRoad) {
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
     Counts before = counts();
-    RunSeen(script, EvaluationRoad::kCompiled, false);
+    RunSeen(script, EvaluationMode::kCompiled, false);
     const Counts untraced = since(before);
     before = counts();
-    RunSeen(script, EvaluationRoad::kCompiled, true);
+    RunSeen(script, EvaluationMode::kCompiled, true);
     const Counts traced = since(before);
     EXPECT_GT(untraced.lists, 0u);
     EXPECT_EQ(traced.lists, untraced.lists);

@@ -13,7 +13,7 @@
 #include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_item.h"
@@ -138,7 +138,7 @@ TEST_F(ScriptAsWritten, EachFailingFormulaCallIsOneLineThatSaysWhatIsWrongAndOne
   EXPECT_EQ(ApplicationErrorReporter().ScriptErrorLines() - errorsBefore, 4u);
 }
 
-// Two signs with a blank between them are two operators, on both roads:
+// Two signs with a blank between them are two operators, in both evaluations:
 // "5 - -3" is 5 minus -3 (it was read as "5--3" and refused). Written side
 // by side they keep their meaning as one operator, and a blank inside any
 // other operator vanishes as before.
@@ -175,11 +175,11 @@ TEST_F(ScriptAsWritten, TwoSignsApartAreNeverAStep) {
       {"r = 1 < = 2;", "1"},
       {"x = 1; x - = 3; r = x;", "-2"},
   };
-  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
-  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
-    SetEvaluationRoad(road);
+  const EvaluationMode previousMode = CurrentEvaluationMode();
+  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
+    SetEvaluationMode(mode);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.script) + (road == EvaluationRoad::kCompiled ? " (compiled)" : " (items)"));
+      SCOPED_TRACE(std::string(c.script) + (mode == EvaluationMode::kCompiled ? " (compiled)" : " (reference)"));
       const std::string script = std::string("function id(number a) { return a; }\n") + c.script;
       if (c.expected == nullptr) {
         EXPECT_FALSE(Run(script));
@@ -189,7 +189,7 @@ TEST_F(ScriptAsWritten, TwoSignsApartAreNeverAStep) {
       EXPECT_EQ(Global("r"), c.expected);
     }
   }
-  SetEvaluationRoad(previousRoad);
+  SetEvaluationMode(previousMode);
 }
 
 // Arrays hold every kind of value side by side, copies of them are
@@ -409,7 +409,7 @@ TEST_F(ScriptAsWritten, AnIncludeCycleIsAParseErrorNamingTheFilesAndTheLine) {
   EXPECT_EQ(Report(), std::vector<std::string>{cycle + "a.orbscr > b.orbscr > ./a.orbscr"});
   output_.Clear();
 
-  // One file included twice, along two roads, is no cycle.
+  // One file included twice, along two paths, is no cycle.
   script_.EndRun();
   ASSERT_TRUE(script_.Open("include \"left.orbscr\";\ninclude \"right.orbscr\";\n"));
   EXPECT_TRUE(script_.Start(nullptr));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/literal_values.h"
 #include "script/interp/interp_test_support.h"
@@ -231,17 +231,17 @@ TEST_F(ScriptExecutor, AnEvaluationErrorIsReportedOnItsLineAndTheRunGoesOn) {
 
 // A value without a number, left by a refused operation, as the right
 // operand of an arithmetic or comparison operator: the statement is
-// reported and the run goes on, on both roads.
+// reported and the run goes on, in both evaluations.
 TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
   const char* const statements[] = {
       "b = 1 + 4 / \"x\";", "b = 1 * (4 - \"x\");", "b = 1 >= 4 / \"x\";", "b = 1 == 4 / \"x\";",
       "b = 1 < 4 / \"x\";",  "ar[0] = 1; ar[0] = ar[0] >= 4 / \"x\";", "b = 2; b = b - 4 / \"x\";",
   };
-  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
-  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
-    SetEvaluationRoad(road);
+  const EvaluationMode previousMode = CurrentEvaluationMode();
+  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
+    SetEvaluationMode(mode);
     for (const char* statement : statements) {
-      SCOPED_TRACE(std::string(statement) + (road == EvaluationRoad::kItems ? " (items)" : ""));
+      SCOPED_TRACE(std::string(statement) + (mode == EvaluationMode::kReference ? " (reference)" : ""));
       ApplicationErrorReporter().ClearErrorRecords();
       EXPECT_TRUE(Run(std::string(statement) + "\nafter = 1;"));
       EXPECT_EQ(Global("after"), "1");
@@ -252,11 +252,11 @@ TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
       EXPECT_NE(errors.back().find("does not apply"), std::string::npos) << errors.back();
     }
   }
-  SetEvaluationRoad(previousRoad);
+  SetEvaluationMode(previousMode);
 }
 
 // Statements of tens of thousands of operands, beyond what 16-bit positions
-// hold, computed in machine numbers and in extreme numbers, on both roads.
+// hold, computed in machine numbers and in extreme numbers, in both evaluations.
 // A text that would grow beyond the memory is refused before it is made, with its line and its
 // size, and the run stops: doubling a text in an endless loop ran for a minute into "bad memory".
 // Both ways a statement grows a text: joining two texts, and adding a text to the variable in place.
@@ -306,20 +306,21 @@ TEST_F(ScriptExecutor, AStatementOfTensOfThousandsOfOperandsRuns) {
       {40000, "x1", "+", "120000"},
       {33000, "toextnumber(1)", "+", "33000"},
   };
-  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
-  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
-    SetEvaluationRoad(road);
+  const EvaluationMode previousMode = CurrentEvaluationMode();
+  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
+    SetEvaluationMode(mode);
     for (const Case& c : cases) {
       std::string script = "x1 = 3; x = ";
       for (int i = 0; i < c.terms; ++i) script.append(i > 0 ? c.joiner : "").append(c.term);
       script += ";";
-      SCOPED_TRACE(std::to_string(c.terms) + " of " + c.term + (road == EvaluationRoad::kItems ? " (items)" : ""));
+      SCOPED_TRACE(std::to_string(c.terms) + " of " + c.term +
+                   (mode == EvaluationMode::kReference ? " (reference)" : ""));
       EXPECT_TRUE(Run(script));
       EXPECT_EQ(Global("x"), c.expected);
       EXPECT_TRUE(Report().empty()) << Report().front();
     }
   }
-  SetEvaluationRoad(previousRoad);
+  SetEvaluationMode(previousMode);
 }
 
 // The trace log's lines of a run, without their times; the log is on from

@@ -27,7 +27,7 @@
 #include "runtime/trace_log.h"
 #include "runtime/variable_rows.h"
 #include "script/expr/syntax/equation_item.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_run_thread.h"
@@ -105,7 +105,7 @@ TEST_F(UserFunctionCalls, TheEngineStartUpInstallsTheDispatcher) {
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
-// The dispatcher, counting every call an expression makes, on any road, and
+// The dispatcher, counting every call an expression makes, on any path, and
 // apart the calls that machine programs make with their arguments' numbers.
 class CountingDispatcher final : public ScriptFunctionCaller {
  public:
@@ -139,10 +139,10 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   EXPECT_EQ(Global("r"), "55");
   EXPECT_EQ(Global("t"), "12x");
   // f four times and once more; fib(10) and the 176 calls it makes (the
-  // item road makes none).
-  const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
+  // reference evaluation makes none).
+  const bool compiled = CurrentEvaluationMode() == EvaluationMode::kCompiled;
   EXPECT_EQ(counting.numberCalls, compiled ? 4 + 1 + 177 : 0);
-  // The trace log, switched on without a byte to write, changes no road.
+  // The trace log, switched on without a byte to write, changes no path.
   const int64_t limit = GlobalTraceLog().SizeLimit();
   GlobalTraceLog().SetSizeLimit(0);
   GlobalTraceLog().SetEnabled(true);
@@ -191,8 +191,8 @@ TEST_F(UserFunctionCalls, ACallCompiledUnderOtherBuiltinNamesAsksForTheNameAgain
         "s = 0; t = 0; for (i = 1; i < 4; i++) { s = s + factorial(i) - 1; t = t + twice(i) + 1; }\n"
         "r = s + \" \" + t;");
     EXPECT_EQ(Global("r"), c.expected) << (c.mark == nullptr ? "no mark" : "other names");
-    // factorial's three calls and twice's three take the program's road.
-    const bool compiled = CurrentEvaluationRoad() == EvaluationRoad::kCompiled;
+    // factorial's three calls and twice's three take the program's path.
+    const bool compiled = CurrentEvaluationMode() == EvaluationMode::kCompiled;
     EXPECT_EQ(dispatcher.numberCalls, compiled ? 6 : 0);
     SetFunctionCaller(nullptr);
   }
@@ -362,8 +362,8 @@ TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException)
       "return down(n + 1) + toextnumber(1);",
       "return down(n + 1) + \"a\";",
   };
-  const EvaluationRoad previousRoad = CurrentEvaluationRoad();
-  SetEvaluationRoad(EvaluationRoad::kCompiled);
+  const EvaluationMode previousMode = CurrentEvaluationMode();
+  SetEvaluationMode(EvaluationMode::kCompiled);
   CountingDispatcher counting;
   SetFunctionCaller(&counting);
   for (const char* body : bodies) {
@@ -411,7 +411,7 @@ TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException)
     EXPECT_GE(shallow.thrown, 1u) << "the guard's refusal is thrown";
     EXPECT_EQ(deep.thrown, shallow.thrown) << shallow.levels << " and " << deep.levels << " levels";
   }
-  SetEvaluationRoad(previousRoad);
+  SetEvaluationMode(previousMode);
 }
 
 TEST_F(UserFunctionCalls, AnErrorInsideAnArgumentIsShownOnce) {
@@ -785,23 +785,23 @@ class CallStackReader final : public ScriptFunctionCaller {
 
 TEST_F(UserFunctionCalls, TheCallStackShowsEveryRunningCallInnermostLast) {
   // A recursion deep enough that the stack's frames outgrow their first
-  // room, ending in another function; on both roads.
+  // room, ending in another function; in both evaluations.
   const auto chain = [](int n) {
     std::string names;
     for (int i = n; i >= 0; --i) names += "up ";
     return names + "leaf ";
   };
-  for (const EvaluationRoad road : {EvaluationRoad::kCompiled, EvaluationRoad::kItems}) {
-    const EvaluationRoad previous = CurrentEvaluationRoad();
-    SetEvaluationRoad(road);
+  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
+    const EvaluationMode previous = CurrentEvaluationMode();
+    SetEvaluationMode(mode);
     CallStackReader reader(script_);
     SetFunctionCaller(&reader);
     Run("function leaf(number n) { return strlen(\"x\") + n; }\n"
         "function up(number n) { if (n > 0) { return up(n - 1) + 1; } return leaf(n) * 1; }\n"
         "r1 = up(0); r2 = up(2); r3 = up(150); r4 = strlen(\"y\"); r5 = up(1);");
-    SetEvaluationRoad(previous);
+    SetEvaluationMode(previous);
     EXPECT_EQ(reader.stacks, (std::vector<std::string>{chain(0), chain(2), chain(150), "", chain(1)}))
-        << static_cast<int>(road);
+        << static_cast<int>(mode);
     EXPECT_EQ(Global("r3"), "151");
     EXPECT_TRUE(script_.CallStack().empty());
     EXPECT_TRUE(boxes_->Boxes().empty());

@@ -244,7 +244,7 @@ TEST_F(VariableTables, ReadersMayLookUpWhileTheScriptThreadAdds) {
 }
 
 // The plotting thread reads a number while the script thread changes it by
-// every road (a pending store, a copy that settles it, a new value for the
+// every path (a pending store, a copy that settles it, a new value for the
 // records): each read sees one whole value, never an older one than it saw
 // before.
 TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChangesIt) {
@@ -435,7 +435,7 @@ TEST_F(VariableTables, NumbersAreFoundByTheIdOfTheirNameInShortAndLongTables) {
 }
 
 // A number read from an entry's records is kept beside the entry for the
-// next read. Every other road to the entry must let the next read see what
+// next read. Every other path to the entry must let the next read see what
 // it did: each case changes a table whose numbers were read and one whose
 // numbers were not, and reads x from both.
 TEST_F(VariableTables, ANumberReadFromTheRecordsFollowsEveryChangeOfTheEntry) {
@@ -449,7 +449,7 @@ TEST_F(VariableTables, ANumberReadFromTheRecordsFollowsEveryChangeOfTheEntry) {
     return value;
   };
   struct Case {
-    const char* road;
+    const char* path;
     std::function<void(VariableTable&)> change;
     const char* read;  // what PeekNumber gives for x afterwards
   };
@@ -553,7 +553,7 @@ TEST_F(VariableTables, ANumberReadFromTheRecordsFollowsEveryChangeOfTheEntry) {
     return text.str() + " at " + std::to_string(entry.tokenPosition) + (entry.ownName ? " own" : " other");
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.road);
+    SCOPED_TRACE(c.path);
     VariableTable readBefore;
     VariableTable unread;
     for (VariableTable* table : {&readBefore, &unread}) {

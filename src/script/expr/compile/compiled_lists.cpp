@@ -78,7 +78,7 @@ bool MachineCode(int32_t code) {
 
 // An operand whose value the machine program fetches: a literal or a
 // variable with sign prefixes only, a block or an array element of a list
-// that changes nothing, a call of a built-in's machine road whose argument
+// that changes nothing, a call of a built-in's machine path whose argument
 // is such a list.
 bool MachineOperand(const CompiledOperand& operand) {
   if (!operand.signsOnly) return false;
@@ -597,7 +597,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
             const bool one = element->items->Size() == 1;
             operand.argumentsPlace = add(*element->items, index, one ? Nesting::kCallOfOne : Nesting::kCall,
                                          one ? element->items->GetFirstSubListSize() : 0);
-            // One argument of a built-in with a machine road: the list the
+            // One argument of a built-in with a machine path: the list the
             // argument's value comes from.
             const EquationElement* argument = one ? element->items->At(0) : nullptr;
             const FunctionCaller* caller = FunctionCallerInstance();

@@ -52,7 +52,7 @@ enum class OperandForm : uint8_t {
   kEmptyBlock,      // a block that gives no value
   kCall,
   kIndexed,
-  kOther,           // anything else: the general road
+  kOther,           // anything else: the general path
 };
 
 inline constexpr uint32_t kNoList = UINT32_MAX;
@@ -147,11 +147,11 @@ struct CompiledOperand {
   // A call's list of argument blocks, by its place while compiling.
   uint32_t argumentsPlace = kNoList;
   // The list whose value a block gives; the argument's list of a call that
-  // has a machine road.
+  // has a machine path.
   const EquationElementList* sub = nullptr;
   const IndexFacts* indexFacts = nullptr;    // an indexed name's
   const CompiledList* subList = nullptr;     // the compiled form of `sub`
-  // A call of one argument: the machine road of its name's built-in (see
+  // A call of one argument: the machine path of its name's built-in (see
   // FunctionCaller::MachineBuiltinOfCall); null for none.
   const MachineBuiltin* machineBuiltin = nullptr;
   // A call that may go to a user function (FunctionCaller::MayCallUser): a
@@ -189,7 +189,7 @@ struct CompiledList {
   // The machine program (machine_program.h): the steps of the reduction
   // when every operator applies, for a list whose operands are machine
   // numbers of literals, variables, blocks, array elements, calls of
-  // built-ins on their machine roads and calls of user functions whose
+  // built-ins on their machine paths and calls of user functions whose
   // arguments' lists change nothing, and whose only change of a variable is
   // its last step. A list with a call of a user function changes something.
   struct MachineStep {

@@ -21,7 +21,7 @@ class EquationItem;
 class VariableItem;
 struct MachineBuiltin;
 
-// The argument of a call on a built-in's machine road: its value as a
+// The argument of a call on a built-in's machine path: its value as a
 // machine number, or false where it is none (nothing changed then).
 class MachineArgument {
  public:
@@ -67,17 +67,17 @@ class FunctionCaller {
   // of the call's argument list, for EvalArgumentMachine.
   virtual bool CallFunctionHeld(EquationItem& expression, EquationElement& call, HeldResult& held,
                                 std::unique_ptr<VariableItem>& item, const CompiledList* arguments = nullptr);
-  // The road on machine numbers of a call of `name` with one argument, where
+  // The path on machine numbers of a call of `name` with one argument, where
   // the name's built-in has one; null for any other name.
   virtual const MachineBuiltin* MachineBuiltinOfCall(std::string_view /*name*/) const { return nullptr; }
-  // A call of `name` with one argument on its built-in's machine road: true
+  // A call of `name` with one argument on its built-in's machine path: true
   // with `out` its value, as CallFunctionHeld would hold it; false, with the
-  // argument evaluated at most on its own machine road, where the call takes
+  // argument evaluated at most on its own machine path, where the call takes
   // CallFunctionHeld (the settings, a name that is no built-in's now, an
   // argument that is no machine number). While the trace log is written it
   // writes the lines of CallFunctionHeld's call of the built-in's branch
   // after those of the argument's evaluation.
-  virtual bool CallMachineBuiltin(const MachineBuiltin& /*road*/, std::string_view /*name*/,
+  virtual bool CallMachineBuiltin(const MachineBuiltin& /*path*/, std::string_view /*name*/,
                                   MachineArgument& /*argument*/, MachineNumber& /*out*/) const {
     return false;
   }

@@ -15,7 +15,7 @@
 #include "script/expr/compile/body_program.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
 #include "script/values/script_error_reporter.h"
@@ -142,7 +142,7 @@ class BodyRun {
   const BodyRunContext& context_;
   TraceLog& trace_;
   // The compiled list runs: its loop keeps the statement's line, and where
-  // the stack leaves room its statements take the loop's roads.
+  // the stack leaves room its statements take the loop's paths.
   const LoopLine* loopLine_ = nullptr;
   const BodyProgram* program_ = nullptr;
   // The child each `switch` of the compiled list went in at, by the switch's index.
@@ -287,7 +287,7 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
 
 void BodyRun::RunStatementTraced(ScriptItem& item) {
   WriteTrace("ScriptLibrary: Start: Execute ", item.expression ? item.expression->text : "<empty>");
-  // The statement takes the road it takes without the log.
+  // The statement takes the path it takes without the log.
   std::string valueText = "<null>";
   EquationItem* expression = item.expression.get();
   if (expression != nullptr && expression->elements) {
@@ -422,7 +422,7 @@ void BodyRun::RunStatements(const StatementRun& run) {
 
 // Where a statement runs from here: RunStep, Execute, RunLoopStatement,
 // which runs the statement's machine program (machine_program.cpp);
-// docs/engineering.md, "Where a statement runs".
+// docs/engineering.md, "How scripts run".
 bool BodyRun::Run(const BodyProgram& program) {
   WriteTrace("ScriptLibrary: Start: init", "");
   WriteTrace("ScriptLibrary: Start: init 2", "");
@@ -432,7 +432,7 @@ bool BodyRun::Run(const BodyProgram& program) {
   uint32_t index = 0;
   if (Stopped()) index = end;
   const LoopLine line;
-  if (StatementRoadsFit()) loopLine_ = &line;
+  if (LoopStatementsFit()) loopLine_ = &line;
   CpuThrottle& throttle = GlobalCpuThrottle();
   while (index < end) {
     const BodyStep& step = steps[index];

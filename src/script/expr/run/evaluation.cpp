@@ -33,7 +33,7 @@
 #include "script/expr/syntax/evaluation_errors.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/name_ids.h"
 #include "script/values/type_errors.h"
@@ -460,7 +460,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     if (HoldsMachineNumbers()) {
       // A machine number straight from the compiled operand (the signs are
       // the element's negate mark alone), or a call of a built-in on its
-      // machine road (a user function's is fetched below).
+      // machine path (a user function's is fetched below).
       MachineValue value;
       if (FetchLoneOperand(expression, *compiled, value) ||
           (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
@@ -622,7 +622,7 @@ template <bool kLoop = false>
   return RunCallingProgramHere<kLoop>(expression, program, value, resumed);
 }
 
-// EvaluateExpression's evaluation on the general road; `once`, when given,
+// EvaluateExpression's evaluation on the general path; `once`, when given,
 // a list built for this evaluation alone, which it reduces.
 EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* list, ValueUse use = ValueUse::kRead,
                         std::unique_ptr<EquationElementList> once = nullptr) {
@@ -729,7 +729,7 @@ namespace {
 constinit thread_local uint64_t tTextsAppended = 0;
 
 // `t = t + "x"` with t a text variable, written without signs: the text is
-// appended to t's text where it stands. The item road copies t out and the
+// appended to t's text where it stands. The reference evaluation copies t out and the
 // joined text back in, with the same result. False, with nothing done, for
 // anything else.
 bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& list) {
@@ -981,7 +981,7 @@ bool CalcCondition(EquationItem& condition) {
 
 uint64_t TextsAppendedInPlace() noexcept { return tTextsAppended; }
 
-bool StatementRoadsFit() {
+bool LoopStatementsFit() {
   // The programs' own frames and their reserve above the loop's.
   constexpr size_t kLoopFrames = 16 * 1024;
   return platform::StackRoomBytes() >= kEvaluationStackReserve + kLoopFrames;

@@ -1,12 +1,12 @@
 #pragma once
 
-// The roads of a loop of statements (the executor's compiled body) to a
-// statement's and a condition's evaluation. The loop looks at the stop and
+// How the loop of a body's steps (body_run.h) evaluates its statements and
+// conditions. The loop looks at the stop and
 // turns the throttle before each statement, and at the stack's room once;
 // a statement whose whole list is a machine program, one that calls user
 // functions too, then runs it without those looks of its own. Any other
-// statement takes CalcStatement's and CalcCondition's road. The trace log
-// changes none of these roads: they write its lines as they go.
+// statement takes CalcStatement's and CalcCondition's path. The trace log
+// changes none of these paths: they write its lines as they go.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,7 @@ struct HeldResult;
 
 // Whether the stack, from the caller's frame, leaves the room the machine
 // programs need; asked once by a loop that runs at one depth.
-bool StatementRoadsFit();
+bool LoopStatementsFit();
 
 // CalcStatement, as the loop runs it.
 void RunLoopStatement(EquationItem& statement);

@@ -14,7 +14,7 @@
 // ends: a program that gives its list back drops them, and the reduction
 // writes them again. A call of a user function writes what it held and holds
 // no more; where the reduction goes on after it, it leaves out the lines of
-// the step that the program wrote already. A built-in on its machine road
+// the step that the program wrote already. A built-in on its machine path
 // writes the lines its branch writes, by its routine run on the argument's
 // record.
 
@@ -37,7 +37,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/run/variable_change.h"
 #include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/operator_codes.h"
@@ -373,7 +373,7 @@ class MachineRun {
           if (operand.userCall) return CallUser(operand, element, out);
         }
         if (operand.userCall) return false;
-        // A built-in on its machine road, its argument's list a program too;
+        // A built-in on its machine path, its argument's list a program too;
         // while the log is written, with the lines of the reduction's call:
         // its argument's, then the built-in's.
         const FunctionCaller* caller = FunctionCallerInstance();
@@ -822,7 +822,7 @@ class MachineRun {
   }
 
   // The lines of the fetch of an element the program stores into, which
-  // the reduction makes (and the item road) before the store: those of
+  // the reduction makes (and the reference evaluation) before the store: those of
   // its index lists among them, which change nothing and are evaluated
   // again by the store. They write their lines here and count no runs.
   // False, with no line written, where the variable holds no array (the
@@ -1075,7 +1075,7 @@ enum class LoopRun : uint8_t {
 
 // The loop's statements and conditions whose programs call no user
 // function run here; the others, and all while the trace log is written,
-// take their roads in evaluation.cpp.
+// take their paths in evaluation.cpp.
 void RunLoopStatement(EquationItem& statement) {
   const CompiledList* program = nullptr;
   MachineValue value;

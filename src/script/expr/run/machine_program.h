@@ -43,7 +43,7 @@ struct MachineResume {
 // The machine program of a whole frozen expression whose form is kept, of
 // more than one element, when the program may run: what EvaluateList would
 // find for it and run first. Null for any other expression, which takes the
-// general road. The program is the form's, and the form is read through the
+// general path. The program is the form's, and the form is read through the
 // pointer its expression drops before freeing it.
 [[gnu::always_inline]] inline const CompiledList* WholeProgram(const EquationItem& expression) {
   if (expression.frozenSerial == 0) return nullptr;
@@ -93,7 +93,7 @@ bool RunStatementMachineList(EquationItem& expression, const CompiledList& list,
 bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
                              MachineResume& resume);
 
-// The roads of a loop's statement and condition (statement_roads.h) where
+// The paths of a loop's statement and condition (loop_statements.h) where
 // their programs do not run them alone, in evaluation.cpp: where there is
 // no program, it calls user functions or the trace log is written
 // (...Aside); where the program, found already, calls user functions and

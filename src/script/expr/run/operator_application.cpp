@@ -18,7 +18,7 @@
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/evaluation_errors.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/literal_values.h"
 #include "script/expr/run/machine_program.h"
@@ -116,12 +116,12 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
   }
 }
 
-std::atomic<EvaluationRoad> expr_detail::gEvaluationRoad{EvaluationRoad::kCompiled};
+std::atomic<EvaluationMode> expr_detail::gEvaluationMode{EvaluationMode::kCompiled};
 
-void SetEvaluationRoad(EvaluationRoad road) noexcept {
-  expr_detail::gEvaluationRoad.store(road, std::memory_order_relaxed);
+void SetEvaluationMode(EvaluationMode mode) noexcept {
+  expr_detail::gEvaluationMode.store(mode, std::memory_order_relaxed);
 }
-EvaluationRoad CurrentEvaluationRoad() noexcept { return expr_detail::gEvaluationRoad.load(std::memory_order_relaxed); }
+EvaluationMode CurrentEvaluationMode() noexcept { return expr_detail::gEvaluationMode.load(std::memory_order_relaxed); }
 
 bool EvalValue::Machine(MachineNumber& out) const {
   if (held) {
@@ -196,8 +196,8 @@ void ApplySigns(EvalValue& value, const EquationElement& element, std::span<cons
   value = EvalValue::Of(std::move(item));
 }
 
-// The lines the item road writes while it fetches an operand's value
-// (GetEquationElementItemValue), for the fetches the compiled road makes
+// The lines the reference evaluation writes while it fetches an operand's value
+// (GetEquationElementItemValue), for the fetches the compiled evaluation makes
 // its own way.
 void TraceFetch(const char* step) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
@@ -231,7 +231,7 @@ bool VariableNumber(const EquationItem& expression, const EquationElement& eleme
     return false;
   }
   // A value named otherwise than its variable keeps that name in a copy; the
-  // item road carries it.
+  // reference evaluation carries it.
   if (!entry.ownName) return false;
   out = EvalValue::Held(entry.number, &element.name, entry.tokenPosition);
   return true;
@@ -541,7 +541,7 @@ bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& fo
   return true;
 }
 
-// The lines the item road writes for an operator's computation that
+// The lines the reference evaluation writes for an operator's computation that
 // changes no variable, the number model's among them (`row` null for none).
 void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b) {
   if (!Tracing()) return;
@@ -570,9 +570,9 @@ bool ChangeHeldVariable(EquationItem& expression, const Operand& target, int32_t
 
 MachineValue MachineValueOf(const EvalValue& value) { return MachineValue{value.number, value.name, value.tokenPosition}; }
 
-// The operator applied to held numbers, with its store: what the item road
+// The operator applied to held numbers, with its store: what the reference evaluation
 // below computes, without an item, and the lines it writes. False, with
-// nothing written, when the item road is to do it (operands that are not
+// nothing written, when the reference evaluation is to do it (operands that are not
 // machine numbers, answers the number model must decide, a target that is
 // not a variable already held by a table, a stop).
 bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,

@@ -13,7 +13,7 @@
 
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_element.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
@@ -141,7 +141,7 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value);
 // The sign codes before an operand as one negation: "-" negates, "+" changes
-// nothing. False for any other prefix ("!"), which the item road applies.
+// nothing. False for any other prefix ("!"), which the reference evaluation applies.
 bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate);
 // The value of a call's operand as FetchOperand gives it, from what the
 // function caller answered (`isHeld` with `held`, else `item`, null after an
@@ -169,15 +169,15 @@ EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList
                              ValueUse use = ValueUse::kRead);
 
 namespace expr_detail {
-extern std::atomic<EvaluationRoad> gEvaluationRoad;
+extern std::atomic<EvaluationMode> gEvaluationMode;
 }  // namespace expr_detail
 
-// Whether the evaluation may hold machine numbers in place: on the compiled road.
+// Whether the evaluation may hold machine numbers in place: in the compiled evaluation.
 inline bool HoldsMachineNumbers() {
-  return expr_detail::gEvaluationRoad.load(std::memory_order_relaxed) == EvaluationRoad::kCompiled;
+  return expr_detail::gEvaluationMode.load(std::memory_order_relaxed) == EvaluationMode::kCompiled;
 }
-// Whether the trace log is written: the compiled road then writes the lines
-// the item road writes for the steps it takes its own way.
+// Whether the trace log is written: the compiled evaluation then writes the lines
+// the reference evaluation writes for the steps it takes its own way.
 inline bool Tracing() { return expr_detail::TraceOn(); }
 
 // ---- Variables known by the ids of their names (variable_lookup.cpp)

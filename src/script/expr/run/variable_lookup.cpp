@@ -7,7 +7,7 @@
 // makes a new variable in the current table: the function's locals, or the
 // globals outside functions.
 //
-// The compiled road knows a name by its id as well (name_ids.h): each table
+// The compiled evaluation knows a name by its id as well (name_ids.h): each table
 // finds the entry by the id without comparing texts, so a lookup costs the
 // tables it passes, each an index, whatever the number of variables.
 

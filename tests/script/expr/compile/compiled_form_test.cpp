@@ -14,9 +14,9 @@
 #include "script/expr/algebra/formula_operations.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
-#include "script/expr/run/statement_roads.h"
+#include "script/expr/run/loop_statements.h"
 
 namespace orbenta::test {
 namespace {
@@ -118,7 +118,7 @@ TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
 
 // A loop runs its statements and conditions by the programs of their kept
 // forms: a statement given another tree between the loop's runs (its form
-// dropped, a new one made) runs by the new tree, each road of a loop's
+// dropped, a new one made) runs by the new tree, each path of a loop's
 // statement in turn: no program yet, the program of the form kept.
 TEST_F(CompiledForm, ALoopRunsAStatementGivenAnotherTreeByTheNewTree) {
   const struct {
@@ -287,16 +287,16 @@ TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
   }
 }
 
-// A long script's straight lines run once each: on the compiled road, the
+// A long script's straight lines run once each: in the compiled evaluation, the
 // first run of a flat statement reads its program from the packed block,
 // builds no tree and allocates nothing; a later run keeps a tree and a form
 // as before.
 TEST_F(CompiledForm, AStatementRunOnceBuildsNothing) {
-  struct CompiledRoad {
-    CompiledRoad() : previous(CurrentEvaluationRoad()) { SetEvaluationRoad(EvaluationRoad::kCompiled); }
-    ~CompiledRoad() { SetEvaluationRoad(previous); }
-    EvaluationRoad previous;
-  } road;
+  struct CompiledEvaluation {
+    CompiledEvaluation() : previous(CurrentEvaluationMode()) { SetEvaluationMode(EvaluationMode::kCompiled); }
+    ~CompiledEvaluation() { SetEvaluationMode(previous); }
+    EvaluationMode previous;
+  } mode;
   Run("k = 2");
   Run("m = 1.5");
   for (const char* text : {"k = k + 2 * 3", "k++", "m = -k * m / 4", "k == 8 || m < 0"}) {

@@ -1,7 +1,7 @@
 // Elements of an array read and stored by a kept compiled form go to the
 // array the lookup order finds now, whatever the form kept of an earlier
 // run: the same changes of the tables leave the same variables on the
-// compiled road as on the item road.
+// compiled evaluation as in the reference evaluation.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "script/expr/evaluation_test_support.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
@@ -24,10 +24,10 @@ namespace {
 
 class ElementSlots : public EvaluationTest {
  protected:
-  ElementSlots() : previousRoad_(CurrentEvaluationRoad()) {}
+  ElementSlots() : previousMode_(CurrentEvaluationMode()) {}
   ~ElementSlots() override {
     SetScriptLibraryInstance(&script_);
-    SetEvaluationRoad(previousRoad_);
+    SetEvaluationMode(previousMode_);
   }
 
   // The variable as the main program (or `scope`) sees it: an array's
@@ -46,7 +46,7 @@ class ElementSlots : public EvaluationTest {
   }
 
  private:
-  EvaluationRoad previousRoad_;
+  EvaluationMode previousMode_;
 };
 
 TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntryHoldsNoArray) {
@@ -94,8 +94,8 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> seen[2];
-    for (const EvaluationRoad road : {EvaluationRoad::kItems, EvaluationRoad::kCompiled}) {
-      SetEvaluationRoad(road);
+    for (const EvaluationMode mode : {EvaluationMode::kReference, EvaluationMode::kCompiled}) {
+      SetEvaluationMode(mode);
       SetScriptLibraryInstance(&script_);
       for (ScriptLibrary* script : {&script_, &other}) {
         script->globals.Clear();
@@ -114,7 +114,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
         CalcEquation(*read);
         CalcEquation(*store);
       }
-      if (road == EvaluationRoad::kCompiled) {
+      if (mode == EvaluationMode::kCompiled) {
         const uint64_t programs = MachineListsRun();
         CalcEquation(*read);
         CalcEquation(*store);
@@ -128,7 +128,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
         CalcEquation(*read);
         CalcEquation(*store);
       }
-      std::vector<std::string>& texts = seen[road == EvaluationRoad::kCompiled ? 1 : 0];
+      std::vector<std::string>& texts = seen[mode == EvaluationMode::kCompiled ? 1 : 0];
       for (const char* name : {"y", "a", "b", "c"}) texts.push_back(Seen(name, scope));
       texts.push_back(Seen("a"));  // the global, where the scope's hides it
       for (const std::string& error : ErrorTexts()) texts.push_back(error);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "script/expr/evaluation_test_support.h"
-#include "script/expr/run/evaluation_road.h"
+#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
@@ -21,10 +21,10 @@ namespace {
 
 class VariableSlots : public EvaluationTest {
  protected:
-  VariableSlots() : previousRoad_(CurrentEvaluationRoad()) { SetEvaluationRoad(EvaluationRoad::kCompiled); }
+  VariableSlots() : previousMode_(CurrentEvaluationMode()) { SetEvaluationMode(EvaluationMode::kCompiled); }
   ~VariableSlots() override {
     SetScriptLibraryInstance(&script_);
-    SetEvaluationRoad(previousRoad_);
+    SetEvaluationMode(previousMode_);
   }
 
   // The tables a case starts from and changes.
@@ -41,7 +41,7 @@ class VariableSlots : public EvaluationTest {
   }
 
  private:
-  EvaluationRoad previousRoad_;
+  EvaluationMode previousMode_;
 };
 
 TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
