@@ -809,6 +809,16 @@ TEST_F(ReferenceEvaluation, BranchesLoopsAndJumpsRunAlike) {
       " return 99; } print(fi(0), fi(3)); for (i = 0; i < 3; i++) { return i; s = i; } print(s);",
       "function lt(number a, number b) { return a < b; } s = 0; for (i = 0; lt(i, 5); i++) { s = s + lt(s, 3); }"
       " print(s, i);",
+      // a for's third part and test on every path: a third part or a body that calls the function running
+      // the same loop again, kinds that leave the machine numbers, an error of either
+      "function rs(number p) { c = 0; for (j = 0; j < p; j++) { c = c + rs(j); } return c + 1; } print(rs(4));"
+      " function rt(number p) { c = 0; for (j = 0; j < p; j = j + rt(j - 1)) { c = c + 1; } return c + 1; }"
+      " print(rt(3));",
+      "x = toextnumber(4); s = 0; for (i = 0; i < x; i++) s = s + i; for (v = x; v > 1; v--) s = s + v;"
+      " n = 0; for (t = \"a\"; n < 3; t = t + \"b\") n++; for (i = 0; i < 3; i = i + 0.5) n++;"
+      " print(s, n, t, i, gettype(v));",
+      "s = 0;\nfor (i = 0; i < 3 + 0 / (i - 2); i = i + 1 + 0 / (i - 1)) {\n  s = s + i;\n}\nprint(s, i);",
+      "s = 0;\nfor (i = 0; i < 3 + 0 / (i - 1); i = i + 1 + 0 / (i - 2)) {\n  s = s + i;\n}\nprint(s, i);",
       // empty bodies and parts
       "for (i = 0; i < 5; i++) {} j = 0; while (j++ < 4) {} do {} while (0); for (m = 0; m < 2;) { m++; } print(i, j, m);",
       // function definitions between statements, and bodies left to the walk

@@ -117,6 +117,9 @@ class BodyRun {
   // A pass of a `for` ended: its third part and its test, with the loop
   // variable's line. (The loops that call it look at the stop after it.)
   bool ForPassFollows(const ScriptItem& item);
+  // ForPassFollows's third part and test: one call where both are
+  // programs that run alone.
+  bool StepThenTestHolds(const ScriptItem& item);
   // A statement met.
   void RunStatement(ScriptItem& item);
   // With the lines of the trace log and the statement's value in them.
@@ -269,12 +272,30 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
 }
 
 [[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const ScriptItem& item) {
-  ExecutePart(item, 2);
-  if (!ConditionHolds(item, 1)) return false;
+  if (!StepThenTestHolds(item)) return false;
   if (item.expressions.size() > 2) {
     TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", item.expressions[2]->text);
   }
   return true;
+}
+
+[[gnu::always_inline]] inline bool BodyRun::StepThenTestHolds(const ScriptItem& item) {
+  EquationItem* step = item.expressions.size() > 2 ? item.expressions[2].get() : nullptr;
+  EquationItem* test = item.expressions.size() > 1 ? item.expressions[1].get() : nullptr;
+  if (loopLine_ == nullptr || step == nullptr || !step->elements || test == nullptr || !test->elements) {
+    ExecutePart(item, 2);
+    return ConditionHolds(item, 1);
+  }
+  Prepare(*step, item);
+  Prepare(*test, item);
+  loopLine_->Set(item.line);
+  const ForPass pass = LoopStepThenTest(*step, *test);
+  if (pass != ForPass::kStepAside) [[likely]] {
+    ReportError(*test, item);
+    return pass == ForPass::kHolds;
+  }
+  ReportError(*step, item);
+  return Holds(test, item);
 }
 
 [[gnu::always_inline]] inline void BodyRun::RunStatement(ScriptItem& item) {

@@ -33,6 +33,13 @@ void CalcStatementShowing(EquationItem& statement, std::string& shown);
 // stop, what it answers counts for nothing: the loop looks at the stop
 // after it.
 bool LoopConditionHolds(EquationItem& condition);
+// The end of a pass of a `for`: its third part `step` run as
+// RunLoopStatement runs it, then, where the step's program ran it alone
+// (it called no user function), its test as LoopConditionHolds runs it.
+// The caller gives both their line and scope first; where the step took
+// another path, it reports the step's error and evaluates the test itself.
+enum class ForPass : uint8_t { kHolds, kEnds, kStepAside };
+ForPass LoopStepThenTest(EquationItem& step, EquationItem& test);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);

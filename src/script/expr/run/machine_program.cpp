@@ -1071,28 +1071,31 @@ enum class LoopRun : uint8_t {
   return LoopRun::kReduced;
 }
 
-}  // namespace
-
-// The loop's statements and conditions whose programs call no user
-// function run here; the others, and all while the trace log is written,
-// take their paths in evaluation.cpp.
-void RunLoopStatement(EquationItem& statement) {
+// RunLoopStatement, compiled into its callers: true where the statement's
+// program ran it alone.
+[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement) {
   const CompiledList* program = nullptr;
   MachineValue value;
   switch (RunLoopProgram(statement, program, value)) {
     case LoopRun::kRan:
+      return true;
     case LoopRun::kFailed:
-      return;
+      break;
     case LoopRun::kAside:
-      return RunLoopStatementAside(statement);
+      RunLoopStatementAside(statement);
+      break;
     case LoopRun::kCalling:
-      return RunLoopStatementCalling(statement, *program);
+      RunLoopStatementCalling(statement, *program);
+      break;
     case LoopRun::kReduced:
-      return RunLoopStatementReduced(statement, *program);
+      RunLoopStatementReduced(statement, *program);
+      break;
   }
+  return false;
 }
 
-bool LoopConditionHolds(EquationItem& condition) {
+// LoopConditionHolds, compiled into its callers.
+[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition) {
   const CompiledList* program = nullptr;
   MachineValue value;
   switch (RunLoopProgram(condition, program, value)) {
@@ -1109,6 +1112,20 @@ bool LoopConditionHolds(EquationItem& condition) {
       break;
   }
   return LoopConditionHoldsReduced(condition, *program);
+}
+
+}  // namespace
+
+// The loop's statements and conditions whose programs call no user
+// function run here; the others, and all while the trace log is written,
+// take their paths in evaluation.cpp.
+void RunLoopStatement(EquationItem& statement) { RunLoopStatementHere(statement); }
+
+bool LoopConditionHolds(EquationItem& condition) { return LoopConditionHoldsHere(condition); }
+
+ForPass LoopStepThenTest(EquationItem& step, EquationItem& test) {
+  if (!RunLoopStatementHere(step)) [[unlikely]] return ForPass::kStepAside;
+  return LoopConditionHoldsHere(test) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
