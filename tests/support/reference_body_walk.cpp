@@ -54,12 +54,8 @@ struct Frame {
 
 class Walk {
  public:
-  Walk(ScriptLibrary& library, ScriptFunction& target, bool topLevel)
-      : library_(library),
-        trace_(GlobalTraceLog()),
-        body_(target.body),
-        scope_(topLevel ? nullptr : &target),
-        function_(topLevel ? nullptr : &target) {}
+  Walk(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call)
+      : library_(library), trace_(GlobalTraceLog()), body_(target.body), scope_(scope), call_(call) {}
 
   bool Run();
 
@@ -133,8 +129,8 @@ class Walk {
   ScriptLibrary& library_;
   TraceLog& trace_;
   Items& body_;
-  ScriptFunction* scope_;
-  ScriptFunction* function_;
+  FunctionScope* scope_;
+  CallResult* call_;
   std::vector<Frame> frames_;
   Items* list_ = nullptr;
   std::size_t index_ = 0;
@@ -274,13 +270,13 @@ Walk::Step Walk::Dispatch(ScriptItem& item) {
     }
     case kKeywordReturn: {
       owner.ifTaken = false;
-      if (function_ != nullptr) {
+      if (call_ != nullptr) {
         EquationItem* expression = Part(item, 0);
         if (expression == nullptr) {
-          function_->result = std::make_unique<XVariable>();
+          call_->value = std::make_unique<XVariable>();
         } else {
           const StatementLine line(item.line);
-          function_->result = CalcResult(*expression, function_->heldResult);
+          call_->value = CalcResult(*expression, call_->held);
           ReportError(*expression, item);
         }
         Trace("ScriptLibrary: Start : key return");
@@ -380,8 +376,8 @@ bool Walk::Run() {
   return true;
 }
 
-bool WalkBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
-  return Walk(library, target, topLevel).Run();
+bool WalkBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call) {
+  return Walk(library, target, scope, call).Run();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/run/body_run.h"
@@ -18,17 +19,16 @@ namespace {
 
 std::atomic<BodyWalk> gReferenceBodyWalk{nullptr};
 
-// A body run as top-level code or as the function's own. The one place that
-// runs a body, so that the run's steps compile into one function.
-bool RunBody(ScriptLibrary& library, ScriptFunction& target, bool topLevel) {
+// A body run as top-level code (no scope, no call) or as a call's. The one
+// place that runs a body, so that the run's steps compile into one function.
+bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call) {
   if (CurrentEvaluationMode() == EvaluationMode::kReference) [[unlikely]] {
     const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire);
-    if (walk != nullptr) return walk(library, target, topLevel);
+    if (walk != nullptr) return walk(library, target, scope, call);
   }
   const auto runInclude = [&library](ScriptInclude& include) { library.Start(&include.main); };
-  const BodyRunContext context{library, library.globals, topLevel ? nullptr : &target,
-                               topLevel ? nullptr : &target.result, topLevel ? nullptr : &target.heldResult,
-                               runInclude};
+  const BodyRunContext context{library,          library.globals, scope, call != nullptr ? &call->value : nullptr,
+                               call != nullptr ? &call->held : nullptr, runInclude};
   return RunBodyProgram(*target.Program(), context);
 }
 
@@ -50,9 +50,16 @@ bool ScriptLibrary::Start(ScriptFunction* function) {
       if (&include->main == target) topLevel = true;
     }
   }
-  return RunBody(*this, *target, topLevel);
+  if (topLevel) return RunBody(*this, *target, nullptr, nullptr);
+  // A function started so runs in its own tables and keeps its result.
+  CallResult call;
+  const bool ended = RunBody(*this, *target, target, &call);
+  target->result = std::move(call.value);
+  return ended;
 }
 
-bool ScriptLibrary::StartFunction(ScriptFunction& function) { return RunBody(*this, function, false); }
+bool ScriptLibrary::RunCall(ScriptFunction& function, FunctionScope& frame, CallResult& call) {
+  return RunBody(*this, function, &frame, &call);
+}
 
 }  // namespace orbenta

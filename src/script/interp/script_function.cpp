@@ -1,6 +1,8 @@
 #include "script/interp/script_function.h"
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/syntax/script_item.h"
@@ -9,6 +11,25 @@ namespace orbenta {
 
 ScriptFunction::ScriptFunction() = default;
 ScriptFunction::~ScriptFunction() { ForgetProgram(); }
+
+namespace {
+
+// The names of one call of a function below its outermost one.
+class DeeperFrame final : public FunctionScope {
+ public:
+  explicit DeeperFrame(const ScriptFunction& function) : FunctionScope(&function) {
+    for (const std::string& name : function.paramNames) params.AddItem(name.c_str(), nullptr);
+  }
+};
+
+}  // namespace
+
+FunctionScope& ScriptFunction::FrameAt(int32_t depth) {
+  if (depth <= 0) return *this;
+  const size_t index = static_cast<size_t>(depth) - 1;
+  while (frames.size() <= index) frames.push_back(std::make_shared<DeeperFrame>(*this));
+  return *frames[index];
+}
 
 const BodyProgram* ScriptFunction::Program() {
   const ProgramState state = programState_.load(std::memory_order_acquire);

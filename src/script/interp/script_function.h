@@ -28,7 +28,8 @@ enum ScriptParameterType : int32_t {
   kParameterObject = 3,  // "object"
 };
 
-// Its parameter and local tables are the FunctionScope that expressions see.
+// Its parameter and local tables are the FunctionScope that expressions see
+// in its outermost call, and between calls.
 class ScriptFunction : public FunctionScope {
  public:
   ScriptFunction();
@@ -43,24 +44,29 @@ class ScriptFunction : public FunctionScope {
   // The ids of the parameter names (name_ids.h), in the same order; filled
   // at the first call (calls run on one thread at a time).
   std::vector<NameId> paramIds;
-  // The value of the last `return` executed in the function; null until one
-  // ran. The caller of the function takes it over.
+  // The value of the last `return` of a run of the body by
+  // ScriptLibrary::Start; null until one ran. A call takes its own.
   std::unique_ptr<XVariable> result;
-  // Where the running call's caller takes a computed machine number without
-  // a record (function_calls.h); null when it takes the record.
-  HeldResult* heldResult = nullptr;
   // The records of the last calls' parameters, for the next call to bind into.
   VariableTable::SpareEntries spareParams;
   // The calls of the function running now (more than one in a recursion).
   int32_t runningCalls = 0;
-  // Emptied tables that recursive calls set their callers' tables aside in.
-  std::vector<std::unique_ptr<VariableTable>> spareTables;
+  // The frames of the calls below the outermost one, by depth less one: the
+  // outermost call binds its names in the function's own tables, a call at
+  // depth d in frames[d - 1]. Made at the first call that reaches a depth,
+  // each with the parameters' names, and kept for the next.
+  std::vector<std::shared_ptr<FunctionScope>> frames;
 
   // The body compiled into one list of steps (compile/body_program.h), made at its
   // first run.
   const BodyProgram* Program();
   // The body changed: the next run compiles it again. Not while it runs.
   void ForgetProgram();
+
+  // The frame of a call at `depth` (0 the outermost): the function's own
+  // tables, or a frame of that depth, made with the parameters' names at
+  // its first use.
+  FunctionScope& FrameAt(int32_t depth);
 
  private:
   enum class ProgramState : uint8_t { kNotMade, kMade };

@@ -40,188 +40,81 @@ constexpr size_t kParametersInPlace = 4;
 
 constexpr const char* kRecursionTooDeepText = "The user functions are nested too deeply for the stack";
 
-// The parameter and local tables and the result of a function, set aside for
-// the length of one call: the call starts with empty tables and no result,
-// and the caller's are back on every way out. Tables to set aside are needed
-// only for a call that finds the function's own in use (a recursion); they
-// come from the function's spare tables and go back there emptied, so a
-// recursion allocates no table at each call.
-class FunctionFrame {
+// One call's frame (ScriptFunction::FrameAt): the frame of the call's depth,
+// whose parameters hold only their names while no call runs in it. The call
+// binds its parameters there; its end leaves the names alone again and the
+// locals empty, whatever way it ends. A recursion takes the frame below:
+// nothing of its caller's is set aside or put back.
+class CallFrame {
  public:
-  // With `bindLater` the parameters stay until SetAsideAndBind.
-  FunctionFrame(ScriptFunction& function, bool bindLater) : function_(function) {
+  explicit CallFrame(ScriptFunction& function)
+      : function_(function), frame_(function.FrameAt(function.runningCalls)) {
     ++function.runningCalls;
-    if (!bindLater) {
-      savedParams_ = SetAside(function.params);
-      paramsAside_ = true;
-    }
-    savedLocals_ = SetAside(function.locals);
-    savedResult_ = std::move(function.result);
-    savedHeld_ = function.heldResult;
-    function.heldResult = nullptr;
   }
-  ~FunctionFrame() {
-    // The call's parameters leave their records for the next call; with no
-    // caller's parameters to put back, the exchange is only an emptying.
+  ~CallFrame() {
     if (boundInPlace_) {
-      if (!function_.params.UnbindNumbersInPlace(function_.paramNames.size())) RestoreIdleParams();
-    } else if (reboundCount_ != 0) {
-      const std::span<const VariableTable::NumberBinding> saved(callersNumbers_.values, reboundCount_);
-      if (!function_.params.RestoreNumbersInPlace(saved)) RestoreCallersParams(saved);
-    } else if (paramsAside_ && !savedParams_) {
-      function_.params.GiveBackEntries(function_.spareParams);
-    } else if (paramsAside_) {
-      function_.params.GiveBackEntries(function_.spareParams, savedParams_.get());
-      GiveBack(std::move(savedParams_));
+      if (!frame_.params.UnbindNumbersInPlace(function_.paramNames.size())) RestoreIdleParams();
+    } else if (aside_) {
+      frame_.params.GiveBackEntries(function_.spareParams, aside_.get());
     }
-    if (savedLocals_) {
-      function_.locals.SwapWithOwn(*savedLocals_);
-      savedLocals_->Clear();
-      GiveBack(std::move(savedLocals_));
-    } else if (!function_.locals.Empty()) {
-      function_.locals.Clear();
-    }
-    function_.result = std::move(savedResult_);
-    function_.heldResult = savedHeld_;
+    if (!frame_.locals.Empty()) frame_.locals.Clear();
     --function_.runningCalls;
   }
-  FunctionFrame(const FunctionFrame&) = delete;
-  FunctionFrame& operator=(const FunctionFrame&) = delete;
+  CallFrame(const CallFrame&) = delete;
+  CallFrame& operator=(const CallFrame&) = delete;
 
-  // Sets the parameters aside and binds them to the numbers, in one step
-  // (a frame made with `bindLater`).
-  void SetAsideAndBind(std::span<const VariableTable::NumberBinding> bindings) {
-    // An idle function's parameters, only their names, take the numbers
-    // where they stand: nothing is set aside. A recursion finds them bound.
-    if (function_.runningCalls == 1 && function_.params.BindNumbersInPlace(bindings)) {
+  FunctionScope& Frame() const { return frame_; }
+
+  // Binds the parameters to the numbers, one each: where the frame's
+  // parameters are their names only, the numbers are bound where they stand.
+  void BindNumbers(std::span<const MachineArgumentValue> numbers) {
+    if (frame_.params.BindNumbersInPlace(std::span<const NameId>(function_.paramIds), numbers)) [[likely]] {
       boundInPlace_ = true;
       return;
     }
-    BindElsewhere(bindings);
+    BindNumbersAside(numbers);
   }
-  // The same for the function's parameters, one number each at most
-  // kParametersInPlace, the bindings made only where they are not bound in
-  // place.
-  void SetAsideAndBind(std::span<const MachineArgumentValue> numbers) {
-    if (function_.runningCalls == 1 &&
-        function_.params.BindNumbersInPlace(std::span<const NameId>(function_.paramIds), numbers)) {
-      boundInPlace_ = true;
-      return;
-    }
-    BindElsewhere(numbers);
+  // Sets the frame's parameters aside for the call, which then binds its
+  // own into the emptied table (the end of the call puts them back).
+  VariableTable& SetAside() {
+    aside_ = std::make_unique<VariableTable>();
+    frame_.params.SwapWithOwn(*aside_);
+    return frame_.params;
   }
 
  private:
-  [[gnu::always_inline]] void BindElsewhere(std::span<const MachineArgumentValue> numbers) {
-    // Only the parameters' own slots are written.
-    union Slots {
-      Slots() {}
-      VariableTable::NumberBinding values[kParametersInPlace];
-    } bindings;
+  // BindNumbers of a frame whose parameters are not their names only, or
+  // while the run is being stopped.
+  [[gnu::noinline]] void BindNumbersAside(std::span<const MachineArgumentValue> numbers) {
+    SlotBuffer<VariableTable::NumberBinding, kParametersInPlace> bindings(numbers.size());
     for (size_t j = 0; j < numbers.size(); ++j) {
-      std::construct_at(&bindings.values[j],
-                        VariableTable::NumberBinding{function_.paramNames[j].c_str(), function_.paramIds[j],
-                                                     numbers[j].number, numbers[j].tokenPosition});
+      bindings[j] = VariableTable::NumberBinding{function_.paramNames[j].c_str(), function_.paramIds[j],
+                                                 numbers[j].number, numbers[j].tokenPosition};
     }
-    BindElsewhere(std::span<const VariableTable::NumberBinding>(bindings.values, numbers.size()));
-  }
-  // SetAsideAndBind of a function that is running or whose parameters are
-  // not only their names.
-  [[gnu::noinline]] void BindElsewhere(std::span<const VariableTable::NumberBinding> bindings) {
-    // A recursion finds its caller's numbers bound: they wait in the frame.
-    if (function_.runningCalls > 1 && bindings.size() <= kParametersInPlace && !bindings.empty() &&
-        function_.params.RebindNumbersInPlace(
-            bindings, std::span<VariableTable::NumberBinding>(callersNumbers_.values, bindings.size()))) {
-      reboundCount_ = bindings.size();
-      return;
-    }
-    if (function_.params.Empty()) {
-      paramsAside_ = true;
-      function_.params.BindNumbers(bindings, function_.spareParams);
-      return;
-    }
-    savedParams_ = SpareTable();
-    paramsAside_ = true;
-    function_.params.BindNumbers(bindings, function_.spareParams, savedParams_.get());
-  }
-  // An empty table of the frame's own.
-  std::unique_ptr<VariableTable> SpareTable() {
-    if (function_.spareTables.empty()) return std::make_unique<VariableTable>();
-    std::unique_ptr<VariableTable> own = std::move(function_.spareTables.back());
-    function_.spareTables.pop_back();
-    return own;
-  }
-  // Moves the entries of the function's table into a table of the frame's
-  // own; an empty table has nothing to set aside.
-  std::unique_ptr<VariableTable> SetAside(VariableTable& table) {
-    if (table.Empty()) return nullptr;
-    std::unique_ptr<VariableTable> own = SpareTable();
-    table.SwapWithOwn(*own);
-    return own;
+    aside_ = std::make_unique<VariableTable>();
+    frame_.params.BindNumbers(bindings.Items(), function_.spareParams, aside_.get());
   }
   // The end of a call bound in place whose parameters changed more than
-  // their numbers: the idle names come back under the lock that takes the
-  // call's entries, as they were set aside by a binding that is not in place.
+  // their numbers: the names alone come back, under the lock that takes the
+  // call's entries.
   void RestoreIdleParams() noexcept {
-    ReplaceParams([this](VariableTable& idle) {
-      for (const std::string& name : function_.paramNames) idle.AddItem(name.c_str(), nullptr);
-    });
-  }
-  // The end of a recursive call bound where its caller's numbers stood,
-  // whose parameters changed more than their numbers: new entries of the
-  // names take the caller's numbers.
-  void RestoreCallersParams(std::span<const VariableTable::NumberBinding> saved) noexcept {
-    ReplaceParams([saved](VariableTable& callers) {
-      for (const VariableTable::NumberBinding& binding : saved) {
-        callers.AddAndSetNumber(binding.name, binding.number, binding.tokenPosition);
-      }
-    });
-  }
-  // The call's parameter entries give way to those `fill` makes in a table
-  // of the frame's own, under the lock that takes the call's entries.
-  void ReplaceParams(FunctionRef<void(VariableTable&)> fill) noexcept {
-    std::unique_ptr<VariableTable> replacement;
+    std::unique_ptr<VariableTable> idle;
     try {
-      replacement = SpareTable();
-      fill(*replacement);
+      idle = std::make_unique<VariableTable>();
+      for (const std::string& name : function_.paramNames) idle->AddItem(name.c_str(), nullptr);
     } catch (const std::bad_alloc&) {
       // Without memory for the entries the table is only emptied.
-      replacement.reset();
+      idle.reset();
     }
-    function_.params.GiveBackEntries(function_.spareParams, replacement.get());
-    if (replacement) {
-      replacement->Clear();
-      GiveBack(std::move(replacement));
-    }
-  }
-  // Keeps an emptied table for the next recursion, up to a bound.
-  void GiveBack(std::unique_ptr<VariableTable> own) noexcept {
-    constexpr size_t kSpareTables = 64;
-    if (function_.spareTables.size() >= kSpareTables) return;
-    try {
-      function_.spareTables.push_back(std::move(own));
-    } catch (const std::bad_alloc&) {
-      // The table goes instead.
-    }
+    frame_.params.GiveBackEntries(function_.spareParams, idle.get());
   }
 
   ScriptFunction& function_;
-  std::unique_ptr<VariableTable> savedParams_;
-  // The parameters the call found are set aside (savedParams_, null when
-  // there were none): the call's own are given back at its end.
-  bool paramsAside_ = false;
+  FunctionScope& frame_;
   // The parameters were bound where they stood (BindNumbersInPlace).
   bool boundInPlace_ = false;
-  // The parameters were bound where the caller's numbers stood
-  // (RebindNumbersInPlace): how many, and the caller's numbers.
-  size_t reboundCount_ = 0;
-  union CallersNumbers {
-    CallersNumbers() {}
-    VariableTable::NumberBinding values[kParametersInPlace];
-  } callersNumbers_;
-  std::unique_ptr<VariableTable> savedLocals_;
-  std::unique_ptr<XVariable> savedResult_;
-  HeldResult* savedHeld_ = nullptr;
+  // What the frame's parameters held, set aside for a call not bound in place.
+  std::unique_ptr<VariableTable> aside_;
 };
 
 // The function's entry on the interpreter's call stack for the length of the call.
@@ -396,31 +289,30 @@ inline void InternParamNames(ScriptFunction& function) {
   if (function.paramIds.size() != function.paramNames.size()) [[unlikely]] InternParamNamesNow(function);
 }
 
-// The body of a function whose parameters are bound, on the call stack for
-// its length; the value of its `return`.
-[[gnu::always_inline]] inline std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter,
-                                                                   const std::shared_ptr<ScriptFunction>& called,
-                                                                   HeldResult* held) {
-  ScriptFunction& function = *called;
+// The body of a function whose parameters are bound in the frame, on the
+// call stack for its length; the value of its `return`.
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, ScriptFunction& function,
+                                                                   const CallFrame& frame, HeldResult* held) {
   const CallStackEntry entry(interpreter, function);
-  function.heldResult = held;
-  interpreter.StartFunction(function);
-  return std::move(function.result);
+  CallResult result;
+  result.held = held;
+  interpreter.RunCall(function, frame.Frame(), result);
+  return std::move(result.value);
 }
 
 // CallScriptFunction with the arguments' numbers given, one for each
 // parameter at least, and at most kParametersInPlace parameters.
-[[gnu::always_inline]] inline std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter, const std::shared_ptr<ScriptFunction>& called,
-                                           EquationItem& calling, std::span<const MachineArgumentValue> numbers,
-                                           HeldResult* held) {
-  ScriptFunction& function = *called;
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> CallWithNumbers(ScriptLibrary& interpreter,
+                                                                          ScriptFunction& function,
+                                                                          EquationItem& calling,
+                                                                          std::span<const MachineArgumentValue> numbers,
+                                                                          HeldResult* held) {
   RefuseDeepCall(interpreter);
   InternParamNames(function);
-  const size_t parameters = function.paramNames.size();
   const ExpressionStateRestore expressionState(&calling);
-  FunctionFrame frame(function, true);
-  frame.SetAsideAndBind(numbers.first(parameters));
-  return RunBound(interpreter, called, held);
+  CallFrame frame(function);
+  frame.BindNumbers(numbers.first(function.paramNames.size()));
+  return RunBound(interpreter, function, frame, held);
 }
 
 }  // namespace
@@ -449,44 +341,44 @@ std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
 
   InternParamNames(function);
   const ExpressionStateRestore expressionState(call.CallingExpression());
-  // Parameters that all get machine numbers are bound in one step, with
-  // setting aside what the parameter table held.
+  // Parameters that all get machine numbers are bound in one step.
   const size_t parameters = function.paramNames.size();
   const bool numbersOnly =
       parameters <= arguments.size() && parameters <= kArgumentsInPlace &&
       std::all_of(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(parameters),
                   [](const Argument& argument) { return argument.machine; });
-  FunctionFrame frame(function, numbersOnly);
+  CallFrame frame(function);
   if (numbersOnly) {
-    SlotBuffer<VariableTable::NumberBinding, kArgumentsInPlace> bindings(parameters);
+    SlotBuffer<MachineArgumentValue, kArgumentsInPlace> numbers(parameters);
     for (size_t j = 0; j < parameters; ++j) {
-      bindings[j] = VariableTable::NumberBinding{function.paramNames[j].c_str(), function.paramIds[j],
-                                                 arguments[j].number, arguments[j].tokenPosition};
+      numbers[j] = MachineArgumentValue{arguments[j].number, arguments[j].tokenPosition};
     }
-    frame.SetAsideAndBind(bindings.Items());
-  }
-  std::unique_ptr<VariableItem> empty;
-  for (size_t j = 0; j < parameters && !numbersOnly; ++j) {
-    const char* name = function.paramNames[j].c_str();
-    if (j < arguments.size() && arguments[j].machine) {
-      function.params.AddAndSetNumber(name, function.paramIds[j], arguments[j].number, arguments[j].tokenPosition,
-                                      function.spareParams);
-      continue;
-    }
-    VariableItem* argument = j < arguments.size() ? arguments[j].item.get() : nullptr;
-    if (argument == nullptr) {
-      // A parameter without an argument is bound to the empty value.
-      if (!empty) {
-        empty = std::make_unique<VariableItem>();
-        empty->value = std::make_unique<XVariable>();
+    frame.BindNumbers(numbers.Items());
+  } else {
+    VariableTable& params = frame.SetAside();
+    std::unique_ptr<VariableItem> empty;
+    for (size_t j = 0; j < parameters; ++j) {
+      const char* name = function.paramNames[j].c_str();
+      if (j < arguments.size() && arguments[j].machine) {
+        params.AddAndSetNumber(name, function.paramIds[j], arguments[j].number, arguments[j].tokenPosition,
+                               function.spareParams);
+        continue;
       }
-      argument = empty.get();
+      VariableItem* argument = j < arguments.size() ? arguments[j].item.get() : nullptr;
+      if (argument == nullptr) {
+        // A parameter without an argument is bound to the empty value.
+        if (!empty) {
+          empty = std::make_unique<VariableItem>();
+          empty->value = std::make_unique<XVariable>();
+        }
+        argument = empty.get();
+      }
+      // The parameter keeps its own name, whatever the argument was called.
+      params.AddAndSetItem(name, argument);
     }
-    // The parameter keeps its own name, whatever the argument was called.
-    function.params.AddAndSetItem(name, argument);
   }
   for (Argument& argument : arguments) argument.item.reset();
-  return RunBound(interpreter, called, held);
+  return RunBound(interpreter, function, frame, held);
 }
 
 std::unique_ptr<VariableItem> ScriptFunctionCaller::CallFunction(EquationItem& expression, EquationElement& call) {
@@ -529,7 +421,7 @@ std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held, const G
   if (given != nullptr) {
     const size_t parameters = function->paramNames.size();
     if (parameters <= given->Numbers().size() && parameters <= kParametersInPlace) {
-      return CallWithNumbers(*interpreter, function, *given->CallingExpression(), given->Numbers(), held);
+      return CallWithNumbers(*interpreter, *function, *given->CallingExpression(), given->Numbers(), held);
     }
   }
   return CallScriptFunction(*interpreter, function, call, held);

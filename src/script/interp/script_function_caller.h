@@ -47,11 +47,12 @@ class ExpressionCall : public BuiltinCall {
 };
 
 // Calls a user function in a frame of its own. The arguments are evaluated
-// first, each once and in order, in the caller's scope. The function's
-// parameter and local tables and its result are set aside for the call and
-// put back on every way out, so a recursive call never disturbs its caller's
-// bindings. A parameter without an argument holds the empty number value;
-// arguments beyond the parameters are evaluated and not bound. The calling
+// first, each once and in order, in the caller's scope. The call binds the
+// parameters in the frame of its depth (ScriptFunction::FrameAt), whose
+// names the body sees, and its end leaves the frame as it found it on every
+// way out, so a recursive call never touches its caller's bindings. A
+// parameter without an argument holds the empty number value; arguments
+// beyond the parameters are evaluated and not bound. The calling
 // expression's scope is the one it had before. Answers the value of the
 // function's `return`; null when it ran none. A call that would leave too
 // little of the thread's stack stops the run and raises CalculationRefused.

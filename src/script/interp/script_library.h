@@ -12,7 +12,7 @@
 // scripts page look at them from the UI thread while a script runs. What they
 // hand out is shared: a function found or on the call stack stays alive for
 // its holder, also when the run's clearing drops it from the tables. A user
-// function keeps the bindings of its running call in its own record, so only
+// function keeps the frames of its running calls in its own record, so only
 // one thread at a time runs user functions: the script thread, or a plotting
 // thread whose graph formula calls one (WaitUserCallTurn).
 //
@@ -42,6 +42,14 @@
 #include "script/values/variable_table.h"
 
 namespace orbenta {
+
+// What a call's run of a function body hands back: the value of its
+// `return` (null when it ran none), or with `held` a computed machine number
+// put there without a record (function_calls.h).
+struct CallResult {
+  std::unique_ptr<XVariable> value;
+  HeldResult* held = nullptr;
+};
 
 // The interpreter is the process's run control (runtime/run_control.h: Stop,
 // Pause, Resume and the flags running, paused and stop) and its script names
@@ -88,9 +96,11 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // a function, or the stop flag ended the run; false when an `else` met no
   // `if` in its block.
   bool Start(ScriptFunction* function);
-  // Start for a user function of the tables (FindFunction's; never a main),
-  // without looking for it among the includes.
-  bool StartFunction(ScriptFunction& function);
+  // A call's run of a user function of the tables (FindFunction's; never a
+  // main) with its names in `frame`, a frame of the function's: `call`
+  // takes the value of its `return`. As Start: false when an `else` met no
+  // `if` in its block.
+  bool RunCall(ScriptFunction& function, FunctionScope& frame, CallResult& call);
 
   // ---- Tables
 
@@ -233,7 +243,9 @@ void SetScriptLibraryInstance(ScriptLibrary* library) noexcept;
 // Runs a body in place of its compiled list while the expressions take the
 // reference evaluation: the tests install their plain walk of the statement tree, the
 // reference they compare the compiled list with. None by default.
-using BodyWalk = bool (*)(ScriptLibrary& library, ScriptFunction& target, bool topLevel);
+// `scope` is the call's frame (null for top-level code) and `call` takes
+// the value of its `return` (null for top-level code).
+using BodyWalk = bool (*)(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call);
 void SetReferenceBodyWalk(BodyWalk walk) noexcept;
 
 }  // namespace orbenta

@@ -481,7 +481,8 @@ TEST_F(UserFunctionCalls, AnIdleFunctionHoldsItsParametersNamesAfterEveryKindOfC
 // return, whatever the inner calls did to theirs: change their numbers, give
 // them another kind of value, read their records, make one an array; with
 // locals at every level, and with a caller whose parameters' records were read.
-// After the run the idle function holds only its parameters' names.
+// After the run the idle function, and the frame of each depth the
+// recursion reached, hold only its parameters' names.
 TEST_F(UserFunctionCalls, ARecursionsCallersReadTheirOwnParametersAfterEveryKindOfInnerCall) {
   const char* const cases[] = {
       "if (n == 0) return m; return f(n - 1, m * 2) + n * 100 + m;",
@@ -501,14 +502,21 @@ TEST_F(UserFunctionCalls, ARecursionsCallersReadTheirOwnParametersAfterEveryKind
     EXPECT_EQ(Global("r2"), "1031");
     ScriptFunction* f = script_.FindFunction("f").get();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->params.Names(), (std::vector<std::string>{"n", "m"}));
-    for (const char* name : {"n", "m"}) {
-      const std::unique_ptr<VariableItem> entry = f->params.Find(name);
-      ASSERT_NE(entry, nullptr) << name;
-      EXPECT_EQ(entry->value, nullptr) << name;
-      EXPECT_EQ(entry->array, nullptr) << name;
+    ASSERT_EQ(f->frames.size(), 4u) << "one frame for each depth below the outermost call";
+    for (int32_t depth = 0; depth <= 4; ++depth) {
+      SCOPED_TRACE(depth);
+      FunctionScope& frame = f->FrameAt(depth);
+      EXPECT_EQ(frame.Function(), f);
+      EXPECT_EQ(frame.params.Names(), (std::vector<std::string>{"n", "m"}));
+      for (const char* name : {"n", "m"}) {
+        const std::unique_ptr<VariableItem> entry = frame.params.Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->value, nullptr) << name;
+        EXPECT_EQ(entry->array, nullptr) << name;
+      }
+      EXPECT_EQ(frame.locals.Count(), 0u);
     }
-    EXPECT_EQ(f->locals.Count(), 0u);
+    EXPECT_EQ(f->runningCalls, 0);
     EXPECT_TRUE(boxes_->Boxes().empty());
   }
 }

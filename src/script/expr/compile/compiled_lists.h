@@ -89,10 +89,13 @@ struct IndexFacts {
 };
 
 // Where a variable operand's last lookup found its variable: the table of
-// the lookup order that held it and the entry's position there, for the
-// scope it was looked up from. It holds while no table changed which names
-// stand where since (VariableTable::Layout()): a table that goes away or
-// is emptied counts such a change, so the table kept is still there. Kept by
+// the lookup order that held it, or for a table of the scope's own (its
+// locals and parameters) that table's place in the lookup order
+// (variable_lookup.cpp), and the entry's position there, for the function it
+// was looked up from: its names are those of every frame of its calls
+// (FunctionScope::Function()). It holds while no table changed which names
+// stand where since (VariableTable::Layout()): a table that goes away or is
+// emptied counts such a change, so the table kept is still there. Kept by
 // the thread that runs the operand: a list of the main program runs on the
 // script's thread, a user function's on the thread that holds the user-call
 // turn. A copy keeps nothing.
@@ -106,28 +109,36 @@ class VariableSlot {
     return *this;
   }
 
-  // The table and position kept for the scope while the layout is
-  // `layout`; null when none is kept for them.
-  [[gnu::always_inline]] VariableTable* Find(uint64_t layout, const void* scope, size_t& position) const noexcept {
-    if (layout_.load(std::memory_order_relaxed) != layout || scope_.load(std::memory_order_relaxed) != scope) {
-      return nullptr;
+  // Whether a place is kept for the function while the layout is `layout`:
+  // the table kept (null for one of the scope's own, Place()) and the
+  // position.
+  [[gnu::always_inline]] bool Find(uint64_t layout, const void* function, VariableTable*& table,
+                                   size_t& position) const noexcept {
+    if (layout_.load(std::memory_order_relaxed) != layout || function_.load(std::memory_order_relaxed) != function) {
+      return false;
     }
+    table = table_.load(std::memory_order_relaxed);
     position = position_.load(std::memory_order_relaxed);
-    return table_.load(std::memory_order_relaxed);
+    return true;
   }
+  // The place kept with a null table.
+  uint32_t Place() const noexcept { return place_.load(std::memory_order_relaxed); }
   // Keeps where the variable was found while the layout was `layout`
   // (read before the lookup).
-  void Keep(uint64_t layout, const void* scope, VariableTable& table, size_t position) const noexcept {
-    scope_.store(scope, std::memory_order_relaxed);
-    table_.store(&table, std::memory_order_relaxed);
+  void Keep(uint64_t layout, const void* function, VariableTable* table, uint32_t place,
+            size_t position) const noexcept {
+    function_.store(function, std::memory_order_relaxed);
+    table_.store(table, std::memory_order_relaxed);
+    place_.store(place, std::memory_order_relaxed);
     position_.store(position, std::memory_order_relaxed);
     layout_.store(layout, std::memory_order_relaxed);
   }
 
  private:
   mutable std::atomic<uint64_t> layout_{0};  // 0 while nothing is kept (the count starts at 1)
-  mutable std::atomic<const void*> scope_{nullptr};
+  mutable std::atomic<const void*> function_{nullptr};
   mutable std::atomic<VariableTable*> table_{nullptr};
+  mutable std::atomic<uint32_t> place_{0};
   mutable std::atomic<size_t> position_{0};
 };
 

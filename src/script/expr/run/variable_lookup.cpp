@@ -11,6 +11,7 @@
 // finds the entry by the id without comparing texts, so a lookup costs the
 // tables it passes, each an index, whatever the number of variables.
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,7 +35,8 @@ namespace orbenta {
 namespace {
 
 // The tables a lookup from a scope searches, in order; null where it
-// searches none.
+// searches none. A slot keeps the scope's own tables by their places here
+// (variable_slots.h).
 struct LookupTables {
   VariableTable* tables[4] = {};
 };
@@ -155,13 +157,18 @@ VariableTable::Access AccessVariable(const EquationItem& expression, Access acce
 
 VariableTable::Access expr_detail::LookUpAndKeepSlot(const EquationItem& expression, const CompiledOperand& variable,
                                                      uint64_t layout, SlotAccess access) {
-  for (VariableTable* table : TablesFor(expression.scope).tables) {
+  const LookupTables order = TablesFor(expression.scope);
+  for (uint32_t place = 0; place < std::size(order.tables); ++place) {
+    VariableTable* table = order.tables[place];
     if (table == nullptr || table->Empty()) continue;
     // The access looks at the position again: the table may have changed since.
     const std::size_t position = table->PositionOf(variable.id);
     const VariableTable::Access answer = access(*table, position);
     if (answer == VariableTable::Access::kAbsent) continue;
-    variable.slot.Keep(layout, expression.scope, *table, position);
+    // The scope's own tables are kept by their places: every frame of the
+    // function has its own.
+    const bool own = place == expr_detail::kLocalsPlace || place == expr_detail::kParamsPlace;
+    variable.slot.Keep(layout, expr_detail::SlotFunction(expression.scope), own ? nullptr : table, place, position);
     return answer;
   }
   return VariableTable::Access::kAbsent;

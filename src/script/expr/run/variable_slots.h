@@ -14,6 +14,7 @@
 #include "runtime/function_ref.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/script_names.h"
 #include "script/values/machine_number.h"
 #include "script/values/variable_table.h"
 
@@ -31,6 +32,27 @@ using SlotAccess = FunctionRef<VariableTable::Access(VariableTable&, std::size_t
 VariableTable::Access LookUpAndKeepSlot(const EquationItem& expression, const CompiledOperand& variable,
                                         uint64_t layout, SlotAccess access);
 
+// The function whose names a scope's slots are kept for.
+[[gnu::always_inline]] inline const void* SlotFunction(const FunctionScope* scope) {
+  return scope != nullptr ? scope->Function() : nullptr;
+}
+
+// The places of the scope's own tables in the lookup order
+// (variable_lookup.cpp): a slot keeps them by place, the other tables as
+// they are.
+inline constexpr uint32_t kLocalsPlace = 1;
+inline constexpr uint32_t kParamsPlace = 2;
+
+// The table and position the slot keeps for the expression's scope; null
+// where it keeps none.
+[[gnu::always_inline]] inline VariableTable* SlotTable(const EquationItem& expression, const CompiledOperand& variable,
+                                                       uint64_t layout, std::size_t& position) {
+  VariableTable* table = nullptr;
+  if (!variable.slot.Find(layout, SlotFunction(expression.scope), table, position)) return nullptr;
+  if (table != nullptr) [[likely]] return table;
+  return variable.slot.Place() == kLocalsPlace ? &expression.scope->locals : &expression.scope->params;
+}
+
 template <class AtPosition>
 [[gnu::always_inline]] inline VariableTable::Access AccessSlot(const EquationItem& expression,
                                                                const CompiledOperand& variable,
@@ -38,7 +60,7 @@ template <class AtPosition>
   // Read before the slot and any lookup: a change after it is seen next time.
   const uint64_t layout = VariableTable::Layout();
   std::size_t position = 0;
-  if (VariableTable* table = variable.slot.Find(layout, expression.scope, position)) [[likely]] {
+  if (VariableTable* table = SlotTable(expression, variable, layout, position)) [[likely]] {
     const VariableTable::Access answer = atPosition(*table, position);
     if (answer != VariableTable::Access::kAbsent) [[likely]] return answer;
   }
@@ -62,7 +84,7 @@ template <class AtPosition>
 [[gnu::always_inline]] inline bool PeekHeldSlotNumber(const EquationItem& expression, const CompiledOperand& variable,
                                                       MachineNumber& number, int32_t& tokenPosition) {
   std::size_t position = 0;
-  const VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  const VariableTable* table = expr_detail::SlotTable(expression, variable, VariableTable::Layout(), position);
   return table != nullptr && table->HeldNumberAt(position, variable.id, number, tokenPosition);
 }
 
@@ -72,14 +94,14 @@ template <class AtPosition>
 [[gnu::always_inline]] inline bool StorePendingSlotNumber(EquationItem& expression, const CompiledOperand& variable,
                                                           const MachineNumber& number, int32_t tokenPosition) {
   std::size_t position = 0;
-  VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  VariableTable* table = expr_detail::SlotTable(expression, variable, VariableTable::Layout(), position);
   return table != nullptr && table->StorePendingNumberAt(position, variable.id, number, tokenPosition);
 }
 
 [[gnu::always_inline]] inline bool StepPendingSlotNumber(EquationItem& expression, const CompiledOperand& variable,
                                                          int32_t step, MachineNumber& number, int32_t& tokenPosition) {
   std::size_t position = 0;
-  VariableTable* table = variable.slot.Find(VariableTable::Layout(), expression.scope, position);
+  VariableTable* table = expr_detail::SlotTable(expression, variable, VariableTable::Layout(), position);
   return table != nullptr && table->StepPendingNumberAt(position, variable.id, step, number, tokenPosition);
 }
 

@@ -16,17 +16,27 @@
 
 namespace orbenta {
 
-// The names of one user function besides the globals. A function held by
-// shared ownership (the interpreter's tables) lends it to whoever must keep
-// its names alive: weak_from_this().lock().
+// The names of one user function besides the globals: the function's own
+// tables, or a frame of one of its calls. A scope held by shared ownership
+// (the interpreter's tables, a function's frames) lends it to whoever must
+// keep its names alive: weak_from_this().lock().
 class FunctionScope : public std::enable_shared_from_this<FunctionScope> {
  public:
   VariableTable params;  // the parameters, in declaration order
   VariableTable locals;  // the variables the function's statements make
 
+  // The function whose names these are: the scope itself, or the function a
+  // call's frame belongs to. Every frame of a function holds its parameters
+  // where the function's own tables hold them.
+  const FunctionScope* Function() const noexcept { return function_; }
+
  protected:
   FunctionScope() = default;
+  explicit FunctionScope(const FunctionScope* function) noexcept : function_(function) {}
   ~FunctionScope() = default;
+
+ private:
+  const FunctionScope* function_ = this;
 };
 
 class ScriptNames {
