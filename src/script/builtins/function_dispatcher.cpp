@@ -69,6 +69,17 @@ std::unique_ptr<VariableItem> Guarded(int32_t line, Make make) {
   const ScopedAllocStrategy strategy(kStrategyProcessHeap);
   try {
     return make();
+  } catch (...) {
+    ShowCallFailure(line);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ShowCallFailure(int32_t line) {
+  try {
+    throw;
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const EvaluationAbandoned&) {
@@ -88,10 +99,7 @@ std::unique_ptr<VariableItem> Guarded(int32_t line, Make make) {
     platform::ShowMessageBox(error.what(), kUnexpectedErrorCaption, platform::MessageButtons::Ok,
                              platform::MessageIcon::Error);
   }
-  return nullptr;
 }
-
-}  // namespace
 
 std::unique_ptr<VariableItem> FunctionDispatcher::Call(BuiltinCall& call) {
   return Guarded(call.Line(), [&] {
@@ -177,20 +185,6 @@ bool RunMachineCall(const MachineBuiltin& path, std::string_view name, MachineAr
   // The branch's lines follow its argument's.
   if (tracing) path.traceLines(x);
   return true;
-}
-
-bool FunctionDispatcher::CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
-                                      FunctionRef<std::unique_ptr<XVariable>()> run) {
-  held.set = false;
-  item = Guarded(call.Line(), [&]() -> std::unique_ptr<VariableItem> {
-    // A number handed back held needs no result.
-    std::unique_ptr<XVariable> value = run();
-    if (held.set) return nullptr;
-    BuiltinResult result;
-    result.value = std::move(value);
-    return MakeResultItem(std::move(result));
-  });
-  return held.set && item == nullptr;
 }
 
 bool FunctionDispatcher::CallHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item) {

@@ -5,10 +5,11 @@
 // built-in always wins over a user function of the same name); any other name
 // is a call of a user function of the running script.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "runtime/function_ref.h"
+#include "runtime/alloc_strategy.h"
 #include "script/builtins/builtin_call.h"
 #include "script/expr/compile/function_calls.h"
 
@@ -22,6 +23,11 @@ inline constexpr const char* kCalculationErrorCaption = "Calculation error";
 inline constexpr const char* kCalculationErrorPrefix = "Calculation error: ";
 // The title of the box that shows any other error of a call.
 inline constexpr const char* kUnexpectedErrorCaption = "Orbenta Error";
+
+// The guard of every call, in the handler of the exception that ended it:
+// an error not shown yet is shown in a message box or reported on script
+// line `line` as a calculation error; std::bad_alloc passes on.
+[[gnu::cold]] void ShowCallFailure(int32_t line);
 
 class FunctionDispatcher {
  public:
@@ -46,11 +52,31 @@ class FunctionDispatcher {
   virtual std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& /*held*/) {
     return CallUserFunction(call);
   }
-  // CallHeld of a name that is no built-in's, with `run` in the place of
-  // CallUserFunctionHeld: under the same guard, with the same answers.
-  bool CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
-                    FunctionRef<std::unique_ptr<XVariable>()> run);
+  // CallHeld of a name that is no built-in's, with `run` (answering the
+  // user function's result value) in the place of CallUserFunctionHeld:
+  // under the same guard, with the same answers. Compiled into its caller.
+  template <class Run>
+  [[gnu::always_inline]] bool CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                                           Run run) {
+    held.set = false;
+    item.reset();
+    const ScopedAllocStrategy strategy(kStrategyProcessHeap);
+    try {
+      std::unique_ptr<XVariable> value = run();
+      // A number handed back held needs no result.
+      if (held.set) return true;
+      BuiltinResult result;
+      result.value = std::move(value);
+      item = MakeResultItem(std::move(result));
+    } catch (...) {
+      ShowCallFailure(call.Line());
+      item.reset();
+      return held.set;
+    }
+    return false;
+  }
 };
+
 
 // Runs the chain for a built-in name: the count test of its row (with the
 // report line where the row asks for it) and its branch. A name without a row

@@ -409,7 +409,8 @@ namespace {
 
 // The user function of the call's name in the published interpreter, called;
 // a machine program's call (`given`) hands its numbers over as they are.
-std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held, const GivenNumbersCall* given) {
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held,
+                                                                    const GivenNumbersCall* given) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
   // The turn comes before the lookup: the functions of an ending run are not

@@ -109,13 +109,16 @@ class VariableSlot {
     return *this;
   }
 
-  // Whether a place is kept for the function while the layout is `layout`:
-  // the table kept (null for one of the scope's own, Place()) and the
-  // position.
-  [[gnu::always_inline]] bool Find(uint64_t layout, const void* function, VariableTable*& table,
+  // Whether a place is kept for the scope, or for another scope of its
+  // function (`function` gives the scope's function), while the layout is
+  // `layout`: the table kept (null for one of the scope's own, Place()) and
+  // the position.
+  template <class Function>
+  [[gnu::always_inline]] bool Find(uint64_t layout, const void* scope, Function function, VariableTable*& table,
                                    size_t& position) const noexcept {
-    if (layout_.load(std::memory_order_relaxed) != layout || function_.load(std::memory_order_relaxed) != function) {
-      return false;
+    if (layout_.load(std::memory_order_relaxed) != layout) return false;
+    if (scope_.load(std::memory_order_relaxed) != scope) [[unlikely]] {
+      if (scope == nullptr || function_.load(std::memory_order_relaxed) != function()) return false;
     }
     table = table_.load(std::memory_order_relaxed);
     position = position_.load(std::memory_order_relaxed);
@@ -123,10 +126,11 @@ class VariableSlot {
   }
   // The place kept with a null table.
   uint32_t Place() const noexcept { return place_.load(std::memory_order_relaxed); }
-  // Keeps where the variable was found while the layout was `layout`
-  // (read before the lookup).
-  void Keep(uint64_t layout, const void* function, VariableTable* table, uint32_t place,
+  // Keeps where the variable was found from the scope of the function while
+  // the layout was `layout` (read before the lookup).
+  void Keep(uint64_t layout, const void* scope, const void* function, VariableTable* table, uint32_t place,
             size_t position) const noexcept {
+    scope_.store(scope, std::memory_order_relaxed);
     function_.store(function, std::memory_order_relaxed);
     table_.store(table, std::memory_order_relaxed);
     place_.store(place, std::memory_order_relaxed);
@@ -136,6 +140,7 @@ class VariableSlot {
 
  private:
   mutable std::atomic<uint64_t> layout_{0};  // 0 while nothing is kept (the count starts at 1)
+  mutable std::atomic<const void*> scope_{nullptr};
   mutable std::atomic<const void*> function_{nullptr};
   mutable std::atomic<VariableTable*> table_{nullptr};
   mutable std::atomic<uint32_t> place_{0};

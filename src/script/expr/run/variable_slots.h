@@ -48,9 +48,10 @@ inline constexpr uint32_t kParamsPlace = 2;
 [[gnu::always_inline]] inline VariableTable* SlotTable(const EquationItem& expression, const CompiledOperand& variable,
                                                        uint64_t layout, std::size_t& position) {
   VariableTable* table = nullptr;
-  if (!variable.slot.Find(layout, SlotFunction(expression.scope), table, position)) return nullptr;
+  FunctionScope* scope = expression.scope;
+  if (!variable.slot.Find(layout, scope, [scope] { return SlotFunction(scope); }, table, position)) return nullptr;
   if (table != nullptr) [[likely]] return table;
-  return variable.slot.Place() == kLocalsPlace ? &expression.scope->locals : &expression.scope->params;
+  return variable.slot.Place() == kLocalsPlace ? &scope->locals : &scope->params;
 }
 
 template <class AtPosition>
