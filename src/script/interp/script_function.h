@@ -54,7 +54,8 @@ class ScriptFunction : public FunctionScope {
   // The frames of the calls below the outermost one, by depth less one: the
   // outermost call binds its names in the function's own tables, a call at
   // depth d in frames[d - 1]. Made at the first call that reaches a depth,
-  // each with the parameters' names, and kept for the next.
+  // each with the parameters' names, and kept for the next (the first ones
+  // only, once the outermost call ends).
   std::vector<std::shared_ptr<FunctionScope>> frames;
 
   // The body compiled into one list of steps (compile/body_program.h), made at its

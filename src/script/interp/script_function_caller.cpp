@@ -38,6 +38,9 @@ constexpr size_t kStackReserveBytes = 128 * 1024;
 // A few parameters are bound from the stack.
 constexpr size_t kParametersInPlace = 4;
 
+// The frames of a recursion's deeper calls a function keeps when it ends.
+constexpr size_t kKeptFrames = 64;
+
 constexpr const char* kRecursionTooDeepText = "The user functions are nested too deeply for the stack";
 
 // One call's frame (ScriptFunction::FrameAt): the frame of the call's depth,
@@ -58,7 +61,11 @@ class CallFrame {
       frame_.params.GiveBackEntries(function_.spareParams, aside_.get());
     }
     if (!frame_.locals.Empty()) frame_.locals.Clear();
-    --function_.runningCalls;
+    // After a deep recursion the idle function keeps the frames of the
+    // first depths only.
+    if (--function_.runningCalls == 0 && function_.frames.size() > kKeptFrames) [[unlikely]] {
+      function_.frames.resize(kKeptFrames);
+    }
   }
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;

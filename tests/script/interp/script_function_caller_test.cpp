@@ -521,6 +521,24 @@ TEST_F(UserFunctionCalls, ARecursionsCallersReadTheirOwnParametersAfterEveryKind
   }
 }
 
+// A deep recursion makes a frame for each depth; once the outermost call
+// ends the function keeps the first 64 of them, idle, and the next
+// recursion makes the others again.
+TEST_F(UserFunctionCalls, AFunctionKeepsTheFramesOfItsFirstDepthsAfterADeepRecursion) {
+  Run("function d(number n) { if (n == 0) { return 0; } x = n; return d(n - 1) + x; }\n"
+      "r = d(200); r2 = d(200);");
+  EXPECT_EQ(Global("r"), "20100");
+  EXPECT_EQ(Global("r2"), "20100");
+  ScriptFunction* d = script_.FindFunction("d").get();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->frames.size(), 64u);
+  for (const std::shared_ptr<FunctionScope>& frame : d->frames) {
+    EXPECT_EQ(frame->params.Names(), (std::vector<std::string>{"n"}));
+    EXPECT_EQ(frame->locals.Count(), 0u);
+  }
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 // Variable rows that let a test hold a thread inside a user function: each row
 // is remembered, and whoever shows a row may wait for rows of other threads.
 class MeetingRows : public VariableRows {
