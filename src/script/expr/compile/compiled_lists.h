@@ -89,11 +89,11 @@ struct IndexFacts {
 };
 
 // Where a variable operand's last lookup found its variable: the table of
-// the lookup order that held it, or for a table of the scope's own (its
-// locals and parameters) that table's place in the lookup order
-// (variable_lookup.cpp), and the entry's position there, for the function it
-// was looked up from: its names are those of every frame of its calls
-// (FunctionScope::Function()). It holds while no table changed which names
+// the lookup order that held it, its place in the lookup order
+// (variable_lookup.cpp) and the entry's position there, for the scope and
+// the function it was looked up from: another scope of the same function (a
+// frame of another call) has its own tables at the same places, with the
+// names where the function's have them (FunctionScope::Function()). It holds while no table changed which names
 // stand where since (VariableTable::Layout()): a table that goes away or is
 // emptied counts such a change, so the table kept is still there. Kept by
 // the thread that runs the operand: a list of the main program runs on the
@@ -109,23 +109,23 @@ class VariableSlot {
     return *this;
   }
 
-  // Whether a place is kept for the scope, or for another scope of its
-  // function (`function` gives the scope's function), while the layout is
-  // `layout`: the table kept (null for one of the scope's own, Place()) and
-  // the position.
-  template <class Function>
-  [[gnu::always_inline]] bool Find(uint64_t layout, const void* scope, Function function, VariableTable*& table,
-                                   size_t& position) const noexcept {
-    if (layout_.load(std::memory_order_relaxed) != layout) return false;
+  // The table kept for the scope while the layout is `layout`, and the
+  // position; null where none is kept. For another scope, `other(function,
+  // place, table)` gives the table of that scope at the place kept (null
+  // where the scope is not of that function): `function`, `place` and
+  // `table` are what was kept.
+  template <class Other>
+  [[gnu::always_inline]] VariableTable* Find(uint64_t layout, const void* scope, size_t& position,
+                                             Other other) const noexcept {
+    if (layout_.load(std::memory_order_relaxed) != layout) return nullptr;
+    VariableTable* table = table_.load(std::memory_order_relaxed);
     if (scope_.load(std::memory_order_relaxed) != scope) [[unlikely]] {
-      if (scope == nullptr || function_.load(std::memory_order_relaxed) != function()) return false;
+      table = other(function_.load(std::memory_order_relaxed), place_.load(std::memory_order_relaxed), table);
+      if (table == nullptr) return nullptr;
     }
-    table = table_.load(std::memory_order_relaxed);
     position = position_.load(std::memory_order_relaxed);
-    return true;
+    return table;
   }
-  // The place kept with a null table.
-  uint32_t Place() const noexcept { return place_.load(std::memory_order_relaxed); }
   // Keeps where the variable was found from the scope of the function while
   // the layout was `layout` (read before the lookup).
   void Keep(uint64_t layout, const void* scope, const void* function, VariableTable* table, uint32_t place,

@@ -165,11 +165,7 @@ VariableTable::Access expr_detail::LookUpAndKeepSlot(const EquationItem& express
     const std::size_t position = table->PositionOf(variable.id);
     const VariableTable::Access answer = access(*table, position);
     if (answer == VariableTable::Access::kAbsent) continue;
-    // The scope's own tables are kept by their places: every frame of the
-    // function has its own.
-    const bool own = place == expr_detail::kLocalsPlace || place == expr_detail::kParamsPlace;
-    variable.slot.Keep(layout, expression.scope, expr_detail::SlotFunction(expression.scope), own ? nullptr : table,
-                       place, position);
+    variable.slot.Keep(layout, expression.scope, expr_detail::SlotFunction(expression.scope), table, place, position);
     return answer;
   }
   return VariableTable::Access::kAbsent;

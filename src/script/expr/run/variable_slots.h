@@ -47,11 +47,14 @@ inline constexpr uint32_t kParamsPlace = 2;
 // where it keeps none.
 [[gnu::always_inline]] inline VariableTable* SlotTable(const EquationItem& expression, const CompiledOperand& variable,
                                                        uint64_t layout, std::size_t& position) {
-  VariableTable* table = nullptr;
   FunctionScope* scope = expression.scope;
-  if (!variable.slot.Find(layout, scope, [scope] { return SlotFunction(scope); }, table, position)) return nullptr;
-  if (table != nullptr) [[likely]] return table;
-  return variable.slot.Place() == kLocalsPlace ? &scope->locals : &scope->params;
+  return variable.slot.Find(layout, scope, position,
+                            [scope](const void* function, uint32_t place, VariableTable* kept) -> VariableTable* {
+                              if (scope == nullptr || scope->Function() != function) return nullptr;
+                              if (place == kLocalsPlace) return &scope->locals;
+                              if (place == kParamsPlace) return &scope->params;
+                              return kept;
+                            });
 }
 
 template <class AtPosition>
