@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -165,54 +165,75 @@ class ExpressionForms : public test::InterpreterTest {
 constexpr size_t kCasesPerScript = 100;
 const char* const kForms[] = {"inline", "bracketed", "swapped", "chained", "loop", "function"};
 
-TEST_F(ExpressionForms, EveryFormPrintsTheSameDigitsOfTheExactValueInEveryEvaluation) {
-  std::vector<const GeneratedCase*> expressions;
-  for (const GeneratedCase& c : kCases) {
-    if (!c.program) expressions.push_back(&c);
+// The generated expressions (the cases that are no programs), in order.
+const std::vector<const GeneratedCase*>& GeneratedExpressions() {
+  static const std::vector<const GeneratedCase*> expressions = [] {
+    std::vector<const GeneratedCase*> found;
+    for (const GeneratedCase& c : kCases) {
+      if (!c.program) found.push_back(&c);
+    }
+    return found;
+  }();
+  return expressions;
+}
+
+// One script of kCasesPerScript expressions a test, so the test shards share them out.
+class ExpressionFormScripts : public ExpressionForms, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ExpressionFormScripts, EveryFormPrintsTheSameDigitsOfTheExactValueInEveryEvaluation) {
+  const std::vector<const GeneratedCase*>& expressions = GeneratedExpressions();
+  const size_t first = GetParam() * kCasesPerScript;
+  const size_t end = std::min(expressions.size(), first + kCasesPerScript);
+  ASSERT_LT(first, end);
+  std::string script;
+  for (size_t i = first; i < end; ++i) {
+    script += "function f" + std::to_string(i) + "() { return " + expressions[i]->text + "; }\n";
   }
-  size_t extreme = 0;
-  for (size_t first = 0; first < expressions.size(); first += kCasesPerScript) {
-    const size_t end = std::min(expressions.size(), first + kCasesPerScript);
-    std::string script;
-    for (size_t i = first; i < end; ++i) {
-      script += "function f" + std::to_string(i) + "() { return " + expressions[i]->text + "; }\n";
-    }
-    for (size_t i = first; i < end; ++i) {
-      const GeneratedCase& c = *expressions[i];
-      const std::string statements[] = {
-          std::string("r = ") + c.text + ";",
-          std::string("r = ") + c.bracketed + ";",
-          std::string("r = ") + c.swapped + ";",
-          std::string(c.chained),
-          std::string("for (i = 0; i < 3; i++) { r = ") + c.text + "; }",
-          "r = f" + std::to_string(i) + "();",
-      };
-      for (size_t form = 0; form < std::size(kForms); ++form) {
-        script += statements[form] + "\nprint(\"#" + std::to_string(i) + "\", gettype(r), r);\n";
-      }
-    }
-    const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
-    const std::vector<std::string> reference = Run(script, EvaluationMode::kReference);
-    EXPECT_EQ(compiled, reference) << "the evaluations differ in cases " << first << " to " << end - 1;
-    ASSERT_EQ(compiled.size(), (end - first) * std::size(kForms));
-    for (size_t i = first; i < end; ++i) {
-      const GeneratedCase& c = *expressions[i];
-      const size_t at = (i - first) * std::size(kForms);
-      const std::string& line = compiled[at];
-      for (size_t form = 1; form < std::size(kForms); ++form) {
-        EXPECT_EQ(compiled[at + form], line) << kForms[form] << " form of " << c.text;
-      }
-      if (c.kind == 'X') continue;
-      // "#i kind value "
-      const std::string head = "#" + std::to_string(i) + " " + KindCode(c.kind) + " ";
-      ASSERT_EQ(line.rfind(head, 0), 0u) << line << " for " << c.text;
-      if (c.kind == 'D') continue;
-      ++extreme;
-      const std::string value = line.substr(head.size(), line.find(' ', head.size()) - head.size());
-      long fractionDigits = 0;
-      EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits)) << c.text;
+  for (size_t i = first; i < end; ++i) {
+    const GeneratedCase& c = *expressions[i];
+    const std::string statements[] = {
+        std::string("r = ") + c.text + ";",
+        std::string("r = ") + c.bracketed + ";",
+        std::string("r = ") + c.swapped + ";",
+        std::string(c.chained),
+        std::string("for (i = 0; i < 3; i++) { r = ") + c.text + "; }",
+        "r = f" + std::to_string(i) + "();",
+    };
+    for (size_t form = 0; form < std::size(kForms); ++form) {
+      script += statements[form] + "\nprint(\"#" + std::to_string(i) + "\", gettype(r), r);\n";
     }
   }
+  const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
+  const std::vector<std::string> reference = Run(script, EvaluationMode::kReference);
+  EXPECT_EQ(compiled, reference) << "the evaluations differ in cases " << first << " to " << end - 1;
+  ASSERT_EQ(compiled.size(), (end - first) * std::size(kForms));
+  for (size_t i = first; i < end; ++i) {
+    const GeneratedCase& c = *expressions[i];
+    const size_t at = (i - first) * std::size(kForms);
+    const std::string& line = compiled[at];
+    for (size_t form = 1; form < std::size(kForms); ++form) {
+      EXPECT_EQ(compiled[at + form], line) << kForms[form] << " form of " << c.text;
+    }
+    if (c.kind == 'X') continue;
+    // "#i kind value "
+    const std::string head = "#" + std::to_string(i) + " " + KindCode(c.kind) + " ";
+    ASSERT_EQ(line.rfind(head, 0), 0u) << line << " for " << c.text;
+    if (c.kind == 'D') continue;
+    const std::string value = line.substr(head.size(), line.find(' ', head.size()) - head.size());
+    long fractionDigits = 0;
+    EXPECT_TRUE(DigitsOfExactValue(value, c, fractionDigits)) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ExpressionFormScripts,
+                         ::testing::Range<size_t>(0, (GeneratedExpressions().size() + kCasesPerScript - 1) /
+                                                         kCasesPerScript));
+
+// The digits checked above are mostly extreme numbers', not machine numbers' or errors'.
+TEST(GeneratedExpressionCases, MostAreExtremeNumbers) {
+  const std::vector<const GeneratedCase*>& expressions = GeneratedExpressions();
+  const size_t extreme = static_cast<size_t>(std::count_if(
+      expressions.begin(), expressions.end(), [](const GeneratedCase* c) { return c->kind != 'X' && c->kind != 'D'; }));
   EXPECT_GT(extreme, expressions.size() / 2);
 }
 
