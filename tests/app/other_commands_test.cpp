@@ -22,6 +22,7 @@
 #include "editor/widget/ext_edit.h"
 #include "script/interp/script_library.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 #include "ui/event_wait.h"
 
 namespace orbenta::app {
@@ -124,7 +125,7 @@ TEST_F(OtherCommandsTest, TheLanguageRestartDuringARunStopsItThroughTheShutdownR
   window_->Action(kCmdNew)->trigger();
   window_->OpenFiles().SetEditorText(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n}\r\n", 0);
   window_->Action(kCmdRun)->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([] { return ScriptLibraryInstance()->running.load() == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([] { return ScriptLibraryInstance()->running.load() == 1; }, orbenta::test::kPatienceMs));
   dialogs_->QueueModal([](QDialog& dialog) {
     // Another language chosen and confirmed.
     auto& languages = static_cast<CLanguageDlg&>(dialog);

@@ -33,6 +33,7 @@
 #include "settings/program_options.h"
 #include "support/patience.h"
 #include "support/temp_dir.h"
+#include "support/waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -226,7 +227,8 @@ TEST_F(RunControlTest, WarningsWithoutTheirBoxAndNeverTwice) {
   App().options.NoShowWarningMessage = false;
   // No box, but the lines all the same.
   EXPECT_TRUE(dialogs_->Boxes().empty());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Report().contains(QStringLiteral("does not apply")); },
+                              orbenta::test::kPatienceMs));
 
   // A run whose parse fails does not tell the last run's warnings again.
   NewScript(QStringLiteral("y = foo(;\n"));
@@ -352,7 +354,7 @@ TEST_F(RunControlTest, TheGraphsTheLastRunDrewGoWhenTheNextRunStarts) {
   EXPECT_EQ(plotter.GraphsShared()->Count(), 1u);
   window_->OpenFiles().SetEditorText(u"y = 1;\r\n", 0);
   RunToEnd();
-  EXPECT_TRUE(QTest::qWaitFor([&plotter] { return plotter.GraphsShared()->Count() == 0; }));
+  EXPECT_TRUE(QTest::qWaitFor([&plotter] { return plotter.GraphsShared()->Count() == 0; }, orbenta::test::kPatienceMs));
   EXPECT_TRUE(plotter.Running()) << "the plotting thread was started again";
 }
 

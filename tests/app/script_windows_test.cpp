@@ -98,7 +98,7 @@ TEST_F(ScriptWindowsTest, AWindowTheUserClosesIsGoneAndItsNumberLeadsNowhere) {
   const uint64_t number = MakeWindow(10, 10, 200, 100);
   windows_.ShowWindow(number);
   windows_.Window(number)->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_.IsWindow(number); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_.IsWindow(number); }, orbenta::test::kPatienceMs));
   bool painted = true;
   std::vector<uint32_t> codes;
   OnScriptThread([&] {
@@ -159,7 +159,7 @@ TEST_F(ScriptWindowsTest, DispatchingTheCloseMessageClosesTheWindow) {
   close.window = number;
   close.message = kMessageClose;
   OnScriptThread([&] { windows_.DispatchMessage(close); });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_.IsWindow(number); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows_.IsWindow(number); }, orbenta::test::kPatienceMs));
 }
 
 TEST_F(ScriptWindowsTest, AWaitForAMessageEndsWhenTheRunIsStopped) {

@@ -19,6 +19,7 @@
 #include "platform/thread_id.h"
 #include "runtime/alloc_strategy.h"
 #include "settings/program_options.h"
+#include "support/waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(SettingsCommandTest, TheSettingsCommandIsClosedWhileAScriptRuns) {
   EXPECT_TRUE(dialogs_->ModalDialogs().empty());
 
   app_.scriptThread.StopAndWait();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !app_.scriptThread.Running(); }, orbenta::test::kPatienceMs));
   EXPECT_TRUE(window_->Action(kCmdSettings)->isEnabled());
   EXPECT_TRUE(window_->Action(kCmdSettings)->isEnabled());
   window_->Action(kCmdSettings)->trigger();

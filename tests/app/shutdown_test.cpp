@@ -18,6 +18,7 @@
 #include "kernel/stoppable_call.h"
 #include "runtime/lock_object.h"
 #include "script/interp/script_library.h"
+#include "support/waits.h"
 
 namespace orbenta::app {
 namespace {
@@ -94,7 +95,8 @@ TEST_F(ShutdownTest, ClosingDuringARunStopsAndJoinsTheScriptThread) {
   // GUI waits for it.
   ASSERT_TRUE(app_.scriptThread.Start(u"i = 0;\r\nwhile (1) {\r\n  i = i + 1;\r\n  print(i);\r\n}\r\n", {}));
   ASSERT_TRUE(app_.scriptThread.Running());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->ScriptsPage().Report().toPlainText().isEmpty(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window_->ScriptsPage().Report().toPlainText().isEmpty(); },
+                              orbenta::test::kPatienceMs));
   EXPECT_TRUE(window_->close());
   EXPECT_FALSE(app_.scriptThread.Running());
   ASSERT_NE(ScriptLibraryInstance(), nullptr);

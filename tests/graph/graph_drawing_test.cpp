@@ -40,6 +40,7 @@
 #include "support/recording_message_boxes.h"
 #include "support/recording_report_output.h"
 #include "support/scoped_languages.h"
+#include "support/waits.h"
 
 namespace orbenta::graph {
 namespace {
@@ -504,7 +505,7 @@ TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
   plotter_.SetSpacing(1e-9);
   AddGraph("sin(x * 3) * 25", kRed);
   plotter_.QueueGraphCommand(kGraphDrawAll);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return plotter_.DrawingGraphs(); }));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return plotter_.DrawingGraphs(); }, orbenta::test::kPatienceMs));
   EXPECT_TRUE(plotter_.DrawingGraphs()) << "still sampling";
   const auto start = std::chrono::steady_clock::now();
   plotter_.StopUpdateThread();

@@ -18,6 +18,8 @@ inline constexpr std::chrono::seconds kWaitPatience{10};
 // let in, workers idle again, a stop answered): room for a sanitized build on a busy two-core
 // machine. A fault makes the wait run to it, or past it for good.
 inline constexpr std::chrono::milliseconds kPatience = Patience(std::chrono::milliseconds(kWaitPatience));
+// The same in milliseconds, for the waits of the desktop's tests.
+inline constexpr int kPatienceMs = static_cast<int>(kPatience.count());
 
 // A fact one thread raises once and others wait for, each wait bounded.
 class Signal {
