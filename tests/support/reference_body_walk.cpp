@@ -10,6 +10,7 @@
 #include "funclib/xfunclib.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/trace_log.h"
+#include "script/expr/run/body_run.h"
 #include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_function.h"
@@ -23,26 +24,6 @@ namespace orbenta::test {
 namespace {
 
 using Items = std::vector<std::unique_ptr<ScriptItem>>;
-
-// The line the library gives its warnings: the statement's while it runs,
-// the caller's again afterwards.
-class StatementLine {
- public:
-  explicit StatementLine(int32_t line) : library_(FuncLibInstance()) {
-    if (library_ == nullptr) return;
-    previous_ = library_->currentLine.load(std::memory_order_relaxed);
-    library_->currentLine.store(line, std::memory_order_relaxed);
-  }
-  ~StatementLine() {
-    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
-  }
-  StatementLine(const StatementLine&) = delete;
-  StatementLine& operator=(const StatementLine&) = delete;
-
- private:
-  XFuncLib* library_;
-  int32_t previous_ = 0;
-};
 
 // One open block; the bottom one stands for the body.
 struct Frame {

@@ -24,29 +24,18 @@
 #include "script/values/xvariable.h"
 
 namespace orbenta {
+
+StatementLine::StatementLine(int32_t line) : library_(FuncLibInstance()) {
+  if (library_ == nullptr) return;
+  previous_ = library_->currentLine.load(std::memory_order_relaxed);
+  library_->currentLine.store(line, std::memory_order_relaxed);
+}
+
+StatementLine::~StatementLine() {
+  if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
+}
+
 namespace {
-
-// The line the library gives its warnings and calculation errors: the line
-// of the statement being evaluated, whatever it calls, and again the
-// caller's line when a user function or an included file returns.
-class StatementLine {
- public:
-  explicit StatementLine(int32_t line) : library_(FuncLibInstance()) {
-    if (library_ == nullptr) return;
-    // Only the thread that runs the statements writes the line.
-    previous_ = library_->currentLine.load(std::memory_order_relaxed);
-    library_->currentLine.store(line, std::memory_order_relaxed);
-  }
-  ~StatementLine() {
-    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
-  }
-  StatementLine(const StatementLine&) = delete;
-  StatementLine& operator=(const StatementLine&) = delete;
-
- private:
-  XFuncLib* library_;
-  int32_t previous_ = 0;
-};
 
 // StatementLine for a loop of statements: the line of each statement in
 // turn, and the caller's line again when the loop ends.

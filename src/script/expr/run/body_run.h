@@ -5,6 +5,7 @@
 // trace log's line of the statement; after each step it looks at the stop.
 // What the body reads and writes outside itself comes with its context.
 
+#include <cstdint>
 #include <memory>
 
 #include "runtime/function_ref.h"
@@ -17,6 +18,7 @@ struct HeldResult;
 class RunControl;
 class ScriptInclude;
 class VariableTable;
+class XFuncLib;
 class XVariable;
 
 struct BodyRunContext {
@@ -30,6 +32,22 @@ struct BodyRunContext {
   HeldResult* const* held;
   // Runs an included file's top-level statements (`include`).
   FunctionRef<void(ScriptInclude&)> runInclude;
+};
+
+// The line the library gives its warnings and calculation errors: the line
+// of the statement being evaluated, whatever it calls, and again the
+// caller's line when a user function or an included file returns. Only the
+// thread that runs the statements writes it.
+class StatementLine {
+ public:
+  explicit StatementLine(int32_t line);
+  ~StatementLine();
+  StatementLine(const StatementLine&) = delete;
+  StatementLine& operator=(const StatementLine&) = delete;
+
+ private:
+  XFuncLib* library_;
+  int32_t previous_ = 0;
 };
 
 // Runs the body's steps: false where an `else` that follows no `if` of its
