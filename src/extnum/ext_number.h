@@ -431,6 +431,9 @@ class ExtNumber : public CXAllocator {
   // the digits once, or held instead of them while they are pending. It stays
   // while the cells do (any write drops it); copies share it. Null when none.
   std::shared_ptr<const KernelForm> KeptForm() const { return kernelForm_.load(); }
+  // Whether a form is kept, without taking it: a cheap test, since taking a
+  // shared form costs several atomic steps.
+  bool HoldsForm() const noexcept { return formHeld_.load(std::memory_order_acquire); }
   // Keeps the form of the written integer digits. A reading operation keeps
   // it, so several threads may at once; the form is never changed once kept.
   void KeepForm(std::shared_ptr<const KernelForm> form) const;

@@ -41,6 +41,7 @@ std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
 }  // namespace
 
 std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number) {
+  if (!number.HoldsForm()) return nullptr;
   std::shared_ptr<const KernelForm> kept = number.KeptForm();
   // The base code is a field anyone may set: a form of another base is not
   // this number's.

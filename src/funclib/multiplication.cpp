@@ -247,10 +247,25 @@ std::unique_ptr<ExtNumber> KernelProduct(XFuncLib& library, OperationFrame& fram
 // powers of two, whose conversion is linear, qualify; two decimal numbers
 // read for the first time are multiplied as decimal limbs (ProductOperandOf),
 // which costs less than converting them.
+// Whether a number without an exponent is at least its base in magnitude by
+// a glance at its integer digits (a pending one always is): it is then
+// neither 0 nor 1 nor -1.
+bool AtLeastBase(const ExtNumber& number) {
+  if (number.sign == 0 || number.mantissaType != __mantissaNone) return false;
+  if (number.CellsPending()) return true;
+  const uint64_t count = number.LeftL();
+  if (count < 2 || count > number.Left().size()) return false;
+  const ExtDigit* const cells = number.Left().data();
+  for (uint64_t i = 0; i + 1 < count; ++i) {
+    if (cells[i].value != 0) return true;
+  }
+  return false;
+}
+
 bool BinaryProductPays(const ExtNumber& x, const ExtNumber& y) {
   if (x.DigitCapacity != kDigitCapacity10 || x.CellsPending() || y.CellsPending()) return true;
-  const bool readX = KeptIntegerForm(x) != nullptr || x.NoteKernelRead();
-  const bool readY = KeptIntegerForm(y) != nullptr || y.NoteKernelRead();
+  const bool readX = x.HoldsForm() || x.NoteKernelRead();
+  const bool readY = y.HoldsForm() || y.NoteKernelRead();
   return readX && readY;
 }
 
@@ -296,21 +311,24 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   }
   Trace("XFuncLib: Multiplication: work with fraction");
 
-  // Short cuts by value: 0, then 1, then -1.
+  // Short cuts by value: 0, then 1, then -1 (not looked for between two
+  // operands whose digits alone show they are none of them).
   const ExtNumber& zero = ExtZero();
-  const ExtNumber& one = ExtOne();
-  const ExtNumber& minusOne = ExtMinusOne();
-  if (ops.Compare(&x, &zero) == kExtEqual || ops.Compare(&y, &zero) == kExtEqual) return ops.Copy(&zero);
-  const bool oneX = ops.Compare(&x, &one) == kExtEqual;
-  const bool oneY = ops.Compare(&y, &one) == kExtEqual;
-  if (oneX && oneY) return ops.Copy(&one);
-  if (oneX) return ops.Copy(&y);
-  if (oneY) return ops.Copy(&x);
-  const bool minusOneX = ops.Compare(&x, &minusOne) == kExtEqual;
-  const bool minusOneY = ops.Compare(&y, &minusOne) == kExtEqual;
-  if (minusOneX && minusOneY) return ops.Copy(&one);
-  if (minusOneX) return ops.NegatedCopy(&y);
-  if (minusOneY) return ops.NegatedCopy(&x);
+  if (!AtLeastBase(x) || !AtLeastBase(y)) {
+    const ExtNumber& one = ExtOne();
+    const ExtNumber& minusOne = ExtMinusOne();
+    if (ops.Compare(&x, &zero) == kExtEqual || ops.Compare(&y, &zero) == kExtEqual) return ops.Copy(&zero);
+    const bool oneX = ops.Compare(&x, &one) == kExtEqual;
+    const bool oneY = ops.Compare(&y, &one) == kExtEqual;
+    if (oneX && oneY) return ops.Copy(&one);
+    if (oneX) return ops.Copy(&y);
+    if (oneY) return ops.Copy(&x);
+    const bool minusOneX = ops.Compare(&x, &minusOne) == kExtEqual;
+    const bool minusOneY = ops.Compare(&y, &minusOne) == kExtEqual;
+    if (minusOneX && minusOneY) return ops.Copy(&one);
+    if (minusOneX) return ops.NegatedCopy(&y);
+    if (minusOneY) return ops.NegatedCopy(&x);
+  }
 
   Trace("XFuncLib: Multiplication: verification");
   if (counter.Step(threshold)) frame.SetStage("Multiply: verification");

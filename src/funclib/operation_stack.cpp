@@ -196,12 +196,12 @@ std::vector<StackFrame> ThreadStackStore::CopyStack(uint32_t threadId) const {
 }
 
 void ThreadStackStore::PushRaw(int32_t op) {
-  const FrameStart start = StartNow();
+  // The clock is read only for a thread whose frames are kept.
   WithFrames(0, [&](ThreadFrames& frames) {
     ++frames.rawDepth;
     if (frames.raw.size() < static_cast<size_t>(frames.rawDepth)) frames.raw.resize(frames.rawDepth);
     frames.raw[frames.rawDepth - 1].op = op;
-    frames.raw[frames.rawDepth - 1].start = start;
+    frames.raw[frames.rawDepth - 1].start = StartNow();
   });
 }
 

@@ -79,11 +79,7 @@ std::string TraceText(const ExtNumber* number) {
 
 }  // namespace
 
-bool TraceOn() noexcept { return GlobalTraceLog().Enabled(); }
-
-void Trace(const char* text) {
-  if (TraceOn()) GlobalTraceLog().Write(text);
-}
+void TraceLine(const char* text) { GlobalTraceLog().Write(text); }
 
 void TraceOperands(const char* format, const ExtNumber* a, const ExtNumber* b) {
   if (TraceOn()) GlobalTraceLog().WriteFormatted(format, TraceText(a), TraceText(b));

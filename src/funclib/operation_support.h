@@ -20,6 +20,7 @@
 #include "funclib/operation_codes.h"
 #include "funclib/operation_frame.h"
 #include "runtime/run_control.h"
+#include "runtime/trace_log.h"
 
 namespace orbenta {
 class XFuncLib;
@@ -91,9 +92,13 @@ RefreshCounter& SummationCounter();
 RefreshCounter& SubtractionCounter();
 RefreshCounter& MultiplicationCounter();
 
-// Trace lines; written only while the execution log is on.
-bool TraceOn() noexcept;
-void Trace(const char* text);
+// Trace lines; written only while the execution log is on, which is asked
+// in one load (operations ask at every stage).
+inline bool TraceOn() noexcept { return TraceLog::GlobalEnabled(); }
+void TraceLine(const char* text);
+inline void Trace(const char* text) {
+  if (TraceOn()) TraceLine(text);
+}
 // The format with "[%]" replaced by a's text and "{%}" (or "{ % }") by b's.
 void TraceOperands(const char* format, const ExtNumber* a, const ExtNumber* b);
 void TraceConcat(const char* text, int64_t value);
