@@ -65,38 +65,8 @@ FractionCells FractionCells::Prefix(std::size_t count) const {
   return FractionCells(CopyOfDigits(Cells(), count));
 }
 
-const DigitArray& SharedDigits::Empty() noexcept {
-  static const DigitArray empty;
-  return empty;
-}
-
-DigitArray& SharedDigits::Mutable() {
-  if (block_ == nullptr) {
-    block_ = new Block(DigitArray());
-  } else if (!Own()) {
-    Block* const made = new Block(block_->cells);
-    Release(block_);
-    block_ = made;
-  }
-  return block_->cells;
-}
-
-void SharedDigits::Set(DigitArray cells) {
-  if (block_ != nullptr && Own()) {
-    block_->cells = std::move(cells);
-    return;
-  }
-  Block* const made = new Block(std::move(cells));
-  Release(block_);
-  block_ = made;
-}
-
-DigitArray SharedDigits::Take() {
-  if (block_ == nullptr) return {};
-  DigitArray taken = Own() ? std::move(block_->cells) : block_->cells;
-  Clear();
-  return taken;
-}
+// Constant-initialised: empty before any constructor runs.
+constinit const DigitArray SharedDigits::kEmpty;
 
 ExtNumber::ExtNumber(const ExtNumber& other) { SetFrom(&other); }
 

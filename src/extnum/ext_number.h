@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "extnum/digit_error.h"
+#include "runtime/copy_on_write.h"
 #include "runtime/cx_allocator.h"
 
 namespace orbenta {
@@ -69,62 +70,17 @@ class DigitAllocator {
 using DigitArray = std::vector<ExtDigit, DigitAllocator<ExtDigit>>;
 
 // A digit array shared by the copies of a number until one of them changes
-// it: a copy of a long number takes no time and no memory. The count of
-// sharers is atomic, since copies may live in other threads; the cells are
-// changed in place only by their last sharer, which every other one has let
-// go of by then (acquire/release on the count). None is the empty array.
-class SharedDigits {
+// it: a copy of a long number takes no time and no memory. None is the empty
+// array.
+class SharedDigits : public CopyOnWrite<DigitArray, CXAllocator> {
  public:
-  SharedDigits() noexcept = default;
-  SharedDigits(const SharedDigits& other) noexcept : block_(other.block_) { Hold(); }
-  SharedDigits(SharedDigits&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
-  ~SharedDigits() { Release(block_); }
-  SharedDigits& operator=(const SharedDigits& other) noexcept {
-    if (block_ != other.block_) {
-      Block* const previous = block_;
-      block_ = other.block_;
-      Hold();
-      Release(previous);
-    }
-    return *this;
+  const DigitArray& Cells() const noexcept {
+    const DigitArray* const cells = get();
+    return cells != nullptr ? *cells : kEmpty;
   }
-  SharedDigits& operator=(SharedDigits&& other) noexcept {
-    if (this != &other) {
-      Release(block_);
-      block_ = std::exchange(other.block_, nullptr);
-    }
-    return *this;
-  }
-
-  const DigitArray& Cells() const noexcept { return block_ != nullptr ? block_->cells : Empty(); }
-  // The cells to change in place: a copy of their own first when shared.
-  DigitArray& Mutable();
-  // New cells; the block is reused when held alone.
-  void Set(DigitArray cells);
-  // The cells handed over: moved out when held alone, else copied. None
-  // remain.
-  DigitArray Take();
-  void Clear() noexcept {
-    Release(block_);
-    block_ = nullptr;
-  }
-  bool Shared() const noexcept { return block_ != nullptr && !Own(); }
 
  private:
-  struct Block : public CXAllocator {
-    explicit Block(DigitArray digits) : cells(std::move(digits)) {}
-    std::atomic<int64_t> sharers{1};
-    DigitArray cells;
-  };
-  static const DigitArray& Empty() noexcept;
-  bool Own() const noexcept { return block_->sharers.load(std::memory_order_acquire) == 1; }
-  void Hold() noexcept {
-    if (block_ != nullptr) block_->sharers.fetch_add(1, std::memory_order_relaxed);
-  }
-  static void Release(Block* block) noexcept {
-    if (block != nullptr && block->sharers.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
-  }
-  Block* block_ = nullptr;
+  static const DigitArray kEmpty;
 };
 
 // The fraction cells of a number: a digit array shared by copies of the
