@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One table per run, side by side, results checked equal:
 #   1. in process: the library's operations on the number kernels, conversions
-#      included, against GMP and MPFR alone; the two roads of a decimal product;
+#      included, against GMP and MPFR alone; the two ways of a decimal product;
 #      how soon a stop ends a long operation; the worker options on the
 #      integer power (bench_kernel); and the real-function kernels (certain cut
 #      digits) against MPFR alone (bench_real_functions);

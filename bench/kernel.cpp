@@ -4,7 +4,7 @@
 // its binary form (mpz_mul, mpz_tdiv_q, mpz_pow_ui and mpz_fac_ui with
 // mpz_get_str) and MPFR at the same precision. Before the runs every pair's
 // digits are checked equal; after them the table gives the ratios, then the
-// two roads of a decimal product (Kronecker substitution in base 10^19 limbs,
+// two ways of a decimal product (Kronecker substitution in base 10^19 limbs,
 // and radix conversion) side by side, and how long a stop takes to be
 // answered in the middle of long operations.
 
@@ -26,7 +26,7 @@
 
 #include "bench_support.h"
 #include "extnum/ext_number.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/worker_threads.h"
 #include "funclib/xfunclib.h"
@@ -51,7 +51,7 @@ using orbenta::ExtNumber;
 namespace kernel = orbenta::kernel;
 
 constexpr long kSizes[] = {1000, 10000, 100000};
-constexpr long kRoadSizes[] = {20, 200, 1000, 10000, 100000};
+constexpr long kDigitSizes[] = {20, 200, 1000, 10000, 100000};
 constexpr unsigned long kPowerExponent = 1'000'000;  // 2 ^ 1 000 000
 constexpr unsigned long kFactorial = 100'000;        // 100 000!
 constexpr unsigned long kBuiltinFactorial = 1'000'000;  // factorial(toextnumber(1000000))
@@ -122,7 +122,7 @@ std::string Digits(const std::unique_ptr<ExtNumber>& number) {
   return FromCells(std::span<const ExtDigit>(number->Left().data(), number->LeftL()));
 }
 
-// The library's roads.
+// The library's operations.
 std::unique_ptr<ExtNumber> LibraryProduct(const ExtNumber& a, const ExtNumber& b) {
   return Library().Multiplication(&a, &b, orbenta::OpFlagNone);
 }
@@ -153,7 +153,7 @@ std::string Digits(const std::unique_ptr<orbenta::XNumber>& number) {
   return Digits(number->xtNumber);
 }
 
-// A decimal product by radix conversion: the other road of DigitProduct.
+// A decimal product by radix conversion: the other way of DigitProduct.
 DigitArray ConversionProduct(const DigitArray& a, const DigitArray& b) {
   DigitArray out;
   kernel::AppendDigits(kernel::Multiply(kernel::NaturalFromDigits(std::span<const ExtDigit>(a), 10),
@@ -162,7 +162,7 @@ DigitArray ConversionProduct(const DigitArray& a, const DigitArray& b) {
   return out;
 }
 
-// Every road gives GMP's digits; the process ends otherwise.
+// Every way gives GMP's digits; the process ends otherwise.
 void CheckDigits() {
   auto require = [](bool equal, const std::string& what) {
     if (!equal) {
@@ -205,7 +205,7 @@ void CheckDigits() {
   mpz_bin_uiui(power, kBinomialItems, kBinomialTaken);
   require(Digits(BuiltinBinomial()) == GmpText(power), "countcombin(2147483647, 20000)");
   mpz_clear(power);
-  std::printf("Digits checked equal: every road against GMP.\n\n");
+  std::printf("Digits checked equal: every operation against GMP.\n\n");
 }
 
 // ---- The library -----------------------------------------------------------------------------
@@ -350,9 +350,9 @@ BENCHMARK(BM_MpfrDiv)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicr
 
 #endif
 
-// ---- The two roads of a decimal product ---------------------------------------------------------
+// ---- The two ways of a decimal product ---------------------------------------------------------
 
-void BM_RoadKronecker(benchmark::State& state) {
+void BM_ProductKronecker(benchmark::State& state) {
   const DigitArray a = ToCells(RandomDigits(state.range(0), 1));
   const DigitArray b = ToCells(RandomDigits(state.range(0), 2));
   for (auto _ : state) {
@@ -360,14 +360,14 @@ void BM_RoadKronecker(benchmark::State& state) {
   }
 }
 
-void BM_RoadConversion(benchmark::State& state) {
+void BM_ProductConversion(benchmark::State& state) {
   const DigitArray a = ToCells(RandomDigits(state.range(0), 1));
   const DigitArray b = ToCells(RandomDigits(state.range(0), 2));
   for (auto _ : state) benchmark::DoNotOptimize(ConversionProduct(a, b).data());
 }
 
-// The quotient's road: radix conversion both ways around GMP's division.
-void BM_RoadQuotient(benchmark::State& state) {
+// The quotient by conversion: radix conversion both ways around GMP's division.
+void BM_QuotientConversion(benchmark::State& state) {
   const DigitArray n = ToCells(RandomDigits(2 * state.range(0), 3));
   const DigitArray d = ToCells(RandomDigits(state.range(0), 1));
   for (auto _ : state) {
@@ -379,9 +379,9 @@ void BM_RoadQuotient(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RoadKronecker)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RoadConversion)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_RoadQuotient)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ProductKronecker)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ProductConversion)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_QuotientConversion)->Arg(20)->Arg(200)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // ---- The table -------------------------------------------------------------------------------------
 
@@ -496,7 +496,7 @@ double BestWallMillis(Operation operation) {
   return best;
 }
 
-// The integer power with the worker options off and on, on both roads: the
+// The integer power with the worker options off and on, on both arithmetics: the
 // kernels compute an exact power on one thread whatever the options say.
 void PrintThreadOptions() {
   orbenta::XFuncLib& library = Library();
@@ -530,7 +530,7 @@ void PrintThreadOptions() {
       auto power = [&] { library.Exponent(Fraction(base).get(), Number(exponent).get()); };
       double times[2];
       for (bool kernels : {true, false}) {
-        const orbenta::funclib_detail::ScopedKernelRoad road(library, kernels);
+        const orbenta::funclib_detail::ScopedOnKernels arithmetic(library, kernels);
         times[kernels ? 0 : 1] = BestWallMillis(power);
       }
       std::printf("%-22s %-22s %14.2f %14.2f\n", label.c_str(), setting.label, times[0], times[1]);
@@ -581,17 +581,17 @@ void PrintTable(const orbenta::bench::RatioReporter& reporter) {
               Millis(reporter, "BM_GmpBinomialText").c_str(), "-",
               Ratio(reporter, "BM_BuiltinBinomial", "BM_GmpBinomialText").c_str(), "-", "-");
 
-  std::printf("\nDecimal digit cells, product of two numbers of n digits by each road, and the quotient of 2n by n\n");
+  std::printf("\nDecimal digit cells, product of two numbers of n digits by each way, and the quotient of 2n by n\n");
   std::printf("digits by radix conversion; a Newton division costs at least three decimal products (reciprocal,\n");
   std::printf("quotient, check), shown as the last column:\n");
   std::printf("%-10s %13s %13s %9s %13s %13s\n", "n digits", "Kronecker ms", "convert ms", "conv/Kron", "quotient ms",
               "3 Kron ms");
-  for (long size : kRoadSizes) {
+  for (long size : kDigitSizes) {
     const std::string arg = "/" + std::to_string(size);
-    std::printf("%-10ld %13s %13s %9s %13s %13s\n", size, Millis(reporter, "BM_RoadKronecker" + arg).c_str(),
-                Millis(reporter, "BM_RoadConversion" + arg).c_str(),
-                Ratio(reporter, "BM_RoadConversion" + arg, "BM_RoadKronecker" + arg).c_str(),
-                Millis(reporter, "BM_RoadQuotient" + arg).c_str(), Millis(reporter, "BM_RoadKronecker" + arg, 3.0).c_str());
+    std::printf("%-10ld %13s %13s %9s %13s %13s\n", size, Millis(reporter, "BM_ProductKronecker" + arg).c_str(),
+                Millis(reporter, "BM_ProductConversion" + arg).c_str(),
+                Ratio(reporter, "BM_ProductConversion" + arg, "BM_ProductKronecker" + arg).c_str(),
+                Millis(reporter, "BM_QuotientConversion" + arg).c_str(), Millis(reporter, "BM_ProductKronecker" + arg, 3.0).c_str());
   }
 }
 

@@ -1,6 +1,6 @@
 // What a real-function call costs in the kernel process (orbenta-kernel,
 // which Stop ends and Pause halts) beside the same call on the caller's
-// thread and on a helper thread (the road a stop abandons): ln 2 and sin 1
+// thread and on a helper thread (the one a stop abandons): ln 2 and sin 1
 // from 1 000 to 100 000 digits, the answer's digits made in each. Where the
 // process's start is small beside the call, calls go to the process
 // (kernel::kKernelProcessMinBits); the digits of the three are checked equal
@@ -60,17 +60,17 @@ void Check() {
       const kernel::RealJob job = JobOf(function, digits);
       const kernel::RealJobAnswer here = InProcess(job);
       if (OnHelperThread(job).digits != here.digits || InKernelProcess(job).digits != here.digits) {
-        std::fprintf(stderr, "kernel_process: the roads disagree at %ld digits\n", digits);
+        std::fprintf(stderr, "kernel_process: the three places disagree at %ld digits\n", digits);
         std::exit(1);
       }
     }
   }
 }
 
-template <kernel::RealJobAnswer (*Road)(const kernel::RealJob&)>
-void BM_Road(benchmark::State& state) {
+template <kernel::RealJobAnswer (*Run)(const kernel::RealJob&)>
+void BM_Place(benchmark::State& state) {
   const kernel::RealJob job = JobOf(static_cast<int>(state.range(0)), state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(Road(job));
+  for (auto _ : state) benchmark::DoNotOptimize(Run(job));
   state.SetLabel(state.range(0) == 0 ? "ln(2)" : "sin(1)");
 }
 
@@ -81,9 +81,9 @@ void Arguments(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Road<InProcess>)->Name("InProcess")->Apply(Arguments);
-BENCHMARK(BM_Road<OnHelperThread>)->Name("HelperThread")->Apply(Arguments);
-BENCHMARK(BM_Road<InKernelProcess>)->Name("KernelProcess")->Apply(Arguments);
+BENCHMARK(BM_Place<InProcess>)->Name("InProcess")->Apply(Arguments);
+BENCHMARK(BM_Place<OnHelperThread>)->Name("HelperThread")->Apply(Arguments);
+BENCHMARK(BM_Place<InKernelProcess>)->Name("KernelProcess")->Apply(Arguments);
 
 // The bare cost of a kernel process: a job of one digit.
 void BM_KernelProcessStart(benchmark::State& state) {
@@ -145,16 +145,16 @@ void CheckTasks() {
   for (int quotient = 0; quotient < 2; ++quotient) {
     const funclib_detail::KernelTask task = TaskOf(quotient, kTaskDigits[0]);
     if (TaskInProcess(task).digits != TaskInKernelProcess(task).digits) {
-      std::fprintf(stderr, "kernel_process: the task roads disagree\n");
+      std::fprintf(stderr, "kernel_process: the task places disagree\n");
       std::exit(1);
     }
   }
 }
 
-template <funclib_detail::KernelTaskAnswer (*Road)(const funclib_detail::KernelTask&)>
-void BM_TaskRoad(benchmark::State& state) {
+template <funclib_detail::KernelTaskAnswer (*Run)(const funclib_detail::KernelTask&)>
+void BM_TaskPlace(benchmark::State& state) {
   const funclib_detail::KernelTask task = TaskOf(static_cast<int>(state.range(0)), state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(Road(task));
+  for (auto _ : state) benchmark::DoNotOptimize(Run(task));
   state.SetLabel(state.range(0) == 0 ? "product" : "quotient");
 }
 
@@ -165,8 +165,8 @@ void TaskArguments(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_TaskRoad<TaskInProcess>)->Name("TaskInProcess")->Apply(TaskArguments);
-BENCHMARK(BM_TaskRoad<TaskInKernelProcess>)->Name("TaskInKernelProcess")->Apply(TaskArguments);
+BENCHMARK(BM_TaskPlace<TaskInProcess>)->Name("TaskInProcess")->Apply(TaskArguments);
+BENCHMARK(BM_TaskPlace<TaskInKernelProcess>)->Name("TaskInKernelProcess")->Apply(TaskArguments);
 
 }  // namespace
 

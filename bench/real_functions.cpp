@@ -75,8 +75,8 @@ kernel::RealRequest RequestOf(Function f, long digits) {
   return request;
 }
 
-// The road: digit cells of the result, integer and fraction digits as one array.
-DigitArray Road(const kernel::RealRequest& request) {
+// The kernel: digit cells of the result, integer and fraction digits as one array.
+DigitArray KernelDigits(const kernel::RealRequest& request) {
   DigitArray integer;
   DigitArray fraction;
   kernel::SplitCutDigits(kernel::Evaluate(request).digits, 10, request.fractionDigits, integer, fraction);
@@ -125,9 +125,9 @@ void CheckDigits() {
   for (int g = kSqrt2; g <= kLast; ++g) {
     const auto f = static_cast<Function>(g);
     for (long digits : kDigits) {
-      DigitArray road = Road(RequestOf(f, digits));
+      DigitArray ours = KernelDigits(RequestOf(f, digits));
       std::string text;
-      for (const ExtDigit& d : road) text.push_back(static_cast<char>('0' + d.value));
+      for (const ExtDigit& d : ours) text.push_back(static_cast<char>('0' + d.value));
       if (text != MpfrDigits(f, Significant(digits, IntegerDigits(f)), BitsFor(digits) + 64)) {
         std::fprintf(stderr, "bench_real_functions: the digits of %s at %ld digits differ from MPFR's\n", kNames[f],
                      digits);
@@ -135,12 +135,12 @@ void CheckDigits() {
       }
     }
   }
-  std::printf("Digits checked equal: every kernel road against MPFR's, cut.\n\n");
+  std::printf("Digits checked equal: every kernel against MPFR's, cut.\n\n");
 }
 
-void BM_Road(benchmark::State& state) {
+void BM_Kernel(benchmark::State& state) {
   const kernel::RealRequest request = RequestOf(static_cast<Function>(state.range(0)), state.range(1));
-  for (auto _ : state) benchmark::DoNotOptimize(Road(request).data());
+  for (auto _ : state) benchmark::DoNotOptimize(KernelDigits(request).data());
 }
 
 void BM_Mpfr(benchmark::State& state) {
@@ -157,7 +157,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
   }
 }
 
-BENCHMARK(BM_Road)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Kernel)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mpfr)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void PrintTable(const orbenta::bench::RatioReporter& reporter) {
@@ -167,13 +167,13 @@ void PrintTable(const orbenta::bench::RatioReporter& reporter) {
   for (int f = kSqrt2; f <= kLast; ++f) {
     for (long digits : kDigits) {
       const std::string args = "/" + std::to_string(f) + "/" + std::to_string(digits);
-      const double road = reporter.Seconds("BM_Road" + args);
+      const double ours = reporter.Seconds("BM_Kernel" + args);
       const double mpfr = reporter.Seconds("BM_Mpfr" + args);
       const std::string label = std::string(kNames[f]) + ", " + std::to_string(digits) + " digits";
-      if (road <= 0 || mpfr <= 0) {
+      if (ours <= 0 || mpfr <= 0) {
         std::printf("%-30s %10s %10s %11s\n", label.c_str(), "-", "-", "-");
       } else {
-        std::printf("%-30s %10.3f %10.3f %11.2f\n", label.c_str(), road * 1e3, mpfr * 1e3, road / mpfr);
+        std::printf("%-30s %10.3f %10.3f %11.2f\n", label.c_str(), ours * 1e3, mpfr * 1e3, ours / mpfr);
       }
     }
   }

@@ -7,7 +7,7 @@
 
 #include "digit_loops/loops.h"
 #include "digit_loops/power_threads.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
@@ -15,7 +15,7 @@
 
 namespace orbenta::digit_loops {
 
-using funclib_detail::KernelRoadOn;
+using funclib_detail::OnKernels;
 using funclib_detail::Trace;
 using power_detail::Product;
 using power_detail::UnitIn;
@@ -87,7 +87,7 @@ std::unique_ptr<ExtNumber> IntegerPower(XFuncLib& library, OperationFrame& frame
   // With products on the kernels a short power is over before the workers
   // would have taken their shares: it stays on this thread.
   const bool threaded = operation->UsingThreads && operation->IsStepThreads;
-  if (threaded && !(KernelRoadOn() && count < kLeastExponentForWorkers)) {
+  if (threaded && !(OnKernels() && count < kLeastExponentForWorkers)) {
     Trace("XFuncLib: Exponent: Start Threads");
     frame.SetStage("Exponent: thread exponent");
     power = PowerOnWorkers(library, b, e, count, posted);

@@ -145,7 +145,7 @@ std::unique_ptr<ExtNumber> Radical(XFuncLib& library, const ExtNumber& x, const 
     return root;
   }
 
-  // Every road below needs the degree's value.
+  // Every method below needs the degree's value.
   if (integerDegree && n == DigitLoops::kDegreeBeyond64Bits) {
     throw CalculationRefused("The root's degree lies beyond 9223372036854775807, the largest a root takes");
   }

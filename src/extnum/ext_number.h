@@ -225,7 +225,7 @@ class ExtNumber;
 class XNumber;
 
 // The number kernels' (binary) form of a number's integer digits
-// (funclib/kernel_road.h).
+// (funclib/kernel_work.h).
 struct KernelForm;
 
 // Provenance of a value made by division or power: operation and flag codes and

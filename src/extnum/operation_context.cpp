@@ -17,10 +17,10 @@ std::atomic<const RunValues*> published{nullptr};
 
 }  // namespace
 
-OperationContext OperationContext::FromSettings(const ProgramOptions& o, int32_t digitCapacity, NumberRoad road) {
+OperationContext OperationContext::FromSettings(const ProgramOptions& o, int32_t digitCapacity, LongArithmetic arithmetic) {
   OperationContext c;
   c.DigitCapacity = digitCapacity;
-  c.road = road;
+  c.arithmetic = arithmetic;
   c.mantissaType = o.mantissaType;
   c.DivExact = o.DivExact;
   c.RadExact = o.RadExact;
@@ -69,23 +69,23 @@ OperationContext OperationContext::WithRootDigits(int32_t digits) const {
 
 OperationScope::OperationScope(const RunValues& run) {
   if (tRunning) {
-    Enter(tRunning, 0, tRunning->road);
+    Enter(tRunning, 0, tRunning->arithmetic);
     return;
   }
-  Enter(nullptr, run.DigitCapacity.load(std::memory_order_relaxed), run.road.load(std::memory_order_relaxed));
+  Enter(nullptr, run.DigitCapacity.load(std::memory_order_relaxed), run.arithmetic.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope() {
   if (tRunning) {
-    Enter(tRunning, 0, tRunning->road);
+    Enter(tRunning, 0, tRunning->arithmetic);
     return;
   }
   const RunValues* run = PublishedRunValues();
   if (run == nullptr) {
-    Enter(nullptr, kDigitCapacity10, NumberRoad::kKernels);
+    Enter(nullptr, kDigitCapacity10, LongArithmetic::kKernels);
     return;
   }
-  Enter(nullptr, run->DigitCapacity.load(std::memory_order_relaxed), run->road.load(std::memory_order_relaxed));
+  Enter(nullptr, run->DigitCapacity.load(std::memory_order_relaxed), run->arithmetic.load(std::memory_order_relaxed));
 }
 
 OperationScope::OperationScope(const OperationContext& context) : own_(context) {
@@ -94,13 +94,13 @@ OperationScope::OperationScope(const OperationContext& context) : own_(context) 
   tRunning = current_;
 }
 
-void OperationScope::Enter(const OperationContext* joined, int32_t digitCapacity, NumberRoad road) {
+void OperationScope::Enter(const OperationContext* joined, int32_t digitCapacity, LongArithmetic arithmetic) {
   previous_ = tRunning;
   if (joined) {
     current_ = joined;
     return;
   }
-  own_ = OperationContext::FromSettings(App().options, digitCapacity, road);
+  own_ = OperationContext::FromSettings(App().options, digitCapacity, arithmetic);
   current_ = &*own_;
   tRunning = current_;
 }
@@ -116,10 +116,10 @@ int32_t RunningDigitCapacity() {
   return run->DigitCapacity.load(std::memory_order_relaxed);
 }
 
-NumberRoad RunningRoad() {
-  if (tRunning) return tRunning->road;
+LongArithmetic RunningArithmetic() {
+  if (tRunning) return tRunning->arithmetic;
   const RunValues* run = PublishedRunValues();
-  return run ? run->road.load(std::memory_order_relaxed) : NumberRoad::kKernels;
+  return run ? run->arithmetic.load(std::memory_order_relaxed) : LongArithmetic::kKernels;
 }
 
 const RunValues* PublishedRunValues() noexcept { return published.load(std::memory_order_acquire); }

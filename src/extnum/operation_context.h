@@ -28,9 +28,10 @@ class ProgramOptions;
 
 // The two implementations of the long operations: the number kernels (every
 // digit right; what the program computes with) and the digit loops, digit
-// searches and series (the methods the settings choose; the second road, which
-// the tests compare with). An operation computes on one road throughout.
-enum class NumberRoad : uint8_t { kKernels, kDigitLoops };
+// searches and series (the methods the settings choose; the second
+// implementation, which the tests compare with). An operation computes on one
+// of them throughout.
+enum class LongArithmetic : uint8_t { kKernels, kDigitLoops };
 
 // What a run gives the operations that start in it. The library is one (the
 // published one, SetPublishedRunValues); tests make others.
@@ -40,9 +41,9 @@ struct RunValues {
   // the start-up and at the start of a run, while no calculation runs; read
   // by every calculating thread through its operation context.
   std::atomic<int32_t> DigitCapacity{kDigitCapacity10};
-  // The road new operations compute on: the kernels; the tests of the digit
+  // The arithmetic new operations compute on: the kernels; the tests of the digit
   // loops switch their library to those.
-  std::atomic<NumberRoad> road{NumberRoad::kKernels};
+  std::atomic<LongArithmetic> arithmetic{LongArithmetic::kKernels};
 };
 
 // Fields are named after the options they come from.
@@ -52,8 +53,8 @@ struct OperationContext {
   int32_t DigitCapacity = 0;
   // The exponent kind that new numbers with an exponent get.
   int32_t mantissaType = 1;
-  // The road of the long operations: the run's (RunValues::road).
-  NumberRoad road = NumberRoad::kKernels;
+  // The arithmetic of the long operations: the run's (RunValues::arithmetic).
+  LongArithmetic arithmetic = LongArithmetic::kKernels;
 
   // Precisions in fraction digits; 0 is none.
   int32_t DivExact = 0;
@@ -95,11 +96,11 @@ struct OperationContext {
   int32_t RadicalThreadMethodType = 0;
   int32_t LogarifmThreadMethodType = 0;
 
-  // The settings record's values now, with the given digit base and road.
+  // The settings record's values now, with the given digit base and arithmetic.
   static OperationContext FromSettings(const ProgramOptions& options, int32_t digitCapacity,
-                                       NumberRoad road = NumberRoad::kKernels);
+                                       LongArithmetic arithmetic = LongArithmetic::kKernels);
 
-  bool OnKernels() const noexcept { return road == NumberRoad::kKernels; }
+  bool OnKernels() const noexcept { return arithmetic == LongArithmetic::kKernels; }
 
   // The same context with the roots' precision raised to at least `digits`,
   // and the product cuts too when products are cut: the powers of a
@@ -111,7 +112,7 @@ struct OperationContext {
 class OperationScope {
  public:
   // Joins the operation running on this thread, or starts one with the
-  // settings record, the digit base of the run (a library) and its road.
+  // settings record, the digit base of the run (a library) and its arithmetic.
   explicit OperationScope(const RunValues& run);
   // The same with the published run values (base 10 when there are none).
   OperationScope();
@@ -125,7 +126,7 @@ class OperationScope {
   const OperationContext* operator->() const noexcept { return current_; }
 
  private:
-  void Enter(const OperationContext* joined, int32_t digitCapacity, NumberRoad road);
+  void Enter(const OperationContext* joined, int32_t digitCapacity, LongArithmetic arithmetic);
 
   std::optional<OperationContext> own_;  // set when this scope started the context
   const OperationContext* current_ = nullptr;
@@ -140,9 +141,9 @@ const OperationContext* RunningOperationContext() noexcept;
 // the many small creations outside any operation.
 int32_t RunningDigitCapacity();
 
-// The road of the running operation, else the published run's (the kernels
+// The arithmetic of the running operation, else the published run's (the kernels
 // when there is none).
-NumberRoad RunningRoad();
+LongArithmetic RunningArithmetic();
 
 // The run values of the published library (SetFuncLibInstance publishes
 // them); null before the start-up.

@@ -174,7 +174,7 @@ std::vector<uint64_t> GroupDigits(std::span<const ExtDigit> digits, uint64_t bas
 // The integer with the given digits in base `from`, written in base `to`:
 // most significant digit first, no leading zeros (no digits for zero).
 DigitArray ConvertInteger(std::span<const ExtDigit> digits, uint64_t from, uint64_t to) {
-  if (RunningRoad() == NumberRoad::kKernels) {
+  if (RunningArithmetic() == LongArithmetic::kKernels) {
     DigitArray converted;
     kernel::AppendDigits(kernel::NaturalFromDigits(digits, from), to, converted);
     return converted;
@@ -207,7 +207,7 @@ DigitArray ConvertFraction(std::span<const ExtDigit> digits, uint64_t from, uint
                            bool stopAtZero) {
   const DigitGroup in = GroupOf(from);
   const DigitGroup out = GroupOf(to);
-  if (RunningRoad() == NumberRoad::kKernels) {
+  if (RunningArithmetic() == LongArithmetic::kKernels) {
     // The digits come a group at a time; the loop below looks for a zero rest
     // after whole groups only.
     const uint64_t made = (count + out.digits - 1) / out.digits * out.digits;

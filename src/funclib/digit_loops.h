@@ -1,8 +1,8 @@
 #pragma once
 
 // The digit loops of the long operations: the methods the settings choose
-// (digit searches, series, the binomial and Newton roots), the second road
-// beside the kernels. An operation's front calls them when its road is the
+// (digit searches, series, the binomial and Newton roots), the second
+// implementation beside the kernels. An operation's front calls them when its arithmetic is the
 // digit loops, and where the kernels give no answer: a number whose exponent
 // does not fit in 64 bits, an argument where a function has no value. They
 // lie in a library of their own above this one (digit_loops/loops.h), which

@@ -19,7 +19,7 @@
 #include "kernel/multiplication.h"
 #include "funclib/digit_loops.h"
 #include "funclib/division_internal.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
@@ -293,7 +293,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
                                            const ExtNumber& y, int32_t precision, int32_t working, int32_t mode,
                                            bool certainDigits) {
   const ExtNumberOperation& ops = *library.numberOps;
-  if (mode == kDivideIntegerQuotient && KernelRoadOn() && x.rightL == 0 && y.rightL == 0 &&
+  if (mode == kDivideIntegerQuotient && OnKernels() && x.rightL == 0 && y.rightL == 0 &&
       IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y) + static_cast<uint64_t>(std::max(0, working)) <
           KernelProcessMinDigits()) {
     return KernelIntegerQuotient(library, steps, x, y);
@@ -343,7 +343,7 @@ std::unique_ptr<ExtNumber> DividePlainCase(XFuncLib& library, DivideSteps& steps
     if (digits > kept) division.working = SaturateToInt32(kept - static_cast<int64_t>(division.dividend->rightL) - extra);
   }
 
-  std::optional<PlainQuotient> plain = KernelRoadOn() && division.divisor->rightL == 0
+  std::optional<PlainQuotient> plain = OnKernels() && division.divisor->rightL == 0
                                            ? KernelQuotient(library, steps, division)
                                            : InstalledDigitLoops("A division").Quotient(library, steps, division);
   if (!plain) return nullptr;

@@ -42,11 +42,11 @@ struct PlainQuotient {
   std::unique_ptr<ExtNumber> remainder;
 };
 
-// The plain case of a division made ready for either road: a dividend and a
+// The plain case of a division made ready for either arithmetic: a dividend and a
 // whole divisor, both positive without exponent or exact fraction, divided
 // in a mode of DivideMode; a quotient gets `working` fraction digits more
 // than the dividend has (and the digits by which the divisor is longer).
-// The road may take the operands' digits. The progress counts `total` steps,
+// Either may take the operands' digits. The progress counts `total` steps,
 // the integer phase up to `dividendLength` (the integer digits of the
 // dividend as it was given).
 struct PlainDivision {

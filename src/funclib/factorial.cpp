@@ -8,7 +8,7 @@
 
 #include "extnum/ext_number_operation.h"
 #include "extnum/normal_form.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
@@ -19,7 +19,7 @@
 
 namespace orbenta {
 
-using funclib_detail::KernelRoadOn;
+using funclib_detail::OnKernels;
 
 std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
   std::unique_ptr<ExtNumber> product = library.numberOps->Copy(&library.ExtOne());
@@ -32,7 +32,7 @@ std::unique_ptr<ExtNumber> ExtFactorial(XFuncLib& library, const ExtNumber& x) {
     const int32_t baseCode = library.ExtZero().DigitCapacity;
     funclib_detail::RefuseBitsBeyondMemory("The factorial", bits, baseCode);
     const uint64_t digits = funclib_detail::DigitsForBits(bits, baseCode);
-    if (KernelRoadOn()) {
+    if (OnKernels()) {
       funclib_detail::KernelTask task;
       task.kind = funclib_detail::KernelTaskKind::kFactorial;
       task.baseCode = baseCode;

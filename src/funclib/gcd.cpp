@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "kernel/gcd.h"
@@ -43,7 +43,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ExtGcd(const ExtNumber* a, const ExtNumber*
   const ExtNumberOperation& ops = *numberOps;
   auto x = ops.Copy(&RequireOperand(a));
   auto y = ops.Copy(&RequireOperand(b));
-  if (KernelRoadOn() && x->sign > 0 && y->sign > 0 && x->DigitCapacity == y->DigitCapacity) {
+  if (OnKernels() && x->sign > 0 && y->sign > 0 && x->DigitCapacity == y->DigitCapacity) {
     std::optional<DigitArray> dx = WholeDigits(*x);
     std::optional<DigitArray> dy = WholeDigits(*y);
     if (dx && dy && !dx->empty() && !dy->empty()) {

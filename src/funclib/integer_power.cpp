@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
@@ -106,7 +106,7 @@ std::unique_ptr<ExtNumber> XFuncLib::StepExponent(const ExtNumber* base, const E
     // even when the flags say otherwise.
     const bool cuts = operation->DelMoreExist != 0 && ((flags & OpFlagNoCut) == 0 || b.sign < 0);
     const std::optional<uint64_t> count = WholeValue(e);
-    if (KernelRoadOn() && count && *count >= 2 && power_detail::KernelPowerExact(b, cuts, false)) {
+    if (OnKernels() && count && *count >= 2 && power_detail::KernelPowerExact(b, cuts, false)) {
       if (run.StopRequested()) return nullptr;
       std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, b, *count);
       return power ? std::move(*power) : nullptr;
@@ -159,7 +159,7 @@ std::unique_ptr<ExtNumber> XFuncLib::QuickExponent(const ExtNumber* base, const 
   // The exact power, when no product of the loop would be cut and no pass
   // could warn.
   const std::optional<uint64_t> count = WholeValue(e);
-  if (KernelRoadOn() && count && *count >= 2 &&
+  if (OnKernels() && count && *count >= 2 &&
       power_detail::KernelPowerExact(b, operation->DelMoreExist != 0, true)) {
     if (RunPoll().StopRequested()) return nullptr;
     std::optional<std::unique_ptr<ExtNumber>> power = power_detail::KernelPower(*this, b, *count);
@@ -226,7 +226,7 @@ std::unique_ptr<ExtNumber> XFuncLib::ToRadixDigits(const ExtNumber* number, cons
   }
   digits.clear();
   std::unique_ptr<ExtNumber> divisions = ops.Copy(&ExtZero());
-  if (KernelRoadOn() && rest->DigitCapacity == r->DigitCapacity && rest->sign > 0 &&
+  if (OnKernels() && rest->DigitCapacity == r->DigitCapacity && rest->sign > 0 &&
       rest->mantissaType == __mantissaNone && r->mantissaType == __mantissaNone && !MarkedExactFraction(*rest) &&
       !MarkedExactFraction(*r) && ops.Compare(rest.get(), r.get()) != kExtLess) {
     // The digits of the integer part by the kernels' radix split, as the

@@ -105,7 +105,7 @@ int64_t KernelProcessCalls();
 void EndIdleKernelProcesses();
 
 // Whether long calls may go to the kernel process (they do unless a scope
-// says otherwise): the tests of the helper-thread road, which stands in where
+// says otherwise): the tests of the helper threads, which stands in where
 // no kernel process can be started, turn it off.
 bool KernelProcessAllowed() noexcept;
 class ScopedKernelProcess {

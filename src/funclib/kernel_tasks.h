@@ -5,7 +5,7 @@
 // combinatorics) as tasks: a task names its work and carries what it reads,
 // so that it runs on the caller's thread, on a helper thread, or, when it is
 // long, in the kernel process (funclib/kernel_process.h), which Stop ends and
-// Pause halts. Each road runs the same code (DoKernelTask).
+// Pause halts. Each place runs the same code (DoKernelTask).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "extnum/ext_number.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "kernel/natural.h"
 
 namespace orbenta::funclib_detail {

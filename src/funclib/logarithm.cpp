@@ -1,7 +1,7 @@
 // The logarithm: XFuncLib::Logarifm, the front. Exact fractions as
 // decimals, the bases and numbers that have no logarithm; then the logarithm
 // on the kernels, every digit right, or on the digit loops (digit_loops.h)
-// when the road is theirs or the kernels cannot take an operand.
+// when the arithmetic is theirs or the kernels cannot take an operand.
 
 #include <algorithm>
 #include <atomic>
@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "funclib/digit_loops.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
-#include "funclib/real_road.h"
+#include "funclib/real_work.h"
 #include "funclib/xfunclib.h"
 
 namespace orbenta {
@@ -126,7 +126,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Logarifm(const ExtNumber* number, const Ext
   }
   if (x->sign < 0 || ops.IsZero(x.get())) return LogarithmError(*this, *x, *b, kMessageLogarithmOfZero);
 
-  // On the kernels every digit is right; the digit searches stay the second road.
+  // On the kernels every digit is right; the digit searches stay the second implementation.
   if (operation->OnKernels()) {
     if (ops.Compare(x.get(), &ExtOne()) == kExtEqual) return ops.Copy(&ExtZero());
     if (std::optional<std::unique_ptr<ExtNumber>> log = KernelLogarithm(*this, frame, *x, *b, precision)) {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "extnum/exponent_value.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "funclib/operation_support.h"
 #include "funclib/xfunclib.h"
@@ -364,7 +364,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
 
   // Whole numbers short of the kernel process, one of them long: on their
   // binary forms when these pay (their cells are not read).
-  const bool binary = KernelRoadOn() && workX == &x && workY == &y && !HasExponent(x) && !HasExponent(y) &&
+  const bool binary = OnKernels() && workX == &x && workY == &y && !HasExponent(x) && !HasExponent(y) &&
                       x.rightL == 0 && y.rightL == 0 && (operation->DelMoreExist == 0 || (flags & OpFlagNoCut) != 0) &&
                       std::max(IntegerDigitsAtMost(x), IntegerDigitsAtMost(y)) >= kKernelFormMinDigits &&
                       IntegerDigitsAtMost(x) + IntegerDigitsAtMost(y) < KernelProcessMinDigits() &&
@@ -396,7 +396,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Multiplication(const ExtNumber* a, const Ex
   if (counter.Step(threshold)) frame.SetStage("Multiply: calc");
   bool stopped = false;
   std::unique_ptr<ExtNumber> result;
-  if (KernelRoadOn()) {
+  if (OnKernels()) {
     result = binary ? BinaryProduct(*this, frame, x, y, stopped)
                     : KernelProduct(*this, frame, X, Y, workX == workY, scale, baseCode, stopped);
     if (stopped) return nullptr;

@@ -16,10 +16,10 @@
 #include "extnum/calculation_errors.h"
 #include "extnum/exponent_value.h"
 #include "funclib/digit_loops.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_support.h"
 #include "funclib/power_internal.h"
-#include "funclib/real_road.h"
+#include "funclib/real_work.h"
 #include "funclib/result_size.h"
 #include "funclib/xfunclib.h"
 #include "platform/memory_status.h"
@@ -189,7 +189,7 @@ bool IsOdd(const ExtNumber& number) {
 }
 
 // Refuses |b|^n up front when its digits could not be held, as powers on
-// the real road are refused: integer digits from the size of b, fraction
+// the real-function kernels are refused: integer digits from the size of b, fraction
 // digits (which grow n-fold unless the products are cut) from its fraction
 // length.
 void RefusePowerBeyondMemory(const XFuncLib& library, const ExtNumber& b, double count, int32_t flags) {
@@ -459,10 +459,10 @@ std::unique_ptr<ExtNumber> WholePower(XFuncLib& library, OperationFrame& frame, 
   }
   RefusePowerBeyondMemory(library, b, *count, flags);
 
-  // Every road below gives the exact power here; the kernels give it at once,
+  // Every way below gives the exact power here; the kernels give it at once,
   // whatever the thread options say (one power by squaring on one thread
   // needs fewer and no larger products than any split among workers).
-  if (KernelRoadOn() && *count >= 2 &&
+  if (OnKernels() && *count >= 2 &&
       power_detail::KernelPowerExact(b, OperationScope(library)->DelMoreExist != 0, true)) {
     Trace("XFuncLib: Exponent: init values");
     frame.SetStage("Exponent: calculation");
@@ -511,9 +511,9 @@ std::unique_ptr<ExtNumber> XFuncLib::Exponent(const ExtNumber* base, const ExtNu
   if (exponentZero) return UnitIn(*this, baseCode);
 
   // Powers of e and fractional powers on the kernels; the roots and digit
-  // searches behind them stay the second road. The logarithm's digit search
-  // carries its partial powers and keeps its own road.
-  if (KernelRoadOn() && carry == nullptr) {
+  // searches behind them stay the second implementation. The logarithm's digit search
+  // carries its partial powers and keeps its own way.
+  if (OnKernels() && carry == nullptr) {
     if (std::optional<std::unique_ptr<ExtNumber>> power = KernelRealPower(*this, frame, *b, *e)) {
       return std::move(*power);
     }

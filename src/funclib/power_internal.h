@@ -26,7 +26,7 @@ std::unique_ptr<ExtNumber> Product(XFuncLib& library, const ExtNumber* a, const 
 std::unique_ptr<ExtNumber> Reciprocal(XFuncLib& library, std::unique_ptr<ExtNumber> x, int32_t precision);
 
 // Whether the power of b to a whole exponent is the exact power on every
-// road of the digit loops, so that the kernels may give it instead: b has no
+// method of the digit loops, so that the kernels may give it instead: b has no
 // exponent part or exact fraction, is neither 0 nor ±1, and either it is
 // whole or its products are not cut (`cuts`). With `atLeastOne`, b must also
 // not lie between -1 and 1 (squaring warns about such powers).

@@ -4,7 +4,7 @@
 
 #include "extnum/ext_number.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "kernel/natural.h"
 
 namespace orbenta::funclib_detail {

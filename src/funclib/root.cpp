@@ -1,7 +1,7 @@
 // The root: XFuncLib::Radical, the front. Exact fractions as decimals,
 // degrees 0, 1 and negative, negative radicands and zero; then the root on
 // the kernels, every digit right, or on the digit loops (digit_loops.h) when
-// the road is theirs or the kernels cannot take the radicand.
+// the arithmetic is theirs or the kernels cannot take the radicand.
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 
 #include "extnum/exponent_value.h"
 #include "funclib/digit_loops.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
-#include "funclib/real_road.h"
+#include "funclib/real_work.h"
 #include "funclib/root_internal.h"
 #include "funclib/xfunclib.h"
 
@@ -178,7 +178,7 @@ std::unique_ptr<ExtNumber> XFuncLib::Radical(const ExtNumber* number, const ExtN
   if (ops.IsZero(&x)) return ZeroOf(x.DigitCapacity);
 
   // On the kernels every digit of the root is right, whatever the settings
-  // of the digit methods say; the digit methods stay the second road.
+  // of the digit methods say; the digit methods stay the second implementation.
   if (operation->OnKernels() && integerDegree && whole.value && *whole.value >= 2) {
     if (std::optional<std::unique_ptr<ExtNumber>> root = KernelRadical(*this, x, d, *whole.value, precision)) {
       return std::move(*root);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "funclib/constant_digits.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/prime_table.h"
 #include "funclib/xfunclib.h"
 #include "platform/bounded_read.h"
@@ -74,8 +74,8 @@ std::string ReadDigitFile(const char* name, LibraryConstants::Constant which, in
 // The digits of a constant with at least `digits` fraction digits: the file's
 // text when it holds them, else (on the kernels) computed, every digit right.
 std::string ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits,
-                           NumberRoad road) {
-  if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || road != NumberRoad::kKernels) {
+                           LongArithmetic arithmetic) {
+  if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || arithmetic != LongArithmetic::kKernels) {
     return fileText;
   }
   return ComputedDigitText(which, static_cast<int64_t>(digits) + 1);
@@ -120,9 +120,9 @@ bool XFuncLib::Init(bool /*flag*/) {
   const std::string eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, road.load()),
+  BuildConstantFromFileText(pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, arithmetic.load()),
                             app.options.PiCount);
-  BuildConstantFromFileText(e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, road.load()),
+  BuildConstantFromFileText(e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, arithmetic.load()),
                             app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);

@@ -76,7 +76,7 @@ class DigitProductTable {
 };
 
 // The library reads its texts from the language section "funclib" / "messages"
-// through its language mix-in. Its run values (digit base and road) are
+// through its language mix-in. Its run values (digit base and arithmetic) are
 // those the operations start from.
 class XFuncLib : public LangWindow, public RunValues {
  public:
@@ -305,7 +305,7 @@ class XFuncLib : public LangWindow, public RunValues {
   // Line of the statement being evaluated; the warnings carry it.
   std::atomic<int32_t> currentLine{0};
 
-  // DigitCapacity and road, the run values the operations start from, come
+  // DigitCapacity and arithmetic, the run values the operations start from, come
   // from RunValues (extnum/operation_context.h).
   // Set by the built-in that chooses how two numbers' own precisions combine.
   std::atomic<int32_t> ExactDigitsMode{0};

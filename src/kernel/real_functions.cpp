@@ -35,7 +35,7 @@ double WorkBits(const RealRequest& request) {
   switch (request.kind) {
     case RealKind::kRoot:
     case RealKind::kRootReciprocal:
-      // The integer road roots a number of degree × (digits asked) digits.
+      // The integer path roots a number of degree × (digits asked) digits.
       return arguments + std::max(0.0, x) + static_cast<double>(std::min<uint64_t>(request.degree, 64)) * fraction;
     case RealKind::kExp:
     case RealKind::kTrig: {

@@ -13,7 +13,7 @@ namespace orbenta::kernel {
 
 namespace {
 
-// The integer road: floor(root(n × base^(e + degree × digits))), exact.
+// The integer path: floor(root(n × base^(e + degree × digits))), exact.
 Cut IntegerRoot(const ScaledNumber& x, uint64_t degree, int64_t shift, const AbandonFlag* abandon) {
   Cut cut;
   Natural radicand = FloorScaled(x.magnitude, x.base, shift, &cut.exact);
@@ -66,7 +66,7 @@ Cut RootCut(const ScaledNumber& x, uint64_t degree, int64_t fractionDigits, cons
   if (x.negative && degree % 2 == 0) throw KernelDomainError("An even root of a negative number");
   if (degree == 1) return CutOf(x, fractionDigits);
 
-  // The integer road roots a number of about degree × (digits asked) digits:
+  // The integer path roots a number of about degree × (digits asked) digits:
   // cheap for the low degrees, a waste for high ones, whose root MPFR gets
   // from a number of the root's own size.
   __int128 shift = static_cast<__int128>(degree) * fractionDigits + x.exponent;

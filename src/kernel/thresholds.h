@@ -28,9 +28,9 @@ inline constexpr uint64_t kDecimalTwoPointLimbs = 8;
 
 namespace orbenta::kernel {
 
-// RootCut: roots up to this degree are found on the integer road (an integer
+// RootCut: roots up to this degree are found on the integer path (an integer
 // root of about degree × digits digits); higher degrees through MPFR, unless
-// the integer road's radicand is shorter than kIntegerRootAnyDegreeBits.
+// the integer path's radicand is shorter than kIntegerRootAnyDegreeBits.
 inline constexpr uint64_t kIntegerRootMaxDegree = 8;
 inline constexpr uint64_t kIntegerRootAnyDegreeBits = 4096;
 

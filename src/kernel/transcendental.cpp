@@ -22,7 +22,7 @@ constexpr double kLn2 = 0.69314718055994530942;
 
 // Powers x^(m/q) of a whole x of q in this range whose value has more bits
 // than kLeastRootOfPowerBits are the q-th root of x^m, which has q times the
-// value's bits; smaller ones keep the logarithm's road.
+// value's bits; smaller ones keep the logarithm's path.
 constexpr unsigned long kLeastRootOfPowerDegree = 2;
 constexpr unsigned long kMostRootOfPowerDegree = 16;
 constexpr double kLeastRootOfPowerBits = 4096;
@@ -91,7 +91,7 @@ void EncloseLn(const ScaledNumber& x, Enclosure& y) {
   Add(y, base, y);
 }
 
-// Sizes every road weighs before it computes: a result beyond the kernels'
+// Sizes every path weighs before it computes: a result beyond the kernels'
 // reach is refused, one below the last digit asked is zero.
 enum class Size { kFits, kBelowLastDigit };
 Size CheckResultBits(double resultBits, uint64_t base, int64_t fractionDigits) {
@@ -123,7 +123,7 @@ Cut ExactIntegerPower(const BasePrimeForm& form, uint64_t m, bool mNegative, uin
 
 // Whether x^m is found on integers: where it may end on a digit boundary it
 // must be, elsewhere when that costs little more than the result's digits.
-bool TakesExactIntegerRoad(const BasePrimeForm& form, uint64_t m, bool mNegative, uint64_t base,
+bool TakesExactIntegerPath(const BasePrimeForm& form, uint64_t m, bool mNegative, uint64_t base,
                            int64_t fractionDigits, double outputBits) {
   const std::vector<PrimeFactor> primes = BasePrimes(base);
   // Only x^m with the unit in its numerator (or no unit) ends at all.
@@ -260,7 +260,7 @@ Cut IntegerPowerCut(const ScaledNumber& x, const Natural& m, bool mNegative, int
 
   if (m.FitsUInt64()) {
     const BasePrimeForm form = ToBasePrimeForm(x);
-    if (TakesExactIntegerRoad(form, m.ToUInt64(), mNegative, x.base, fractionDigits, outputBits)) {
+    if (TakesExactIntegerPath(form, m.ToUInt64(), mNegative, x.base, fractionDigits, outputBits)) {
       GiveUpIfAbandoned(abandon);
       Cut cut = ExactIntegerPower(form, m.ToUInt64(), mNegative, x.base, fractionDigits);
       cut.negative = negative && !cut.digits.IsZero();

@@ -25,7 +25,7 @@
 #include "app/scripts_page.h"
 #include "app_test_support.h"
 #include "editor/widget/ext_edit.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "graph/graph_window.h"
 #include "graph/graphics_dialog.h"
 #include "script/interp/script_library.h"
@@ -313,7 +313,7 @@ TEST_F(RunControlTest, AStopThatComesAsTheRunEndsIsNotLeftBehind) {
 
 TEST_F(RunControlTest, StopDuringALongRootOfTheDigitLoopsEndsTheRun) {
   // The digit loops: on the kernels this root is over in milliseconds.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   const int32_t saved = App().options.RadExact;
   App().options.RadExact = 300000;
   NewScript(QStringLiteral("x = rad(toextnumber(2), 2);\nprint(\"never\");\n"));

@@ -8,7 +8,7 @@
 
 #include "digit_loops/quotient_digit_search.h"
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 
 namespace orbenta::test {
 namespace {
@@ -56,7 +56,7 @@ class DivisionLoops : public ArithmeticTest {
 
 TEST_F(DivisionLoops, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   int products = 0;
@@ -73,7 +73,7 @@ TEST_F(DivisionLoops, BasesSixteenAndBelowFillTheMultiplesTableByAddition) {
 
 TEST_F(DivisionLoops, BaseTwoHundredFiftySixMakesOnlyTheMultiplesItsSearchesTouch) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   int products = 0;

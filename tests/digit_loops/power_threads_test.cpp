@@ -7,7 +7,7 @@
 #include <string>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/power_test_support.h"
 #include "funclib/worker_pool.h"
 #include "funclib/worker_threads.h"
@@ -26,7 +26,7 @@ class PowerOnWorkers : public ArithmeticTest {
 
   // The workers' methods are watched: the powers go to them on the digit
   // loops (on the kernels an exact power never does).
-  funclib_detail::ScopedKernelRoad digitLoops_{false};
+  funclib_detail::ScopedOnKernels digitLoops_{false};
 
   // The power on one thread, by repeated multiplication.
   std::string Sequential(const char* base, const char* exponent) {
@@ -85,7 +85,7 @@ TEST_F(PowerOnWorkers, TooFewIdleWorkersLeaveThePowerToTheCaller) {
 // With its products on the kernels, a cut power below the workers' least
 // exponent stays on the calling thread: the workers would only slow it down.
 TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
-  const funclib_detail::ScopedKernelRoad kernels(true);
+  const funclib_detail::ScopedOnKernels kernels(true);
   App().options.DelMoreExist = 1;
   App().options.DelMoreMuch = 20;
   App().options.DelMoreStep = 20;
@@ -103,7 +103,7 @@ TEST_F(PowerOnWorkers, ShortCutPowersStayOnTheCallingThreadOnTheKernels) {
 
 TEST_F(PowerOnWorkers, AStopEndsThePowerWithoutValue) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   App().options.ExponentThreadMethodType = 1;
   App().options.StepThreads = 4;
   SpyLibrary spy;

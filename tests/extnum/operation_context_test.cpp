@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 
 namespace orbenta::test {
 namespace {
@@ -48,27 +48,27 @@ TEST_F(OperationContextTest, TheDigitBaseIsTheRunsNotTheSettings) {
   EXPECT_EQ(ops().FromInt(1, kDigitCapacityLibrary)->DigitCapacity, kDigitCapacity16);
 }
 
-// The road is the operation's: taken from its library when it starts, kept
+// The arithmetic is the operation's: taken from its library when it starts, kept
 // to its end, and no other library's operations see it.
-TEST_F(OperationContextTest, AnOperationComputesOnTheRoadItStartedOn) {
-  EXPECT_TRUE(funclib_detail::KernelRoadOn());  // the kernels, outside any operation too
+TEST_F(OperationContextTest, AnOperationComputesOnTheArithmeticItStartedOn) {
+  EXPECT_TRUE(funclib_detail::OnKernels());  // the kernels, outside any operation too
   EXPECT_TRUE(OperationScope(library_)->OnKernels());
-  library_.road = NumberRoad::kDigitLoops;
+  library_.arithmetic = LongArithmetic::kDigitLoops;
   {
     const OperationScope operation(library_);
-    EXPECT_FALSE(funclib_detail::KernelRoadOn());
-    library_.road = NumberRoad::kKernels;  // reaches the next operation only
+    EXPECT_FALSE(funclib_detail::OnKernels());
+    library_.arithmetic = LongArithmetic::kKernels;  // reaches the next operation only
     EXPECT_FALSE(OperationScope(library_)->OnKernels());
-    EXPECT_FALSE(funclib_detail::KernelRoadOn());
+    EXPECT_FALSE(funclib_detail::OnKernels());
     XFuncLib other;
     std::atomic<int> otherOnKernels{-1};
     std::thread thread([&] { otherOnKernels = OperationScope(other)->OnKernels() ? 1 : 0; });
     thread.join();
     EXPECT_EQ(otherOnKernels.load(), 1);
   }
-  EXPECT_TRUE(funclib_detail::KernelRoadOn());
+  EXPECT_TRUE(funclib_detail::OnKernels());
   {
-    const funclib_detail::ScopedKernelRoad digitLoops(library_, false);
+    const funclib_detail::ScopedOnKernels digitLoops(library_, false);
     EXPECT_FALSE(OperationScope(library_)->OnKernels());
   }
   EXPECT_TRUE(OperationScope(library_)->OnKernels());
@@ -106,7 +106,7 @@ TEST_F(OperationContextTest, RaisedRootDigitsLastForTheScopeAndStayOnTheirThread
 // A logarithm's roots keep guard digits; a root that another thread (a plot,
 // say) takes meanwhile has the settings' precision all the same.
 TEST_F(OperationContextTest, ALogarithmsGuardDigitsNeverReachAnotherThreadsRoot) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   App().options.RadExact = 5;
@@ -130,7 +130,7 @@ TEST_F(OperationContextTest, ALogarithmsGuardDigitsNeverReachAnotherThreadsRoot)
 
 // Options changed while an operation runs reach the next operation only.
 TEST_F(OperationContextTest, ASettingsChangeDuringAnOperationLeavesItsDigitsAlone) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   App().options.LogExact = 6;

@@ -1,5 +1,5 @@
 // The long operations reach their digit loops through the installed
-// interface: on the digit-loop road each front calls its one entry, and with
+// interface: on the digit loops each front calls its one entry, and with
 // none installed an operation that needs them is refused, naming itself,
 // while the kernels answer as before.
 
@@ -15,12 +15,12 @@
 #include "funclib/calculation_refused.h"
 #include "funclib/digit_loops.h"
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 
 namespace orbenta::test {
 namespace {
 
-using funclib_detail::ScopedKernelRoad;
+using funclib_detail::ScopedOnKernels;
 
 // Loops that note each entry called and hand it to the loops installed before.
 class NotingLoops final : public DigitLoops {
@@ -66,8 +66,8 @@ class NotingLoops final : public DigitLoops {
   const DigitLoops& loops_;
 };
 
-// One operation of a front, the loop entry it calls first on the digit-loop
-// road, and what it calls itself when it is refused.
+// One operation of a front, the loop entry it calls first on the digit loops,
+// and what it calls itself when it is refused.
 struct FrontCase {
   const char* what;
   const char* entry;
@@ -122,13 +122,13 @@ TEST_F(DigitLoopsInterface, EachFrontCallsItsEntry) {
     EXPECT_EQ(noting.called.front(), c.entry);
   };
   {
-    const ScopedKernelRoad road(library_, false);
+    const ScopedOnKernels arithmetic(library_, false);
     for (const FrontCase& c : FrontCases()) {
       SCOPED_TRACE(std::string(c.what) + " on the digit loops");
       expectEntry(c);
     }
   }
-  const ScopedKernelRoad road(library_, true);
+  const ScopedOnKernels arithmetic(library_, true);
   SCOPED_TRACE(std::string(KernelFallback().what) + " on the kernels");
   expectEntry(KernelFallback());
 }
@@ -144,13 +144,13 @@ TEST_F(DigitLoopsInterface, WithoutLoopsTheirOperationsAreRefusedAndTheKernelsSt
     }
   };
   {
-    const ScopedKernelRoad road(library_, false);
+    const ScopedOnKernels arithmetic(library_, false);
     for (const FrontCase& c : FrontCases()) {
       SCOPED_TRACE(std::string(c.what) + " on the digit loops");
       expectRefused(c);
     }
   }
-  const ScopedKernelRoad road(library_, true);
+  const ScopedOnKernels arithmetic(library_, true);
   for (const FrontCase& c : FrontCases()) {
     SCOPED_TRACE(std::string(c.what) + " on the kernels");
     const std::unique_ptr<ExtNumber> result = c.run(library_);

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "runtime/system_info.h"
 
 namespace orbenta::test {
@@ -165,8 +165,8 @@ TEST_F(Division, IntegerModesKeepOrLeaveTheRemainder) {
 }
 
 // The quotient is cut toward zero and the remainder has the dividend's sign,
-// on the kernels' road and on the digit loops' (Python's decimal: -7 % 2 is -1).
-TEST_F(Division, TheRemainderHasTheDividendsSignOnEitherRoad) {
+// on the kernels and on the digit loops (Python's decimal: -7 % 2 is -1).
+TEST_F(Division, TheRemainderHasTheDividendsSignOnEitherArithmetic) {
   struct Case {
     const char* a;
     const char* b;
@@ -179,7 +179,7 @@ TEST_F(Division, TheRemainderHasTheDividendsSignOnEitherRoad) {
       {"-1234.5", ".7", "-1763", "-.4"}, {"-3", "7", "~", "-3"},
   };
   for (const bool kernels : {true, false}) {
-    const funclib_detail::ScopedKernelRoad road(library_, kernels);
+    const funclib_detail::ScopedOnKernels arithmetic(library_, kernels);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.a) + " mod " + c.b + (kernels ? " on the kernels" : " on the digit loops"));
       EXPECT_EQ(Layout(library_.Mod(Num(c.a).get(), Num(c.b).get(), 0)), c.remainder);
@@ -266,7 +266,7 @@ TEST_F(Division, EachThreadKeepsItsOwnRemainder) {
 
 TEST_F(Division, AStoppedRunGivesNoResult) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Divide("7", "2", 5), nullptr);
   EXPECT_EQ(library_.Mod(Num("7").get(), Num("2").get(), 0), nullptr);
@@ -289,7 +289,7 @@ TEST_F(Division, AStoppedRunGivesNoResult) {
 
 TEST_F(Division, TheRefreshThresholdWrapsInThirtyTwoBits) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   const int32_t processors = LogicalProcessorCount();
   struct Case {
     int32_t clockMhz;

@@ -81,12 +81,12 @@ class ScopedDigitSetting {
   int32_t previous_;
 };
 
-// Publishes a library object for a scope. It computes on the road of the
-// library it stands in for, so a test's choice of road reaches it.
+// Publishes a library object for a scope. It computes on the arithmetic of
+// the library it stands in for, so a test's choice of arithmetic reaches it.
 class ScopedLibrary {
  public:
   explicit ScopedLibrary(XFuncLib& library) : previous_(FuncLibInstance()) {
-    if (previous_ != nullptr) library.road = previous_->road.load();
+    if (previous_ != nullptr) library.arithmetic = previous_->arithmetic.load();
     SetFuncLibInstance(&library);
   }
   ~ScopedLibrary() { SetFuncLibInstance(previous_); }

@@ -1,4 +1,4 @@
-// The library's digit loops (the road the kernels replace) against the number
+// The library's digit loops (which the kernels replace) against the number
 // kernels on random operands:
 // products, the integer and fractional quotients, remainders, integer powers,
 // gcd, factorials, radix digits and base conversions must agree digit for
@@ -12,7 +12,7 @@
 
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_differential_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "kernel/digit_conversion.h"
 #include "kernel/division.h"
 #include "kernel/factorial.h"
@@ -56,7 +56,7 @@ Natural ShiftedQuotient(const Natural& a, const Natural& b, int64_t shift, uint6
 class KernelDifferential : public ArithmeticTest {
  protected:
   // The digit loops, checked against the kernels' own arithmetic.
-  const funclib_detail::ScopedKernelRoad digitLoops_{false};
+  const funclib_detail::ScopedOnKernels digitLoops_{false};
 
   void ExpectValue(const std::unique_ptr<ExtNumber>& loop, const ExactValue& expected, uint64_t base,
                    const std::string& what) {
@@ -150,7 +150,7 @@ TEST_F(KernelDifferential, QuotientsAreTheTruncatedExactQuotients) {
   }
 }
 
-TEST_F(KernelDifferential, IntegerPowersAreExactOnEveryRoad) {
+TEST_F(KernelDifferential, IntegerPowersAreExactOnBothArithmetics) {
   // The test process has used more memory than the power's memory check
   // allows; its question is answered Yes.
   ScopedRecordingMessageBoxes boxes;

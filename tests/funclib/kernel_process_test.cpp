@@ -3,7 +3,7 @@
 // kernel process among them) stops growing, and a paused call goes on to the
 // right digits when the run goes on. The same for the long operations that run
 // as tasks in the kernel process (products, quotients, powers, factorials),
-// whose answers there equal those of the road inside the process. The bounds
+// whose answers there equal those of the work inside the process. The bounds
 // are generous behaviour bounds (a stopped call would keep a core busy for
 // seconds), not speed claims.
 
@@ -28,7 +28,7 @@
 #include "funclib/funclib_test_support.h"
 #include "funclib/factorial.h"
 #include "funclib/kernel_process.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "kernel/division.h"
 #include "kernel/stoppable_call.h"
@@ -375,14 +375,14 @@ TEST_F(KernelTaskProcessTest, StoppedWorkOnTwoNumbersBeginsNoStepAfterTheStop) {
   std::printf("[ figures  ] %d of %zu stops came while an operand was converted\n", probed, std::size(rows));
 }
 
-// Small operations sent to the kernel process give what the road inside the
+// Small operations sent to the kernel process give what the work inside the
 // process gives, and the values the independent tools give (Python's
 // integers).
-TEST_F(KernelTaskProcessTest, TheProcessAnswersAsTheRoadInsideTheProcess) {
+TEST_F(KernelTaskProcessTest, TheProcessAnswersAsTheWorkInsideTheProcess) {
   struct Case {
     const char* name;
     std::function<std::unique_ptr<ExtNumber>(XFuncLib&)> run;
-    const char* golden;  // "" where only the two roads are compared
+    const char* golden;  // "" where only the two places are compared
   };
   const auto two = [](const char* a, const char* b, auto apply) {
     return [=](XFuncLib& library) {

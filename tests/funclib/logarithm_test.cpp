@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/worker_threads.h"
 #include "platform/folders.h"
 #include "settings/language_item.h"
@@ -133,7 +133,7 @@ TEST_F(Logarithm, LogarithmsAtTheSettingsPrecisionKeepTheirLastDigits) {
 }
 
 TEST_F(Logarithm, ExactValuesAndTheDigitCount) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   struct Case {
     const char* number;
     const char* base;
@@ -251,7 +251,7 @@ TEST_F(Logarithm, TheOperandsAreNotChanged) {
 }
 
 TEST_F(Logarithm, StopsAndDifferentDigitBasesGiveNoAnswer) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   EXPECT_EQ(Layout(library_.Logarifm(Num("10").get(), Num("2", kDigitCapacity16).get(), 3, 0, OpFlagNone)),
             "null");
   script_.stop = 1;
@@ -275,7 +275,7 @@ class LogarithmOnWorkers : public Logarithm {
   LogarithmOnWorkers() { App().options.UsingThreads = 1; }
 
   // The workers serve the digit searches.
-  const funclib_detail::ScopedKernelRoad digitLoops_{false};
+  const funclib_detail::ScopedOnKernels digitLoops_{false};
 
   ScopedWorkers workers_{library_, 6};
 };

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_support.h"
 
 namespace orbenta::test {
@@ -88,7 +88,7 @@ TEST_F(Multiplication, OperandsAreNotChanged) {
 // opening stage text except for every 12,000th addition.
 TEST_F(Multiplication, AccumulatesThroughTheLibrarysAddition) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   App().cpuMhz = 3000;
@@ -106,7 +106,7 @@ TEST_F(Multiplication, AccumulatesThroughTheLibrarysAddition) {
 // ordinary clock the threshold is out of the counter's reach.
 TEST_F(Multiplication, RefreshesItsFrameByTheProcessorClock) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   RecordFramesOfThisThread(spy);
@@ -136,7 +136,7 @@ TEST_F(Multiplication, RefreshesItsFrameByTheProcessorClock) {
 
 TEST_F(Multiplication, AStoppedRunGivesNoResult) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(library_.Multiplication(Num("5").get(), Num("3").get(), 0), nullptr);
   script_.stop = 0;

@@ -13,7 +13,7 @@
 #include "extnum/ext_number_operation.h"
 #include "extnum/normal_form.h"
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "kernel/division.h"
 #include "kernel/factorial.h"
 #include "kernel/multiplication.h"
@@ -26,7 +26,7 @@ namespace {
 using funclib_detail::DigitsOfNatural;
 using funclib_detail::kKernelFormMinDigits;
 using funclib_detail::PendingIntegerNumber;
-using funclib_detail::ScopedKernelRoad;
+using funclib_detail::ScopedOnKernels;
 using kernel::Natural;
 
 DigitArray CellsOf(const ExtNumber& number) {
@@ -42,9 +42,9 @@ std::unique_ptr<ExtNumber> FromCells(const DigitArray& cells, int32_t baseCode) 
 class PendingDigits : public ArithmeticTest {};
 
 TEST_F(PendingDigits, ProductsAndQuotientsOfWholeNumbersAreWrittenWhenRead) {
-  const ScopedKernelRoad road(library_, true);
+  const ScopedOnKernels arithmetic(library_, true);
   const ExtNumberOperation& ops = *library_.numberOps;
-  // 700! ends in zeros, which the decimal road trims and moves by their scale.
+  // 700! ends in zeros, which the decimal product trims and moves by their scale.
   const Natural a = kernel::Factorial(700);
   const Natural b = kernel::Power(Natural(3), 600);
   for (int32_t baseCode : {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256, kDigitCapacity65536}) {

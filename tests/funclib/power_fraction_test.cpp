@@ -7,7 +7,7 @@
 #include <string>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/power_test_support.h"
 
 namespace orbenta::test {
@@ -21,7 +21,7 @@ class FractionalPower : public ArithmeticTest {
   }
 
   // These powers are the products of roots that the digit loops give.
-  const funclib_detail::ScopedKernelRoad digitLoops_{false};
+  const funclib_detail::ScopedOnKernels digitLoops_{false};
 
   std::unique_ptr<ExtNumber> Root(const std::unique_ptr<ExtNumber>& number, const char* degree) {
     return library_.Radical(number.get(), Num(degree).get(), 0, 0, 0);

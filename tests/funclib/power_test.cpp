@@ -13,7 +13,7 @@
 
 #include "funclib/calculation_refused.h"
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/power_test_support.h"
 #include "number/number_record.h"
 #include "number/routines/powers.h"
@@ -204,7 +204,7 @@ TEST_F(Power, APowerIsRefusedByTheMemoryItNeeds) {
       {"123456789", "2000000000"},           // 1.6e10 integer digits
       {"1000000000", "2000000000"},          // the zero digits alone
       {".123456789", "2000000000"},          // fraction digits when nothing is cut
-      {"123456789", "2000000000.5"},         // the same on the real road
+      {"123456789", "2000000000.5"},         // the same on the real-function kernels
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(std::string(c.base) + " ^ " + c.exponent);
@@ -396,7 +396,7 @@ class PowerMethods : public Power {};
 
 TEST_F(PowerMethods, SquaringMultipliesTheResultByTheSquaresOfTheOneBits) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   ProductLog library;
   ScopedLibrary published(library);
   // 13 = 1101 in binary: the result takes b, b^4 and b^8; no square is made
@@ -408,7 +408,7 @@ TEST_F(PowerMethods, SquaringMultipliesTheResultByTheSquaresOfTheOneBits) {
 
 TEST_F(PowerMethods, TheBase100DigitMethodRaisesDigitByDigit) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   ProductLog library;
   ScopedLibrary published(library);
   App().options.QuickCalc = true;
@@ -538,7 +538,7 @@ TEST_F(Power, AnExactFractionIsRaisedByItsValue) {
 
 TEST_F(Power, AStoppedRunGivesNoPower) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Pow("3", "7"), nullptr);
   EXPECT_EQ(library_.StepExponent(Num("3").get(), Num("7").get(), 0), nullptr);
@@ -561,7 +561,7 @@ TEST_F(Power, AStoppedRunGivesNoPower) {
 
 TEST_F(Power, AWorkersShareShowsAFrameOfThePower) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   SpyLibrary spy;
   ScopedLibrary published(spy);
   RecordFramesOfThisThread(spy);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_stack.h"
 #include "funclib/operation_support.h"
 #include "kernel/real_golden_cases.h"
@@ -152,7 +152,7 @@ class RealOperations : public ArithmeticTest {
       const std::unique_ptr<ExtNumber> y = GoldenNumber(c.second, c.base);
       const bool integer = !funclib_detail::HasFractionValue(ops(), *y);
       // Negative bases and integer exponents beyond the int range keep the
-      // digit road's answers.
+      // digit loops' answers.
       if (x->sign < 0 && !integer) return std::nullopt;
       if (integer && ops().Compare(ops().Abs(y.get()).get(), ops().FromInt(100000, code).get()) == kExtGreater) {
         return std::nullopt;
@@ -249,7 +249,7 @@ TEST_F(RealOperations, ValuesTheDigitSearchesGotWrongAreRightToTheirLastDigit) {
 }
 
 // A negative degree is the reciprocal of the root, to the root digits, every
-// one right (the digit road divides by a cut root).
+// one right (the digit loops divide by a cut root).
 TEST_F(RealOperations, NegativeDegreesGiveTheReciprocalRootsDigitsRight) {
   struct Case {
     const char* x;
@@ -293,10 +293,10 @@ TEST_F(RealOperations, ArgumentsWithoutAValueKeepTheFormulasAnswers) {
   EXPECT_EQ(routines::HyperbolicSine(library_, &one)->kind, __xnDoubleNumber);
 }
 
-// Exact results, where the digit searches are exact too: both roads agree.
-// (The digit road's fractional powers are products of cut roots, so 4^0.5
+// Exact results, where the digit searches are exact too: both arithmetics agree.
+// (The digit loops' fractional powers are products of cut roots, so 4^0.5
 // is 1.999... there.)
-TEST_F(RealOperations, BothRoadsGiveTheSameExactValues) {
+TEST_F(RealOperations, BothArithmeticsGiveTheSameExactValues) {
   App().options.RadExact = 8;
   App().options.LogExact = 3;
   struct Case {
@@ -312,7 +312,7 @@ TEST_F(RealOperations, BothRoadsGiveTheSameExactValues) {
       {'l', "10", "10", "1"},
   };
   for (const bool kernels : {true, false}) {
-    const funclib_detail::ScopedKernelRoad road(kernels);
+    const funclib_detail::ScopedOnKernels arithmetic(kernels);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kernels ? "kernels: " : "digit loops: ") + c.operation + " " + c.x + " " + c.y);
       const std::unique_ptr<ExtNumber> x = Num(c.x);

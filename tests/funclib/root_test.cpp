@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/worker_pool.h"
 
 namespace orbenta::test {
@@ -88,7 +88,7 @@ TEST_F(Root, RootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, false); }
 TEST_F(Root, LongRootsMatchTheGoldenDigits) { CheckGoldenRoots(library_, true); }
 
 TEST_F(Root, ShortCutsGiveTheirValues) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   // Exact powers end the digit-count search.
   EXPECT_EQ(Layout(Rad("100", "2")), "10");
   EXPECT_EQ(Layout(Rad("1024", "10")), "2");
@@ -152,7 +152,7 @@ TEST_F(Root, TheCallersNumbersAreNotChanged) {
 }
 
 TEST_F(Root, DegreesThatArePowersOfTheBaseUseTheRootCache) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   const std::unique_ptr<ExtNumber> number = Num("5");
   const std::string root10 = Layout(Rad("5", "10"));
   const int32_t index = library_.threads.FindRootCache(number.get(), Num("10").get());
@@ -192,7 +192,7 @@ TEST_F(Root, FewSignificantDigitsWarn) {
 
 TEST_F(Root, AStoppedRootAnswersNothing) {
   // The digit loops' own steps are watched: they run instead of the kernels.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   script_.stop = 1;
   EXPECT_EQ(Rad("2", "2"), nullptr);
   script_.stop = 0;
@@ -208,7 +208,7 @@ TEST_F(Root, AStoppedRootAnswersNothing) {
 }
 
 TEST_F(Root, TheDriverTakesTheChosenMethod) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   App().options.QuickRadical = true;
   App().options.AlternateRootIndex = kAlternateRootBinomial;
   EXPECT_EQ(Layout(Rad("4.41", "2", 2)), "2.10");
@@ -240,7 +240,7 @@ class RootOnWorkers : public Root {
   RootOnWorkers() { App().options.UsingThreads = 1; }
 
   // The workers serve the digit searches.
-  const funclib_detail::ScopedKernelRoad digitLoops_{false};
+  const funclib_detail::ScopedOnKernels digitLoops_{false};
 
   ScopedWorkers workers_{library_, 8};
 };

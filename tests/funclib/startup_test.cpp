@@ -11,7 +11,7 @@
 
 #include "funclib/constant_digits.h"
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "number/library_numbers.h"
 #include "platform/folders.h"
 #include "platform/processor.h"
@@ -72,9 +72,9 @@ class LibraryStartup : public ::testing::Test {
 
   // A library that is published while it starts, as the engine start-up does (the settings then reach its
   // pi and e).
-  std::unique_ptr<XFuncLib> Start(bool expectSuccess = true, NumberRoad road = NumberRoad::kKernels) {
+  std::unique_ptr<XFuncLib> Start(bool expectSuccess = true, LongArithmetic arithmetic = LongArithmetic::kKernels) {
     auto library = std::make_unique<XFuncLib>();
-    library->road = road;
+    library->arithmetic = arithmetic;
     SetFuncLibInstance(library.get());
     EXPECT_EQ(StartLibrary(*library), expectSuccess);
     return library;
@@ -138,7 +138,7 @@ TEST_F(LibraryStartup, AFileNoLongerThanTheDigitCountGivesNoConstant) {
   WriteData("eln.txt", "2.71828");
   App().options.PiCount = 4;
   App().options.ExpCount = 2;
-  auto library = Start(true, NumberRoad::kDigitLoops);
+  auto library = Start(true, LongArithmetic::kDigitLoops);
   EXPECT_EQ(PiNumber(*library), nullptr);
   EXPECT_EQ(library->PiExtreme(), nullptr);
   ASSERT_TRUE(library->EExtreme());

@@ -48,7 +48,7 @@ TEST(DigitConversion, AgreesWithTheReferenceAcrossBases) {
 
 TEST(DigitConversion, LongStringsTakeTheSubquadraticPathsConsistently) {
   // Long enough for GMP's divide-and-conquer conversions both ways; the
-  // decimal and the bit-packed roads must meet in the same natural.
+  // decimal and the bit-packed conversions must meet in the same natural.
   test::SeededRandom random(2803);
   const Digits decimal = reference::Random(*random, 60'000, 10);
   const Natural n = FromDigits(decimal, 10);

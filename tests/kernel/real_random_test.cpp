@@ -1,4 +1,4 @@
-// Random arguments through the real-function kernels: the approximating road
+// Random arguments through the real-function kernels: the approximating path
 // (MPFR bounds in Ziv's loop) against exact integer roots computed here, and
 // every function's cut at two digit counts against each other.
 
@@ -44,7 +44,7 @@ Natural ReferenceRootOfPower(const ScaledNumber& x, uint64_t m, uint64_t q, int6
   return root;
 }
 
-// Degrees past the integer road go through MPFR; their cuts must be the exact ones.
+// Degrees past the integer path go through MPFR; their cuts must be the exact ones.
 TEST(RealRandom, HighDegreeRootsAreTheExactCuts) {
   SeededRandom random(29);
   for (int i = 0; i < 300; ++i) {

@@ -13,7 +13,7 @@
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "number/library_numbers.h"
 #include "number/number_results.h"
@@ -98,8 +98,8 @@ std::unique_ptr<XNumber> Lcm(XFuncLib& library, const NumberList& list) {
   }
   // The first whole candidate that every item divides is the least common
   // multiple of their magnitudes: on the kernels it is had at once, from the
-  // products and greatest common divisors; the search stays the second road.
-  if (funclib_detail::KernelRoadOn()) {
+  // products and greatest common divisors; the search stays the second implementation.
+  if (funclib_detail::OnKernels()) {
     if (RunStopRequested()) return NewIntNumber(1);  // as the search answers a stopped run
     std::vector<kernel::Natural> items;
     uint64_t digits = 0;

@@ -16,7 +16,7 @@
 
 #include "extnum/ext_number_operation.h"
 #include "funclib/calculation_refused.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/kernel_tasks.h"
 #include "extnum/operation_context.h"
 #include "number/library_numbers.h"
@@ -39,7 +39,7 @@ namespace {
 // product per term, and the values outgrow any memory long before.
 constexpr int64_t kMaxFactorialLevels = 1 << 20;
 
-using funclib_detail::KernelRoadOn;
+using funclib_detail::OnKernels;
 
 // ---- The rest of a product loop on the kernels ------------------------------------
 //
@@ -180,7 +180,7 @@ bool FactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNum
   if (RunStopRequested()) return true;
   const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(n);
   RefuseBeyondMemory("The factorial", static_cast<double>(bits));
-  if (!KernelRoadOn()) return false;
+  if (!OnKernels()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
                        WholeTask(funclib_detail::KernelTaskKind::kFactorialQuotient, {n, *c}));
   return true;
@@ -200,7 +200,7 @@ bool DescendingRestOnKernels(XNumber& product, const XNumber& term, const XNumbe
   }
   const uint64_t bits = WholeBits(*product.xtNumber) + kernel::FactorialBitsBound(*t) / *s + 66;
   RefuseBeyondMemory("The multifactorial", static_cast<double>(bits));
-  if (!KernelRoadOn()) return false;
+  if (!OnKernels()) return false;
   MultiplyByKernelRest(product, funclib_detail::DigitsForBits(bits, ConvertedBaseCode()),
                        WholeTask(funclib_detail::KernelTaskKind::kMultiFactorial, {*t, *s}));
   return true;
@@ -338,9 +338,9 @@ std::unique_ptr<XNumber> CountAnswerOnKernels(const char* what, uint64_t bits, c
 }
 
 // n! as an exact extreme number: on the kernels, or as the library's
-// factorial of extreme numbers on the other road.
+// factorial of extreme numbers on the digit loops.
 std::unique_ptr<XNumber> ExtremeFactorial(uint64_t n) {
-  if (KernelRoadOn()) {
+  if (OnKernels()) {
     return WholeAnswerOnKernels("The factorial", kernel::FactorialBitsBound(n), true,
                                 WholeTask(funclib_detail::KernelTaskKind::kFactorial, {n}));
   }
@@ -358,7 +358,7 @@ std::unique_ptr<XNumber> ExtremeFactorial(uint64_t n) {
 // loop's last counter; that is P × sf(n) / sf(c). False when the loop is to
 // go on by itself.
 bool SuperFactorialRestOnKernels(XNumber& product, const XNumber& counter, const XNumber& x) {
-  if (!KernelRoadOn() || !ExactExtremeWhole(product) || counter.kind != __xnIntNumber) return false;
+  if (!OnKernels() || !ExactExtremeWhole(product) || counter.kind != __xnIntNumber) return false;
   if (!IsExtreme(x) && !IntegersConvertWithoutExponent()) return false;
   const std::optional<uint64_t> c = WholeOf(counter);
   const std::optional<uint64_t> n = CounterEnd(x);
@@ -488,7 +488,7 @@ std::unique_ptr<XNumber> Multinomial(XFuncLib& library, const NumberList& list) 
   if (!(*list[0] == sum)) return NewIntNumber(0);
 
   // Whole parts: the coefficient itself, without the factorials around it.
-  if (KernelRoadOn()) {
+  if (OnKernels()) {
     std::vector<uint64_t> parts;
     uint64_t n = 0;
     bool extreme = false;
@@ -524,7 +524,7 @@ std::unique_ptr<XNumber> CountCombinations(XFuncLib& library, const XNumber& n, 
   // No way to choose more items than there are.
   if (k > n) return NewIntNumber(0);
   // Whole counts: the binomial coefficient itself, without whole factorials.
-  if (KernelRoadOn()) {
+  if (OnKernels()) {
     const bool beyondLoops = BeyondFactorialLoops(n);
     std::optional<kernel::Natural> items = KernelCount(n, beyondLoops);
     const std::optional<kernel::Natural> taken = KernelCount(k, beyondLoops);
@@ -555,7 +555,7 @@ std::unique_ptr<XNumber> CountCombinations(XFuncLib& library, const XNumber& n, 
 std::unique_ptr<XNumber> Arrangements(XFuncLib& library, const XNumber& n, const XNumber& k) {
   if (n < k) return NewIntNumber(0);
   // Whole counts: n · (n − 1) · … · (n − k + 1), without whole factorials.
-  if (KernelRoadOn()) {
+  if (OnKernels()) {
     const bool beyondLoops = BeyondFactorialLoops(n);
     std::optional<kernel::Natural> items = KernelCount(n, beyondLoops);
     const std::optional<kernel::Natural> taken = KernelCount(k, beyondLoops);

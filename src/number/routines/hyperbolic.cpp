@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "number/routines/kernel_function.h"
@@ -115,10 +115,10 @@ using kernel::TrigFunction;
 // An extreme argument on the kernels, every digit right: the functions to the
 // division digits, their inverses to the logarithm digits (the argument's own
 // when it carries some). The formulas stay
-// the second road, and take the arguments the kernels give no value for
+// the second implementation, and take the arguments the kernels give no value for
 // (poles, arguments outside the domain), where they give what they give.
 std::optional<std::unique_ptr<XNumber>> OnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
-  if (x.kind != __xnExtNumber || !funclib_detail::KernelRoadOn()) return std::nullopt;
+  if (x.kind != __xnExtNumber || !funclib_detail::OnKernels()) return std::nullopt;
   const OperationScope operation(library);
   const bool inverse = f >= TrigFunction::kArcSinh;
   const int32_t kind = inverse ? 2 : 0;  // logarithm or division digits

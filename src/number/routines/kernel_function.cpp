@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "funclib/operation_frame.h"
-#include "funclib/real_road.h"
+#include "funclib/real_work.h"
 #include "funclib/xfunclib.h"
 
 namespace orbenta::routines {
@@ -17,7 +17,7 @@ using funclib_detail::ScaledValueOf;
 
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
                                                        int32_t kind, int32_t setting, int32_t frameOperation) {
-  // An infinite or undefined double has no digits: the caller's road carries it on.
+  // An infinite or undefined double has no digits: the caller's own code carries it on.
   if (x.kind == __xnDoubleNumber && !std::isfinite(x.fNumber)) return std::nullopt;
   ExtNumber own;
   const ExtNumber* form = x.kind == __xnExtNumber ? x.xtNumber.get() : nullptr;

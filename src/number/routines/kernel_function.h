@@ -1,7 +1,7 @@
 #pragma once
 
 // The built-ins' trigonometric and hyperbolic functions on the real-function
-// kernels (funclib/real_road.h), for values of the number model.
+// kernels (funclib/real_work.h), for values of the number model.
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,7 @@ namespace routines {
 // OperandDigits) when it carries one, every digit right; the calling thread's
 // stack shows it as a frame of `frameOperation`. None when x has no exact
 // value for the kernels, or f has none at x or one too large: the caller's
-// own road then gives what it gives there. A stopped run gives an empty number.
+// own code then gives what it gives there. A stopped run gives an empty number.
 std::optional<std::unique_ptr<XNumber>> KernelFunction(XFuncLib& library, kernel::TrigFunction f, const XNumber& x,
                                                        int32_t kind, int32_t setting, int32_t frameOperation);
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "extnum/operation_context.h"
 #include "funclib/operation_stack.h"
 #include "number/routines/kernel_function.h"
@@ -41,11 +41,11 @@ bool Stopped() { return RunStopRequested(); }
 using kernel::TrigFunction;
 
 // With ExtremeTrigonometric on, the value on the kernels to the division
-// digits (the argument's own when it carries some), every digit right; the series stay the second road, and take the
+// digits (the argument's own when it carries some), every digit right; the series stay the second implementation, and take the
 // arguments the kernels give no value for (poles, arguments outside the
 // domain), where they give what they give.
 std::optional<std::unique_ptr<XNumber>> SeriesOnKernels(XFuncLib& library, TrigFunction f, const XNumber& x) {
-  if (!SeriesPath() || !funclib_detail::KernelRoadOn()) return std::nullopt;
+  if (!SeriesPath() || !funclib_detail::OnKernels()) return std::nullopt;
   const bool inverse = f >= TrigFunction::kArcSin;
   return routines::KernelFunction(library, f, x, 0, OperationScope()->DivExact,
                                         inverse ? kOperationLogarifm : kOperationExponent);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "extnum/operation_context.h"
 #include "settings/app_context.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole script numbers as naturals of the number kernels, and naturals back
-// as script numbers: the road of the counts of combinatorics and of the least
+// as script numbers: the way of the counts of combinatorics and of the least
 // common multiple, whose answers are whole numbers known exactly.
 
 #include <memory>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "funclib/funclib_test_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "number/library_numbers.h"
 #include "number/number_record.h"
 #include "number/routines/digit_texts.h"
@@ -255,7 +255,7 @@ TEST_F(BuiltinMathTest, DoublePathUsesTheMachineFunctions) {
 }
 
 TEST_F(BuiltinMathTest, SeriesPathSumsTheGivenNumberOfTerms) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   ScopedOption<bool> series(App().options.ExtremeTrigonometric, true);
   for (const SeriesCase& c : kSeriesCases) {
     SCOPED_TRACE(std::string(c.function) + "(" + std::to_string(c.x) + "), N=" + std::to_string(c.terms));
@@ -266,7 +266,7 @@ TEST_F(BuiltinMathTest, SeriesPathSumsTheGivenNumberOfTerms) {
 }
 
 TEST_F(BuiltinMathTest, SeriesPathWithOneTermGivesTheFirstTerm) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   ScopedOption<bool> series(App().options.ExtremeTrigonometric, true);
   ScopedOption<int32_t> terms(App().options.TrigonometricExact, 1);
   auto sine = Trig("sin", Int(1));
@@ -312,7 +312,7 @@ TEST_F(BuiltinMathTest, SeriesPathReducesAHugeExtremeArgumentByWholeTurns) {
 }
 
 TEST_F(BuiltinMathTest, SeriesPathReturnsThePartialSumWhenStopped) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   ScopedOption<bool> series(App().options.ExtremeTrigonometric, true);
   // More terms than could ever run here: only the stop ends the series.
   ScopedOption<int32_t> terms(App().options.TrigonometricExact, std::numeric_limits<int32_t>::max());
@@ -342,7 +342,7 @@ std::vector<std::string> LibraryTraceLines(const std::string& fileName) {
 }
 
 TEST_F(BuiltinMathTest, TrigonometricFunctionsWriteTheirStepsToTheExecutionLog) {
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   TempDir folder("orbenta-trig-trace");
   TraceLog& log = GlobalTraceLog();
   log.SetFolder(folder.path().string() + "/");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "platform/thread.h"
 #include "runtime/memory_manager.h"
 #include "script/expr/run/expression_run.h"
@@ -430,7 +430,7 @@ bool RefuseLargeBlocks(int /*allocator*/, uint64_t size) { return size > (16u <<
 
 TEST_F(ScriptAsWritten, MemoryRunningOutInAnOperationEndsTheRunNamingTheOperationAndTheLine) {
   // The digit loops: they are what runs out of memory here.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   script_.EndRun();
   ASSERT_TRUE(script_.Open(
       "x = 1;\n"

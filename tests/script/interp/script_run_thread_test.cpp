@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/worker_threads.h"
 #include "runtime/alloc_statistics.h"
 #include "runtime/memory_manager.h"
@@ -333,7 +333,7 @@ class ScopedRootOnWorkers {
 
 TEST_F(ScriptRunThread, StopDuringALongRootOnTheWorkers) {
   // The digit loops: they are what the workers serve.
-  const funclib_detail::ScopedKernelRoad digitLoops(false);
+  const funclib_detail::ScopedOnKernels digitLoops(false);
   const ScopedRootOnWorkers settings;
   WorkerThreadOptions threads;
   threads.usingThreads = true;

@@ -1,4 +1,4 @@
-#include "funclib/real_road.h"
+#include "funclib/real_work.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "extnum/digit_error.h"
 #include "extnum/exponent_value.h"
 #include "funclib/kernel_process.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "funclib/operation_frame.h"
 #include "funclib/operation_support.h"
 #include "funclib/result_size.h"
@@ -102,7 +102,7 @@ std::optional<RealAnswer> EvaluateInKernelProcess(XFuncLib& library, const kerne
   };
   watch.stopRequested = [&library] {
     static const std::atomic<int32_t> noSteps{0};
-    return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
+    return kernel_work_detail::ShowStepsAndAskStop(&library, noSteps);
   };
   const KernelProcessCall call =
       AnswerInKernelProcess(kernel::RealJob{request, static_cast<uint64_t>(DigitBase(baseCode))}, watch);
@@ -146,7 +146,7 @@ RealAnswer EvaluateReal(XFuncLib& library, const kernel::RealRequest& request, i
   library.threads.SetStackFrameField(kFrameStageText, "kernel");
   const auto stopRequested = [&library] {
     static const std::atomic<int32_t> noSteps{0};
-    return kernel_road_detail::ShowStepsAndAskStop(&library, noSteps);
+    return kernel_work_detail::ShowStepsAndAskStop(&library, noSteps);
   };
   std::optional<CutDigits> found;
   try {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The road from the library's long operations to the number kernels: which
-// road the running operation takes (kernels or digit loops), the digits of
+// The library's long operations on the number kernels: which arithmetic the
+// running operation computes on (kernels or digit loops), the digits of
 // an extreme number as a natural and back, and the way kernel work is run so
 // that a stop is answered at once whatever its size. Not part of the library's
 // interface.
@@ -29,25 +29,25 @@ namespace orbenta::funclib_detail {
 
 // Whether the running operation computes on the kernels (the default) or on
 // the digit loops, which stay as the second implementation that the tests
-// compare with (its road, operation_context.h); outside any operation, the
-// published library's road.
-inline bool KernelRoadOn() { return RunningRoad() == NumberRoad::kKernels; }
+// compare with (its arithmetic, operation_context.h); outside any operation,
+// the published library's.
+inline bool OnKernels() { return RunningArithmetic() == LongArithmetic::kKernels; }
 
-// The road of a library's new operations for a scope (the published
+// The arithmetic of a library's new operations for a scope (the published
 // library's unless one is named): the tests of the digit loops take it.
-class ScopedKernelRoad {
+class ScopedOnKernels {
  public:
-  explicit ScopedKernelRoad(bool on) : ScopedKernelRoad(FuncLib(), on) {}
-  ScopedKernelRoad(XFuncLib& library, bool on) : library_(library), previous_(library.road.load()) {
-    library.road = on ? NumberRoad::kKernels : NumberRoad::kDigitLoops;
+  explicit ScopedOnKernels(bool on) : ScopedOnKernels(FuncLib(), on) {}
+  ScopedOnKernels(XFuncLib& library, bool on) : library_(library), previous_(library.arithmetic.load()) {
+    library.arithmetic = on ? LongArithmetic::kKernels : LongArithmetic::kDigitLoops;
   }
-  ~ScopedKernelRoad() { library_.road = previous_; }
-  ScopedKernelRoad(const ScopedKernelRoad&) = delete;
-  ScopedKernelRoad& operator=(const ScopedKernelRoad&) = delete;
+  ~ScopedOnKernels() { library_.arithmetic = previous_; }
+  ScopedOnKernels(const ScopedOnKernels&) = delete;
+  ScopedOnKernels& operator=(const ScopedOnKernels&) = delete;
 
  private:
   XFuncLib& library_;
-  NumberRoad previous_;
+  LongArithmetic previous_;
 };
 
 // The natural whose digits in the base of `baseCode` are `high` followed by
@@ -162,14 +162,14 @@ class KernelSteps {
 // milliseconds at most) runs on the calling thread.
 inline constexpr uint64_t kKernelHelperDigits = 100'000;
 
-namespace kernel_road_detail {
+namespace kernel_work_detail {
 
 // Asked at every look of the waiting operation: shows the work's steps as
 // the progress of the calling thread's top frame (when `library` is given)
 // and tells whether the run is to stop (a paused run parks here meanwhile).
 bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done);
 
-}  // namespace kernel_road_detail
+}  // namespace kernel_work_detail
 
 // Runs `work` (a callable taking KernelSteps& and returning the result) and
 // returns its result, or nothing when the run was stopped before it ended.
@@ -195,7 +195,7 @@ auto RunKernelWork(XFuncLib* library, uint64_t digits, Work work)
         KernelSteps steps(*done, &abandon);
         return work(steps);
       },
-      [library, done] { return kernel_road_detail::ShowStepsAndAskStop(library, *done); });
+      [library, done] { return kernel_work_detail::ShowStepsAndAskStop(library, *done); });
 }
 
 // `combine(p, q)` of the binary values of two whole numbers (x and y may be one

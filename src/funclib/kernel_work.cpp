@@ -1,4 +1,4 @@
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +196,7 @@ bool DigitsFitInMemory(uint64_t digits) noexcept {
   return MemoryAvailableFor(bytes);
 }
 
-namespace kernel_road_detail {
+namespace kernel_work_detail {
 
 bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done) {
   if (library != nullptr) library->threads.SetStackFrameField(kFrameProgress, done.load(std::memory_order_relaxed));
@@ -204,6 +204,6 @@ bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done) {
   return run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
 }
 
-}  // namespace kernel_road_detail
+}  // namespace kernel_work_detail
 
 }  // namespace orbenta::funclib_detail

@@ -1,6 +1,6 @@
 #pragma once
 
-// The road from the library's roots, logarithms, exponentials, fractional
+// The way from the library's roots, logarithms, exponentials, fractional
 // powers and functions to the real-function kernels: a number's exact value
 // as a kernel argument, and a kernel call run where a stop is answered at
 // once, its cut digits made into a number of the library. Not part of the

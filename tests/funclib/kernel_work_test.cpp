@@ -1,5 +1,5 @@
 // The long operations on the number kernels against the same operations on
-// the digit loops: random operands through both roads must give the same
+// the digit loops: random operands through both arithmetics must give the same
 // record (digits, sign, exponent, base, precisions), the same warnings and
 // errors, and leave the run stopped or not alike. Every case has a fixed
 // seed, printed with any failure. Operands too long for the digit loops are
@@ -19,7 +19,7 @@
 #include "funclib/calculation_refused.h"
 #include "funclib/funclib_test_support.h"
 #include "funclib/kernel_differential_support.h"
-#include "funclib/kernel_road.h"
+#include "funclib/kernel_work.h"
 #include "number/library_numbers.h"
 #include "number/number_results.h"
 #include "funclib/operation_frame.h"
@@ -37,7 +37,7 @@
 namespace orbenta::test {
 namespace {
 
-using funclib_detail::ScopedKernelRoad;
+using funclib_detail::ScopedOnKernels;
 using kernel::Natural;
 
 // Everything a number record says: its digits, sign and exponent, its base
@@ -75,7 +75,7 @@ std::string Record(const XNumber& number) {
   return text.str();
 }
 
-// What one road made of one operation.
+// What one arithmetic made of one operation.
 struct Outcome {
   std::string result;
   std::vector<std::string> records;
@@ -92,11 +92,11 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
   return out;
 }
 
-class KernelRoad : public ArithmeticTest {
+class KernelsAgainstDigitLoops : public ArithmeticTest {
  protected:
-  // Runs `operation` on one road; it answers the record's text.
+  // Runs `operation` on one arithmetic; it answers the record's text.
   Outcome RunOn(bool kernels, const std::function<std::string()>& operation) {
-    const ScopedKernelRoad road(kernels);
+    const ScopedOnKernels arithmetic(kernels);
     Outcome outcome;
     try {
       outcome.result = operation();
@@ -112,7 +112,7 @@ class KernelRoad : public ArithmeticTest {
     return outcome;
   }
 
-  void ExpectSameOnBothRoads(const std::function<std::string()>& operation, const std::string& what) {
+  void ExpectSameOnBoth(const std::function<std::string()>& operation, const std::string& what) {
     const Outcome loops = RunOn(false, operation);
     const Outcome kernels = RunOn(true, operation);
     EXPECT_EQ(loops, kernels) << what << "\n  digit loops: " << loops << "\n  kernels:     " << kernels;
@@ -143,27 +143,27 @@ class KernelRoad : public ArithmeticTest {
   PowerOptions powerOptions_;
 };
 
-TEST_F(KernelRoad, ProductsAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, ProductsAreAlike) {
   ForRandomPairs(28'700, 300, 40, 150, 40, [&](const ExtNumber& a, const ExtNumber& b, int round, RandomOperands& random) {
     // Cuts and their warnings: off, or to a few digits.
     App().options.DelMoreExist = static_cast<int32_t>(random.Below(2));
     App().options.DelMoreMuch = static_cast<int32_t>(random.Below(3) * 4);
     const int32_t flags = random.Below(4) == 0 ? OpFlagNoCut : OpFlagNone;
-    ExpectSameOnBothRoads(
+    ExpectSameOnBoth(
         [&] { return Record(library_.Multiplication(Copy(a).get(), Copy(b).get(), flags).get()); },
         "round " + std::to_string(round) + ": " + Layout(a) + " * " + Layout(b) + " cut " +
             std::to_string(App().options.DelMoreExist.get()) + "/" + std::to_string(App().options.DelMoreMuch.get()));
   });
 }
 
-TEST_F(KernelRoad, QuotientsAndRemaindersOfEveryModeAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, QuotientsAndRemaindersOfEveryModeAreAlike) {
   App().options.DivExact = 25;
   // Now and then the divisor is zero: the division by zero.
   ForRandomPairs(28'710, 120, 20, 120, 30, [&](const ExtNumber& a, ExtNumber b, int round, RandomOperands& random) {
     const auto mode = static_cast<int32_t>(random.Below(4));
     const auto precision = static_cast<int32_t>(random.Below(40));
     if (random.Below(6) == 0) b.divPrecision = static_cast<int32_t>(random.Below(30));
-    ExpectSameOnBothRoads(
+    ExpectSameOnBoth(
         [&] {
           auto quotient = library_.Divide(Copy(a).get(), Copy(b).get(), precision, 0, mode);
           std::string text = Record(quotient.get());
@@ -175,14 +175,14 @@ TEST_F(KernelRoad, QuotientsAndRemaindersOfEveryModeAreAlike) {
   });
   // Quotients that come out exact, and the remainder of Mod.
   for (const auto& [a, b] : {std::pair{"144", "12"}, {"1", "8"}, {"22.5", "0.05"}, {"1000000", "1000"}, {"7", "7"}}) {
-    ExpectSameOnBothRoads([&] { return Record(library_.Divide(Num(a).get(), Num(b).get(), 10, 0, 0).get()); },
+    ExpectSameOnBoth([&] { return Record(library_.Divide(Num(a).get(), Num(b).get(), 10, 0, 0).get()); },
                           std::string(a) + " / " + b);
-    ExpectSameOnBothRoads([&] { return Record(library_.Mod(Num(a).get(), Num(b).get(), 0).get()); },
+    ExpectSameOnBoth([&] { return Record(library_.Mod(Num(a).get(), Num(b).get(), 0).get()); },
                           std::string(a) + " mod " + b);
   }
 }
 
-TEST_F(KernelRoad, IntegerPowersAreAlikeOnEveryMethod) {
+TEST_F(KernelsAgainstDigitLoops, IntegerPowersAreAlikeOnEveryMethod) {
   ScopedRecordingMessageBoxes boxes;
   for (int32_t baseCode : {kDigitCapacity10, kDigitCapacity16, kDigitCapacity256}) {
     RandomOperands random(28'720 + static_cast<uint64_t>(baseCode), baseCode);
@@ -201,14 +201,14 @@ TEST_F(KernelRoad, IntegerPowersAreAlikeOnEveryMethod) {
       const std::string what = "round " + std::to_string(round) + ": " + Layout(*b) + " ^ " + std::to_string(e) +
                                (App().options.QuickDegree ? " squaring" : " steps") + " cut " +
                                std::to_string(App().options.DelMoreExist.get());
-      ExpectSameOnBothRoads([&] { return Record(library_.Exponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
+      ExpectSameOnBoth([&] { return Record(library_.Exponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
                             what + " (power)");
       if (e < 0) continue;
       const int32_t flags = random.Below(3) == 0 ? OpFlagNoCut : OpFlagNone;
-      ExpectSameOnBothRoads(
+      ExpectSameOnBoth(
           [&] { return Record(library_.StepExponent(Copy(*b).get(), Copy(*exponent).get(), flags).get()); },
           what + " (steps)");
-      ExpectSameOnBothRoads([&] { return Record(library_.QuickExponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
+      ExpectSameOnBoth([&] { return Record(library_.QuickExponent(Copy(*b).get(), Copy(*exponent).get()).get()); },
                             what + " (squaring)");
     }
   }
@@ -218,13 +218,13 @@ TEST_F(KernelRoad, IntegerPowersAreAlikeOnEveryMethod) {
   App().options.DelMoreExist = 0;
   for (const char* base : {"3", "12.5", "-7"}) {
     for (const char* e : {"123", "1000", "2023"}) {
-      ExpectSameOnBothRoads([&] { return Record(library_.Exponent(Num(base).get(), Num(e).get()).get()); },
+      ExpectSameOnBoth([&] { return Record(library_.Exponent(Num(base).get(), Num(e).get()).get()); },
                             std::string(base) + " ^ " + e + " by base-100 digits");
     }
   }
 }
 
-TEST_F(KernelRoad, GcdsAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, GcdsAreAlike) {
   RandomOperands random(28'730, kDigitCapacity10);
   OperandShape integers;
   integers.maxDigits = 60;
@@ -237,18 +237,18 @@ TEST_F(KernelRoad, GcdsAreAlike) {
     if (round % 5 == 1) b = library_.Multiplication(a.get(), random.Next(integers).get(), 0);
     if (round % 5 == 2) a = Copy(*b);
     if (round % 7 == 3) a->divPrecision = 12;
-    ExpectSameOnBothRoads([&] { return Record(library_.ExtGcd(a.get(), b.get()).get()); },
+    ExpectSameOnBoth([&] { return Record(library_.ExtGcd(a.get(), b.get()).get()); },
                           "round " + std::to_string(round) + ": gcd(" + Layout(*a) + ", " + Layout(*b) + ")");
     XNumber x;
     XNumber y;
     x = *a;
     y = *b;
-    ExpectSameOnBothRoads([&] { return Record(*routines::Gcd(x, y)); },
+    ExpectSameOnBoth([&] { return Record(*routines::Gcd(x, y)); },
                           "round " + std::to_string(round) + ": nod(" + Layout(*a) + ", " + Layout(*b) + ")");
   }
 }
 
-TEST_F(KernelRoad, LeastCommonMultiplesAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, LeastCommonMultiplesAreAlike) {
   const std::vector<std::vector<double>> lists = {
       {4, 6}, {3, 5, 7}, {5}, {-4, 6}, {12, 18, 30}, {1, 1}, {997, 991}, {64, 48.0, 36}, {2, 3, 4, 5, 6, 7, 8, 9, 10}};
   for (const auto& values : lists) {
@@ -263,17 +263,17 @@ TEST_F(KernelRoad, LeastCommonMultiplesAreAlike) {
       }
       what += std::to_string(value) + " ";
     }
-    ExpectSameOnBothRoads([&] { return Record(*routines::Lcm(library_, list)); }, what + ")");
+    ExpectSameOnBoth([&] { return Record(*routines::Lcm(library_, list)); }, what + ")");
   }
   // An extreme item.
   NumberList list;
   list.push_back(NewIntNumber(6));
   list.push_back(std::make_unique<XNumber>());
   *list.back() = *Num("10");
-  ExpectSameOnBothRoads([&] { return Record(*routines::Lcm(library_, list)); }, "noc(6, extreme 10)");
+  ExpectSameOnBoth([&] { return Record(*routines::Lcm(library_, list)); }, "noc(6, extreme 10)");
 }
 
-TEST_F(KernelRoad, RadixDigitsAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, RadixDigitsAreAlike) {
   RandomOperands random(28'740, kDigitCapacity10);
   OperandShape integers;
   integers.maxDigits = 80;
@@ -281,7 +281,7 @@ TEST_F(KernelRoad, RadixDigitsAreAlike) {
     for (int round = 0; round < 10; ++round) {
       const auto number = random.Next(integers);
       const auto r = ops().FromUInt64(radix, kDigitCapacity10);
-      ExpectSameOnBothRoads(
+      ExpectSameOnBoth(
           [&] {
             std::vector<std::unique_ptr<ExtNumber>> digits;
             std::string text = Record(library_.ToRadixDigits(number.get(), r.get(), digits).get()) + ":";
@@ -293,7 +293,7 @@ TEST_F(KernelRoad, RadixDigitsAreAlike) {
   }
 }
 
-TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, FactorialsAndCountsAreAlike) {
   ProgramOptions& options = App().options;
   const int32_t savedOverflow = options.overflowIntIndex;
   const bool savedExtreme = options.EnableExtNumber;
@@ -304,9 +304,9 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
     options.overflowIntIndex = overflow;
     for (int32_t n : {0, 1, 5, 20, 21, 25, 100, 171, 300}) {
       const std::string what = std::to_string(n) + " with overflow setting " + std::to_string(overflow);
-      ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(*number(n))); }, "factorial " + what);
-      ExpectSameOnBothRoads([&] { return Record(*routines::DoubleFactorial(*number(n))); }, "double factorial " + what);
-      ExpectSameOnBothRoads([&] { return Record(*routines::MultiFactorial(*number(n), *number(3))); },
+      ExpectSameOnBoth([&] { return Record(*routines::Factorial(*number(n))); }, "factorial " + what);
+      ExpectSameOnBoth([&] { return Record(*routines::DoubleFactorial(*number(n))); }, "double factorial " + what);
+      ExpectSameOnBoth([&] { return Record(*routines::MultiFactorial(*number(n), *number(3))); },
                             "multifactorial " + what);
     }
   }
@@ -314,13 +314,13 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
   options.overflowIntIndex = 1;
   XNumber extreme;
   extreme = *Num("150");
-  ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(extreme)); }, "factorial of an extreme 150");
-  ExpectSameOnBothRoads([&] { return Record(*routines::DoubleFactorial(extreme)); }, "double factorial of 150");
+  ExpectSameOnBoth([&] { return Record(*routines::Factorial(extreme)); }, "factorial of an extreme 150");
+  ExpectSameOnBoth([&] { return Record(*routines::DoubleFactorial(extreme)); }, "double factorial of 150");
   XNumber fractional;
   fractional = 40.5;
-  ExpectSameOnBothRoads([&] { return Record(*routines::Factorial(fractional)); }, "factorial of 40.5");
+  ExpectSameOnBoth([&] { return Record(*routines::Factorial(fractional)); }, "factorial of 40.5");
   for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
-    ExpectSameOnBothRoads([&] { return Record(ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
+    ExpectSameOnBoth([&] { return Record(ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
   }
   options.overflowIntIndex = savedOverflow;
   options.EnableExtNumber = savedExtreme;
@@ -330,7 +330,7 @@ TEST_F(KernelRoad, FactorialsAndCountsAreAlike) {
 // once and exact, without the factorials around them (the loops divide
 // factorials, in doubles once an integer overflows). An int while they fit
 // one, then an extreme number or a double as the overflow setting says.
-TEST_F(KernelRoad, CountsAreExactWholeNumbers) {
+TEST_F(KernelsAgainstDigitLoops, CountsAreExactWholeNumbers) {
   ProgramOptions& options = App().options;
   const int32_t savedOverflow = options.overflowIntIndex;
   const bool savedExtreme = options.EnableExtNumber;
@@ -393,7 +393,7 @@ TEST_F(KernelRoad, CountsAreExactWholeNumbers) {
   options.EnableExtNumber = savedExtreme;
 }
 
-TEST_F(KernelRoad, TextsInOtherBasesAreAlike) {
+TEST_F(KernelsAgainstDigitLoops, TextsInOtherBasesAreAlike) {
   ProgramOptions& options = App().options;
   const bool savedExact = options.TransformAsOptionExact;
   const int32_t savedRight = options.DigitRightTransform;
@@ -409,10 +409,10 @@ TEST_F(KernelRoad, TextsInOtherBasesAreAlike) {
       options.DivExact = static_cast<int32_t>(random.Below(40));
       const auto decimal = random.Next(shape);
       const std::string text = ops().ToText(decimal.get());
-      ExpectSameOnBothRoads([&] { return Record(ops().FromText(text, baseCode).get()); },
+      ExpectSameOnBoth([&] { return Record(ops().FromText(text, baseCode).get()); },
                             text + " into base code " + std::to_string(baseCode));
       const auto number = other.Next(shape);
-      ExpectSameOnBothRoads([&] { return ops().ToText(number.get()); }, "the text of " + Layout(*number));
+      ExpectSameOnBoth([&] { return ops().ToText(number.get()); }, "the text of " + Layout(*number));
     }
   }
   options.TransformAsOptionExact = savedExact;
@@ -422,7 +422,7 @@ TEST_F(KernelRoad, TextsInOtherBasesAreAlike) {
 
 // ---- Operands beyond the digit loops' reach, against the exact values --------------------
 
-class KernelRoadLong : public KernelRoad {};
+class KernelsAgainstDigitLoopsLong : public KernelsAgainstDigitLoops {};
 
 std::unique_ptr<ExtNumber> RandomInteger(RandomOperands& random, uint64_t digits) {
   OperandShape shape;
@@ -439,7 +439,7 @@ std::unique_ptr<ExtNumber> RandomInteger(RandomOperands& random, uint64_t digits
   return number;
 }
 
-TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
+TEST_F(KernelsAgainstDigitLoopsLong, LongOperandsGiveTheExactResults) {
   // Long enough for the kernels' helper thread; the digit loops would take minutes.
   RandomOperands random(28'770, kDigitCapacity10);
   const auto a = RandomInteger(random, 70'000);
@@ -470,7 +470,7 @@ TEST_F(KernelRoadLong, LongOperandsGiveTheExactResults) {
   EXPECT_TRUE(ValueOf(*factorial) == Normalized(1, kernel::Factorial(40'000), 0, 10));
 }
 
-TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
+TEST_F(KernelsAgainstDigitLoops, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
   // Golden quotients from Python's integers.
   const std::string x =
       "7921374528220421077805923158790964557044963943290999302321577435925268656705881107138552614416579506174663922806"
@@ -511,7 +511,7 @@ TEST_F(KernelRoad, KeptFormsAreReadOnlyWhileTheCellsAreTheirs) {
 
 // Long kernel work runs on a helper: the operation shows the helper's steps
 // on its frame, and a stop ends its wait at once, before the work is over.
-TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
+TEST_F(KernelsAgainstDigitLoops, AStopEndsTheWaitForLongKernelWork) {
   RecordFramesOfThisThread(library_);
   const uint32_t self = platform::CurrentThreadId();
   std::atomic<bool> ended{false};
@@ -549,7 +549,7 @@ TEST_F(KernelRoad, AStopEndsTheWaitForLongKernelWork) {
 
 // ---- Sizes beyond memory ----------------------------------------------------------------------
 
-TEST_F(KernelRoad, FactorialsBeyondMemoryAreRefusedAtOnce) {
+TEST_F(KernelsAgainstDigitLoops, FactorialsBeyondMemoryAreRefusedAtOnce) {
   ProgramOptions& options = App().options;
   const int32_t savedOverflow = options.overflowIntIndex;
   const bool savedExtreme = options.EnableExtNumber;
@@ -557,7 +557,7 @@ TEST_F(KernelRoad, FactorialsBeyondMemoryAreRefusedAtOnce) {
   for (int32_t overflow : {0, 1}) {
     options.overflowIntIndex = overflow;
     for (bool kernels : {false, true}) {
-      const ScopedKernelRoad road(kernels);
+      const ScopedOnKernels arithmetic(kernels);
       EXPECT_THROW(routines::Factorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
       EXPECT_THROW(routines::DoubleFactorial(*NewIntNumber(2'147'483'647)), CalculationRefused);
       XNumber huge;
