@@ -185,6 +185,33 @@ constexpr uint64_t kLongestPlainInteger = 5;
 
 int64_t FractionDigitAt(const ExtNumber& number, uint64_t i) { return i < number.rightL ? number.right[i].value : 0; }
 
+// The fraction place (the first fraction digit's is 1) of the last digit,
+// some places above the reach of a bound of `units` units of the digit at
+// `place`, that is neither 0 nor the base's last digit: the ends of the bound
+// lie less than a unit of it away, so a carry or borrow from below stops
+// there and every digit above it is the number's own. 0 when there is none.
+uint64_t QuietPlace(const ExtNumber& number, double units, int64_t place) {
+  const double base = static_cast<double>(DigitBase(number.DigitCapacity));
+  int64_t length = 1;  // digits of the bound's count of units
+  for (double rest = units; rest >= base && length < place; rest /= base) ++length;
+  const int64_t highest = std::min<int64_t>(place - length - 1, static_cast<int64_t>(number.rightL));
+  for (int64_t at = highest; at >= 1; --at) {
+    const int32_t digit = number.right[static_cast<uint64_t>(at - 1)].value;
+    if (digit != 0 && digit != base - 1) return static_cast<uint64_t>(at);
+  }
+  return 0;
+}
+
+// The number with no more than `count` fraction digits, normalised.
+std::unique_ptr<ExtNumber> CutFraction(std::unique_ptr<ExtNumber> number, uint64_t count) {
+  if (count < number->rightL) {
+    number->right.resize(count);
+    number->rightL = count;
+  }
+  DelNulls(number.get());
+  return number;
+}
+
 // The bound a power, root or logarithm carries from its operands' bounds,
 // as a logarithm.
 double LogOfBound(BoundedOperation op, const ExtNumber& a, const DigitError& aError, const ExtNumber& b,
@@ -428,27 +455,61 @@ std::unique_ptr<ExtNumber> CertainDigits(const ExtNumber& number) {
   const double units = std::ceil(error.units);
   // The ends the true value lies strictly within (the digits themselves
   // included on a one-sided bound): each end moved inward by a unit below
-  // every digit there is.
+  // every digit there is. `value` is the number's digits from the fraction
+  // place `shift` on (`shift` 0: the number itself).
   const int64_t deeper = std::max<int64_t>(static_cast<int64_t>(number.rightL), error.place) + 2;
-  std::unique_ptr<ExtNumber> high = ops.Copy(&number);
-  std::unique_ptr<ExtNumber> low = ops.Copy(&number);
-  if (error.side >= 0) {
-    const auto up = amount(units, error.place, 1);
-    const auto inward = amount(1, deeper, -1);
-    const auto far = library.Summation(&number, up.get(), OpFlagNoCut);
-    if (!far) return shown;
-    high = library.Summation(far.get(), inward.get(), OpFlagNoCut);
+  std::unique_ptr<ExtNumber> high;
+  std::unique_ptr<ExtNumber> low;
+  const auto findEnds = [&](const ExtNumber& value, int64_t shift) {
+    high = ops.Copy(&value);
+    low = ops.Copy(&value);
+    if (error.side >= 0) {
+      const auto up = amount(units, error.place - shift, 1);
+      const auto inward = amount(1, deeper - shift, -1);
+      const auto far = library.Summation(&value, up.get(), OpFlagNoCut);
+      if (!far) return false;
+      high = library.Summation(far.get(), inward.get(), OpFlagNoCut);
+    }
+    if (error.side <= 0) {
+      const auto down = amount(units, error.place - shift, -1);
+      const auto inward = amount(1, deeper - shift, 1);
+      const auto far = library.Summation(&value, down.get(), OpFlagNoCut);
+      if (!far) return false;
+      low = library.Summation(far.get(), inward.get(), OpFlagNoCut);
+    }
+    if (!high || !low) return false;
+    DelNulls(high.get());
+    DelNulls(low.get());
+    return true;
+  };
+  // The digits of a long fraction above a digit that a carry from the bound
+  // cannot pass are the ends' too: the ends are found on the digits from
+  // that one on, which it leads as the integer digit.
+  if (const uint64_t quiet = QuietPlace(number, units, error.place); quiet != 0) {
+    ExtNumber tail;
+    tail.DigitCapacity = baseCode;
+    tail.sign = number.sign;
+    tail.ReplaceLeft(DigitArray{number.right[quiet - 1]});
+    tail.right = DigitArray(number.right.begin() + static_cast<std::ptrdiff_t>(quiet),
+                            number.right.begin() + static_cast<std::ptrdiff_t>(number.rightL));
+    tail.rightL = number.rightL - quiet;
+    if (!findEnds(tail, static_cast<int64_t>(quiet))) return shown;
+    const ExtNumber& nearer = number.sign < 0 ? *high : *low;
+    const ExtNumber& farther = number.sign < 0 ? *low : *high;
+    uint64_t agreed = quiet - 1;
+    if (nearer.LeftL() == farther.LeftL() &&
+        std::equal(nearer.Left().begin(), nearer.Left().begin() + static_cast<std::ptrdiff_t>(nearer.LeftL()),
+                   farther.Left().begin(), [](const ExtDigit& a, const ExtDigit& b) { return a.value == b.value; })) {
+      const uint64_t longest = std::max(nearer.rightL, farther.rightL);
+      uint64_t tailAgreed = 0;
+      while (tailAgreed < longest && FractionDigitAt(nearer, tailAgreed) == FractionDigitAt(farther, tailAgreed)) {
+        ++tailAgreed;
+      }
+      agreed = quiet + tailAgreed;
+    }
+    return CutFraction(std::move(shown), agreed);
   }
-  if (error.side <= 0) {
-    const auto down = amount(units, error.place, -1);
-    const auto inward = amount(1, deeper, 1);
-    const auto far = library.Summation(&number, down.get(), OpFlagNoCut);
-    if (!far) return shown;
-    low = library.Summation(far.get(), inward.get(), OpFlagNoCut);
-  }
-  if (!high || !low) return shown;
-  DelNulls(high.get());
-  DelNulls(low.get());
+  if (!findEnds(number, 0)) return shown;
   if (low->sign < 0 && high->sign > 0) {
     // The sign is not known: between -1 and 1 every value shows the integer 0.
     if (low->LeftL() == 0 && high->LeftL() == 0) return ops.Copy(&library.ExtZero());
@@ -484,12 +545,7 @@ std::unique_ptr<ExtNumber> CertainDigits(const ExtNumber& number) {
   uint64_t agreed = 0;
   const uint64_t longest = std::max(nearer.rightL, farther.rightL);
   while (agreed < longest && FractionDigitAt(nearer, agreed) == FractionDigitAt(farther, agreed)) ++agreed;
-  if (agreed < shown->rightL) {
-    shown->right.resize(agreed);
-    shown->rightL = agreed;
-  }
-  DelNulls(shown.get());
-  return shown;
+  return CutFraction(std::move(shown), agreed);
 }
 
 }  // namespace orbenta

@@ -10,6 +10,7 @@
 
 #include "funclib/operation_codes.h"
 #include "funclib/xfunclib.h"
+#include "number/digit_errors.h"
 #include "number/operation_test_support.h"
 #include "runtime/trace_log.h"
 #include "support/temp_dir.h"
@@ -393,6 +394,42 @@ TEST_F(Dispatch, PowersAndLogarithmsCarryTheBoundsOfTheirOperands) {
   // A power of exact numbers that ends within its digits is exact.
   XNumber four = WithDigits("4", 0, 0, 0);
   EXPECT_TRUE(Calculate(four, half, kPow)->xtNumber->error.Exact());
+}
+
+// A number with a bound shows the digits that every value within it shares:
+// carries and borrows of the bound's ends through runs of nines and zeros
+// end the digits where they stop, on either side and sign.
+TEST_F(Dispatch, ABoundedNumberShowsTheDigitsItsEndsShare) {
+  struct Case {
+    const char* digits;
+    DigitError error;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"0.12399999996", {5, 11, 0}, "0.12"},
+      {"0.12300000004", {5, 11, 0}, "0.12"},
+      {"-0.12399999996", {5, 11, 0}, "-0.12"},
+      {"0.12345678912", {3, 11, 0}, "0.123456789"},
+      {"0.12345678912", {3, 11, 1}, "0.1234567891"},
+      {"0.12345678912", {3, 11, -1}, "0.123456789"},
+      {"2.13000000001", {2, 11, -1}, "2.1"},
+      {"2.30000000001", {2, 11, -1}, "2"},
+      {"7.9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999996",
+       {5, 88, 0}, "8"},
+      {"7.5999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999996",
+       {5, 88, 0}, "7"},
+      {"7.5999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999996",
+       {5, 88, -1}, "7.599999999999999999999999999999999999999999999999999999999999999999999999999999999999999"},
+      {"31.41592653589793238462643383279502884197169399375105820974944592307816406286208998628034825",
+       {7, 80, 0}, "31.415926535897932384626433832795028841971693993751058209749445923078164062862"},
+      {"31.41592653589793238462643383279502884197169399375105820974944592307816406286208998628034825",
+       {1e25, 80, 0}, "31.41592653589793238462643383279502884197169399375105820974944"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<ExtNumber> number = NumberOps().FromText(c.digits, kDigitCapacity10);
+    number->error = c.error;
+    EXPECT_EQ(NumberOps().ToText(CertainDigits(*number).get()), c.shown) << c.digits << " within " << c.error.units;
+  }
 }
 
 TEST_F(Dispatch, CopiesCarryThePrecisions) {
