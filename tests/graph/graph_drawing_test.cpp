@@ -501,9 +501,11 @@ TEST_F(FormulaGraphs, EverySampleIsTheValueASubstitutionGivesForIt) {
 }
 
 TEST_F(FormulaGraphs, AStopEndsALongDrawingBetweenTwoSamples) {
-  // A spacing far below a pixel: millions of samples.
+  // A spacing far below a pixel refines every graph to the finest step: a few
+  // milliseconds a graph. Thousands of them make a drawing of some seconds,
+  // still going when the wait below sees it begun on a busy machine.
   plotter_.SetSpacing(1e-9);
-  AddGraph("sin(x * 3) * 25", kRed);
+  for (int32_t i = 0; i < 3000; ++i) AddGraph("sin(x * 3) * 25 + " + std::to_string(i % 50), kRed);
   plotter_.QueueGraphCommand(kGraphDrawAll);
   ASSERT_TRUE(QTest::qWaitFor([this] { return plotter_.DrawingGraphs(); }, orbenta::test::kPatienceMs));
   EXPECT_TRUE(plotter_.DrawingGraphs()) << "still sampling";
