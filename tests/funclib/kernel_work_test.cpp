@@ -33,6 +33,7 @@
 #include "number/routines/factorials.h"
 #include "platform/thread_id.h"
 #include "support/recording_message_boxes.h"
+#include "support/scoped_option.h"
 
 namespace orbenta::test {
 namespace {
@@ -295,9 +296,8 @@ TEST_F(KernelsAgainstDigitLoops, RadixDigitsAreAlike) {
 
 TEST_F(KernelsAgainstDigitLoops, FactorialsAndCountsAreAlike) {
   ProgramOptions& options = App().options;
-  const int32_t savedOverflow = options.overflowIntIndex;
-  const bool savedExtreme = options.EnableExtNumber;
-  options.EnableExtNumber = true;
+  const ScopedOption<int32_t> keptOverflow{options.overflowIntIndex, options.overflowIntIndex.get()};
+  const ScopedOption<bool> extremeOn{options.EnableExtNumber, true};
   App().options.DivExact = 30;
   auto number = [](int32_t value) { return NewIntNumber(value); };
   for (int32_t overflow : {0, 1}) {
@@ -322,8 +322,6 @@ TEST_F(KernelsAgainstDigitLoops, FactorialsAndCountsAreAlike) {
   for (const char* x : {"0", "1", "2", "3", "30", "200", "2.5"}) {
     ExpectSameOnBoth([&] { return Record(ExtFactorial(library_, *Num(x)).get()); }, std::string("ExtFactorial ") + x);
   }
-  options.overflowIntIndex = savedOverflow;
-  options.EnableExtNumber = savedExtreme;
 }
 
 // The counts of combinatorics are whole numbers: on the kernels they come at
@@ -332,9 +330,8 @@ TEST_F(KernelsAgainstDigitLoops, FactorialsAndCountsAreAlike) {
 // one, then an extreme number or a double as the overflow setting says.
 TEST_F(KernelsAgainstDigitLoops, CountsAreExactWholeNumbers) {
   ProgramOptions& options = App().options;
-  const int32_t savedOverflow = options.overflowIntIndex;
-  const bool savedExtreme = options.EnableExtNumber;
-  options.EnableExtNumber = true;
+  const ScopedOption<int32_t> keptOverflow{options.overflowIntIndex, options.overflowIntIndex.get()};
+  const ScopedOption<bool> extremeOn{options.EnableExtNumber, true};
   struct Case {
     int32_t n;
     const char* combinations;  // n over n / 3
@@ -389,15 +386,13 @@ TEST_F(KernelsAgainstDigitLoops, CountsAreExactWholeNumbers) {
   const std::unique_ptr<XNumber> extreme = routines::CountCombinations(library_, five, *number(2));
   ASSERT_EQ(extreme->kind, __xnExtNumber);
   EXPECT_EQ(ops().ToText(extreme->xtNumber.get(), true), "10");
-  options.overflowIntIndex = savedOverflow;
-  options.EnableExtNumber = savedExtreme;
 }
 
 TEST_F(KernelsAgainstDigitLoops, TextsInOtherBasesAreAlike) {
   ProgramOptions& options = App().options;
-  const bool savedExact = options.TransformAsOptionExact;
-  const int32_t savedRight = options.DigitRightTransform;
-  const int32_t savedDivExact = options.DivExact;
+  const ScopedOption<bool> keptExact{options.TransformAsOptionExact, options.TransformAsOptionExact.get()};
+  const ScopedOption<int32_t> keptRight{options.DigitRightTransform, options.DigitRightTransform.get()};
+  const ScopedOption<int32_t> keptDivExact{options.DivExact, options.DivExact.get()};
   RandomOperands random(28'750, kDigitCapacity10);
   OperandShape shape;
   shape.maxDigits = 90;
@@ -415,9 +410,6 @@ TEST_F(KernelsAgainstDigitLoops, TextsInOtherBasesAreAlike) {
       ExpectSameOnBoth([&] { return ops().ToText(number.get()); }, "the text of " + Layout(*number));
     }
   }
-  options.TransformAsOptionExact = savedExact;
-  options.DigitRightTransform = savedRight;
-  options.DivExact = savedDivExact;
 }
 
 // ---- Operands beyond the digit loops' reach, against the exact values --------------------
@@ -551,9 +543,8 @@ TEST_F(KernelsAgainstDigitLoops, AStopEndsTheWaitForLongKernelWork) {
 
 TEST_F(KernelsAgainstDigitLoops, FactorialsBeyondMemoryAreRefusedAtOnce) {
   ProgramOptions& options = App().options;
-  const int32_t savedOverflow = options.overflowIntIndex;
-  const bool savedExtreme = options.EnableExtNumber;
-  options.EnableExtNumber = true;
+  const ScopedOption<int32_t> keptOverflow{options.overflowIntIndex, options.overflowIntIndex.get()};
+  const ScopedOption<bool> extremeOn{options.EnableExtNumber, true};
   for (int32_t overflow : {0, 1}) {
     options.overflowIntIndex = overflow;
     for (bool kernels : {false, true}) {
@@ -566,8 +557,6 @@ TEST_F(KernelsAgainstDigitLoops, FactorialsBeyondMemoryAreRefusedAtOnce) {
     }
   }
   EXPECT_THROW(ExtFactorial(library_, *Num("3000000000")), CalculationRefused);
-  options.overflowIntIndex = savedOverflow;
-  options.EnableExtNumber = savedExtreme;
 }
 
 }  // namespace
