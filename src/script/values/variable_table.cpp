@@ -407,37 +407,6 @@ bool VariableTable::OnlyNumbersChangedLocked(std::size_t count) const noexcept {
   return true;
 }
 
-bool VariableTable::RebindNumbersInPlace(std::span<const NumberBinding> bindings, std::span<NumberBinding> saved) {
-  const Locked lock(mutex_);
-  if (saved.size() != bindings.size() || RunStopRequested() || !OnlyNumbersChangedLocked(bindings.size())) {
-    return false;
-  }
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
-    if (ids_[i] != bindings[i].id) return false;
-    // A name given twice binds its first entry to the last number: not here.
-    for (std::size_t j = 0; j < i; ++j) {
-      if (ids_[j] == ids_[i]) return false;
-    }
-  }
-  for (std::size_t i = 0; i < bindings.size(); ++i) {
-    PendingStore& store = pending_[i];
-    saved[i] = NumberBinding{bindings[i].name, bindings[i].id, store.number, store.tokenPosition};
-    store.number = bindings[i].number;
-    store.tokenPosition = bindings[i].tokenPosition;
-  }
-  return true;
-}
-
-bool VariableTable::RestoreNumbersInPlace(std::span<const NumberBinding> saved) noexcept {
-  const Locked lock(mutex_);
-  if (!OnlyNumbersChangedLocked(saved.size())) return false;
-  for (std::size_t i = 0; i < saved.size(); ++i) {
-    pending_[i].number = saved[i].number;
-    pending_[i].tokenPosition = saved[i].tokenPosition;
-  }
-  return true;
-}
-
 void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
   if (aside == this) aside = nullptr;

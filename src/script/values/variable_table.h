@@ -150,18 +150,6 @@ class VariableTable : public CXAllocator {
   // again. False, with nothing changed, for any other table (GiveBackEntries
   // then ends the call).
   bool UnbindNumbersInPlace(std::size_t count) noexcept;
-  // A recursive call's parameters bound where the running call's stand:
-  // when the table holds exactly entries of the bindings' names in their
-  // order, no name twice, each changed only in its pending number since it
-  // was bound (BindNumbers, BindNumbersInPlace), the entries' numbers go to
-  // `saved` (as bindings of the same names, one per binding) and the
-  // bindings' numbers take their place, under one lock. False, with nothing
-  // changed, for any other table, and while the run is being stopped.
-  bool RebindNumbersInPlace(std::span<const NumberBinding> bindings, std::span<NumberBinding> saved);
-  // The end of a call that RebindNumbersInPlace bound: when each entry
-  // still changed only its pending number, the saved numbers come back.
-  // False, with nothing changed, for any other table.
-  bool RestoreNumbersInPlace(std::span<const NumberBinding> saved) noexcept;
 
   // ---- Values read and changed in place, for the evaluator
   //

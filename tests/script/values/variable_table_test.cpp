@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/run_control.h"
 #include "script/values/frame_owner.h"
 #include "script/values/machine_number.h"
 #include "script/values/name_ids.h"
@@ -296,10 +295,11 @@ TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChan
 }
 
 // The plotting thread reads a function's parameters while the script thread
-// binds them where they stand, calls recursively, binds the inner calls'
-// numbers where the callers' stand and gives the callers' back: each read sees
-// a whole number of one binding, and each caller finds its own numbers again.
-TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBindThemInPlace) {
+// calls it recursively, as calls bind now: each call binds its numbers where
+// the names of the frame of its depth stand, stores into them, and gives them
+// back at its end. Each read sees a whole number of one binding or store, and
+// each caller finds its own numbers again after the deeper calls.
+TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBindThemInTheirFrames) {
   // Once with the script thread taking the tables' locks, once with it
   // owning the frames and taking none while no reader looks.
   for (const bool owned : {false, true}) {
@@ -308,8 +308,12 @@ TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBind
     if (owned) owner.emplace();
     ASSERT_EQ(OwnsFrames(), owned);
     const std::string names[] = {"a", "b"};
-    VariableTable params;
-    for (const std::string& name : names) params.AddItem(name.c_str(), nullptr);
+    constexpr size_t kDepth = 3;
+    // The frames of the outermost call and of the deeper ones.
+    VariableTable frames[kDepth + 1];
+    for (VariableTable& frame : frames) {
+      for (const std::string& name : names) frame.AddItem(name.c_str(), nullptr);
+    }
     const auto bindingsOf = [&](int32_t k) {
       std::vector<VariableTable::NumberBinding> bindings;
       for (int32_t i = 0; i < 2; ++i) {
@@ -322,32 +326,34 @@ TEST_F(VariableTables, ReadersOfParametersSeeWholeNumbersWhileRecursiveCallsBind
     std::atomic<int> wrong{0};
     std::thread reader([&] {
       while (!done.load()) {
-        if (params.Names().size() != 2) ++wrong;
-        for (const std::string& name : names) {
-          VariableTable::NumberEntry entry;
-          const VariableTable::Access access = params.PeekNumber(InternName(name), name, entry);
-          if (access == VariableTable::Access::kDone && entry.tokenPosition != entry.number.integer % 7) ++wrong;
-          if (access == VariableTable::Access::kAbsent) ++wrong;
+        for (VariableTable& frame : frames) {
+          if (frame.Names().size() != 2) ++wrong;
+          for (const std::string& name : names) {
+            VariableTable::NumberEntry entry;
+            const VariableTable::Access access = frame.PeekNumber(InternName(name), name, entry);
+            if (access == VariableTable::Access::kDone && entry.tokenPosition != entry.number.integer % 7) ++wrong;
+            if (access == VariableTable::Access::kAbsent) ++wrong;
+          }
         }
         ++reads;
       }
     });
     constexpr int32_t kRounds = 400;
-    constexpr size_t kDepth = 3;
     for (int32_t round = 0; round < kRounds; ++round) {
       const int32_t k = round * 10;
-      ASSERT_TRUE(params.BindNumbersInPlace(bindingsOf(k)));
-      VariableTable::NumberBinding saved[kDepth][2];
-      for (size_t level = 0; level < kDepth; ++level) {
-        ASSERT_TRUE(params.RebindNumbersInPlace(bindingsOf(k + 1 + static_cast<int32_t>(level)), saved[level]));
+      for (size_t level = 0; level <= kDepth; ++level) {
+        ASSERT_TRUE(frames[level].BindNumbersInPlace(bindingsOf(k + static_cast<int32_t>(level))));
+        // The call stores into its second parameter as its body runs.
+        const int32_t stored = k + 5 + static_cast<int32_t>(level);
+        frames[level].StoreNumber(InternName("b"), "b", MachineNumber::Int(stored), stored % 7,
+                                  VariableTable::StoreMode::kOverNumber);
       }
-      for (size_t level = kDepth; level-- > 0;) {
-        ASSERT_TRUE(params.RestoreNumbersInPlace(saved[level]));
+      for (size_t level = kDepth + 1; level-- > 0;) {
         VariableTable::NumberEntry entry;
-        ASSERT_EQ(params.PeekNumber(InternName("a"), "a", entry), VariableTable::Access::kDone);
+        ASSERT_EQ(frames[level].PeekNumber(InternName("a"), "a", entry), VariableTable::Access::kDone);
         EXPECT_EQ(entry.number.integer, k + static_cast<int32_t>(level));
+        ASSERT_TRUE(frames[level].UnbindNumbersInPlace(2));
       }
-      ASSERT_TRUE(params.UnbindNumbersInPlace(2));
     }
     while (reads.load() < 3) std::this_thread::yield();
     done = true;
@@ -961,119 +967,47 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
   }
 }
 
-// A recursive call's parameters take its numbers where its caller's stand and
-// read as parameters bound into a new table; at the call's end the caller's
-// numbers come back when nothing but the numbers changed, and nothing changes
-// otherwise. Any table but bound parameters of these names is refused.
-TEST_F(VariableTables, ARecursionsParametersBoundWhereTheCallersStandReadAsNewlyBoundOnes) {
+// A recursive call binds its parameters in the frame of its depth, whose
+// names stand idle there: whatever the deeper call does to its parameters, the
+// caller's read as they were bound, and at the deeper call's end its frame
+// holds only its names again (given back in place, or its names made again),
+// so that the next call at that depth binds in place.
+TEST_F(VariableTables, ARecursionsParametersBoundInAFrameOfTheirOwnLeaveTheCallersAsTheyWere) {
   const std::vector<std::string> names = {"a", "b"};
   const auto outline = [&](VariableTable& table) { return NumbersOutline(table, names); };
+  const auto idle = [&](VariableTable& table) {
+    for (const std::string& name : names) table.AddItem(name.c_str(), nullptr);
+  };
   VariableTable::SpareEntries spares;
   int32_t first = 0;
   for (const ParameterChange& c : ParameterChanges()) {
     SCOPED_TRACE(c.what);
     const std::vector<VariableTable::NumberBinding> callers = ParameterBindings(first += 10);
     const std::vector<VariableTable::NumberBinding> inner = ParameterBindings(first += 10);
-    VariableTable callersTable;
-    callersTable.BindNumbers(callers, spares);
-    const std::vector<std::string> callersSeen = outline(callersTable);
-    const uint64_t callersShape = callersTable.Shape();
-    callersTable.GiveBackEntries(spares);
-    // The caller's parameters bound in place, as at an idle function's call, or
-    // bound into an empty table.
-    for (const bool idleFirst : {true, false}) {
-      SCOPED_TRACE(idleFirst ? "caller bound in place" : "caller bound into an empty table");
-      VariableTable table;
-      if (idleFirst) {
-        for (const std::string& name : names) table.AddItem(name.c_str(), nullptr);
-        ASSERT_TRUE(table.BindNumbersInPlace(callers));
-      } else {
-        table.BindNumbers(callers, spares);
-      }
-      VariableTable::NumberBinding saved[2];
-      ASSERT_TRUE(table.RebindNumbersInPlace(inner, saved));
-      ExpectChangedAsNewlyBound(table, inner, c, spares);
-      const std::vector<std::string> before = outline(table);
-      EXPECT_EQ(table.RestoreNumbersInPlace(saved), c.onlyNumbers);
-      if (c.onlyNumbers) {
-        EXPECT_EQ(outline(table), callersSeen);
-        if (!idleFirst) {
-          EXPECT_EQ(table.Shape(), callersShape);
-        }
-        // The next level binds again in place.
-        EXPECT_TRUE(table.RebindNumbersInPlace(inner, saved));
-        EXPECT_TRUE(table.RestoreNumbersInPlace(saved));
-        EXPECT_EQ(outline(table), callersSeen);
-      } else {
-        EXPECT_EQ(outline(table), before) << "nothing changes where the numbers do not come back in place";
-      }
-      table.GiveBackEntries(spares);
+    VariableTable caller;
+    VariableTable deeper;
+    idle(caller);
+    idle(deeper);
+    ASSERT_TRUE(caller.BindNumbersInPlace(callers));
+    const std::vector<std::string> callersSeen = outline(caller);
+    const uint64_t callersShape = caller.Shape();
+    ASSERT_TRUE(deeper.BindNumbersInPlace(inner));
+    ExpectChangedAsNewlyBound(deeper, inner, c, spares);
+    EXPECT_EQ(outline(caller), callersSeen);
+    // The deeper call's end, as a call ends.
+    if (!deeper.UnbindNumbersInPlace(names.size())) {
+      EXPECT_FALSE(c.onlyNumbers);
+      VariableTable idleNames;
+      idle(idleNames);
+      deeper.GiveBackEntries(spares, &idleNames);
+    } else {
+      EXPECT_TRUE(c.onlyNumbers);
     }
-  }
-  struct Refused {
-    const char* what;
-    std::function<void(VariableTable&)> fill;
-  };
-  const Refused refused[] = {
-      {"empty", [](VariableTable&) {}},
-      {"idle names", [&](VariableTable& t) {
-         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
-       }},
-      {"one name bound", [&](VariableTable& t) {
-         const std::vector<VariableTable::NumberBinding> bindings = ParameterBindings(70);
-         t.BindNumbers(std::span(bindings).first(1), spares);
-       }},
-      {"a third name added", [&](VariableTable& t) {
-         t.BindNumbers(ParameterBindings(70), spares);
-         t.AddItem("c", nullptr);
-       }},
-      {"the names in another order", [&](VariableTable& t) {
-         std::vector<VariableTable::NumberBinding> swapped = ParameterBindings(70);
-         std::swap(swapped[0], swapped[1]);
-         t.BindNumbers(swapped, spares);
-       }},
-      {"records read", [&](VariableTable& t) {
-         t.BindNumbers(ParameterBindings(70), spares);
-         t.Find("a");
-       }},
-      {"values", [](VariableTable& t) {
-         t.AddValue("a", IntValue(1).get());
-         t.AddValue("b", IntValue(2).get());
-       }},
-  };
-  for (const Refused& r : refused) {
-    SCOPED_TRACE(r.what);
-    VariableTable table;
-    r.fill(table);
-    const std::vector<std::string> before = outline(table);
-    const uint64_t shape = table.Shape();
-    VariableTable::NumberBinding saved[2];
-    EXPECT_FALSE(table.RebindNumbersInPlace(ParameterBindings(first += 10), saved));
-    EXPECT_EQ(outline(table), before);
-    EXPECT_EQ(table.Shape(), shape);
-  }
-  {
-    SCOPED_TRACE("one name twice");
-    VariableTable table;
-    const VariableTable::NumberBinding twice[] = {{"x", InternName("x"), MachineNumber::Int(1), 0},
-                                                  {"x", InternName("x"), MachineNumber::Int(2), 0}};
-    table.BindNumbers(twice, spares);
-    VariableTable::NumberBinding saved[2];
-    EXPECT_FALSE(table.RebindNumbersInPlace(twice, saved));
-  }
-  {
-    SCOPED_TRACE("a stopping run");
-    VariableTable table;
-    table.BindNumbers(ParameterBindings(70), spares);
-    const std::vector<std::string> before = outline(table);
-    RunControl control;
-    RunControl* const previous = InstalledRunControl();
-    InstallRunControl(&control);
-    control.stop.store(1);
-    VariableTable::NumberBinding saved[2];
-    EXPECT_FALSE(table.RebindNumbersInPlace(ParameterBindings(80), saved));
-    InstallRunControl(previous);
-    EXPECT_EQ(outline(table), before);
+    EXPECT_EQ(deeper.Names(), names);
+    EXPECT_EQ(outline(caller), callersSeen);
+    EXPECT_EQ(caller.Shape(), callersShape);
+    EXPECT_TRUE(deeper.BindNumbersInPlace(ParameterBindings(first += 10))) << "the next call at that depth";
+    EXPECT_TRUE(caller.UnbindNumbersInPlace(names.size()));
   }
 }
 

@@ -49,7 +49,6 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
   ScriptFunction& g = *Function("g");
   ScriptLibrary other;
   VariableTable held;
-  VariableTable::NumberBinding saved[1];
   struct Case {
     const char* name;
     bool inF;  // the statement runs in f's scope, else in the main program's
@@ -61,15 +60,20 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
     t.script.globals.AddItem(name, IntItem(number).get());
   };
   // f's parameter x bound to a number where its name stands, as a call binds
-  // it; then where the caller's stands, as a recursive call binds it.
+  // it; then in the frame of the next depth, as a recursive call binds it, the
+  // statement running there.
   const auto call = [](Tables& t, int32_t number) {
     const VariableTable::NumberBinding x{"x", InternName("x"), MachineNumber::Int(number), 0};
     t.f.params.AddItem("x", nullptr);
     ASSERT_TRUE(t.f.params.BindNumbersInPlace({&x, 1}));
   };
-  const auto recursiveCall = [&](Tables& t, int32_t number) {
+  const auto recursiveCall = [](Tables& t, int32_t number) {
     const VariableTable::NumberBinding x{"x", InternName("x"), MachineNumber::Int(number), 0};
-    ASSERT_TRUE(t.f.params.RebindNumbersInPlace({&x, 1}, saved));
+    FunctionScope& frame = t.f.FrameAt(1);
+    frame.params.Clear();
+    frame.params.AddItem("x", nullptr);
+    ASSERT_TRUE(frame.params.BindNumbersInPlace({&x, 1}));
+    t.statement.scope = &frame;
   };
   const Case cases[] = {
       {"a local made after the first runs hides the global", true,
@@ -119,14 +123,14 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
          t.script.globals.SetItem("y", IntItem(100).get(), "y");
        },
        "100"},
-      {"a recursive call's number bound where the caller's stands", true, [&](Tables& t) { call(t, 1); },
+      {"a recursive call's number bound in the frame of its depth", true, [&](Tables& t) { call(t, 1); },
        [&](Tables& t) { recursiveCall(t, 50); }, "51"},
-      {"the caller's number back after the recursive call", true,
+      {"the caller's number read again after the recursive call", true,
        [&](Tables& t) {
          call(t, 50);
          recursiveCall(t, 1);
        },
-       [&](Tables& t) { ASSERT_TRUE(t.f.params.RestoreNumbersInPlace(saved)); }, "51"},
+       [](Tables& t) { t.statement.scope = &t.f; }, "51"},
       {"another script's names installed", false,
        [&](Tables& t) { global(t, "x", 1); },
        [&](Tables&) {
