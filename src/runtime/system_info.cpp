@@ -44,12 +44,8 @@ int32_t CountProcessThreads(uint32_t processId) { return platform::CountThreadsO
 int32_t GetWindowsVersionCode() { return kWindowsVersion10; }
 
 int64_t MeasureTimerTickLoops() {
-  const uint32_t start = platform::MillisecondTicks();
-  volatile int64_t passes = 0;  // volatile: the empty loop must not be optimised away
-  while (platform::MillisecondTicks() == start) {
-    passes = passes + 1;
-  }
-  return passes - 1;
+  // Spinning to the turn itself costs half a millisecond on average, a sixth of a short run's start.
+  return CountTickLoops([] { return platform::HighResolutionTicks(); });
 }
 
 void UpdateCpuFrequency() { cpuFrequencyMhz.store(platform::ProcessorClockMhz(), std::memory_order_relaxed); }

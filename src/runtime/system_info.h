@@ -29,7 +29,30 @@ inline constexpr int32_t kWindowsVersion10 = 14;
 int32_t GetWindowsVersionCode();
 
 // Passes of an empty loop until the millisecond timer changes, minus one.
+// The loop runs for at most kTickLoopSampleNs; when the tick has not turned
+// by then, the passes it would still make are counted at the rate it ran.
 int64_t MeasureTimerTickLoops();
+
+inline constexpr int64_t kTickLoopSampleNs = 50'000;
+
+// The measurement on any monotonic nanosecond clock (`nanoseconds()`), whose
+// millisecond is the timer's: each pass of the loop reads the clock once.
+template <class Clock>
+int64_t CountTickLoops(Clock&& nanoseconds) {
+  constexpr int64_t kNsPerTick = 1'000'000;
+  const int64_t begin = nanoseconds();
+  const int64_t turn = (begin / kNsPerTick + 1) * kNsPerTick;
+  const int64_t sampleEnd = begin + kTickLoopSampleNs < turn ? begin + kTickLoopSampleNs : turn;
+  int64_t passes = 0;
+  int64_t now = begin;
+  while ((now = nanoseconds()) < sampleEnd) ++passes;
+  if (now >= turn) return passes - 1;
+  // The loop made passes + 1 reads after the first; run on to the turn, it would make as many for
+  // each nanosecond, the read that sees the turn not a pass.
+  const double readsPerNanosecond = static_cast<double>(passes + 1) / static_cast<double>(now - begin);
+  const auto passesToTurn = static_cast<int64_t>(readsPerNanosecond * static_cast<double>(turn - begin)) - 1;
+  return passesToTurn - 1;
+}
 
 // Measures the processor clock and keeps it (CpuFrequencyMhz).
 void UpdateCpuFrequency();

@@ -49,6 +49,39 @@ TEST(SystemInfo, LogicalProcessorCountStartsAtThreeAndNeverDropsBelowOne) {
   SetLogicalProcessorCount(3);
 }
 
+// A clock that moves `step` nanoseconds at each read, from `start`.
+struct SteppingClock {
+  int64_t now;
+  int64_t step;
+  int reads = 0;
+  int64_t operator()() {
+    ++reads;
+    const int64_t value = now;
+    now += step;
+    return value;
+  }
+};
+
+TEST(SystemInfo, TickLoopsCountThePassesUntilTheMillisecondTurns) {
+  struct Case {
+    int64_t start;  // nanoseconds of the clock at the first read
+    int64_t step;   // nanoseconds a pass takes
+    int64_t loops;  // passes that still see the first millisecond, minus one
+  };
+  const Case cases[] = {
+      {5'000'000, 10, 99'999 - 1},     // a whole tick: sampled, the rest at the sample's rate
+      {5'250'000, 10, 74'999 - 1},     // three quarters of a tick
+      {7'990'000, 10, 999 - 1},        // the turn within the sample: counted
+      {7'999'995, 10, -1},             // the next read is past the turn
+      {9'000'000, 25, 39'999 - 1},
+  };
+  for (const Case& c : cases) {
+    SteppingClock clock{c.start, c.step};
+    EXPECT_NEAR(static_cast<double>(CountTickLoops(clock)), static_cast<double>(c.loops), 2.0) << c.start;
+    EXPECT_LE(int64_t{clock.reads} * c.step, kTickLoopSampleNs + c.step) << "the loop ran past its sample";
+  }
+}
+
 TEST(SystemInfo, MeasurementsGiveUsableValues) {
   EXPECT_EQ(GetWindowsVersionCode(), kWindowsVersion10);
   EXPECT_GE(MeasureTimerTickLoops(), 0);
