@@ -358,6 +358,26 @@ enum class OptionsFileState {
   kDamaged,     // it does not parse, is too large, or names no option
 };
 
+// The table's place of the option an entry names. A file lists the options in the table's order,
+// so the search starts after the option found last and goes round the table once.
+class OptionLookup {
+ public:
+  std::optional<size_t> Find(std::string_view id) {
+    constexpr size_t kCount = std::size(kOptionTable);
+    for (size_t step = 0; step < kCount; ++step) {
+      const size_t i = (next_ + step) % kCount;
+      if (id == kOptionTable[i].id) {
+        next_ = i + 1;
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
 // Calls `each` with every entry of a parsed options file that has an id, and the id.
 template <typename Each>
 void ForEachEntryId(const pugi::xml_document& document, Each each) {
@@ -371,10 +391,8 @@ void ForEachEntryId(const pugi::xml_document& document, Each each) {
 // How many entries of a parsed options file name an option.
 size_t CountOptionEntries(const pugi::xml_document& document) {
   size_t known = 0;
-  ForEachEntryId(document, [&](const pugi::xml_node&, const std::string& id) {
-    known += std::any_of(std::begin(kOptionTable), std::end(kOptionTable),
-                         [&](const OptionEntry& option) { return id == option.id; });
-  });
+  OptionLookup lookup;
+  ForEachEntryId(document, [&](const pugi::xml_node&, const std::string& id) { known += lookup.Find(id).has_value(); });
   return known;
 }
 
@@ -404,23 +422,21 @@ OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string
 size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, std::vector<bool>& given,
                    std::vector<Refusal>& refusals) {
   size_t known = 0;
+  OptionLookup lookup;
   ForEachEntryId(document, [&](const pugi::xml_node& entry, const std::string& id) {
-    for (size_t i = 0; i < std::size(kOptionTable); ++i) {
-      const OptionEntry& option = kOptionTable[i];
-      if (id != option.id) continue;
-      ++known;
-      if (option.read != nullptr) {
-        if (const auto value = ProgramOptions::GetAttributeText(entry, option.attribute)) {
-          if (Usable(option, *value)) {
-            option.read(options, *value);
-          } else {
-            refusals.push_back(RefusalOf(option, *value));
-            option.read(options, option.builtIn);
-          }
-          given[i] = true;
-        }
+    const std::optional<size_t> i = lookup.Find(id);
+    if (!i) return;
+    ++known;
+    const OptionEntry& option = kOptionTable[*i];
+    if (option.read == nullptr) return;
+    if (const auto value = ProgramOptions::GetAttributeText(entry, option.attribute)) {
+      if (Usable(option, *value)) {
+        option.read(options, *value);
+      } else {
+        refusals.push_back(RefusalOf(option, *value));
+        option.read(options, option.builtIn);
       }
-      break;
+      given[*i] = true;
     }
   });
   return known;
