@@ -86,26 +86,35 @@ bool IsWellFormedUtf8(std::string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // A sequence of n bytes gives at most n units (four bytes give two), a broken byte one: the text's
+  // size bounds the result, which is written in place and cut to its length.
+  std::u16string out(text.size(), u'\0');
+  size_t units = 0;
   size_t i = 0;
   while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out[units++] = static_cast<char16_t>(byte);
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     size_t length = 0;
     if (!DecodeUtf8At(text, i, cp, length)) {
-      out.push_back(kReplacementChar);
+      out[units++] = kReplacementChar;
       ++i;  // resynchronise on the next byte
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out[units++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      out[units++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out[units++] = static_cast<char16_t>(cp);
     }
     i += length;
   }
+  out.resize(units);
   return out;
 }
 

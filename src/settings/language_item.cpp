@@ -179,16 +179,16 @@ pugi::xml_node CLanguageItem::FindSection(std::u16string_view id, std::u16string
   for (const pugi::xml_node& child : Root().children()) {
     if (child.type() != pugi::node_element || wantedElement != child.name()) continue;
     // Each element starts with an empty caption, so an element without one never shows the
-    // caption of an element before it.
-    std::u16string elementCaption;
+    // caption of an element before it. Only the found element's caption is converted.
+    pugi::xml_attribute elementCaption;
     bool found = false;
     for (const pugi::xml_attribute& attribute : child.attributes()) {
       const std::string_view name = attribute.name();
-      if (name == "caption") elementCaption = CutCaption(ToWide(attribute.value()));
+      if (name == "caption") elementCaption = attribute;
       if (name == "id" && wantedId == attribute.value()) found = true;
     }
     if (found) {
-      if (caption != nullptr) *caption = std::move(elementCaption);
+      if (caption != nullptr) *caption = elementCaption ? CutCaption(ToWide(elementCaption.value())) : std::u16string();
       return child;
     }
   }
@@ -210,8 +210,8 @@ void CLanguageItem::ParseStrings(std::u16string_view text, std::vector<std::u16s
   std::size_t next = 0;  // the position of a line without a numbered key
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) end = text.size();
+    std::size_t end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
     const std::u16string_view line = text.substr(start, end - start);
     start = end + 1;
     // Runs of line ends and lines of blanks (the indentation before a closing tag) give no text.
@@ -225,9 +225,14 @@ void CLanguageItem::ParseStrings(std::u16string_view text, std::vector<std::u16s
         equals == std::u16string_view::npos
             ? next
             : NumberedPosition(line.substr(keyStart, equals - keyStart)).value_or(next);
-    if (position >= list.size()) list.resize(position + 1, std::u16string(kAbsentLanguageText));
     // A line without "=" is all key: its position holds an empty text.
-    list[position] = equals == std::u16string_view::npos ? std::u16string_view() : line.substr(equals + 1);
+    const std::u16string_view value = equals == std::u16string_view::npos ? std::u16string_view() : line.substr(equals + 1);
+    if (position > list.size()) list.resize(position, std::u16string(kAbsentLanguageText));
+    if (position == list.size()) {
+      list.emplace_back(value);
+    } else {
+      list[position] = value;
+    }
     next = position + 1;
   }
 }
