@@ -1,6 +1,8 @@
 #include "funclib/constant_digits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,23 @@ namespace orbenta {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The place of the first byte from `from` on that is no decimal digit; the text's size when there is
+// none. The files hold twenty thousand digits: eight bytes are looked at at once, as a word whose
+// bytes are all 0x30 to 0x39 (each 0x3_, and still 0x3_ after adding 6).
+size_t FirstNonDigit(std::string_view text, size_t from) {
+  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+  constexpr uint64_t kThrees = 0x3030303030303030;
+  constexpr uint64_t kSixes = 0x0606060606060606;
+  size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kHighNibbles) != kThrees || ((word + kSixes) & kHighNibbles) != kThrees) break;
+  }
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
 
 // The first kHeldFractionDigits fraction digits of pi and e, as the kernels compute them (a test
 // holds them to that): a digit file is checked this far without computing.
@@ -86,8 +105,8 @@ std::optional<DigitFileFault> CheckDigitText(std::string& text, LibraryConstants
   const std::string nameRussian = which == LibraryConstants::kPi ? "числа пи" : "числа e";
   const size_t point = text.find('.');
   if (point == std::string::npos) return DigitFileFault{"it has no decimal point", "в нём нет десятичной точки"};
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i != point && !IsDigit(text[i])) {
+  for (size_t i = FirstNonDigit(text, 0); i < text.size(); i = FirstNonDigit(text, i + 1)) {
+    if (i != point) {
       return DigitFileFault{"byte " + Count(static_cast<int64_t>(i) + 1) + " is not a digit",
                             "байт " + Count(static_cast<int64_t>(i) + 1) + " не является цифрой"};
     }

@@ -69,5 +69,24 @@ TEST(ConstantDigits, AWrongDigitIsFoundWhereverItIs) {
   }
 }
 
+// Every byte that is no digit is found, wherever it stands, also among digits looked at eight at a
+// time: the bytes next to the digits ('/', ':'), the other bytes of the digits' column (0x3A to
+// 0x3F), high bytes, and a byte that carries when 6 is added to it.
+TEST(ConstantDigits, AByteThatIsNoDigitIsFoundWhereverItIs) {
+  const std::string sound = ComputedDigitText(LibraryConstants::kPi, 60);
+  const char strangers[] = {'/', ':', '?', ' ', 'A', '\x80', '\xB9', '\xFA', '\0'};
+  for (size_t place = 0; place < sound.size(); ++place) {
+    if (place == 1) continue;  // the point
+    for (const char stranger : strangers) {
+      SCOPED_TRACE("byte " + std::to_string(place + 1) + " " + std::to_string(static_cast<unsigned char>(stranger)));
+      std::string text = sound;
+      text[place] = stranger;
+      const std::optional<DigitFileFault> fault = CheckDigitText(text, LibraryConstants::kPi, 60);
+      ASSERT_TRUE(fault);
+      EXPECT_EQ(fault->english, "byte " + std::to_string(place + 1) + " is not a digit");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbenta::test
