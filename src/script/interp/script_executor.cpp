@@ -4,6 +4,7 @@
 // An `include` statement runs the included file's body in a nested call.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "script/expr/compile/body_program.h"
 #include "script/expr/run/body_run.h"
 #include "script/expr/run/evaluation_mode.h"
+#include "script/interp/function_copies.h"
 #include "script/interp/script_library.h"
 #include "script/values/frame_owner.h"
 
@@ -26,7 +28,14 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scop
     const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire);
     if (walk != nullptr) return walk(library, target, scope, call);
   }
-  const auto runInclude = [&library](ScriptInclude& include) { library.Start(&include.main); };
+  // Another thread runs the included file's statements on a copy of its own.
+  const auto runInclude = [&library](ScriptInclude& include) {
+    if (library.RunsOnThisThread()) {
+      library.Start(&include.main);
+    } else if (const std::shared_ptr<ScriptFunction> copy = ThreadCopyOfIncludeMain(library, include)) {
+      RunBody(library, *copy, nullptr, nullptr);
+    }
+  };
   const BodyRunContext context{library,          library.globals, scope, call != nullptr ? &call->value : nullptr,
                                call != nullptr ? &call->held : nullptr, runInclude};
   return RunBodyProgram(*target.Program(), context);
@@ -36,10 +45,33 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scop
 
 void SetReferenceBodyWalk(BodyWalk walk) noexcept { gReferenceBodyWalk.store(walk, std::memory_order_release); }
 
+namespace {
+
+// Marks the calling thread as the one that runs the interpreter's script.
+class RunningScript {
+ public:
+  explicit RunningScript(const ScriptLibrary& library) : previous_(script_library_detail::running) {
+    script_library_detail::running = &library;
+  }
+  ~RunningScript() { script_library_detail::running = previous_; }
+  RunningScript(const RunningScript&) = delete;
+  RunningScript& operator=(const RunningScript&) = delete;
+
+ private:
+  const ScriptLibrary* previous_;
+};
+
+}  // namespace
+
 bool ScriptLibrary::Start(ScriptFunction* function) {
-  // The thread that runs the script owns its variables for the run.
+  // The thread that runs the script owns its variables for the run, and
+  // runs its user functions in their own records.
   std::optional<OwnFrames> owner;
-  if (function == nullptr) owner.emplace();
+  std::optional<RunningScript> running;
+  if (function == nullptr) {
+    owner.emplace();
+    running.emplace(*this);
+  }
   ScriptFunction* target = function != nullptr ? function : &main;
   // The top-level code of the script and of an included file runs without a
   // function scope: its names are the globals, and `return` does not end it.

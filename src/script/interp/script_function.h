@@ -42,7 +42,8 @@ class ScriptFunction : public FunctionScope {
   std::vector<std::string> paramNames;  // the parameter names in declaration order
   std::vector<int32_t> paramTypes;  // ScriptParameterType of each parameter, in the same order
   // The ids of the parameter names (name_ids.h), in the same order; filled
-  // at the first call (calls run on one thread at a time).
+  // at the first call (a record's calls run on one thread: the run thread
+  // calls the script's functions, another thread copies of its own).
   std::vector<NameId> paramIds;
   // The value of the last `return` of a run of the body by
   // ScriptLibrary::Start; null until one ran. A call takes its own.

@@ -20,6 +20,7 @@
 #include "script/builtins/math_builtins.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/interp/function_copies.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_library.h"
 #include "script/values/machine_number.h"
@@ -124,18 +125,22 @@ class CallFrame {
   std::unique_ptr<VariableTable> aside_;
 };
 
-// The function's entry on the interpreter's call stack for the length of the call.
+// The function's entry on the interpreter's call stack for the length of a
+// call of the run thread's; another thread's calls are not the script's.
 class CallStackEntry {
  public:
-  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function) : interpreter_(interpreter) {
-    interpreter_.PushCall(function);
+  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function)
+      : interpreter_(interpreter.RunsOnThisThread() ? &interpreter : nullptr) {
+    if (interpreter_ != nullptr) [[likely]] interpreter_->PushCall(function);
   }
-  ~CallStackEntry() { interpreter_.PopCall(); }
+  ~CallStackEntry() {
+    if (interpreter_ != nullptr) [[likely]] interpreter_->PopCall();
+  }
   CallStackEntry(const CallStackEntry&) = delete;
   CallStackEntry& operator=(const CallStackEntry&) = delete;
 
  private:
-  ScriptLibrary& interpreter_;
+  ScriptLibrary* interpreter_;
 };
 
 // The calling expression's scope and line, put back after the call: the rest
@@ -414,18 +419,16 @@ const void* ScriptFunctionCaller::BuiltinNamesMark() const { return orbenta::Bui
 
 namespace {
 
-// The user function of the call's name in the published interpreter, called;
-// a machine program's call (`given`) hands its numbers over as they are.
+// The user function of the call's name in the published interpreter, called:
+// on the run thread the function itself, on any other thread the thread's copy
+// of it. A machine program's call (`given`) hands its numbers over as they are.
 [[gnu::always_inline]] inline std::unique_ptr<XVariable> CallUser(BuiltinCall& call, HeldResult* held,
                                                                     const GivenNumbersCall* given) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
-  // The turn comes before the lookup: the functions of an ending run are not
-  // cleared while a turn is held.
-  const ScriptLibrary::UserCallTurn turn = interpreter->WaitUserCallTurn();
-  if (!turn) return nullptr;
-  const std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
+  std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
   if (function == nullptr) return nullptr;
+  if (!interpreter->RunsOnThisThread()) [[unlikely]] function = ThreadCopyOf(*interpreter, function);
   if (given != nullptr) {
     const size_t parameters = function->paramNames.size();
     if (parameters <= given->Numbers().size() && parameters <= kParametersInPlace) {

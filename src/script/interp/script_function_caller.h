@@ -56,7 +56,8 @@ class ExpressionCall : public BuiltinCall {
 // expression's scope is the one it had before. Answers the value of the
 // function's `return`; null when it ran none. A call that would leave too
 // little of the thread's stack stops the run and raises CalculationRefused.
-// The function is on the interpreter's call stack for the length of the call.
+// A call of the run thread's has the function on the interpreter's call stack
+// for its length.
 // With `held`, a `return` whose value is a computed machine number hands it
 // back there without a record: `held` set and null answered.
 std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
@@ -80,8 +81,7 @@ class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {
 
  protected:
   // The function of the call's name in the published interpreter; null (the
-  // empty number value) when there is none, or when a stop came while another
-  // thread ran user functions.
+  // empty number value) when there is none.
   std::unique_ptr<XVariable> CallUserFunction(BuiltinCall& call) override;
   std::unique_ptr<XVariable> CallUserFunctionHeld(BuiltinCall& call, HeldResult& held) override;
 

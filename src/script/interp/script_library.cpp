@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <functional>
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <new>
-#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -16,6 +14,7 @@
 #include "runtime/text_conversion.h"
 #include "runtime/trace_log.h"
 #include "script/builtins/file_builtins.h"
+#include "script/interp/function_copies.h"
 #include "script/interp/script_file.h"
 #include "script/interp/script_scanner.h"
 #include "script/values/script_error_reporter.h"
@@ -24,10 +23,6 @@ namespace orbenta {
 
 namespace {
 std::atomic<ScriptLibrary*> instance{nullptr};
-
-// How often a thread waiting for its turn to run user functions looks at the
-// stop flags.
-constexpr std::chrono::milliseconds kUserCallRecheck{20};
 
 // The file an include names: a relative name beside the including script
 // first, then in the working folder. Empty when no regular file is there.
@@ -184,56 +179,18 @@ ScriptFunction* ScriptLibrary::AddFunction(std::unique_ptr<ScriptFunction> funct
 }
 
 void ScriptLibrary::ClearFunctions() {
-  const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::lock_guard lock(tablesMutex_);
   functions_.clear();
   NewFunctionsGeneration();
 }
 
-ScriptLibrary::UserCallTurn ScriptLibrary::TakeUserCallTurn(bool honourStop,
-                                                            std::optional<std::chrono::milliseconds> patience) {
-  const std::thread::id self = std::this_thread::get_id();
-  // A call nested in the holder's own: only the holder writes the count now.
-  if (turnHolder_.load(std::memory_order_relaxed) == self) {
-    turnDepth_.store(turnDepth_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    return UserCallTurn(this);
+std::shared_ptr<ScriptFunction> ScriptLibrary::CopyOfIncludeMain(const ScriptInclude& include) const {
+  // Under the lock the run's clearing takes: the file's record stays while it is copied.
+  std::lock_guard lock(tablesMutex_);
+  for (const std::unique_ptr<ScriptInclude>& own : includes_) {
+    if (own.get() == &include) return CopyOfFunction(include.main);
   }
-  // A free turn is taken without the mutex.
-  if (TryTakeFreeTurn(self)) return UserCallTurn(this);
-  // The clock is read only for a wait with patience.
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (patience) deadline = std::chrono::steady_clock::now() + *patience;
-  std::unique_lock lock(turnMutex_);
-  // Counted before the turn is tried again: a holder that frees it after
-  // that try sees the count and wakes this thread.
-  turnWaiters_.fetch_add(1, std::memory_order_seq_cst);
-  bool taken = false;
-  while (!(taken = TryTakeFreeTurn(self))) {
-    if (honourStop && StopRequested()) break;
-    if (deadline && std::chrono::steady_clock::now() >= *deadline) break;
-    turnFree_.wait_for(lock, kUserCallRecheck);
-  }
-  turnWaiters_.fetch_sub(1, std::memory_order_relaxed);
-  return taken ? UserCallTurn(this) : UserCallTurn();
-}
-
-void ScriptLibrary::EndUserCallTurn() {
-  const int32_t depth = turnDepth_.load(std::memory_order_relaxed);
-  if (depth > 1) {
-    turnDepth_.store(depth - 1, std::memory_order_relaxed);
-    return;
-  }
-  turnHolder_.store(std::thread::id(), std::memory_order_relaxed);
-  turnDepth_.store(0, std::memory_order_seq_cst);
-  // A waiter counted itself before it last tried the turn: if the count
-  // reads 0 here, its next try finds the turn free.
-  if (turnWaiters_.load(std::memory_order_seq_cst) == 0) return;
-  {
-    // Taken so that a waiter between its try and its wait is waiting before
-    // the wake comes.
-    std::lock_guard lock(turnMutex_);
-  }
-  turnFree_.notify_all();
+  return nullptr;
 }
 
 ScriptInclude* ScriptLibrary::FindInclude(std::string_view fileName) const {
@@ -292,9 +249,6 @@ std::vector<std::shared_ptr<ScriptFunction>> ScriptLibrary::CallStack() const {
 }
 
 void ScriptLibrary::ClearRun() {
-  // Another thread inside a user function ends its call before the tables
-  // are cleared, or keeps its function alive past the patience.
-  const UserCallTurn turn = TakeUserCallTurn(false, clearingPatience);
   std::vector<std::shared_ptr<ScriptFunction>> functions;
   std::vector<std::unique_ptr<ScriptInclude>> includes;
   {

@@ -12,25 +12,20 @@
 // scripts page look at them from the UI thread while a script runs. What they
 // hand out is shared: a function found or on the call stack stays alive for
 // its holder, also when the run's clearing drops it from the tables. A user
-// function keeps the frames of its running calls in its own record, so only
-// one thread at a time runs user functions: the script thread, or a plotting
-// thread whose graph formula calls one (WaitUserCallTurn).
+// function keeps the frames of its running calls in its own record: the run
+// thread's calls run there, and any other thread's (a graph formula's on a
+// plotting thread) on copies of the thread's own (interp/function_copies.h),
+// so the threads never wait for each other's calls.
 //
 // Parser: script_parser.cpp (scanner), script_linker.cpp (blocks),
 // script_includes.cpp. Executor: script_executor.cpp.
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "runtime/cx_allocator.h"
@@ -42,6 +37,13 @@
 #include "script/values/variable_table.h"
 
 namespace orbenta {
+
+class ScriptLibrary;
+
+namespace script_library_detail {
+// The interpreter whose script the calling thread runs (Start with no function).
+inline constinit thread_local const ScriptLibrary* running = nullptr;
+}  // namespace script_library_detail
 
 // What a call's run of a function body hands back: the value of its
 // `return` (null when it ran none), or with `held` a computed machine number
@@ -118,8 +120,8 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // Appends a function to the include's table, or to the script's own table
   // when no include is given; returns it.
   ScriptFunction* AddFunction(std::unique_ptr<ScriptFunction> function, ScriptInclude* include = nullptr);
-  // Deletes every function of the script's own table; waits until no other
-  // thread runs a user function.
+  // Deletes every function of the script's own table. Another thread's
+  // calls run on copies of its own and go on.
   void ClearFunctions();
 
   // The first include record of that file name; null when none.
@@ -127,34 +129,18 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // Appends an include record; returns it.
   ScriptInclude* AddInclude(std::unique_ptr<ScriptInclude> include);
 
-  // The right to run user functions, held by one thread at a time for the
-  // length of its outermost call; the calls it makes inside pass through.
-  // Given back when the object goes.
-  class UserCallTurn {
-   public:
-    UserCallTurn() = default;
-    explicit UserCallTurn(ScriptLibrary* holder) : holder_(holder) {}
-    UserCallTurn(UserCallTurn&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)) {}
-    UserCallTurn& operator=(UserCallTurn&&) = delete;
-    ~UserCallTurn() {
-      if (holder_ != nullptr) holder_->EndUserCallTurn();
-    }
-    explicit operator bool() const { return holder_ != nullptr; }
+  // A copy of an included file's top-level statements (CopyOfFunction);
+  // null when the file is no longer one of the tables'.
+  std::shared_ptr<ScriptFunction> CopyOfIncludeMain(const ScriptInclude& include) const;
 
-   private:
-    ScriptLibrary* holder_ = nullptr;
-  };
-  // Waits until no other thread runs a user function. Gives no turn when the
-  // run, or the calling thread's own owner, asks to stop while it waits.
-  UserCallTurn WaitUserCallTurn() {
-    // A free turn is no nested one: it is taken here, without asking whose it is.
-    if (TryTakeFreeTurn(std::this_thread::get_id())) [[likely]] return UserCallTurn(this);
-    return TakeUserCallTurn(true);
-  }
+  // Whether the calling thread runs this interpreter's script (Start with no
+  // function): its calls of user functions run in the functions' own
+  // records and go on the call stack.
+  bool RunsOnThisThread() const noexcept { return script_library_detail::running == this; }
 
-  // The user functions being executed, innermost last. A call pushes its
-  // function before it runs it and pops it afterwards, holding the function
-  // alive meanwhile; only the thread that holds the user-call turn pushes and
+  // The user functions being executed by the run thread, innermost last. A
+  // call pushes its function before it runs it and pops it afterwards,
+  // holding the function alive meanwhile; only the run thread pushes and
   // pops, without a lock. A reader on another thread gets the functions'
   // shared owners from the tables (a function the run's clearing dropped is
   // left out).
@@ -171,8 +157,7 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   std::vector<std::shared_ptr<ScriptFunction>> CallStack() const;
 
   // After a run: empties main's body, the function and include tables, the
-  // call stack and the globals. The flags stay as they are. Waits until no
-  // other thread runs a user function, at most clearingPatience.
+  // call stack and the globals. The flags stay as they are.
   void ClearRun();
   // The end of a run, whatever ended it: ClearRun, then stop and paused are
   // cleared, so the next run is neither stopped nor paused at once.
@@ -182,41 +167,10 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // are not used.
   ScriptFunction main;
 
-  // How long ClearRun and ClearFunctions wait for another thread to leave its
-  // user function. A call that runs on past it keeps its function alive
-  // (shared ownership) and reads tables that guard themselves, so the
-  // clearing goes on without the turn. Tests shorten it.
-  std::chrono::milliseconds clearingPatience{5000};
-
  private:
-  // Takes the turn, waiting while another thread holds it; with `honourStop`
-  // it gives up when a stop is asked for, and in any case once `patience`
-  // has passed (none: no limit).
-  UserCallTurn TakeUserCallTurn(bool honourStop, std::optional<std::chrono::milliseconds> patience = std::nullopt);
-  void EndUserCallTurn();
-  // Takes the turn when nobody holds it.
-  bool TryTakeFreeTurn(std::thread::id self) {
-    int32_t free = 0;
-    if (!turnDepth_.compare_exchange_strong(free, 1, std::memory_order_seq_cst, std::memory_order_relaxed)) {
-      return false;
-    }
-    turnHolder_.store(self, std::memory_order_relaxed);
-    return true;
-  }
   // Numbers the function tables' contents again. Called with tablesMutex_ held.
   void NewFunctionsGeneration();
 
-  // What waiters for the turn wait on; never held while user functions run,
-  // and taken before tablesMutex_ where both are held. The turn itself is
-  // turnDepth_: taken by changing it from 0 to 1, given back by storing 0.
-  // The holder counts its nested turns alone: while it holds the turn no
-  // other thread changes turnHolder_ or turnDepth_.
-  std::mutex turnMutex_;
-  std::condition_variable turnFree_;
-  std::atomic<int32_t> turnWaiters_{0};  // threads waiting for the turn, changed under turnMutex_
-  // The thread running user functions; none while turnDepth_ is 0.
-  std::atomic<std::thread::id> turnHolder_{};
-  std::atomic<int32_t> turnDepth_{0};
   mutable LightMutex tablesMutex_;  // guards functions_, includes_ and the call frames' array
   std::vector<std::shared_ptr<ScriptFunction>> functions_;
   std::vector<std::unique_ptr<ScriptInclude>> includes_;
@@ -225,7 +179,7 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // scripts wrote them; script thread only.
   std::vector<std::filesystem::path> reading_;
   std::vector<std::string> readingNames_;
-  // The call stack's frames: written by the turn's holder alone, published
+  // The call stack's frames: written by the run thread alone, published
   // by callDepth_. The array is replaced (grown) only under tablesMutex_,
   // which readers hold.
   [[gnu::noinline]] void GrowCallFrames();

@@ -602,93 +602,91 @@ std::string ValueText(const VariableItem* item) {
   return text;
 }
 
-TEST_F(UserFunctionCalls, AnotherThreadsCallWaitsUntilTheScriptLeavesItsFunctions) {
-  // f's parameter belongs to the call that runs: a second thread's call in the
-  // middle would hand the script its own argument.
+TEST_F(UserFunctionCalls, AnotherThreadsCallRunsBesideTheScriptsCallOfTheSameFunction) {
+  // The script, inside f, waits there until a plotting thread's call of f has
+  // returned: each call reads its own parameter and local, and the plotting
+  // thread's call is not on the script's call stack.
   auto rows = std::make_shared<MeetingRows>();
   const ScopedVariableRows rowsScope(rows);
   script_.EndRun();
-  ASSERT_TRUE(script_.Open("function f(number a) { showvar(a); return a * 10; }\nr = f(3);"));
-  // The script, inside f, stays there until the other thread waits to come in; the
-  // other thread, once inside, stays until the script's statement is done.
-  std::promise<uint32_t> plottingStarted;
-  std::shared_future<uint32_t> plottingId = plottingStarted.get_future().share();
+  ASSERT_TRUE(script_.Open("function f(number a) { b = a + 1; showvar(a); return a * 10 + b; }\nr = f(3);"));
+  test::Signal returned;
+  std::vector<std::string> stackInside;
   rows->HoldOn("3", [&] {
-    EXPECT_TRUE(test::WaitUntilThreadSleeps(plottingId.get()));
-    EXPECT_FALSE(rows->WaitForRow("5", std::chrono::milliseconds(0))) << "in f beside the script";
-  });
-  rows->HoldOn("5", [&] {
-    for (int i = 0; i < 200 && Global("r") == "<none>"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(returned.WaitFor()) << "the other thread's call waited for the script's";
+    for (const std::shared_ptr<ScriptFunction>& call : script_.CallStack()) stackInside.push_back(call->name);
   });
   std::thread scriptThread([this] { script_.Start(nullptr); });
-  ASSERT_TRUE(rows->WaitForRow("3", std::chrono::seconds(10)));
+  ASSERT_TRUE(rows->WaitForRow("3", test::kPatience));
   std::unique_ptr<VariableItem> other;
   std::thread plotting([&] {
-    plottingStarted.set_value(platform::CurrentThreadId());
     other = EvaluateAt("f(x)", 5);
+    returned.Raise();
   });
-  scriptThread.join();
   plotting.join();
-  EXPECT_EQ(Global("r"), "30");
-  EXPECT_EQ(ValueText(other.get()), "50");
+  scriptThread.join();
+  EXPECT_EQ(ValueText(other.get()), "56");
+  EXPECT_EQ(Global("r"), "34");
+  EXPECT_EQ(stackInside, std::vector<std::string>{"f"});
   EXPECT_TRUE(script_.CallStack().empty());
 }
 
-TEST_F(UserFunctionCalls, AWaitingThreadGivesUpWhenItsOwnerStopsIt) {
+TEST_F(UserFunctionCalls, AGraphsCallsAndReadsBesideARunningRecursionEachSeeTheirOwnValues) {
+  // The run thread calls a recursive function in a loop and stores its value
+  // in a global while a plotting thread calls the same function and reads the
+  // global: every value the plotting thread gets is its own call's, every
+  // global it reads a whole value the run stored (the thread sanitizer watches
+  // both threads' frames and the global).
   auto rows = std::make_shared<MeetingRows>();
   const ScopedVariableRows rowsScope(rows);
-  std::atomic<bool> release{false};
-  rows->HoldOn("3", [&] {
-    while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  });
   script_.EndRun();
-  ASSERT_TRUE(script_.Open("function f(number a) { showvar(a); return a * 10; }\nr = f(3);"));
+  ASSERT_TRUE(script_.Open(
+      "function tri(number n) { if (n > 0) { return n + tri(n - 1); } return 0; }\n"
+      "s = 0; showvar(1);\n"
+      "for (i = 0; i < 1000000000; i++) { s = tri(i % 20); }\n"));
   std::thread scriptThread([this] { script_.Start(nullptr); });
-  ASSERT_TRUE(rows->WaitForRow("3", std::chrono::seconds(10)));
-
-  std::atomic<bool> stop{false};
-  std::atomic<bool> returned{false};
-  std::unique_ptr<VariableItem> other;
-  std::promise<uint32_t> plottingStarted;
+  ASSERT_TRUE(rows->WaitForRow("1", test::kPatience));
+  const auto triangular = [](int64_t n) { return n * (n + 1) / 2; };
+  int wrongCalls = 0;
+  int wrongReads = 0;
   std::thread plotting([&] {
-    plottingStarted.set_value(platform::CurrentThreadId());
-    const ScopedThreadStop ownStop(stop);
-    other = EvaluateAt("f(x) + 1", 5);
-    returned.store(true);
+    for (int32_t round = 0; round < 300; ++round) {
+      const int32_t n = round % 23;
+      if (ValueText(EvaluateAt("tri(x)", n).get()) != std::to_string(triangular(n))) ++wrongCalls;
+      const std::string read = ValueText(EvaluateAt("s + x", 0).get());
+      bool whole = false;
+      for (int32_t m = 0; m < 20; ++m) whole = whole || read == std::to_string(triangular(m));
+      if (!whole) ++wrongReads;
+    }
   });
-  EXPECT_TRUE(test::WaitUntilThreadSleeps(plottingStarted.get_future().get()));
-  EXPECT_FALSE(returned.load()) << "the call waits while the script is inside f";
-  stop.store(true);
   plotting.join();
-  EXPECT_TRUE(returned.load());
-  EXPECT_EQ(script_.stop.load(), 0) << "the script's run goes on";
-  release.store(true);
+  script_.Stop();
   scriptThread.join();
-  EXPECT_EQ(Global("r"), "30");
+  EXPECT_EQ(wrongCalls, 0);
+  EXPECT_EQ(wrongReads, 0);
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(UserFunctionCalls, AThreadsOwnStopEndsAFunctionItRuns) {
   // An endless loop in a function that a plotting thread runs ends with the
   // thread's owner, not with the script.
-  Run("function spin(number a) { while (1) { a = a + 1; } return a; }\ndone = 1;");
+  auto rows = std::make_shared<MeetingRows>();
+  const ScopedVariableRows rowsScope(rows);
+  Run("function spin(number a) { showvar(a); while (1) { a = a + 1; } return a; }\ndone = 1;");
   std::atomic<bool> stop{false};
   std::atomic<bool> returned{false};
   std::thread plotting([&] {
     const ScopedThreadStop ownStop(stop);
-    EvaluateAt("spin(x)", 1);
+    EvaluateAt("spin(x)", 7);
     returned.store(true);
   });
   // The stop comes once the thread is inside spin.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (script_.CallStack().empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_FALSE(script_.CallStack().empty());
+  EXPECT_TRUE(rows->WaitForRow("7", test::kPatience));
   EXPECT_FALSE(returned.load());
+  EXPECT_TRUE(script_.CallStack().empty()) << "the plotting thread's calls are not the script's";
   stop.store(true);
   plotting.join();
   EXPECT_EQ(script_.stop.load(), 0);
-  EXPECT_TRUE(script_.CallStack().empty());
 }
 
 TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlone) {
@@ -728,29 +726,25 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
   EXPECT_TRUE(script_.CallStack().empty());
 }
 
-TEST_F(UserFunctionCalls, TheClearingOfARunWaitsForAnotherThreadsCallOnlySoLong) {
-  // A plotting thread stays in a function; the end of the run does not wait for
-  // it beyond the patience, and the function it runs lives on until it returns.
-  Run("function spin(number a) { while (1) { a = a + 1; } return a; }\ndone = 1;");
+TEST_F(UserFunctionCalls, TheClearingOfARunDoesNotWaitForAnotherThreadsCall) {
+  // A plotting thread stays in a function; the end of the run clears the
+  // tables without waiting, and the thread computes on in its copy of the
+  // function until its own stop (the address sanitizer watches what it reads).
+  auto rows = std::make_shared<MeetingRows>();
+  const ScopedVariableRows rowsScope(rows);
+  Run("function spin(number a) { showvar(a); while (1) { a = a + 1; } return a; }\ndone = 1;");
   std::atomic<bool> stop{false};
-  std::atomic<bool> inside{false};
   std::thread plotting([&] {
     const ScopedThreadStop ownStop(stop);
-    inside.store(true);
-    EvaluateAt("spin(x)", 1);
+    EvaluateAt("spin(x)", 9);
   });
-  EXPECT_TRUE(test::WaitUntil([&] { return inside.load() && !script_.CallStack().empty(); }));
-  script_.clearingPatience = std::chrono::milliseconds(50);
-  std::atomic<bool> cleared{false};
+  EXPECT_TRUE(rows->WaitForRow("9", test::kPatience));
+  test::Signal cleared;
   std::thread clearing([&] {
     script_.ClearRun();
-    cleared.store(true);
+    cleared.Raise();
   });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!cleared.load() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(cleared.load());
+  EXPECT_TRUE(cleared.WaitFor());
   EXPECT_EQ(script_.FindFunction("spin"), nullptr);
   stop.store(true);
   plotting.join();

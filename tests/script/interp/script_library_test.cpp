@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "script/interp/interp_test_support.h"
 #include "script/values/variable_item.h"
-#include "support/thread_waits.h"
 
 namespace orbenta {
 namespace {
@@ -58,72 +53,6 @@ TEST(ScriptLibraryTables, RunFlags) {
   library.EndRun();
   EXPECT_EQ(library.stop.load(), 0);
   EXPECT_EQ(library.paused.load(), 0);
-}
-
-TEST(ScriptLibraryTables, TheUserCallTurnIsOneThreadsAtATimeAndNestsForItsHolder) {
-  ScriptLibrary library;
-  std::atomic<bool> otherHasTurn{false};
-  std::thread other;
-  {
-    const ScriptLibrary::UserCallTurn outer = library.WaitUserCallTurn();
-    ASSERT_TRUE(outer);
-    {
-      // A call inside a call of the same thread does not wait for itself.
-      const ScriptLibrary::UserCallTurn nested = library.WaitUserCallTurn();
-      EXPECT_TRUE(nested);
-    }
-    std::promise<uint32_t> otherStarted;
-    other = std::thread([&] {
-      otherStarted.set_value(platform::CurrentThreadId());
-      const ScriptLibrary::UserCallTurn turn = library.WaitUserCallTurn();
-      otherHasTurn = static_cast<bool>(turn);
-    });
-    EXPECT_TRUE(test::WaitUntilThreadSleeps(otherStarted.get_future().get()));
-    EXPECT_FALSE(otherHasTurn.load()) << "the nested turn's end left the outer one held";
-  }
-  other.join();
-  EXPECT_TRUE(otherHasTurn.load());
-
-  // A stop gives a waiting thread no turn.
-  const ScriptLibrary::UserCallTurn held = library.WaitUserCallTurn();
-  bool stoppedGotTurn = true;
-  std::thread stopped([&] { stoppedGotTurn = static_cast<bool>(library.WaitUserCallTurn()); });
-  library.Stop();
-  stopped.join();
-  EXPECT_FALSE(stoppedGotTurn);
-}
-
-// Threads that ask for the turn at once each get it alone, for their calls
-// nested inside too, and every ask is answered.
-TEST(ScriptLibraryTables, TheUserCallTurnKeepsThreadsAskingAtOnceApart) {
-  ScriptLibrary library;
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 500;
-  std::atomic<int> inside{0};
-  std::atomic<bool> overlapped{false};
-  int64_t turns = 0;  // written only by the holder of the turn
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
-      for (int r = 0; r < kRounds; ++r) {
-        const ScriptLibrary::UserCallTurn turn = library.WaitUserCallTurn();
-        if (!turn) {
-          overlapped = true;
-          return;
-        }
-        if (inside.fetch_add(1) != 0) overlapped = true;
-        {
-          const ScriptLibrary::UserCallTurn nested = library.WaitUserCallTurn();
-          if (!nested) overlapped = true;
-          ++turns;
-        }
-        inside.fetch_sub(1);
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_FALSE(overlapped.load());
-  EXPECT_EQ(turns, int64_t{kThreads} * kRounds);
 }
 
 class ScriptLibraryClearing : public test::InterpreterTest {};
