@@ -36,7 +36,12 @@ struct Frame {
 class Walk {
  public:
   Walk(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call)
-      : library_(library), trace_(GlobalTraceLog()), body_(target.body), scope_(scope), call_(call) {}
+      : library_(library),
+        trace_(GlobalTraceLog()),
+        body_(target.body),
+        scope_(scope),
+        call_(call),
+        statementLines_(!target.threadCopy) {}
 
   bool Run();
 
@@ -66,7 +71,7 @@ class Walk {
   std::unique_ptr<VariableItem> Value(const ScriptItem& item, std::size_t part) {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return nullptr;
-    const StatementLine line(item.line);
+    const StatementLine line(item.line, statementLines_);
     std::unique_ptr<VariableItem> value = CalcEquation(*expression);
     ReportError(*expression, item);
     return value;
@@ -74,14 +79,14 @@ class Walk {
   void Execute(const ScriptItem& item, std::size_t part) {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return;
-    const StatementLine line(item.line);
+    const StatementLine line(item.line, statementLines_);
     CalcStatement(*expression);
     ReportError(*expression, item);
   }
   bool Holds(const ScriptItem& item, std::size_t part) {
     EquationItem* expression = Part(item, part);
     if (expression == nullptr) return false;
-    const StatementLine line(item.line);
+    const StatementLine line(item.line, statementLines_);
     const bool holds = CalcCondition(*expression);
     ReportError(*expression, item);
     return holds;
@@ -112,6 +117,8 @@ class Walk {
   Items& body_;
   FunctionScope* scope_;
   CallResult* call_;
+  // A thread's copy of a function gives the library no lines.
+  bool statementLines_;
   std::vector<Frame> frames_;
   Items* list_ = nullptr;
   std::size_t index_ = 0;
@@ -137,7 +144,7 @@ void Walk::RunStatement(ScriptItem& item) {
     if (item.expression == nullptr || !item.expression->elements) return;
     item.expression->line = item.line;
     item.expression->scope = scope_;
-    const StatementLine line(item.line);
+    const StatementLine line(item.line, statementLines_);
     CalcStatement(*item.expression);
     ReportError(*item.expression, item);
     return;
@@ -147,7 +154,7 @@ void Walk::RunStatement(ScriptItem& item) {
   if (item.expression != nullptr && item.expression->elements) {
     item.expression->line = item.line;
     item.expression->scope = scope_;
-    const StatementLine line(item.line);
+    const StatementLine line(item.line, statementLines_);
     CalcStatementShowing(*item.expression, valueText);
     ReportError(*item.expression, item);
   }
@@ -256,7 +263,7 @@ Walk::Step Walk::Dispatch(ScriptItem& item) {
         if (expression == nullptr) {
           call_->value = std::make_unique<XVariable>();
         } else {
-          const StatementLine line(item.line);
+          const StatementLine line(item.line, statementLines_);
           call_->value = CalcResult(*expression, call_->held);
           ReportError(*expression, item);
         }

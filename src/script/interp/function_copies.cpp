@@ -72,6 +72,7 @@ bool SameOwner(const std::weak_ptr<ScriptFunction>& a, const std::shared_ptr<Scr
 
 std::unique_ptr<ScriptFunction> CopyOfFunction(const ScriptFunction& function) {
   auto copy = std::make_unique<ScriptFunction>();
+  copy->threadCopy = true;
   copy->name = function.name;
   copy->paramNames = function.paramNames;
   copy->paramTypes = function.paramTypes;

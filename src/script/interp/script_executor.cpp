@@ -36,8 +36,13 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scop
       RunBody(library, *copy, nullptr, nullptr);
     }
   };
-  const BodyRunContext context{library,          library.globals, scope, call != nullptr ? &call->value : nullptr,
-                               call != nullptr ? &call->held : nullptr, runInclude};
+  const BodyRunContext context{library,
+                               library.globals,
+                               scope,
+                               call != nullptr ? &call->value : nullptr,
+                               call != nullptr ? &call->held : nullptr,
+                               runInclude,
+                               !target.threadCopy};
   return RunBodyProgram(*target.Program(), context);
 }
 

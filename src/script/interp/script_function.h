@@ -50,6 +50,9 @@ class ScriptFunction : public FunctionScope {
   std::unique_ptr<XVariable> result;
   // The records of the last calls' parameters, for the next call to bind into.
   VariableTable::SpareEntries spareParams;
+  // A thread's copy of a function of the script (function_copies.h): its
+  // statements give the library no lines.
+  bool threadCopy = false;
   // The calls of the function running now (more than one in a recursion).
   int32_t runningCalls = 0;
   // The frames of the calls below the outermost one, by depth less one: the

@@ -667,6 +667,31 @@ TEST_F(UserFunctionCalls, AGraphsCallsAndReadsBesideARunningRecursionEachSeeThei
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
+TEST_F(UserFunctionCalls, AnotherThreadsCallLeavesTheScriptsErrorsTheirLines) {
+  // A plotting thread runs a statement of a function while the script's
+  // statement reports an error: the error keeps the script's line, not the
+  // line the plotting thread is at.
+  auto rows = std::make_shared<MeetingRows>();
+  const ScopedVariableRows rowsScope(rows);
+  script_.EndRun();
+  ApplicationErrorReporter().ClearErrorRecords();
+  ASSERT_TRUE(script_.Open("function g(number n) {\n  showvar(n);\n  return n;\n}\n\nt = showvar(1) - \"a\";\n"));
+  test::Signal scriptEnded;
+  rows->HoldOn("1", [&] { EXPECT_TRUE(rows->WaitForRow("5", test::kPatience)); });
+  rows->HoldOn("5", [&] { EXPECT_TRUE(scriptEnded.WaitFor()); });
+  std::thread scriptThread([&] {
+    script_.Start(nullptr);
+    scriptEnded.Raise();
+  });
+  ASSERT_TRUE(rows->WaitForRow("1", test::kPatience));
+  std::thread plotting([] { EvaluateAt("g(x)", 5); });
+  scriptThread.join();
+  plotting.join();
+  std::vector<int32_t> lines;
+  ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) { lines.push_back(record.line); });
+  EXPECT_EQ(lines, std::vector<int32_t>{5});
+}
+
 TEST_F(UserFunctionCalls, AThreadsOwnStopEndsAFunctionItRuns) {
   // An endless loop in a function that a plotting thread runs ends with the
   // thread's owner, not with the script.

@@ -25,7 +25,7 @@
 
 namespace orbenta {
 
-StatementLine::StatementLine(int32_t line) : library_(FuncLibInstance()) {
+StatementLine::StatementLine(int32_t line, bool writes) : library_(writes ? FuncLibInstance() : nullptr) {
   if (library_ == nullptr) return;
   previous_ = library_->currentLine.load(std::memory_order_relaxed);
   library_->currentLine.store(line, std::memory_order_relaxed);
@@ -41,7 +41,7 @@ namespace {
 // turn, and the caller's line again when the loop ends.
 class LoopLine {
  public:
-  LoopLine() : library_(FuncLibInstance()) {
+  explicit LoopLine(bool writes) : library_(writes ? FuncLibInstance() : nullptr) {
     if (library_ != nullptr) previous_ = library_->currentLine.load(std::memory_order_relaxed);
   }
   ~LoopLine() {
@@ -169,7 +169,7 @@ void BodyRun::ReportError(EquationItem& expression, const ScriptItem& item) cons
 std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
   if (expression == nullptr || !expression->elements) return nullptr;
   Prepare(*expression, item);
-  const StatementLine statementLine(item.line);
+  const StatementLine statementLine(item.line, context_.statementLines);
   std::unique_ptr<VariableItem> value = CalcEquation(*expression);
   ReportError(*expression, item);
   return value;
@@ -184,7 +184,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     ReportError(*expression, item);
     return;
   }
-  const StatementLine statementLine(item.line);
+  const StatementLine statementLine(item.line, context_.statementLines);
   CalcStatement(*expression);
   ReportError(*expression, item);
 }
@@ -198,7 +198,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     ReportError(*expression, item);
     return holds;
   }
-  const StatementLine statementLine(item.line);
+  const StatementLine statementLine(item.line, context_.statementLines);
   const bool holds = CalcCondition(*expression);
   ReportError(*expression, item);
   return holds;
@@ -213,7 +213,7 @@ std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::
   EquationItem* expression = part < item.expressions.size() ? item.expressions[part].get() : nullptr;
   if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
   Prepare(*expression, item);
-  const StatementLine statementLine(item.line);
+  const StatementLine statementLine(item.line, context_.statementLines);
   std::unique_ptr<XVariable> result = CalcResult(*expression, held);
   ReportError(*expression, item);
   return result;
@@ -306,7 +306,7 @@ void BodyRun::RunStatementTraced(ScriptItem& item) {
       loopLine_->Set(item.line);
       RunLoopStatementShowing(*expression, valueText);
     } else {
-      const StatementLine statementLine(item.line);
+      const StatementLine statementLine(item.line, context_.statementLines);
       CalcStatementShowing(*expression, valueText);
     }
     ReportError(*expression, item);
@@ -441,7 +441,7 @@ bool BodyRun::Run(const BodyProgram& program) {
   program_ = &program;
   uint32_t index = 0;
   if (Stopped()) index = end;
-  const LoopLine line;
+  const LoopLine line(context_.statementLines);
   if (LoopStatementsFit()) loopLine_ = &line;
   CpuThrottle& throttle = GlobalCpuThrottle();
   while (index < end) {

@@ -32,15 +32,19 @@ struct BodyRunContext {
   HeldResult* const* held;
   // Runs an included file's top-level statements (`include`).
   FunctionRef<void(ScriptInclude&)> runInclude;
+  // The body's statements give the library their lines (StatementLine): the
+  // run thread's bodies do, another thread's copy of a function does not.
+  bool statementLines = true;
 };
 
 // The line the library gives its warnings and calculation errors: the line
 // of the statement being evaluated, whatever it calls, and again the
 // caller's line when a user function or an included file returns. Only the
-// thread that runs the statements writes it.
+// thread that runs the script's statements writes it: another thread's
+// (`writes` false) would give the script's warnings its own lines.
 class StatementLine {
  public:
-  explicit StatementLine(int32_t line);
+  explicit StatementLine(int32_t line, bool writes = true);
   ~StatementLine();
   StatementLine(const StatementLine&) = delete;
   StatementLine& operator=(const StatementLine&) = delete;
