@@ -59,16 +59,20 @@ bool LibraryThreads::StartThreads(const WorkerThreadOptions& options) {
   stackStore.SetThreadIndex(self, kSlotUiThread);
   stackStore.ResetRawFrames();
 
-  auto monitor = std::make_shared<StackMonitor>(stackStore, options.monitorPeriod);
-  std::string error;
-  const bool monitorStarted = monitor->Start(&error);
-  if (monitorStarted) {
-    SetThreadLockSlots(kSlotStackMonitor, monitor->ThreadId());
-    stackStore.SetThreadIndex(monitor->ThreadId(), kSlotStackMonitor);
-  } else {
-    platform::ShowMessageBox("The stack monitor did not start: " + error, kMonitorStartCaption,
-                             platform::MessageButtons::Ok, platform::MessageIcon::Error);
-    monitor.reset();
+  std::shared_ptr<StackMonitor> monitor;
+  bool monitorStarted = true;
+  if (options.stackMonitor) {
+    monitor = std::make_shared<StackMonitor>(stackStore, options.monitorPeriod);
+    std::string error;
+    monitorStarted = monitor->Start(&error);
+    if (monitorStarted) {
+      SetThreadLockSlots(kSlotStackMonitor, monitor->ThreadId());
+      stackStore.SetThreadIndex(monitor->ThreadId(), kSlotStackMonitor);
+    } else {
+      platform::ShowMessageBox("The stack monitor did not start: " + error, kMonitorStartCaption,
+                               platform::MessageButtons::Ok, platform::MessageIcon::Error);
+      monitor.reset();
+    }
   }
 
   workers->Start(options);

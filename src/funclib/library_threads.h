@@ -45,7 +45,8 @@ class LibraryThreads {
   // Starts the stack monitor (parked) and the workers (parked) for the given
   // thread options, with the three global locks and the stack store sized for
   // them; the calling thread becomes slot 0. Threads of an earlier start are
-  // stopped and joined first. False when the monitor could not start.
+  // stopped and joined first. False when the monitor could not start; with
+  // options.stackMonitor off none is started.
   bool StartThreads(const WorkerThreadOptions& options);
   // Stops and joins the monitor and the workers (also done by the destructor).
   void StopThreads();

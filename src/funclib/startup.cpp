@@ -98,7 +98,8 @@ bool XFuncLib::Init(bool /*flag*/) {
   AppContext& app = App();
   LoadOptions();
 
-  const WorkerThreadOptions threadOptions = ThreadOptionsOf(app.options);
+  WorkerThreadOptions threadOptions = ThreadOptionsOf(app.options);
+  threadOptions.stackMonitor = app.showsThreadStacks;
   const int32_t workers = threadOptions.usingThreads ? std::max<int32_t>(threadOptions.allThreadsCount, 0) : 0;
   app.workerCount = workers;
   app.fixedThreadSlots = AppContext::kFixedThreadSlots;

@@ -45,6 +45,8 @@ struct WorkerThreadOptions {
   std::array<WorkerKind, 4> kinds{};
   // The stack monitor's period; tests shorten it.
   std::chrono::milliseconds monitorPeriod{2500};
+  // Whether the stack monitor runs: only a window shows the stacks it copies.
+  bool stackMonitor = true;
   // How long a poster waits for its workers once the run is stopped (WorkerBatch::Wait).
   std::chrono::milliseconds stopPatience{2000};
 };

@@ -151,6 +151,8 @@ int RunScriptFile(const std::filesystem::path& path) {
   const ScopedVariableRows rowScope(rows);
 
   AppContext& app = App();
+  // No window shows the threads' stacks: the library starts no monitor to copy them.
+  app.showsThreadStacks = false;
   EngineStart start = EngineStart::kNoEngine;
   {
     // Ctrl+C during the start-up ends its loading at the next stop poll.

@@ -54,6 +54,10 @@ class AppContext {
   std::atomic<int64_t> tickLoops{0};       // busy-loop rounds per timer tick
   std::atomic<int64_t> tickLoopsTotal{0};  // tickLoops times the logical processor count
 
+  // Whether a window shows the threads' operation stacks (the desktop program); without one the
+  // library's start-up starts no stack monitor. Set before the engine starts.
+  bool showsThreadStacks = true;
+
   // Cleared when the main window closes; the stack monitor ends when it finds it clear.
   std::atomic<bool> alive{true};
 };

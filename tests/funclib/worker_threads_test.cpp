@@ -253,6 +253,25 @@ TEST_F(WorkerThreadsTest, WithThreadsOffThePoolIsEmptyButSlotsStoreAndMonitorExi
   EXPECT_TRUE(WorkerBatch(pool, 1, 1).empty());
 }
 
+// Without a window that shows the stacks (orbenta-run) no monitor thread starts; a start after one
+// with a monitor ends that one, and a script run's gate has nothing to open.
+TEST_F(WorkerThreadsTest, WithoutStackViewsNoMonitorRuns) {
+  WorkerThreadOptions options;
+  ASSERT_TRUE(library_.threads.StartThreads(options));
+  const uint32_t monitor = library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor);
+  ASSERT_NE(monitor, 0u);
+
+  options.stackMonitor = false;
+  ASSERT_TRUE(library_.threads.StartThreads(options));
+  EXPECT_EQ(library_.threads.stackStore.FindThreadBySlot(kSlotStackMonitor), 0u);
+  EXPECT_EQ(library_.threads.stackStore.SlotOf(monitor), -1);
+  EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotStackMonitor), 0u);
+  EXPECT_EQ(GeneralLock().GetThreadSlot(kSlotUiThread), platform::CurrentThreadId());
+  EXPECT_EQ(library_.threads.poolStarted.load(), 1);
+  library_.threads.ResumeStackMonitor();
+  library_.threads.EndScriptRun();
+}
+
 TEST_F(WorkerThreadsTest, WorkersStartParkedWithTheirKindsStacksAndSlots) {
   WorkerThreadOptions options;
   options.usingThreads = true;
