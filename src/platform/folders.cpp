@@ -38,11 +38,13 @@ std::filesystem::path XdgFolder(const char* variable, const char* homeRelativeDe
 }  // namespace
 
 std::filesystem::path ExecutablePath() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) {
-    return {};
-  }
+  // Read once: the start-up asks for it several times, two system calls each, and the program's
+  // folder stays the one it started from.
+  static const std::filesystem::path path = [] {
+    std::error_code error;
+    std::filesystem::path read = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : read;
+  }();
   return path;
 }
 

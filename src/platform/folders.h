@@ -4,7 +4,7 @@
 
 namespace orbenta::platform {
 
-// Full path of the running executable (/proc/self/exe).
+// Full path of the running executable (/proc/self/exe), as it was at the first call.
 std::filesystem::path ExecutablePath();
 
 // The folder of the running executable; Data/ lies beside it.
