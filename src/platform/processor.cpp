@@ -145,8 +145,11 @@ std::optional<uint32_t> ParseCpuInfoMhz(std::string_view cpuinfo) {
 }
 
 uint32_t ProcessorClockMhz() {
-  // The first processor's lines are enough.
-  if (std::optional<std::string> cpuinfo = ReadFileStart("/proc/cpuinfo", 4096)) {
+  // The first processor's lines are enough: its "cpu MHz" line comes within its first few hundred
+  // bytes, and the system formats as many processors' records as the read asks for, tens of
+  // microseconds each.
+  constexpr size_t kFirstProcessorBytes = 1024;
+  if (std::optional<std::string> cpuinfo = ReadFileStart("/proc/cpuinfo", kFirstProcessorBytes)) {
     if (std::optional<uint32_t> mhz = ParseCpuInfoMhz(*cpuinfo)) {
       return *mhz;
     }
