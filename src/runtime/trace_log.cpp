@@ -218,6 +218,27 @@ void TraceLog::Hold::Drop() {
   tLines = lines_;
 }
 
+bool TraceLog::Hold::DropLast(TraceLog& log, uint64_t count) {
+  if (tHolds == 0 || count > tLines) return false;
+  if (count == 0) return true;
+  std::lock_guard lock(log.buffersMutex_);
+  const auto found = log.lineBuffers_.find(platform::CurrentThreadId());
+  if (found == log.lineBuffers_.end()) return false;
+  std::string& buffer = found->second;
+  // Each line ends with kLineEnd: the start of the last `count` lines.
+  size_t start = buffer.size();
+  for (uint64_t i = 0; i < count; ++i) {
+    if (start < kLineEnd.size()) return false;
+    const size_t before = start - kLineEnd.size();
+    const size_t end = before == 0 ? std::string::npos : buffer.rfind(kLineEnd, before - 1);
+    start = end == std::string::npos ? 0 : end + kLineEnd.size();
+    if (start == 0 && i + 1 < count) return false;
+  }
+  buffer.resize(start);
+  tLines -= count;
+  return true;
+}
+
 void TraceLog::Hold::Commit(TraceLog& log) {
   if (tHolds == 0) return;
   tHolds = 0;

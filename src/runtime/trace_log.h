@@ -83,6 +83,10 @@ class TraceLog {
     Hold& operator=(const Hold&) = delete;
     void Drop();
     static void Commit(TraceLog& log);
+    // Takes back the last `count` lines the calling thread wrote, where
+    // holds still hold them all; false, with nothing taken back, where they
+    // do not.
+    static bool DropLast(TraceLog& log, uint64_t count);
 
    private:
     TraceLog& log_;

@@ -504,6 +504,37 @@ TEST_F(ReferenceEvaluation, CallsOfUserFunctionsInsideComputedListsRunAlike) {
   }
 }
 
+// Lists whose values leave the machine numbers part of the way: a step
+// whose operands are extreme numbers, fractions, texts or elements holding
+// them, or whose answer the number model gives (an overflow, a division by
+// zero), is applied in place and the list goes on, in statements,
+// conditions and returns of loops, before and after calls of user
+// functions, and where a name no table holds defers the rest of the list
+// into a formula. Each list runs often enough to run on its kept form.
+TEST_F(ReferenceEvaluation, StepsTheMachineNumbersCannotTakeRunAlike) {
+  const char* const statements[] = {
+      "s = toextnumber(\"1e-30\"); y = x / 3; for (i = 0; i < 4; i++) { s = s + y * 2 - i; r = i * 2 + s;"
+      " r2 = (i + 1) * q - i; r3 = big * big + i; r4 = i / c + 1; } print(s, r, r2, r3, r4);",
+      "k = 0; w = x; while (w < 9 + q) { w = w + 1; k = k + 1; } do { w = w - q * 3; } while (w > x * 2 - 4);"
+      " print(k, w);",
+      "tt = t; for (i = 0; i < 3; i++) { tt = tt + u; v = i + 1 < 3 && tt != u; } print(tt, v);",
+      "for (i = 0; i < 4; i++) { ar[i] = x * i; } for (i = 0; i < 4; i++) { m = ar[i] * 2 + i; ar[i] = ar[i] + q; }"
+      " print(m, ar[3]);",
+      "function h(number p) { return p * q + 1; } function g(number p) { return x + p; } s = 0;"
+      " for (i = 0; i < 4; i++) { s = s + h(i) * 2 + g(i) - i; r = g(i) * h(i) + big * big; } print(s, r);",
+      "function cnt(number p) { cn = cn + 1; return p * x; } cn = 0;"
+      " for (i = 0; i < 3; i++) { r = cnt(i) + q * i + zz1; r2 = q * i + cnt(i) - zz2 * 2; r3 = x + i * zz3; }"
+      " print(gettype(r), gettype(r2), gettype(r3), cn);",
+      "function lim(number p) { while (p * q < x) { p = p + top * 2; } return p + q; } r = 0;"
+      " for (i = 0; i < 3; i++) { r = r + lim(i); } print(r);",
+  };
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
+    ExpectSameRuns(script);
+  }
+}
+
 // Calls of every shape, each made often enough that its function's body
 // and `return` run on their kept compiled forms: a call runs its callee's
 // compiled list and a `return` of a machine number hands it straight back.
@@ -918,8 +949,8 @@ TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
       "n = 2147483647; m = 3037000499; k = 0; while (k < 3) { n = n - k; m = m * 1; k++; } r = n + 1; print(n, m, r);",
       "p = 1; q = 0; do { q = q + p / 3; p = p * 2; } while (p < 100); if (q > 10) { v = q - 10; } else { v = -q; }"
       " print(p, q, v);",
-      // Calls of user functions inside computed lists, and lists the
-      // reduction goes on with after a call: a value that is no machine
+      // Calls of user functions inside computed lists, and lists whose
+      // programs go on in place after a call: a value that is no machine
       // number, a step the number model answers.
       "function f(number a, number b) { return a * 2 + b; } s = 0;"
       " for (i = 0; i < 5; i++) { s = s + f(i, i - 1) * 3; t = f(s, 1) - f(1, s); s += -f(t, 2); } print(s, t);",
@@ -946,7 +977,7 @@ TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
       // in conditions
       "k = 0; i = 0; while (abs(i - 5) > 1) { if (sin(i) > 0) { k = k + 1; } else { k = k - abs(cos(i)); } i++; }"
       " do { i--; } while (abs(i) >= 2); print(k, i);",
-      // in arguments of user functions, and of the lists the reduction goes on with after a call
+      // in arguments of user functions, and of the lists that go on in place after a call
       "function f(number a, number b) { return a * b; } s = 0;"
       " for (i = 0; i < 4; i++) { s = s + f(abs(i - 2), cos(i)); t = f(sin(i), 2) + abs(f(i, -1)); } print(s, t);",
       // in element indexes, of stores and of fetches

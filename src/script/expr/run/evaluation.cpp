@@ -152,22 +152,28 @@ class Reduction {
   void StopQuietly(bool* stopped) { stopped_ = stopped; }
   bool Stopped() const { return stopped_ != nullptr && *stopped_; }
 
-  // Goes on from the machine program's step `stepsDone`: the steps before it
-  // took their positions out of play as they do here, and the positions
-  // still in play hold the program's values.
-  void Resume(size_t stepsDone, std::span<ResumedPosition> values) {
-    for (size_t k = 0; k < stepsDone; ++k) {
+  // Goes on from the machine program's step `deferred`, which found an
+  // operand without a value: the steps before it took their positions out
+  // of play as they do here, and the positions still in play hold the
+  // program's values. That step is deferred, the others apply or defer.
+  void DeferFrom(size_t deferred, std::span<ProgramPosition> values) {
+    for (size_t k = 0; k < deferred; ++k) {
       const CompiledList::MachineStep& step = compiled_.machine[k];
       if (step.left >= 0 && step.right >= 0) Consume(static_cast<size_t>(step.right), false);
       Consume(step.position, false);
     }
-    for (ResumedPosition& value : values) {
+    for (ProgramPosition& value : values) {
       Slot& slot = slots_[static_cast<size_t>(value.position)];
       if (slot.consumed) continue;
       slot.value = std::move(value.value);
       slot.fetched = value.fetched;
     }
-    for (size_t k = stepsDone; k < compiled_.order.size() && !Stopped(); ++k) Step(compiled_.order[k], true);
+    int32_t code = 0;
+    int left = -1;
+    int right = -1;
+    Sides(compiled_.order[deferred], code, left, right);
+    Defer(compiled_.order[deferred], code, left, right);
+    for (size_t k = deferred + 1; k < compiled_.order.size() && !Stopped(); ++k) Step(compiled_.order[k], true);
   }
 
   bool AllApplied() const { return allApplied_; }
@@ -204,8 +210,8 @@ class Reduction {
  private:
   struct Slot {
     EvalValue value;  // the value computed for this position
-    // `value` is the operand's own, fetched by a machine program before the
-    // reduction went on: taken by the operand's fetch, dropped where the
+    // `value` is the operand's own, fetched by a machine program before it
+    // deferred a step: taken by the operand's fetch, dropped where the
     // operator defers.
     bool fetched = false;
     int prev = -1;                        // the neighbours still in play
@@ -255,14 +261,21 @@ class Reduction {
     return operand;
   }
 
-  void Apply(size_t position, bool computable) {
-    const EquationElement& op = *e_[position];
-    const int32_t code = op.codes.front();
-    int left = Neighbour(slots_[position].prev);
-    int right = Neighbour(slots_[position].next);
+  // The operator's code and the operands it takes; -1 for none.
+  void Sides(size_t position, int32_t& code, int& left, int& right) const {
+    code = e_[position]->codes.front();
+    left = Neighbour(slots_[position].prev);
+    right = Neighbour(slots_[position].next);
     const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left >= 0;
     if (code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) && !postfix)) left = -1;
     if (postfix) right = -1;
+  }
+
+  void Apply(size_t position, bool computable) {
+    int32_t code = 0;
+    int left = -1;
+    int right = -1;
+    Sides(position, code, left, right);
     const bool operandsExist = IsUnaryCode(code) ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0);
 
     EvalValue value;
@@ -287,8 +300,11 @@ class Reduction {
       Consume(position, false);
       return;
     }
+    Defer(position, code, left, right);
+  }
 
-    // Deferred into the formula.
+  // The operator deferred into the formula, with its operands.
+  void Defer(size_t position, int32_t code, int left, int right) {
     allApplied_ = false;
     if (code == kOperatorAssign) {
       if (left >= 0 && target_ < 0 && !slots_[static_cast<size_t>(left)].value) target_ = left;
@@ -478,13 +494,14 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
   if (RunStopRequested()) return stop();
   if (compiled->machineSuits && HoldsMachineNumbers()) {
     MachineValue value;
-    MachineResume resume;
-    if (RunMachineList(expression, *compiled, value, &resume)) {
+    SlowValue slow;
+    slow.use = use;
+    if (RunMachineList(expression, *compiled, value, &slow)) {
       Trace("EquationItem: CalcFunc(.): finish");
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
-    if (resume.value) return std::move(*resume.value);
-    if (resume.stopped) return stop();
+    if (slow.value) return std::move(*slow.value);
+    if (slow.stopped) return stop();
   }
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled, use);
@@ -500,10 +517,10 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
   return EvaluateListOrStop(expression, list, roomFound, use, nullptr);
 }
 
-EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
-                          std::span<ResumedPosition> values) {
-  Reduction reduction(expression, *compiled.list->items, compiled);
-  reduction.Resume(stepsDone, values);
+EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
+                            std::span<ProgramPosition> values, ValueUse use) {
+  Reduction reduction(expression, *compiled.list->items, compiled, use);
+  reduction.DeferFrom(deferred, values);
   return Conclude(expression, compiled, reduction);
 }
 
@@ -581,45 +598,62 @@ enum class ProgramEnd {
   kValue,      // ran to its end: `value` is the list's value
   kGivenBack,  // nothing changed: the reduction evaluates the list
   kFailed,     // an exception or a stop ended it, answered as the evaluation answers it: no value
-  kResumed,    // the reduction went on from where it stopped: `resume.value` holds the list's value
+  kSlow,       // it went on in place: `slowValue` holds the list's value
 };
 
-[[gnu::always_inline]] inline ProgramEnd RunWholeProgram(EquationItem& expression, const CompiledList& program,
-                                                          MachineValue& value) {
+// A whole expression's program with a slow value: kSlow with `slowValue`
+// the list's value where the machine numbers could not take a step (`use`
+// the value's). With `kLoop`, a statement, condition or `return` of a loop
+// of statements, which has looked at the stop and the stack's room and
+// turned the throttle.
+template <bool kLoop>
+[[gnu::always_inline]] inline ProgramEnd RunSlowProgramHere(EquationItem& expression, const CompiledList& program,
+                                                            MachineValue& value, EvalValue& slowValue, ValueUse use) {
   try {
-    return RunWholeMachineList(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+    SlowValue slow;
+    slow.use = use;
+    const bool ran = kLoop ? (program.machineCalls ? RunStatementCallingList(expression, program, value, slow)
+                                                   : RunStatementMachineList(expression, program, value, &slow))
+                           : RunWholeMachineList(expression, program, value, &slow);
+    if (ran) [[likely]] return ProgramEnd::kValue;
+    if (slow.stopped) return ProgramEnd::kFailed;
+    if (!slow.value) return ProgramEnd::kGivenBack;
+    slowValue = std::move(*slow.value);
+    return ProgramEnd::kSlow;
   } catch (...) {
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
   }
+}
+template <bool kLoop>
+[[gnu::noinline]] ProgramEnd RunSlowProgram(EquationItem& expression, const CompiledList& program, MachineValue& value,
+                                            EvalValue& slowValue, ValueUse use) {
+  return RunSlowProgramHere<kLoop>(expression, program, value, slowValue, use);
 }
 
-// RunWholeProgram for a program that calls user functions (apart: the
-// statements without calls keep their cost): kResumed with `resumed` the
-// list's value where the reduction went on after a call.
-// With `kLoop`, a statement, condition or `return` of a loop of statements,
-// which has looked at the stop and the stack's room and turned the throttle.
+// A whole expression's program, as RunSlowProgramHere leaves it. One that
+// calls no user function runs first on the machine numbers alone, and only
+// where they cannot take a step again with a slow value.
 template <bool kLoop>
-[[gnu::always_inline]] inline ProgramEnd RunCallingProgramHere(EquationItem& expression, const CompiledList& program,
-                                                               MachineValue& value, EvalValue& resumed) {
+[[gnu::always_inline]] inline ProgramEnd RunProgramHere(EquationItem& expression, const CompiledList& program,
+                                                        MachineValue& value, EvalValue& slowValue,
+                                                        ValueUse use = ValueUse::kRead) {
+  if (program.machineCalls) return RunSlowProgramHere<kLoop>(expression, program, value, slowValue, use);
   try {
-    MachineResume resume;
-    const bool ran = kLoop ? RunStatementCallingList(expression, program, value, resume)
-                           : RunWholeMachineList(expression, program, value, &resume);
-    if (ran) return ProgramEnd::kValue;
-    if (resume.stopped) return ProgramEnd::kFailed;
-    if (!resume.value) return ProgramEnd::kGivenBack;
-    resumed = std::move(*resume.value);
-    return ProgramEnd::kResumed;
+    if (kLoop ? RunStatementMachineList(expression, program, value) : RunWholeMachineList(expression, program, value))
+        [[likely]] {
+      return ProgramEnd::kValue;
+    }
   } catch (...) {
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
   }
+  return RunSlowProgram<kLoop>(expression, program, value, slowValue, use);
 }
 template <bool kLoop = false>
-[[gnu::noinline]] ProgramEnd RunCallingProgram(EquationItem& expression, const CompiledList& program,
-                                               MachineValue& value, EvalValue& resumed) {
-  return RunCallingProgramHere<kLoop>(expression, program, value, resumed);
+[[gnu::noinline]] ProgramEnd RunProgram(EquationItem& expression, const CompiledList& program, MachineValue& value,
+                                        EvalValue& slowValue, ValueUse use = ValueUse::kRead) {
+  return RunProgramHere<kLoop>(expression, program, value, slowValue, use);
 }
 
 // EvaluateExpression's evaluation on the general path; `once`, when given,
@@ -670,7 +704,7 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     case ProgramEnd::kFailed:
       return {};
-    case ProgramEnd::kResumed:  // not without calls
+    case ProgramEnd::kSlow:  // not without a slow value
     case ProgramEnd::kGivenBack:
       break;
   }
@@ -679,43 +713,31 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
   return EvaluateWhole(expression, nullptr, use, std::move(once));
 }
 
-// EvaluateExpression of a whole program that calls user functions.
-[[gnu::noinline]] EvalValue CallingProgramValue(EquationItem& expression, const CompiledList& program) {
+// EvaluateExpression of a whole program.
+[[gnu::always_inline]] inline EvalValue ProgramValue(EquationItem& expression, const CompiledList& program,
+                                                     ValueUse use) {
   MachineValue value;
-  EvalValue resumed;
-  switch (RunCallingProgram(expression, program, value, resumed)) {
+  EvalValue slowValue;
+  switch (program.machineCalls ? RunProgram(expression, program, value, slowValue, use)
+                               : RunProgramHere<false>(expression, program, value, slowValue, use)) {
     case ProgramEnd::kValue:
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
-    case ProgramEnd::kResumed:
-      return resumed;
+    case ProgramEnd::kSlow:
+      return slowValue;
     case ProgramEnd::kFailed:
       return {};
     case ProgramEnd::kGivenBack:
       break;
   }
-  return EvaluateWhole(expression, program.list);
+  return EvaluateWhole(expression, program.list, use);
 }
 
 }  // namespace
 
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list, ValueUse use) {
   if (list == nullptr) {
-    if (const CompiledList* program = WholeProgram(expression)) {
-      if (program->machineCalls) return CallingProgramValue(expression, *program);
-      MachineValue value;
-      switch (RunWholeProgram(expression, *program, value)) {
-        case ProgramEnd::kValue:
-          return EvalValue::Held(value.number, value.name, value.tokenPosition);
-        case ProgramEnd::kResumed:  // not without calls
-        case ProgramEnd::kFailed:
-          return {};
-        case ProgramEnd::kGivenBack:
-          list = program->list;
-          break;
-      }
-    } else if (expression.TakeFirstPackedEvaluation()) {
-      return EvaluateFirst(expression, use);
-    }
+    if (const CompiledList* program = WholeProgram(expression)) return ProgramValue(expression, *program, use);
+    if (expression.TakeFirstPackedEvaluation()) return EvaluateFirst(expression, use);
   }
   return EvaluateWhole(expression, list, use);
 }
@@ -794,13 +816,13 @@ void ShowAppended(EquationItem& expression, const EquationElementList& list, std
 
 // Whether a program's run ended the statement, its value shown; false
 // where the list is to be reduced.
-bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& resumed, std::string* shown) {
+bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValue, std::string* shown) {
   switch (end) {
     case ProgramEnd::kValue:
       ShowHeld(value, shown);
       return true;
-    case ProgramEnd::kResumed:
-      ShowValue(resumed, shown);
+    case ProgramEnd::kSlow:
+      ShowValue(slowValue, shown);
       return true;
     case ProgramEnd::kFailed:
       return true;
@@ -815,19 +837,19 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& resumed,
 [[gnu::always_inline]] inline void RunStatement(EquationItem& statement, std::string* shown) {
   const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
   MachineValue value;
-  EvalValue resumed;
+  EvalValue slowValue;
   // A list that is a machine program appends no text.
   if (const CompiledList* program = WholeProgram(statement)) {
-    const ProgramEnd end = program->machineCalls ? RunCallingProgram(statement, *program, value, resumed)
-                                                 : RunWholeProgram(statement, *program, value);
-    if (ProgramEnded(end, value, resumed, shown)) return;
+    const ProgramEnd end = program->machineCalls ? RunProgram(statement, *program, value, slowValue, use)
+                                                 : RunProgramHere<false>(statement, *program, value, slowValue, use);
+    if (ProgramEnded(end, value, slowValue, shown)) return;
     EvalValue whole = EvaluateWhole(statement, program->list, use);
     return ShowValue(whole, shown);
   }
   std::unique_ptr<EquationElementList> once;
   const EquationElementList* list = nullptr;
   if (statement.TakeFirstPackedEvaluation()) {
-    if (ProgramEnded(RunStraight(statement, value), value, resumed, shown)) return;
+    if (ProgramEnded(RunStraight(statement, value), value, slowValue, shown)) return;
     once = statement.elements.BuildOnceUnlessStopped();
     if (once == nullptr) return;
     list = once.get();
@@ -938,44 +960,38 @@ bool ValueHolds(EvalValue& value) {
 
 namespace {
 
-// CalcCondition of a whole program that calls user functions.
-template <bool kLoop = false>
-[[gnu::noinline]] bool CallingConditionHolds(EquationItem& expression, const CompiledList& program) {
-  MachineValue machine;
-  EvalValue value;
-  switch (RunCallingProgram<kLoop>(expression, program, machine, value)) {
+// Whether a condition holds whose program's run ended so.
+bool ProgramEndHolds(ProgramEnd end, EquationItem& condition, const CompiledList& program,
+                     const MachineValue& machine, EvalValue& value) {
+  switch (end) {
     case ProgramEnd::kValue:
       return NumberHolds(machine.number);
     case ProgramEnd::kFailed:
       return false;
-    case ProgramEnd::kResumed:
+    case ProgramEnd::kSlow:
       break;
     case ProgramEnd::kGivenBack:
-      value = EvaluateWhole(expression, program.list);
+      value = EvaluateWhole(condition, program.list);
       break;
   }
   return ValueHolds(value);
 }
 
+// CalcCondition of a whole program; with `kLoop`, as RunProgramHere takes it.
+template <bool kLoop = false>
+bool ProgramConditionHolds(EquationItem& condition, const CompiledList& program) {
+  MachineValue machine;
+  EvalValue value;
+  return ProgramEndHolds(program.machineCalls ? RunProgram<kLoop>(condition, program, machine, value)
+                                             : RunProgramHere<kLoop>(condition, program, machine, value),
+                         condition, program, machine, value);
+}
+
 }  // namespace
 
 bool CalcCondition(EquationItem& condition) {
-  const EquationElementList* list = nullptr;
-  if (const CompiledList* program = WholeProgram(condition)) {
-    if (program->machineCalls) return CallingConditionHolds(condition, *program);
-    MachineValue machine;
-    switch (RunWholeProgram(condition, *program, machine)) {
-      case ProgramEnd::kValue:
-        return NumberHolds(machine.number);
-      case ProgramEnd::kFailed:
-        return false;
-      case ProgramEnd::kResumed:  // not without calls
-      case ProgramEnd::kGivenBack:
-        list = program->list;
-        break;
-    }
-  }
-  EvalValue value = list != nullptr ? EvaluateWhole(condition, list) : EvaluateExpression(condition);
+  if (const CompiledList* program = WholeProgram(condition)) return ProgramConditionHolds(condition, *program);
+  EvalValue value = EvaluateExpression(condition);
   return ValueHolds(value);
 }
 
@@ -989,13 +1005,17 @@ bool LoopStatementsFit() {
 
 namespace {
 
-// RunInLoop of a program that calls user functions, as RunStatement runs it.
-[[gnu::noinline]] void RunLoopCallingStatement(EquationItem& statement, const CompiledList& program,
-                                               std::string* shown) {
+// CalcStatement of a loop's statement whose whole list is a program, as
+// RunStatement runs it; with `shown` as there.
+template <bool kCalls>
+void RunLoopProgramStatement(EquationItem& statement, const CompiledList& program, std::string* shown) {
+  const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
   MachineValue value;
-  EvalValue resumed;
-  if (ProgramEnded(RunCallingProgram<true>(statement, program, value, resumed), value, resumed, shown)) return;
-  EvalValue whole = EvaluateWhole(statement, program.list, shown != nullptr ? ValueUse::kRead : ValueUse::kDropped);
+  EvalValue slowValue;
+  const ProgramEnd end = kCalls ? RunProgramHere<true>(statement, program, value, slowValue, use)
+                                : RunProgram<true>(statement, program, value, slowValue, use);
+  if (ProgramEnded(end, value, slowValue, shown)) return;
+  EvalValue whole = EvaluateWhole(statement, program.list, use);
   ShowValue(whole, shown);
 }
 
@@ -1005,16 +1025,8 @@ void RunInLoop(EquationItem& statement, std::string* shown) {
     if (shown == nullptr) return CalcStatement(statement);
     return RunStatement(statement, shown);
   }
-  if (program->machineCalls) return RunLoopCallingStatement(statement, *program, shown);
-  MachineValue value;
-  try {
-    if (RunStatementMachineList(statement, *program, value)) return ShowHeld(value, shown);
-  } catch (...) {
-    AnswerEvaluationException();
-    return;
-  }
-  EvalValue whole = EvaluateWhole(statement, program->list, shown != nullptr ? ValueUse::kRead : ValueUse::kDropped);
-  ShowValue(whole, shown);
+  if (program->machineCalls) return RunLoopProgramStatement<true>(statement, *program, shown);
+  RunLoopProgramStatement<false>(statement, *program, shown);
 }
 
 }  // namespace
@@ -1022,14 +1034,19 @@ void RunInLoop(EquationItem& statement, std::string* shown) {
 void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullptr); }
 
 void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program) {
-  // RunLoopCallingStatement without a value to show.
+  // RunLoopProgramStatement without a value to show.
   MachineValue value;
-  EvalValue resumed;
-  if (RunCallingProgramHere<true>(statement, program, value, resumed) != ProgramEnd::kGivenBack) return;
+  EvalValue slowValue;
+  if (RunSlowProgramHere<true>(statement, program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {
+    return;
+  }
   EvaluateWhole(statement, program.list, ValueUse::kDropped);
 }
 
-void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program) {
+void RunLoopStatementSlow(EquationItem& statement, const CompiledList& program) {
+  MachineValue value;
+  EvalValue slowValue;
+  if (RunSlowProgram<true>(statement, program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) return;
   EvaluateWhole(statement, program.list, ValueUse::kDropped);
 }
 
@@ -1038,24 +1055,18 @@ void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunI
 bool LoopConditionHoldsAside(EquationItem& condition) {
   const CompiledList* program = WholeProgram(condition);
   if (program == nullptr) return CalcCondition(condition);
-  if (program->machineCalls) return CallingConditionHolds<true>(condition, *program);
-  MachineValue machine;
-  try {
-    if (RunStatementMachineList(condition, *program, machine)) return NumberHolds(machine.number);
-  } catch (...) {
-    AnswerEvaluationException();
-    return false;
-  }
-  return LoopConditionHoldsReduced(condition, *program);
+  return ProgramConditionHolds<true>(condition, *program);
 }
 
 bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program) {
-  return CallingConditionHolds<true>(condition, program);
+  return ProgramConditionHolds<true>(condition, program);
 }
 
-bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program) {
-  EvalValue value = EvaluateWhole(condition, program.list);
-  return ValueHolds(value);
+bool LoopConditionHoldsSlow(EquationItem& condition, const CompiledList& program) {
+  MachineValue machine;
+  EvalValue value;
+  return ProgramEndHolds(RunSlowProgram<true>(condition, program, machine, value, ValueUse::kRead), condition, program,
+                         machine, value);
 }
 
 namespace {
@@ -1105,27 +1116,27 @@ std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& 
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held) {
   MachineValue machine;
   if (const CompiledList* program = WholeProgram(value)) {
-    if (program->machineCalls) {
-      EvalValue resumed;
-      switch (RunCallingProgramHere<true>(value, *program, machine, resumed)) {
-        case ProgramEnd::kValue:
-          return ReturnedNumber(held, machine);
-        case ProgramEnd::kResumed:
-          return ResultOf(resumed, held);
-        case ProgramEnd::kFailed:
-          return std::make_unique<XVariable>();
-        case ProgramEnd::kGivenBack:
-          break;
-      }
-    } else {
+    if (!program->machineCalls) {
       try {
-        if (RunStatementMachineList(value, *program, machine)) return ReturnedNumber(held, machine);
+        if (RunStatementMachineList(value, *program, machine)) [[likely]] return ReturnedNumber(held, machine);
       } catch (...) {
         AnswerEvaluationException();
         return std::make_unique<XVariable>();
       }
     }
-    EvalValue evaluated = EvaluateWhole(value, program->list);
+    EvalValue evaluated;
+    switch (program->machineCalls ? RunSlowProgramHere<true>(value, *program, machine, evaluated, ValueUse::kRead)
+                                  : RunSlowProgram<true>(value, *program, machine, evaluated, ValueUse::kRead)) {
+      case ProgramEnd::kValue:
+        return ReturnedNumber(held, machine);
+      case ProgramEnd::kSlow:
+        return ResultOf(evaluated, held);
+      case ProgramEnd::kFailed:
+        return std::make_unique<XVariable>();
+      case ProgramEnd::kGivenBack:
+        break;
+    }
+    evaluated = EvaluateWhole(value, program->list);
     return ResultOf(evaluated, held);
   }
   if (const CompiledList* lone = LoneOperandList(value)) {

@@ -3,20 +3,23 @@
 // blocks and array elements whose lists are programs of their own), its
 // operators computed by the operator table's machine steps, and its one
 // change of a variable, the last step, stored where the variable stands.
-// Everything before the last step only reads, so where the program cannot
-// go on (a value that is no machine number, an answer the number model
-// must give, a name no table holds, a stop) it gives the list back to the
-// reduction before anything was changed, and the reduction does all that it
-// would have done.
+// Where the machine numbers cannot take a step (a value that is no machine
+// number, an answer the number model must give, a name no table holds), the
+// program goes on in place, where its caller takes a value of any kind: that
+// step and the ones after it apply through the operator application
+// (ApplyOperator), on the values the program has at their positions, as the
+// reduction applies them. Everything before the last step only reads, so a
+// list that cannot be computed (the reduction defers it into a formula) is
+// given back to the reduction while nothing changed.
 //
 // While the trace log is written the program writes the lines the reduction
 // writes for the same steps, in the same order, held back until the program
 // ends: a program that gives its list back drops them, and the reduction
 // writes them again. A call of a user function writes what it held and holds
-// no more; where the reduction goes on after it, it leaves out the lines of
-// the step that the program wrote already. A built-in on its machine path
-// writes the lines its branch writes, by its routine run on the argument's
-// record.
+// no more. Where the program goes on in place, the operator application
+// writes the step's lines again: the ones the program wrote already are left
+// out. A built-in on its machine path writes the lines its branch writes, by
+// its routine run on the argument's record.
 
 #include <cstdint>
 #include <memory>
@@ -111,7 +114,7 @@ namespace {
 // evaluation's (EvaluateExpression's).
 enum class Lines { kSteps, kList, kWhole };
 
-bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow,
              Lines lines);
 
 constinit thread_local uint64_t tListsRun = 0;
@@ -179,9 +182,9 @@ struct CallState {
 
   // The values of the calls the current step fetched, made only by a call;
   // a machine number handed back is kept as it is (`held`, its bit in
-  // `bare`) and made a value of the reduction only where the reduction
-  // goes on (Take).
-  ResumedPosition* Values() { return std::launder(reinterpret_cast<ResumedPosition*>(storage)); }
+  // `bare`) and made a value of the operator application only where the
+  // step goes on in place (Take).
+  ProgramPosition* Values() { return std::launder(reinterpret_cast<ProgramPosition*>(storage)); }
   void Drop() {
     if (bare == (1u << count) - 1) {
       count = 0;
@@ -192,7 +195,7 @@ struct CallState {
   }
   [[gnu::noinline]] void DropMade() {
     for (size_t i = 0; i < count; ++i) {
-      if ((bare >> i & 1u) == 0) Values()[i].~ResumedPosition();
+      if ((bare >> i & 1u) == 0) Values()[i].~ProgramPosition();
     }
     count = 0;
     bare = 0;
@@ -206,10 +209,10 @@ struct CallState {
     bare |= 1u << count;
     ++count;
   }
-  // The value kept at `i` as the reduction takes it, moved out.
-  ResumedPosition Take(size_t i) {
+  // The value kept at `i` as the operator application takes it, moved out.
+  ProgramPosition Take(size_t i) {
     if ((bare >> i & 1u) == 0) return std::move(Values()[i]);
-    ResumedPosition value;
+    ProgramPosition value;
     value.position = held[i].position;
     value.fetched = true;
     value.value = EvalValue::Held(held[i].number, held[i].name, held[i].tokenPosition);
@@ -219,7 +222,6 @@ struct CallState {
 
   // A step fetches two operands at most.
   static constexpr size_t kMost = 2;
-  MachineResume* resume = nullptr;
   // A user function was called: the list is not given back any more.
   bool called = false;
   size_t count = 0;
@@ -231,33 +233,57 @@ struct CallState {
     int32_t tokenPosition;
   };
   Held held[kMost];
-  alignas(ResumedPosition) unsigned char storage[kMost * sizeof(ResumedPosition)];
+  alignas(ProgramPosition) unsigned char storage[kMost * sizeof(ProgramPosition)];
 };
 struct NoCalls {};
 
 // With `kCalls` the program calls user functions (a list that has such
-// calls, run where the reduction can go on after one); with `kTrace` it
+// calls, run where its caller takes a value of any kind); with `kTrace` it
 // writes the lines of the trace log. `Code` is a CompiledList, or a
-// StraightProgram, whose operands are literals and variables only.
-template <bool kCalls, bool kTrace, class Code = CompiledList>
+// StraightProgram, whose operands are literals and variables only. With
+// `kSlow` (a compiled list's program) it goes on in place where its caller
+// gives it a slow value.
+template <bool kCalls, bool kTrace, class Code = CompiledList, bool kSlow = kCalls || kTrace>
 class MachineRun {
   // A compiled list's operands may read their elements of the tree.
   static constexpr bool kTree = std::is_same_v<Code, CompiledList>;
 
  public:
-  MachineRun(EquationItem& expression, const Code& list, MachineResume* resume)
+  // `slow`, where given, takes the list's value where the program goes on
+  // in place (only a compiled list's program does).
+  MachineRun(EquationItem& expression, const Code& list, SlowValue* slow)
       : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
-    if constexpr (kCalls) calls_.resume = resume;
+    if constexpr (kSlow) slow_ = slow;
   }
   MachineRun(const MachineRun&) = delete;
   MachineRun& operator=(const MachineRun&) = delete;
 
-  // The list's value into `out`, which is left as it was when the list is
-  // given back.
+  // The list's value into `out`, which is left as it was where the
+  // program went on in place or gave the list back (RunMachineList).
   bool Run(MachineValue& out) {
     if constexpr (kTree && !kCalls && !kTrace) {
-      if (list_.machineShape != CompiledList::Shape::kGeneral) return RunShaped(out);
+      if (list_.machineShape != CompiledList::Shape::kGeneral) {
+        if constexpr (!kSlow) return RunShaped(out);
+        const uint64_t runs = tListsRun;
+        if (RunShaped(out)) [[likely]] return true;
+        return GoOnShaped(out, runs);
+      }
     }
+    return RunSteps(out);
+  }
+
+  // Where RunShaped could not run the program, nothing computed or changed:
+  // the steps run again one at a time (RunSteps), up to the one the machine
+  // numbers cannot take, where the program goes on in place. The lists of
+  // blocks and arguments the shaped run ran, `tListsRun` since `runs`, are
+  // run again and count once.
+  [[gnu::noinline]] bool GoOnShaped(MachineValue& out, uint64_t runs) {
+    tListsRun = runs;
+    return RunSteps(out);
+  }
+
+  // Run, one step after the other.
+  bool RunSteps(MachineValue& out) {
     for (const CompiledList::MachineStep& step : list_.machine) {
       if (!Apply(step)) return Stopped(static_cast<size_t>(&step - list_.machine.data()));
       if constexpr (kCalls) {
@@ -265,7 +291,7 @@ class MachineRun {
       }
     }
     Register fetched;
-    if constexpr (kCalls && kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
+    if constexpr (kTrace) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
     const Register* result = Operand(list_.machineResult, fetched);
     if (result == nullptr || result->foreignName) return Stopped(list_.machine.size());
     out.number = result->number;
@@ -414,8 +440,8 @@ class MachineRun {
 
   // A call of a user function: its arguments' lists run as programs that
   // change nothing, then the call. From here on the list is not given back:
-  // where the program cannot go on, the reduction goes on from there. A
-  // value that is no machine number stops the program at once.
+  // where the machine numbers cannot go on, the program goes on in place. A
+  // value that is no machine number ends the machine path at once.
   [[gnu::noinline]] bool CallUser(const CompiledOperand& operand, EquationElement& element, Register& out) {
     if (calls_.count == CallState::kMost) return false;
     // The call's lines from its fetch's first on.
@@ -488,7 +514,7 @@ class MachineRun {
         return true;
       }
     }
-    ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+    ProgramPosition& kept = *new (&calls_.Values()[calls_.count]) ProgramPosition;
     ++calls_.count;
     kept.position = position;
     kept.fetched = true;
@@ -546,57 +572,171 @@ class MachineRun {
   }
 
   // A step that cannot go on after its right operand called a user function:
-  // the reduction takes the left operand as the step fetched it, before the
-  // call, which may have changed what it was read from. Always false.
+  // the operator application takes the left operand as the step fetched it,
+  // before the call, which may have changed what it was read from. Always
+  // false.
   bool KeepFetchedLeft(int position, const Register* a, const Register& fetched) {
     if constexpr (kCalls) {
       if (a == &fetched && calls_.count != 0 && calls_.count < CallState::kMost &&
           !list_.operands[static_cast<size_t>(position)].userCall) {
-        ResumedPosition& kept = *new (&calls_.Values()[calls_.count]) ResumedPosition;
+        ProgramPosition& kept = *new (&calls_.Values()[calls_.count]) ProgramPosition;
         ++calls_.count;
         kept.position = position;
         kept.fetched = true;
         kept.value = EvalValue::Held(fetched.number, fetched.name, fetched.tokenPosition);
-        // The reduction takes it without a fetch of its own: the fetch's lines stand.
+        // Taken without a fetch of its own: the fetch's lines stand.
         if constexpr (kTrace) marks_.callLines += marks_.leftLines;
       }
     }
     return false;
   }
 
-  // Where the program cannot go on at step `stepsDone`: the list given back
-  // while nothing changed, else the reduction goes on from there.
+  // Where the machine numbers cannot take step `stepsDone` (past the last
+  // one: the list's value): the program goes on in place where it has a
+  // slow value to give (GoOn), else it gives the list back while nothing
+  // changed. Always false.
   bool Stopped(size_t stepsDone) {
-    if constexpr (kCalls) {
-      if (calls_.called) return Resume(stepsDone);
+    if constexpr (kTree && kSlow) {
+      if (slow_ != nullptr) return GoOn(stepsDone);
     }
     return false;
   }
-  [[gnu::noinline]] bool Resume(size_t stepsDone) {
-    // A stopped run, where the reduction has a step left: it would end the
-    // list there by an exception. Ended here instead, so a stopped
-    // recursion hands each level back to its caller without one.
-    if constexpr (!kTrace) {
-      if (stepsDone < list_.order.size() && RunStopRequested()) {
-        calls_.resume->stopped = true;
-        return false;
+
+  // The values of the positions on the slow path: what the operator
+  // application takes of them, a step's value kept at its keeper's.
+  struct SlowPositions {
+    EvalValue values[kMostMachinePositions];
+    uint32_t fetched = 0;   // an operand's own value (a call's), its signs applied
+    uint32_t consumed = 0;  // out of play: the right operand of a step, and the step's operator
+  };
+
+  // The operand at a position as the operator application takes it, as the
+  // reduction holds it: a computed value, a call's value fetched already,
+  // or the element itself with the prefixes written right before it.
+  ::orbenta::Operand SlowOperand(int position, SlowPositions& slots) const {
+    const auto p = static_cast<size_t>(position);
+    const ElementSequence& elements = *list_.list->items;
+    ::orbenta::Operand operand;
+    operand.element = elements[p].get();
+    operand.compiled = &list_.operands[p];
+    if ((slots.fetched >> p & 1u) != 0) {
+      operand.taken = &slots.values[p];
+      return operand;
+    }
+    if (slots.values[p]) {
+      operand.held = &slots.values[p];
+    } else if (p > 0 && elements[p - 1] && elements[p - 1]->kind == kElementOperator) {
+      operand.prefixes = elements[p - 1]->TrailingCodes();
+    }
+    return operand;
+  }
+
+  // The slow path: step `stepsDone` and the ones after it applied in place
+  // by the operator application, writing the reduction's lines of them, on
+  // the values the steps done computed and the calls made. False, with
+  // `slow_->value` the list's value or `slow_->stopped`; false with nothing
+  // changed for a list the reduction defers whole into a formula.
+  [[gnu::noinline]] bool GoOn(size_t stepsDone) {
+    bool called = false;
+    if constexpr (kCalls) called = calls_.called;
+    // Given back while nothing changed: a list the reduction defers whole
+    // into a formula, and one met by a stop, which the reduction ends
+    // where it looks at it.
+    if (!called && (RunStopRequested() || !IsComputable(expression_, list_))) return false;
+    const size_t steps = list_.machine.size();
+    SlowPositions slots;
+    for (size_t k = 0; k < stepsDone && k < steps; ++k) {
+      const CompiledList::MachineStep& step = list_.machine[k];
+      if (step.left >= 0 && step.right >= 0) slots.consumed |= uint32_t{1} << step.right;
+      slots.consumed |= uint32_t{1} << step.position;
+    }
+    for (size_t position = 0; position < kMostMachinePositions; ++position) {
+      if (!Computed(static_cast<int>(position)) || (slots.consumed >> position & 1u) != 0) continue;
+      const Register& value = registers_[position];
+      slots.values[position] = EvalValue::Held(value.number, value.name, value.tokenPosition);
+    }
+    if constexpr (kCalls) {
+      for (size_t i = 0; i < calls_.count; ++i) {
+        ProgramPosition value = calls_.Take(i);
+        const auto p = static_cast<size_t>(value.position);
+        if ((slots.consumed >> p & 1u) != 0) continue;
+        slots.values[p] = std::move(value.value);
+        if (value.fetched) slots.fetched |= uint32_t{1} << p;
       }
     }
-    ResumedPosition values[kMostMachinePositions + CallState::kMost];
-    size_t count = 0;
-    for (size_t position = 0; position < kMostMachinePositions; ++position) {
-      if (!Computed(static_cast<int>(position))) continue;
-      const Register& value = registers_[position];
-      values[count].position = static_cast<int>(position);
-      values[count].value = EvalValue::Held(value.number, value.name, value.tokenPosition);
-      ++count;
+    // The operator application writes the step's lines again, but for the
+    // calls made: the ones written already are left out.
+    // While nothing was called the step's lines are still held: taken back.
+    if constexpr (kTrace) {
+      const uint64_t stepLines = TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines;
+      if (called || !TraceLog::Hold::DropLast(expr_detail::ExpressionTraceLog(), stepLines)) {
+        TraceLog::SkipLines(stepLines);
+      }
     }
-    for (size_t i = 0; i < calls_.count; ++i) values[count++] = calls_.Take(i);
-    // The reduction does the step again, but for the calls made: their
-    // lines are left out of its lines.
-    if constexpr (kTrace) TraceLog::SkipLines(TraceLog::LinesWritten() - marks_.stepFrom - marks_.callLines);
-    calls_.resume->value.emplace(
-        ResumeReduction(expression_, list_, stepsDone, std::span<ResumedPosition>(values, count)));
+    for (size_t k = stepsDone; k < steps; ++k) {
+      const CompiledList::MachineStep& step = list_.machine[k];
+      if constexpr (kTrace) Line(kListStep);
+      ThrottleCpu(true);
+      if (RunStopRequested()) {
+        slow_->stopped = true;
+        return false;
+      }
+      const ::orbenta::Operand left = step.left >= 0 ? SlowOperand(step.left, slots) : ::orbenta::Operand{};
+      const ::orbenta::Operand right = step.right >= 0 ? SlowOperand(step.right, slots) : ::orbenta::Operand{};
+      OperandsFound found;
+      // The last operator gives the list's value.
+      const ValueUse use = k + 1 == steps ? slow_->use : ValueUse::kRead;
+      EvalValue value = ApplyOperator(expression_, step.left >= 0 ? &left : nullptr,
+                                      step.right >= 0 ? &right : nullptr, step.code, found, use);
+      if (found.stopped) {
+        slow_->stopped = true;
+        return false;
+      }
+      if (!value) {
+        // An operand without a value (a name no table holds): the step is
+        // deferred, and the reduction builds the formula of the list.
+        if constexpr (kTrace) Line(kListStepEnd);
+        ProgramPosition positions[kMostMachinePositions];
+        size_t count = 0;
+        for (size_t p = 0; p < kMostMachinePositions; ++p) {
+          const bool fetched = (slots.fetched >> p & 1u) != 0;
+          if ((slots.consumed >> p & 1u) != 0 || !(slots.values[p] || fetched)) continue;
+          positions[count].position = static_cast<int>(p);
+          positions[count].value = std::move(slots.values[p]);
+          positions[count].fetched = fetched;
+          ++count;
+        }
+        slow_->value.emplace(DeferredListValue(expression_, list_, k,
+                                               std::span<ProgramPosition>(positions, count), slow_->use));
+        return false;
+      }
+      const int keeper = step.left >= 0 ? step.left : step.right;
+      slots.values[static_cast<size_t>(keeper)] = std::move(value);
+      slots.fetched &= ~(uint32_t{1} << keeper);
+      if (step.left >= 0 && step.right >= 0) {
+        slots.values[static_cast<size_t>(step.right)] = EvalValue{};
+        slots.fetched &= ~(uint32_t{1} << step.right);
+        slots.consumed |= uint32_t{1} << step.right;
+      }
+      slots.consumed |= uint32_t{1} << step.position;
+      if constexpr (kTrace) Line(kListStepEnd);
+    }
+    // The list's value, as the reduction gives it: a held number, a call's
+    // value and a plain text move; a copy of any other takes an extreme
+    // number over.
+    EvalValue& result = slots.values[static_cast<size_t>(list_.machineResult)];
+    if (!result) {
+      const ::orbenta::Operand operand = SlowOperand(list_.machineResult, slots);
+      result = FetchOperand(expression_, operand, nullptr);
+      if (!result) throw std::bad_alloc();
+      slots.fetched |= uint32_t{1} << list_.machineResult;
+    }
+    if (result.held || (slots.fetched >> list_.machineResult & 1u) != 0 || IsPlainTextItem(result.item.get())) {
+      slow_->value.emplace(std::move(result));
+    } else {
+      slow_->value.emplace(result.Taken());
+    }
+    if constexpr (kTrace) Line(kListEnd);
     return false;
   }
 
@@ -697,7 +837,7 @@ class MachineRun {
     const std::string* name = nullptr;
     int32_t tokenPosition = 0;
     if constexpr (kTrace) {
-      if constexpr (kCalls) marks_ = LineMarks{TraceLog::LinesWritten(), 0};
+      marks_ = LineMarks{TraceLog::LinesWritten(), 0};
       Line(kListStep);
       Line(kApplyInit);
       Line(kApplyValues);
@@ -894,23 +1034,36 @@ class MachineRun {
   // is written before it is read, so only these are set at the start.
   uint32_t computed_ = 0;
   static_assert(kMostMachinePositions <= 32);
-  // While the log is written, with calls: the lines written when the current
-  // step began, and those of the calls the step made.
+  // While the log is written: the lines written when the current step
+  // began, and those of the calls the step made.
   struct LineMarks {
     uint64_t stepFrom = 0;
     uint64_t callLines = 0;
     uint64_t leftLines = 0;  // the lines of the step's left operand's fetch
   };
-  [[no_unique_address]] std::conditional_t<kCalls && kTrace, LineMarks, NoCalls> marks_;
+  [[no_unique_address]] std::conditional_t<kTrace, LineMarks, NoCalls> marks_;
+  [[no_unique_address]] std::conditional_t<kSlow, SlowValue*, NoCalls> slow_;
 };
 
 // A program that calls user functions.
 [[gnu::noinline]] bool RunCalling(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                                  MachineResume& resume) {
-  MachineRun<true, false> run(expression, list, &resume);
-  if (run.Run(out) || resume.value) {
+                                  SlowValue& slow) {
+  MachineRun<true, false> run(expression, list, &slow);
+  if (run.Run(out) || slow.value) {
     ++tListsRun;
-    return !resume.value;
+    return !slow.value;
+  }
+  return false;
+}
+
+// A program that calls no user function, given a slow value; `runs`
+// counts the lists run.
+[[gnu::noinline]] bool RunGoingOn(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                                  SlowValue& slow, uint64_t& runs) {
+  MachineRun<false, false, CompiledList, true> run(expression, list, &slow);
+  if (run.Run(out) || slow.value) {
+    ++runs;
+    return !slow.value;
   }
   return false;
 }
@@ -918,7 +1071,7 @@ class MachineRun {
 // RunCode while the trace log is written; `runs` counts the lists run.
 template <bool kCalls, class Code>
 [[gnu::noinline]] bool RunCodeTraced(EquationItem& expression, const Code& code, MachineValue& out,
-                                     MachineResume* resume, Lines lines, uint64_t& runs = tListsRun) {
+                                     SlowValue* slow, Lines lines, uint64_t& runs = tListsRun) {
   TraceLog::Hold hold(expr_detail::ExpressionTraceLog());
   const bool several = code.operands.size() > 1;
   if (lines == Lines::kWhole) {
@@ -929,17 +1082,17 @@ template <bool kCalls, class Code>
     Line(kListInit);
     if (several) Line(kListValues);
   }
-  MachineRun<kCalls, true, Code> run(expression, code, resume);
+  MachineRun<kCalls, true, Code> run(expression, code, slow);
   if (!run.Run(out)) {
-    if constexpr (kCalls) {
-      if (resume->value) {
-        // The reduction went on and wrote the list's end.
-        if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
-        ++runs;
-        return false;
-      }
+    if (slow != nullptr && slow->value) {
+      // The program went on in place and wrote the list's end.
+      if (lines == Lines::kWhole) Line("EquationItem: CalcEquation: finish");
+      ++runs;
+      return false;
     }
-    hold.Drop();
+    // Stopped on the slow path, the lines of its steps written; else given
+    // back, its lines written again.
+    if (slow == nullptr || !slow->stopped) hold.Drop();
     return false;
   }
   if (lines != Lines::kSteps && several) Line(kListEnd);
@@ -949,10 +1102,10 @@ template <bool kCalls, class Code>
 }
 
 // Runs a program; with `calls`, one that calls user functions, where
-// `resume` is given (only a compiled list's).
+// `slow` is given (only a compiled list's).
 template <class Code>
 [[gnu::always_inline]] inline bool RunCode(EquationItem& expression, const Code& code, bool calls,
-                                           MachineValue& out, MachineResume* resume, Lines lines) {
+                                           MachineValue& out, SlowValue* slow, Lines lines) {
   // The machine numbers stay what they are while the run is stopped: the
   // reduction stops.
   if (RunStopRequested()) return false;
@@ -962,28 +1115,36 @@ template <class Code>
   ThrottleCpu(true);
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
     if constexpr (std::is_same_v<Code, CompiledList>) {
-      if (calls) return RunCodeTraced<true>(expression, code, out, resume, lines);
+      if (calls) return RunCodeTraced<true>(expression, code, out, slow, lines);
+      return RunCodeTraced<false>(expression, code, out, slow, lines);
     }
     return RunCodeTraced<false>(expression, code, out, nullptr, lines);
   }
   // A list that cannot be computed (IsComputable) becomes a formula; the
   // program never runs one to its end: it fetches or changes every variable
-  // of the list, and one that holds a formula or is held by no table gives
-  // the list back, as does a variable that holds no machine number. So a
-  // program that ends ran a list that can be computed.
+  // of the list, and one that holds a formula or is held by no table ends
+  // the machine path, as does a variable that holds no machine number; the
+  // slow path gives such a list back. So a program that ends ran a list that
+  // can be computed.
   if constexpr (std::is_same_v<Code, CompiledList>) {
-    if (calls) return RunCalling(expression, code, out, *resume);
+    if (calls) return RunCalling(expression, code, out, *slow);
+    if (slow != nullptr) return RunGoingOn(expression, code, out, *slow, tListsRun);
+    MachineRun<false, false, Code> run(expression, code, nullptr);
+    if (!run.Run(out)) return false;
+    ++tListsRun;
+    return true;
+  } else {
+    MachineRun<false, false, Code> run(expression, code, nullptr);
+    if (!run.Run(out)) return false;
+    ++tListsRun;
+    return true;
   }
-  MachineRun<false, false, Code> run(expression, code, nullptr);
-  if (!run.Run(out)) return false;
-  ++tListsRun;
-  return true;
 }
 
-bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume,
+bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow,
              Lines lines) {
   if (!list.machineSuits) return false;
-  return RunCode(expression, list, list.machineCalls && resume != nullptr, out, resume, lines);
+  return RunCode(expression, list, list.machineCalls && slow != nullptr, out, slow, lines);
 }
 
 }  // namespace
@@ -1018,13 +1179,13 @@ uint64_t LoopListsRun() noexcept { return tLoopListsRun; }
 ReplayedListRuns::ReplayedListRuns() noexcept : runs_(tListsRun) {}
 ReplayedListRuns::~ReplayedListRuns() { tListsRun = runs_; }
 
-bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, MachineResume* resume) {
-  return RunList(expression, list, out, resume, Lines::kSteps);
+bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
+  return RunList(expression, list, out, slow, Lines::kSteps);
 }
 
 bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                         MachineResume* resume) {
-  return RunList(expression, list, out, resume, Lines::kWhole);
+                         SlowValue* slow) {
+  return RunList(expression, list, out, slow, Lines::kWhole);
 }
 
 bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out) {
@@ -1032,11 +1193,11 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
 }
 
 bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                             MachineResume& resume) {
+                             SlowValue& slow) {
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return RunCodeTraced<true>(expression, list, out, &resume, Lines::kWhole);
+    return RunCodeTraced<true>(expression, list, out, &slow, Lines::kWhole);
   }
-  return RunCalling(expression, list, out, resume);
+  return RunCalling(expression, list, out, slow);
 }
 
 namespace {
@@ -1045,7 +1206,7 @@ enum class LoopRun : uint8_t {
   kRan,      // `out` is the value
   kAside,    // no program that runs alone, or the trace log is written
   kCalling,  // a program that calls user functions, the trace log not written
-  kReduced,  // the program gave its list back: the reduction evaluates it
+  kSlow,     // the machine numbers could not take a step: the program goes on in place
   kFailed,   // an exception ended it, answered as an evaluation answers it
 };
 
@@ -1068,7 +1229,7 @@ enum class LoopRun : uint8_t {
     AnswerEvaluationException();
     return LoopRun::kFailed;
   }
-  return LoopRun::kReduced;
+  return LoopRun::kSlow;
 }
 
 // RunLoopStatement, compiled into its callers: true where the statement's
@@ -1087,8 +1248,8 @@ enum class LoopRun : uint8_t {
     case LoopRun::kCalling:
       RunLoopStatementCalling(statement, *program);
       break;
-    case LoopRun::kReduced:
-      RunLoopStatementReduced(statement, *program);
+    case LoopRun::kSlow:
+      RunLoopStatementSlow(statement, *program);
       break;
   }
   return false;
@@ -1108,10 +1269,10 @@ enum class LoopRun : uint8_t {
       return LoopConditionHoldsAside(condition);
     case LoopRun::kCalling:
       return LoopConditionHoldsCalling(condition, *program);
-    case LoopRun::kReduced:
+    case LoopRun::kSlow:
       break;
   }
-  return LoopConditionHoldsReduced(condition, *program);
+  return LoopConditionHoldsSlow(condition, *program);
 }
 
 }  // namespace
@@ -1128,10 +1289,11 @@ ForPass LoopStepThenTest(EquationItem& step, EquationItem& test) {
   return LoopConditionHoldsHere(test) ? ForPass::kHolds : ForPass::kEnds;
 }
 
-bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
   if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return RunCodeTraced<false>(expression, list, out, nullptr, Lines::kWhole, tLoopListsRun);
+    return RunCodeTraced<false>(expression, list, out, slow, Lines::kWhole, tLoopListsRun);
   }
+  if (slow != nullptr) return RunGoingOn(expression, list, out, *slow, tLoopListsRun);
   MachineRun<false, false> run(expression, list, nullptr);
   if (!run.Run(out)) return false;
   ++tLoopListsRun;

@@ -29,15 +29,17 @@ struct MachineValue {
   int32_t tokenPosition = 0;
 };
 
-// Where a program that called a user function and then could not go on
-// leaves the list's value: the reduction went on from there
-// (ResumeReduction) and `value` is what it gave.
-// (Made only then: a statement runs over and over.)
-struct MachineResume {
+// What a program's run gives where the list's value is no machine number:
+// from the step the machine numbers could not take on, the program went on
+// in place, applying the operators through the operator application
+// (ApplyOperator) as the reduction applies them, and `value` is the list's
+// value. (Made only then: a statement runs over and over.)
+struct SlowValue {
   std::optional<EvalValue> value;
-  // The run was stopped after a call, where the reduction would end the
-  // list at its next step: the list has no value, and no reduction ran.
+  // The run was stopped at a step still to apply: the list has no value.
   bool stopped = false;
+  // Whether the list's value is read (the last operator's use).
+  ValueUse use = ValueUse::kRead;
 };
 
 // The machine program of a whole frozen expression whose form is kept, of
@@ -66,19 +68,24 @@ inline bool MachineNumberHolds(const MachineNumber& number) {
 }
 
 // Runs the list's machine program: true with `out` the list's value, as the
-// reduction would give it and with every change the reduction would make;
-// false, with nothing changed, where the reduction is to evaluate the list.
-// Only with `resume` does the program call user functions: false then, with
-// `resume->value` set, where it called one and the reduction went on.
-// While the trace log is written, the program writes the lines of the
-// reduction's steps (EvaluateList writes the list's own around them); a
-// program that gives its list back leaves no lines.
+// reduction would give it and with every change the reduction would make.
+// With `slow`, a step whose operands are not both machine numbers (or whose
+// answer the number model must give) is applied in place and the program
+// goes on: false then with `slow->value` the list's value, or with
+// `slow->stopped`. False with nothing changed where the list is given back
+// to the reduction: without `slow`, at such a step; with it, only where the
+// list cannot be computed (the reduction defers it into a formula) and no
+// user function was called. Only with `slow` does the program call user
+// functions. While the trace log is written, the program writes the lines
+// of the reduction's steps (EvaluateList writes the list's own around
+// them; the list's end where it went on in place); a program that gives
+// its list back leaves no lines.
 bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                    MachineResume* resume = nullptr);
+                    SlowValue* slow = nullptr);
 // The same for a whole expression's list, with the lines EvaluateExpression
 // writes around it.
 bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                         MachineResume* resume = nullptr);
+                         SlowValue* slow = nullptr);
 
 // RunWholeMachineList for a statement's program read from its packed
 // block, which calls no user functions.
@@ -87,30 +94,31 @@ bool RunStraightProgram(EquationItem& expression, const StraightProgram& program
 // RunWholeMachineList for a statement or a condition of a loop of
 // statements that calls no user function: the loop has looked at the stop
 // and the stack's room and turned the throttle for it.
-bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out);
-// The same for one that calls user functions: false with `resume` as
+bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
+                             SlowValue* slow = nullptr);
+// The same for one that calls user functions: false with `slow` as
 // RunWholeMachineList leaves it.
 bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                             MachineResume& resume);
+                             SlowValue& slow);
 
 // The paths of a loop's statement and condition (loop_statements.h) where
 // their programs do not run them alone, in evaluation.cpp: where there is
 // no program, it calls user functions or the trace log is written
 // (...Aside); where the program, found already, calls user functions and
-// the log is not written (...Calling); where the program gave its list back
-// (...Reduced); an exception the program threw, answered as an evaluation
+// the log is not written (...Calling); where the machine numbers could not
+// take one of its steps (...Slow: the program runs again and goes on in
+// place); an exception the program threw, answered as an evaluation
 // answers it.
 void RunLoopStatementAside(EquationItem& statement);
 void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program);
-void RunLoopStatementReduced(EquationItem& statement, const CompiledList& program);
+void RunLoopStatementSlow(EquationItem& statement, const CompiledList& program);
 bool LoopConditionHoldsAside(EquationItem& condition);
 bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program);
-bool LoopConditionHoldsReduced(EquationItem& condition, const CompiledList& program);
+bool LoopConditionHoldsSlow(EquationItem& condition, const CompiledList& program);
 void AnswerEvaluationException();
-
-// The lists whose programs ran on this thread (to their ends, or to a call
-// after which the reduction went on): the tests compare the count with the
-// trace log on and off.
+// The lists whose programs ran on this thread (to their ends, on the
+// machine numbers or going on in place): the tests compare the count with
+// the trace log on and off.
 uint64_t MachineListsRun() noexcept;
 
 // The lines of the trace log the reduction writes for a whole statement

@@ -149,18 +149,19 @@ bool SignParity(const EquationElement& element, std::span<const int32_t> prefixe
 EvalValue CallOperandValue(bool isHeld, const HeldResult& held, std::unique_ptr<VariableItem> item,
                            const EquationElement& element, std::span<const int32_t> prefixes);
 
-// A value a machine program had at a position of its list when it stopped.
-struct ResumedPosition {
+// A value a machine program has at a position of its list on its slow path.
+struct ProgramPosition {
   int position = -1;
   EvalValue value;
   bool fetched = false;  // an operand's own value (a call's), not computed by a step
 };
-// EvaluateList's value of a list whose machine program called a user
-// function and cannot go on: the reduction goes on from the program's step
-// `stepsDone` (the steps before it applied), with the values the program
-// had at their positions, and ends as EvaluateList ends.
-EvalValue ResumeReduction(EquationItem& expression, const CompiledList& compiled, size_t stepsDone,
-                          std::span<ResumedPosition> values);
+// EvaluateList's value of a list whose machine program went on in place
+// until its step `deferred` found an operand without a value: the steps
+// before it applied, the positions in play holding `values`; the reduction
+// defers that step and goes on from there, building the list's formula, as
+// EvaluateList ends.
+EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
+                            std::span<ProgramPosition> values, ValueUse use);
 
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave). `use` says
