@@ -34,6 +34,12 @@ inline constinit thread_local uint32_t looking = 0;  // this thread's nested loo
 // Whether the calling thread owns the variable tables.
 inline bool OwnsFrames() noexcept { return frame_owner_detail::owner; }
 
+// Whether the calling thread reads tables that another thread owns (a
+// plotting thread while a script runs): what it reads it leaves as it is.
+inline bool ReadsOthersFrames() noexcept {
+  return !OwnsFrames() && frame_owner_detail::ownerActive.load(std::memory_order_relaxed);
+}
+
 // Makes the calling thread the owner of the variable tables for its life,
 // when no other thread owns them and the system offers the barrier the
 // other threads need (otherwise, and on a thread that owns them already, it

@@ -20,6 +20,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/memory_pointer.h"
 #include "runtime/run_control.h"
+#include "script/values/number_steps.h"
 #include "script/values/type_errors.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
@@ -177,6 +178,25 @@ std::unique_ptr<VariableItem> CopyOf(VariableItem* entry) {
   return copy;
 }
 
+// The copy of a value holding `number` stored beside it, as settling the
+// number into the value (StoreNumber's steps) and copying the value make it,
+// the value left as it is.
+std::unique_ptr<XVariable> CopyWithNumber(const XVariable* value, std::string_view name, const MachineNumber& number,
+                                          int32_t tokenPosition) {
+  auto copy = std::make_unique<XVariable>();
+  copy->kind = kValueNumber;
+  // A marked value hands its copy no number.
+  if (value == nullptr || value->noNumber == 0) {
+    copy->number = std::make_unique<XNumber>();
+    // The settled value keeps its number record, the number assigned to it.
+    if (value != nullptr && value->number) values_detail::CopyNumber(*copy->number, *value->number);
+    number.AssignTo(*copy->number);
+  }
+  copy->tokenPosition = tokenPosition;
+  copy->name = std::string(name);
+  return copy;
+}
+
 // What `copy` makes under the table's lock (CopyOf the entry it finds). An
 // error other than std::bad_alloc is shown in a message box and gives null.
 template <typename Copy>
@@ -193,26 +213,42 @@ std::unique_ptr<VariableItem> CopyOfEntry(Copy copy) {
 
 }  // namespace
 
+std::unique_ptr<VariableItem> VariableTable::CopyAt(std::size_t position) const {
+  if (position == kNone) return nullptr;
+  if (!ReadsOthersFrames()) return CopyOf(&Settled(position));
+  VariableItem& entry = *entries_[position];
+  const PendingStore& store = pending_[position];
+  if (store.state != PendingStore::kPending) return CopyOf(&entry);
+  // What settling the number makes of the entry: a value item of its name
+  // holding the number.
+  auto copy = std::make_unique<VariableItem>();
+  copy->value = CopyWithNumber(entry.value.get(), *entry.name, store.number, store.tokenPosition);
+  copy->name = *entry.name;
+  copy->kind = entry.kind;
+  return copy;
+}
+
 std::unique_ptr<VariableItem> VariableTable::Find(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   return CopyOfEntry([&] {
     const Locked lock(mutex_);
-    return CopyOf(Search(name));
+    return CopyAt(IndexOf(name));
   });
 }
 
+// A pending store leaves the kind as it is: neither asks for the records.
 bool VariableTable::Contains(const char* name) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   const Locked lock(mutex_);
-  return Search(name) != nullptr;
+  return IndexOf(name) != kNone;
 }
 
 bool VariableTable::KindOf(const char* name, int32_t& kind) const {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   const Locked lock(mutex_);
-  const VariableItem* entry = Search(name);
-  if (entry == nullptr) return false;
-  kind = entry->kind;
+  const std::size_t position = IndexOf(name);
+  if (position == kNone) return false;
+  kind = entries_[position]->kind;
   return true;
 }
 
@@ -220,8 +256,15 @@ std::unique_ptr<XVariable> VariableTable::GetValueCopy(const char* name) {
   if (!IsValidPointer(name)) throw std::bad_alloc();
   try {
     const Locked lock(mutex_);
-    VariableItem* entry = Search(name);
-    if (entry == nullptr || !entry->value) return nullptr;
+    const std::size_t position = IndexOf(name);
+    if (position == kNone) return nullptr;
+    if (ReadsOthersFrames() && pending_[position].state == PendingStore::kPending) {
+      const VariableItem& entry = *entries_[position];
+      return CopyWithNumber(entry.value.get(), *entry.name, pending_[position].number,
+                            pending_[position].tokenPosition);
+    }
+    VariableItem* entry = ReadsOthersFrames() ? entries_[position].get() : &Settled(position);
+    if (!entry->value) return nullptr;
     auto copy = std::make_unique<XVariable>();
     *copy = *entry->value;
     if (!copy->name) copy->name = std::string(name);
@@ -538,8 +581,9 @@ void VariableTable::StoreNumberAt(std::size_t position, std::string_view name, c
 bool VariableTable::NumberFromRecords(const VariableItem& entry, const std::string& name, NumberEntry& out,
                                       PendingStore& store) noexcept {
   if (!EntryNumber(entry, name, out)) return false;
-  // A value named otherwise is read from the records every time (rare).
-  if (!out.ownName) return true;
+  // A value named otherwise is read from the records every time (rare), and
+  // a thread reading another's tables keeps nothing there.
+  if (!out.ownName || ReadsOthersFrames()) return true;
   store.number = out.number;
   store.tokenPosition = out.tokenPosition;
   store.state = PendingStore::kRead;
@@ -607,7 +651,7 @@ VariableTable::Access VariableTable::KindOf(NameId id, int32_t& kind) const {
 std::unique_ptr<VariableItem> VariableTable::Find(NameId id) {
   return CopyOfEntry([&] {
     const Locked lock(mutex_);
-    return CopyOf(SearchId(id));
+    return CopyAt(IndexOfId(id));
   });
 }
 
@@ -660,7 +704,7 @@ VariableTable::Access VariableTable::AppendText(NameId id, const std::string& na
 VariableTable::Access VariableTable::CopyArrayElement(NameId id, std::span<const int32_t> tuple,
                                                       std::unique_ptr<VariableItem>& out) const {
   const Locked lock(mutex_);
-  const VariableItem* entry = SearchId(id);
+  const VariableItem* entry = ArrayEntryAt(IndexOfId(id));
   if (entry == nullptr) return Access::kAbsent;
   // A copy of an entry with a second value takes that value and no array.
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
@@ -678,7 +722,7 @@ VariableTable::Access VariableTable::CopyArrayElement(NameId id, std::span<const
 
 VariableTable::Access VariableTable::ArrayReadable(NameId id) const {
   const Locked lock(mutex_);
-  const VariableItem* entry = SearchId(id);
+  const VariableItem* entry = ArrayEntryAt(IndexOfId(id));
   if (entry == nullptr) return Access::kAbsent;
   return entry->kind == kItemArray && !entry->value2 && entry->array ? Access::kDone : Access::kOther;
 }
@@ -698,7 +742,7 @@ VariableTable::Access VariableTable::PeekElementNumberAt(std::size_t position, N
 
 VariableTable::Access VariableTable::PeekElementNumberLocked(std::size_t position, std::span<const int32_t> tuple,
                                                             NumberEntry& out, bool& named) const {
-  const VariableItem* entry = SettledAt(position);
+  const VariableItem* entry = ArrayEntryAt(position);
   if (entry == nullptr) return Access::kAbsent;
   if (entry->kind != kItemArray || entry->value2 || !entry->array) return Access::kOther;
   if (!entry->array->MachineAt(tuple, out.number, out.tokenPosition, named)) return Access::kOther;

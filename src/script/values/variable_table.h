@@ -14,7 +14,9 @@
 // or sets entries. The thread that runs the script owns the tables
 // (frame_owner.h): while no other thread looks it reads and changes them
 // without their locks. Every other thread, and the owner while one looks,
-// holds the table's own lock for its walk and copy. A copy of a long text or
+// holds the table's own lock for its walk and copy, and a thread that only
+// reads another's tables leaves them as they are: a number stored beside an
+// entry goes into its copy, not into the entry's records. A copy of a long text or
 // number takes a while; a thread waiting for the lock meanwhile sleeps
 // instead of spinning (copies of arrays of machine numbers share their
 // elements and take no time).
@@ -353,9 +355,19 @@ class VariableTable : public CXAllocator {
   // when none. Called with mutex_ held.
   VariableItem* Search(const char* name) const;
   VariableItem* SearchId(NameId id) const;
+  // A copy of the entry at a position (kNone: null) as Find makes it; for a
+  // thread that reads another's tables without settling the entry. Called
+  // with mutex_ held.
+  std::unique_ptr<VariableItem> CopyAt(std::size_t position) const;
   // The entry at a position (kNone: none) settled, as SearchId gives it.
   // Called with mutex_ held.
   VariableItem* SettledAt(std::size_t position) const;
+  // The entry at a position (kNone: null) for a read of its array, as it
+  // stands: an entry holding a number beside it is a value item, no array,
+  // and is not settled for that. Called with mutex_ held.
+  const VariableItem* ArrayEntryAt(std::size_t position) const {
+    return position == kNone ? nullptr : entries_[position].get();
+  }
   // PeekElementNumber's steps on the entry at a position (kNone: kAbsent).
   // Called with mutex_ held.
   Access PeekElementNumberLocked(std::size_t position, std::span<const int32_t> tuple, NumberEntry& out,

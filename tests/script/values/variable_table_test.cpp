@@ -1011,5 +1011,84 @@ TEST_F(VariableTables, ARecursionsParametersBoundInAFrameOfTheirOwnLeaveTheCalle
   }
 }
 
+// A thread that reads tables the script thread owns leaves them as they are:
+// a number stored beside an entry, or bound there by a call, is read into the
+// reader's copy and stays beside the entry, so the call still ends by giving
+// its entries back in place. Every copy reads as the owner's own copy of the
+// same entry reads.
+TEST_F(VariableTables, ReadersOfAnotherThreadsTablesLeaveThemAsTheyAre) {
+  const OwnFrames owner;
+  ASSERT_TRUE(OwnsFrames());
+  const auto shown = [](const std::unique_ptr<VariableItem>& item) {
+    if (item == nullptr) return std::string("<none>");
+    std::string text = std::to_string(item->kind) + " " + item->name.value_or("-") + " " + item->alias.value_or("-");
+    if (item->value) {
+      text += " [" + TextOf(*item->value) + " at " + std::to_string(item->value->tokenPosition) + " named " +
+              item->value->name.value_or("-") + " " + item->value->nameRef.value_or("-") + "]";
+    }
+    return text;
+  };
+  const auto shownValue = [](const std::unique_ptr<XVariable>& value) {
+    if (value == nullptr) return std::string("<none>");
+    return TextOf(*value) + " at " + std::to_string(value->tokenPosition) + " named " + value->name.value_or("-");
+  };
+  // What a thread sees of the entries a and b.
+  const auto seen = [&](VariableTable& table) {
+    std::vector<std::string> lines;
+    for (const char* name : {"a", "b"}) {
+      int32_t kind = -1;
+      lines.push_back(std::string(name) + ": " + shown(table.Find(name)) + " / " + shown(table.Find(InternName(name))) +
+                      " / " + shownValue(table.GetValueCopy(name)) + " / " + std::to_string(table.Contains(name)) +
+                      std::to_string(table.KindOf(name, kind)) + std::to_string(kind));
+    }
+    return lines;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(VariableTable&)> fill;  // on the owner's thread
+    bool boundInPlace;  // a call's parameters, given back in place at its end
+  };
+  const auto store = [](VariableTable& t, const char* name, int32_t number) {
+    ASSERT_EQ(t.StoreNumber(InternName(name), name, MachineNumber::Int(number), 3, VariableTable::StoreMode::kOverAnything),
+              VariableTable::Access::kDone);
+  };
+  const Case cases[] = {
+      {"a call's parameters bound and stored into", [&](VariableTable& t) {
+         for (const char* name : {"a", "b"}) t.AddItem(name, nullptr);
+         ASSERT_TRUE(t.BindNumbersInPlace(ParameterBindings(10)));
+         store(t, "b", 12);
+       }, true},
+      {"numbers stored over a text and over a number", [&](VariableTable& t) {
+         t.AddValue("a", TextValue("text").get());
+         t.AddValue("b", IntValue(5).get());
+         store(t, "a", 20);
+         store(t, "b", 21);
+       }, false},
+      {"numbers read from the records", [&](VariableTable& t) {
+         t.AddValue("a", IntValue(30).get());
+         t.AddItem("b", ValueItem(IntValue(31), "c").get());
+         VariableTable::NumberEntry entry;
+         t.PeekNumber(InternName("a"), "a", entry);
+         t.PeekNumber(InternName("b"), "b", entry);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VariableTable table;
+    VariableTable twin;
+    c.fill(table);
+    c.fill(twin);
+    std::vector<std::string> read;
+    std::thread reader([&] {
+      ASSERT_FALSE(OwnsFrames());
+      read = seen(table);
+      read = seen(table);  // again, after the first reads
+    });
+    reader.join();
+    EXPECT_EQ(read, seen(twin)) << "as the owner reads the same entries";
+    if (c.boundInPlace) EXPECT_TRUE(table.UnbindNumbersInPlace(2)) << "the reader settled a number";
+  }
+}
+
 }  // namespace
 }  // namespace orbenta::test
