@@ -2,8 +2,9 @@
 
 // The run thread owns the variable tables: it reads and changes the numbers
 // held in them without the tables' locks, and every other thread that looks
-// at a table (a plotting thread, a graph's call of a user function, a test's
-// reader) first shuts the owner's lock-free path for the length of its look.
+// at a table (a plotting thread reading the globals, a test's reader) first
+// shuts the owner's lock-free path for the length of its look, and changes
+// nothing it only reads.
 //
 // The owner opens a short window around each lock-free step: it marks the
 // window open and then looks whether another thread asked to look; if one
