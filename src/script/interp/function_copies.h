@@ -1,11 +1,11 @@
 #pragma once
 
 // The user functions a thread other than the run thread calls (a plotting
-// thread's graph formula, a worker's tabulation): each such thread runs
-// copies of its own, made at its first call of a function and kept while the
-// script's function tables stay as they are. A copy has its own statements,
-// compiled form, tables and frames, so the thread never writes what the run
-// thread's calls use, and neither waits for the other.
+// thread's graph formula): each such thread runs copies of its own, made at
+// its first call of a function and kept while the script's function tables
+// stay as they are. A copy has its own statements, compiled form, tables and
+// frames, so the thread never writes what the run thread's calls use, and
+// neither waits for the other.
 
 #include <memory>
 
