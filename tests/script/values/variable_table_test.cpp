@@ -1086,7 +1086,9 @@ TEST_F(VariableTables, ReadersOfAnotherThreadsTablesLeaveThemAsTheyAre) {
     });
     reader.join();
     EXPECT_EQ(read, seen(twin)) << "as the owner reads the same entries";
-    if (c.boundInPlace) EXPECT_TRUE(table.UnbindNumbersInPlace(2)) << "the reader settled a number";
+    if (c.boundInPlace) {
+      EXPECT_TRUE(table.UnbindNumbersInPlace(2)) << "the reader settled a number";
+    }
   }
 }
 
