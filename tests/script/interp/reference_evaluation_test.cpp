@@ -506,11 +506,12 @@ TEST_F(ReferenceEvaluation, CallsOfUserFunctionsInsideComputedListsRunAlike) {
 
 // Lists whose values leave the machine numbers part of the way: a step
 // whose operands are extreme numbers, fractions, texts or elements holding
-// them, or whose answer the number model gives (an overflow, a division by
-// zero), is applied in place and the list goes on, in statements,
-// conditions and returns of loops, before and after calls of user
-// functions, and where a name no table holds defers the rest of the list
-// into a formula. Each list runs often enough to run on its kept form.
+// them, whose answer the number model gives (an overflow, a division by
+// zero) or which fetches a built-in without a machine path is applied in
+// place and the list goes on, in statements, conditions and returns of
+// loops, before and after calls of user functions, and where a name no
+// table holds defers the rest of the list into a formula. Each list runs
+// often enough to run on its kept form.
 TEST_F(ReferenceEvaluation, StepsTheMachineNumbersCannotTakeRunAlike) {
   const char* const statements[] = {
       "s = toextnumber(\"1e-30\"); y = x / 3; for (i = 0; i < 4; i++) { s = s + y * 2 - i; r = i * 2 + s;"
@@ -527,6 +528,9 @@ TEST_F(ReferenceEvaluation, StepsTheMachineNumbersCannotTakeRunAlike) {
       " print(gettype(r), gettype(r2), gettype(r3), cn);",
       "function lim(number p) { while (p * q < x) { p = p + top * 2; } return p + q; } r = 0;"
       " for (i = 0; i < 3; i++) { r = r + lim(i); } print(r);",
+      // built-ins without a machine path, fetched on the slow path
+      "s = 0; for (i = 0; i < 3; i++) { s = s + strlen(t) * i - strlen(u); w = toextnumber(i) / 3 + s;"
+      " r = strlen(u) + zz4; r2 = -strlen(t + u) * (i + 1); } print(s, w, gettype(r), r2);",
   };
   for (const char* statement : statements) {
     std::string script = kPrelude;

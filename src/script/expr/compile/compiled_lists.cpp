@@ -111,6 +111,13 @@ bool MachineOperand(const CompiledOperand& operand) {
 }
 
 // A variable or an array element that a step changes: written without signs.
+// An operand only the program's slow path fetches, through the operator
+// application: a call of a built-in, under sign prefixes only, that has no
+// machine path (or whose argument is no list that changes nothing).
+bool SlowOperand(const CompiledOperand& operand) {
+  return operand.signsOnly && operand.kind == OperandForm::kCall && !operand.userCall && !MachineOperand(operand);
+}
+
 bool MachineTarget(const CompiledOperand& operand, bool element) {
   if (operand.negate || operand.prefixed) return false;
   if (operand.kind == OperandForm::kVariable) return true;
@@ -189,6 +196,7 @@ struct PlannedSteps {
   size_t count = 0;
   int16_t result = -1;
   bool changes = false;  // the last step changes a variable
+  bool slow = false;     // a step fetches an operand on the slow path only
 };
 
 bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32_t> order, const int32_t* firstCodes,
@@ -212,9 +220,14 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
   const auto operandAt = [&](int neighbour) {
     return neighbour >= 0 && operands[static_cast<size_t>(neighbour)].kind != OperandForm::kOperator ? neighbour : -1;
   };
-  // An operand fetched by a step must be one the program fetches.
+  // An operand fetched by a step must be one the program fetches, or on
+  // its slow path (a step that is no list's only one).
   const auto fetchable = [&](int position) {
-    return computed[static_cast<size_t>(position)] || MachineOperand(operands[static_cast<size_t>(position)]);
+    const CompiledOperand& operand = operands[static_cast<size_t>(position)];
+    if (computed[static_cast<size_t>(position)] || MachineOperand(operand)) return true;
+    if (!SlowOperand(operand) || order.empty()) return false;
+    planned.slow = true;
+    return true;
   };
   for (size_t step = 0; step < order.size(); ++step) {
     const uint32_t position = order[step];
@@ -367,8 +380,8 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machine.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(planned.count));
   compiled.machineResult = planned.result;
   compiled.machineSuits = true;
-  compiled.machineCalls = std::any_of(compiled.operands.begin(), compiled.operands.end(),
-                                      [](const CompiledOperand& operand) { return operand.userCall; });
+  compiled.machineCalls = planned.slow || std::any_of(compiled.operands.begin(), compiled.operands.end(),
+                                                     [](const CompiledOperand& operand) { return operand.userCall; });
   compiled.machinePure = !planned.changes && !compiled.machineCalls;
   compiled.machineShape = ShapeOf(compiled);
 }

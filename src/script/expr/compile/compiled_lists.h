@@ -206,8 +206,9 @@ struct CompiledList {
   // when every operator applies, for a list whose operands are machine
   // numbers of literals, variables, blocks, array elements, calls of
   // built-ins on their machine paths and calls of user functions whose
-  // arguments' lists change nothing, and whose only change of a variable is
-  // its last step. A list with a call of a user function changes something.
+  // arguments' lists change nothing, or calls of other built-ins, and whose
+  // only change of a variable is its last step. A list with a call of a
+  // user function changes something.
   struct MachineStep {
     uint16_t position = 0;  // the operator's
     int32_t code = 0;
@@ -232,7 +233,10 @@ struct CompiledList {
   };
   bool machineSuits = false;
   bool machinePure = false;  // suits, and changes no variable
-  bool machineCalls = false;  // suits, and calls user functions
+  // Suits, and runs only where its caller takes a value of any kind: it
+  // calls user functions, or built-ins without a machine path (fetched on
+  // its slow path, machine_program.h).
+  bool machineCalls = false;
   Shape machineShape = Shape::kGeneral;
   int16_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;

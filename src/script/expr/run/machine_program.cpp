@@ -398,7 +398,11 @@ class MachineRun {
         if constexpr (kCalls) {
           if (operand.userCall) return CallUser(operand, element, out);
         }
-        if (operand.userCall) return false;
+        // A built-in without a machine path is fetched on the slow path.
+        if (operand.userCall || operand.machineBuiltin == nullptr || operand.subList == nullptr ||
+            !operand.subList->machinePure) {
+          return false;
+        }
         // A built-in on its machine path, its argument's list a program too;
         // while the log is written, with the lines of the reduction's call:
         // its argument's, then the built-in's.
