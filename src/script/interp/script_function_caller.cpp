@@ -18,6 +18,7 @@
 #include "runtime/slot_buffer.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/math_builtins.h"
+#include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/interp/function_copies.h"
@@ -171,7 +172,7 @@ ScriptFunctionCaller gDispatcher;
 // while the interpreter's function tables keep their generation: a call
 // element calling again (a loop, a recursion) finds its function without
 // walking the tables. Weak: a memo keeps no function of a cleared run alive.
-struct CalleeMemo {
+struct NamedCalleeMemo {
   const char* nameData = nullptr;  // where the call's name stood
   uint64_t generation = 0;
   std::weak_ptr<ScriptFunction> function;
@@ -192,16 +193,16 @@ bool NamedSo(const ScriptFunction& function, std::string_view name) {
 }
 
 std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std::string_view name) {
-  thread_local std::array<CalleeMemo, kCalleeMemos> memos;
+  thread_local std::array<NamedCalleeMemo, kCalleeMemos> memos;
   const uint64_t generation = interpreter.FunctionsGeneration();
-  CalleeMemo& memo = memos[(reinterpret_cast<uintptr_t>(name.data()) / alignof(std::max_align_t)) % kCalleeMemos];
+  NamedCalleeMemo& memo = memos[(reinterpret_cast<uintptr_t>(name.data()) / alignof(std::max_align_t)) % kCalleeMemos];
   if (memo.nameData == name.data() && memo.generation == generation && generation != 0) {
     // The text at that place may have changed since: the name decides.
     std::shared_ptr<ScriptFunction> function = memo.function.lock();
     if (function && NamedSo(*function, name)) return function;
   }
   std::shared_ptr<ScriptFunction> function = interpreter.FindFunction(name);
-  if (function) memo = CalleeMemo{name.data(), generation, function};
+  if (function) memo = NamedCalleeMemo{name.data(), generation, function};
   return function;
 }
 
@@ -329,10 +330,8 @@ inline void InternParamNames(ScriptFunction& function) {
 
 }  // namespace
 
-std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
-                                              const std::shared_ptr<ScriptFunction>& called, BuiltinCall& call,
-                                              HeldResult* held) {
-  ScriptFunction& function = *called;
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
+                                              BuiltinCall& call, HeldResult* held) {
   RefuseDeepCall(interpreter);
   // Arguments that are machine numbers are bound without items.
   struct Argument {
@@ -426,16 +425,35 @@ namespace {
                                                                     const GivenNumbersCall* given) {
   ScriptLibrary* interpreter = ScriptLibraryInstance();
   if (interpreter == nullptr) return nullptr;
-  std::shared_ptr<ScriptFunction> function = FindCallee(*interpreter, call.Name());
-  if (function == nullptr) return nullptr;
-  if (!interpreter->RunsOnThisThread()) [[unlikely]] function = ThreadCopyOf(*interpreter, function);
+  std::shared_ptr<ScriptFunction> found;
+  ScriptFunction* function = nullptr;
+  if (interpreter->RunsOnThisThread()) [[likely]] {
+    // A compiled call of the run thread keeps its function: found again only
+    // where the tables changed since. The run thread's calls run while the
+    // tables stay (their clearing is the run's end), so the kept function
+    // needs no owner of its own here.
+    const CalleeMemo* memo = given != nullptr && given->Arguments() != nullptr ? &given->Arguments()->callee : nullptr;
+    const uint64_t generation = interpreter->FunctionsGeneration();
+    if (memo != nullptr) function = static_cast<ScriptFunction*>(memo->Find(generation));
+    if (function == nullptr) {
+      found = FindCallee(*interpreter, call.Name());
+      if (found == nullptr) return nullptr;
+      function = found.get();
+      if (memo != nullptr) memo->Keep(generation, function);
+    }
+  } else {
+    found = FindCallee(*interpreter, call.Name());
+    if (found == nullptr) return nullptr;
+    found = ThreadCopyOf(*interpreter, found);
+    function = found.get();
+  }
   if (given != nullptr) {
     const size_t parameters = function->paramNames.size();
     if (parameters <= given->Numbers().size() && parameters <= kParametersInPlace) {
       return CallWithNumbers(*interpreter, *function, *given->CallingExpression(), given->Numbers(), held);
     }
   }
-  return CallScriptFunction(*interpreter, function, call, held);
+  return CallScriptFunction(*interpreter, *function, call, held);
 }
 
 }  // namespace

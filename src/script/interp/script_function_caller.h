@@ -36,6 +36,8 @@ class ExpressionCall : public BuiltinCall {
   const EquationElement* Argument(int32_t index) const override;
   std::unique_ptr<VariableItem> FindVariable(std::string_view name) override;
   EquationItem* CallingExpression() const override { return &expression_; }
+  // The compiled form of the call's argument list; null where the call has none.
+  const CompiledList* Arguments() const { return arguments_; }
 
  private:
   EquationItem& expression_;
@@ -60,9 +62,8 @@ class ExpressionCall : public BuiltinCall {
 // for its length.
 // With `held`, a `return` whose value is a computed machine number hands it
 // back there without a record: `held` set and null answered.
-std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter,
-                                              const std::shared_ptr<ScriptFunction>& function, BuiltinCall& call,
-                                              HeldResult* held = nullptr);
+std::unique_ptr<XVariable> CallScriptFunction(ScriptLibrary& interpreter, ScriptFunction& function,
+                                              BuiltinCall& call, HeldResult* held = nullptr);
 
 // The process's dispatcher.
 class ScriptFunctionCaller : public FunctionCaller, public FunctionDispatcher {

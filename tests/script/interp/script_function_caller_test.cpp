@@ -442,6 +442,21 @@ TEST_F(UserFunctionCalls, ParametersDoNotOutliveTheCall) {
 // again, without values, and the next call binds its own numbers: calls that
 // change only the parameters' numbers, and calls that give a parameter
 // another value, read its records, make it an array or add a name.
+TEST_F(UserFunctionCalls, ACallRunAgainAfterTheFunctionsChangedFindsTheNewFunction) {
+  // The statements stay compiled from the first start, whose calls kept the
+  // function they found; the second start calls the function that took its place.
+  Run("function f(number a) { return a + 1; }\nr = 0; for (i = 0; i < 3; i++) { r = r + f(i); }");
+  EXPECT_EQ(Global("r"), "6");
+  // Held here, the first function stays where it was.
+  const std::shared_ptr<ScriptFunction> first = script_.FindFunction("f");
+  script_.ClearFunctions();
+  ASSERT_TRUE(script_.Open("function f(number a) { return a * 10; }"));
+  ASSERT_NE(script_.FindFunction("f"), first);
+  ASSERT_TRUE(script_.Start(nullptr));
+  EXPECT_EQ(Global("r"), "30");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 TEST_F(UserFunctionCalls, AnIdleFunctionHoldsItsParametersNamesAfterEveryKindOfCall) {
   struct Case {
     const char* body;

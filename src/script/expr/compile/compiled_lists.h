@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/machine_number.h"
@@ -201,6 +202,9 @@ struct CompiledList {
   std::vector<CompiledOperand> operands;  // one per position
   std::vector<uint32_t> order;            // operator positions in the order they apply
   std::vector<std::unique_ptr<IndexFacts>> indexFacts;  // of the indexed names at the positions
+  // The list of a call's argument blocks: the user function the call
+  // went to last (the dispatcher's, FunctionCaller::CallUserNumbers).
+  CalleeMemo callee;
 
   // The machine program (machine_program.h): the steps of the reduction
   // when every operator applies, for a list whose operands are machine

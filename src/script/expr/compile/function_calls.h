@@ -4,6 +4,7 @@
 // function of the script) goes to the dispatcher, which the engine installs
 // once at start-up; the evaluator only knows this interface.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -47,6 +48,35 @@ struct HeldResult {
   MachineNumber number;
   int32_t tokenPosition = 0;
   const std::string* name = nullptr;
+};
+
+// The user function a compiled call found at its last lookup, kept by the
+// dispatcher for the call's next run: it holds while the interpreter's
+// function tables keep the generation they had then (a number no other
+// contents of the tables ever get). Only the run thread keeps and reads it
+// (another thread calls copies of its own). A copy keeps nothing.
+class CalleeMemo {
+ public:
+  CalleeMemo() = default;
+  CalleeMemo(const CalleeMemo&) noexcept {}
+  CalleeMemo& operator=(const CalleeMemo&) noexcept {
+    generation_.store(0, std::memory_order_relaxed);
+    return *this;
+  }
+
+  // The function kept for `generation` (0: none); null where none is kept.
+  [[gnu::always_inline]] void* Find(uint64_t generation) const noexcept {
+    if (generation == 0 || generation_.load(std::memory_order_relaxed) != generation) return nullptr;
+    return callee_.load(std::memory_order_relaxed);
+  }
+  void Keep(uint64_t generation, void* callee) const noexcept {
+    callee_.store(callee, std::memory_order_relaxed);
+    generation_.store(generation, std::memory_order_relaxed);
+  }
+
+ private:
+  mutable std::atomic<uint64_t> generation_{0};
+  mutable std::atomic<void*> callee_{nullptr};
 };
 
 class FunctionCaller {
