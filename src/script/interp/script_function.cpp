@@ -24,9 +24,7 @@ class DeeperFrame final : public FunctionScope {
 
 }  // namespace
 
-FunctionScope& ScriptFunction::FrameAt(int32_t depth) {
-  if (depth <= 0) return *this;
-  const size_t index = static_cast<size_t>(depth) - 1;
+FunctionScope& ScriptFunction::MakeFramesTo(size_t index) {
   while (frames.size() <= index) frames.push_back(std::make_shared<DeeperFrame>(*this));
   return *frames[index];
 }

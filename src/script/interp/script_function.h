@@ -5,6 +5,7 @@
 // result are not used).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,9 +72,17 @@ class ScriptFunction : public FunctionScope {
   // The frame of a call at `depth` (0 the outermost): the function's own
   // tables, or a frame of that depth, made with the parameters' names at
   // its first use.
-  FunctionScope& FrameAt(int32_t depth);
+  FunctionScope& FrameAt(int32_t depth) {
+    if (depth <= 0) return *this;
+    const size_t index = static_cast<size_t>(depth) - 1;
+    if (index < frames.size()) [[likely]] return *frames[index];
+    return MakeFramesTo(index);
+  }
 
  private:
+  // Makes the frames up to frames[index]; answers that one.
+  [[gnu::noinline]] FunctionScope& MakeFramesTo(size_t index);
+
   enum class ProgramState : uint8_t { kNotMade, kMade };
   std::atomic<const BodyProgram*> program_{nullptr};
   std::atomic<ProgramState> programState_{ProgramState::kNotMade};

@@ -162,7 +162,12 @@ VariableItem* VariableTable::Search(const char* name) const {
 // number beside it (an array never does) is settled as it is.
 inline VariableItem* VariableTable::SettledAt(std::size_t position) const {
   if (position == kNone) return nullptr;
-  if (pending_[position].state == PendingStore::kNone) return entries_[position].get();
+  PendingStore& store = pending_[position];
+  if (store.state == PendingStore::kNone) {
+    // Whoever asks for the records may change them.
+    store.idle = false;
+    return entries_[position].get();
+  }
   return &Settled(position);
 }
 
@@ -436,7 +441,12 @@ bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) 
 bool VariableTable::UnbindNumbersInPlace(std::size_t count) noexcept {
   const Locked lock(mutex_);
   if (!OnlyNumbersChangedLocked(count)) return false;
-  for (PendingStore& store : pending_) store = PendingStore{};
+  // The entries hold only their names again, as the binding found them: the
+  // next binding in place need not look at them.
+  for (PendingStore& store : pending_) {
+    store = PendingStore{};
+    store.idle = true;
+  }
   return true;
 }
 
@@ -562,6 +572,7 @@ VariableItem& VariableTable::Settled(std::size_t position) const {
     ApplyNumber(entry, *entry.name, store.number, store.tokenPosition);
   }
   store.state = PendingStore::kNone;
+  store.idle = false;
   return entry;
 }
 

@@ -140,7 +140,8 @@ class VariableTable : public CXAllocator {
   template <class Numbered>
   bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
     const Locked lock(mutex_);
-    if (numbers.size() != ids.size() || !HoldsIdleNamesLocked(ids)) return false;
+    if (numbers.size() != ids.size()) return false;
+    if (!LeftIdleLocked(ids) && !HoldsIdleNamesLocked(ids)) return false;
     for (std::size_t i = 0; i < ids.size(); ++i) {
       pending_[i] = PendingStore{numbers[i].number, numbers[i].tokenPosition, PendingStore::kPending, true};
     }
@@ -332,6 +333,19 @@ class VariableTable : public CXAllocator {
   // the run is not being stopped: BindNumbersInPlace's test. Called with
   // mutex_ held.
   bool HoldsIdleNamesLocked(std::span<const NameId> ids) const;
+  // HoldsIdleNamesLocked's answer where the entries are those of `ids` in
+  // their order and each is as the end of a call left it
+  // (UnbindNumbersInPlace: PendingStore::idle): no record read or changed
+  // since, so no entry holds more than its name. False where that is not
+  // known. Called with mutex_ held.
+  [[gnu::always_inline]] bool LeftIdleLocked(std::span<const NameId> ids) const {
+    if (pending_.size() != ids.size() || RunStopRequested()) return false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const PendingStore& store = pending_[i];
+      if (!store.idle || store.state != PendingStore::kNone || ids_[i] != ids[i]) return false;
+    }
+    return true;
+  }
   // `position` when the entry there has the name with the id, else kNone.
   // Called with mutex_ held.
   std::size_t PositionHolding(std::size_t position, NameId id) const noexcept {
@@ -446,6 +460,9 @@ class VariableTable : public CXAllocator {
     // (only its name set) and its number is pending: GiveBackEntries may
     // keep it whole.
     bool fresh = false;
+    // The entry holds only its name, as the end of a call bound in place
+    // left it, and its records were not asked for since (state kNone).
+    bool idle = false;
   };
   mutable std::vector<PendingStore> pending_;  // one per entry
   // The pending store of the entry at a position, where that entry has the

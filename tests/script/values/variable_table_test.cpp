@@ -941,6 +941,31 @@ TEST_F(VariableTables, IdleParametersBoundWhereTheyStandReadAsNewlyBoundOnes) {
          for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
          t.BindNumbersInPlace(bindingsOf(80));
        }},
+      // Left idle by a call's end, then changed before the next call.
+      {"idle again, then given a text", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+         t.BindNumbersInPlace(bindingsOf(70));
+         t.UnbindNumbersInPlace(names.size());
+         t.SetValue("b", TextValue("text").get());
+       }},
+      {"idle again, then set from an item", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+         t.BindNumbersInPlace(bindingsOf(60));
+         t.UnbindNumbersInPlace(names.size());
+         t.SetItem("a", ValueItem(TextValue("text"), "a").get(), "a");
+       }},
+      {"idle again, then a number stored", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+         t.BindNumbersInPlace(bindingsOf(50));
+         t.UnbindNumbersInPlace(names.size());
+         t.StoreNumber(InternName("a"), "a", MachineNumber::Int(3), 0, VariableTable::StoreMode::kOverAnything);
+       }},
+      {"idle again, then a name added", [&](VariableTable& t) {
+         for (const std::string& name : names) t.AddItem(name.c_str(), nullptr);
+         t.BindNumbersInPlace(bindingsOf(40));
+         t.UnbindNumbersInPlace(names.size());
+         t.AddItem("c", nullptr);
+       }},
   };
   for (const bool apart : {false, true}) {
     SCOPED_TRACE(apart ? "ids and numbers apart" : "bindings");
