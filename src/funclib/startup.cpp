@@ -156,8 +156,8 @@ void XFuncLib::BuildDigitProductTable() {
   if (ExtZero().DigitCapacity != DigitCapacity.load()) {
     BuildSharedConstants();
     std::lock_guard lock(mathConstantsMutex_);
-    MakeConstantForms(pi_);
-    MakeConstantForms(e_);
+    pi_.formsMade = false;
+    e_.formsMade = false;
   }
   BuildProductTable();
 }
@@ -174,7 +174,7 @@ void XFuncLib::BuildConstantFromFileText(MathConstant& constant, const std::stri
   const size_t end = point == std::string::npos ? text.size() : point + 1 + static_cast<size_t>(digits);
   constant.number.text = text.substr(0, std::min(end, text.size()));
   constant.extremeText = CutFractionDigits(constant.number.text, digits);
-  MakeConstantForms(constant);
+  constant.formsMade = false;
 }
 
 void XFuncLib::MakeConstantForms(MathConstant& constant) const {
@@ -190,9 +190,19 @@ void XFuncLib::MakeConstantForms(MathConstant& constant) const {
   }
 }
 
+XFuncLib::MathConstant& XFuncLib::WithForms(MathConstant& constant) const {
+  if (!constant.formsMade) {
+    // The library's own numbers: from the heap every thread shares, whichever thread asks first.
+    ScopedAllocStrategy strategy(kStrategyRuntimeHeap);
+    MakeConstantForms(constant);
+    constant.formsMade = true;
+  }
+  return constant;
+}
+
 XFuncLib::ScriptConstant XFuncLib::ScriptConstantOf(LibraryConstants::Constant which) const {
   std::lock_guard lock(mathConstantsMutex_);
-  return which == LibraryConstants::kPi ? pi_.number : e_.number;
+  return WithForms(which == LibraryConstants::kPi ? pi_ : e_).number;
 }
 
 void XFuncLib::SetSettingsConstants(std::shared_ptr<LibraryConstants> constants) {
@@ -201,18 +211,19 @@ void XFuncLib::SetSettingsConstants(std::shared_ptr<LibraryConstants> constants)
 
 std::shared_ptr<const ExtNumber> XFuncLib::PiExtreme() const {
   std::lock_guard lock(mathConstantsMutex_);
-  return pi_.extreme;
+  return WithForms(pi_).extreme;
 }
 
 std::shared_ptr<const ExtNumber> XFuncLib::EExtreme() const {
   std::lock_guard lock(mathConstantsMutex_);
-  return e_.extreme;
+  return WithForms(e_).extreme;
 }
 
 void XFuncLib::SetConstantFromText(LibraryConstants::Constant which, std::string_view digits) {
   std::shared_ptr<const ExtNumber> value = numberOps->FromText(digits, kDigitCapacityLibrary);
   std::lock_guard lock(mathConstantsMutex_);
-  MathConstant& constant = which == LibraryConstants::kPi ? pi_ : e_;
+  // The extreme number stays the one of the constant's own text.
+  MathConstant& constant = WithForms(which == LibraryConstants::kPi ? pi_ : e_);
   // The script number becomes this extreme number, however short the text.
   constant.number.value = std::move(value);
   constant.number.text.assign(digits);

@@ -326,13 +326,17 @@ class XFuncLib : public LangWindow, public RunValues {
     std::unique_ptr<ExtNumber> minusOne;
   };
   // pi or e: both forms and the texts they were made from, so that they can be
-  // made again in another digit base.
+  // made again in another digit base. The forms are made when first asked for:
+  // a run that uses neither constant never converts their thousand digits.
   struct MathConstant {
     ScriptConstant number;
     std::shared_ptr<const ExtNumber> extreme;
     std::string extremeText;  // digits of the extreme number; empty: none
+    bool formsMade = true;    // false: number.value and extreme are still to be made from the texts
   };
   void MakeConstantForms(MathConstant& constant) const;
+  // The constant with its forms made; mathConstantsMutex_ is held.
+  MathConstant& WithForms(MathConstant& constant) const;
   void BuildConstantFromFileText(MathConstant& constant, const std::string& text, int32_t digits) const;
   void BuildProductTable();
   const SharedConstants& Constants() const { return *constants_.load(std::memory_order_acquire); }
@@ -346,8 +350,9 @@ class XFuncLib : public LangWindow, public RunValues {
   std::shared_ptr<const DigitProductTable> digitProducts_;  // atomic access only
 
   mutable std::mutex mathConstantsMutex_;  // guards pi_ and e_: the options dialog replaces them
-  MathConstant pi_;
-  MathConstant e_;
+  // Mutable: their forms are made at the first read.
+  mutable MathConstant pi_;
+  mutable MathConstant e_;
   std::shared_ptr<LibraryConstants> constantsForSettings_;
 };
 

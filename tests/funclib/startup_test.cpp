@@ -432,6 +432,22 @@ TEST_F(LibraryStartup, TheSettingsReplacePiAndE) {
   EXPECT_EQ(InstalledLibraryConstants(), nullptr);
 }
 
+// The constants' forms are made when first asked for: a text the settings give before that is the
+// script number all the same, however short, and the extreme form keeps the file's digits.
+TEST_F(LibraryStartup, TheSettingsReplaceAConstantNotYetAskedFor) {
+  WriteData("pi.txt", "3.14159");
+  WriteData("eln.txt", "2.71828");
+  App().options.PiCount = 3;
+  auto library = Start();
+  App().options.SetConstantFromText("3.5", "pi");
+  const auto pi = PiNumber(*library);
+  ASSERT_TRUE(pi);
+  EXPECT_EQ(pi->kind, __xnExtNumber);
+  EXPECT_EQ(Layout(*pi->xtNumber), "3.5");
+  ASSERT_TRUE(library->PiExtreme());
+  EXPECT_EQ(Layout(*library->PiExtreme()), "3.14");
+}
+
 TEST_F(LibraryStartup, TextsComeFromTheLanguageFiles) {
   XFuncLib library;
   EXPECT_EQ(library.MessageText(kMessageSummationPrecision), "LANGERROR: EMPTY");
