@@ -260,13 +260,20 @@ KernelProcessEnd RunInKernelProcess(uint32_t task, const KernelProcessJob& job, 
     if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
     const bool paused = watch.pauseRequested && watch.pauseRequested();
     halt.Look(process->child, paused);
-    if (paused) process->child.Halt();
-    const bool stop = watch.stopRequested && watch.stopRequested();
+    bool stop = false;
+    if (paused) {
+      // Halted before the question that parks until the run goes on.
+      process->child.Halt();
+      stop = watch.stopRequested && watch.stopRequested();
+      if (!stop) process->child.Continue();
+    } else {
+      // A pause that comes now is seen at the next look.
+      stop = watch.stopSeen && watch.stopSeen();
+    }
     if (stop) {
       process->child.Kill();
       return KernelProcessEnd::kStopped;
     }
-    if (paused) process->child.Continue();
   }
   if (watch.steps != nullptr) watch.steps->store(steps->load(std::memory_order_relaxed), std::memory_order_relaxed);
   const std::span<const std::byte> answer = AnswerBytes(process->block);

@@ -26,8 +26,13 @@ struct KernelProcessWatch {
   // Whether the run is paused: the process is halted meanwhile.
   std::function<bool()> pauseRequested;
   // Whether the run is to stop; it parks the calling thread while the run is
-  // paused.
+  // paused. Asked only while the process is halted or idle: a pause that
+  // comes while it is asked must not park the caller beside a working
+  // process.
   std::function<bool()> stopRequested;
+  // Whether the run is to stop, without parking: asked while the process
+  // works.
+  std::function<bool()> stopSeen;
   // Where the steps the process has done are copied before each look (none:
   // not copied).
   std::atomic<int32_t>* steps = nullptr;

@@ -429,6 +429,7 @@ std::optional<KernelTaskAnswer> RunKernelTask(XFuncLib* library, uint64_t digits
       return run != nullptr && run->PauseRequested();
     };
     watch.stopRequested = [library, done] { return kernel_work_detail::ShowStepsAndAskStop(library, *done); };
+    watch.stopSeen = [library, done] { return kernel_work_detail::ShowStepsAndSeeStop(library, *done); };
     watch.steps = done.get();
     // The task is written into the process's block and its answer read from
     // there in chunks, the stop asked between them: long operands take a

@@ -204,6 +204,12 @@ bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done) {
   return run != nullptr && (run->StopRequested() || (run->PauseRequested() && run->ParkWhilePaused()));
 }
 
+bool ShowStepsAndSeeStop(XFuncLib* library, const std::atomic<int32_t>& done) {
+  if (library != nullptr) library->threads.SetStackFrameField(kFrameProgress, done.load(std::memory_order_relaxed));
+  const RunControl* run = InstalledRunControl();
+  return run != nullptr && run->StopRequested();
+}
+
 }  // namespace kernel_work_detail
 
 }  // namespace orbenta::funclib_detail

@@ -168,6 +168,8 @@ namespace kernel_work_detail {
 // the progress of the calling thread's top frame (when `library` is given)
 // and tells whether the run is to stop (a paused run parks here meanwhile).
 bool ShowStepsAndAskStop(XFuncLib* library, const std::atomic<int32_t>& done);
+// The same without parking: a paused run answers false.
+bool ShowStepsAndSeeStop(XFuncLib* library, const std::atomic<int32_t>& done);
 
 }  // namespace kernel_work_detail
 

@@ -100,10 +100,9 @@ std::optional<RealAnswer> EvaluateInKernelProcess(XFuncLib& library, const kerne
     const RunControl* run = InstalledRunControl();
     return run != nullptr && run->PauseRequested();
   };
-  watch.stopRequested = [&library] {
-    static const std::atomic<int32_t> noSteps{0};
-    return kernel_work_detail::ShowStepsAndAskStop(&library, noSteps);
-  };
+  static const std::atomic<int32_t> noSteps{0};
+  watch.stopRequested = [&library] { return kernel_work_detail::ShowStepsAndAskStop(&library, noSteps); };
+  watch.stopSeen = [&library] { return kernel_work_detail::ShowStepsAndSeeStop(&library, noSteps); };
   const KernelProcessCall call =
       AnswerInKernelProcess(kernel::RealJob{request, static_cast<uint64_t>(DigitBase(baseCode))}, watch);
   RealAnswer answer;

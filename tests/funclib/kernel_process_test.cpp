@@ -227,6 +227,47 @@ TEST_F(KernelTaskProcessTest, AfterAStopOrWhilePausedNothingOfTheOperationComput
   }
 }
 
+// A pause that comes while the waiting caller asks whether to stop, the
+// moment after it saw no pause, is answered like any other: the caller parks
+// only with the process halted. The pause is made to come inside the
+// question once the process has computed for a while.
+TEST_F(KernelTaskProcessTest, APauseThatComesWhileTheStopIsAskedHaltsTheProcess) {
+  funclib_detail::KernelTask task;
+  task.kind = funclib_detail::KernelTaskKind::kFactorial;
+  task.digitsOut = true;
+  task.numbers.push_back(3'000'000);
+  std::atomic<bool> paused{false};
+  std::chrono::nanoseconds grown{-1};
+  std::chrono::steady_clock::time_point first{};
+  const auto pauseNow = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (first == std::chrono::steady_clock::time_point{}) first = now;
+    if (now - first > 200ms && grown.count() < 0) paused.store(true);
+  };
+  funclib_detail::KernelProcessWatch watch;
+  watch.pauseRequested = [&] { return paused.load(); };
+  // Parks while paused, as the run's question does; the pause ends with a stop.
+  watch.stopRequested = [&] {
+    pauseNow();
+    if (!paused.load()) return false;
+    grown = GrowthOver(kSettle + kWatch);
+    paused.store(false);
+    return true;
+  };
+  watch.stopSeen = [&] {
+    pauseNow();
+    return false;
+  };
+  const funclib_detail::KernelProcessBytes done =
+      funclib_detail::RunInKernelProcess(funclib_detail::kLibraryTask, funclib_detail::EncodeKernelTask(task), watch);
+  std::printf("[ figures  ] processor time while parked: %.1f ms in %lld ms\n", grown.count() / 1e6,
+              static_cast<long long>((kSettle + kWatch).count()));
+  EXPECT_EQ(done.end, funclib_detail::KernelProcessEnd::kStopped);
+  EXPECT_GE(grown.count(), 0) << "never paused";
+  EXPECT_LT(grown, kMostGrowth);
+  EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0);
+}
+
 // A stop or a pause that comes while a long product's operands are still
 // being written for the kernel process, moments after the product started
 // and before the process has its task, is answered as one that comes while
