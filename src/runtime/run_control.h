@@ -37,7 +37,7 @@ extern constinit thread_local const std::atomic<bool>* tThreadStop;
 
 // True when the calling thread carries a stop flag of its owner and it is
 // set, or when the computation its failure capture covers has failed.
-inline bool ThreadStopRequested() noexcept {
+[[gnu::always_inline]] inline bool ThreadStopRequested() noexcept {
   const std::atomic<bool>* flag = run_detail::tThreadStop;
   if (flag != nullptr && flag->load(std::memory_order_relaxed)) return true;
   const platform::FailureCapture* capture = platform::ThreadFailureCapture();
@@ -75,7 +75,7 @@ class RunControl {
   void Resume() noexcept;
 
   // The run's stop, or the stop of the calling thread's own owner.
-  bool StopRequested() const noexcept { return stop.load(std::memory_order_relaxed) != 0 || ThreadStopRequested(); }
+  [[gnu::always_inline]] bool StopRequested() const noexcept { return stop.load(std::memory_order_relaxed) != 0 || ThreadStopRequested(); }
   bool PauseRequested() const noexcept { return paused.load(std::memory_order_relaxed) != 0; }
 
   // How long the run has been paused in all, up to `now`: the pauses Pause and
@@ -142,7 +142,7 @@ inline RunControl* InstalledRunControl() noexcept { return run_detail::gInstalle
 // The installed run control's stop flag, or the calling thread's owner's
 // (ThreadStopRequested) while none is installed. Inline: every loop pass and
 // most evaluation steps poll it.
-inline bool RunStopRequested() noexcept {
+[[gnu::always_inline]] inline bool RunStopRequested() noexcept {
   const RunControl* control = InstalledRunControl();
   return control != nullptr ? control->StopRequested() : ThreadStopRequested();
 }

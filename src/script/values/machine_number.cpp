@@ -9,15 +9,6 @@
 
 namespace orbenta {
 
-namespace {
-
-// Integers wrap in their own width, as the number model's in-place steps do.
-int64_t Wrapped(int32_t intType, uint64_t bits) {
-  return intType == kIntTypeInt ? static_cast<int32_t>(static_cast<uint32_t>(bits)) : static_cast<int64_t>(bits);
-}
-
-}  // namespace
-
 bool MachineNumber::Read(const XNumber& number, MachineNumber& out) {
   if (number.kind == __xnDoubleNumber) {
     out = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, number.fNumber};
@@ -64,23 +55,6 @@ void MachineNumber::AssignTo(XNumber& number) const {
   number.ulNumber = 0;
   number.fNumber = 0.0;
   Write(number);
-}
-
-void MachineNumber::Negate() {
-  if (kind == __xnDoubleNumber) {
-    real = -real;
-    return;
-  }
-  integer = Wrapped(intType, 0 - static_cast<uint64_t>(integer));
-}
-
-void MachineNumber::Step(int32_t step) {
-  if (step != 1 && step != -1) return;
-  if (kind == __xnDoubleNumber) {
-    real += step;
-    return;
-  }
-  integer = Wrapped(intType, static_cast<uint64_t>(integer) + static_cast<uint64_t>(int64_t{step}));
 }
 
 bool MachineNumber::FittingInt(int32_t& out) const {

@@ -9,9 +9,11 @@
 // is left to the number model (the answer is false), which then decides as
 // it always does.
 
+#include <climits>
 #include <cstdint>
 
 #include "number/number_codes.h"
+#include "script/values/operator_codes.h"
 
 namespace orbenta {
 
@@ -37,9 +39,27 @@ struct MachineNumber {
   void AssignTo(XNumber& number) const;
 
   // Negate and Step of the number model: an integer wraps in its own width,
-  // a double changes by its sign bit or by 1.
-  void Negate();
-  void Step(int32_t step);
+  // a double changes by its sign bit or by 1. Inline: a loop's counter steps
+  // here at every pass.
+  void Negate() {
+    if (kind == __xnDoubleNumber) {
+      real = -real;
+      return;
+    }
+    integer = Wrapped(intType, 0 - static_cast<uint64_t>(integer));
+  }
+  void Step(int32_t step) {
+    if (step != 1 && step != -1) return;
+    if (kind == __xnDoubleNumber) {
+      real += step;
+      return;
+    }
+    integer = Wrapped(intType, static_cast<uint64_t>(integer) + static_cast<uint64_t>(int64_t{step}));
+  }
+  // Integer bits wrapped into a width, as the number model's in-place steps wrap them.
+  static int64_t Wrapped(int32_t intType, uint64_t bits) {
+    return intType == kIntTypeInt ? static_cast<int32_t>(static_cast<uint32_t>(bits)) : static_cast<int64_t>(bits);
+  }
   // The number model's zero test (-0.0 is zero, NaN is not).
   bool IsZero() const { return kind == __xnIntNumber ? integer == 0 : real == 0.0; }
   double AsDouble() const { return kind == __xnIntNumber ? static_cast<double>(integer) : real; }
@@ -48,6 +68,85 @@ struct MachineNumber {
   // range; false for a value beyond it, a NaN or an infinity.
   bool FittingInt(int32_t& out) const;
 };
+
+// Two numbers of the width int, the pair most steps of loops meet.
+inline bool BothInt32(const MachineNumber& a, const MachineNumber& b) {
+  return a.kind == __xnIntNumber && b.kind == __xnIntNumber && a.intType == kIntTypeInt && b.intType == kIntTypeInt;
+}
+
+// The sum, difference and product of two ints, as CheckOverflow's signed
+// 32-bit rules answer them: a result above INT_MAX is reported (false), and
+// one at INT_MIN or below when both operands lead there by their signs (the
+// rules are one step cautious at the negative end: a sum of two negatives
+// reaching INT_MIN exactly is reported).
+inline bool AddInt32(int64_t a, int64_t b, MachineNumber& out) {
+  const int64_t sum = a + b;
+  if (sum > INT_MAX || (sum <= INT_MIN && a < 0 && b < 0)) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt, sum, 0.0};
+  return true;
+}
+inline bool SubtractInt32(int64_t a, int64_t b, MachineNumber& out) {
+  const int64_t difference = a - b;
+  if (difference > INT_MAX || (difference <= INT_MIN && a < 0 && b > 0)) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt, difference, 0.0};
+  return true;
+}
+inline bool MultiplyInt32(int64_t a, int64_t b, MachineNumber& out) {
+  const int64_t product = a * b;
+  if (product > INT_MAX || product <= INT_MIN) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt, product, 0.0};
+  return true;
+}
+
+// Two integers of which one at least is an __int64 answer as CheckOverflow's
+// signed 64-bit rules answer them (one step cautious at the negative end, as
+// the 32-bit rules are), an __int64.
+inline bool BothInteger(const MachineNumber& a, const MachineNumber& b) {
+  return a.kind == __xnIntNumber && b.kind == __xnIntNumber;
+}
+inline bool AddInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum) || (sum == INT64_MIN && a < 0 && b < 0)) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt64, sum, 0.0};
+  return true;
+}
+inline bool SubtractInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference) || (difference == INT64_MIN && a < 0 && b > 0)) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt64, difference, 0.0};
+  return true;
+}
+inline bool MultiplyInt64(int64_t a, int64_t b, MachineNumber& out) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product) || product == INT64_MIN) return false;
+  out = MachineNumber{__xnIntNumber, kIntTypeInt64, product, 0.0};
+  return true;
+}
+
+// left op right of two integers (BothInteger) for + - * and the
+// comparisons, as the operator table's machine steps give it, computed
+// where it is asked for: true with `handled` set where the code is one of
+// them (false then where the number model is to answer); `handled` false
+// for any other code.
+[[gnu::always_inline]] inline bool IntegerStep(int32_t code, const MachineNumber& a, const MachineNumber& b,
+                                               MachineNumber& out, bool& handled) {
+  handled = true;
+  const bool narrow = a.intType == kIntTypeInt && b.intType == kIntTypeInt;
+  const int64_t x = a.integer;
+  const int64_t y = b.integer;
+  switch (code) {
+    case kOperatorAdd: return narrow ? AddInt32(x, y, out) : AddInt64(x, y, out);
+    case kOperatorSubtract: return narrow ? SubtractInt32(x, y, out) : SubtractInt64(x, y, out);
+    case kOperatorMultiply: return narrow ? MultiplyInt32(x, y, out) : MultiplyInt64(x, y, out);
+    case kOperatorLess: out = MachineNumber::Int(x < y ? 1 : 0); return true;
+    case kOperatorLessOrEqual: out = MachineNumber::Int(x <= y ? 1 : 0); return true;
+    case kOperatorGreater: out = MachineNumber::Int(x > y ? 1 : 0); return true;
+    case kOperatorGreaterOrEqual: out = MachineNumber::Int(x >= y ? 1 : 0); return true;
+    case kOperatorEqual: out = MachineNumber::Int(x == y ? 1 : 0); return true;
+    case kOperatorNotEqual: out = MachineNumber::Int(x != y ? 1 : 0); return true;
+    default: handled = false; return false;
+  }
+}
 
 // left op right for the codes + - * / % ^ (10 to 15), as XNumber's operators
 // give it; false when the number model must decide: the pre-check reports the

@@ -18,15 +18,6 @@ namespace {
 
 // ---- Machine steps ---------------------------------------------------------------------------
 
-// Integers wrap in their own width, as the number model's in-place steps do.
-int64_t WrappedToWidth(int32_t intType, uint64_t bits) {
-  return intType == kIntTypeInt ? static_cast<int32_t>(static_cast<uint32_t>(bits)) : static_cast<int64_t>(bits);
-}
-
-bool BothInt32(const MachineNumber& a, const MachineNumber& b) {
-  return a.kind == __xnIntNumber && b.kind == __xnIntNumber && a.intType == kIntTypeInt && b.intType == kIntTypeInt;
-}
-
 // The number model's overflow pre-check for a pair (CalculateNumber asks it
 // before every add, subtract, multiply and divide).
 bool PreCheckReports(int32_t operation, const MachineNumber& a, const MachineNumber& b) {
@@ -39,63 +30,6 @@ bool PreCheckReports(int32_t operation, const MachineNumber& a, const MachineNum
   if (intA) return CheckOverflow(TypedInt{static_cast<XNumberIntType>(a.intType), a.integer}, b.real, operation);
   if (intB) return CheckOverflow(a.real, TypedInt{static_cast<XNumberIntType>(b.intType), b.integer}, operation);
   return CheckOverflow(a.real, b.real, operation);
-}
-
-// Two ints, as CheckOverflow's signed 32-bit rules answer them: a result
-// above INT_MAX is reported, and one at INT_MIN or below when both operands
-// lead there by their signs (the rules are one step cautious at the negative
-// end: a sum of two negatives reaching INT_MIN exactly is reported).
-MachineNumber Int32(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt, value, 0.0}; }
-
-bool AddInt32(int64_t a, int64_t b, MachineNumber& out) {
-  const int64_t sum = a + b;
-  if (sum > INT_MAX || (sum <= INT_MIN && a < 0 && b < 0)) return false;
-  out = Int32(sum);
-  return true;
-}
-
-bool SubtractInt32(int64_t a, int64_t b, MachineNumber& out) {
-  const int64_t difference = a - b;
-  if (difference > INT_MAX || (difference <= INT_MIN && a < 0 && b > 0)) return false;
-  out = Int32(difference);
-  return true;
-}
-
-bool MultiplyInt32(int64_t a, int64_t b, MachineNumber& out) {
-  const int64_t product = a * b;
-  if (product > INT_MAX || product <= INT_MIN) return false;
-  out = Int32(product);
-  return true;
-}
-
-// Two integers of which one at least is an __int64, as CheckOverflow's
-// signed 64-bit rules answer them (one step cautious at the negative end, as
-// the 32-bit rules are).
-bool BothInteger(const MachineNumber& a, const MachineNumber& b) {
-  return a.kind == __xnIntNumber && b.kind == __xnIntNumber;
-}
-
-MachineNumber Int64(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt64, value, 0.0}; }
-
-bool AddInt64(int64_t a, int64_t b, MachineNumber& out) {
-  int64_t sum = 0;
-  if (__builtin_add_overflow(a, b, &sum) || (sum == INT64_MIN && a < 0 && b < 0)) return false;
-  out = Int64(sum);
-  return true;
-}
-
-bool SubtractInt64(int64_t a, int64_t b, MachineNumber& out) {
-  int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference) || (difference == INT64_MIN && a < 0 && b > 0)) return false;
-  out = Int64(difference);
-  return true;
-}
-
-bool MultiplyInt64(int64_t a, int64_t b, MachineNumber& out) {
-  int64_t product = 0;
-  if (__builtin_mul_overflow(a, b, &product) || product == INT64_MIN) return false;
-  out = Int64(product);
-  return true;
 }
 
 // The answer of two integers of the widths int and __int64: the wider width.
@@ -114,7 +48,7 @@ bool IntegerStep(int32_t code, const MachineNumber& left, const MachineNumber& r
       break;
     default: return false;
   }
-  out = MachineNumber{__xnIntNumber, width, WrappedToWidth(width, static_cast<uint64_t>(value)), 0.0};
+  out = MachineNumber{__xnIntNumber, width, MachineNumber::Wrapped(width, static_cast<uint64_t>(value)), 0.0};
   return true;
 }
 

@@ -926,8 +926,44 @@ TEST_F(ReferenceEvaluation, BlocksNestedDeeperThanTheStackHoldsRun) {
   EXPECT_EQ(seen.lines[1], "report: 1 ");
 }
 
-// Consecutive statements, however many, take one step of the compiled list,
-// and each is still met as in the reference evaluation: its trace line, its error line.
+// A loop's statements, its tests and a `for`'s third part carry their
+// programs from the body's compilation; an expression given another tree
+// after it runs as it now reads, never by the program of its old tree.
+TEST_F(ReferenceEvaluation, AnExpressionGivenAnotherTreeRunsAsItNowReads) {
+  const struct {
+    const char* name;
+    std::size_t part;  // the statement in the loop's body, or the `for`'s part
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"the statement", SIZE_MAX, "s = s + 10", "report: 50 5 "},
+      {"the test", 1, "i < 3", "report: 3 3 "},
+      {"the third part", 2, "i = i + 2", "report: 6 6 "},
+  };
+  for (const auto& c : cases) {
+    for (const bool frozenAgain : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (frozenAgain ? ", frozen again" : ""));
+      SetEvaluationMode(EvaluationMode::kCompiled);
+      script_.EndRun();
+      output_.Clear();
+      ASSERT_TRUE(script_.Open("s = 0; for (i = 0; i < 5; i++) { s = s + i; } print(s, i);"));
+      ASSERT_NE(script_.main.Program(), nullptr);
+      ScriptItem& loop = *script_.main.body[1];
+      ASSERT_EQ(loop.Keyword(), kKeywordFor);
+      EquationItem& edited = c.part == SIZE_MAX ? *loop.children[0]->expression : *loop.expressions[c.part];
+      edited.SetEquation(c.text);
+      if (frozenAgain) edited.Freeze();
+      ASSERT_TRUE(script_.Start(nullptr));
+      ASSERT_FALSE(Report().empty());
+      EXPECT_EQ("report: " + Report().back(), c.printed);
+      script_.EndRun();
+    }
+  }
+}
+
+// Consecutive statements, however many, take one step of the compiled list
+// (inside a loop each is a step of its own, which carries its program), and
+// each is still met as in the reference evaluation: its trace line, its error line.
 TEST_F(ReferenceEvaluation, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
   std::string script = "x = 0;\n";
   for (int k = 1; k <= 300; ++k) script += "x = x + " + std::to_string(k % 7) + ";\n";

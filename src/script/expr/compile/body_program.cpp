@@ -8,6 +8,8 @@
 #include "platform/stack_room.h"
 #include "platform/thread.h"
 #include "runtime/alloc_strategy.h"
+#include "script/expr/compile/compiled_lists.h"
+#include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
 
 namespace orbenta {
@@ -18,6 +20,18 @@ using Items = std::vector<std::unique_ptr<ScriptItem>>;
 
 bool IsKeyword(const ScriptItem& item, int32_t keyword) {
   return item.kind != kItemStatement && item.Keyword() == keyword;
+}
+
+// The program of an expression that a loop runs over and over: its form is
+// made now, not at its second evaluation.
+CarriedProgram Carry(const std::unique_ptr<EquationItem>& expression) {
+  if (!expression || expression->frozenSerial == 0 || !expression->elements) return {};
+  const CompiledList* list = Compiled(*expression).WholeProgram();
+  return list != nullptr ? CarriedProgram{list, expression->frozenSerial} : CarriedProgram{};
+}
+
+CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {
+  return part < item.expressions.size() ? Carry(item.expressions[part]) : CarriedProgram{};
 }
 
 bool IsPlainElse(const ScriptItem& item) {
@@ -93,8 +107,10 @@ class BodyCompiler {
       if (item.kind == kItemStatement) {
         std::size_t end = i + 1;
         while (end < items.size() && items[end]->kind == kItemStatement) ++end;
-        if (end - i == 1) {
-          Emit(Op::kStatement, item);
+        // Inside a loop each statement is a step of its own, which carries its program.
+        if (end - i == 1 || loops_ > 0) {
+          const std::size_t step = Emit(Op::kStatement, item);
+          if (loops_ > 0) steps[step].program = Carry(item.expression);
           continue;
         }
         steps[Emit(Op::kStatements, item, false)].target = static_cast<uint32_t>(runs.size());
@@ -166,10 +182,15 @@ class BodyCompiler {
     const std::size_t entry = Emit(enter, item);
     const uint32_t body = Here();
     blocks_.push_back({BlockKind::kLoop, {}, {}, {}});
+    ++loops_;
     List(item.children, nullptr);
+    --loops_;
     const uint32_t passEnd = Here();
-    const std::size_t test = Emit(keyword == kKeywordFor ? Op::kForNext : Op::kLoopTest, item, false);
+    const bool isFor = keyword == kKeywordFor;
+    const std::size_t test = Emit(isFor ? Op::kForNext : Op::kLoopTest, item, false);
     steps[test].target = body;
+    steps[test].program = CarryPart(item, isFor ? 1 : 0);
+    if (isFor) steps[test].third = CarryPart(item, 2);
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
     Close(after, passEnd);
@@ -246,6 +267,7 @@ class BodyCompiler {
       const bool checked = op != Op::kIf && SeenBefore(items, k, inSwitch);
       const std::size_t entry = Emit(op, item, !checked);
       if (op != Op::kElse) test = entry;
+      if (op != Op::kElse && loops_ > 0) steps[entry].program = CarryPart(item, 0);
       blocks_.push_back({BlockKind::kBranch, {}, {}, {}});
       List(item.children, nullptr);
       const uint32_t end = Here();
@@ -268,6 +290,8 @@ class BodyCompiler {
   }
 
   std::vector<Block> blocks_;
+  // The loops open around the list being compiled.
+  int loops_ = 0;
 };
 
 }  // namespace

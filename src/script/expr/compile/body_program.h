@@ -19,6 +19,18 @@
 namespace orbenta {
 
 class ScriptItem;
+struct CompiledList;
+
+// The machine program of the whole expression of a statement, a condition or
+// a `for`'s third part that a loop runs over and over, made when the body
+// compiles so that the step runs it straight. It stands while the expression
+// keeps the freezing `serial` it was made for: an expression given another
+// tree (and so thawed, or frozen again) drops its form, and its step looks
+// for the program as any evaluation does.
+struct CarriedProgram {
+  const CompiledList* list = nullptr;
+  uint64_t serial = 0;
+};
 
 struct BodyStep {
   enum class Op : uint8_t {
@@ -51,6 +63,10 @@ struct BodyStep {
   bool meets = true;
   uint32_t target = 0;
   ScriptItem* item = nullptr;
+  // Inside a loop: a statement's program, or the test's of a loop step or
+  // an `if`; `third` the third part's of a `for`.
+  CarriedProgram program;
+  CarriedProgram third;
 };
 
 // Statements that follow one another in a list of the body, kept as one

@@ -75,9 +75,15 @@ class BodyRun {
   // scope: for its value, for its effects only, or for its truth as a
   // condition. An empty part (for (;;), return;) has no value: a false
   // condition.
+  // `carried`: the program the step carries for the expression.
   std::unique_ptr<VariableItem> Evaluate(EquationItem* expression, const ScriptItem& item);
-  void Execute(EquationItem* expression, const ScriptItem& item);
-  bool Holds(EquationItem* expression, const ScriptItem& item);
+  void Execute(EquationItem* expression, const ScriptItem& item, const CarriedProgram& carried = {});
+  bool Holds(EquationItem* expression, const ScriptItem& item, const CarriedProgram& carried = {});
+  // The program a step carries for its expression while the expression is
+  // frozen as it was when the body compiled; null once it was given another tree.
+  static const CompiledList* Carried(const CarriedProgram& carried, const EquationItem& expression) {
+    return expression.frozenSerial == carried.serial ? carried.list : nullptr;
+  }
   // Before and after an evaluation: the expression takes the line and the
   // scope; an error the evaluation found is reported.
   void Prepare(EquationItem& expression, const ScriptItem& item) const;
@@ -88,7 +94,7 @@ class BodyRun {
   // The value of a function's `return`: a new record (CalcInto's), or null
   // with `held` set (CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
-  bool ConditionHolds(const ScriptItem& item, std::size_t part);
+  bool ConditionHolds(const ScriptItem& item, std::size_t part, const CarriedProgram& carried = {});
   // EvaluateResult of a `return` met by the compiled list's loop.
   std::unique_ptr<XVariable> LoopResult(const ScriptItem& item);
   static std::string ConditionText(const ScriptItem& item) {
@@ -100,17 +106,17 @@ class BodyRun {
   // step of the entry, or the step after the switch.
   uint32_t EnterSwitch(ScriptItem& item, uint32_t switchIndex);
   // An `if`'s test, with its line of the trace log.
-  bool IfHolds(const ScriptItem& item);
+  bool IfHolds(const BodyStep& step);
   // A `for` met: its first part and its test, with the loop variable's line.
   bool ForEntryHolds(const ScriptItem& item);
   // A pass of a `for` ended: its third part and its test, with the loop
   // variable's line. (The loops that call it look at the stop after it.)
-  bool ForPassFollows(const ScriptItem& item);
+  bool ForPassFollows(const BodyStep& step);
   // ForPassFollows's third part and test: one call where both are
   // programs that run alone.
-  bool StepThenTestHolds(const ScriptItem& item);
+  bool StepThenTestHolds(const BodyStep& step);
   // A statement met.
-  void RunStatement(ScriptItem& item);
+  void RunStatement(ScriptItem& item, const CarriedProgram& carried = {});
   // With the lines of the trace log and the statement's value in them.
   [[gnu::noinline]] void RunStatementTraced(ScriptItem& item);
   // The index of the step after `index` of the compiled list, or
@@ -175,12 +181,13 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   return value;
 }
 
-[[gnu::always_inline]] inline void BodyRun::Execute(EquationItem* expression, const ScriptItem& item) {
+[[gnu::always_inline]] inline void BodyRun::Execute(EquationItem* expression, const ScriptItem& item,
+                                                   const CarriedProgram& carried) {
   if (expression == nullptr || !expression->elements) return;
   Prepare(*expression, item);
   if (loopLine_ != nullptr) {
     loopLine_->Set(item.line);
-    RunLoopStatement(*expression);
+    RunLoopStatement(*expression, Carried(carried, *expression));
     ReportError(*expression, item);
     return;
   }
@@ -189,12 +196,13 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   ReportError(*expression, item);
 }
 
-[[gnu::always_inline]] inline bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item) {
+[[gnu::always_inline]] inline bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item,
+                                                 const CarriedProgram& carried) {
   if (expression == nullptr || !expression->elements) return false;
   Prepare(*expression, item);
   if (loopLine_ != nullptr) {
     loopLine_->Set(item.line);
-    const bool holds = LoopConditionHolds(*expression);
+    const bool holds = LoopConditionHolds(*expression, Carried(carried, *expression));
     ReportError(*expression, item);
     return holds;
   }
@@ -233,16 +241,18 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
   if (part < item.expressions.size()) Execute(item.expressions[part].get(), item);
 }
 
-[[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part) {
-  return part < item.expressions.size() && Holds(item.expressions[part].get(), item);
+[[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part,
+                                                          const CarriedProgram& carried) {
+  return part < item.expressions.size() && Holds(item.expressions[part].get(), item, carried);
 }
 
-bool BodyRun::IfHolds(const ScriptItem& item) {
+bool BodyRun::IfHolds(const BodyStep& step) {
+  const ScriptItem& item = *step.item;
   // The line names the condition as it read before its evaluation; its
   // text is copied only while the trace log is written.
   std::optional<std::string> formula;
   if (trace_.Enabled()) formula = ConditionText(item);
-  const bool holds = ConditionHolds(item, 0);
+  const bool holds = ConditionHolds(item, 0, step.program);
   if (trace_.Enabled()) {
     if (!formula) formula = ConditionText(item);
     WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
@@ -260,36 +270,39 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
   return holds;
 }
 
-[[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const ScriptItem& item) {
-  if (!StepThenTestHolds(item)) return false;
+[[gnu::always_inline]] inline bool BodyRun::ForPassFollows(const BodyStep& forStep) {
+  const ScriptItem& item = *forStep.item;
+  if (!StepThenTestHolds(forStep)) return false;
   if (item.expressions.size() > 2) {
     TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", item.expressions[2]->text);
   }
   return true;
 }
 
-[[gnu::always_inline]] inline bool BodyRun::StepThenTestHolds(const ScriptItem& item) {
+[[gnu::always_inline]] inline bool BodyRun::StepThenTestHolds(const BodyStep& forStep) {
+  const ScriptItem& item = *forStep.item;
   EquationItem* step = item.expressions.size() > 2 ? item.expressions[2].get() : nullptr;
   EquationItem* test = item.expressions.size() > 1 ? item.expressions[1].get() : nullptr;
   if (loopLine_ == nullptr || step == nullptr || !step->elements || test == nullptr || !test->elements) {
     ExecutePart(item, 2);
-    return ConditionHolds(item, 1);
+    return ConditionHolds(item, 1, forStep.program);
   }
   Prepare(*step, item);
   Prepare(*test, item);
   loopLine_->Set(item.line);
-  const ForPass pass = LoopStepThenTest(*step, *test);
+  const ForPass pass =
+      LoopStepThenTest(*step, Carried(forStep.third, *step), *test, Carried(forStep.program, *test));
   if (pass != ForPass::kStepAside) [[likely]] {
     ReportError(*test, item);
     return pass == ForPass::kHolds;
   }
   ReportError(*step, item);
-  return Holds(test, item);
+  return Holds(test, item, forStep.program);
 }
 
-[[gnu::always_inline]] inline void BodyRun::RunStatement(ScriptItem& item) {
+[[gnu::always_inline]] inline void BodyRun::RunStatement(ScriptItem& item, const CarriedProgram& carried) {
   if (!trace_.Enabled()) {
-    Execute(item.expression.get(), item);
+    Execute(item.expression.get(), item, carried);
     return;
   }
   RunStatementTraced(item);
@@ -341,7 +354,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   using Op = BodyStep::Op;
   switch (step.op) {
     case Op::kStatement:
-      RunStatement(item);
+      RunStatement(item, step.program);
       break;
     case Op::kStatements:
       RunStatements(program_->Runs()[step.target]);
@@ -350,7 +363,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       if (!ForEntryHolds(item)) return step.target;
       break;
     case Op::kForNext:
-      if (ForPassFollows(item)) return step.target;
+      if (ForPassFollows(step)) return step.target;
       break;
     case Op::kWhile:
       WriteTrace("ScriptLibrary: Start : key while", "");
@@ -360,13 +373,13 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       WriteTrace("ScriptLibrary: Start : key do", "");
       break;
     case Op::kLoopTest:
-      if (ConditionHolds(item, 0)) return step.target;
+      if (ConditionHolds(item, 0, step.program)) return step.target;
       break;
     case Op::kIf:
-      if (!IfHolds(item)) return step.target;
+      if (!IfHolds(step)) return step.target;
       break;
     case Op::kElseIf:
-      if (!ConditionHolds(item, 0)) return step.target;
+      if (!ConditionHolds(item, 0, step.program)) return step.target;
       WriteTrace("ScriptLibrary: Start : key if: yes : formula ", ConditionText(item));
       break;
     case Op::kElse:

@@ -16,14 +16,17 @@ namespace orbenta {
 
 class EquationItem;
 class XVariable;
+struct CompiledList;
 struct HeldResult;
 
 // Whether the stack, from the caller's frame, leaves the room the machine
 // programs need; asked once by a loop that runs at one depth.
 bool LoopStatementsFit();
 
-// CalcStatement, as the loop runs it.
-void RunLoopStatement(EquationItem& statement);
+// CalcStatement, as the loop runs it. `carried`: the statement's whole
+// program where the loop's step carries it (checked to stand for the
+// expression as it is), run straight; null: looked for.
+void RunLoopStatement(EquationItem& statement, const CompiledList* carried = nullptr);
 // RunLoopStatement and CalcStatement for the trace log's line of the
 // statement: the statement's value is read, and `shown` takes its text
 // (left as it is where the statement has none).
@@ -32,14 +35,15 @@ void CalcStatementShowing(EquationItem& statement, std::string& shown);
 // CalcCondition, as the loop runs it; once the run is to
 // stop, what it answers counts for nothing: the loop looks at the stop
 // after it.
-bool LoopConditionHolds(EquationItem& condition);
+bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried = nullptr);
 // The end of a pass of a `for`: its third part `step` run as
 // RunLoopStatement runs it, then, where the step's program ran it alone
 // (it called no user function), its test as LoopConditionHolds runs it.
 // The caller gives both their line and scope first; where the step took
 // another path, it reports the step's error and evaluates the test itself.
 enum class ForPass : uint8_t { kHolds, kEnds, kStepAside };
-ForPass LoopStepThenTest(EquationItem& step, EquationItem& test);
+ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
+                         const CompiledList* testCarried);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);

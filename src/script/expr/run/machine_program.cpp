@@ -1009,7 +1009,14 @@ class MachineRun {
 
   // A step of the value or the truth family on two machine numbers; false
   // where the number model is to answer.
-  static bool Operate(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
+  [[gnu::always_inline]] static bool Operate(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b,
+                                             MachineNumber& out) {
+    // Two integers under + - * or a comparison: computed here, the table's step otherwise.
+    if (BothInteger(a, b)) [[likely]] {
+      bool handled = false;
+      const bool done = IntegerStep(row.plain, a, b, out, handled);
+      if (handled) [[likely]] return done;
+    }
     if (row.family == OperatorFamily::kValue) return row.machine(a, b, out);
     out = MachineNumber::Int(row.machineTruth(a, b) ? 1 : 0);
     return true;
@@ -1216,9 +1223,9 @@ enum class LoopRun : uint8_t {
 
 // A loop's statement or condition run by its program when it calls no
 // user function, the shaped programs' run compiled into the caller.
-[[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList*& program,
-                                                     MachineValue& out) {
-  program = WholeProgram(expression);
+[[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList* carried,
+                                                     const CompiledList*& program, MachineValue& out) {
+  program = carried == nullptr ? WholeProgram(expression) : HoldsMachineNumbers() ? carried : nullptr;
   if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
     return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
                                                                                      : LoopRun::kAside;
@@ -1238,10 +1245,10 @@ enum class LoopRun : uint8_t {
 
 // RunLoopStatement, compiled into its callers: true where the statement's
 // program ran it alone.
-[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement) {
+[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried) {
   const CompiledList* program = nullptr;
   MachineValue value;
-  switch (RunLoopProgram(statement, program, value)) {
+  switch (RunLoopProgram(statement, carried, program, value)) {
     case LoopRun::kRan:
       return true;
     case LoopRun::kFailed:
@@ -1260,10 +1267,10 @@ enum class LoopRun : uint8_t {
 }
 
 // LoopConditionHolds, compiled into its callers.
-[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition) {
+[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried) {
   const CompiledList* program = nullptr;
   MachineValue value;
-  switch (RunLoopProgram(condition, program, value)) {
+  switch (RunLoopProgram(condition, carried, program, value)) {
     case LoopRun::kRan:
       // The loop looks at the stop after its condition.
       return MachineNumberIsTrue(value.number);
@@ -1284,13 +1291,18 @@ enum class LoopRun : uint8_t {
 // The loop's statements and conditions whose programs call no user
 // function run here; the others, and all while the trace log is written,
 // take their paths in evaluation.cpp.
-void RunLoopStatement(EquationItem& statement) { RunLoopStatementHere(statement); }
+void RunLoopStatement(EquationItem& statement, const CompiledList* carried) {
+  RunLoopStatementHere(statement, carried);
+}
 
-bool LoopConditionHolds(EquationItem& condition) { return LoopConditionHoldsHere(condition); }
+bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
+  return LoopConditionHoldsHere(condition, carried);
+}
 
-ForPass LoopStepThenTest(EquationItem& step, EquationItem& test) {
-  if (!RunLoopStatementHere(step)) [[unlikely]] return ForPass::kStepAside;
-  return LoopConditionHoldsHere(test) ? ForPass::kHolds : ForPass::kEnds;
+ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
+                         const CompiledList* testCarried) {
+  if (!RunLoopStatementHere(step, stepCarried)) [[unlikely]] return ForPass::kStepAside;
+  return LoopConditionHoldsHere(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
