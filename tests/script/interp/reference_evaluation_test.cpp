@@ -1021,6 +1021,12 @@ TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
       "function f(number a, number b) { return a * b; } s = 0;"
       " for (i = 0; i < 4; i++) { s = s + f(abs(i - 2), cos(i)); t = f(sin(i), 2) + abs(f(i, -1)); } print(s, t);",
       // in element indexes, of stores and of fetches
+      // the tests of `for` loops that read the variable the third part changes,
+      // which take its value as stored: stepped, stored, computed in place,
+      // leaving the ints for the number model and for doubles, and negated
+      "s = 0; for (i = 0; i < 9; i++) { s = s + i; } for (j = 10; 0 < j; j = j - 3) { s = s * 2; }"
+      " for (k = 1; k <= 2147483647; k = k * 7) { s = s + 1; } for (x = 0; x != 3; x += 0.5) { s = s - x; }"
+      " for (m = 5; -m < 0; --m) { s = s + m; } for (q = 3; q > 0; q = q - 1.5) { s = s + q; } print(s, i, j, k, x, m, q);",
       "for (i = 0; i < 5; i++) { ar[i] = i * 2; } for (i = 0; i < 5; i++) { ar[abs(i - 2)] = i;"
       " v = ar[abs(i - 4)] + sin(ar[abs(1 - i)]); }"
       " print(ar[0], ar[2], v);",

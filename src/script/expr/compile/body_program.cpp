@@ -34,6 +34,54 @@ CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {
   return part < item.expressions.size() ? Carry(item.expressions[part]) : CarriedProgram{};
 }
 
+// The variable a program changes by its one change, where that is a
+// variable's; null for none.
+const CompiledOperand* ChangedVariable(const CompiledList& program) {
+  if (program.machine.empty()) return nullptr;
+  const CompiledList::MachineStep& first = program.machine.front();
+  int position = -1;
+  switch (program.machineShape) {
+    case CompiledList::Shape::kStep:
+      position = first.postfix ? first.left : first.right;
+      break;
+    case CompiledList::Shape::kCopy:
+    case CompiledList::Shape::kCompound:
+      position = first.left;
+      break;
+    case CompiledList::Shape::kStore:
+    case CompiledList::Shape::kChainStore:
+      position = program.machine.back().left;
+      break;
+    default:
+      return nullptr;
+  }
+  if (position < 0) return nullptr;
+  const CompiledOperand& operand = program.operands[static_cast<std::size_t>(position)];
+  return operand.kind == OperandForm::kVariable ? &operand : nullptr;
+}
+
+// The position of the operand of the test's program, an operation of two
+// operands, that reads the variable the third part's program changes; -1
+// where there is none. Neither calls a user function: the third part's
+// store is the last change before the test's fetch.
+int16_t TestReadsThird(const CarriedProgram& third, const CarriedProgram& test) {
+  if (third.list == nullptr || test.list == nullptr || third.list->machineCalls || test.list->machineCalls ||
+      test.list->machineShape != CompiledList::Shape::kOperation) {
+    return -1;
+  }
+  const CompiledOperand* changed = ChangedVariable(*third.list);
+  if (changed == nullptr) return -1;
+  const CompiledList::MachineStep& operation = test.list->machine.front();
+  for (const int position : {operation.left, operation.right}) {
+    if (position < 0) continue;
+    const CompiledOperand& operand = test.list->operands[static_cast<std::size_t>(position)];
+    if (operand.kind == OperandForm::kVariable && operand.id == changed->id && !operand.negate) {
+      return static_cast<int16_t>(position);
+    }
+  }
+  return -1;
+}
+
 bool IsPlainElse(const ScriptItem& item) {
   return IsKeyword(item, kKeywordElse) && !(item.keywords.size() > 1 && item.keywords[1] == kKeywordIf);
 }
@@ -190,7 +238,10 @@ class BodyCompiler {
     const std::size_t test = Emit(isFor ? Op::kForNext : Op::kLoopTest, item, false);
     steps[test].target = body;
     steps[test].program = CarryPart(item, isFor ? 1 : 0);
-    if (isFor) steps[test].third = CarryPart(item, 2);
+    if (isFor) {
+      steps[test].third = CarryPart(item, 2);
+      steps[test].testReadsThird = TestReadsThird(steps[test].third, steps[test].program);
+    }
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
     Close(after, passEnd);

@@ -67,6 +67,10 @@ struct BodyStep {
   // an `if`; `third` the third part's of a `for`.
   CarriedProgram program;
   CarriedProgram third;
+  // A `for`'s pass end whose third part changes a variable that its test,
+  // an operation of two operands, reads as one of them: that operand's
+  // position in the test, which takes the value stored; -1 for none.
+  int16_t testReadsThird = -1;
 };
 
 // Statements that follow one another in a list of the body, kept as one

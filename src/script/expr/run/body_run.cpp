@@ -290,8 +290,8 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
   Prepare(*step, item);
   Prepare(*test, item);
   loopLine_->Set(item.line);
-  const ForPass pass =
-      LoopStepThenTest(*step, Carried(forStep.third, *step), *test, Carried(forStep.program, *test));
+  const ForPass pass = LoopStepThenTest(*step, Carried(forStep.third, *step), *test, Carried(forStep.program, *test),
+                                        forStep.testReadsThird);
   if (pass != ForPass::kStepAside) [[likely]] {
     ReportError(*test, item);
     return pass == ForPass::kHolds;

@@ -42,8 +42,11 @@ bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried = n
 // The caller gives both their line and scope first; where the step took
 // another path, it reports the step's error and evaluates the test itself.
 enum class ForPass : uint8_t { kHolds, kEnds, kStepAside };
+// `testReadsStep`, where both are carried: the test's operand that reads
+// the variable the step changes (BodyStep::testReadsThird), which takes the
+// value stored without a fetch; -1 for none.
 ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
-                         const CompiledList* testCarried);
+                         const CompiledList* testCarried, int testReadsStep);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);

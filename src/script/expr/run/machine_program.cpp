@@ -300,6 +300,33 @@ class MachineRun {
     return true;
   }
 
+  // RunShaped of an operation of two operands (Shape::kOperation) whose
+  // operand at `known` reads a variable that holds `number`: the value the
+  // change just before stored there, not fetched again.
+  [[gnu::always_inline]] bool RunOperationKnowing(int known, const MachineNumber& number, MachineValue& out) {
+    const CompiledList::MachineStep& first = list_.machine.front();
+    // Left unset until fetched.
+    alignas(Register) unsigned char storage[2 * sizeof(Register)];
+    Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
+    Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
+    if (first.left == known) {
+      a.number = number;
+    } else if (!Fetch(first.left, a)) {
+      return false;
+    }
+    if (first.right == known) {
+      b.number = number;
+    } else if (!Fetch(first.right, b)) {
+      return false;
+    }
+    MachineNumber value;
+    if (!Operate(*first.row, a.number, b.number, value)) return false;
+    out.number = value;
+    out.name = nullptr;
+    out.tokenPosition = 0;
+    return true;
+  }
+
   // Run for a program of one of the shapes most statements and conditions
   // of loops take: the steps Apply would take, without registers.
   [[gnu::always_inline]] bool RunShaped(MachineValue& out) {
@@ -1245,9 +1272,9 @@ enum class LoopRun : uint8_t {
 
 // RunLoopStatement, compiled into its callers: true where the statement's
 // program ran it alone.
-[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried) {
+[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried,
+                                                       MachineValue& value) {
   const CompiledList* program = nullptr;
-  MachineValue value;
   switch (RunLoopProgram(statement, carried, program, value)) {
     case LoopRun::kRan:
       return true;
@@ -1269,7 +1296,12 @@ enum class LoopRun : uint8_t {
 // LoopConditionHolds, compiled into its callers.
 [[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried) {
   const CompiledList* program = nullptr;
-  MachineValue value;
+  // Written whole where the program runs.
+  union Value {
+    Value() {}
+    MachineValue value;
+  } ran;
+  MachineValue& value = ran.value;
   switch (RunLoopProgram(condition, carried, program, value)) {
     case LoopRun::kRan:
       // The loop looks at the stop after its condition.
@@ -1292,7 +1324,12 @@ enum class LoopRun : uint8_t {
 // function run here; the others, and all while the trace log is written,
 // take their paths in evaluation.cpp.
 void RunLoopStatement(EquationItem& statement, const CompiledList* carried) {
-  RunLoopStatementHere(statement, carried);
+  // Written whole where the program runs.
+  union Value {
+    Value() {}
+    MachineValue value;
+  } value;
+  RunLoopStatementHere(statement, carried, value.value);
 }
 
 bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
@@ -1300,9 +1337,31 @@ bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
 }
 
 ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
-                         const CompiledList* testCarried) {
-  if (!RunLoopStatementHere(step, stepCarried)) [[unlikely]] return ForPass::kStepAside;
-  return LoopConditionHoldsHere(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
+                         const CompiledList* testCarried, int testReadsStep) {
+  // Written whole where the program runs.
+  union Value {
+    Value() {}
+    MachineValue value;
+  } stored;
+  if (!RunLoopStatementHere(step, stepCarried, stored.value)) [[unlikely]] return ForPass::kStepAside;
+  if (testReadsStep < 0 || stepCarried == nullptr || testCarried == nullptr) {
+    return LoopConditionHoldsHere(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
+  }
+  // The step's program ran, so the test's runs too (the machine numbers
+  // held, the trace log off): its operand that reads the variable the step
+  // changed takes the value stored.
+  try {
+    MachineRun<false, false> run(test, *testCarried, nullptr);
+    MachineValue value;
+    if (run.RunOperationKnowing(testReadsStep, stored.value.number, value)) [[likely]] {
+      ++tLoopListsRun;
+      return MachineNumberIsTrue(value.number) ? ForPass::kHolds : ForPass::kEnds;
+    }
+  } catch (...) {
+    AnswerEvaluationException();
+    return ForPass::kEnds;
+  }
+  return LoopConditionHoldsSlow(test, *testCarried) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
