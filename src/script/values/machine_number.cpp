@@ -57,12 +57,7 @@ void MachineNumber::AssignTo(XNumber& number) const {
   Write(number);
 }
 
-bool MachineNumber::FittingInt(int32_t& out) const {
-  if (kind == __xnIntNumber) {
-    if (integer < INT32_MIN || integer > INT32_MAX) return false;
-    out = static_cast<int32_t>(integer);
-    return true;
-  }
+bool MachineNumber::RealFittingInt(int32_t& out) const {
   if (!std::isfinite(real)) return false;
   const double whole = std::trunc(real);
   if (whole < INT32_MIN || whole > INT32_MAX) return false;

@@ -65,8 +65,16 @@ struct MachineNumber {
   double AsDouble() const { return kind == __xnIntNumber ? static_cast<double>(integer) : real; }
   // The value used as an index, a size or a count, as XNumber::ToFittingInt
   // gives it: its whole part (cut toward zero) when that lies in the int
-  // range; false for a value beyond it, a NaN or an infinity.
-  bool FittingInt(int32_t& out) const;
+  // range; false for a value beyond it, a NaN or an infinity. Inline for an
+  // integer: every element fetch and store takes its indexes here.
+  bool FittingInt(int32_t& out) const {
+    if (kind != __xnIntNumber) return RealFittingInt(out);
+    if (integer < INT32_MIN || integer > INT32_MAX) return false;
+    out = static_cast<int32_t>(integer);
+    return true;
+  }
+  // FittingInt of a double.
+  bool RealFittingInt(int32_t& out) const;
 };
 
 // Two numbers of the width int, the pair most steps of loops meet.

@@ -780,7 +780,21 @@ class MachineRun {
     for (const CompiledList* index : facts.lists) {
       int32_t position = 0;
       if (index != nullptr) {
-        // A lone literal or variable (a[i], a[3]) gives its number without a run of its own.
+        // A lone literal or variable (a[i], a[3]) gives its number without a
+        // run of its own; where no line of the log is written, fetched here
+        // as the program's own operands are.
+        if constexpr (!kTrace) {
+          // Written whole by the fetch.
+          union Lone {
+            Lone() {}
+            MachineArgumentValue value;
+          } lone;
+          if (FetchLoneArgument(*index, lone.value)) [[likely]] {
+            if (!lone.value.number.FittingInt(position)) return false;
+            tuple[count++] = position;
+            continue;
+          }
+        }
         MachineValue value;
         if (!(Lone(*index, value) ||
               RunList(expression_, *index, value, nullptr, kTrace ? Lines::kList : Lines::kSteps)) ||
