@@ -539,6 +539,72 @@ TEST_F(ReferenceEvaluation, StepsTheMachineNumbersCannotTakeRunAlike) {
   }
 }
 
+// Lists whose programs fetch some operands on the slow path alone: texts
+// and long numbers written as literals, blocks and arguments of user calls
+// whose lists change variables (each change made once, in its place), array
+// elements whose indexes change something, operands under "!", beside
+// machine numbers, in statements, conditions and returns of loops and at
+// the top level, and where a name no table holds defers the rest into a
+// formula. Each list runs often enough to run on its kept form.
+TEST_F(ReferenceEvaluation, ListsWithOperandsOnlyTheSlowPathFetchesRunAlike) {
+  const char* const statements[] = {
+      // literals that are no machine numbers
+      "for (i = 0; i < 3; i++) { s = i + \"x\"; r = \"y\" + i * 2; w = 123456789012345678901234567890 - i;"
+      " v = i * 2 + 1.5e400 - a; } print(s, r, w, v);",
+      // blocks whose lists change variables, next to steps that leave the machine numbers
+      "k = 0; for (i = 0; i < 4; i++) { s = (k = k + 1) * 2 + t; r = (k++) + (k++) * q; w = i + (m = i * 2) - m; }"
+      " print(s, r, w, k, m);",
+      "k = 0; i = 0; while ((k = k + 2) < 9 + q) { i++; } do { i--; } while ((k--) > 4); print(k, i);",
+      // user calls whose arguments change variables or are no machine numbers
+      "function f(number p) { return p * 2; } function g(number p, number r) { return p + r; } k = 0;"
+      " for (i = 0; i < 4; i++) { s = f(k++) + f(k++) * 3; r = g(k = k + 1, i) - q; w = f(\"3\") + i;"
+      " v = g((k++), (k++)) + x; } print(s, r, w, v, k);",
+      "function h(number p) { if (p > 2) { return p + \"z\"; } return p; } k = 0;"
+      " for (i = 0; i < 5; i++) { s = h(k++) + i; } print(s, k);",
+      // operands under "!"
+      "for (i = 0; i < 4; i++) { s = i * !c + !i; r = q * !(i - 1) - !t; w = 2 + !x * i; } print(s, r, w);",
+      // elements whose indexes change something
+      "for (i = 0; i < 6; i++) { ar[i] = i; } k = 0; for (i = 0; i < 3; i++) { s = ar[k++] * 2 + ar[k++]; }"
+      " print(s, k);",
+      // unknown names: the rest deferred into a formula after the slow operand
+      "k = 0; for (i = 0; i < 3; i++) { s = (k = k + 1) + zz1 * i; r = \"x\" + zz2; w = !c + zz3; }"
+      " print(gettype(s), gettype(r), gettype(w), k);",
+      // texts appended in place beside lists that add to texts otherwise
+      "tx = \"a\"; for (i = 0; i < 4; i++) { tx = tx + \"b\"; ty = tx + \"c\"; tz = \"d\" + tx; } tx = tx + \"e\";"
+      " print(tx, ty, tz);",
+  };
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
+    ExpectSameRuns(script);
+  }
+}
+
+// A statement `t = t + "text"` appends to t's text where it stands, on its
+// kept form too: as often as it runs, in a loop and at the top level.
+TEST_F(ReferenceEvaluation, TextsAreAppendedInPlaceOnEveryRun) {
+  const struct {
+    const char* script;
+    uint64_t appends;
+  } cases[] = {
+      {"t = \"a\"; for (i = 0; i < 5; i++) { t = t + \"b\"; } print(t);", 5},
+      {"t = \"a\"; i = 0; while (i < 4) { t = t + \"b\"; i++; } print(t);", 4},
+      {"function f(number n) { t = \"\"; for (i = 0; i < n; i++) { t = t + \"c\"; } return strlen(t); }"
+       " print(f(3) + f(2));", 5},
+      // not appended: another variable, a sign, a number
+      {"t = \"a\"; for (i = 0; i < 5; i++) { u = t + \"b\"; t = t + 1; } print(t, u);", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    for (const bool trace : {false, true}) {
+      const uint64_t before = TextsAppendedInPlace();
+      RunSeen(c.script, EvaluationMode::kCompiled, trace);
+      EXPECT_EQ(TextsAppendedInPlace() - before, c.appends);
+    }
+    ExpectSameRuns(c.script);
+  }
+}
+
 // Calls of every shape, each made often enough that its function's body
 // and `return` run on their kept compiled forms: a call runs its callee's
 // compiled list and a `return` of a machine number hands it straight back.

@@ -110,13 +110,27 @@ bool MachineOperand(const CompiledOperand& operand) {
   }
 }
 
-// A variable or an array element that a step changes: written without signs.
 // An operand only the program's slow path fetches, through the operator
-// application: a call of a built-in, under sign prefixes only, that has no
-// machine path (or whose argument is no list that changes nothing).
+// application: a literal that is no machine number (a text, a long number),
+// a block or a call whose lists the program cannot run as lists that change
+// nothing, an array element whose indexes may change something, and any
+// operand under a "!" prefix.
 bool SlowOperand(const CompiledOperand& operand) {
-  return operand.signsOnly && operand.kind == OperandForm::kCall && !operand.userCall && !MachineOperand(operand);
+  if (MachineOperand(operand)) return false;
+  switch (operand.kind) {
+    case OperandForm::kMachineLiteral:
+    case OperandForm::kVariable:
+    case OperandForm::kLiteral:
+    case OperandForm::kBlock:
+    case OperandForm::kCall:
+    case OperandForm::kIndexed:
+      return true;
+    default:
+      return false;
+  }
 }
+
+// A variable or an array element that a step changes: written without signs.
 
 bool MachineTarget(const CompiledOperand& operand, bool element) {
   if (operand.negate || operand.prefixed) return false;
@@ -298,6 +312,24 @@ void ApplySigns(CompiledOperand& operand, bool negate, bool afterOperator, std::
   }
 }
 
+// Whether the list reads `t = t + "text"`, each operator alone and no
+// operand under a sign.
+bool AppendsText(const CompiledList& compiled) {
+  const ElementSequence& e = *compiled.list->items;
+  const std::vector<CompiledOperand>& operands = compiled.operands;
+  if (e.size() != 5 || operands[0].kind != OperandForm::kVariable || operands[2].kind != OperandForm::kVariable ||
+      operands[0].id != operands[2].id || operands[4].kind != OperandForm::kLiteral) {
+    return false;
+  }
+  const auto alone = [&e](size_t position, int32_t code) {
+    return e[position]->codes.size() == 1 && e[position]->codes.front() == code;
+  };
+  const VariableItem* literal = e[4]->value.get();
+  return e[1] && e[3] && alone(1, kOperatorAssign) && alone(3, kOperatorAdd) && e[0]->negate == 0 && e[2]->negate == 0 &&
+         e[4]->negate == 0 && literal != nullptr && literal->kind == kItemValue && literal->value &&
+         literal->value->kind == kValueText;
+}
+
 }  // namespace
 
 namespace {
@@ -364,6 +396,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machinePure = false;
   compiled.machineCalls = false;
   compiled.machineShape = CompiledList::Shape::kGeneral;
+  compiled.appendsText = false;
   compiled.machine.clear();
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
@@ -384,6 +417,10 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
                                                      [](const CompiledOperand& operand) { return operand.userCall; });
   compiled.machinePure = !planned.changes && !compiled.machineCalls;
   compiled.machineShape = ShapeOf(compiled);
+  compiled.appendsText = AppendsText(compiled);
+  if (planned.slow) {
+    for (CompiledOperand& operand : compiled.operands) operand.slowPath = SlowOperand(operand);
+  }
 }
 
 bool StraightProgram::Read(const ElementStore& elements) {
@@ -440,8 +477,10 @@ bool StraightProgram::Read(const ElementStore& elements) {
   }
   PlannedSteps planned;
   planned.steps = std::launder(reinterpret_cast<CompiledList::MachineStep*>(steps_));
+  // Its run reads literals and variables alone: no slow path.
   if (!PlanSteps(std::span<const CompiledOperand>(made, size), std::span<const uint32_t>(order.data(), operators),
-                 firstCodes.data(), planned)) {
+                 firstCodes.data(), planned) ||
+      planned.slow) {
     return false;
   }
   operands = std::span<const CompiledOperand>(made, size);

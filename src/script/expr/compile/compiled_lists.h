@@ -158,6 +158,9 @@ struct CompiledOperand {
   bool signsOnly = true;
   bool negate = false;
   bool prefixed = false;  // the operator element before it carries prefix codes
+  // The list's machine program fetches it on its slow path only, through the
+  // operator application.
+  bool slowPath = false;
   NameId id = kNoNameId;  // a variable's or an indexed name's
   const std::string* name = nullptr;  // the text of that name, where it stays while the operand is read
   int32_t literalToken = 0;
@@ -207,12 +210,14 @@ struct CompiledList {
   CalleeMemo callee;
 
   // The machine program (machine_program.h): the steps of the reduction
-  // when every operator applies, for a list whose operands are machine
-  // numbers of literals, variables, blocks, array elements, calls of
-  // built-ins on their machine paths and calls of user functions whose
-  // arguments' lists change nothing, or calls of other built-ins, and whose
-  // only change of a variable is its last step. A list with a call of a
-  // user function changes something.
+  // when every operator applies, for a list of at most
+  // kMostMachinePositions elements whose only change of a variable is its
+  // last step. Its operands are fetched as machine numbers (literals,
+  // variables, blocks and array elements whose lists change nothing, calls
+  // of built-ins on their machine paths and of user functions whose
+  // arguments' lists change nothing), or on its slow path (`slowPath`: any
+  // other literal, block, call or element, and operands under "!"). A list
+  // with a call of a user function changes something.
   struct MachineStep {
     uint16_t position = 0;  // the operator's
     int32_t code = 0;
@@ -236,6 +241,9 @@ struct CompiledList {
     kChainStore,  // x = a op b op c ...
   };
   bool machineSuits = false;
+  // A statement of the form `t = t + "text"`, written without signs: where t
+  // holds a text, the text is appended where it stands, not run by the program.
+  bool appendsText = false;
   bool machinePure = false;  // suits, and changes no variable
   // Suits, and runs only where its caller takes a value of any kind: it
   // calls user functions, or built-ins without a machine path (fetched on

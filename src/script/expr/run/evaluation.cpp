@@ -838,8 +838,10 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValu
   const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
   MachineValue value;
   EvalValue slowValue;
-  // A list that is a machine program appends no text.
   if (const CompiledList* program = WholeProgram(statement)) {
+    if (program->appendsText && AppendsTextInPlace(statement, *program->list)) {
+      return ShowAppended(statement, *program->list, shown);
+    }
     const ProgramEnd end = program->machineCalls ? RunProgram(statement, *program, value, slowValue, use)
                                                  : RunProgramHere<false>(statement, *program, value, slowValue, use);
     if (ProgramEnded(end, value, slowValue, shown)) return;
@@ -1009,6 +1011,9 @@ namespace {
 // RunStatement runs it; with `shown` as there.
 template <bool kCalls>
 void RunLoopProgramStatement(EquationItem& statement, const CompiledList& program, std::string* shown) {
+  if (program.appendsText && AppendsTextInPlace(statement, *program.list)) {
+    return ShowAppended(statement, *program.list, shown);
+  }
   const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
   MachineValue value;
   EvalValue slowValue;
@@ -1035,6 +1040,7 @@ void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullp
 
 void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program) {
   // RunLoopProgramStatement without a value to show.
+  if (program.appendsText && AppendsTextInPlace(statement, *program.list)) return;
   MachineValue value;
   EvalValue slowValue;
   if (RunSlowProgramHere<true>(statement, program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {

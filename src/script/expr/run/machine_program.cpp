@@ -376,6 +376,10 @@ class MachineRun {
     const CompiledOperand& operand = list_.operands[static_cast<size_t>(position)];
     out.name = nullptr;
     out.foreignName = false;
+    // Only a program that goes on in place has operands for its slow path.
+    if constexpr (kCalls) {
+      if (operand.slowPath) [[unlikely]] return false;
+    }
     if (operand.kind == OperandForm::kMachineLiteral) {
       out.number = operand.literal;
       out.tokenPosition = operand.literalToken;
@@ -1195,8 +1199,9 @@ template <class Code>
 
 bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow,
              Lines lines) {
-  if (!list.machineSuits) return false;
-  return RunCode(expression, list, list.machineCalls && slow != nullptr, out, slow, lines);
+  // A program with a slow path runs only where it may go on in place.
+  if (!list.machineSuits || (list.machineCalls && slow == nullptr)) return false;
+  return RunCode(expression, list, list.machineCalls, out, slow, lines);
 }
 
 }  // namespace
