@@ -29,9 +29,7 @@ FunctionScope& ScriptFunction::MakeFramesTo(size_t index) {
   return *frames[index];
 }
 
-const BodyProgram* ScriptFunction::Program() {
-  const ProgramState state = programState_.load(std::memory_order_acquire);
-  if (state == ProgramState::kMade) return program_.load(std::memory_order_acquire);
+const BodyProgram* ScriptFunction::MakeProgram() {
   std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body);
   const BodyProgram* expected = nullptr;
   // Another thread may have made it first.

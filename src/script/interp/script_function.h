@@ -65,7 +65,12 @@ class ScriptFunction : public FunctionScope {
 
   // The body compiled into one list of steps (compile/body_program.h), made at its
   // first run.
-  const BodyProgram* Program();
+  const BodyProgram* Program() {
+    if (programState_.load(std::memory_order_acquire) == ProgramState::kMade) [[likely]] {
+      return program_.load(std::memory_order_acquire);
+    }
+    return MakeProgram();
+  }
   // The body changed: the next run compiles it again. Not while it runs.
   void ForgetProgram();
 
@@ -80,6 +85,8 @@ class ScriptFunction : public FunctionScope {
   }
 
  private:
+  // Program() before the body is compiled.
+  [[gnu::noinline]] const BodyProgram* MakeProgram();
   // Makes the frames up to frames[index]; answers that one.
   [[gnu::noinline]] FunctionScope& MakeFramesTo(size_t index);
 

@@ -438,28 +438,6 @@ bool VariableTable::BindNumbersInPlace(std::span<const NumberBinding> bindings) 
   return true;
 }
 
-bool VariableTable::UnbindNumbersInPlace(std::size_t count) noexcept {
-  const Locked lock(mutex_);
-  if (!OnlyNumbersChangedLocked(count)) return false;
-  // The entries hold only their names again, as the binding found them: the
-  // next binding in place need not look at them.
-  for (PendingStore& store : pending_) {
-    store = PendingStore{};
-    store.idle = true;
-  }
-  return true;
-}
-
-bool VariableTable::OnlyNumbersChangedLocked(std::size_t count) const noexcept {
-  // A fresh store stands on the records it was bound on, which held only the
-  // name: nothing but the pending number changed since the binding.
-  if (pending_.size() != count) return false;
-  for (const PendingStore& store : pending_) {
-    if (store.state != PendingStore::kPending || !store.fresh) return false;
-  }
-  return true;
-}
-
 void VariableTable::GiveBackEntries(SpareEntries& spares, VariableTable* aside) noexcept {
   std::vector<std::unique_ptr<VariableItem>> released;
   if (aside == this) aside = nullptr;

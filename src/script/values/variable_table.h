@@ -138,7 +138,7 @@ class VariableTable : public CXAllocator {
   // made for each: entry i takes numbers[i].number and
   // numbers[i].tokenPosition.
   template <class Numbered>
-  bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
+  [[gnu::always_inline]] bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
     const Locked lock(mutex_);
     if (numbers.size() != ids.size()) return false;
     if (!LeftIdleLocked(ids) && !HoldsIdleNamesLocked(ids)) return false;
@@ -152,7 +152,20 @@ class VariableTable : public CXAllocator {
   // pending number, the numbers go and the entries hold only their names
   // again. False, with nothing changed, for any other table (GiveBackEntries
   // then ends the call).
-  bool UnbindNumbersInPlace(std::size_t count) noexcept;
+  [[gnu::always_inline]] bool UnbindNumbersInPlace(std::size_t count) noexcept {
+    const Locked lock(mutex_);
+    if (pending_.size() != count) return false;
+    for (const PendingStore& store : pending_) {
+      if (store.state != PendingStore::kPending || !store.fresh) [[unlikely]] return false;
+    }
+    // The entries hold only their names again, as the binding found them:
+    // the next binding in place need not look at them.
+    for (PendingStore& store : pending_) {
+      store = PendingStore{};
+      store.idle = true;
+    }
+    return true;
+  }
 
   // ---- Values read and changed in place, for the evaluator
   //
@@ -407,9 +420,6 @@ class VariableTable : public CXAllocator {
   void StoreNumberInto(VariableItem& entry, std::string_view name, const MachineNumber& number, int32_t tokenPosition,
                        std::unique_ptr<XVariable> spareValue = nullptr, std::unique_ptr<XNumber> spareNumber = nullptr);
   void Append(std::unique_ptr<VariableItem> entry, NameId id = kNoNameId);
-  // Whether the table holds `count` entries, each changed only in its
-  // pending number since it was bound. Called with mutex_ held.
-  bool OnlyNumbersChangedLocked(std::size_t count) const noexcept;
   // Swap's steps, with the locks it needs held.
   void ExchangeLocked(VariableTable& other) noexcept;
   // Empties the table and hands its entries to the caller (who frees them

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "number/number_record.h"
 #include "platform/failure_capture.h"
@@ -226,6 +227,54 @@ TEST_F(UserFunctionCalls, RecursionKeepsEachCallsParametersAndLocals) {
   }
   EXPECT_TRUE(Report().empty()) << Report().front();
   EXPECT_TRUE(script_.CallStack().empty());
+}
+
+// A function's names keep the lookup order at every call, whatever its
+// earlier calls found: a name that was a local of an earlier call is the
+// global once one exists, a parameter hides the global of its name, and each
+// depth of a recursion reads its own. Each call runs many times, so its
+// statements run compiled and keep where they found their variables.
+TEST_F(UserFunctionCalls, EveryCallLooksItsNamesUpInTheLookupOrder) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::pair<const char*, const char*>> globals;  // name, text after the run
+  };
+  const Case cases[] = {
+      {"a global made by the top level after earlier calls takes the function's assignments",
+       "function g(number n) { t = n; return t * 2; }\n"
+       "a = 0; for (i = 1; i <= 3; i++) { a = a + g(i); } t = 100; b = 0; for (i = 1; i <= 3; i++) { b = b + g(i); }",
+       {{"a", "12"}, {"b", "12"}, {"t", "3"}}},
+      {"a global made inside a call (setformula) after the local of its name",
+       "function h(number n) { k = 0; if (n == 3) { setformula(k, x + 1); } k = n; return k * 10 + n; }\n"
+       "r = 0; for (i = 1; i <= 5; i++) { r = r + h(i); }",
+       {{"r", "165"}, {"k", "5"}}},
+      {"a global read by a function changed between calls",
+       "function f(number a) { return a + w; }\n"
+       "w = 1; r1 = 0; for (i = 0; i < 3; i++) { r1 = r1 + f(i); }\n"
+       "w = 5; r2 = 0; for (i = 0; i < 3; i++) { r2 = r2 + f(i); }",
+       {{"r1", "6"}, {"r2", "18"}}},
+      {"a global made after the first calls read where the name was unknown",
+       "function f(number a) { return a + w; }\nr1 = f(1); r2 = f(1); w = 5; r3 = f(1); r4 = f(2);",
+       {{"r3", "6"}, {"r4", "7"}}},
+      {"a parameter named like a global hides it and leaves it as it is",
+       "x = 7; function f(number x) { x = x + 1; return x; }\nr = 0; for (i = 0; i < 3; i++) { r = r + f(i); }",
+       {{"r", "6"}, {"x", "7"}}},
+      {"a parameter named like a global made after the first calls",
+       "function f(number x) { x = x * 2; return x; }\nr1 = f(1) + f(2); x = 50; r2 = f(1) + f(2);",
+       {{"r1", "6"}, {"r2", "6"}, {"x", "50"}}},
+      {"a recursion's depths read their own parameter beside a global of its name, and the one global t",
+       "n = 1000; t = 2000;\n"
+       "function d(number n) { t = n; if (n == 0) { return 0; } return n * 10 + t + d(n - 1); }\n"
+       "r = d(4) + d(3);",
+       {{"r", "176"}, {"n", "1000"}, {"t", "0"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run(c.script);
+    for (const auto& [name, text] : c.globals) EXPECT_EQ(Global(name), text) << name;
+  }
+  EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
 TEST_F(UserFunctionCalls, ACallFindsTheFunctionOfTheRunningScript) {
