@@ -580,6 +580,30 @@ TEST_F(ReferenceEvaluation, ListsWithOperandsOnlyTheSlowPathFetchesRunAlike) {
   }
 }
 
+// Lists with steps only the slow path applies: changes of variables before
+// the last step (chained and nested assignments, increments inside a list),
+// changes of what is no plain variable, the comma, next to steps on machine
+// numbers and on texts, in statements, conditions and returns of loops; an
+// assignment to a computed value is reported where it stands, and unknown
+// names defer the rest into a formula.
+TEST_F(ReferenceEvaluation, StepsOnlyTheSlowPathAppliesRunAlike) {
+  const char* const statements[] = {
+      "for (i = 0; i < 4; i++) { a1 = b1 = i * 2 + q; c1 = (d1 = i) + d1 * 2; e1 = d1++ + 1; f1 += g1 = i; }"
+      " print(a1, b1, c1, d1, e1, f1, g1);",
+      "k = 0; for (i = 0; i < 3; i++) { s = k++ * 2 + k--; r = ++k + t; w = k += 2; } print(s, r, w, k);",
+      "function f(number p) { m = n1 = p * 2; return m + n1; } n1 = 0; for (i = 0; i < 3; i++) { s = f(i) + (n1 = 1); }"
+      " print(s, m, n1);",
+      "k = 0; while ((k = k + 1) < (j = 4)) { s = (k, 2) * 3; } print(k, j, s);",
+      "for (i = 0; i < 2; i++) { w = (i + 1) = 3; } print(i);",
+      "for (i = 0; i < 3; i++) { s = zz5 = i + 1; r = i + (zz6 = 2) * zz7; } print(gettype(s), gettype(r), zz6);",
+  };
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
+    ExpectSameRuns(script);
+  }
+}
+
 // A statement `t = t + "text"` appends to t's text where it stands, on its
 // kept form too: as often as it runs, in a loop and at the top level.
 TEST_F(ReferenceEvaluation, TextsAreAppendedInPlaceOnEveryRun) {

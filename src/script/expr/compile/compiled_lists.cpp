@@ -124,6 +124,8 @@ bool SlowOperand(const CompiledOperand& operand) {
     case OperandForm::kBlock:
     case OperandForm::kCall:
     case OperandForm::kIndexed:
+    case OperandForm::kEmptyBlock:
+    case OperandForm::kOther:
       return true;
     default:
       return false;
@@ -246,7 +248,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
   for (size_t step = 0; step < order.size(); ++step) {
     const uint32_t position = order[step];
     const int32_t code = firstCodes[position];
-    if (code == kNoCode || !MachineCode(code)) return false;
+    if (code == kNoCode) return false;
     CompiledList::MachineStep& made = *std::construct_at(&planned.steps[planned.count]);
     made.position = static_cast<uint16_t>(position);
     made.code = code;
@@ -258,16 +260,25 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     if (made.postfix) right = -1;
     const bool unary = code == kOperatorNot || IsStepCode(code);
     if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return false;
-    if (ChangesVariable(code)) {
-      // Only the last step changes a variable, one that stands for itself.
-      if (step + 1 != order.size()) return false;
+    // A step the slow path alone applies, on whatever its operands are: the
+    // steps before it only read.
+    const auto slowStep = [&] {
+      made.row = &OperatorRowOf(0);
+      planned.slow = true;
+    };
+    if (!MachineCode(code)) {
+      slowStep();
+    } else if (ChangesVariable(code)) {
+      // Only the last step changes a variable on the machine path, one that
+      // stands for itself.
       const int target = IsStepCode(code) ? (made.postfix ? left : right) : left;
-      if (computed[static_cast<size_t>(target)] ||
-          !MachineTarget(operands[static_cast<size_t>(target)], code == kOperatorAssign)) {
-        return false;
+      if (step + 1 != order.size() || computed[static_cast<size_t>(target)] ||
+          !MachineTarget(operands[static_cast<size_t>(target)], code == kOperatorAssign) ||
+          (!IsStepCode(code) && !fetchable(right))) {
+        slowStep();
+      } else {
+        planned.changes = true;
       }
-      if (!IsStepCode(code) && !fetchable(right)) return false;
-      planned.changes = true;
     } else {
       if (left >= 0 && !fetchable(left)) return false;
       if (right >= 0 && !fetchable(right)) return false;

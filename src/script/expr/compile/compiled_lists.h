@@ -216,12 +216,18 @@ struct CompiledList {
   // variables, blocks and array elements whose lists change nothing, calls
   // of built-ins on their machine paths and of user functions whose
   // arguments' lists change nothing), or on its slow path (`slowPath`: any
-  // other literal, block, call or element, and operands under "!"). A list
-  // with a call of a user function changes something.
+  // other literal, block, call or element, and operands under "!"); a step
+  // the machine numbers never take is applied on the slow path too
+  // (MachineStep::row). A list with a call of a user function changes
+  // something.
   struct MachineStep {
     uint16_t position = 0;  // the operator's
     int32_t code = 0;
-    const OperatorRow* row = nullptr;  // the code's row of the operator table
+    // The code's row of the operator table; the row of no operation for a
+    // step the slow path alone applies: an operator the machine numbers do
+    // not compute (the comma, the codes without an operation), or a change
+    // of a variable before the last step or of what is no plain variable.
+    const OperatorRow* row = nullptr;
     int16_t left = -1;      // the operands it takes; -1 for none
     int16_t right = -1;
     bool postfix = false;   // ++ or -- after its operand
