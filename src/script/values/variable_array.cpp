@@ -580,25 +580,21 @@ bool VariableArray::GrowToHold(std::span<const int32_t> tuple) {
   return true;
 }
 
+[[gnu::always_inline]] inline void VariableArray::WriteCell(size_t at, const MachineNumber& number,
+                                                           const std::string* name, NameId nameId) {
+  cells_->bits[at] = CellBits(number);
+  if (name == nullptr) {
+    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
+    cells_->SetName(at, kNoNameId);
+    return;
+  }
+  cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number) | kCellValueNamed);
+  cells_->SetName(at, nameId != kNoNameId ? nameId : InternName(*name));
+}
+
 bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number,
                                      const std::string* name, int32_t tokenPosition, NameId nameId) {
-  // An array of one dimension whose cells it alone owns (a loop filling or
-  // changing a list): the number is written where the index stands, and an
-  // index inside the cells' room beyond the size (whose cells are absent)
-  // grows the size to hold it.
-  if (dims_ == 1 && tuple.size() == 1 && !boxed_ && tokenPosition == 0 && cells_ != nullptr) {
-    const int32_t index = tuple[0];
-    if (index >= 0 && static_cast<size_t>(index) < cells_->kinds.size() &&
-        cells_->owners.load(std::memory_order_acquire) == 1) {
-      if (index >= count_) {
-        count_ = index + 1;
-        sizes_[0] = count_;
-        largest_ = count_;
-      }
-      WriteCell(static_cast<size_t>(index), number, name, nameId);
-      return true;
-    }
-  }
+  if (tuple.size() == 1 && tokenPosition == 0 && StoreListNumber(tuple[0], number, name, nameId)) return true;
   if (tuple.empty() || static_cast<int32_t>(tuple.size()) != dims_) return false;
   // Most stores fall inside every size: only the others grow the array.
   bool inside = true;
@@ -620,15 +616,23 @@ bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const Machi
   return true;
 }
 
-void VariableArray::WriteCell(size_t at, const MachineNumber& number, const std::string* name, NameId nameId) {
-  cells_->bits[at] = CellBits(number);
-  if (name == nullptr) {
-    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
-    cells_->SetName(at, kNoNameId);
-    return;
+bool VariableArray::StoreListNumber(int32_t index, const MachineNumber& number, const std::string* name,
+                                    NameId nameId) {
+  // An array of one dimension whose cells it alone owns (a loop filling or
+  // changing a list): the number is written where the index stands, and an
+  // index inside the cells' room beyond the size (whose cells are absent)
+  // grows the size to hold it.
+  if (dims_ != 1 || boxed_ || cells_ == nullptr || index < 0 || static_cast<size_t>(index) >= cells_->kinds.size() ||
+      cells_->owners.load(std::memory_order_acquire) != 1) {
+    return false;
   }
-  cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number) | kCellValueNamed);
-  cells_->SetName(at, nameId != kNoNameId ? nameId : InternName(*name));
+  if (index >= count_) {
+    count_ = index + 1;
+    sizes_[0] = count_;
+    largest_ = count_;
+  }
+  WriteCell(static_cast<size_t>(index), number, name, nameId);
+  return true;
 }
 
 bool VariableArray::HasElement(int64_t offset) const {
@@ -683,6 +687,12 @@ XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* i
   tokenPosition = 0;
   named = cells_->Name(at) != kNoNameId;
   return true;
+}
+
+bool VariableArray::ListNumberAt(int32_t index, MachineNumber& out, bool& named) const {
+  if (dims_ != 1 || boxed_ || index < 0 || index >= count_) return false;
+  int32_t tokenPosition = 0;
+  return CellMachineAt(static_cast<size_t>(index), out, tokenPosition, named);
 }
 
 bool VariableArray::MachineAt(std::span<const int32_t> tuple, MachineNumber& out, int32_t& tokenPosition,

@@ -129,6 +129,13 @@ class VariableArray : public CXAllocator {
   bool SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number, const std::string* name,
                         int32_t tokenPosition, NameId nameId = kNoNameId);
 
+  // MachineAt and SetNumberHolding of element `index` of a one-dimensional
+  // array whose elements are unboxed and (for the store) whose cells it
+  // alone owns, the store without a token position: false, with nothing read
+  // or changed, where the general call is to be made.
+  bool ListNumberAt(int32_t index, MachineNumber& out, bool& named) const;
+  bool StoreListNumber(int32_t index, const MachineNumber& number, const std::string* name, NameId nameId);
+
   // Whether an element is set at the offset.
   bool HasElement(int64_t offset) const;
   // The item stored at an offset; null when the element is absent, outside,

@@ -311,6 +311,13 @@ class VariableTable : public CXAllocator {
   Access SetElementNumberAt(std::size_t position, NameId id, const std::string& name, std::span<const int32_t> tuple,
                             const MachineNumber& number, const std::string* valueName, int32_t tokenPosition,
                             NameId valueNameId);
+  // The same of element `index` of an entry's one-dimensional array of
+  // unboxed numbers (VariableArray::ListNumberAt, StoreListNumber), the
+  // store without a token position: false, with nothing read or changed,
+  // where the calls above are to be made.
+  bool PeekListNumberAt(std::size_t position, NameId id, int32_t index, MachineNumber& out, bool& named) const;
+  bool StoreListNumberAt(std::size_t position, NameId id, const std::string& name, int32_t index,
+                         const MachineNumber& number, const std::string* valueName, NameId valueNameId);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

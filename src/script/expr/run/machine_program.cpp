@@ -452,9 +452,22 @@ class MachineRun {
         int32_t tuple[kMostIndexes];
         size_t count = 0;
         if constexpr (kTrace) Line(kFetchArray);
-        if (!Tuple(*operand.indexFacts, tuple, count)) return false;
-        VariableTable::NumberEntry entry;
         bool named = false;
+        if constexpr (kTree) {
+          // An element of a list of unboxed numbers where the slot keeps the array.
+          std::size_t at = 0;
+          if (SingleIndex(*operand.indexFacts, tuple[0])) [[likely]] {
+            count = 1;
+            if (const VariableTable* table = expr_detail::SlotTable(expression_, operand, VariableTable::Layout(), at);
+                table != nullptr && table->PeekListNumberAt(at, operand.id, tuple[0], out.number, named)) [[likely]] {
+              out.tokenPosition = 0;
+              out.foreignName = named;
+              return true;
+            }
+          }
+        }
+        if (count == 0 && !Tuple(*operand.indexFacts, tuple, count)) return false;
+        VariableTable::NumberEntry entry;
         // The array where the operand's slot keeps it.
         const std::span<const int32_t> indexes(tuple, count);
         if (expr_detail::AccessSlot(expression_, operand, [&](VariableTable& table, std::size_t at) {
@@ -811,6 +824,22 @@ class MachineRun {
     return true;
   }
 
+  // Tuple of a single index that is a lone literal or variable holding a
+  // number in the int range, where no line of the log is written: false
+  // where Tuple is to be asked.
+  [[gnu::always_inline]] bool SingleIndex(const IndexFacts& facts, int32_t& index) {
+    if constexpr (kTrace) {
+      return false;
+    } else {
+      if (facts.lists.size() != 1 || !facts.fetchedByPrograms || facts.lists.front() == nullptr) return false;
+      union Lone {
+        Lone() {}
+        MachineArgumentValue value;
+      } lone;
+      return FetchLoneArgument(*facts.lists.front(), lone.value) && lone.value.number.FittingInt(index);
+    }
+  }
+
   bool Lone(const CompiledList& list, MachineValue& value) { return FetchLone<kTrace>(expression_, list, value); }
 
   // The value at a position: the register a step computed there, else the
@@ -993,7 +1022,10 @@ class MachineRun {
     }
     int32_t tuple[kMostIndexes];
     size_t count = 0;
-    if (!Tuple(*target.indexFacts, tuple, count)) return false;
+    if constexpr (kTree) {
+      if (SingleIndex(*target.indexFacts, tuple[0])) [[likely]] count = 1;
+    }
+    if (count == 0 && !Tuple(*target.indexFacts, tuple, count)) return false;
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
@@ -1002,6 +1034,19 @@ class MachineRun {
     const NameId valueNameId =
         source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
                                                                                                    : kNoNameId;
+    if constexpr (kTree) {
+      // An element of a list of unboxed numbers where the slot keeps the array.
+      std::size_t at = 0;
+      if (count == 1 && value.tokenPosition == 0) {
+        if (VariableTable* table = expr_detail::SlotTable(expression_, target, VariableTable::Layout(), at);
+            table != nullptr &&
+            table->StoreListNumberAt(at, target.id, *target.name, tuple[0], value.number, value.name, valueNameId))
+            [[likely]] {
+          if constexpr (kTrace) Line(kApplyEnd);
+          return true;
+        }
+      }
+    }
     if (!SetSlotElement(expression_, target, std::span<const int32_t>(tuple, count),
                         ElementValue{value.number, value.name, value.tokenPosition, valueNameId})) {
       return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ class ElementSlots : public EvaluationTest {
       text += (i > 0 ? " " : "") + (element ? ResultText(element.get()) : std::string("-"));
     }
     return text + "]";
+  }
+
+  // A run in the mode on empty tables of the installed script and of `more`.
+  void StartRun(EvaluationMode mode, std::initializer_list<ScriptLibrary*> more = {}) {
+    SetEvaluationMode(mode);
+    SetScriptLibraryInstance(&script_);
+    script_.globals.Clear();
+    script_.priorityVariables.Clear();
+    for (ScriptLibrary* script : more) {
+      script->globals.Clear();
+      script->priorityVariables.Clear();
+    }
+    ApplicationErrorReporter().ClearErrorRecords();
   }
 
  private:
@@ -95,15 +109,9 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
     SCOPED_TRACE(c.name);
     std::vector<std::string> seen[2];
     for (const EvaluationMode mode : {EvaluationMode::kReference, EvaluationMode::kCompiled}) {
-      SetEvaluationMode(mode);
-      SetScriptLibraryInstance(&script_);
-      for (ScriptLibrary* script : {&script_, &other}) {
-        script->globals.Clear();
-        script->priorityVariables.Clear();
-      }
+      StartRun(mode, {&other});
       f.locals.Clear();
       f.params.Clear();
-      ApplicationErrorReporter().ClearErrorRecords();
       fill();
       ScriptFunction* scope = c.inF ? &f : nullptr;
       const std::unique_ptr<EquationItem> read = FrozenStatement("y = a[i] + 1", scope);
@@ -131,6 +139,65 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
       std::vector<std::string>& texts = seen[mode == EvaluationMode::kCompiled ? 1 : 0];
       for (const char* name : {"y", "a", "b", "c"}) texts.push_back(Seen(name, scope));
       texts.push_back(Seen("a"));  // the global, where the scope's hides it
+      for (const std::string& error : ErrorTexts()) texts.push_back(error);
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+  }
+}
+
+// Element reads and stores of kept forms, run three times each, leave the
+// same variables and errors on the compiled evaluation as on the reference
+// evaluation, whatever the array holds and wherever the index points.
+TEST_F(ElementSlots, ElementReadsAndStoresOfKeptFormsMatchTheReference) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> setup;   // plain statements of the main program
+    std::vector<const char*> kept;    // frozen statements, run in turn three times
+  };
+  const Case cases[] = {
+      {"a list read and stored inside its size",
+       {"a[0] = 1", "a[1] = 2", "a[2] = 3", "i = 1", "j = 2", "v = 7"},
+       {"y = a[i] + a[0]", "a[j] = v", "a[i] = 9", "a[2] = y"}},
+      {"a list read past its end and grown by a store far out",
+       {"a[0] = 1", "i = 5", "j = 6"},
+       {"y = a[i]", "a[j] = 4", "a[40000] = 5", "a[i] = a[j] + 1"}},
+      {"negative indexes", {"a[0] = 1", "i = -1", "j = -2", "y = 0"}, {"y = a[i]", "a[j] = 3"}},
+      {"a copy that shares the list's elements",
+       {"a[0] = 1", "a[1] = 2", "b = a", "i = 1", "j = 0"},
+       {"a[j] = 5", "y = b[i] + a[j]", "b[i] = y"}},
+      {"a list holding a text", {"a[0] = \"x\"", "a[1] = 2", "i = 1", "j = 2"}, {"y = a[i]", "a[j] = y", "y = a[0]"}},
+      {"a list holding an extreme number",
+       {"a[0] = 123456789012345678901234567890", "a[1] = 2", "i = 0", "j = 1"},
+       {"y = a[i]", "a[j] = y", "y = a[j] + 1"}},
+      {"a list holding a fraction", {"a[0] = 1/3", "a[1] = 2", "i = 0", "j = 1"}, {"y = a[i] + 1", "a[j] = y"}},
+      {"an array of two dimensions indexed once", {"a[1, 1] = 3", "i = 1", "j = 0"}, {"y = a[i]", "a[j] = 4"}},
+      {"an array of arrays", {"b[0] = 5", "b[1] = 6", "a[0] = 1", "a[1] = b", "i = 1", "j = 0"},
+       {"y = a[i]", "a[j] = 8", "y = a[j]"}},
+      {"a variable holding a number", {"a = 5", "i = 0", "j = 1"}, {"y = a[i]", "a[j] = 2"}},
+      {"an element holding a variable's number, named by it",
+       {"a[0] = 1", "v = 4", "i = 0", "j = 1"},
+       {"a[j] = v", "y = a[j] + a[i]", "w = a[j]"}},
+      {"indexes that are no whole numbers or lie beyond the int range",
+       {"a[0] = 1", "a[1] = 2", "i = 1.5", "j = 3000000000", "k = 1.0"},
+       {"y = a[i]", "a[j] = 3", "a[k] = 6", "z = a[k]"}},
+      {"an index holding a text", {"a[0] = 1", "a[1] = 2", "i = \"1\"", "j = 1"}, {"y = a[i]", "a[i] = 3", "a[j] = y"}},
+      {"elements of doubles and large integers",
+       {"a[0] = 0.5", "a[1] = 2147483647", "i = 0", "j = 1"},
+       {"y = a[i] + a[j]", "a[j] = a[j] + 1", "a[i] = 1e300 * 10", "z = a[j]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen[2];
+    for (const EvaluationMode mode : {EvaluationMode::kReference, EvaluationMode::kCompiled}) {
+      StartRun(mode);
+      for (const char* statement : c.setup) Run(statement);
+      std::vector<std::unique_ptr<EquationItem>> kept;
+      for (const char* statement : c.kept) kept.push_back(FrozenStatement(statement, nullptr));
+      std::vector<std::string>& texts = seen[mode == EvaluationMode::kCompiled ? 1 : 0];
+      for (int pass = 0; pass < 3; ++pass) {
+        for (const std::unique_ptr<EquationItem>& statement : kept) CalcEquation(*statement);
+        for (const char* name : {"y", "z", "w", "a", "b"}) texts.push_back(Seen(name));
+      }
       for (const std::string& error : ErrorTexts()) texts.push_back(error);
     }
     EXPECT_EQ(seen[1], seen[0]);
