@@ -420,6 +420,101 @@ TEST_F(VariableTables, ReadersSeeWholeArraysWhileTheScriptThreadStoresElements) 
   EXPECT_EQ(TextOf(*table.Find(id)->array->GetElementAt(0)->value), std::to_string(kRounds));
 }
 
+// The script thread reads and stores a list's elements in place while the
+// plotting thread copies the list and reads its last element: each copy
+// sees the list of one moment (the elements stored so far in this round,
+// the others of the last), never older than it saw before, and a copy the
+// script thread holds keeps its numbers while the list changes on.
+TEST_F(VariableTables, ReadersSeeWholeListsWhileTheScriptThreadStoresItsElementsInPlace) {
+  for (const bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "owned" : "locked");
+    std::optional<OwnFrames> owner;
+    if (owned) owner.emplace();
+    ASSERT_EQ(OwnsFrames(), owned);
+    constexpr int32_t kElements = 64;
+    constexpr int32_t kRounds = 300;
+    const std::string name = "list";
+    const NameId id = InternName(name);
+    VariableTable table;
+    VariableItem start;
+    start.kind = kItemArray;
+    start.array = std::make_unique<VariableArray>();
+    ASSERT_TRUE(start.array->CreateUniform(kElements, 1));
+    for (int32_t i = 0; i < kElements; ++i) start.array->SetNumberAt(i, MachineNumber::Int(0), nullptr, 0);
+    table.AddItem(name.c_str(), &start);
+    const std::size_t position = table.PositionOf(id);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+      int64_t last = 0;
+      while (!done.load()) {
+        const std::unique_ptr<VariableItem> copy = table.Find(id);
+        int64_t first = -1;
+        int64_t previous = 0;
+        for (int32_t i = 0; i < kElements; ++i) {
+          MachineNumber number;
+          int32_t token = 0;
+          bool named = false;
+          if (!copy->array->MachineAt(int64_t{i}, number, token, named)) {
+            ++wrong;
+            break;
+          }
+          if (i == 0) first = number.integer;
+          // Stored from the first element on: a round's numbers, then the last round's.
+          if ((i > 0 && number.integer > previous) || number.integer < first - 1) ++wrong;
+          previous = number.integer;
+        }
+        if (first < last) ++wrong;
+        last = first;
+        VariableTable::NumberEntry entry;
+        bool named = false;
+        const int32_t at[] = {kElements - 1};
+        if (table.PeekElementNumber(id, at, entry, named) != VariableTable::Access::kDone) ++wrong;
+        ++reads;
+      }
+    });
+    for (int32_t round = 1; round <= kRounds; ++round) {
+      // A copy held for a while shares the numbers: the store in place
+      // leaves them to the general store, which gives the list its own.
+      std::unique_ptr<VariableItem> held;
+      if (round % 50 == 0) held = table.Find(id);
+      for (int32_t i = 0; i < kElements; ++i) {
+        // Refused too while the reader's copy shares them.
+        const bool inPlace =
+            table.StoreListNumberAt(position, id, name, i, MachineNumber::Int(round), nullptr, kNoNameId);
+        if (i == 0 && held != nullptr) {
+          EXPECT_FALSE(inPlace) << "stored into numbers a copy shares";
+        }
+        if (!inPlace) {
+          const int32_t at[] = {i};
+          ASSERT_EQ(table.SetElementNumberAt(position, id, name, at, MachineNumber::Int(round), nullptr, 0, kNoNameId),
+                    VariableTable::Access::kDone);
+        }
+        MachineNumber number;
+        bool named = false;
+        ASSERT_TRUE(table.PeekListNumberAt(position, id, i, number, named));
+        EXPECT_EQ(number.integer, round);
+      }
+      if (held != nullptr) {
+        MachineNumber number;
+        int32_t token = 0;
+        bool named = false;
+        ASSERT_TRUE(held->array->MachineAt(int64_t{0}, number, token, named));
+        EXPECT_EQ(number.integer, round - 1) << "the held copy keeps its numbers";
+      }
+    }
+    while (reads.load() < 3) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // With no copy left every element is stored in place.
+    for (int32_t i = 0; i < kElements; ++i) {
+      EXPECT_TRUE(table.StoreListNumberAt(position, id, name, i, MachineNumber::Int(kRounds + 1), nullptr, kNoNameId));
+    }
+  }
+}
+
 // Short tables are walked, long ones indexed: the first, a middle and the
 // last entry are found by the id of their name either way, an absent one not.
 TEST_F(VariableTables, NumbersAreFoundByTheIdOfTheirNameInShortAndLongTables) {
