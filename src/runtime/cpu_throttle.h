@@ -49,6 +49,20 @@ class CpuThrottle {
     }
   }
 
+  // `passes` loop passes counted at once, as that many counter-mode calls
+  // count them; past the threshold they yield once, and the system's yield
+  // then looks at the clock at once.
+  void ThrottlePasses(uint32_t passes) {
+    const int64_t calls = calls_.load(std::memory_order_relaxed) + passes;
+    calls_.store(calls, std::memory_order_relaxed);
+    if (calls <= Threshold()) return;
+    if (systemYield_) {
+      platform::clock_detail::YieldOncePerTick();
+    } else {
+      services_.yield();
+    }
+  }
+
  private:
   void ThrottleTimed();
 

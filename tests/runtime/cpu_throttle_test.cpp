@@ -39,6 +39,35 @@ TEST(CpuThrottle, CounterModeYieldsOncePastTheThreshold) {
   EXPECT_TRUE(system.sleeps.empty());
 }
 
+// Passes handed over in batches count as many single calls: the batch that
+// crosses the threshold and each one after it yields once.
+TEST(CpuThrottle, BatchesOfPassesCountAsManyCalls) {
+  const struct {
+    int64_t threshold;
+    int singleCalls;  // Throttle(true) calls first
+    std::vector<uint32_t> batches;
+    int yields;
+  } cases[] = {
+      {32, 0, {16, 16}, 0},          // up to the threshold: no yield
+      {32, 0, {16, 16, 16}, 1},      // the batch that crosses it
+      {32, 0, {16, 16, 16, 16}, 2},  // each batch past it
+      {40, 30, {16}, 1},             // single calls and a batch add up
+      {40, 24, {16}, 0},
+      {0, 0, {1}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << ", calls " << c.singleCalls);
+    FakeSystem system;
+    CpuThrottle throttle(system.Services());
+    throttle.SetThreshold(c.threshold);
+    for (int i = 0; i < c.singleCalls; ++i) throttle.Throttle(true);
+    const int before = system.yields;
+    for (const uint32_t passes : c.batches) throttle.ThrottlePasses(passes);
+    EXPECT_EQ(system.yields - before, c.yields);
+    EXPECT_TRUE(system.sleeps.empty());
+  }
+}
+
 TEST(CpuThrottle, TimedModeSleepsInProportionToTheTimeUsed) {
   FakeSystem system;
   CpuThrottle throttle(system.Services());

@@ -1020,15 +1020,20 @@ TEST_F(ReferenceEvaluation, BlocksNestedDeeperThanTheStackHoldsRun) {
 // programs from the body's compilation; an expression given another tree
 // after it runs as it now reads, never by the program of its old tree.
 TEST_F(ReferenceEvaluation, AnExpressionGivenAnotherTreeRunsAsItNowReads) {
+  const char* const forLoop = "s = 0; for (i = 0; i < 5; i++) { s = s + i; } print(s, i);";
+  const char* const whileLoop = "s = 0; i = 0; while (i < 5) { if (i > 1) { s = s + i; } i++; } print(s, i);";
   const struct {
     const char* name;
-    std::size_t part;  // the statement in the loop's body, or the `for`'s part
+    const char* script;
+    std::size_t part;    // the loop's part, or SIZE_MAX for its first child's
     const char* text;
     const char* printed;
   } cases[] = {
-      {"the statement", SIZE_MAX, "s = s + 10", "report: 50 5 "},
-      {"the test", 1, "i < 3", "report: 3 3 "},
-      {"the third part", 2, "i = i + 2", "report: 6 6 "},
+      {"the statement", forLoop, SIZE_MAX, "s = s + 10", "report: 50 5 "},
+      {"the test", forLoop, 1, "i < 3", "report: 3 3 "},
+      {"the third part", forLoop, 2, "i = i + 2", "report: 6 6 "},
+      {"a while's test", whileLoop, 0, "i < 3", "report: 2 3 "},
+      {"an if's test in a loop", whileLoop, SIZE_MAX, "i > 3", "report: 4 5 "},
   };
   for (const auto& c : cases) {
     for (const bool frozenAgain : {false, true}) {
@@ -1036,11 +1041,17 @@ TEST_F(ReferenceEvaluation, AnExpressionGivenAnotherTreeRunsAsItNowReads) {
       SetEvaluationMode(EvaluationMode::kCompiled);
       script_.EndRun();
       output_.Clear();
-      ASSERT_TRUE(script_.Open("s = 0; for (i = 0; i < 5; i++) { s = s + i; } print(s, i);"));
+      ASSERT_TRUE(script_.Open(c.script));
       ASSERT_NE(script_.main.Program(), nullptr);
-      ScriptItem& loop = *script_.main.body[1];
-      ASSERT_EQ(loop.Keyword(), kKeywordFor);
-      EquationItem& edited = c.part == SIZE_MAX ? *loop.children[0]->expression : *loop.expressions[c.part];
+      const auto found = std::find_if(script_.main.body.begin(), script_.main.body.end(),
+                                      [](const auto& item) { return !item->children.empty(); });
+      ASSERT_NE(found, script_.main.body.end());
+      ScriptItem& loop = **found;
+      ASSERT_TRUE(loop.Keyword() == kKeywordFor || loop.Keyword() == kKeywordWhile);
+      ScriptItem& child = *loop.children[0];
+      EquationItem& edited = c.part != SIZE_MAX ? *loop.expressions[c.part]
+                             : child.expression  ? *child.expression
+                                                 : *child.expressions[0];
       edited.SetEquation(c.text);
       if (frozenAgain) edited.Freeze();
       ASSERT_TRUE(script_.Start(nullptr));

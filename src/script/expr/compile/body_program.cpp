@@ -34,6 +34,8 @@ CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {
   return part < item.expressions.size() ? Carry(item.expressions[part]) : CarriedProgram{};
 }
 
+bool RunsAlone(const CarriedProgram& carried) { return carried.list != nullptr && !carried.list->machineCalls; }
+
 // The variable a program changes by its one change, where that is a
 // variable's; null for none.
 const CompiledOperand* ChangedVariable(const CompiledList& program) {
@@ -158,7 +160,10 @@ class BodyCompiler {
         // Inside a loop each statement is a step of its own, which carries its program.
         if (end - i == 1 || loops_ > 0) {
           const std::size_t step = Emit(Op::kStatement, item);
-          if (loops_ > 0) steps[step].program = Carry(item.expression);
+          if (loops_ > 0) {
+            steps[step].program = Carry(item.expression);
+            steps[step].runsAlone = RunsAlone(steps[step].program);
+          }
           continue;
         }
         steps[Emit(Op::kStatements, item, false)].target = static_cast<uint32_t>(runs.size());
@@ -238,9 +243,11 @@ class BodyCompiler {
     const std::size_t test = Emit(isFor ? Op::kForNext : Op::kLoopTest, item, false);
     steps[test].target = body;
     steps[test].program = CarryPart(item, isFor ? 1 : 0);
+    steps[test].runsAlone = RunsAlone(steps[test].program);
     if (isFor) {
       steps[test].third = CarryPart(item, 2);
       steps[test].testReadsThird = TestReadsThird(steps[test].third, steps[test].program);
+      steps[test].runsAlone = steps[test].runsAlone && RunsAlone(steps[test].third);
     }
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
@@ -318,7 +325,10 @@ class BodyCompiler {
       const bool checked = op != Op::kIf && SeenBefore(items, k, inSwitch);
       const std::size_t entry = Emit(op, item, !checked);
       if (op != Op::kElse) test = entry;
-      if (op != Op::kElse && loops_ > 0) steps[entry].program = CarryPart(item, 0);
+      if (op != Op::kElse && loops_ > 0) {
+        steps[entry].program = CarryPart(item, 0);
+        steps[entry].runsAlone = RunsAlone(steps[entry].program);
+      }
       blocks_.push_back({BlockKind::kBranch, {}, {}, {}});
       List(item.children, nullptr);
       const uint32_t end = Here();

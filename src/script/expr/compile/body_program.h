@@ -61,6 +61,9 @@ struct BodyStep {
   // pause and writes the statement's line of the trace log first. The
   // other steps end a pass of a loop or a branch.
   bool meets = true;
+  // The step's programs (`program`, and a `for`'s `third`) are all carried
+  // and call no user function: while they stand they run alone.
+  bool runsAlone = false;
   uint32_t target = 0;
   ScriptItem* item = nullptr;
   // Inside a loop: a statement's program, or the test's of a loop step or

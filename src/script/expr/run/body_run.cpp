@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "funclib/xfunclib.h"
+#include "platform/failure_capture.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/run_control.h"
 #include "runtime/trace_log.h"
@@ -16,6 +17,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/loop_statements.h"
+#include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
 #include "script/values/script_error_reporter.h"
@@ -41,27 +43,58 @@ namespace {
 // turn, and the caller's line again when the loop ends.
 class LoopLine {
  public:
-  explicit LoopLine(bool writes) : library_(writes ? FuncLibInstance() : nullptr) {
-    if (library_ != nullptr) previous_ = library_->currentLine.load(std::memory_order_relaxed);
+  explicit LoopLine(bool writes) {
+    XFuncLib* library = writes ? FuncLibInstance() : nullptr;
+    if (library != nullptr) line_ = &library->currentLine;
+    previous_ = line_->load(std::memory_order_relaxed);
   }
-  ~LoopLine() {
-    if (library_ != nullptr) library_->currentLine.store(previous_, std::memory_order_relaxed);
-  }
+  ~LoopLine() { line_->store(previous_, std::memory_order_relaxed); }
   LoopLine(const LoopLine&) = delete;
   LoopLine& operator=(const LoopLine&) = delete;
 
-  void Set(int32_t line) const {
-    if (library_ != nullptr) library_->currentLine.store(line, std::memory_order_relaxed);
-  }
+  void Set(int32_t line) const { line_->store(line, std::memory_order_relaxed); }
 
  private:
-  XFuncLib* library_;
+  // The library's line, or, where the loop gives none, one nobody reads.
+  std::atomic<int32_t> unread_{0};
+  std::atomic<int32_t>* line_ = &unread_;
   int32_t previous_ = 0;
 };
 
+// The run's stop as RunControl::StopRequested reads it. The calling
+// thread's own stop and failure capture are put in place around whole
+// computations and stay while a body runs: whether it has either is looked
+// up once.
+class StopLook {
+ public:
+  explicit StopLook(const RunControl& control)
+      : stop_(control.stop),
+        ownerLooks_(run_detail::tThreadStop != nullptr || platform::ThreadFailureCapture() != nullptr) {}
+
+  [[gnu::always_inline]] bool operator()() const {
+    return stop_.load(std::memory_order_relaxed) != 0 || (ownerLooks_ && ThreadStopRequested());
+  }
+
+ private:
+  const std::atomic<uint8_t>& stop_;
+  bool ownerLooks_;
+};
+
+// Loop passes are handed to the throttle in batches, counted on each thread.
+constexpr uint32_t kPassesPerThrottle = 16;
+constinit thread_local uint32_t tPassesToThrottle = kPassesPerThrottle;
+
+[[gnu::always_inline]] inline void CountPass() {
+  if (--tPassesToThrottle == 0) [[unlikely]] {
+    tPassesToThrottle = kPassesPerThrottle;
+    GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
+  }
+}
+
 class BodyRun {
  public:
-  explicit BodyRun(const BodyRunContext& context) : context_(context), trace_(GlobalTraceLog()) {}
+  explicit BodyRun(const BodyRunContext& context)
+      : context_(context), trace_(GlobalTraceLog()), stopped_(context.control), scope_(context.scope) {}
   BodyRun(const BodyRun&) = delete;
   BodyRun& operator=(const BodyRun&) = delete;
 
@@ -69,7 +102,7 @@ class BodyRun {
   bool Run(const BodyProgram& program);
 
  private:
-  bool Stopped() const { return context_.control.StopRequested(); }
+  bool Stopped() const { return stopped_(); }
   bool Parked() const { return context_.control.PauseRequested() && context_.control.ParkWhilePaused(); }
   // Evaluates an expression of an item with the item's line and the call's
   // scope: for its value, for its effects only, or for its truth as a
@@ -78,7 +111,14 @@ class BodyRun {
   // `carried`: the program the step carries for the expression.
   std::unique_ptr<VariableItem> Evaluate(EquationItem* expression, const ScriptItem& item);
   void Execute(EquationItem* expression, const ScriptItem& item, const CarriedProgram& carried = {});
-  bool Holds(EquationItem* expression, const ScriptItem& item, const CarriedProgram& carried = {});
+  // `alone`: the carried program runs alone (BodyStep::runsAlone).
+  bool Holds(EquationItem* expression, const ScriptItem& item, const CarriedProgram& carried = {},
+             bool alone = false);
+  // Whether the carried program of a step that runs alone stands for its
+  // expression and may run straight now.
+  bool Standing(const EquationItem& expression, const CarriedProgram& carried) const {
+    return standing_ && expression.frozenSerial == carried.serial && !trace_.Enabled();
+  }
   // The program a step carries for its expression while the expression is
   // frozen as it was when the body compiled; null once it was given another tree.
   static const CompiledList* Carried(const CarriedProgram& carried, const EquationItem& expression) {
@@ -94,7 +134,8 @@ class BodyRun {
   // The value of a function's `return`: a new record (CalcInto's), or null
   // with `held` set (CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
-  bool ConditionHolds(const ScriptItem& item, std::size_t part, const CarriedProgram& carried = {});
+  bool ConditionHolds(const ScriptItem& item, std::size_t part, const CarriedProgram& carried = {},
+                      bool alone = false);
   // EvaluateResult of a `return` met by the compiled list's loop.
   std::unique_ptr<XVariable> LoopResult(const ScriptItem& item);
   static std::string ConditionText(const ScriptItem& item) {
@@ -125,6 +166,11 @@ class BodyRun {
   static constexpr uint32_t kReturned = UINT32_MAX;
   static constexpr uint32_t kRefused = UINT32_MAX - 1;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
+  // RunStep of a step whose programs run alone, while the loop may run
+  // them straight (standing_, the trace log not written): a statement, or
+  // the end of a `for`'s pass, whose programs stand run them straight and
+  // set `index` to the next step. False for any other: RunStep runs it.
+  bool RunStandingStep(const BodyStep& step, uint32_t& index);
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
   [[gnu::noinline]] void RunStatements(const StatementRun& run);
@@ -139,6 +185,11 @@ class BodyRun {
 
   const BodyRunContext& context_;
   TraceLog& trace_;
+  const StopLook stopped_;
+  FunctionScope* const scope_;
+  // The loop's paths are taken and the machine numbers held: a step whose
+  // programs run alone runs them straight while they stand.
+  bool standing_ = false;
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's paths.
   const LoopLine* loopLine_ = nullptr;
@@ -160,7 +211,7 @@ void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part
 
 [[gnu::always_inline]] inline void BodyRun::Prepare(EquationItem& expression, const ScriptItem& item) const {
   expression.line = item.line;
-  expression.scope = context_.scope;
+  expression.scope = scope_;
 }
 
 void BodyRun::ReportError(EquationItem& expression, const ScriptItem& item) const {
@@ -197,7 +248,14 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
 }
 
 [[gnu::always_inline]] inline bool BodyRun::Holds(EquationItem* expression, const ScriptItem& item,
-                                                 const CarriedProgram& carried) {
+                                                 const CarriedProgram& carried, bool alone) {
+  if (alone && expression != nullptr && Standing(*expression, carried)) [[likely]] {
+    Prepare(*expression, item);
+    loopLine_->Set(item.line);
+    const bool holds = StandingConditionHolds(*expression, *carried.list);
+    ReportError(*expression, item);
+    return holds;
+  }
   if (expression == nullptr || !expression->elements) return false;
   Prepare(*expression, item);
   if (loopLine_ != nullptr) {
@@ -242,8 +300,8 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
 }
 
 [[gnu::always_inline]] inline bool BodyRun::ConditionHolds(const ScriptItem& item, std::size_t part,
-                                                          const CarriedProgram& carried) {
-  return part < item.expressions.size() && Holds(item.expressions[part].get(), item, carried);
+                                                          const CarriedProgram& carried, bool alone) {
+  return part < item.expressions.size() && Holds(item.expressions[part].get(), item, carried, alone);
 }
 
 bool BodyRun::IfHolds(const BodyStep& step) {
@@ -252,7 +310,7 @@ bool BodyRun::IfHolds(const BodyStep& step) {
   // text is copied only while the trace log is written.
   std::optional<std::string> formula;
   if (trace_.Enabled()) formula = ConditionText(item);
-  const bool holds = ConditionHolds(item, 0, step.program);
+  const bool holds = ConditionHolds(item, 0, step.program, step.runsAlone);
   if (trace_.Enabled()) {
     if (!formula) formula = ConditionText(item);
     WriteTrace(holds ? "ScriptLibrary: Start : key if: yes : formula " : "ScriptLibrary: Start : key if: no : formula ",
@@ -373,13 +431,13 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       WriteTrace("ScriptLibrary: Start : key do", "");
       break;
     case Op::kLoopTest:
-      if (ConditionHolds(item, 0, step.program)) return step.target;
+      if (ConditionHolds(item, 0, step.program, step.runsAlone)) return step.target;
       break;
     case Op::kIf:
       if (!IfHolds(step)) return step.target;
       break;
     case Op::kElseIf:
-      if (!ConditionHolds(item, 0, step.program)) return step.target;
+      if (!ConditionHolds(item, 0, step.program, step.runsAlone)) return step.target;
       WriteTrace("ScriptLibrary: Start : key if: yes : formula ", ConditionText(item));
       break;
     case Op::kElse:
@@ -423,12 +481,56 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   return index + 1;
 }
 
+[[gnu::always_inline]] inline bool BodyRun::RunStandingStep(const BodyStep& step, uint32_t& index) {
+  ScriptItem& item = *step.item;
+  // The expressions a step carries programs for stay the item's from the
+  // link on: only their trees change.
+  if (step.op == BodyStep::Op::kStatement) {
+    EquationItem& statement = *item.expression;
+    if (statement.frozenSerial == step.program.serial) [[likely]] {
+      Prepare(statement, item);
+      loopLine_->Set(item.line);
+      RunStandingStatement(statement, *step.program.list);
+      ReportError(statement, item);
+      ++index;
+      return true;
+    }
+  } else if (step.op == BodyStep::Op::kForNext) {
+    EquationItem& third = *item.expressions[2];
+    EquationItem& test = *item.expressions[1];
+    if (third.frozenSerial == step.third.serial && test.frozenSerial == step.program.serial) [[likely]] {
+      Prepare(third, item);
+      Prepare(test, item);
+      loopLine_->Set(item.line);
+      const ForPass pass =
+          StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird);
+      if (pass == ForPass::kStepAside) [[unlikely]] {
+        ReportError(third, item);
+        if (!Holds(&test, item, step.program)) {
+          ++index;
+          return true;
+        }
+      } else {
+        ReportError(test, item);
+        if (pass == ForPass::kEnds) {
+          ++index;
+          return true;
+        }
+      }
+      TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", third.text);
+      index = step.target;
+      return true;
+    }
+  }
+  return false;
+}
+
 void BodyRun::RunStatements(const StatementRun& run) {
   const std::vector<std::unique_ptr<ScriptItem>>& list = *run.list;
   const uint32_t end = run.first + run.count;
   for (uint32_t k = run.first; k < end; ++k) {
     ScriptItem& item = *list[k];
-    ThrottleCpu(true);
+    CountPass();
     if (Parked()) return;
     if (trace_.Enabled()) {
       trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
@@ -455,21 +557,25 @@ bool BodyRun::Run(const BodyProgram& program) {
   uint32_t index = 0;
   if (Stopped()) index = end;
   const LoopLine line(context_.statementLines);
-  if (LoopStatementsFit()) loopLine_ = &line;
-  CpuThrottle& throttle = GlobalCpuThrottle();
+  if (LoopStatementsFit()) {
+    loopLine_ = &line;
+    standing_ = HoldsMachineNumbers();
+  }
   while (index < end) {
     const BodyStep& step = steps[index];
     if (step.meets) {
-      throttle.Throttle(true);
+      CountPass();
       // ParkWhilePaused answers a stop that comes while the run is paused.
-      if (Parked()) break;
-      if (trace_.Enabled()) {
+      if (Parked()) [[unlikely]] break;
+      if (trace_.Enabled()) [[unlikely]] {
         const ScriptItem& item = *step.item;
         trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
       }
     }
     try {
-      index = RunStep(step, index);
+      if (!(step.runsAlone && standing_ && !trace_.Enabled() && RunStandingStep(step, index))) {
+        index = RunStep(step, index);
+      }
     } catch (...) {
       // Once stop is set, values are no longer copied: an operation that
       // fails for want of one ends with the run, not as an error of it,
@@ -477,8 +583,8 @@ bool BodyRun::Run(const BodyProgram& program) {
       if (step.op != BodyStep::Op::kForNext && step.op != BodyStep::Op::kLoopTest && Stopped()) break;
       throw;
     }
-    if (index >= kRefused) return index == kReturned;
-    if (Stopped()) break;
+    if (index >= kRefused) [[unlikely]] return index == kReturned;
+    if (Stopped()) [[unlikely]] break;
   }
   WriteTrace("ScriptLibrary: Start : finish", "");
   return true;

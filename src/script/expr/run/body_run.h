@@ -1,8 +1,9 @@
 #pragma once
 
 // The loop that runs a body's step list (compile/body_program.h): before each
-// statement met it turns the throttle, parks while paused and writes the
-// trace log's line of the statement; after each step it looks at the stop.
+// statement met it counts a pass for the throttle (handed over in batches),
+// parks while paused and writes the trace log's line of the statement; after
+// each step it looks at the stop.
 // What the body reads and writes outside itself comes with its context.
 
 #include <cstdint>

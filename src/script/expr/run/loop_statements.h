@@ -47,6 +47,14 @@ enum class ForPass : uint8_t { kHolds, kEnds, kStepAside };
 // value stored without a fetch; -1 for none.
 ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
                          const CompiledList* testCarried, int testReadsStep);
+// RunLoopStatement, LoopConditionHolds and LoopStepThenTest of programs the
+// loop found to stand for their expressions (carried, the expression frozen
+// as when its body compiled) and to run alone: no call of a user function,
+// the machine numbers held and the trace log not written.
+void RunStandingStatement(EquationItem& statement, const CompiledList& program);
+bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
+ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);

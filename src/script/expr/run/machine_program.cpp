@@ -1314,12 +1314,19 @@ enum class LoopRun : uint8_t {
 
 // A loop's statement or condition run by its program when it calls no
 // user function, the shaped programs' run compiled into the caller.
+// `kStanding`: the caller found `carried` to stand and to run alone (see
+// RunStandingStatement).
+template <bool kStanding = false>
 [[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList* carried,
                                                      const CompiledList*& program, MachineValue& out) {
-  program = carried == nullptr ? WholeProgram(expression) : HoldsMachineNumbers() ? carried : nullptr;
-  if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
-    return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
-                                                                                     : LoopRun::kAside;
+  if constexpr (kStanding) {
+    program = carried;
+  } else {
+    program = carried == nullptr ? WholeProgram(expression) : HoldsMachineNumbers() ? carried : nullptr;
+    if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
+      return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
+                                                                                       : LoopRun::kAside;
+    }
   }
   try {
     MachineRun<false, false> run(expression, *program, nullptr);
@@ -1336,10 +1343,11 @@ enum class LoopRun : uint8_t {
 
 // RunLoopStatement, compiled into its callers: true where the statement's
 // program ran it alone.
+template <bool kStanding = false>
 [[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried,
                                                        MachineValue& value) {
   const CompiledList* program = nullptr;
-  switch (RunLoopProgram(statement, carried, program, value)) {
+  switch (RunLoopProgram<kStanding>(statement, carried, program, value)) {
     case LoopRun::kRan:
       return true;
     case LoopRun::kFailed:
@@ -1358,6 +1366,7 @@ enum class LoopRun : uint8_t {
 }
 
 // LoopConditionHolds, compiled into its callers.
+template <bool kStanding = false>
 [[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried) {
   const CompiledList* program = nullptr;
   // Written whole where the program runs.
@@ -1366,7 +1375,7 @@ enum class LoopRun : uint8_t {
     MachineValue value;
   } ran;
   MachineValue& value = ran.value;
-  switch (RunLoopProgram(condition, carried, program, value)) {
+  switch (RunLoopProgram<kStanding>(condition, carried, program, value)) {
     case LoopRun::kRan:
       // The loop looks at the stop after its condition.
       return MachineNumberIsTrue(value.number);
@@ -1400,16 +1409,20 @@ bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
   return LoopConditionHoldsHere(condition, carried);
 }
 
-ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
-                         const CompiledList* testCarried, int testReadsStep) {
+namespace {
+
+template <bool kStanding>
+[[gnu::always_inline]] inline ForPass StepThenTest(EquationItem& step, const CompiledList* stepCarried,
+                                                   EquationItem& test, const CompiledList* testCarried,
+                                                   int testReadsStep) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } stored;
-  if (!RunLoopStatementHere(step, stepCarried, stored.value)) [[unlikely]] return ForPass::kStepAside;
+  if (!RunLoopStatementHere<kStanding>(step, stepCarried, stored.value)) [[unlikely]] return ForPass::kStepAside;
   if (testReadsStep < 0 || stepCarried == nullptr || testCarried == nullptr) {
-    return LoopConditionHoldsHere(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
+    return LoopConditionHoldsHere<kStanding>(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
   }
   // The step's program ran, so the test's runs too (the machine numbers
   // held, the trace log off): its operand that reads the variable the step
@@ -1426,6 +1439,31 @@ ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, Eq
     return ForPass::kEnds;
   }
   return LoopConditionHoldsSlow(test, *testCarried) ? ForPass::kHolds : ForPass::kEnds;
+}
+
+}  // namespace
+
+ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
+                         const CompiledList* testCarried, int testReadsStep) {
+  return StepThenTest<false>(step, stepCarried, test, testCarried, testReadsStep);
+}
+
+void RunStandingStatement(EquationItem& statement, const CompiledList& program) {
+  // Written whole where the program runs.
+  union Value {
+    Value() {}
+    MachineValue value;
+  } value;
+  RunLoopStatementHere<true>(statement, &program, value.value);
+}
+
+bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
+  return LoopConditionHoldsHere<true>(condition, &program);
+}
+
+ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep) {
+  return StepThenTest<true>(step, &stepProgram, test, &testProgram, testReadsStep);
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
