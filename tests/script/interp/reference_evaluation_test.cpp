@@ -604,6 +604,28 @@ TEST_F(ReferenceEvaluation, StepsOnlyTheSlowPathAppliesRunAlike) {
   }
 }
 
+// Lists longer than sixteen elements, which run every step on the slow
+// path: sums and products on machine numbers and leaving them, texts, calls
+// of user functions and built-ins, changes inside the list, conditions,
+// and unknown names that defer the rest into a formula.
+TEST_F(ReferenceEvaluation, ListsLongerThanSixteenElementsRunAlike) {
+  const char* const statements[] = {
+      "s = 0; for (i = 0; i < 3; i++) { s = s + i * 2 - 1 + i * i - 3 + i / 2 + 7 - i % 2 + top + i; } print(s);",
+      "for (i = 0; i < 3; i++) { r = (i + 1) * (i + 2) * (i + 3) * 3037000499 * (i + 4) + q * x - i; } print(r);",
+      "for (i = 0; i < 3; i++) { w = t + i + u + \"-\" + i * 2 + \"+\" + (i + 1) + u + t; } print(w);",
+      "function f(number p) { return p * 2; } s = 0;"
+      " for (i = 0; i < 3; i++) { s = f(i) + f(i + 1) * 2 - f(i + 2) + abs(i - 2) + sin(i) + f(f(i)) - s; } print(s);",
+      "k = 0; for (i = 0; i < 3; i++) { s = (k = k + 1) + k * 2 + (k++) + i + 1 + 2 + 3 + 4 + k; } print(s, k);",
+      "i = 0; while (i < 5 && i + 1 < 9 && i * 2 < 20 && i - 1 < 7 && i != 12) { i++; } print(i);",
+      "for (i = 0; i < 2; i++) { s = i + 1 + 2 + 3 + 4 + 5 + 6 + 7 + zz8 * 2 + i; } print(gettype(s));",
+  };
+  for (const char* statement : statements) {
+    std::string script = kPrelude;
+    script.append(statement).append("\n").append(WithoutFunctions(statement));
+    ExpectSameRuns(script);
+  }
+}
+
 // A statement `t = t + "text"` appends to t's text where it stands, on its
 // kept form too: as often as it runs, in a loop and at the top level.
 TEST_F(ReferenceEvaluation, TextsAreAppendedInPlaceOnEveryRun) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/slot_buffer.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/element_store.h"
@@ -213,15 +214,16 @@ struct PlannedSteps {
   int16_t result = -1;
   bool changes = false;  // the last step changes a variable
   bool slow = false;     // a step fetches an operand on the slow path only
+  bool slowOnly = false;  // every step is applied on the slow path (a long list)
 };
 
 bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32_t> order, const int32_t* firstCodes,
                PlannedSteps& planned) {
   const size_t size = operands.size();
-  std::array<bool, kMostMachinePositions> computed{};
-  std::array<bool, kMostMachinePositions> consumed{};
-  std::array<int, kMostMachinePositions> prev{};
-  std::array<int, kMostMachinePositions> next{};
+  SlotBuffer<uint8_t, kMostMachinePositions> computed(size);
+  SlotBuffer<uint8_t, kMostMachinePositions> consumed(size);
+  SlotBuffer<int, kMostMachinePositions> prev(size);
+  SlotBuffer<int, kMostMachinePositions> next(size);
   for (size_t i = 0; i < size; ++i) {
     if (operands[i].kind == OperandForm::kMissing) return false;
     prev[i] = static_cast<int>(i) - 1;
@@ -266,7 +268,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
       made.row = &OperatorRowOf(0);
       planned.slow = true;
     };
-    if (!MachineCode(code)) {
+    if (planned.slowOnly || !MachineCode(code)) {
       slowStep();
     } else if (ChangesVariable(code)) {
       // Only the last step changes a variable on the machine path, one that
@@ -411,17 +413,18 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machine.clear();
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
-  if (size == 0 || size > kMostMachinePositions || compiled.formulaDefinition) return;
-  std::array<int32_t, kMostMachinePositions> firstCodes{};
+  if (size == 0 || size > kMostProgramPositions || compiled.formulaDefinition) return;
+  SlotBuffer<int32_t, kMostMachinePositions> firstCodes(size);
   for (const uint32_t position : compiled.order) {
     const ElementCodes& codes = (*elements)[position]->codes;
     firstCodes[position] = codes.empty() ? kNoCode : codes.front();
   }
-  std::array<CompiledList::MachineStep, kMostMachinePositions> steps;
+  SlotBuffer<CompiledList::MachineStep, kMostMachinePositions> steps(size);
   PlannedSteps planned;
-  planned.steps = steps.data();
-  if (!PlanSteps(compiled.operands, compiled.order, firstCodes.data(), planned)) return;
-  compiled.machine.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(planned.count));
+  planned.steps = steps.Items().data();
+  planned.slowOnly = size > kMostMachinePositions;
+  if (!PlanSteps(compiled.operands, compiled.order, firstCodes.Items().data(), planned)) return;
+  compiled.machine.assign(steps.Items().begin(), steps.Items().begin() + static_cast<std::ptrdiff_t>(planned.count));
   compiled.machineResult = planned.result;
   compiled.machineSuits = true;
   compiled.machineCalls = planned.slow || std::any_of(compiled.operands.begin(), compiled.operands.end(),

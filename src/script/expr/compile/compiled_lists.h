@@ -57,8 +57,11 @@ enum class OperandForm : uint8_t {
 };
 
 inline constexpr uint32_t kNoList = UINT32_MAX;
-// A list longer than this is reduced without a machine program.
+// A list longer than this runs its machine program on the slow path alone.
 inline constexpr size_t kMostMachinePositions = 16;
+// A list longer than this is reduced without a machine program (a step
+// keeps its positions in 16 bits).
+inline constexpr size_t kMostProgramPositions = INT16_MAX;
 // A call of a user function with more arguments is left to the reduction.
 inline constexpr size_t kMostMachineArguments = 8;
 
@@ -211,8 +214,8 @@ struct CompiledList {
 
   // The machine program (machine_program.h): the steps of the reduction
   // when every operator applies, for a list of at most
-  // kMostMachinePositions elements whose only change of a variable is its
-  // last step. Its operands are fetched as machine numbers (literals,
+  // kMostProgramPositions elements (one longer than kMostMachinePositions
+  // runs every step on the slow path). Its operands are fetched as machine numbers (literals,
   // variables, blocks and array elements whose lists change nothing, calls
   // of built-ins on their machine paths and of user functions whose
   // arguments' lists change nothing), or on its slow path (`slowPath`: any

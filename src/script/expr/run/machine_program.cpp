@@ -33,6 +33,7 @@
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/run_control.h"
+#include "runtime/slot_buffer.h"
 #include "runtime/trace_log.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
@@ -650,13 +651,16 @@ class MachineRun {
     return false;
   }
 
-  // The values of the positions on the slow path: what the operator
-  // application takes of them, a step's value kept at its keeper's.
-  struct SlowPositions {
-    EvalValue values[kMostMachinePositions];
-    uint32_t fetched = 0;   // an operand's own value (a call's), its signs applied
-    uint32_t consumed = 0;  // out of play: the right operand of a step, and the step's operator
+  // A position on the slow path: what the operator application takes of
+  // it, a step's value kept at its keeper's.
+  struct SlowSlot {
+    EvalValue value;
+    bool fetched = false;   // an operand's own value (a call's), its signs applied
+    bool consumed = false;  // out of play: the right operand of a step, and the step's operator
   };
+  // One a position, on the stack for a list a program of machine numbers
+  // runs.
+  using SlowPositions = SlotBuffer<SlowSlot, kMostMachinePositions>;
 
   // The operand at a position as the operator application takes it, as the
   // reduction holds it: a computed value, a call's value fetched already,
@@ -667,12 +671,12 @@ class MachineRun {
     ::orbenta::Operand operand;
     operand.element = elements[p].get();
     operand.compiled = &list_.operands[p];
-    if ((slots.fetched >> p & 1u) != 0) {
-      operand.taken = &slots.values[p];
+    if (slots[p].fetched) {
+      operand.taken = &slots[p].value;
       return operand;
     }
-    if (slots.values[p]) {
-      operand.held = &slots.values[p];
+    if (slots[p].value) {
+      operand.held = &slots[p].value;
     } else if (p > 0 && elements[p - 1] && elements[p - 1]->kind == kElementOperator) {
       operand.prefixes = elements[p - 1]->TrailingCodes();
     }
@@ -692,24 +696,26 @@ class MachineRun {
     // where it looks at it.
     if (!called && (RunStopRequested() || !IsComputable(expression_, list_))) return false;
     const size_t steps = list_.machine.size();
-    SlowPositions slots;
+    const size_t size = list_.operands.size();
+    SlowPositions slots(size);
     for (size_t k = 0; k < stepsDone && k < steps; ++k) {
       const CompiledList::MachineStep& step = list_.machine[k];
-      if (step.left >= 0 && step.right >= 0) slots.consumed |= uint32_t{1} << step.right;
-      slots.consumed |= uint32_t{1} << step.position;
+      if (step.left >= 0 && step.right >= 0) slots[static_cast<size_t>(step.right)].consumed = true;
+      slots[step.position].consumed = true;
     }
-    for (size_t position = 0; position < kMostMachinePositions; ++position) {
-      if (!Computed(static_cast<int>(position)) || (slots.consumed >> position & 1u) != 0) continue;
+    // Registers only a program of machine positions computes.
+    for (size_t position = 0; position < size && position < kMostMachinePositions; ++position) {
+      if (!Computed(static_cast<int>(position)) || slots[position].consumed) continue;
       const Register& value = registers_[position];
-      slots.values[position] = EvalValue::Held(value.number, value.name, value.tokenPosition);
+      slots[position].value = EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     if constexpr (kCalls) {
       for (size_t i = 0; i < calls_.count; ++i) {
         ProgramPosition value = calls_.Take(i);
-        const auto p = static_cast<size_t>(value.position);
-        if ((slots.consumed >> p & 1u) != 0) continue;
-        slots.values[p] = std::move(value.value);
-        if (value.fetched) slots.fetched |= uint32_t{1} << p;
+        SlowSlot& slot = slots[static_cast<size_t>(value.position)];
+        if (slot.consumed) continue;
+        slot.value = std::move(value.value);
+        if (value.fetched) slot.fetched = true;
       }
     }
     // The operator application writes the step's lines again, but for the
@@ -744,42 +750,42 @@ class MachineRun {
         // An operand without a value (a name no table holds): the step is
         // deferred, and the reduction builds the formula of the list.
         if constexpr (kTrace) Line(kListStepEnd);
-        ProgramPosition positions[kMostMachinePositions];
-        size_t count = 0;
-        for (size_t p = 0; p < kMostMachinePositions; ++p) {
-          const bool fetched = (slots.fetched >> p & 1u) != 0;
-          if ((slots.consumed >> p & 1u) != 0 || !(slots.values[p] || fetched)) continue;
-          positions[count].position = static_cast<int>(p);
-          positions[count].value = std::move(slots.values[p]);
-          positions[count].fetched = fetched;
-          ++count;
+        std::vector<ProgramPosition> positions;
+        for (size_t p = 0; p < size; ++p) {
+          SlowSlot& slot = slots[p];
+          if (slot.consumed || !(slot.value || slot.fetched)) continue;
+          ProgramPosition& kept = positions.emplace_back();
+          kept.position = static_cast<int>(p);
+          kept.value = std::move(slot.value);
+          kept.fetched = slot.fetched;
         }
-        slow_->value.emplace(DeferredListValue(expression_, list_, k,
-                                               std::span<ProgramPosition>(positions, count), slow_->use));
+        slow_->value.emplace(DeferredListValue(expression_, list_, k, positions, slow_->use));
         return false;
       }
       const int keeper = step.left >= 0 ? step.left : step.right;
-      slots.values[static_cast<size_t>(keeper)] = std::move(value);
-      slots.fetched &= ~(uint32_t{1} << keeper);
+      slots[static_cast<size_t>(keeper)].value = std::move(value);
+      slots[static_cast<size_t>(keeper)].fetched = false;
       if (step.left >= 0 && step.right >= 0) {
-        slots.values[static_cast<size_t>(step.right)] = EvalValue{};
-        slots.fetched &= ~(uint32_t{1} << step.right);
-        slots.consumed |= uint32_t{1} << step.right;
+        SlowSlot& consumed = slots[static_cast<size_t>(step.right)];
+        consumed.value = EvalValue{};
+        consumed.fetched = false;
+        consumed.consumed = true;
       }
-      slots.consumed |= uint32_t{1} << step.position;
+      slots[step.position].consumed = true;
       if constexpr (kTrace) Line(kListStepEnd);
     }
     // The list's value, as the reduction gives it: a held number, a call's
     // value and a plain text move; a copy of any other takes an extreme
     // number over.
-    EvalValue& result = slots.values[static_cast<size_t>(list_.machineResult)];
+    const auto at = static_cast<size_t>(list_.machineResult);
+    EvalValue& result = slots[at].value;
     if (!result) {
       const ::orbenta::Operand operand = SlowOperand(list_.machineResult, slots);
       result = FetchOperand(expression_, operand, nullptr);
       if (!result) throw std::bad_alloc();
-      slots.fetched |= uint32_t{1} << list_.machineResult;
+      slots[at].fetched = true;
     }
-    if (result.held || (slots.fetched >> list_.machineResult & 1u) != 0 || IsPlainTextItem(result.item.get())) {
+    if (result.held || slots[at].fetched || IsPlainTextItem(result.item.get())) {
       slow_->value.emplace(std::move(result));
     } else {
       slow_->value.emplace(result.Taken());
