@@ -67,106 +67,41 @@ int32_t LargestOf(std::span<const int32_t> sizes) {
   return largest;
 }
 
-// The kinds of unboxed elements. A value that carries the element's name
-// has kCellValueNamed besides its kind.
-enum CellKind : uint8_t {
-  kCellAbsent = 0,
-  kCellInt = 1,    // an int, in the low 32 bits, sign-extended
-  kCellInt64 = 2,  // an __int64
-  kCellDouble = 3,  // a double, its bits
-  kCellEmpty = 4,  // a number value without a number
-  kCellKindMask = 7,
-  kCellValueNamed = 8,
-};
-
-uint8_t CellKindOf(const MachineNumber& number) {
-  if (number.kind == __xnDoubleNumber) return kCellDouble;
-  return number.intType == kIntTypeInt ? kCellInt : kCellInt64;
-}
-
-uint64_t CellBits(const MachineNumber& number) {
-  return number.kind == __xnDoubleNumber ? std::bit_cast<uint64_t>(number.real) : static_cast<uint64_t>(number.integer);
-}
-
-MachineNumber CellNumber(uint8_t kind, uint64_t bits) {
-  switch (kind & kCellKindMask) {
-    case kCellDouble:
-      return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, std::bit_cast<double>(bits)};
-    case kCellInt64:
-      return MachineNumber{__xnIntNumber, kIntTypeInt64, static_cast<int64_t>(bits), 0.0};
-    default:
-      return MachineNumber{__xnIntNumber, kIntTypeInt, static_cast<int64_t>(bits), 0.0};
-  }
-}
-
 }  // namespace
+
+using namespace variable_array_detail;
 
 // Fresh cells read as absent, unnamed elements.
 static_assert(kCellAbsent == 0 && kNoNameId == 0);
 
-struct VariableArray::Cells {
-  // The arrays sharing these cells. An array changes them only while it is
-  // their one owner; it reads the count with acquire, so whatever another
-  // owner read before it gave them up happened before the change.
-  std::atomic<int32_t> owners{1};
-  // Untouched entries take no memory: a store far out costs what that entry takes.
-  platform::ZeroedTable<uint64_t> bits;  // the numbers
-  platform::ZeroedTable<uint8_t> kinds;  // CellKind; 0 is kCellAbsent
-  platform::ZeroedTable<NameId> names;   // each element's name; empty while no element has one
+// `count` absent entries, within the memory's limits.
+std::unique_ptr<VariableArray::Cells> VariableArray::Cells::Absent(int32_t count) {
+  CheckTableRoom(count, kEntryBytes);
+  auto cells = std::make_unique<Cells>();
+  WithinMemory([&] {
+    cells->bits.Grow(static_cast<size_t>(count));
+    cells->kinds.Grow(static_cast<size_t>(count));
+  });
+  return cells;
+}
 
-  static constexpr uint64_t kEntryBytes = sizeof(uint64_t) + sizeof(uint8_t);
-
-  Cells() = default;
-  Cells(const Cells& other) : bits(other.bits), kinds(other.kinds), names(other.names) {}
-
-  // `count` absent entries, within the memory's limits.
-  static std::unique_ptr<Cells> Absent(int32_t count) {
-    CheckTableRoom(count, kEntryBytes);
-    auto cells = std::make_unique<Cells>();
-    WithinMemory([&] {
-      cells->bits.Grow(static_cast<size_t>(count));
-      cells->kinds.Grow(static_cast<size_t>(count));
-    });
-    return cells;
+void VariableArray::Cells::Resize(int32_t from, int32_t to) {
+  if (to < from) {
+    std::fill(kinds.begin() + to, kinds.begin() + from, kCellAbsent);
+    if (!names.empty()) std::fill(names.begin() + to, names.begin() + from, kNoNameId);
+    return;
   }
-  // From `from` entries in use to `to`, grown or shrunk at the end. The
-  // entries beyond those in use are absent. Growing makes room for more
-  // than asked, twice as many entries but at most kRoomStep more, so a table
-  // grown entry by entry seldom grows its room, and keeps little memory it
-  // does not use.
-  static constexpr size_t kRoomStep = 4096;
-  void Resize(int32_t from, int32_t to) {
-    if (to < from) {
-      std::fill(kinds.begin() + to, kinds.begin() + from, kCellAbsent);
-      if (!names.empty()) std::fill(names.begin() + to, names.begin() + from, kNoNameId);
-      return;
-    }
-    const auto size = static_cast<size_t>(to);
-    if (size <= kinds.size()) return;
-    CheckTableRoom(to, kEntryBytes + (names.empty() ? 0 : sizeof(NameId)));
-    const size_t room = std::max(size, std::min({2 * kinds.size(), kinds.size() + kRoomStep,
-                                                 static_cast<size_t>(std::numeric_limits<int32_t>::max())}));
-    WithinMemory([&] {
-      bits.Grow(room);
-      kinds.Grow(room);
-      if (!names.empty()) names.Grow(room);
-    });
-  }
-  void Move(size_t from, Cells& to, size_t at) const {
-    to.bits[at] = bits[from];
-    to.kinds[at] = kinds[from];
-    if (!names.empty() && names[from] != kNoNameId) {
-      if (to.names.empty()) to.names.Grow(to.kinds.size());
-      to.names[at] = names[from];
-    }
-  }
-  NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
-  void SetName(size_t i, NameId id) {
-    if (id == kNoNameId && names.empty()) return;
-    if (names.empty()) names.Grow(kinds.size());
-    names[i] = id;
-  }
-};
+  const auto size = static_cast<size_t>(to);
+  if (size <= kinds.size()) return;
+  CheckTableRoom(to, kEntryBytes + (names.empty() ? 0 : sizeof(NameId)));
+  const size_t room = std::max(size, std::min({2 * kinds.size(), kinds.size() + kRoomStep,
+                                               static_cast<size_t>(std::numeric_limits<int32_t>::max())}));
+  WithinMemory([&] {
+    bits.Grow(room);
+    kinds.Grow(room);
+    if (!names.empty()) names.Grow(room);
+  });
+}
 
 namespace {
 
@@ -580,18 +515,6 @@ bool VariableArray::GrowToHold(std::span<const int32_t> tuple) {
   return true;
 }
 
-[[gnu::always_inline]] inline void VariableArray::WriteCell(size_t at, const MachineNumber& number,
-                                                           const std::string* name, NameId nameId) {
-  cells_->bits[at] = CellBits(number);
-  if (name == nullptr) {
-    cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number));
-    cells_->SetName(at, kNoNameId);
-    return;
-  }
-  cells_->kinds[at] = static_cast<uint8_t>(CellKindOf(number) | kCellValueNamed);
-  cells_->SetName(at, nameId != kNoNameId ? nameId : InternName(*name));
-}
-
 bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const MachineNumber& number,
                                      const std::string* name, int32_t tokenPosition, NameId nameId) {
   if (tuple.size() == 1 && tokenPosition == 0 && StoreListNumber(tuple[0], number, name, nameId)) return true;
@@ -613,25 +536,6 @@ bool VariableArray::SetNumberHolding(std::span<const int32_t> tuple, const Machi
     return true;
   }
   SetNumberAt(offset, number, name, tokenPosition);
-  return true;
-}
-
-bool VariableArray::StoreListNumber(int32_t index, const MachineNumber& number, const std::string* name,
-                                    NameId nameId) {
-  // An array of one dimension whose cells it alone owns (a loop filling or
-  // changing a list): the number is written where the index stands, and an
-  // index inside the cells' room beyond the size (whose cells are absent)
-  // grows the size to hold it.
-  if (dims_ != 1 || boxed_ || cells_ == nullptr || index < 0 || static_cast<size_t>(index) >= cells_->kinds.size() ||
-      cells_->owners.load(std::memory_order_acquire) != 1) {
-    return false;
-  }
-  if (index >= count_) {
-    count_ = index + 1;
-    sizes_[0] = count_;
-    largest_ = count_;
-  }
-  WriteCell(static_cast<size_t>(index), number, name, nameId);
   return true;
 }
 
@@ -676,24 +580,6 @@ XVariable* VariableArray::ValueAt(int64_t offset, XVariable& unboxed, int32_t* i
   return &unboxed;
 }
 
-// MachineAt's read of an unboxed number at an offset inside the table;
-// inline in both.
-[[gnu::always_inline]] inline bool VariableArray::CellMachineAt(size_t at, MachineNumber& out, int32_t& tokenPosition,
-                                                                bool& named) const {
-  if (!cells_) return false;
-  const uint8_t kind = cells_->kinds[at] & kCellKindMask;
-  if (kind == kCellAbsent || kind == kCellEmpty) return false;
-  out = CellNumber(kind, cells_->bits[at]);
-  tokenPosition = 0;
-  named = cells_->Name(at) != kNoNameId;
-  return true;
-}
-
-bool VariableArray::ListNumberAt(int32_t index, MachineNumber& out, bool& named) const {
-  if (dims_ != 1 || boxed_ || index < 0 || index >= count_) return false;
-  int32_t tokenPosition = 0;
-  return CellMachineAt(static_cast<size_t>(index), out, tokenPosition, named);
-}
 
 bool VariableArray::MachineAt(std::span<const int32_t> tuple, MachineNumber& out, int32_t& tokenPosition,
                               bool& named) const {
