@@ -624,6 +624,10 @@ TEST_F(ReferenceEvaluation, ListsLongerThanSixteenElementsRunAlike) {
     script.append(statement).append("\n").append(WithoutFunctions(statement));
     ExpectSameRuns(script);
   }
+  // Past what 16 bits count: 32 803 elements.
+  std::string sum = "s = 0.5";
+  for (int term = 0; term < 16400; ++term) sum += term % 2 == 0 ? " + 1" : " - 3";
+  ExpectSameRuns(sum + "; print(s);");
 }
 
 // A statement `t = t + "text"` appends to t's text where it stands, on its

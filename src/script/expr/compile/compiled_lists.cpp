@@ -211,7 +211,7 @@ constexpr int32_t kNoCode = INT32_MIN;
 struct PlannedSteps {
   CompiledList::MachineStep* steps = nullptr;
   size_t count = 0;
-  int16_t result = -1;
+  int32_t result = -1;
   bool changes = false;  // the last step changes a variable
   bool slow = false;     // a step fetches an operand on the slow path only
   bool slowOnly = false;  // every step is applied on the slow path (a long list)
@@ -250,10 +250,10 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
   for (size_t step = 0; step < order.size(); ++step) {
     const uint32_t position = order[step];
     const int32_t code = firstCodes[position];
-    if (code == kNoCode) return false;
+    if (code < INT16_MIN || code > INT16_MAX) return false;  // kNoCode among them
     CompiledList::MachineStep& made = *std::construct_at(&planned.steps[planned.count]);
-    made.position = static_cast<uint16_t>(position);
-    made.code = code;
+    made.position = position;
+    made.code = static_cast<int16_t>(code);
     made.row = &OperatorRowOf(code);
     int left = operandAt(prev[position]);
     int right = operandAt(next[position]);
@@ -285,8 +285,8 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
       if (left >= 0 && !fetchable(left)) return false;
       if (right >= 0 && !fetchable(right)) return false;
     }
-    made.left = static_cast<int16_t>(left);
-    made.right = static_cast<int16_t>(right);
+    made.left = left;
+    made.right = right;
     ++planned.count;
     const int keeper = left >= 0 ? left : right;
     computed[static_cast<size_t>(keeper)] = true;
@@ -300,7 +300,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     result = static_cast<int>(i);
   }
   if (result < 0 || !fetchable(result)) return false;
-  planned.result = static_cast<int16_t>(result);
+  planned.result = result;
   return true;
 }
 
@@ -413,18 +413,29 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   compiled.machine.clear();
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
-  if (size == 0 || size > kMostProgramPositions || compiled.formulaDefinition) return;
+  if (size == 0 || compiled.formulaDefinition) return;
   SlotBuffer<int32_t, kMostMachinePositions> firstCodes(size);
   for (const uint32_t position : compiled.order) {
     const ElementCodes& codes = (*elements)[position]->codes;
     firstCodes[position] = codes.empty() ? kNoCode : codes.front();
   }
-  SlotBuffer<CompiledList::MachineStep, kMostMachinePositions> steps(size);
   PlannedSteps planned;
-  planned.steps = steps.Items().data();
   planned.slowOnly = size > kMostMachinePositions;
-  if (!PlanSteps(compiled.operands, compiled.order, firstCodes.Items().data(), planned)) return;
-  compiled.machine.assign(steps.Items().begin(), steps.Items().begin() + static_cast<std::ptrdiff_t>(planned.count));
+  // A short list's steps are planned on the stack and copied; a long one's
+  // in place.
+  std::array<CompiledList::MachineStep, kMostMachinePositions> steps;
+  if (planned.slowOnly) compiled.machine.resize(size);
+  planned.steps = planned.slowOnly ? compiled.machine.data() : steps.data();
+  if (!PlanSteps(compiled.operands, compiled.order, firstCodes.Items().data(), planned)) {
+    compiled.machine.clear();
+    return;
+  }
+  if (planned.slowOnly) {
+    compiled.machine.resize(planned.count);
+    compiled.machine.shrink_to_fit();
+  } else {
+    compiled.machine.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(planned.count));
+  }
   compiled.machineResult = planned.result;
   compiled.machineSuits = true;
   compiled.machineCalls = planned.slow || std::any_of(compiled.operands.begin(), compiled.operands.end(),

@@ -59,9 +59,6 @@ enum class OperandForm : uint8_t {
 inline constexpr uint32_t kNoList = UINT32_MAX;
 // A list longer than this runs its machine program on the slow path alone.
 inline constexpr size_t kMostMachinePositions = 16;
-// A list longer than this is reduced without a machine program (a step
-// keeps its positions in 16 bits).
-inline constexpr size_t kMostProgramPositions = INT16_MAX;
 // A call of a user function with more arguments is left to the reduction.
 inline constexpr size_t kMostMachineArguments = 8;
 
@@ -213,8 +210,7 @@ struct CompiledList {
   CalleeMemo callee;
 
   // The machine program (machine_program.h): the steps of the reduction
-  // when every operator applies, for a list of at most
-  // kMostProgramPositions elements (one longer than kMostMachinePositions
+  // when every operator applies (a list longer than kMostMachinePositions
   // runs every step on the slow path). Its operands are fetched as machine numbers (literals,
   // variables, blocks and array elements whose lists change nothing, calls
   // of built-ins on their machine paths and of user functions whose
@@ -224,16 +220,16 @@ struct CompiledList {
   // (MachineStep::row). A list with a call of a user function changes
   // something.
   struct MachineStep {
-    uint16_t position = 0;  // the operator's
-    int32_t code = 0;
+    uint32_t position = 0;  // the operator's
+    int16_t code = 0;
+    bool postfix = false;   // ++ or -- after its operand
     // The code's row of the operator table; the row of no operation for a
     // step the slow path alone applies: an operator the machine numbers do
     // not compute (the comma, the codes without an operation), or a change
     // of a variable before the last step or of what is no plain variable.
     const OperatorRow* row = nullptr;
-    int16_t left = -1;      // the operands it takes; -1 for none
-    int16_t right = -1;
-    bool postfix = false;   // ++ or -- after its operand
+    int32_t left = -1;      // the operands it takes; -1 for none
+    int32_t right = -1;
   };
   // The programs most statements and conditions of loops are, which the
   // run takes as one step each (the same calls in the same order).
@@ -259,7 +255,7 @@ struct CompiledList {
   // its slow path, machine_program.h).
   bool machineCalls = false;
   Shape machineShape = Shape::kGeneral;
-  int16_t machineResult = -1;  // the position whose value the list gives
+  int32_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;
 };
 
@@ -291,7 +287,7 @@ class StraightProgram {
   // Set by Read, into the program's own room.
   std::span<const CompiledOperand> operands;
   std::span<const CompiledList::MachineStep> machine;
-  int16_t machineResult = -1;
+  int32_t machineResult = -1;
 
  private:
   // Only the operands and steps of the list read are made.
