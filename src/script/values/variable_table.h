@@ -138,7 +138,7 @@ class VariableTable : public CXAllocator {
   // made for each: entry i takes numbers[i].number and
   // numbers[i].tokenPosition.
   template <class Numbered>
-  [[gnu::always_inline]] bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
+  bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
     const Locked lock(mutex_);
     if (numbers.size() != ids.size()) return false;
     if (!LeftIdleLocked(ids) && !HoldsIdleNamesLocked(ids)) return false;
