@@ -131,11 +131,35 @@ inline bool MultiplyInt64(int64_t a, int64_t b, MachineNumber& out) {
   return true;
 }
 
-// left op right of two integers (BothInteger) for + - * and the
-// comparisons, as the operator table's machine steps give it, computed
-// where it is asked for: true with `handled` set where the code is one of
-// them (false then where the number model is to answer); `handled` false
-// for any other code.
+// The remainder of two integers in the wider of their widths; false for a
+// zero divisor, where the number model's overflow settings decide.
+inline bool RemainderOfIntegers(int64_t a, int64_t b, int32_t width, MachineNumber& out) {
+  if (b == 0) return false;
+  out = MachineNumber{__xnIntNumber, width, b == -1 ? 0 : a % b, 0.0};  // INT64_MIN % -1 traps
+  return true;
+}
+
+// Whether x op y holds for a comparison code. Integers compare as integers;
+// doubles by their own rules, under which a NaN is unordered and only !=
+// holds for it, as the number model answers.
+template <int32_t kCode, typename T>
+[[gnu::always_inline]] inline bool ComparisonHolds(T x, T y) {
+  static_assert(kCode == kOperatorLess || kCode == kOperatorLessOrEqual || kCode == kOperatorGreater ||
+                kCode == kOperatorGreaterOrEqual || kCode == kOperatorEqual || kCode == kOperatorNotEqual);
+  if constexpr (kCode == kOperatorLess) return x < y;
+  if constexpr (kCode == kOperatorLessOrEqual) return x <= y;
+  if constexpr (kCode == kOperatorGreater) return x > y;
+  if constexpr (kCode == kOperatorGreaterOrEqual) return x >= y;
+  if constexpr (kCode == kOperatorEqual) return x == y;
+  if constexpr (kCode == kOperatorNotEqual) return x != y;
+}
+
+// left op right of two integers (BothInteger) for + - * % and the
+// comparisons, as the number model answers them: true with `handled` set
+// where the code is one of them (false then where the number model is to
+// answer: an overflow its pre-check reports, a zero divisor); `handled`
+// false for any other code. The operator table's steps and the program's
+// step both compute integers here.
 [[gnu::always_inline]] inline bool IntegerStep(int32_t code, const MachineNumber& a, const MachineNumber& b,
                                                MachineNumber& out, bool& handled) {
   handled = true;
@@ -146,12 +170,15 @@ inline bool MultiplyInt64(int64_t a, int64_t b, MachineNumber& out) {
     case kOperatorAdd: return narrow ? AddInt32(x, y, out) : AddInt64(x, y, out);
     case kOperatorSubtract: return narrow ? SubtractInt32(x, y, out) : SubtractInt64(x, y, out);
     case kOperatorMultiply: return narrow ? MultiplyInt32(x, y, out) : MultiplyInt64(x, y, out);
-    case kOperatorLess: out = MachineNumber::Int(x < y ? 1 : 0); return true;
-    case kOperatorLessOrEqual: out = MachineNumber::Int(x <= y ? 1 : 0); return true;
-    case kOperatorGreater: out = MachineNumber::Int(x > y ? 1 : 0); return true;
-    case kOperatorGreaterOrEqual: out = MachineNumber::Int(x >= y ? 1 : 0); return true;
-    case kOperatorEqual: out = MachineNumber::Int(x == y ? 1 : 0); return true;
-    case kOperatorNotEqual: out = MachineNumber::Int(x != y ? 1 : 0); return true;
+    case kOperatorRemainder: return RemainderOfIntegers(x, y, narrow ? kIntTypeInt : kIntTypeInt64, out);
+    case kOperatorLess: out = MachineNumber::Int(ComparisonHolds<kOperatorLess>(x, y)); return true;
+    case kOperatorLessOrEqual: out = MachineNumber::Int(ComparisonHolds<kOperatorLessOrEqual>(x, y)); return true;
+    case kOperatorGreater: out = MachineNumber::Int(ComparisonHolds<kOperatorGreater>(x, y)); return true;
+    case kOperatorGreaterOrEqual:
+      out = MachineNumber::Int(ComparisonHolds<kOperatorGreaterOrEqual>(x, y));
+      return true;
+    case kOperatorEqual: out = MachineNumber::Int(ComparisonHolds<kOperatorEqual>(x, y)); return true;
+    case kOperatorNotEqual: out = MachineNumber::Int(ComparisonHolds<kOperatorNotEqual>(x, y)); return true;
     default: handled = false; return false;
   }
 }

@@ -32,26 +32,6 @@ bool PreCheckReports(int32_t operation, const MachineNumber& a, const MachineNum
   return CheckOverflow(a.real, b.real, operation);
 }
 
-// The answer of two integers of the widths int and __int64: the wider width.
-bool IntegerStep(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out) {
-  const int32_t width = left.intType == kIntTypeInt64 || right.intType == kIntTypeInt64 ? kIntTypeInt64 : kIntTypeInt;
-  const __int128 a = left.integer;
-  const __int128 b = right.integer;
-  __int128 value = 0;
-  switch (code) {
-    case kOperatorAdd: value = a + b; break;
-    case kOperatorSubtract: value = a - b; break;
-    case kOperatorMultiply: value = a * b; break;
-    case kOperatorRemainder:
-      if (b == 0) return false;  // a division by zero: the overflow settings decide
-      value = a % b;
-      break;
-    default: return false;
-  }
-  out = MachineNumber{__xnIntNumber, width, MachineNumber::Wrapped(width, static_cast<uint64_t>(value)), 0.0};
-  return true;
-}
-
 bool DoubleStep(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out) {
   const double x = left.AsDouble();
   const double y = right.AsDouble();
@@ -73,25 +53,20 @@ bool DoubleStep(int32_t code, const MachineNumber& left, const MachineNumber& ri
 
 template <int32_t kCode, int32_t kPreCheck>
 bool MachineValue(const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
-  if constexpr (kCode == kOperatorAdd) {
-    if (BothInt32(a, b)) return AddInt32(a.integer, b.integer, out);
-    if (BothInteger(a, b)) return AddInt64(a.integer, b.integer, out);
-  } else if constexpr (kCode == kOperatorSubtract) {
-    if (BothInt32(a, b)) return SubtractInt32(a.integer, b.integer, out);
-    if (BothInteger(a, b)) return SubtractInt64(a.integer, b.integer, out);
-  } else if constexpr (kCode == kOperatorMultiply) {
-    if (BothInt32(a, b)) return MultiplyInt32(a.integer, b.integer, out);
-    if (BothInteger(a, b)) return MultiplyInt64(a.integer, b.integer, out);
+  if constexpr (kCode != kOperatorDivide) {
+    if (BothInteger(a, b)) {
+      bool handled = false;
+      return IntegerStep(kCode, a, b, out, handled);
+    }
   }
   if (PreCheckReports(kPreCheck, a, b)) return false;
-  if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) {
-    if constexpr (kCode == kOperatorDivide) {
+  if constexpr (kCode == kOperatorDivide) {
+    if (BothInteger(a, b)) {
       // The quotient of two integers is a double (the pre-check refused a zero divisor).
       out = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0,
                           static_cast<double>(a.integer) / static_cast<double>(b.integer)};
       return true;
     }
-    return IntegerStep(kCode, a, b, out);
   }
   // A quotient with a double operand is the doubles' quotient: the pre-check
   // has refused a zero divisor, a quotient beyond the doubles and, of two
@@ -111,28 +86,13 @@ bool MachinePower(const MachineNumber& a, const MachineNumber& b, MachineNumber&
   return true;
 }
 
-// -1, 0 or 1; 2 when a NaN leaves the pair unordered.
-int Order(const MachineNumber& a, const MachineNumber& b) {
-  if (a.kind == __xnIntNumber && b.kind == __xnIntNumber) return a.integer < b.integer ? -1 : (b.integer < a.integer);
-  // An integer meets a double as the integer's double.
-  const double x = a.AsDouble();
-  const double y = b.AsDouble();
-  if (std::isnan(x) || std::isnan(y)) return 2;
-  return x < y ? -1 : (y < x);
+// A comparison of two machine numbers; an integer meets a double as the integer's double.
+template <int32_t kCode>
+bool MachineCompare(const MachineNumber& a, const MachineNumber& b) {
+  if (BothInteger(a, b)) return ComparisonHolds<kCode>(a.integer, b.integer);
+  return ComparisonHolds<kCode>(a.AsDouble(), b.AsDouble());
 }
 
-bool MachineEqual(const MachineNumber& a, const MachineNumber& b) { return Order(a, b) == 0; }
-bool MachineNotEqual(const MachineNumber& a, const MachineNumber& b) { return Order(a, b) != 0; }
-bool MachineLess(const MachineNumber& a, const MachineNumber& b) { return Order(a, b) == -1; }
-bool MachineGreater(const MachineNumber& a, const MachineNumber& b) { return Order(a, b) == 1; }
-bool MachineLessOrEqual(const MachineNumber& a, const MachineNumber& b) {
-  const int order = Order(a, b);
-  return order == -1 || order == 0;
-}
-bool MachineGreaterOrEqual(const MachineNumber& a, const MachineNumber& b) {
-  const int order = Order(a, b);
-  return order == 1 || order == 0;
-}
 bool MachineAnd(const MachineNumber& a, const MachineNumber& b) { return !a.IsZero() && !b.IsZero(); }
 bool MachineOr(const MachineNumber& a, const MachineNumber& b) { return !a.IsZero() || !b.IsZero(); }
 
@@ -191,13 +151,13 @@ constexpr std::array<OperatorRow, kLastOperatorCode + 1> kRows = {
     Plain("", 0, F::kNone, 0),
     Plain("=", 2, F::kAssign, kOperatorAssign),
     Plain(",", 1, F::kComma, kOperatorComma),
-    Truth("==", 9, kOperatorEqual, MachineEqual, NumberEqual),
-    Truth("<", 10, kOperatorLess, MachineLess, NumberLess),
-    Truth(">", 10, kOperatorGreater, MachineGreater, NumberGreater),
-    Truth("<=", 10, kOperatorLessOrEqual, MachineLessOrEqual, NumberLessOrEqual),
-    Truth(">=", 10, kOperatorGreaterOrEqual, MachineGreaterOrEqual, NumberGreaterOrEqual),
+    Truth("==", 9, kOperatorEqual, MachineCompare<kOperatorEqual>, NumberEqual),
+    Truth("<", 10, kOperatorLess, MachineCompare<kOperatorLess>, NumberLess),
+    Truth(">", 10, kOperatorGreater, MachineCompare<kOperatorGreater>, NumberGreater),
+    Truth("<=", 10, kOperatorLessOrEqual, MachineCompare<kOperatorLessOrEqual>, NumberLessOrEqual),
+    Truth(">=", 10, kOperatorGreaterOrEqual, MachineCompare<kOperatorGreaterOrEqual>, NumberGreaterOrEqual),
     Plain("!", 14, F::kNot, kOperatorNot),
-    Truth("!=", 9, kOperatorNotEqual, MachineNotEqual, NumberNotEqual),
+    Truth("!=", 9, kOperatorNotEqual, MachineCompare<kOperatorNotEqual>, NumberNotEqual),
     Value("+", 15, kOperatorAdd, MachineValue<kOperatorAdd, kArithmeticAdd>, NumberAdd),
     Value("-", 16, kOperatorSubtract, MachineValue<kOperatorSubtract, kArithmeticSubtract>, NumberSubtract),
     Value("*", 19, kOperatorMultiply, MachineValue<kOperatorMultiply, kArithmeticMultiply>, NumberMultiply),

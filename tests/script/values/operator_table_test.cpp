@@ -166,6 +166,60 @@ TEST_F(OperatorRows, IntegerPairsAreRefusedExactlyWhereThePreCheckReports) {
   }
 }
 
+// The integer step that programs compute with inline: where it answers, its answer is the
+// number model's; it leaves to the number model exactly the pairs its pre-check reports and the
+// zero divisors of a remainder.
+TEST_F(OperatorRows, TheIntegerStepAnswersAsTheNumberModel) {
+  std::vector<MachineNumber> integers;
+  for (const MachineNumber& n : EdgeNumbers()) {
+    if (n.kind == __xnIntNumber) integers.push_back(n);
+  }
+  const auto preCheckOperation = [](int32_t code) {
+    switch (code) {
+      case kOperatorAdd: return kArithmeticAdd;
+      case kOperatorSubtract: return kArithmeticSubtract;
+      case kOperatorMultiply: return kArithmeticMultiply;
+      default: return 0;
+    }
+  };
+  for (int32_t code = kFirstOperatorCode; code <= kLastOperatorCode; ++code) {
+    const OperatorRow& row = OperatorRowOf(code);
+    for (const MachineNumber& a : integers) {
+      for (const MachineNumber& b : integers) {
+        const std::string pair = Describe(a) + " " + std::string(row.spelling) + " " + Describe(b);
+        bool handled = false;
+        MachineNumber answer;
+        const bool answered = IntegerStep(code, a, b, answer, handled);
+        if (!handled) {
+          EXPECT_FALSE(answered) << pair;
+          continue;
+        }
+        if (!answered) {
+          const bool reported =
+              CheckOverflow(TypedInt{static_cast<XNumberIntType>(a.intType), a.integer},
+                            TypedInt{static_cast<XNumberIntType>(b.intType), b.integer}, preCheckOperation(code));
+          EXPECT_TRUE(reported || (code == kOperatorRemainder && b.integer == 0)) << pair;
+          continue;
+        }
+        XNumber left = RecordOf(a);
+        XNumber right = RecordOf(b);
+        MachineNumber expected;
+        if (row.family == Family::kTruth) {
+          expected = MachineNumber::Int(row.numberTruth(left, right) ? 1 : 0);
+        } else {
+          ASSERT_EQ(row.family, Family::kValue) << pair;
+          const XNumber* model = row.number(left, right);
+          ASSERT_NE(model, nullptr) << pair;
+          ASSERT_TRUE(MachineNumber::Read(*model, expected)) << pair;
+        }
+        EXPECT_EQ(answer.kind, expected.kind) << pair;
+        EXPECT_EQ(answer.intType, expected.intType) << pair;
+        EXPECT_EQ(answer.integer, expected.integer) << pair;
+      }
+    }
+  }
+}
+
 MachineNumber Int(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt, value, 0.0}; }
 MachineNumber Int64(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt64, value, 0.0}; }
 MachineNumber Double(double value) { return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value}; }
