@@ -139,14 +139,28 @@ bool XFuncLib::Init(bool /*flag*/) {
 void XFuncLib::LoadOptions() { DigitCapacity = App().options.TypeNumber.get(); }
 
 int XFuncLib::LoadMessages() {
+  const std::lock_guard lock(messagesMutex_);
+  return RegisterMessages();
+}
+
+int XFuncLib::RegisterMessages() const {
+  // The entry is the library's cache of the language files' section: a lookup may fill it.
+  auto& self = const_cast<XFuncLib&>(*this);
   std::u16string caption;
-  SetID(LoadWindow(u"funclib", u"messages", caption));
+  self.SetID(self.LoadWindow(u"funclib", u"messages", caption));
+  messagesRegistered_ = true;
   return GetID();
 }
 
 std::string XFuncLib::MessageText(int32_t index) const {
   if (index < 0) return std::string();
-  return WideToAnsi(GetString(static_cast<unsigned>(index), GetLanguageId()));
+  std::u16string text;
+  {
+    const std::lock_guard lock(messagesMutex_);
+    if (!messagesRegistered_) RegisterMessages();
+    text = GetString(static_cast<unsigned>(index), GetLanguageId());
+  }
+  return WideToAnsi(text);
 }
 
 void XFuncLib::BuildDigitProductTable() {

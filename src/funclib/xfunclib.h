@@ -99,7 +99,7 @@ class XFuncLib : public LangWindow, public RunValues {
   // other options are read by each operation when it starts.
   void LoadOptions();
   // Registers the language section of the library's texts; answers its entry
-  // number. Runs once the language files are loaded.
+  // number. The first text asked for registers it when no call did.
   int LoadMessages();
   int GetLanguageId() const { return GetID(); }
   // The library's text at a position of its section, in the ANSI code page.
@@ -349,6 +349,10 @@ class XFuncLib : public LangWindow, public RunValues {
 
   std::shared_ptr<const DigitProductTable> digitProducts_;  // atomic access only
 
+  // Registers the texts' section; the caller holds messagesMutex_.
+  int RegisterMessages() const;
+  mutable std::mutex messagesMutex_;  // guards the language entry: its registration against lookups
+  mutable bool messagesRegistered_ = false;  // guarded by messagesMutex_
   mutable std::mutex mathConstantsMutex_;  // guards pi_ and e_: the options dialog replaces them
   // Mutable: their forms are made at the first read.
   mutable MathConstant pi_;

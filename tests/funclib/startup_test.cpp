@@ -449,11 +449,16 @@ TEST_F(LibraryStartup, TheSettingsReplaceAConstantNotYetAskedFor) {
 }
 
 TEST_F(LibraryStartup, TextsComeFromTheLanguageFiles) {
-  XFuncLib library;
-  EXPECT_EQ(library.MessageText(kMessageSummationPrecision), "LANGERROR: EMPTY");
   auto previous = std::move(App().language);
   App().language = std::make_unique<CLanguageItem>();
   ASSERT_NE(App().language->Load(platform::ProgramFolder() / "Data" / "Languages" / "english.xml"), 0);
+  {
+    // The first text asked for registers the section.
+    XFuncLib unregistered;
+    EXPECT_EQ(unregistered.MessageText(kMessageSummationPrecision),
+              "Addition: the sum has more zeros after the point than the addition precision keeps");
+  }
+  XFuncLib library;
   const int entry = library.LoadMessages();
   EXPECT_GT(entry, 0);
   EXPECT_EQ(library.GetLanguageId(), entry);

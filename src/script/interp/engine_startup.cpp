@@ -146,13 +146,6 @@ bool InitCalculationEngine() {
   return StartLibrary(*app.library);
 }
 
-bool LoadCalculationEngineMessages() {
-  XFuncLib* library = FuncLibInstance();
-  if (library == nullptr) return false;
-  library->LoadMessages();
-  return true;
-}
-
 void ReleaseCalculationEngine() {
   AppContext& app = App();
   // Kernel work that a stopped operation left behind may still compute on its
@@ -256,8 +249,7 @@ EngineStart StartEngine(AppContext& app) {
         "Ошибка загрузки файла языка по-умолчанию!!!");
   }
 
-  LoadCalculationEngineMessages();
-  ApplicationErrorReporter().LoadMessages();
+  // The libraries' and the reporter's texts are registered when the first of them is asked for.
   GlobalTraceLog().Write("Init App: Init Language, Step 2");
   SayIfLanguageLacksTexts(app);
   return EngineStart::kStarted;

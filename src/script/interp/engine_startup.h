@@ -12,10 +12,6 @@ namespace orbenta {
 // published.
 bool InitCalculationEngine();
 
-// Lets the library take its message texts from the loaded language files; true when it did. Runs
-// after both language files are loaded.
-bool LoadCalculationEngineMessages();
-
 // Unpublishes the library object and releases it; the interpreter object stays until the
 // process ends, as worker and run threads may still look at its flags.
 void ReleaseCalculationEngine();

@@ -118,17 +118,25 @@ ScriptErrorReporter::ScriptErrorReporter() = default;
 ScriptErrorReporter::~ScriptErrorReporter() = default;
 
 bool ScriptErrorReporter::LoadMessages() {
-  std::u16string caption;
   const std::lock_guard lock(messagesMutex_);
-  SetID(LoadWindow(u"errmsg", u"messages", caption));
-  structureEntry_ = LoadWindow(u"scripterr", u"messages", caption);
+  RegisterSections();
   return true;
+}
+
+void ScriptErrorReporter::RegisterSections() const {
+  // The entries are the reporter's cache of the language files' sections: a lookup may fill it.
+  auto& self = const_cast<ScriptErrorReporter&>(*this);
+  std::u16string caption;
+  self.SetID(self.LoadWindow(u"errmsg", u"messages", caption));
+  structureEntry_ = self.LoadWindow(u"scripterr", u"messages", caption);
+  sectionsRegistered_ = true;
 }
 
 std::string ScriptErrorReporter::Message(unsigned index) const {
   std::u16string text;
   {
     const std::lock_guard lock(messagesMutex_);
+    if (!sectionsRegistered_) RegisterSections();
     text = GetString(index, GetID());
   }
   if (text == kMissingText) text = EnglishMessage(u"errmsg", index);
@@ -139,6 +147,7 @@ std::string ScriptErrorReporter::StructureMessage(unsigned index) const {
   std::u16string text;
   {
     const std::lock_guard lock(messagesMutex_);
+    if (!sectionsRegistered_) RegisterSections();
     text = GetString(index, structureEntry_);
   }
   if (text == kMissingText) text = EnglishMessage(u"scripterr", index);

@@ -93,8 +93,8 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   ScriptErrorReporter& operator=(const ScriptErrorReporter&) = delete;
 
   // Registers the "errmsg" and "scripterr" sections of the loaded language
-  // files; true.
-  // Called by the start-up once both language files are loaded.
+  // files; true. The first text asked for registers them when no call did:
+  // a run without errors never reads them.
   bool LoadMessages();
 
   // Writes the call's one error line "In function NAME exist errors, Line: N"
@@ -178,8 +178,12 @@ class ScriptErrorReporter : public LangWindow, public CalculationErrorSink {
   // Text `index` of the "scripterr" entry in the ANSI code page.
   std::string StructureMessage(unsigned index) const;
 
-  mutable std::mutex messagesMutex_;  // guards the language entries: LoadMessages against lookups
-  int structureEntry_ = 0;  // the entry of the "scripterr" section; guarded by messagesMutex_
+  // Registers the sections; the caller holds messagesMutex_.
+  void RegisterSections() const;
+
+  mutable std::mutex messagesMutex_;  // guards the language entries: their registration against lookups
+  mutable int structureEntry_ = 0;      // the entry of the "scripterr" section; guarded by messagesMutex_
+  mutable bool sectionsRegistered_ = false;  // guarded by messagesMutex_
   mutable std::mutex recordsMutex_;  // guards records_: workers add while the script thread adds
   std::vector<ErrorRecord> records_;
   std::atomic<uint64_t> errorLines_{0};  // written by any thread that reports

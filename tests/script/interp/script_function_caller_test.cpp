@@ -793,7 +793,7 @@ TEST_F(UserFunctionCalls, AGraphsFailingSamplesKeepTheirErrorsAndLeaveTheRunAlon
   const Case cases[] = {
       {"down(x)", 1, "The user functions are nested too deeply for the stack"},
       {"noc(0.3, x)", 2, "The least common multiple needs whole numbers"},
-      {"toextnumber(1) / x", 0, "LANGERROR"},  // the library's text; this test loads no language
+      {"toextnumber(1) / x", 0, "Division by zero"},  // the library's text, the built-in English here
   };
   for (const Case& c : cases) {
     platform::FailureCapture capture;

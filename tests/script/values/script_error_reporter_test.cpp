@@ -197,6 +197,36 @@ TEST_F(ErrorReporterTest, InRussianEveryLineIsRussianWhole) {
             }));
 }
 
+// A reporter nobody registered the sections of takes them from the language files when its first
+// text is asked for, on whichever threads ask at once, and writes every line as a registered one.
+TEST_F(ErrorReporterTest, TheFirstTextAskedForTakesTheLanguageFilesSections) {
+  const test::ScopedLanguages russian(test::ShippedLanguage("russian.xml"), test::ShippedLanguage("english.xml"));
+  ScriptErrorReporter registered;
+  registered.LoadMessages();
+  ScriptErrorReporter lazy;
+  constexpr int kThreads = 6;
+  std::vector<std::string> firstTexts(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&lazy, &firstTexts, t] { firstTexts[t] = lazy.MessageText(kErrorMessageFunctionBefore); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& text : firstTexts) EXPECT_EQ(text, "В функции");
+  for (unsigned index = 0; index <= 69; ++index) {
+    EXPECT_EQ(lazy.MessageText(index), registered.MessageText(index)) << index;
+  }
+  ScriptErrorReporter structure;  // a structure error first
+  for (ScriptErrorReporter* reporter : {&registered, &structure}) {
+    reporter->ReportStructureError(kStructureStrayCloseBrace, 3, {});
+    reporter->ReportStructureError(kStructureUnclosedQuote, 4, "\"a");
+  }
+  const std::vector<std::string> lines = output_.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_EQ(lines[3], lines[1]);
+  EXPECT_EQ(lines[0].rfind("Ошибка", 0), 0u) << lines[0];
+}
+
 TEST_F(ErrorReporterTest, WithoutTheLaterTextsInItsLanguageTheReporterWritesTheEnglishOnes) {
   // A language file made before texts 20 to 48 existed (here: none at all) gives the same lines
   // as the shipped English file.
