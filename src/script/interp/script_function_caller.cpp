@@ -2,7 +2,6 @@
 #include "script/interp/script_function_caller.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "platform/stack_room.h"
 #include "runtime/function_ref.h"
 #include "runtime/slot_buffer.h"
+#include "runtime/thread_memo_table.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/math_builtins.h"
 #include "script/expr/compile/compiled_lists.h"
@@ -193,9 +193,9 @@ bool NamedSo(const ScriptFunction& function, std::string_view name) {
 }
 
 std::shared_ptr<ScriptFunction> FindCallee(const ScriptLibrary& interpreter, std::string_view name) {
-  thread_local std::array<NamedCalleeMemo, kCalleeMemos> memos;
+  constinit thread_local ThreadMemoTable<NamedCalleeMemo, kCalleeMemos> memos;
   const uint64_t generation = interpreter.FunctionsGeneration();
-  NamedCalleeMemo& memo = memos[(reinterpret_cast<uintptr_t>(name.data()) / alignof(std::max_align_t)) % kCalleeMemos];
+  NamedCalleeMemo& memo = memos.Slot(reinterpret_cast<uintptr_t>(name.data()) / alignof(std::max_align_t));
   if (memo.nameData == name.data() && memo.generation == generation && generation != 0) {
     // The text at that place may have changed since: the name decides.
     std::shared_ptr<ScriptFunction> function = memo.function.lock();

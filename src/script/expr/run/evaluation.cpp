@@ -27,6 +27,7 @@
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
 #include "runtime/slot_buffer.h"
+#include "runtime/thread_memo_table.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/equation_item.h"
@@ -98,7 +99,7 @@ struct ComputableMemo {
   bool computable = false;
 };
 constexpr size_t kComputableMemos = 256;
-constinit thread_local ComputableMemo tComputableMemos[kComputableMemos];
+constinit thread_local ThreadMemoTable<ComputableMemo, kComputableMemos> tComputableMemos;
 
 }  // namespace
 
@@ -106,8 +107,7 @@ bool IsComputable(const EquationItem& expression, const CompiledList& compiled) 
   bool lasting = false;
   if (compiled.serial == 0) return ReadComputable(expression, compiled, lasting);
   const NamesStamp stamp = CurrentNamesStamp(expression.scope);
-  ComputableMemo& memo =
-      tComputableMemos[(reinterpret_cast<uintptr_t>(&compiled) / alignof(CompiledList)) % kComputableMemos];
+  ComputableMemo& memo = tComputableMemos.Slot(reinterpret_cast<uintptr_t>(&compiled) / alignof(CompiledList));
   if (memo.list == &compiled && memo.serial == compiled.serial && memo.stamp == stamp) return memo.computable;
   const bool computable = ReadComputable(expression, compiled, lasting);
   if (lasting) memo = ComputableMemo{&compiled, compiled.serial, stamp, computable};
