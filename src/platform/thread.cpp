@@ -1,17 +1,19 @@
 #include "platform/thread.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "platform/process_end.h"
 #include "platform/thread_id.h"
@@ -164,11 +166,23 @@ void Thread::Join() {
 
 namespace {
 
-// The number in a file of /proc/sys; none when it cannot be read.
+// The positive number in a file of /proc/sys; none when it cannot be read. One read of a few
+// bytes: a stream would set up the locales for two numbers at every start.
 std::optional<int64_t> SystemNumber(const char* path) {
-  std::ifstream in(path);
+  const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  char text[32];
+  ssize_t got = -1;
+  do {
+    got = ::read(descriptor, text, sizeof text);
+  } while (got < 0 && errno == EINTR);
+  ::close(descriptor);
+  if (got <= 0) return std::nullopt;
+  const char* begin = text;
+  const char* end = text + got;
+  while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\n')) ++begin;
   int64_t value = 0;
-  if (!(in >> value) || value <= 0) return std::nullopt;
+  if (std::from_chars(begin, end, value).ec != std::errc() || value <= 0) return std::nullopt;
   return value;
 }
 

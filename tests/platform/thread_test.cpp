@@ -5,7 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -141,6 +145,30 @@ TEST(Thread, AFailedStartIsReportedAndRunsNothing) {
       testing::ExitedWithCode(0), "");
 }
 #endif
+
+}  // namespace
+}  // namespace orbenta::platform
+
+namespace orbenta::platform {
+namespace {
+
+// The system's own figures, read by a plain stream.
+int64_t FileNumber(const char* path) {
+  std::ifstream in(path);
+  int64_t value = 0;
+  return in >> value && value > 0 ? value : std::numeric_limits<int64_t>::max();
+}
+
+TEST(Thread, TheThreadLimitIsTheLeastOfTheSystemsLimits) {
+  const int64_t maps = FileNumber("/proc/sys/vm/max_map_count");
+  int64_t expected = std::min(FileNumber("/proc/sys/kernel/threads-max"),
+                      maps == std::numeric_limits<int64_t>::max() ? maps : maps / 2);
+  rlimit processes{};
+  if (::getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY) {
+    expected = std::min(expected, static_cast<int64_t>(processes.rlim_cur));
+  }
+  EXPECT_EQ(SystemThreadLimit(), expected);
+}
 
 }  // namespace
 }  // namespace orbenta::platform
