@@ -8,11 +8,13 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace orbenta::platform {
@@ -421,8 +423,30 @@ std::string CharsetOfCodePage(int32_t codePage) {
 
 bool IsCodePageSupported(int32_t codePage) { return !CharsetOfCodePage(codePage).empty(); }
 
+std::optional<int32_t> CodePageOfLocaleName(std::string_view name) {
+  if (name.empty() || name == "C" || name == "POSIX") return kCodePageUtf8;  // ASCII, counted as UTF-8
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::string_view charset = name.substr(dot + 1, name.find('@', dot) - (dot + 1));
+  std::string normal;
+  for (const char c : charset) {
+    if (c != '-' && c != '_') normal += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  // A UTF-8 locale that is not installed counts as UTF-8 too.
+  if (normal == "utf8") return kCodePageUtf8;
+  return std::nullopt;
+}
+
 int32_t LocaleCodePage() {
   static const int32_t codePage = [] {
+    // The locale's files are read only when its name leaves the character set open.
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') break;
+      name = nullptr;
+    }
+    if (const std::optional<int32_t> named = CodePageOfLocaleName(name == nullptr ? "" : name)) return *named;
     locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (locale == static_cast<locale_t>(0)) {
       return kCodePageUtf8;  // an unknown LANG: glibc would fall back to C; we use UTF-8

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ inline constexpr int32_t kCodePageUtf8 = 65001;
 // touching the process locale. The C locale and character sets without a
 // number count as UTF-8.
 int32_t LocaleCodePage();
+
+// The code page a locale name decides by itself, as LocaleCodePage would find
+// it: UTF-8 for "", "C" and "POSIX" and for a name whose character set is
+// UTF-8 ("C.UTF-8", "en_US.utf8@euro"); none for a name whose character set
+// only the installed locale tells ("en_US", "ru_RU.KOI8-R").
+std::optional<int32_t> CodePageOfLocaleName(std::string_view name);
 
 // Maps an iconv/locale character-set name ("UTF-8", "CP1251", "ISO-8859-5",
 // "KOI8-R") to its code page; 0 when it has none.

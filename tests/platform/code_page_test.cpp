@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
+
+#include <optional>
+
 namespace orbenta::platform {
 namespace {
 
@@ -132,6 +137,35 @@ TEST(CodePage, CharsetNamesMapToCodePages) {
   EXPECT_EQ(CharsetOfCodePage(1251), "CP1251");
   EXPECT_EQ(CharsetOfCodePage(12345), "");
   EXPECT_FALSE(IsCodePageSupported(-1));
+}
+
+// A locale name that says UTF-8, or the C locale, decides the code page without the locale's
+// files; any other leaves it to the installed locale. Where the system has the locale, its own
+// character set agrees.
+TEST(CodePage, ALocaleNameDecidesTheCodePageOnlyWhereItSaysUtf8OrIsTheCLocale) {
+  const struct {
+    const char* name;
+    std::optional<int32_t> codePage;
+  } kCases[] = {
+      {"", kCodePageUtf8},           {"C", kCodePageUtf8},
+      {"POSIX", kCodePageUtf8},      {"C.UTF-8", kCodePageUtf8},
+      {"C.utf8", kCodePageUtf8},     {"en_US.UTF-8", kCodePageUtf8},
+      {"ru_RU.utf8@latin", kCodePageUtf8}, {"xx_YY.Utf_8", kCodePageUtf8},
+      {"en_US", std::nullopt},       {"de_DE@euro", std::nullopt},
+      {"ru_RU.KOI8-R", std::nullopt}, {"ru_RU.CP1251", std::nullopt},
+      {"en_US.ISO-8859-1", std::nullopt}, {"C@utf8", std::nullopt},
+      {"/usr/lib/locale/x.UTF-8", std::nullopt}, {"en_US.", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CodePageOfLocaleName(c.name), c.codePage) << c.name;
+    if (!c.codePage || *c.name == '\0') continue;
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, c.name, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) continue;  // not installed here: counted as UTF-8
+    const int32_t installed = CodePageOfCharset(::nl_langinfo_l(CODESET, locale));
+    ::freelocale(locale);
+    // Plain ASCII, or a character set without a number, counts as UTF-8.
+    EXPECT_EQ(installed == 0 || installed == 20127 ? kCodePageUtf8 : installed, *c.codePage) << c.name;
+  }
 }
 
 TEST(CodePage, UnknownCodePagesConvertWithTheLocaleCodePage) {
