@@ -105,11 +105,13 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
   }
 
   const std::string& bytes = file.bytes;
+  document_.reset();
+  auto document = std::make_shared<pugi::xml_document>();
   pugi::xml_parse_result result;
   if (!file) {
     result.status = pugi::status_io_error;
   } else {
-    result = Document.load_buffer(bytes.data(), bytes.size(), kLanguageParseOptions);
+    result = document->load_buffer(bytes.data(), bytes.size(), kLanguageParseOptions);
   }
   if (!result) {
     const auto [line, position] = LineAndPosition(bytes, result.offset);
@@ -120,10 +122,10 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
             option_text::FormatInt(static_cast<int64_t>(position)),
         "Error loading XML: loading error", platform::MessageButtons::Ok,
         platform::MessageIcon::Error);
-    Document.reset();
     return 0;
   }
 
+  document_ = std::move(document);
   sections_ = std::make_shared<SectionCache>();
   Path = path;
   builtInEnglish_ = bytes == BuiltInEnglishText();
@@ -152,8 +154,8 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
 }
 
 int CLanguageItem::LoadCopyOf(const CLanguageItem& loaded) {
-  Document.reset(loaded.Document);
-  // The same text: the same sections.
+  // The same text: the same document and sections.
+  document_ = loaded.document_;
   sections_ = loaded.sections_;
   Path = loaded.Path;
   builtInEnglish_ = loaded.builtInEnglish_;
@@ -169,7 +171,7 @@ int CLanguageItem::LoadCopyOf(const CLanguageItem& loaded) {
 
 pugi::xml_node CLanguageItem::Root() const {
   // The root is the node that follows the document's first node (the declaration).
-  return Document.first_child().next_sibling();
+  return document_ ? document_->first_child().next_sibling() : pugi::xml_node();
 }
 
 pugi::xml_node CLanguageItem::FindSection(std::u16string_view id, std::u16string_view elementName,

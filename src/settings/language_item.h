@@ -39,7 +39,7 @@ class CLanguageItem {
   // and a parse error are each reported in one message box.
   int Load(const std::filesystem::path& path);
 
-  // Takes the language that `loaded` holds after a Load that gave 1: a copy of its document and
+  // Takes the language that `loaded` holds after a Load that gave 1: its document, shared, and
   // what Load read from it, without reading the file again. Always 1.
   int LoadCopyOf(const CLanguageItem& loaded);
 
@@ -83,7 +83,9 @@ class CLanguageItem {
   pugi::xml_node FindSection(std::u16string_view id, std::u16string_view elementName,
                              std::u16string* caption) const;
 
-  pugi::xml_document Document;
+  // Parsed once by Load and never changed afterwards: a copy of the language shares it. Null
+  // until a Load succeeds.
+  std::shared_ptr<const pugi::xml_document> document_;
   bool builtInEnglish_ = false;
 
   // The sections parsed so far: (element, id) -> parsed section; null for a section the file
