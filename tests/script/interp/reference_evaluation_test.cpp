@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/run_control.h"
 #include "runtime/trace_log.h"
 #include "number/int_fraction.h"
 #include "number/number_record.h"
@@ -1085,6 +1087,36 @@ TEST_F(ReferenceEvaluation, AnExpressionGivenAnotherTreeRunsAsItNowReads) {
       EXPECT_EQ("report: " + Report().back(), c.printed);
       script_.EndRun();
     }
+  }
+}
+
+// A body compiled while the run is to stop (its loops' programs left
+// unmade) runs whole once the stop is gone, a long statement included.
+TEST_F(ReferenceEvaluation, ABodyCompiledUnderAStopRunsWhole) {
+  std::string sum = "1";
+  for (int i = 1; i < 5000; ++i) sum += " + 1";
+  const struct {
+    std::string script;
+    const char* printed;
+  } cases[] = {
+      {"s = 0; for (i = 0; i < 5; i++) { s = s + i; } print(s, i);", "report: 10 5 "},
+      {"s = 0; i = 0; while (i < 3) { s = s + " + sum + "; i++; } print(s);", "report: 15000 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed);
+    SetEvaluationMode(EvaluationMode::kCompiled);
+    script_.EndRun();
+    output_.Clear();
+    ASSERT_TRUE(script_.Open(c.script));
+    {
+      const std::atomic<bool> stop{true};
+      const ScopedThreadStop stopping(stop);
+      ASSERT_NE(script_.main.Program(), nullptr);
+    }
+    ASSERT_TRUE(script_.Start(nullptr));
+    ASSERT_FALSE(Report().empty());
+    EXPECT_EQ("report: " + Report().back(), c.printed);
+    script_.EndRun();
   }
 }
 

@@ -23,10 +23,16 @@ bool IsKeyword(const ScriptItem& item, int32_t keyword) {
 }
 
 // The program of an expression that a loop runs over and over: its form is
-// made now, not at its second evaluation.
+// made now, not at its second evaluation. A stop while it is made leaves
+// the step without one: its statement is evaluated as any other.
 CarriedProgram Carry(const std::unique_ptr<EquationItem>& expression) {
   if (!expression || expression->frozenSerial == 0 || !expression->elements) return {};
-  const CompiledList* list = Compiled(*expression).WholeProgram();
+  const CompiledList* list = nullptr;
+  try {
+    list = Compiled(*expression, CompileStops::kLook).WholeProgram();
+  } catch (const CompileStopped&) {
+    return {};
+  }
   return list != nullptr ? CarriedProgram{list, expression->frozenSerial} : CarriedProgram{};
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/run_control.h"
 #include "runtime/slot_buffer.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
@@ -181,16 +182,19 @@ enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
 
 }  // namespace
 
-CompiledExpression::CompiledExpression(const EquationItem& expression) {
+CompiledExpression::CompiledExpression(const EquationItem& expression, CompileStops stops) {
   if (!expression.elements) return;
-  Compile(*expression.elements);
+  const EquationElementList* list =
+      stops == CompileStops::kLook ? expression.elements.GetUnlessStopped() : expression.elements.get();
+  if (list == nullptr) throw CompileStopped();
+  Compile(*list, stops);
   if (lists_.empty()) return;
   const CompiledList& root = lists_.front();
   wholeProgram_ = root.machineSuits && root.list->items && root.list->items->size() >= 2;
 }
 
-CompiledExpression::CompiledExpression(const EquationElementList& list) {
-  Compile(list);
+CompiledExpression::CompiledExpression(const EquationElementList& list, CompileStops stops) {
+  Compile(list, stops);
   // A form made for one evaluation does not mark the lists it holds (another
   // thread may be evaluating them): a long one keeps their places here.
   if (lists_.size() > kSearchedLists) {
@@ -204,6 +208,17 @@ namespace {
 // An operator element without a code.
 constexpr int32_t kNoCode = INT32_MIN;
 
+// A compile that looks at the stop does so every this many elements or steps.
+constexpr size_t kStopLookElements = 4096;
+
+// Throws CompileStopped when `stops` asks for a look, the `count`th element
+// is due one and the run is to stop.
+inline void LookAtStop(CompileStops stops, size_t count) {
+  if (stops == CompileStops::kLook && count % kStopLookElements == kStopLookElements - 1 && RunStopRequested()) {
+    throw CompileStopped();
+  }
+}
+
 // The reduction's steps when every operator applies, planned from the
 // list's operands, the order of its operators and each operator's first
 // code (by position; kNoCode for none): false where the list has no machine
@@ -215,6 +230,7 @@ struct PlannedSteps {
   bool changes = false;  // the last step changes a variable
   bool slow = false;     // a step fetches an operand on the slow path only
   bool slowOnly = false;  // every step is applied on the slow path (a long list)
+  CompileStops stops = CompileStops::kNo;
 };
 
 bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32_t> order, const int32_t* firstCodes,
@@ -248,6 +264,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     return true;
   };
   for (size_t step = 0; step < order.size(); ++step) {
+    LookAtStop(planned.stops, step);
     const uint32_t position = order[step];
     const int32_t code = firstCodes[position];
     if (code < INT16_MIN || code > INT16_MAX) return false;  // kNoCode among them
@@ -404,7 +421,7 @@ CompiledList::Shape ShapeOf(const CompiledList& compiled) {
 
 }  // namespace
 
-void CompiledExpression::PlanMachine(CompiledList& compiled) {
+void CompiledExpression::PlanMachine(CompiledList& compiled, CompileStops stops) {
   compiled.machineSuits = false;
   compiled.machinePure = false;
   compiled.machineCalls = false;
@@ -421,6 +438,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled) {
   }
   PlannedSteps planned;
   planned.slowOnly = size > kMostMachinePositions;
+  planned.stops = stops;
   // A short list's steps are planned on the stack and copied; a long one's
   // in place.
   std::array<CompiledList::MachineStep, kMostMachinePositions> steps;
@@ -543,7 +561,7 @@ CompiledOperand* CompiledExpression::MachineLiteralAt(const EquationElementList&
   return operand.kind == OperandForm::kMachineLiteral ? &operand : nullptr;
 }
 
-uint32_t CompiledExpression::Compile(const EquationElementList& root) {
+uint32_t CompiledExpression::Compile(const EquationElementList& root, CompileStops stops) {
   // The lists in the order they are found, each after its parent, with how
   // its facts reach the parent's; made without recursion, since brackets may
   // nest as deep as the parser allows.
@@ -589,6 +607,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
   };
   const uint32_t rootIndex = add(root, kNoList, Nesting::kNone, 0);
 
+  size_t looked = 0;
   while (!pending.empty()) {
     const uint32_t index = pending.back();
     pending.pop_back();
@@ -616,6 +635,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
       return id;
     };
     for (size_t p = 0; p < size; ++p) {
+      LookAtStop(stops, looked++);
       const EquationElement* element = (*elements)[p].get();
       CompiledOperand& operand = operands[p];
       if (element == nullptr) {
@@ -766,7 +786,7 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root) {
     }
   }
   // The machine programs: a list's blocks and index lists come after it.
-  for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i]);
+  for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i], stops);
   for (CompiledList& compiled : lists_) {
     for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) facts->fetchedByPrograms = ProgramsFetchAll(*facts);
   }
@@ -784,7 +804,8 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
   if (expression.frozenSerial != 0) {
     // The whole expression's list is evaluated once per evaluation of it.
     const CompiledExpression* kept =
-        &list == expression.elements.Built() ? FormForEvaluation(expression) : CompiledForm(expression);
+        &list == expression.elements.Built() ? FormForEvaluation(expression, CompileStops::kLook)
+                                             : CompiledForm(expression);
     if (kept != nullptr) {
       list_ = kept->Of(list);
       if (list_ != nullptr) return;
@@ -794,7 +815,7 @@ ListForm::ListForm(EquationItem& expression, const EquationElementList& list) {
     list_ = tMadeForm->Of(list);
     if (list_ != nullptr) return;
   }
-  made_ = std::make_unique<CompiledExpression>(list);
+  made_ = std::make_unique<CompiledExpression>(list, CompileStops::kLook);
   list_ = made_->Root();
   previous_ = tMadeForm;
   tMadeForm = made_.get();
@@ -866,17 +887,17 @@ std::unique_ptr<IndexFacts> FactsOfIndexes(const ElementSequence& indexes) {
   return facts;
 }
 
-const CompiledExpression& Compiled(EquationItem& expression) {
+const CompiledExpression& Compiled(EquationItem& expression, CompileStops stops) {
   if (const CompiledExpression* compiled = CompiledForm(expression)) return *compiled;
-  auto made = std::make_unique<CompiledExpression>(expression);
+  auto made = std::make_unique<CompiledExpression>(expression, stops);
   made->MarkLists();
   return static_cast<const CompiledExpression&>(expression.Attach(std::move(made)));
 }
 
-const CompiledExpression* FormForEvaluation(EquationItem& expression) {
+const CompiledExpression* FormForEvaluation(EquationItem& expression, CompileStops stops) {
   if (const CompiledExpression* compiled = CompiledForm(expression)) return compiled;
   if (expression.frozenSerial == 0 || !expression.CountWholeEvaluation()) return nullptr;
-  return &Compiled(expression);
+  return &Compiled(expression, stops);
 }
 
 }  // namespace orbenta

@@ -295,14 +295,22 @@ class StraightProgram {
   alignas(CompiledList::MachineStep) unsigned char steps_[kMostMachinePositions * sizeof(CompiledList::MachineStep)];
 };
 
+// Thrown out of a compile that looks at the stop (CompileStops::kLook)
+// when the run is to stop; the form is not made.
+struct CompileStopped {};
+
+// Whether a compile looks at the stop as it goes: a list of a hundred
+// thousand elements takes tens of milliseconds.
+enum class CompileStops : uint8_t { kNo, kLook };
+
 // The compiled form of an expression's tree; a frozen expression keeps its
 // own, attached to it (Compiled, FormForEvaluation).
 class CompiledExpression final : public AttachedForm {
  public:
   // Compiles every list of the expression's tree.
-  explicit CompiledExpression(const EquationItem& expression);
+  explicit CompiledExpression(const EquationItem& expression, CompileStops stops = CompileStops::kNo);
   // Compiles one list and the lists below it, for one evaluation.
-  explicit CompiledExpression(const EquationElementList& list);
+  explicit CompiledExpression(const EquationElementList& list, CompileStops stops = CompileStops::kNo);
 
   // The compiled form of a list of the tree; null for a list it does not hold.
   const CompiledList* Of(const EquationElementList& list) const {
@@ -327,10 +335,10 @@ class CompiledExpression final : public AttachedForm {
   CompiledOperand* MachineLiteralAt(const EquationElementList& list, size_t position);
 
  private:
-  uint32_t Compile(const EquationElementList& list);
+  uint32_t Compile(const EquationElementList& list, CompileStops stops);
   const CompiledList* Search(const EquationElementList& list) const;
   // Fills the list's machine program, its blocks' and index lists' made.
-  static void PlanMachine(CompiledList& compiled);
+  static void PlanMachine(CompiledList& compiled, CompileStops stops);
 
   std::vector<CompiledList> lists_;
   bool wholeProgram_ = false;
@@ -341,13 +349,14 @@ class CompiledExpression final : public AttachedForm {
 // The compiled form of a frozen expression, made at its first use. Giving
 // the expression another tree (assignment, a parse, a simplification, the
 // formula algebra in place) unfreezes it and drops the form.
-const CompiledExpression& Compiled(EquationItem& expression);
+// With CompileStops::kLook a stop throws CompileStopped and attaches nothing.
+const CompiledExpression& Compiled(EquationItem& expression, CompileStops stops = CompileStops::kNo);
 // The compiled form an evaluation of the whole frozen expression keeps
 // using: made at its second evaluation, so that a statement run once (a
 // long script's straight lines) keeps none and its one evaluation uses a
 // form made for it. Null before, and for an expression that is not
 // frozen. Each call counts one evaluation.
-const CompiledExpression* FormForEvaluation(EquationItem& expression);
+const CompiledExpression* FormForEvaluation(EquationItem& expression, CompileStops stops = CompileStops::kNo);
 // The expression's compiled form when it is made; null before.
 inline const CompiledExpression* CompiledForm(const EquationItem& expression) {
   return static_cast<const CompiledExpression*>(expression.Attached());
@@ -371,7 +380,8 @@ class LentForm {
 // own, made at its first use, when the list belongs to it; else the form of
 // an evaluation under way on this thread that holds the list (a block of a
 // formula being evaluated); else a form made for this evaluation, which the
-// evaluations of the lists below it then use.
+// evaluations of the lists below it then use. A stop while a form is made
+// throws CompileStopped.
 class ListForm {
  public:
   ListForm(EquationItem& expression, const EquationElementList& list);

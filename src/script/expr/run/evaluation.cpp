@@ -440,9 +440,15 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
   };
   // A list of a hundred thousand elements takes tens of milliseconds to
   // compile and as long to lay out for its reduction: a stop ends it before
-  // each, as it ends the reduction before its first step.
+  // and while it is compiled, as it ends the reduction before its first step.
   if (elements.size() > 1 && RunStopRequested()) return stop();
-  const ListForm compiled(expression, list);
+  std::optional<ListForm> form;
+  try {
+    form.emplace(expression, list);
+  } catch (const CompileStopped&) {
+    return stop();
+  }
+  const ListForm& compiled = *form;
 
   // A formula definition: &name = expression.
   if (compiled->formulaDefinition) {

@@ -297,7 +297,16 @@ void ElementStore::DropBlock() noexcept {
 EquationElementList* ElementStore::get() const {
   if (EquationElementList* built = Built()) return built;
   if (!Packed()) return nullptr;
-  std::unique_ptr<EquationElementList> made = Unpacker(Block()).List();
+  return Keep(Unpacker(Block()).List());
+}
+
+EquationElementList* ElementStore::GetUnlessStopped() const {
+  if (EquationElementList* built = Built()) return built;
+  std::unique_ptr<EquationElementList> made = BuildOnceUnlessStopped();
+  return made != nullptr ? Keep(std::move(made)) : nullptr;
+}
+
+EquationElementList* ElementStore::Keep(std::unique_ptr<EquationElementList> made) const {
   EquationElementList* expected = nullptr;
   if (tree_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
   return expected;  // another thread built it first

@@ -65,6 +65,9 @@ class ElementStore {
   // The list, built from the packed block now when it has not been. Several
   // threads may ask at once.
   EquationElementList* get() const;
+  // get() that looks at the stop as a long list is built: null, the block
+  // kept as it is, when the run is to stop first.
+  EquationElementList* GetUnlessStopped() const;
   EquationElementList* operator->() const { return get(); }
   EquationElementList& operator*() const { return *get(); }
   friend bool operator==(const ElementStore& tree, std::nullptr_t) noexcept { return !tree; }
@@ -104,6 +107,8 @@ class ElementStore {
   static constexpr size_t kInPlace = 23;
 
   uint8_t Holding() const noexcept { return bytes_[kInPlace]; }
+  // Keeps `made` as the built list, unless another thread kept one first.
+  EquationElementList* Keep(std::unique_ptr<EquationElementList> made) const;
   // Holds these bytes as the packed block, the tree dropped.
   void Hold(const std::vector<uint8_t>& bytes);
   const uint8_t* Block() const noexcept;

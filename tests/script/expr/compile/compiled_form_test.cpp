@@ -79,6 +79,59 @@ TEST_F(CompiledForm, AStopEndsTheStatementBeforeItsFormIsMade) {
   EXPECT_NE(orbenta::CompiledForm(*statement), nullptr);
 }
 
+// A compile that looks at the stop ends a long list's compile when the run
+// is to stop, leaving no form; a short list's, or a compile that does not
+// look, is made whole. The form of a frozen statement whose tree is still
+// packed is not made under a stop: the tree's build looks at once.
+TEST_F(CompiledForm, AStopEndsTheCompileOfALongListOnlyWhereTheCompileLooks) {
+  const auto sum = [](int terms) {
+    std::string text = "k = 1";
+    for (int i = 1; i < terms; ++i) text += " + 1";
+    return text;
+  };
+  const struct {
+    int terms;
+    CompileStops stops;
+    bool stopped;
+    bool formMade;  // the statement's own form, from its packed tree
+    bool listMade;  // a form of its built tree
+  } kCases[] = {
+      {20000, CompileStops::kLook, true, false, false}, {20000, CompileStops::kLook, false, true, true},
+      {20000, CompileStops::kNo, true, true, true},     {3, CompileStops::kLook, true, false, true},
+      {3, CompileStops::kNo, true, true, true},         {1000, CompileStops::kLook, true, false, true},
+      {2100, CompileStops::kLook, true, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.terms) + (c.stops == CompileStops::kLook ? " looking" : "") +
+                 (c.stopped ? " stopped" : ""));
+    const std::unique_ptr<EquationItem> statement = Frozen(sum(c.terms).c_str());
+    ASSERT_TRUE(statement->elements.Packed());
+    bool formMade = false;
+    bool listMade = false;
+    {
+      const std::atomic<bool> stop{c.stopped};
+      const ScopedThreadStop stopping(stop);
+      try {
+        formMade = Compiled(*statement, c.stops).Root() != nullptr;
+      } catch (const CompileStopped&) {
+      }
+      EXPECT_EQ(statement->elements.Built() != nullptr, c.formMade);
+      try {
+        const CompiledExpression alone(*statement->elements, c.stops);
+        listMade = alone.Root() != nullptr;
+      } catch (const CompileStopped&) {
+      }
+    }
+    EXPECT_EQ(formMade, c.formMade);
+    EXPECT_EQ(listMade, c.listMade);
+    EXPECT_EQ(orbenta::CompiledForm(*statement) != nullptr, c.formMade);
+    // Once the stop is gone the form is made and gives the whole sum.
+    const CompiledExpression* form = &Compiled(*statement, c.stops);
+    EXPECT_EQ(form, orbenta::CompiledForm(*statement));
+    EXPECT_EQ(Value(*statement), std::to_string(c.terms));
+  }
+}
+
 TEST_F(CompiledForm, AStatementGivenAnotherTreeIsEvaluatedByTheNewTree) {
   // Each way a tree changes: a parse, an assignment, the formula algebra in
   // place; the statement is no longer frozen, and it evaluates what it holds now.
