@@ -94,12 +94,13 @@ struct IndexFacts {
 // (variable_lookup.cpp) and the entry's position there, for the scope and
 // the function it was looked up from: another scope of the same function (a
 // frame of another call) has its own tables at the same places, with the
-// names where the function's have them (FunctionScope::Function()). It holds while no table changed which names
-// stand where since (VariableTable::Layout()): a table that goes away or is
-// emptied counts such a change, so the table kept is still there. Kept by
-// the thread that runs the operand: a list of the main program runs on the
-// script's thread, a user function's on the thread that holds the user-call
-// turn. A copy keeps nothing.
+// names where the function's have them (FunctionScope::Function()). It
+// holds while no table changed which names stand where since
+// (VariableTable::Layout()): a table that goes away or is emptied counts
+// such a change, so the table kept is still there. Kept by the thread that
+// runs the operand: the script's statements run on the run thread, and
+// another thread runs copies with forms of their own (function_copies.h).
+// A copy keeps nothing.
 class VariableTable;
 class VariableSlot {
  public:
