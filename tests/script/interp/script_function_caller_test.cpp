@@ -155,6 +155,49 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   EXPECT_EQ(counting.numberCalls, compiled ? 3 : 0);
 }
 
+// A list that the reduction defers whole into a formula calls none of its
+// functions, whatever its program fetched before the call; a list that can
+// be computed calls them. Each statement runs twice, in a loop (by the
+// program its step carries) and at the top level: `x` holds a formula, `s`
+// a number, `z` is unknown, so the first `y = f(1) + z` can be computed (its
+// literal) and the second, `y` now a formula, cannot.
+TEST_F(UserFunctionCalls, AListDeferredIntoAFormulaCallsNoFunction) {
+  CountingDispatcher counting;
+  SetFunctionCaller(&counting);
+  struct Case {
+    const char* statement;
+    const char* variable;
+    const char* value;  // null: the variable holds a formula
+    int calls;
+  };
+  const Case cases[] = {
+      {"y = f(1) + x;", "y", nullptr, 0},   {"y = x + f(1);", "y", nullptr, 0},
+      {"x = f(2);", "x", nullptr, 0},       {"x += f(2);", "x", nullptr, 0},
+      {"y = f(z);", "y", nullptr, 0},       {"y = f(1) + z;", "y", nullptr, 1},
+      {"y = z + f(1);", "y", nullptr, 1},   {"y = s + f(k);", "y", "2", 2},
+      {"y = f(k + s) * 2;", "y", "4", 2},   {"s += f(1);", "s", "3", 2},
+      {"y = f(3) - 1;", "y", "2", 2},       {"y = f(1);", "y", "1", 2},
+  };
+  for (const Case& c : cases) {
+    const std::string statement = c.statement;
+    for (const std::string& body : {"for (k = 0; k < 2; k++) { " + statement + " }",
+                                    "k = 1; " + statement + " " + statement}) {
+      SCOPED_TRACE(body);
+      counting.calls = 0;
+      Run("function f(number a) { return a; }\nx = w + 1; s = 1;\n" + body);
+      const std::unique_ptr<VariableItem> entry = script_.globals.Find(c.variable);
+      ASSERT_NE(entry, nullptr);
+      if (c.value == nullptr) {
+        EXPECT_EQ(entry->kind, kItemFormula);
+      } else {
+        EXPECT_EQ(Global(c.variable), c.value);
+      }
+      EXPECT_EQ(counting.calls, c.calls);
+    }
+  }
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
 // The dispatcher as a library with another list of built-in names would
 // have answered when the calls were compiled: every name may call a user
 // function, under the names `mark` stands for.

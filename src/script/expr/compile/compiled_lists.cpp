@@ -177,6 +177,70 @@ bool ProgramsFetchAll(const IndexFacts& facts) {
   });
 }
 
+// Marks the call of a user function that the machine program of a list
+// reaches first (CompiledOperand::computableAtCall) where, once its
+// arguments are fetched, the program has fetched every variable the list
+// names: each then holds a machine number, so none holds a formula and the
+// names decide nothing against the computation. The steps are followed as
+// the program takes them; an operand whose fetch is not followed here ends
+// the search.
+void MarkComputableCall(CompiledList& compiled) {
+  if (!compiled.machineCalls || compiled.machine.empty() || compiled.operands.size() > kMostMachinePositions) return;
+  std::vector<NameId> fetched;
+  uint32_t computed = 0;  // the positions that hold a step's value
+  CompiledOperand* call = nullptr;
+  // False where the search ends at the position.
+  const auto fetch = [&](int32_t position) {
+    if (position < 0 || (computed >> position & 1u) != 0) return true;
+    CompiledOperand& operand = compiled.operands[static_cast<size_t>(position)];
+    switch (operand.kind) {
+      case OperandForm::kVariable:
+        fetched.push_back(operand.id);
+        return true;
+      case OperandForm::kMachineLiteral:
+        return true;
+      case OperandForm::kBlock:
+        return !operand.slowPath && operand.subList != nullptr && CollectFetchedVariables(*operand.subList, fetched);
+      case OperandForm::kCall:
+        if (operand.userCall && !operand.slowPath && operand.arguments != nullptr) call = &operand;
+        return false;
+      default:
+        return false;
+    }
+  };
+  for (const CompiledList::MachineStep& step : compiled.machine) {
+    bool goesOn = false;
+    switch (step.row->family) {
+      case OperatorFamily::kValue:
+      case OperatorFamily::kTruth:
+      case OperatorFamily::kCompound:
+        goesOn = fetch(step.left) && fetch(step.right);
+        break;
+      case OperatorFamily::kNot:
+      case OperatorFamily::kAssign:
+        goesOn = fetch(step.right);
+        break;
+      default:
+        break;
+    }
+    if (!goesOn) break;
+    computed |= 1u << static_cast<uint32_t>(step.left >= 0 ? step.left : step.right);
+  }
+  if (call == nullptr) return;
+  for (const CompiledOperand& argument : call->arguments->operands) {
+    if (argument.subList == nullptr || !CollectFetchedVariables(*argument.subList, fetched)) return;
+  }
+  bool variables = false;
+  for (const FactName& name : compiled.names) {
+    if (!name.variable) continue;
+    if (name.id == kNoNameId || std::find(fetched.begin(), fetched.end(), name.id) == fetched.end()) return;
+    variables = true;
+  }
+  // Without a variable the list's static facts decide, as IsComputable's do.
+  call->computableAtCall = variables || compiled.literals ||
+                           (compiled.assignment && compiled.callListSize == 0 && compiled.calls);
+}
+
 // How a nested list's facts reach its parent's.
 enum class Nesting : uint8_t { kNone, kCallOfOne, kCall, kBlock };
 
@@ -464,6 +528,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled, CompileStops stops)
   if (planned.slow) {
     for (CompiledOperand& operand : compiled.operands) operand.slowPath = SlowOperand(operand);
   }
+  MarkComputableCall(compiled);
 }
 
 bool StraightProgram::Read(const ElementStore& elements) {

@@ -180,6 +180,10 @@ struct CompiledOperand {
   bool userCall = false;
   // The built-in names `userCall` was found under (FunctionCaller::BuiltinNamesMark).
   const void* builtinNames = nullptr;
+  // A call of a user function that the list's machine program reaches
+  // first, having fetched by then a machine number of every variable the
+  // list names: the list can be computed whenever the call is made.
+  bool computableAtCall = false;
   // The compiled form of a call's list of argument blocks: its operands'
   // `subList` are the forms the arguments are evaluated with.
   const CompiledList* arguments = nullptr;

@@ -530,7 +530,9 @@ class MachineRun {
     }
     FunctionCaller* caller = FunctionCallerInstance();
     // A list that the reduction would defer into a formula calls nothing.
-    if (caller == nullptr || (!calls_.called && !IsComputable(expression_, list_))) return false;
+    if (caller == nullptr || (!calls_.called && !operand.computableAtCall && !IsComputable(expression_, list_))) {
+      return false;
+    }
     calls_.called = true;
     // The list is not given back any more: its lines are written.
     if constexpr (kTrace) TraceLog::Hold::Commit(expr_detail::ExpressionTraceLog());
