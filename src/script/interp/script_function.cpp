@@ -30,7 +30,8 @@ FunctionScope& ScriptFunction::MakeFramesTo(size_t index) {
 }
 
 const BodyProgram* ScriptFunction::MakeProgram() {
-  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body);
+  // The top-level code of a script or an included file has no name.
+  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body, !name.empty());
   const BodyProgram* expected = nullptr;
   // Another thread may have made it first.
   if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {

@@ -111,6 +111,8 @@ bool LeavesIfState(const ScriptItem& item) {
 
 class BodyCompiler {
  public:
+  explicit BodyCompiler(bool called) : called_(called) {}
+
   void Body(const Items& body) {
     blocks_.emplace_back();
     List(body, nullptr);
@@ -163,10 +165,11 @@ class BodyCompiler {
       if (item.kind == kItemStatement) {
         std::size_t end = i + 1;
         while (end < items.size() && items[end]->kind == kItemStatement) ++end;
-        // Inside a loop each statement is a step of its own, which carries its program.
-        if (end - i == 1 || loops_ > 0) {
+        // Inside a loop or a function's body each statement is a step of
+        // its own, which carries its program.
+        if (end - i == 1 || Repeats()) {
           const std::size_t step = Emit(Op::kStatement, item);
-          if (loops_ > 0) {
+          if (Repeats()) {
             steps[step].program = Carry(item.expression);
             steps[step].runsAlone = RunsAlone(steps[step].program);
           }
@@ -204,9 +207,14 @@ class BodyCompiler {
         blocks_.back().ends.push_back(jump);
         return;
       }
-      case kKeywordReturn:
-        Emit(Op::kReturn, item);
+      case kKeywordReturn: {
+        const std::size_t step = Emit(Op::kReturn, item);
+        if (Repeats()) {
+          steps[step].program = CarryPart(item, 0);
+          steps[step].runsAlone = RunsAlone(steps[step].program);
+        }
         break;
+      }
       case kKeywordInclude:
         Emit(Op::kInclude, item);
         break;
@@ -331,7 +339,7 @@ class BodyCompiler {
       const bool checked = op != Op::kIf && SeenBefore(items, k, inSwitch);
       const std::size_t entry = Emit(op, item, !checked);
       if (op != Op::kElse) test = entry;
-      if (op != Op::kElse && loops_ > 0) {
+      if (op != Op::kElse && Repeats()) {
         steps[entry].program = CarryPart(item, 0);
         steps[entry].runsAlone = RunsAlone(steps[entry].program);
       }
@@ -356,9 +364,14 @@ class BodyCompiler {
     return last;
   }
 
+  // Whether the list being compiled runs over and over: in a loop, or in
+  // a function's body.
+  bool Repeats() const { return loops_ > 0 || called_; }
+
   std::vector<Block> blocks_;
   // The loops open around the list being compiled.
   int loops_ = 0;
+  const bool called_;
 };
 
 }  // namespace
@@ -391,8 +404,8 @@ constexpr std::size_t kCompileReserve = 256 * 1024;
 
 }  // namespace
 
-std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body) {
-  BodyCompiler compiler;
+std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body, bool called) {
+  BodyCompiler compiler(called);
   const std::size_t depth = NestingDepth(body);
   const std::size_t stackBytes = kCompileReserve + depth * kCompileBytesPerLevel;
   if (stackBytes <= platform::StackRoomBytes()) {

@@ -66,8 +66,9 @@ struct BodyStep {
   bool runsAlone = false;
   uint32_t target = 0;
   ScriptItem* item = nullptr;
-  // Inside a loop: a statement's program, or the test's of a loop step or
-  // an `if`; `third` the third part's of a `for`.
+  // Inside a loop or a function's body: a statement's program, the test's
+  // of a loop step or an `if`, or a `return`'s value; `third` the third
+  // part's of a `for`.
   CarriedProgram program;
   CarriedProgram third;
   // A `for`'s pass end whose third part changes a variable that its test,
@@ -101,7 +102,10 @@ struct SeenCheck {
 
 class BodyProgram {
  public:
-  static std::unique_ptr<BodyProgram> Compile(const std::vector<std::unique_ptr<ScriptItem>>& body);
+  // `called`: a function's body, run at each of its calls. Its statements,
+  // conditions and `return` values carry their programs as a loop's do.
+  static std::unique_ptr<BodyProgram> Compile(const std::vector<std::unique_ptr<ScriptItem>>& body,
+                                              bool called = false);
 
   const std::vector<BodyStep>& Steps() const { return steps_; }
   const std::vector<StatementRun>& Runs() const { return runs_; }

@@ -137,7 +137,7 @@ class BodyRun {
   bool ConditionHolds(const ScriptItem& item, std::size_t part, const CarriedProgram& carried = {},
                       bool alone = false);
   // EvaluateResult of a `return` met by the compiled list's loop.
-  std::unique_ptr<XVariable> LoopResult(const ScriptItem& item);
+  std::unique_ptr<XVariable> LoopResult(const BodyStep& step);
   static std::string ConditionText(const ScriptItem& item) {
     return item.expressions.empty() ? std::string() : item.expressions[0]->text;
   }
@@ -285,12 +285,14 @@ std::unique_ptr<XVariable> BodyRun::EvaluateResult(const ScriptItem& item, std::
   return result;
 }
 
-std::unique_ptr<XVariable> BodyRun::LoopResult(const ScriptItem& item) {
+std::unique_ptr<XVariable> BodyRun::LoopResult(const BodyStep& step) {
+  const ScriptItem& item = *step.item;
   EquationItem* expression = item.expressions.empty() ? nullptr : item.expressions[0].get();
   if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
   Prepare(*expression, item);
   loopLine_->Set(item.line);
-  std::unique_ptr<XVariable> result = LoopReturnValue(*expression, *context_.held);
+  std::unique_ptr<XVariable> result =
+      LoopReturnValue(*expression, *context_.held, Carried(step.program, *expression));
   ReportError(*expression, item);
   return result;
 }
@@ -454,7 +456,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       return step.target;
     case Op::kReturn:
       if (context_.result != nullptr) {
-        *context_.result = loopLine_ != nullptr ? LoopResult(item) : EvaluateResult(item, 0, *context_.held);
+        *context_.result = loopLine_ != nullptr ? LoopResult(step) : EvaluateResult(item, 0, *context_.held);
         WriteTrace("ScriptLibrary: Start : key return", "");
         return kReturned;
       }

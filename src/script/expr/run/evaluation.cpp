@@ -1123,34 +1123,39 @@ std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& 
   return ResultOf(evaluated, held);
 }
 
+// LoopReturnValue of a value whose whole list is the program.
+std::unique_ptr<XVariable> ProgramReturnValue(EquationItem& value, const CompiledList& program, HeldResult* held) {
+  MachineValue machine;
+  if (!program.machineCalls) {
+    try {
+      if (RunStatementMachineList(value, program, machine)) [[likely]] return ReturnedNumber(held, machine);
+    } catch (...) {
+      AnswerEvaluationException();
+      return std::make_unique<XVariable>();
+    }
+  }
+  EvalValue evaluated;
+  switch (program.machineCalls ? RunSlowProgramHere<true>(value, program, machine, evaluated, ValueUse::kRead)
+                               : RunSlowProgram<true>(value, program, machine, evaluated, ValueUse::kRead)) {
+    case ProgramEnd::kValue:
+      return ReturnedNumber(held, machine);
+    case ProgramEnd::kSlow:
+      return ResultOf(evaluated, held);
+    case ProgramEnd::kFailed:
+      return std::make_unique<XVariable>();
+    case ProgramEnd::kGivenBack:
+      break;
+  }
+  evaluated = EvaluateWhole(value, program.list);
+  return ResultOf(evaluated, held);
+}
+
 }  // namespace
 
-std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held) {
+std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held, const CompiledList* carried) {
+  const CompiledList* program = carried == nullptr ? WholeProgram(value) : HoldsMachineNumbers() ? carried : nullptr;
+  if (program != nullptr) return ProgramReturnValue(value, *program, held);
   MachineValue machine;
-  if (const CompiledList* program = WholeProgram(value)) {
-    if (!program->machineCalls) {
-      try {
-        if (RunStatementMachineList(value, *program, machine)) [[likely]] return ReturnedNumber(held, machine);
-      } catch (...) {
-        AnswerEvaluationException();
-        return std::make_unique<XVariable>();
-      }
-    }
-    EvalValue evaluated;
-    switch (program->machineCalls ? RunSlowProgramHere<true>(value, *program, machine, evaluated, ValueUse::kRead)
-                                  : RunSlowProgram<true>(value, *program, machine, evaluated, ValueUse::kRead)) {
-      case ProgramEnd::kValue:
-        return ReturnedNumber(held, machine);
-      case ProgramEnd::kSlow:
-        return ResultOf(evaluated, held);
-      case ProgramEnd::kFailed:
-        return std::make_unique<XVariable>();
-      case ProgramEnd::kGivenBack:
-        break;
-    }
-    evaluated = EvaluateWhole(value, program->list);
-    return ResultOf(evaluated, held);
-  }
   if (const CompiledList* lone = LoneOperandList(value)) {
     if (FetchReturnedOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
   }

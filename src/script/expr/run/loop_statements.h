@@ -57,7 +57,8 @@ ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram
                              const CompiledList& testProgram, int testReadsStep);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
-std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held);
+// `carried`: as RunLoopStatement's.
+std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held, const CompiledList* carried = nullptr);
 
 // The statements of the form `t = t + "text"` whose text was appended where
 // the variable stands, on this thread: the tests compare the count with the
