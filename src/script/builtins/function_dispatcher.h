@@ -58,6 +58,13 @@ class FunctionDispatcher {
   template <class Run>
   [[gnu::always_inline]] bool CallUserHeld(BuiltinCall& call, HeldResult& held, std::unique_ptr<VariableItem>& item,
                                            Run run) {
+    return GuardUserCall([&call] { return call.Line(); }, held, item, run);
+  }
+  // CallUserHeld where the call's script line is `line()`, asked only
+  // where an error ended the call.
+  template <class Line, class Run>
+  [[gnu::always_inline]] bool GuardUserCall(Line line, HeldResult& held, std::unique_ptr<VariableItem>& item,
+                                            Run run) {
     held.set = false;
     item.reset();
     const ScopedAllocStrategy strategy(kStrategyProcessHeap);
@@ -69,7 +76,7 @@ class FunctionDispatcher {
       result.value = std::move(value);
       item = MakeResultItem(std::move(result));
     } catch (...) {
-      ShowCallFailure(call.Line());
+      ShowCallFailure(line());
       item.reset();
       return held.set;
     }

@@ -134,6 +134,11 @@ class CallStackEntry {
       : interpreter_(interpreter.RunsOnThisThread() ? &interpreter : nullptr) {
     if (interpreter_ != nullptr) [[likely]] interpreter_->PushCall(function);
   }
+  // A call known to be the run thread's.
+  struct OnRunThread {};
+  CallStackEntry(ScriptLibrary& interpreter, ScriptFunction& function, OnRunThread) : interpreter_(&interpreter) {
+    interpreter.PushCall(function);
+  }
   ~CallStackEntry() {
     if (interpreter_ != nullptr) [[likely]] interpreter_->PopCall();
   }
@@ -304,9 +309,11 @@ inline void InternParamNames(ScriptFunction& function) {
 
 // The body of a function whose parameters are bound in the frame, on the
 // call stack for its length; the value of its `return`.
+template <class... OnThread>
 [[gnu::always_inline]] inline std::unique_ptr<XVariable> RunBound(ScriptLibrary& interpreter, ScriptFunction& function,
-                                                                   const CallFrame& frame, HeldResult* held) {
-  const CallStackEntry entry(interpreter, function);
+                                                                   const CallFrame& frame, HeldResult* held,
+                                                                   OnThread... onThread) {
+  const CallStackEntry entry(interpreter, function, onThread...);
   CallResult result;
   result.held = held;
   interpreter.RunCall(function, frame.Frame(), result);
@@ -462,6 +469,26 @@ bool ScriptFunctionCaller::CallUserNumbers(EquationItem& expression, EquationEle
                                            const CompiledList* arguments, std::span<const MachineArgumentValue> numbers,
                                            const void* builtinNames, HeldResult& held,
                                            std::unique_ptr<VariableItem>& item) {
+  // The run thread's call of the function it kept, while the built-in names
+  // are those it was compiled under, each parameter given a number: from
+  // here straight into the function's frame and body.
+  if (arguments != nullptr && builtinNames != nullptr && builtinNames == orbenta::BuiltinNamesMark()) [[likely]] {
+    ScriptLibrary* interpreter = ScriptLibraryInstance();
+    if (interpreter != nullptr && interpreter->RunsOnThisThread()) [[likely]] {
+      auto* function = static_cast<ScriptFunction*>(arguments->callee.Find(interpreter->FunctionsGeneration()));
+      if (function != nullptr && function->paramNames.size() <= numbers.size() &&
+          function->paramNames.size() <= kParametersInPlace) [[likely]] {
+        return GuardUserCall([&expression] { return expression.line; }, held, item, [&] {
+          RefuseDeepCall(*interpreter);
+          InternParamNames(*function);
+          const ExpressionStateRestore expressionState(&expression);
+          CallFrame frame(*function);
+          frame.BindNumbers(numbers.first(function->paramNames.size()));
+          return RunBound(*interpreter, *function, frame, &held, CallStackEntry::OnRunThread{});
+        });
+      }
+    }
+  }
   GivenNumbersCall given(expression, call, arguments, numbers);
   // The name was no built-in's when the call was compiled: asked again only
   // where the list of built-in names is another now.
