@@ -364,12 +364,10 @@ bool Walk::Run() {
   return true;
 }
 
+}  // namespace
+
 bool WalkBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call) {
   return Walk(library, target, scope, call).Run();
 }
-
-}  // namespace
-
-void InstallReferenceBodyWalk() { SetReferenceBodyWalk(&WalkBody); }
 
 }  // namespace orbenta::test

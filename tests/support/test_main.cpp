@@ -11,20 +11,17 @@
 
 #include "digit_loops/loops.h"
 #include "script/expr/algebra/formula_operations.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/values/script_error_reporter.h"
-#include "support/reference_body_walk.h"
+#include "support/reference_evaluation.h"
 #include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  // --reference-evaluation: the scripts' expressions run in the reference evaluation,
-  // and their bodies in the walk of the statement tree: the reference the
-  // compiled evaluation is compared with.
-  orbenta::test::InstallReferenceBodyWalk();
+  // --reference-evaluation: the scripts run in the tests' reference
+  // evaluation, which the compiled evaluation is compared with.
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--reference-evaluation") {
-      orbenta::SetEvaluationMode(orbenta::EvaluationMode::kReference);
+      orbenta::test::UseEvaluation(orbenta::test::Evaluation::kReference);
     }
   }
   orbenta::test::TempDir home("orbenta-test-home");

@@ -11,7 +11,6 @@
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/run/body_run.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/function_copies.h"
 #include "script/interp/script_library.h"
 #include "script/values/frame_owner.h"
@@ -24,9 +23,8 @@ std::atomic<BodyWalk> gReferenceBodyWalk{nullptr};
 // A body run as top-level code (no scope, no call) or as a call's. The one
 // place that runs a body, so that the run's steps compile into one function.
 bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call) {
-  if (CurrentEvaluationMode() == EvaluationMode::kReference) [[unlikely]] {
-    const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire);
-    if (walk != nullptr) return walk(library, target, scope, call);
+  if (const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire)) [[unlikely]] {
+    return walk(library, target, scope, call);
   }
   // Another thread runs the included file's statements on a copy of its own.
   const auto runInclude = [&library](ScriptInclude& include) {

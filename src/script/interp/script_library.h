@@ -194,9 +194,11 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
 ScriptLibrary* ScriptLibraryInstance() noexcept;
 void SetScriptLibraryInstance(ScriptLibrary* library) noexcept;
 
-// Runs a body in place of its compiled list while the expressions take the
-// reference evaluation: the tests install their plain walk of the statement tree, the
-// reference they compare the compiled list with. None by default.
+// Runs a body in place of its compiled list while installed: the tests
+// install their plain walk of the statement tree with their reference
+// evaluation of expressions (run/list_evaluation_seam.h), the reference they
+// compare the compiled evaluation with. None by default; null takes the
+// compiled list back.
 // `scope` is the call's frame (null for top-level code) and `call` takes
 // the value of its `return` (null for top-level code).
 using BodyWalk = bool (*)(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call);

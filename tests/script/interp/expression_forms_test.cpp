@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "script/expr/compile/function_calls.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "platform/folders.h"
 #include "settings/app_context.h"
 #include "settings/library_constants.h"
+#include "support/reference_evaluation.h"
 #include "support/scoped_option.h"
 
 namespace orbenta {
@@ -128,17 +128,16 @@ const char* KindCode(char kind) { return kind == 'I' ? "0" : kind == 'D' ? "1" :
 
 class ExpressionForms : public test::InterpreterTest {
  protected:
-  ExpressionForms() : previousCaller_(FunctionCallerInstance()), previousMode_(CurrentEvaluationMode()) {
+  ExpressionForms() : previousCaller_(FunctionCallerInstance()) {
     InstallFunctionDispatcher();
   }
   ~ExpressionForms() override {
-    SetEvaluationMode(previousMode_);
     SetFunctionCaller(previousCaller_);
   }
 
   // The report lines of a run in one evaluation, without the warnings.
-  std::vector<std::string> Run(const std::string& script, EvaluationMode mode) {
-    SetEvaluationMode(mode);
+  std::vector<std::string> Run(const std::string& script, test::Evaluation mode) {
+    test::UseEvaluation(mode);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
     const size_t before = Report().size();
@@ -154,7 +153,8 @@ class ExpressionForms : public test::InterpreterTest {
 
  private:
   FunctionCaller* previousCaller_;
-  EvaluationMode previousMode_;
+  // The evaluation in use before the test comes back at its end.
+  const test::ScopedEvaluation evaluation_{test::CurrentEvaluation()};
   test::ScopedOption<bool> extreme_{App().options.EnableExtNumber, true};
   test::ScopedOption<int32_t> division_{App().options.DivExact, 50};
   test::ScopedOption<int32_t> shown_{App().options.OutputDigitExact, 50};
@@ -203,8 +203,8 @@ TEST_P(ExpressionFormScripts, EveryFormPrintsTheSameDigitsOfTheExactValueInEvery
       script += statements[form] + "\nprint(\"#" + std::to_string(i) + "\", gettype(r), r);\n";
     }
   }
-  const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
-  const std::vector<std::string> reference = Run(script, EvaluationMode::kReference);
+  const std::vector<std::string> compiled = Run(script, test::Evaluation::kCompiled);
+  const std::vector<std::string> reference = Run(script, test::Evaluation::kReference);
   EXPECT_EQ(compiled, reference) << "the evaluations differ in cases " << first << " to " << end - 1;
   ASSERT_EQ(compiled.size(), (end - first) * std::size(kForms));
   for (size_t i = first; i < end; ++i) {
@@ -240,8 +240,8 @@ TEST(GeneratedExpressionCases, MostAreExtremeNumbers) {
 TEST_F(ExpressionForms, ProgramsPrintOnlyDigitsOfTheirExactValuesAndEnoughOfThem) {
   for (const GeneratedCase& c : kCases) {
     if (!c.program) continue;
-    const std::vector<std::string> compiled = Run(c.text, EvaluationMode::kCompiled);
-    const std::vector<std::string> reference = Run(c.text, EvaluationMode::kReference);
+    const std::vector<std::string> compiled = Run(c.text, test::Evaluation::kCompiled);
+    const std::vector<std::string> reference = Run(c.text, test::Evaluation::kReference);
     EXPECT_EQ(compiled, reference) << c.text;
     ASSERT_EQ(compiled.size(), 1u) << c.text;
     const std::string value = compiled[0].substr(0, compiled[0].find(' '));
@@ -263,7 +263,7 @@ TEST_F(ExpressionForms, ResultsOfCutQuotientsShowOnlyTheirCertainDigits) {
       "print(toextnumber(\"45\") * setexact(toextnumber(\"123\"), 10, 0, 0) / toextnumber(\"7\"));\n"
       "print(71 - 26 / toextnumber(\"8.41\"));\n"
       "print(toextnumber(0.1));\n",
-      EvaluationMode::kCompiled);
+      test::Evaluation::kCompiled);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "0.8571428571428571428571428571428571428571428571428 ",
                        "0.857142857142857142857142857142 ",
@@ -285,7 +285,7 @@ TEST_F(ExpressionForms, CutRootsShowOnlyCertainDigitsInWhatIsComputedFromThem) {
       "print(r);\n"
       "print(r * 7);\n"
       "print(r / -3 * 1000);\n",
-      EvaluationMode::kCompiled);
+      test::Evaluation::kCompiled);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "1.41421356237309504880168872420969807856967187537694 ");
   const char* const exact[] = {
@@ -358,8 +358,8 @@ TEST_F(ExpressionForms, PowersAndFunctionsOfBoundedNumbersShowOnlyDigitsOfTheirE
   const auto check = [this](const BoundedCase* cases, size_t count) {
     std::string script = "x = setexact(1, 50, 0, 0) / 3;\n";
     for (size_t i = 0; i < count; ++i) script += std::string("print(") + cases[i].expression + ");\n";
-    const std::vector<std::string> compiled = Run(script, EvaluationMode::kCompiled);
-    EXPECT_EQ(compiled, Run(script, EvaluationMode::kReference));
+    const std::vector<std::string> compiled = Run(script, test::Evaluation::kCompiled);
+    EXPECT_EQ(compiled, Run(script, test::Evaluation::kReference));
     ASSERT_EQ(compiled.size(), count) << script;
     for (size_t i = 0; i < count; ++i) {
       const std::string value = compiled[i].substr(0, compiled[i].find(' '));
@@ -397,7 +397,7 @@ TEST_F(ExpressionForms, FunctionsComputedInDoublesShowOnlyTheDigitsTheDoublesKee
   };
   for (const DoublesCase& c : cases) {
     const std::vector<std::string> lines =
-        Run(std::string("r = ") + c.expression + "; print(gettype(r), r);", EvaluationMode::kCompiled);
+        Run(std::string("r = ") + c.expression + "; print(gettype(r), r);", test::Evaluation::kCompiled);
     ASSERT_EQ(lines.size(), 1u) << c.expression;
     ASSERT_EQ(lines[0].rfind("3 ", 0), 0u) << lines[0];
     const std::string value = lines[0].substr(2, lines[0].find(' ', 2) - 2);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta {
 namespace {
@@ -23,7 +23,6 @@ class HeldNumbers : public test::InterpreterTest {
   HeldNumbers()
       : previousCaller_(FunctionCallerInstance()),
         previousExtreme_(App().options.EnableExtNumber),
-        previousMode_(CurrentEvaluationMode()),
         previousTrace_(GlobalTraceLog().Enabled()),
         previousLimit_(GlobalTraceLog().SizeLimit()) {
     InstallFunctionDispatcher();
@@ -35,14 +34,13 @@ class HeldNumbers : public test::InterpreterTest {
   ~HeldNumbers() override {
     GlobalTraceLog().SetEnabled(previousTrace_);
     GlobalTraceLog().SetSizeLimit(previousLimit_);
-    SetEvaluationMode(previousMode_);
     App().options.EnableExtNumber = previousExtreme_;
     SetFunctionCaller(previousCaller_);
   }
 
   // What a run leaves to be seen: its report lines and message boxes.
   std::vector<std::string> RunSeen(const std::string& script, bool reference) {
-    SetEvaluationMode(reference ? EvaluationMode::kReference : EvaluationMode::kCompiled);
+    test::UseEvaluation(reference ? test::Evaluation::kReference : test::Evaluation::kCompiled);
     GlobalTraceLog().SetEnabled(reference);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
@@ -75,7 +73,8 @@ class HeldNumbers : public test::InterpreterTest {
  private:
   FunctionCaller* previousCaller_;
   bool previousExtreme_;
-  EvaluationMode previousMode_;
+  // The evaluation in use before the test comes back at its end.
+  const test::ScopedEvaluation evaluation_{test::CurrentEvaluation()};
   bool previousTrace_;
   int64_t previousLimit_;
 };

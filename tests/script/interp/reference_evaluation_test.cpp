@@ -24,7 +24,6 @@
 #include "number/int_fraction.h"
 #include "number/number_record.h"
 #include "number/number_test_support.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/loop_statements.h"
@@ -34,6 +33,7 @@
 #include "script/values/variable_array.h"
 #include "support/scoped_option.h"
 #include "support/temp_dir.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta::test {
 namespace {
@@ -75,7 +75,6 @@ class ReferenceEvaluation : public InterpreterTest {
  protected:
   ReferenceEvaluation()
       : previousCaller_(FunctionCallerInstance()),
-        previousMode_(CurrentEvaluationMode()),
         previousExtreme_(App().options.EnableExtNumber),
         previousTrace_(GlobalTraceLog().Enabled()),
         previousLimit_(GlobalTraceLog().SizeLimit()),
@@ -89,12 +88,11 @@ class ReferenceEvaluation : public InterpreterTest {
     GlobalTraceLog().SetSizeLimit(previousLimit_);
     GlobalTraceLog().SetFolder(previousFolder_);
     App().options.EnableExtNumber = previousExtreme_;
-    SetEvaluationMode(previousMode_);
     SetFunctionCaller(previousCaller_);
   }
 
-  Seen RunSeen(const std::string& script, EvaluationMode mode, bool trace) {
-    SetEvaluationMode(mode);
+  Seen RunSeen(const std::string& script, test::Evaluation mode, bool trace) {
+    test::UseEvaluation(mode);
     script_.EndRun();
     ApplicationErrorReporter().ClearErrorRecords();
     std::string log;
@@ -162,12 +160,12 @@ class ReferenceEvaluation : public InterpreterTest {
   // The script in both evaluations, with the trace log off and on; the reference
   // run.
   Seen ExpectSameRuns(const std::string& script) {
-    const Seen reference = RunSeen(script, EvaluationMode::kReference, false);
-    const Seen compiled = RunSeen(script, EvaluationMode::kCompiled, false);
+    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
+    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
     EXPECT_EQ(compiled.lines, reference.lines) << script;
     ReportFirstDifference("line", compiled.lines, reference.lines);
-    const Seen tracedReference = RunSeen(script, EvaluationMode::kReference, true);
-    const Seen tracedCompiled = RunSeen(script, EvaluationMode::kCompiled, true);
+    const Seen tracedReference = RunSeen(script, test::Evaluation::kReference, true);
+    const Seen tracedCompiled = RunSeen(script, test::Evaluation::kCompiled, true);
     EXPECT_EQ(tracedCompiled.lines, reference.lines) << script;
     EXPECT_EQ(tracedReference.lines, reference.lines) << script;
     EXPECT_EQ(tracedCompiled.trace, tracedReference.trace) << script;
@@ -186,7 +184,8 @@ class ReferenceEvaluation : public InterpreterTest {
     script_.globals.AddAndSetItem(name, item.get());
   }
   FunctionCaller* previousCaller_;
-  EvaluationMode previousMode_;
+  // The evaluation in use before the test comes back at its end.
+  const test::ScopedEvaluation evaluation_{test::CurrentEvaluation()};
   bool previousExtreme_;
   bool previousTrace_;
   int64_t previousLimit_;
@@ -650,7 +649,7 @@ TEST_F(ReferenceEvaluation, TextsAreAppendedInPlaceOnEveryRun) {
     SCOPED_TRACE(c.script);
     for (const bool trace : {false, true}) {
       const uint64_t before = TextsAppendedInPlace();
-      RunSeen(c.script, EvaluationMode::kCompiled, trace);
+      RunSeen(c.script, test::Evaluation::kCompiled, trace);
       EXPECT_EQ(TextsAppendedInPlace() - before, c.appends);
     }
     ExpectSameRuns(c.script);
@@ -1022,7 +1021,7 @@ TEST_F(ReferenceEvaluation, EveryStatementKindRunsOnTheCompiledList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(ExpectSameRuns(c.script).lines.front(), c.outcome);
-    SetEvaluationMode(EvaluationMode::kCompiled);
+    test::UseEvaluation(test::Evaluation::kCompiled);
     ASSERT_TRUE(script_.Open(c.script));
     EXPECT_NE(script_.main.Program(), nullptr);
     script_.EndRun();
@@ -1038,7 +1037,7 @@ TEST_F(ReferenceEvaluation, BlocksNestedDeeperThanTheStackHoldsRun) {
   script += "d = d + 1; ";
   for (int i = 0; i < kDepth; ++i) script += "} ";
   script += "print(d);";
-  const Seen seen = RunSeen(script, EvaluationMode::kCompiled, false);
+  const Seen seen = RunSeen(script, test::Evaluation::kCompiled, false);
   ASSERT_GE(seen.lines.size(), 2u);
   EXPECT_EQ(seen.lines[0], "ran");
   EXPECT_EQ(seen.lines[1], "report: 1 ");
@@ -1066,7 +1065,7 @@ TEST_F(ReferenceEvaluation, AnExpressionGivenAnotherTreeRunsAsItNowReads) {
   for (const auto& c : cases) {
     for (const bool frozenAgain : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (frozenAgain ? ", frozen again" : ""));
-      SetEvaluationMode(EvaluationMode::kCompiled);
+      test::UseEvaluation(test::Evaluation::kCompiled);
       script_.EndRun();
       output_.Clear();
       ASSERT_TRUE(script_.Open(c.script));
@@ -1104,7 +1103,7 @@ TEST_F(ReferenceEvaluation, ABodyCompiledUnderAStopRunsWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);
-    SetEvaluationMode(EvaluationMode::kCompiled);
+    test::UseEvaluation(test::Evaluation::kCompiled);
     script_.EndRun();
     output_.Clear();
     ASSERT_TRUE(script_.Open(c.script));
@@ -1128,7 +1127,7 @@ TEST_F(ReferenceEvaluation, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
   for (int k = 1; k <= 300; ++k) script += "x = x + " + std::to_string(k % 7) + ";\n";
   script += "for (i = 0; i < 3; i++) {\n  x = x + i;\n  y = x * 2;\n  z = y - 1 / 0;\n}\nprint(x, y, z);\n";
   EXPECT_EQ(ExpectSameRuns(script).lines.front(), "ran");
-  SetEvaluationMode(EvaluationMode::kCompiled);
+  test::UseEvaluation(test::Evaluation::kCompiled);
   ASSERT_TRUE(script_.Open(script));
   const BodyProgram* program = script_.main.Program();
   ASSERT_NE(program, nullptr);
@@ -1204,10 +1203,10 @@ TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
     Counts before = counts();
-    RunSeen(script, EvaluationMode::kCompiled, false);
+    RunSeen(script, test::Evaluation::kCompiled, false);
     const Counts untraced = since(before);
     before = counts();
-    RunSeen(script, EvaluationMode::kCompiled, true);
+    RunSeen(script, test::Evaluation::kCompiled, true);
     const Counts traced = since(before);
     EXPECT_GT(untraced.lists, 0u);
     EXPECT_EQ(traced.lists, untraced.lists);

@@ -13,12 +13,12 @@
 #include "script/expr/run/expression_run.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/compile/function_calls.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
 #include "script/values/variable_item.h"
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta {
 namespace {
@@ -175,11 +175,10 @@ TEST_F(ScriptAsWritten, TwoSignsApartAreNeverAStep) {
       {"r = 1 < = 2;", "1"},
       {"x = 1; x - = 3; r = x;", "-2"},
   };
-  const EvaluationMode previousMode = CurrentEvaluationMode();
-  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
-    SetEvaluationMode(mode);
+  for (const test::Evaluation mode : {test::Evaluation::kCompiled, test::Evaluation::kReference}) {
+    const test::ScopedEvaluation evaluation(mode);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.script) + (mode == EvaluationMode::kCompiled ? " (compiled)" : " (reference)"));
+      SCOPED_TRACE(std::string(c.script) + (mode == test::Evaluation::kCompiled ? " (compiled)" : " (reference)"));
       const std::string script = std::string("function id(number a) { return a; }\n") + c.script;
       if (c.expected == nullptr) {
         EXPECT_FALSE(Run(script));
@@ -189,7 +188,6 @@ TEST_F(ScriptAsWritten, TwoSignsApartAreNeverAStep) {
       EXPECT_EQ(Global("r"), c.expected);
     }
   }
-  SetEvaluationMode(previousMode);
 }
 
 // Arrays hold every kind of value side by side, copies of them are

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "runtime/trace_log.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/literal_values.h"
 #include "script/interp/interp_test_support.h"
@@ -22,6 +21,7 @@
 #include "script/values/xvariable.h"
 #include "support/temp_dir.h"
 #include "support/thread_waits.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta {
 namespace {
@@ -237,11 +237,10 @@ TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
       "b = 1 + 4 / \"x\";", "b = 1 * (4 - \"x\");", "b = 1 >= 4 / \"x\";", "b = 1 == 4 / \"x\";",
       "b = 1 < 4 / \"x\";",  "ar[0] = 1; ar[0] = ar[0] >= 4 / \"x\";", "b = 2; b = b - 4 / \"x\";",
   };
-  const EvaluationMode previousMode = CurrentEvaluationMode();
-  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
-    SetEvaluationMode(mode);
+  for (const test::Evaluation mode : {test::Evaluation::kCompiled, test::Evaluation::kReference}) {
+    const test::ScopedEvaluation evaluation(mode);
     for (const char* statement : statements) {
-      SCOPED_TRACE(std::string(statement) + (mode == EvaluationMode::kReference ? " (reference)" : ""));
+      SCOPED_TRACE(std::string(statement) + (mode == test::Evaluation::kReference ? " (reference)" : ""));
       ApplicationErrorReporter().ClearErrorRecords();
       EXPECT_TRUE(Run(std::string(statement) + "\nafter = 1;"));
       EXPECT_EQ(Global("after"), "1");
@@ -252,7 +251,6 @@ TEST_F(ScriptExecutor, AnOperandWithoutANumberIsReportedAndTheRunGoesOn) {
       EXPECT_NE(errors.back().find("does not apply"), std::string::npos) << errors.back();
     }
   }
-  SetEvaluationMode(previousMode);
 }
 
 // Statements of tens of thousands of operands, beyond what 16-bit positions
@@ -306,21 +304,19 @@ TEST_F(ScriptExecutor, AStatementOfTensOfThousandsOfOperandsRuns) {
       {40000, "x1", "+", "120000"},
       {33000, "toextnumber(1)", "+", "33000"},
   };
-  const EvaluationMode previousMode = CurrentEvaluationMode();
-  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
-    SetEvaluationMode(mode);
+  for (const test::Evaluation mode : {test::Evaluation::kCompiled, test::Evaluation::kReference}) {
+    const test::ScopedEvaluation evaluation(mode);
     for (const Case& c : cases) {
       std::string script = "x1 = 3; x = ";
       for (int i = 0; i < c.terms; ++i) script.append(i > 0 ? c.joiner : "").append(c.term);
       script += ";";
       SCOPED_TRACE(std::to_string(c.terms) + " of " + c.term +
-                   (mode == EvaluationMode::kReference ? " (reference)" : ""));
+                   (mode == test::Evaluation::kReference ? " (reference)" : ""));
       EXPECT_TRUE(Run(script));
       EXPECT_EQ(Global("x"), c.expected);
       EXPECT_TRUE(Report().empty()) << Report().front();
     }
   }
-  SetEvaluationMode(previousMode);
 }
 
 // The trace log's lines of a run, without their times; the log is on from

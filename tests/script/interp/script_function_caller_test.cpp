@@ -28,13 +28,13 @@
 #include "runtime/trace_log.h"
 #include "runtime/variable_rows.h"
 #include "script/expr/syntax/equation_item.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_run_thread.h"
 #include "support/thread_waits.h"
 #include "support/waits.h"
 #include "script/values/xvariable.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta {
 namespace {
@@ -141,7 +141,7 @@ TEST_F(UserFunctionCalls, ACallInsideAComputedListIsAStepOfItsProgram) {
   EXPECT_EQ(Global("t"), "12x");
   // f four times and once more; fib(10) and the 176 calls it makes (the
   // reference evaluation makes none).
-  const bool compiled = CurrentEvaluationMode() == EvaluationMode::kCompiled;
+  const bool compiled = test::CurrentEvaluation() == test::Evaluation::kCompiled;
   EXPECT_EQ(counting.numberCalls, compiled ? 4 + 1 + 177 : 0);
   // The trace log, switched on without a byte to write, changes no path.
   const int64_t limit = GlobalTraceLog().SizeLimit();
@@ -236,7 +236,7 @@ TEST_F(UserFunctionCalls, ACallCompiledUnderOtherBuiltinNamesAsksForTheNameAgain
         "r = s + \" \" + t;");
     EXPECT_EQ(Global("r"), c.expected) << (c.mark == nullptr ? "no mark" : "other names");
     // factorial's three calls and twice's three take the program's path.
-    const bool compiled = CurrentEvaluationMode() == EvaluationMode::kCompiled;
+    const bool compiled = test::CurrentEvaluation() == test::Evaluation::kCompiled;
     EXPECT_EQ(dispatcher.numberCalls, compiled ? 6 : 0);
     SetFunctionCaller(nullptr);
   }
@@ -454,8 +454,7 @@ TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException)
       "return down(n + 1) + toextnumber(1);",
       "return down(n + 1) + \"a\";",
   };
-  const EvaluationMode previousMode = CurrentEvaluationMode();
-  SetEvaluationMode(EvaluationMode::kCompiled);
+  const test::ScopedEvaluation compiled(test::Evaluation::kCompiled);
   CountingDispatcher counting;
   SetFunctionCaller(&counting);
   for (const char* body : bodies) {
@@ -503,7 +502,6 @@ TEST_F(UserFunctionCalls, AStoppedRecursionHandsEachLevelBackWithoutAnException)
     EXPECT_GE(shallow.thrown, 1u) << "the guard's refusal is thrown";
     EXPECT_EQ(deep.thrown, shallow.thrown) << shallow.levels << " and " << deep.levels << " levels";
   }
-  SetEvaluationMode(previousMode);
 }
 
 TEST_F(UserFunctionCalls, AnErrorInsideAnArgumentIsShownOnce) {
@@ -943,15 +941,13 @@ TEST_F(UserFunctionCalls, TheCallStackShowsEveryRunningCallInnermostLast) {
     for (int i = n; i >= 0; --i) names += "up ";
     return names + "leaf ";
   };
-  for (const EvaluationMode mode : {EvaluationMode::kCompiled, EvaluationMode::kReference}) {
-    const EvaluationMode previous = CurrentEvaluationMode();
-    SetEvaluationMode(mode);
+  for (const test::Evaluation mode : {test::Evaluation::kCompiled, test::Evaluation::kReference}) {
+    const test::ScopedEvaluation evaluation(mode);
     CallStackReader reader(script_);
     SetFunctionCaller(&reader);
     Run("function leaf(number n) { return strlen(\"x\") + n; }\n"
         "function up(number n) { if (n > 0) { return up(n - 1) + 1; } return leaf(n) * 1; }\n"
         "r1 = up(0); r2 = up(2); r3 = up(150); r4 = strlen(\"y\"); r5 = up(1);");
-    SetEvaluationMode(previous);
     EXPECT_EQ(reader.stacks, (std::vector<std::string>{chain(0), chain(2), chain(150), "", chain(1)}))
         << static_cast<int>(mode);
     EXPECT_EQ(Global("r3"), "151");

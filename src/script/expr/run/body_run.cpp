@@ -117,7 +117,7 @@ class BodyRun {
   // Whether the carried program of a step that runs alone stands for its
   // expression and may run straight now.
   bool Standing(const EquationItem& expression, const CarriedProgram& carried) const {
-    return standing_ && expression.frozenSerial == carried.serial && !trace_.Enabled();
+    return loopLine_ != nullptr && expression.frozenSerial == carried.serial && !trace_.Enabled();
   }
   // The program a step carries for its expression while the expression is
   // frozen as it was when the body compiled; null once it was given another tree.
@@ -167,7 +167,7 @@ class BodyRun {
   static constexpr uint32_t kRefused = UINT32_MAX - 1;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
   // RunStep of a step whose programs run alone, while the loop may run
-  // them straight (standing_, the trace log not written): a statement, or
+  // them straight (the loop's paths taken, the trace log not written): a statement, or
   // the end of a `for`'s pass, whose programs stand run them straight and
   // set `index` to the next step. False for any other: RunStep runs it.
   bool RunStandingStep(const BodyStep& step, uint32_t& index);
@@ -187,9 +187,6 @@ class BodyRun {
   TraceLog& trace_;
   const StopLook stopped_;
   FunctionScope* const scope_;
-  // The loop's paths are taken and the machine numbers held: a step whose
-  // programs run alone runs them straight while they stand.
-  bool standing_ = false;
   // The compiled list runs: its loop keeps the statement's line, and where
   // the stack leaves room its statements take the loop's paths.
   const LoopLine* loopLine_ = nullptr;
@@ -561,7 +558,6 @@ bool BodyRun::Run(const BodyProgram& program) {
   const LoopLine line(context_.statementLines);
   if (LoopStatementsFit()) {
     loopLine_ = &line;
-    standing_ = HoldsMachineNumbers();
   }
   while (index < end) {
     const BodyStep& step = steps[index];
@@ -575,7 +571,7 @@ bool BodyRun::Run(const BodyProgram& program) {
       }
     }
     try {
-      if (!(step.runsAlone && standing_ && !trace_.Enabled() && RunStandingStep(step, index))) {
+      if (!(step.runsAlone && loopLine_ != nullptr && !trace_.Enabled() && RunStandingStep(step, index))) {
         index = RunStep(step, index);
       }
     } catch (...) {

@@ -32,6 +32,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/evaluation_errors.h"
+#include "script/expr/run/list_evaluation_seam.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
 #include "script/expr/run/loop_statements.h"
@@ -103,6 +104,12 @@ constinit thread_local ThreadMemoTable<ComputableMemo, kComputableMemos> tComput
 
 }  // namespace
 
+std::atomic<ListEvaluation> expr_detail::gListEvaluation{nullptr};
+
+void InstallListEvaluation(ListEvaluation evaluation) noexcept {
+  expr_detail::gListEvaluation.store(evaluation, std::memory_order_release);
+}
+
 bool IsComputable(const EquationItem& expression, const CompiledList& compiled) {
   bool lasting = false;
   if (compiled.serial == 0) return ReadComputable(expression, compiled, lasting);
@@ -152,15 +159,19 @@ class Reduction {
   void StopQuietly(bool* stopped) { stopped_ = stopped; }
   bool Stopped() const { return stopped_ != nullptr && *stopped_; }
 
-  // Goes on from the machine program's step `deferred`, which found an
-  // operand without a value: the steps before it took their positions out
-  // of play as they do here, and the positions still in play hold the
-  // program's values. That step is deferred, the others apply or defer.
+  // Goes on from the step `deferred`, which found an operand without a
+  // value: the steps before it applied, taking their positions out of play
+  // as they do here, and the positions still in play hold `values`. That
+  // step is deferred, the others apply or defer. With `deferred` the number
+  // of steps every step applied.
   void DeferFrom(size_t deferred, std::span<ProgramPosition> values) {
+    int32_t code = 0;
+    int left = -1;
+    int right = -1;
     for (size_t k = 0; k < deferred; ++k) {
-      const CompiledList::MachineStep& step = compiled_.machine[k];
-      if (step.left >= 0 && step.right >= 0) Consume(static_cast<size_t>(step.right), false);
-      Consume(step.position, false);
+      Sides(compiled_.order[k], code, left, right);
+      if (left >= 0 && right >= 0) Consume(static_cast<size_t>(right), false);
+      Consume(compiled_.order[k], false);
     }
     for (ProgramPosition& value : values) {
       Slot& slot = slots_[static_cast<size_t>(value.position)];
@@ -168,9 +179,7 @@ class Reduction {
       slot.value = std::move(value.value);
       slot.fetched = value.fetched;
     }
-    int32_t code = 0;
-    int left = -1;
-    int right = -1;
+    if (deferred == compiled_.order.size()) return;
     Sides(compiled_.order[deferred], code, left, right);
     Defer(compiled_.order[deferred], code, left, right);
     for (size_t k = deferred + 1; k < compiled_.order.size() && !Stopped(); ++k) Step(compiled_.order[k], true);
@@ -474,21 +483,22 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     SetVariable(expression, elements[1]->name, *item);
     return EvalValue::Of(std::move(item));
   }
+  if (const ListEvaluation standIn = InstalledListEvaluation()) [[unlikely]] {
+    return standIn(expression, *compiled, use, stopped);
+  }
 
   // One operand: its value.
   if (elements.size() == 1) {
     EquationElement& only = *elements.front();
     if (only.GetOperatorCode() != 0) return {};
-    if (HoldsMachineNumbers()) {
-      // A machine number straight from the compiled operand (the signs are
-      // the element's negate mark alone), or a call of a built-in on its
-      // machine path (a user function's is fetched below).
-      MachineValue value;
-      if (FetchLoneOperand(expression, *compiled, value) ||
-          (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
-           !compiled->machineCalls && RunMachineList(expression, *compiled, value))) {
-        return EvalValue::Held(value.number, value.name, value.tokenPosition);
-      }
+    // A machine number straight from the compiled operand (the signs are
+    // the element's negate mark alone), or a call of a built-in on its
+    // machine path (a user function's is fetched below).
+    MachineValue value;
+    if (FetchLoneOperand(expression, *compiled, value) ||
+        (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
+         !compiled->machineCalls && RunMachineList(expression, *compiled, value))) {
+      return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     Operand operand;
     operand.element = &only;
@@ -498,7 +508,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
 
   Trace("EquationItem: CalcFunc(.): init values");
   if (RunStopRequested()) return stop();
-  if (compiled->machineSuits && HoldsMachineNumbers()) {
+  if (compiled->machineSuits) {
     MachineValue value;
     SlowValue slow;
     slow.use = use;
@@ -524,9 +534,19 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 }
 
 EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
-                            std::span<ProgramPosition> values, ValueUse use) {
+                            std::span<ProgramPosition> values, ValueUse use, bool* stopped) {
   Reduction reduction(expression, *compiled.list->items, compiled, use);
+  reduction.StopQuietly(stopped);
   reduction.DeferFrom(deferred, values);
+  if (reduction.Stopped()) return {};
+  return Conclude(expression, compiled, reduction);
+}
+
+EvalValue FormulaListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use, bool* stopped) {
+  Reduction reduction(expression, *compiled.list->items, compiled, use);
+  reduction.StopQuietly(stopped);
+  reduction.Run(false);
+  if (reduction.Stopped()) return {};
   return Conclude(expression, compiled, reduction);
 }
 
@@ -564,7 +584,7 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
 
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value) {
-  if (form.list != &list || form.operands.size() != 1 || !HoldsMachineNumbers()) return false;
+  if (form.list != &list || form.operands.size() != 1 || InstalledListEvaluation() != nullptr) return false;
   // Too little room on the stack: EvaluateList reports it.
   if (roomFound == nullptr || !*roomFound) {
     if (platform::StackRoomBytes() < kEvaluationStackReserve) return false;
@@ -691,7 +711,6 @@ EvalValue EvaluateWhole(EquationItem& expression, const EquationElementList* lis
 // kGivenBack where there is none or it gives its list back: the list is
 // then built for this evaluation alone.
 ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
-  if (!HoldsMachineNumbers()) return ProgramEnd::kGivenBack;
   StraightProgram program;
   if (!program.Read(expression.elements)) return ProgramEnd::kGivenBack;
   try {
@@ -741,7 +760,7 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
 }  // namespace
 
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list, ValueUse use) {
-  if (list == nullptr) {
+  if (list == nullptr && InstalledListEvaluation() == nullptr) [[likely]] {
     if (const CompiledList* program = WholeProgram(expression)) return ProgramValue(expression, *program, use);
     if (expression.TakeFirstPackedEvaluation()) return EvaluateFirst(expression, use);
   }
@@ -757,8 +776,8 @@ namespace {
 constinit thread_local uint64_t tTextsAppended = 0;
 
 // `t = t + "x"` with t a text variable, written without signs: the text is
-// appended to t's text where it stands. The reference evaluation copies t out and the
-// joined text back in, with the same result. False, with nothing done, for
+// appended to t's text where it stands, as copying t out and the joined
+// text back in would leave it. False, with nothing done, for
 // anything else.
 bool AppendsTextInPlace(EquationItem& expression, const EquationElementList& list) {
   if (!list.items) return false;
@@ -842,6 +861,10 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValu
 // variable it is stored into) and its text put there.
 [[gnu::always_inline]] inline void RunStatement(EquationItem& statement, std::string* shown) {
   const ValueUse use = shown != nullptr ? ValueUse::kRead : ValueUse::kDropped;
+  if (InstalledListEvaluation() != nullptr) [[unlikely]] {
+    EvalValue value = EvaluateWhole(statement, nullptr, use);
+    return ShowValue(value, shown);
+  }
   MachineValue value;
   EvalValue slowValue;
   if (const CompiledList* program = WholeProgram(statement)) {
@@ -864,7 +887,7 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValu
   } else {
     list = statement.ListToEvaluate(once);
   }
-  if (list != nullptr && HoldsMachineNumbers() && AppendsTextInPlace(statement, *list)) {
+  if (list != nullptr && AppendsTextInPlace(statement, *list)) {
     return ShowAppended(statement, *list, shown);
   }
   EvalValue reduced = EvaluateExpression(statement, list, use);
@@ -998,7 +1021,9 @@ bool ProgramConditionHolds(EquationItem& condition, const CompiledList& program)
 }  // namespace
 
 bool CalcCondition(EquationItem& condition) {
-  if (const CompiledList* program = WholeProgram(condition)) return ProgramConditionHolds(condition, *program);
+  if (InstalledListEvaluation() == nullptr) [[likely]] {
+    if (const CompiledList* program = WholeProgram(condition)) return ProgramConditionHolds(condition, *program);
+  }
   EvalValue value = EvaluateExpression(condition);
   return ValueHolds(value);
 }
@@ -1091,7 +1116,7 @@ const CompiledList* LoneOperandList(const EquationItem& expression) {
   const EquationElementList* list = expression.elements.Built();
   if (form == nullptr || list == nullptr || !list->items || list->items->size() != 1) return nullptr;
   const CompiledList* root = form->Root();
-  if (root == nullptr || root->list != list || root->operands.size() != 1 || !HoldsMachineNumbers()) return nullptr;
+  if (root == nullptr || root->list != list || root->operands.size() != 1) return nullptr;
   return root;
 }
 

@@ -52,7 +52,7 @@ struct SlowValue {
   const CompiledExpression* form = CompiledForm(expression);
   if (form == nullptr) return nullptr;
   const CompiledList* program = form->WholeProgram();
-  if (program == nullptr || program->list != expression.elements.Built() || !HoldsMachineNumbers()) return nullptr;
+  if (program == nullptr || program->list != expression.elements.Built()) return nullptr;
   return program;
 }
 

@@ -289,7 +289,7 @@ std::unique_ptr<VariableItem> GetEquationElementItemValue(EquationItem& expressi
     }
     case kElementIndexed: {
       const NameId id = compiled != nullptr ? compiled->id : InternName(element->name);
-      if (HoldsMachineNumbers() && element->indexes &&
+      if (element->indexes &&
           (compiled != nullptr && compiled->indexFacts != nullptr
                ? IndexesChangeNothing(expression, *compiled->indexFacts)
                : IndexesChangeNothing(expression, *element->indexes)) &&

@@ -18,7 +18,6 @@
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/evaluation_errors.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/literal_values.h"
 #include "script/expr/run/machine_program.h"
@@ -115,13 +114,6 @@ void ApplyPrefixCodes(std::span<const int32_t> prefixes, VariableItem& value) {
     }
   }
 }
-
-std::atomic<EvaluationMode> expr_detail::gEvaluationMode{EvaluationMode::kCompiled};
-
-void SetEvaluationMode(EvaluationMode mode) noexcept {
-  expr_detail::gEvaluationMode.store(mode, std::memory_order_relaxed);
-}
-EvaluationMode CurrentEvaluationMode() noexcept { return expr_detail::gEvaluationMode.load(std::memory_order_relaxed); }
 
 bool EvalValue::Machine(MachineNumber& out) const {
   if (held) {

@@ -13,7 +13,7 @@
 
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_element.h"
-#include "script/expr/run/evaluation_mode.h"
+#include "script/expr/run/list_evaluation_seam.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
@@ -141,7 +141,7 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 bool LoneMachineValue(EquationItem& expression, const EquationElementList& list, const CompiledList& form,
                       bool* roomFound, MachineValue& value);
 // The sign codes before an operand as one negation: "-" negates, "+" changes
-// nothing. False for any other prefix ("!"), which the reference evaluation applies.
+// nothing. False for any other prefix ("!"), which ApplyPrefixCodes applies to an item.
 bool SignParity(const EquationElement& element, std::span<const int32_t> prefixes, bool& negate);
 // The value of a call's operand as FetchOperand gives it, from what the
 // function caller answered (`isHeld` with `held`, else `item`, null after an
@@ -155,13 +155,20 @@ struct ProgramPosition {
   EvalValue value;
   bool fetched = false;  // an operand's own value (a call's), not computed by a step
 };
-// EvaluateList's value of a list whose machine program went on in place
-// until its step `deferred` found an operand without a value: the steps
-// before it applied, the positions in play holding `values`; the reduction
-// defers that step and goes on from there, building the list's formula, as
-// EvaluateList ends.
+// EvaluateList's value of a list evaluated step by step in its compiled
+// order (a machine program going on in place) until its step `deferred`
+// found an operand without a value: the steps before it applied, the
+// positions in play holding `values`; the reduction defers that step and
+// goes on from there, building the list's formula, as EvaluateList ends.
+// `deferred` the number of steps: every step applied, the value is the
+// list's (or none, with the syntax error of operands side by side). A stop
+// throws EvaluationAbandoned, or, with `stopped`, sets it: no value.
 EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
-                            std::span<ProgramPosition> values, ValueUse use);
+                            std::span<ProgramPosition> values, ValueUse use, bool* stopped = nullptr);
+// EvaluateList's value of a list that cannot be computed (IsComputable):
+// every operator deferred into its formula. A stop as above.
+EvalValue FormulaListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use,
+                           bool* stopped = nullptr);
 
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave). `use` says
@@ -169,16 +176,11 @@ EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compil
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr,
                              ValueUse use = ValueUse::kRead);
 
-namespace expr_detail {
-extern std::atomic<EvaluationMode> gEvaluationMode;
-}  // namespace expr_detail
-
-// Whether the evaluation may hold machine numbers in place: in the compiled evaluation.
-inline bool HoldsMachineNumbers() {
-  return expr_detail::gEvaluationMode.load(std::memory_order_relaxed) == EvaluationMode::kCompiled;
-}
-// Whether the trace log is written: the compiled evaluation then writes the lines
-// the reference evaluation writes for the steps it takes its own way.
+// Whether the operator application may hold machine numbers in place:
+// while no other list evaluation stands in.
+inline bool HoldsMachineNumbers() { return InstalledListEvaluation() == nullptr; }
+// Whether the trace log is written: a step taken its own way (a held number,
+// a program) then writes the lines the operator application writes on items.
 inline bool Tracing() { return expr_detail::TraceOn(); }
 
 // ---- Variables known by the ids of their names (variable_lookup.cpp)

@@ -170,7 +170,7 @@ template <bool kTrace, class Variable, class Value, class Out>
   }
 }
 
-// The same through the value operators, for the reference evaluation: the value the
+// The same through the value operators, on items: the value the
 // operator of `code` computes of the variable's value `current` (null for
 // "=") and the right operand's `operand` (null for ++ and --), stored under
 // `target` (StoreAssignment) unless the run is to stop; `take` as there.

@@ -14,9 +14,9 @@
 #include "script/expr/algebra/formula_operations.h"
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/compile/compiled_lists.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/loop_statements.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta::test {
 namespace {
@@ -345,11 +345,7 @@ TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
 // builds no tree and allocates nothing; a later run keeps a tree and a form
 // as before.
 TEST_F(CompiledForm, AStatementRunOnceBuildsNothing) {
-  struct CompiledEvaluation {
-    CompiledEvaluation() : previous(CurrentEvaluationMode()) { SetEvaluationMode(EvaluationMode::kCompiled); }
-    ~CompiledEvaluation() { SetEvaluationMode(previous); }
-    EvaluationMode previous;
-  } mode;
+  const test::ScopedEvaluation compiled(test::Evaluation::kCompiled);
   Run("k = 2");
   Run("m = 1.5");
   for (const char* text : {"k = k + 2 * 3", "k++", "m = -k * m / 4", "k == 8 || m < 0"}) {

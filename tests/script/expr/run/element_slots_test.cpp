@@ -13,22 +13,20 @@
 #include <vector>
 
 #include "script/expr/evaluation_test_support.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_table.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta::test {
 namespace {
 
 class ElementSlots : public EvaluationTest {
  protected:
-  ElementSlots() : previousMode_(CurrentEvaluationMode()) {}
   ~ElementSlots() override {
     SetScriptLibraryInstance(&script_);
-    SetEvaluationMode(previousMode_);
   }
 
   // The variable as the main program (or `scope`) sees it: an array's
@@ -47,8 +45,8 @@ class ElementSlots : public EvaluationTest {
   }
 
   // A run in the mode on empty tables of the installed script and of `more`.
-  void StartRun(EvaluationMode mode, std::initializer_list<ScriptLibrary*> more = {}) {
-    SetEvaluationMode(mode);
+  void StartRun(test::Evaluation mode, std::initializer_list<ScriptLibrary*> more = {}) {
+    test::UseEvaluation(mode);
     SetScriptLibraryInstance(&script_);
     script_.globals.Clear();
     script_.priorityVariables.Clear();
@@ -60,7 +58,8 @@ class ElementSlots : public EvaluationTest {
   }
 
  private:
-  EvaluationMode previousMode_;
+  // The evaluation in use before the test comes back at its end.
+  const test::ScopedEvaluation evaluation_{test::CurrentEvaluation()};
 };
 
 TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntryHoldsNoArray) {
@@ -108,7 +107,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> seen[2];
-    for (const EvaluationMode mode : {EvaluationMode::kReference, EvaluationMode::kCompiled}) {
+    for (const test::Evaluation mode : {test::Evaluation::kReference, test::Evaluation::kCompiled}) {
       StartRun(mode, {&other});
       f.locals.Clear();
       f.params.Clear();
@@ -122,7 +121,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
         CalcEquation(*read);
         CalcEquation(*store);
       }
-      if (mode == EvaluationMode::kCompiled) {
+      if (mode == test::Evaluation::kCompiled) {
         const uint64_t programs = MachineListsRun();
         CalcEquation(*read);
         CalcEquation(*store);
@@ -136,7 +135,7 @@ TEST_F(ElementSlots, AKeptArrayIsLeftWheneverTheLookupFindsAnotherEntryOrTheEntr
         CalcEquation(*read);
         CalcEquation(*store);
       }
-      std::vector<std::string>& texts = seen[mode == EvaluationMode::kCompiled ? 1 : 0];
+      std::vector<std::string>& texts = seen[mode == test::Evaluation::kCompiled ? 1 : 0];
       for (const char* name : {"y", "a", "b", "c"}) texts.push_back(Seen(name, scope));
       texts.push_back(Seen("a"));  // the global, where the scope's hides it
       for (const std::string& error : ErrorTexts()) texts.push_back(error);
@@ -188,12 +187,12 @@ TEST_F(ElementSlots, ElementReadsAndStoresOfKeptFormsMatchTheReference) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> seen[2];
-    for (const EvaluationMode mode : {EvaluationMode::kReference, EvaluationMode::kCompiled}) {
+    for (const test::Evaluation mode : {test::Evaluation::kReference, test::Evaluation::kCompiled}) {
       StartRun(mode);
       for (const char* statement : c.setup) Run(statement);
       std::vector<std::unique_ptr<EquationItem>> kept;
       for (const char* statement : c.kept) kept.push_back(FrozenStatement(statement, nullptr));
-      std::vector<std::string>& texts = seen[mode == EvaluationMode::kCompiled ? 1 : 0];
+      std::vector<std::string>& texts = seen[mode == test::Evaluation::kCompiled ? 1 : 0];
       for (int pass = 0; pass < 3; ++pass) {
         for (const std::unique_ptr<EquationItem>& statement : kept) CalcEquation(*statement);
         for (const char* name : {"y", "z", "w", "a", "b"}) texts.push_back(Seen(name));

@@ -10,22 +10,18 @@
 #include <string>
 
 #include "script/expr/evaluation_test_support.h"
-#include "script/expr/run/evaluation_mode.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/values/variable_table.h"
+#include "support/reference_evaluation.h"
 
 namespace orbenta::test {
 namespace {
 
 class VariableSlots : public EvaluationTest {
  protected:
-  VariableSlots() : previousMode_(CurrentEvaluationMode()) { SetEvaluationMode(EvaluationMode::kCompiled); }
-  ~VariableSlots() override {
-    SetScriptLibraryInstance(&script_);
-    SetEvaluationMode(previousMode_);
-  }
+  ~VariableSlots() override { SetScriptLibraryInstance(&script_); }
 
   // The tables a case starts from and changes.
   struct Tables {
@@ -41,7 +37,7 @@ class VariableSlots : public EvaluationTest {
   }
 
  private:
-  EvaluationMode previousMode_;
+  const test::ScopedEvaluation compiled_{test::Evaluation::kCompiled};
 };
 
 TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
