@@ -1178,7 +1178,7 @@ std::unique_ptr<XVariable> ProgramReturnValue(EquationItem& value, const Compile
 }  // namespace
 
 std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held, const CompiledList* carried) {
-  const CompiledList* program = carried == nullptr ? WholeProgram(value) : HoldsMachineNumbers() ? carried : nullptr;
+  const CompiledList* program = carried == nullptr ? WholeProgram(value) : carried;
   if (program != nullptr) return ProgramReturnValue(value, *program, held);
   MachineValue machine;
   if (const CompiledList* lone = LoneOperandList(value)) {
