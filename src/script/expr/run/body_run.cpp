@@ -167,9 +167,10 @@ class BodyRun {
   static constexpr uint32_t kRefused = UINT32_MAX - 1;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
   // RunStep of a step whose programs run alone, while the loop may run
-  // them straight (the loop's paths taken, the trace log not written): a statement, or
-  // the end of a `for`'s pass, whose programs stand run them straight and
-  // set `index` to the next step. False for any other: RunStep runs it.
+  // them straight (the loop's paths taken, the trace log not written): a
+  // statement, a test, the end of a `for`'s pass or a function's `return`,
+  // whose programs stand run them straight and set `index` to the next step.
+  // False for any other: RunStep runs it.
   bool RunStandingStep(const BodyStep& step, uint32_t& index);
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
@@ -494,6 +495,22 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       ++index;
       return true;
     }
+  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf || step.op == BodyStep::Op::kLoopTest) {
+    EquationItem& test = *item.expressions[0];
+    if (test.frozenSerial == step.program.serial) [[likely]] {
+      Prepare(test, item);
+      loopLine_->Set(item.line);
+      const bool holds = StandingConditionHolds(test, *step.program.list);
+      ReportError(test, item);
+      // An `if` goes on into its branch, a loop's test back to the pass.
+      const bool goesOn = step.op == BodyStep::Op::kLoopTest ? !holds : holds;
+      index = goesOn ? index + 1 : step.target;
+      return true;
+    }
+  } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
+    *context_.result = LoopResult(step);
+    index = kReturned;
+    return true;
   } else if (step.op == BodyStep::Op::kForNext) {
     EquationItem& third = *item.expressions[2];
     EquationItem& test = *item.expressions[1];
@@ -548,8 +565,10 @@ void BodyRun::RunStatements(const StatementRun& run) {
 // which runs the statement's machine program (machine_program.cpp);
 // docs/engineering.md, "How scripts run".
 bool BodyRun::Run(const BodyProgram& program) {
-  WriteTrace("ScriptLibrary: Start: init", "");
-  WriteTrace("ScriptLibrary: Start: init 2", "");
+  if (trace_.Enabled()) {
+    trace_.WriteConcat("ScriptLibrary: Start: init", "");
+    trace_.WriteConcat("ScriptLibrary: Start: init 2", "");
+  }
   const std::vector<BodyStep>& steps = program.Steps();
   const uint32_t end = static_cast<uint32_t>(steps.size());
   program_ = &program;

@@ -542,12 +542,14 @@ class MachineRun {
                                                 std::span<const MachineArgumentValue>(numbers, arguments.size()),
                                                 operand.builtinNames, held, item);
     const int position = static_cast<int>(&operand - list_.operands.data());
-    // The value as the reduction holds it, for the reduction to go on with.
-    const ElementSequence& elements = *list_.list->items;
-    const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
-    const std::span<const int32_t> prefixes = before != nullptr && before->kind == kElementOperator
-                                                  ? before->TrailingCodes()
-                                                  : std::span<const int32_t>();
+    // The value as the reduction holds it, for the reduction to go on with;
+    // the prefixes read only where the compiled operand has some.
+    std::span<const int32_t> prefixes;
+    if (operand.prefixed) {
+      const ElementSequence& elements = *list_.list->items;
+      const EquationElement* before = position > 0 ? elements[static_cast<size_t>(position) - 1].get() : nullptr;
+      if (before != nullptr && before->kind == kElementOperator) prefixes = before->TrailingCodes();
+    }
     if constexpr (!kTrace) {
       // A machine number under signs that only negate is the operand's
       // value as it is; without prefixes the element's own sign is all.
