@@ -65,7 +65,7 @@ class Reduction {
     }
     Trace("EquationItem: CalcFunc(.): init values");
     if (RunStopRequested()) return Stop();
-    if (!IsComputable(expression_, compiled_)) return FormulaListValue(expression_, compiled_, use_, stopped_);
+    computable_ = IsComputable(expression_, compiled_);
     const std::vector<uint32_t>& order = compiled_.order;
     for (std::size_t step = 0; step < order.size(); ++step) {
       Trace("EquationItem: CalcFunc(.): execution");
@@ -81,7 +81,7 @@ class Reduction {
       if (postfix) right = -1;
       const bool unary = code == kOperatorNot || stepCode;
       EvalValue value;
-      if (unary ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0)) {
+      if (computable_ && (unary ? (left >= 0 || right >= 0) : (left >= 0 && right >= 0))) {
         const Operand leftOperand = left >= 0 ? OperandAt(left) : Operand{};
         const Operand rightOperand = right >= 0 ? OperandAt(right) : Operand{};
         OperandsFound found;
@@ -143,9 +143,10 @@ class Reduction {
   }
 
   // The list's value once the steps before `step` applied and `step`
-  // (when there is one) found no value to give: the values in play go to
-  // the engine's reduction, which defers that step into the formula, goes
-  // on, and gives the value or the formula.
+  // (when there is one) gave no value: the values in play go to the
+  // engine's reduction, which defers that step into the formula, goes on
+  // (deferring every step of a list that cannot be computed), and gives the
+  // value or the formula.
   EvalValue Finish(std::size_t step) {
     std::vector<ProgramPosition> values;
     for (std::size_t i = 0; i < positions_.size(); ++i) {
@@ -154,7 +155,7 @@ class Reduction {
       value.position = static_cast<int>(i);
       value.value = std::move(positions_[i].value);
     }
-    return DeferredListValue(expression_, compiled_, step, values, use_, stopped_);
+    return DeferredListValue(expression_, compiled_, step, values, use_, computable_, stopped_);
   }
 
   EquationItem& expression_;
@@ -162,6 +163,7 @@ class Reduction {
   const ElementSequence& elements_;
   ValueUse use_;
   bool* stopped_;
+  bool computable_ = true;
   std::vector<Position> positions_;
 };
 

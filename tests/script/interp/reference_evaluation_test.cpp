@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/run_control.h"
@@ -1138,6 +1139,33 @@ TEST_F(ReferenceEvaluation, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
 // With the trace log on, the compiled evaluation runs the same machine programs
 // as with it off, on the same paths (the loop of statements' own, a text
 // appended in place), and they write the lines the reference evaluation writes.
+// The runs compared are worth comparing only while the reference takes none
+// of the compiled evaluation's roads: no statement, condition, returned value,
+// argument, index or block of a script in it runs a machine program or
+// appends a text in place, with the trace log off or on.
+TEST_F(ReferenceEvaluation, TheReferenceRunsNoProgramOfTheCompiledEvaluation) {
+  const char* const scripts[] = {
+      "s = 0; for (i = 0; i < 5; i++) { s = s + i * 2; } while (s > 3) { s = s - 3; } print(s);",
+      "t = \"a\"; for (i = 0; i < 3; i++) { t = t + \"x\"; } if (strlen(t) == 4) { u = 1; } print(t, u);",
+      "function f(number a, number b) { return a * 2 + b; } function g(number n) { return n; }"
+      " k = 3; s = f(k, 1) + g(k) + g(2 + k); print(s);",
+      "for (i = 0; i < 4; i++) { ar[i] = i + 1; } v = ar[1] + (ar[2] * (3 + ar[0])); ar[ar[0]] = v; print(v, ar[1]);",
+      "x = 2; y = sin(x) + abs(-x) * (x + 1); do { x = x + 1; } while (x < 5); print(x, y);",
+  };
+  const auto programs = [] { return std::pair(MachineListsRun(), TextsAppendedInPlace()); };
+  for (const char* script : scripts) {
+    for (const bool trace : {false, true}) {
+      SCOPED_TRACE(std::string(script) + (trace ? " (traced)" : ""));
+      const auto before = programs();
+      RunSeen(script, test::Evaluation::kReference, trace);
+      EXPECT_EQ(programs(), before);
+    }
+    const auto before = programs();
+    RunSeen(script, test::Evaluation::kCompiled, false);
+    EXPECT_GT(programs().first, before.first) << script << ": the compiled evaluation runs programs";
+  }
+}
+
 TEST_F(ReferenceEvaluation, TheTraceLogChangesNoEvaluationPath) {
   const char* const scripts[] = {
       "s = 0; for (i = 0; i < 20; i++) { s = s + i * 2 - (i % 3); t = !(s > 5) + (s - 1) / 2; s += 1; u = -s; }"

@@ -162,9 +162,9 @@ class Reduction {
   // Goes on from the step `deferred`, which found an operand without a
   // value: the steps before it applied, taking their positions out of play
   // as they do here, and the positions still in play hold `values`. That
-  // step is deferred, the others apply or defer. With `deferred` the number
-  // of steps every step applied.
-  void DeferFrom(size_t deferred, std::span<ProgramPosition> values) {
+  // step is deferred, the others apply or defer (`computable` false defers
+  // them all). With `deferred` the number of steps every step applied.
+  void DeferFrom(size_t deferred, std::span<ProgramPosition> values, bool computable) {
     int32_t code = 0;
     int left = -1;
     int right = -1;
@@ -182,7 +182,9 @@ class Reduction {
     if (deferred == compiled_.order.size()) return;
     Sides(compiled_.order[deferred], code, left, right);
     Defer(compiled_.order[deferred], code, left, right);
-    for (size_t k = deferred + 1; k < compiled_.order.size() && !Stopped(); ++k) Step(compiled_.order[k], true);
+    for (size_t k = deferred + 1; k < compiled_.order.size() && !Stopped(); ++k) {
+      Step(compiled_.order[k], computable);
+    }
   }
 
   bool AllApplied() const { return allApplied_; }
@@ -534,18 +536,10 @@ EvalValue EvaluateList(EquationItem& expression, const EquationElementList& list
 }
 
 EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
-                            std::span<ProgramPosition> values, ValueUse use, bool* stopped) {
+                            std::span<ProgramPosition> values, ValueUse use, bool computable, bool* stopped) {
   Reduction reduction(expression, *compiled.list->items, compiled, use);
   reduction.StopQuietly(stopped);
-  reduction.DeferFrom(deferred, values);
-  if (reduction.Stopped()) return {};
-  return Conclude(expression, compiled, reduction);
-}
-
-EvalValue FormulaListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use, bool* stopped) {
-  Reduction reduction(expression, *compiled.list->items, compiled, use);
-  reduction.StopQuietly(stopped);
-  reduction.Run(false);
+  reduction.DeferFrom(deferred, values, computable);
   if (reduction.Stopped()) return {};
   return Conclude(expression, compiled, reduction);
 }

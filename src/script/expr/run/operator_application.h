@@ -161,14 +161,13 @@ struct ProgramPosition {
 // positions in play holding `values`; the reduction defers that step and
 // goes on from there, building the list's formula, as EvaluateList ends.
 // `deferred` the number of steps: every step applied, the value is the
-// list's (or none, with the syntax error of operands side by side). A stop
-// throws EvaluationAbandoned, or, with `stopped`, sets it: no value.
+// list's (or none, with the syntax error of operands side by side). With
+// `computable` false (a list IsComputable refuses) every later step is
+// deferred too. A stop throws EvaluationAbandoned, or, with `stopped`, sets
+// it: no value.
 EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
-                            std::span<ProgramPosition> values, ValueUse use, bool* stopped = nullptr);
-// EvaluateList's value of a list that cannot be computed (IsComputable):
-// every operator deferred into its formula. A stop as above.
-EvalValue FormulaListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use,
-                           bool* stopped = nullptr);
+                            std::span<ProgramPosition> values, ValueUse use, bool computable = true,
+                            bool* stopped = nullptr);
 
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave). `use` says
