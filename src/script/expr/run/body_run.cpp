@@ -495,22 +495,6 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       ++index;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf || step.op == BodyStep::Op::kLoopTest) {
-    EquationItem& test = *item.expressions[0];
-    if (test.frozenSerial == step.program.serial) [[likely]] {
-      Prepare(test, item);
-      loopLine_->Set(item.line);
-      const bool holds = StandingConditionHolds(test, *step.program.list);
-      ReportError(test, item);
-      // An `if` goes on into its branch, a loop's test back to the pass.
-      const bool goesOn = step.op == BodyStep::Op::kLoopTest ? !holds : holds;
-      index = goesOn ? index + 1 : step.target;
-      return true;
-    }
-  } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
-    *context_.result = LoopResult(step);
-    index = kReturned;
-    return true;
   } else if (step.op == BodyStep::Op::kForNext) {
     EquationItem& third = *item.expressions[2];
     EquationItem& test = *item.expressions[1];
@@ -537,6 +521,22 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       index = step.target;
       return true;
     }
+  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf || step.op == BodyStep::Op::kLoopTest) {
+    EquationItem& test = *item.expressions[0];
+    if (test.frozenSerial == step.program.serial) [[likely]] {
+      Prepare(test, item);
+      loopLine_->Set(item.line);
+      const bool holds = StandingConditionHolds(test, *step.program.list);
+      ReportError(test, item);
+      // An `if` goes on into its branch, a loop's test back to the pass.
+      const bool goesOn = step.op == BodyStep::Op::kLoopTest ? !holds : holds;
+      index = goesOn ? index + 1 : step.target;
+      return true;
+    }
+  } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
+    *context_.result = LoopResult(step);
+    index = kReturned;
+    return true;
   }
   return false;
 }
