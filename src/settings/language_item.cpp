@@ -90,6 +90,20 @@ std::optional<std::size_t> NumberedPosition(std::u16string_view key) {
 
 }  // namespace
 
+bool ParseLanguageHead(std::string_view text, pugi::xml_document& head) {
+  constexpr std::string_view kButtonsEnd = "</buttons>";
+  const std::size_t buttonsEnd = text.find(kButtonsEnd);
+  const std::size_t rootStart = text.find('<', text.find("?>"));
+  if (buttonsEnd == std::string_view::npos || rootStart == std::string_view::npos || rootStart > buttonsEnd) {
+    return false;
+  }
+  const std::size_t nameEnd = text.find_first_of(" \t\r\n/>", rootStart + 1);
+  if (nameEnd == std::string_view::npos || nameEnd > buttonsEnd) return false;
+  std::string closed(text.substr(0, buttonsEnd + kButtonsEnd.size()));
+  closed.append("</").append(text.substr(rootStart + 1, nameEnd - rootStart - 1)).append(">");
+  return static_cast<bool>(head.load_buffer(closed.data(), closed.size(), kLanguageParseOptions));
+}
+
 int CLanguageItem::Load(const std::filesystem::path& path) {
   builtInEnglish_ = false;
   const platform::BoundedRead file = platform::ReadFileWithin(path, kLanguageFileLimit);
@@ -106,12 +120,19 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
 
   const std::string& bytes = file.bytes;
   document_.reset();
-  auto document = std::make_shared<pugi::xml_document>();
+  auto document = std::make_shared<Document>();
+  const bool builtInEnglish = file && bytes == BuiltInEnglishText();
+  // The built-in English parses: of its bytes only the head is parsed now, for the root's
+  // attributes and the buttons.
+  pugi::xml_document head;
   pugi::xml_parse_result result;
   if (!file) {
     result.status = pugi::status_io_error;
+  } else if (builtInEnglish && ParseLanguageHead(BuiltInEnglishText(), head)) {
+    document->pending = BuiltInEnglishText();
+    result.status = pugi::status_ok;
   } else {
-    result = document->load_buffer(bytes.data(), bytes.size(), kLanguageParseOptions);
+    result = document->tree.load_buffer(bytes.data(), bytes.size(), kLanguageParseOptions);
   }
   if (!result) {
     const auto [line, position] = LineAndPosition(bytes, result.offset);
@@ -125,11 +146,12 @@ int CLanguageItem::Load(const std::filesystem::path& path) {
     return 0;
   }
 
+  const bool parsedHead = !document->pending.empty();
   document_ = std::move(document);
   sections_ = std::make_shared<SectionCache>();
   Path = path;
-  builtInEnglish_ = bytes == BuiltInEnglishText();
-  const pugi::xml_node root = Root();
+  builtInEnglish_ = builtInEnglish;
+  const pugi::xml_node root = parsedHead ? head.first_child().next_sibling() : Root();
   for (const pugi::xml_attribute& attribute : root.attributes()) {
     const std::string_view name = attribute.name();
     if (name == "id") {
@@ -170,8 +192,15 @@ int CLanguageItem::LoadCopyOf(const CLanguageItem& loaded) {
 }
 
 pugi::xml_node CLanguageItem::Root() const {
+  if (!document_) return {};
+  Document& document = *document_;
+  std::call_once(document.parsed, [&document] {
+    if (!document.pending.empty()) {
+      document.tree.load_buffer(document.pending.data(), document.pending.size(), kLanguageParseOptions);
+    }
+  });
   // The root is the node that follows the document's first node (the declaration).
-  return document_ ? document_->first_child().next_sibling() : pugi::xml_node();
+  return document.tree.first_child().next_sibling();
 }
 
 pugi::xml_node CLanguageItem::FindSection(std::u16string_view id, std::u16string_view elementName,

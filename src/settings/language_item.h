@@ -22,8 +22,8 @@ struct LanguageSection {
   std::vector<std::u16string> strings;
 };
 
-// One loaded language file. The document is parsed once by Load and never changed afterwards, so
-// any number of threads may look texts up at the same time.
+// One loaded language file. The document is parsed once and never changed afterwards, so any
+// number of threads may look texts up at the same time.
 class CLanguageItem {
  public:
   // A window or button caption holds at most this many characters; longer ones are cut.
@@ -83,9 +83,15 @@ class CLanguageItem {
   pugi::xml_node FindSection(std::u16string_view id, std::u16string_view elementName,
                              std::u16string* caption) const;
 
-  // Parsed once by Load and never changed afterwards: a copy of the language shares it. Null
-  // until a Load succeeds.
-  std::shared_ptr<const pugi::xml_document> document_;
+  // The parsed file: parsed by Load, or, when the file holds the built-in English's bytes, which
+  // are known to parse, on the first lookup of a section (a run that shows no text parses none).
+  // Never changed once parsed; a copy of the language shares it. Null until a Load succeeds.
+  struct Document {
+    std::once_flag parsed;
+    std::string_view pending;  // the bytes to parse on the first lookup: static, or empty
+    pugi::xml_document tree;
+  };
+  std::shared_ptr<Document> document_;
   bool builtInEnglish_ = false;
 
   // The sections parsed so far: (element, id) -> parsed section; null for a section the file
@@ -96,5 +102,11 @@ class CLanguageItem {
   };
   std::shared_ptr<SectionCache> sections_ = std::make_shared<SectionCache>();
 };
+
+// The head of a language text that parses, up to the end of its first "buttons" element and
+// closed there as a document: its root's attributes and its buttons are those of the whole text.
+// False, and `head` of no use, when the text has no such head (no "buttons" element, or a first
+// one that is not a child of the root): then only the whole text says what they are.
+bool ParseLanguageHead(std::string_view text, pugi::xml_document& head);
 
 }  // namespace orbenta

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/folders.h"
@@ -234,6 +238,95 @@ TEST_F(LanguageFile, ACopyAnswersAsTheLoadedFileAndStaysApartFromLaterLoads) {
   ASSERT_EQ(copy.Load(Write("c.xml", file("cc", "third"))), 1);
   EXPECT_EQ(copy.GetSection(u"m", u"messages")->strings.front(), u"third");
   EXPECT_EQ(loaded.GetSection(u"m", u"messages")->strings.front(), u"second");
+  EXPECT_TRUE(boxes_->Boxes().empty());
+}
+
+// The head of a text, up to its first "buttons" element, gives the root's attributes and the
+// buttons of the whole text, or nothing where it cannot.
+TEST(LanguageHead, GivesTheRootAndButtonsOfTheWholeTextOrNothing) {
+  struct Case {
+    const char* text;
+    bool given;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\"?>\n<lang id=\"a\" version=\"2\">\n<buttons>0=OK\n1=Cancel</buttons>\n"
+       "<window id=\"w\">0=x</window>\n</lang>\n",
+       true},
+      // Sections before the buttons, a comment naming them, a root name ended by a line end.
+      {"<?xml version=\"1.0\"?>\n<lang\nid=\"b\"><!-- the buttons follow --><window id=\"w\">0=x</window>"
+       "<buttons>0=Yes</buttons><menu id=\"m\"/></lang>",
+       true},
+      // The end tag inside a comment, a section, a text or an attribute before the buttons.
+      {"<?xml version=\"1.0\"?>\n<lang id=\"c\"><!-- </buttons> --><buttons>0=OK</buttons></lang>", false},
+      {"<?xml version=\"1.0\"?>\n<lang id=\"d\"><window id=\"w\"><buttons>0=In</buttons></window>"
+       "<buttons>0=OK</buttons></lang>",
+       false},
+      {"<?xml version=\"1.0\"?>\n<lang id=\"e\"><window id=\"w\"><![CDATA[ </buttons> ]]></window>"
+       "<buttons>0=OK</buttons></lang>",
+       false},
+      {"<?xml version=\"1.0\"?>\n<lang id=\"f\" helpfile=\"</buttons>\"><buttons>0=OK</buttons></lang>", false},
+      // No buttons, no declaration, a comment before the root.
+      {"<?xml version=\"1.0\"?>\n<lang id=\"g\"><window id=\"w\">0=x</window></lang>", false},
+      {"<lang id=\"h\"><buttons>0=OK</buttons></lang>", false},
+      {"<?xml version=\"1.0\"?>\n<!-- c --><lang id=\"i\"><buttons>0=OK</buttons></lang>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    pugi::xml_document head;
+    ASSERT_EQ(ParseLanguageHead(c.text, head), c.given);
+    if (!c.given) continue;
+    pugi::xml_document whole;
+    ASSERT_TRUE(whole.load_string(c.text, pugi::parse_default | pugi::parse_declaration));
+    const pugi::xml_node headRoot = head.first_child().next_sibling();
+    const pugi::xml_node wholeRoot = whole.first_child().next_sibling();
+    EXPECT_STREQ(headRoot.name(), wholeRoot.name());
+    std::string headAttributes;
+    std::string wholeAttributes;
+    for (const pugi::xml_attribute& a : headRoot.attributes()) headAttributes += std::string(a.name()) + "=" + a.value() + ";";
+    for (const pugi::xml_attribute& a : wholeRoot.attributes()) wholeAttributes += std::string(a.name()) + "=" + a.value() + ";";
+    EXPECT_EQ(headAttributes, wholeAttributes);
+    EXPECT_STREQ(headRoot.child("buttons").child_value(), wholeRoot.child("buttons").child_value());
+  }
+}
+
+// A file with the built-in English's bytes is parsed when a section is first looked up, not by
+// the load: it answers as the same texts parsed whole do, on any thread, and so does a copy.
+TEST_F(LanguageFile, TheBuiltInEnglishParsedOnItsFirstLookupAnswersAsTheTextParsedWhole) {
+  const std::string bytes(BuiltInEnglishText());
+  CLanguageItem whole;
+  ASSERT_EQ(whole.Load(Write("whole.xml", bytes + "\n")), 1);
+  ASSERT_FALSE(whole.IsBuiltInEnglish());
+  CLanguageItem lazy;
+  ASSERT_EQ(lazy.Load(Write("english.xml", bytes)), 1);
+  ASSERT_TRUE(lazy.IsBuiltInEnglish());
+  CLanguageItem copy;
+  copy.LoadCopyOf(lazy);
+  for (const CLanguageItem* language : {&lazy, &copy}) {
+    EXPECT_EQ(language->id, whole.id);
+    EXPECT_EQ(language->version, whole.version);
+    EXPECT_EQ(language->engcaption, whole.engcaption);
+    EXPECT_EQ(language->outcaption, whole.outcaption);
+    EXPECT_EQ(language->helpfile, whole.helpfile);
+    EXPECT_EQ(language->Buttons, whole.Buttons);
+  }
+  EXPECT_EQ(lazy.Buttons, (std::vector<std::u16string>{u"OK", u"Cancel"}));
+  const std::pair<const char16_t*, const char16_t*> sections[] = {
+      {u"main", u"window"}, {u"errmsg", u"messages"}, {u"funclib", u"messages"}, {u"languages", u"window"}};
+  std::vector<std::thread> threads;
+  std::vector<std::shared_ptr<const LanguageSection>> found(std::size(sections) * 2);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const CLanguageItem& language = i % 2 == 0 ? lazy : copy;
+    threads.emplace_back([&, i] { found[i] = language.GetSection(sections[i / 2].first, sections[i / 2].second); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const auto expected = whole.GetSection(sections[i / 2].first, sections[i / 2].second);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(found[i]);
+    EXPECT_EQ(found[i]->caption, expected->caption);
+    EXPECT_EQ(found[i]->strings, expected->strings);
+  }
+  EXPECT_EQ(static_cast<bool>(lazy.GetMenuXML(u"main")), static_cast<bool>(whole.GetMenuXML(u"main")));
   EXPECT_TRUE(boxes_->Boxes().empty());
 }
 
