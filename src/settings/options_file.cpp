@@ -378,22 +378,38 @@ class OptionLookup {
   size_t next_ = 0;
 };
 
-// Calls `each` with every entry of a parsed options file that has an id, and the id.
+// The text of an element's attribute, as GetAttributeText finds it, where the document holds it.
+std::optional<std::string_view> AttributeText(const pugi::xml_node& element, std::string_view name) {
+  for (const pugi::xml_attribute& attribute : element.attributes()) {
+    std::string_view attributeName = attribute.name();
+    if (const std::size_t colon = attributeName.find(':'); colon != std::string_view::npos) {
+      attributeName.remove_prefix(colon + 1);
+    }
+    if (attributeName == name) return std::string_view(attribute.value());
+  }
+  return std::nullopt;
+}
+
+// Calls `each` with every entry of a parsed options file that has an id, and the id, until `each`
+// answers false.
 template <typename Each>
 void ForEachEntryId(const pugi::xml_document& document, Each each) {
   const pugi::xml_node root = document.first_child().next_sibling();
   for (const pugi::xml_node& entry : root.children()) {
     if (entry.type() != pugi::node_element) continue;
-    if (const std::optional<std::string> id = ProgramOptions::GetAttributeText(entry, "id")) each(entry, *id);
+    if (const std::optional<std::string_view> id = AttributeText(entry, "id"); id && !each(entry, *id)) return;
   }
 }
 
-// How many entries of a parsed options file name an option.
-size_t CountOptionEntries(const pugi::xml_document& document) {
-  size_t known = 0;
+// Whether an entry of a parsed options file names an option.
+bool NamesAnOption(const pugi::xml_document& document) {
+  bool named = false;
   OptionLookup lookup;
-  ForEachEntryId(document, [&](const pugi::xml_node&, const std::string& id) { known += lookup.Find(id).has_value(); });
-  return known;
+  ForEachEntryId(document, [&](const pugi::xml_node&, std::string_view id) {
+    named = lookup.Find(id).has_value();
+    return !named;
+  });
+  return named;
 }
 
 // `parsed`, when given, keeps the document of a file found kRead.
@@ -409,7 +425,7 @@ OptionsFileState CheckOptionsFile(const std::filesystem::path& path, std::string
   pugi::xml_document own;
   pugi::xml_document& document = parsed != nullptr ? *parsed : own;
   if (!ParseOptionsText(file.bytes, document, reason)) return OptionsFileState::kDamaged;
-  if (CountOptionEntries(document) == 0) {
+  if (!NamesAnOption(document)) {
     reason = "it holds no options";
     return OptionsFileState::kDamaged;
   }
@@ -423,13 +439,13 @@ size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, 
                    std::vector<Refusal>& refusals) {
   size_t known = 0;
   OptionLookup lookup;
-  ForEachEntryId(document, [&](const pugi::xml_node& entry, const std::string& id) {
+  ForEachEntryId(document, [&](const pugi::xml_node& entry, std::string_view id) {
     const std::optional<size_t> i = lookup.Find(id);
-    if (!i) return;
+    if (!i) return true;
     ++known;
     const OptionEntry& option = kOptionTable[*i];
-    if (option.read == nullptr) return;
-    if (const auto value = ProgramOptions::GetAttributeText(entry, option.attribute)) {
+    if (option.read == nullptr) return true;
+    if (const std::optional<std::string_view> value = AttributeText(entry, option.attribute)) {
       if (Usable(option, *value)) {
         option.read(options, *value);
       } else {
@@ -438,6 +454,7 @@ size_t ReadOptions(ProgramOptions& options, const pugi::xml_document& document, 
       }
       given[*i] = true;
     }
+    return true;
   });
   return known;
 }
@@ -521,13 +538,7 @@ std::filesystem::path OptionsLocations::UserCopy() const {
 
 std::optional<std::string> ProgramOptions::GetAttributeText(const pugi::xml_node& element,
                                                              std::string_view name) {
-  for (const pugi::xml_attribute& attribute : element.attributes()) {
-    std::string_view attributeName = attribute.name();
-    if (const std::size_t colon = attributeName.find(':'); colon != std::string_view::npos) {
-      attributeName.remove_prefix(colon + 1);
-    }
-    if (attributeName == name) return std::string(attribute.value());
-  }
+  if (const std::optional<std::string_view> text = AttributeText(element, name)) return std::string(*text);
   return std::nullopt;
 }
 
