@@ -18,6 +18,15 @@ CpuThrottle::CpuThrottle(Services services) : services_(std::move(services)) {
   lastTick_.store(services_.ticks(), std::memory_order_relaxed);
 }
 
+bool CpuThrottle::MeasureThreshold(int64_t calls) {
+  int64_t (*measure)() = measure_.exchange(nullptr, std::memory_order_acquire);
+  // Another thread measures it: the provisional threshold holds meanwhile.
+  if (measure == nullptr) return false;
+  const int64_t threshold = measure();
+  threshold_.store(threshold, std::memory_order_relaxed);
+  return calls <= threshold;
+}
+
 void CpuThrottle::ThrottleTimed() {
   if (lastProcessSeconds_.load(std::memory_order_relaxed) == 0.0) {
     lastProcessSeconds_.store(services_.processCpuSeconds(), std::memory_order_relaxed);

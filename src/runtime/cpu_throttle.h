@@ -13,6 +13,10 @@ namespace orbenta {
 // call count has passed the threshold. Timed mode (idle workers) sleeps in
 // proportion to the process time used since the last timed call, at most
 // kMaxThrottleSleepMs.
+// The passes of long loops after which the process's throttle measures its threshold (some
+// millions on a machine of today).
+inline constexpr int64_t kThrottleMeasuredAfter = int64_t{1} << 16;
+
 class CpuThrottle {
  public:
   static constexpr uint32_t kMaxThrottleSleepMs = 300;
@@ -29,7 +33,17 @@ class CpuThrottle {
 
   explicit CpuThrottle(Services services = SystemServices());
 
-  void SetThreshold(int64_t threshold) { threshold_.store(threshold, std::memory_order_relaxed); }
+  void SetThreshold(int64_t threshold) {
+    measure_.store(nullptr, std::memory_order_relaxed);
+    threshold_.store(threshold, std::memory_order_relaxed);
+  }
+  // The threshold is `measure()`'s answer, asked for when the count first passes `provisional`:
+  // measuring it keeps a processor busy for a while, which a run that loops little never needs.
+  // Until then the count yields past `provisional`.
+  void SetThresholdWhenPassed(int64_t provisional, int64_t (*measure)()) {
+    threshold_.store(provisional, std::memory_order_relaxed);
+    measure_.store(measure, std::memory_order_release);
+  }
   int64_t Threshold() const { return threshold_.load(std::memory_order_relaxed); }
 
   void Throttle(bool counterMode) {
@@ -42,6 +56,7 @@ class CpuThrottle {
     const int64_t calls = calls_.load(std::memory_order_relaxed) + 1;
     calls_.store(calls, std::memory_order_relaxed);
     if (calls <= Threshold()) return;
+    if (MeasuredPast(calls)) return;
     if (systemYield_) {
       platform::YieldProcessor();
     } else {
@@ -56,6 +71,7 @@ class CpuThrottle {
     const int64_t calls = calls_.load(std::memory_order_relaxed) + passes;
     calls_.store(calls, std::memory_order_relaxed);
     if (calls <= Threshold()) return;
+    if (MeasuredPast(calls)) return;
     if (systemYield_) {
       platform::clock_detail::YieldOncePerTick();
     } else {
@@ -65,11 +81,19 @@ class CpuThrottle {
 
  private:
   void ThrottleTimed();
+  // Measures the threshold if it waits to be measured (once, on the first thread that comes):
+  // true when the count is below the measured one.
+  bool MeasuredPast(int64_t calls) {
+    if (measure_.load(std::memory_order_relaxed) == nullptr) return false;
+    return MeasureThreshold(calls);
+  }
+  bool MeasureThreshold(int64_t calls);
 
   Services services_;
   // The yield is the system's: called inline, without the std::function.
   bool systemYield_ = false;
   std::atomic<int64_t> threshold_{0};
+  std::atomic<int64_t (*)()> measure_{nullptr};  // the threshold's measure while it waits
   std::atomic<int64_t> calls_{0};
   // Shared by every calling thread without a lock: a lost update only moves a
   // yield or changes the length of one sleep.
@@ -78,8 +102,9 @@ class CpuThrottle {
   std::atomic<uint32_t> elapsedMs_{0};
 };
 
-// The process's throttle. Its threshold is set once at start-up to the
-// logical processor count times MeasureTimerTickLoops().
+// The process's throttle. Its threshold is the logical processor count times
+// MeasureTimerTickLoops(), measured when a run's loops first pass
+// kThrottleMeasuredAfter passes.
 inline CpuThrottle& GlobalCpuThrottle() {
   static CpuThrottle& throttle = *new CpuThrottle();  // never destroyed: loops may run during exit
   return throttle;

@@ -68,6 +68,54 @@ TEST(CpuThrottle, BatchesOfPassesCountAsManyCalls) {
   }
 }
 
+// A threshold left to be measured is measured once, when the count first passes the provisional
+// one, by single calls or a batch; the measured one then says when the count yields. One set
+// meanwhile is never measured over.
+int measures = 0;
+int64_t MeasureFifty() {
+  ++measures;
+  return 50;
+}
+
+TEST(CpuThrottle, AThresholdIsMeasuredWhenTheCountFirstPassesTheProvisionalOne) {
+  const struct {
+    int singleCalls;
+    std::vector<uint32_t> batches;
+    int measured;
+    int yields;
+  } cases[] = {
+      {30, {}, 0, 0},         // up to the provisional threshold: nothing measured
+      {31, {}, 1, 0},         // past it: measured, and below the measured one
+      {50, {}, 1, 0},
+      {51, {}, 1, 1},         // past the measured one
+      {60, {}, 1, 10},
+      {0, {16, 16}, 1, 0},    // the batch that crosses the provisional threshold measures
+      {0, {32, 32}, 1, 1},    // and yields when the count passes the measured one too
+      {0, {16, 16, 16, 16}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "calls " << c.singleCalls << ", batches " << c.batches.size());
+    measures = 0;
+    FakeSystem system;
+    CpuThrottle throttle(system.Services());
+    throttle.SetThresholdWhenPassed(30, &MeasureFifty);
+    EXPECT_EQ(throttle.Threshold(), 30);
+    for (int i = 0; i < c.singleCalls; ++i) throttle.Throttle(true);
+    for (const uint32_t passes : c.batches) throttle.ThrottlePasses(passes);
+    EXPECT_EQ(measures, c.measured);
+    EXPECT_EQ(system.yields, c.yields);
+    EXPECT_EQ(throttle.Threshold(), c.measured == 1 ? 50 : 30);
+  }
+  measures = 0;
+  FakeSystem system;
+  CpuThrottle throttle(system.Services());
+  throttle.SetThresholdWhenPassed(30, &MeasureFifty);
+  throttle.SetThreshold(40);
+  for (int i = 0; i < 45; ++i) throttle.Throttle(true);
+  EXPECT_EQ(measures, 0);
+  EXPECT_EQ(system.yields, 5);
+}
+
 TEST(CpuThrottle, TimedModeSleepsInProportionToTheTimeUsed) {
   FakeSystem system;
   CpuThrottle throttle(system.Services());

@@ -105,6 +105,14 @@ bool LoadLanguage(AppContext& app, const std::string& fileName, std::unique_ptr<
   return holder->Load(app.programFolder / "Data" / "Languages" / AnsiToUtf8(fileName)) != 0;
 }
 
+// The throttle's threshold: the busy loop's passes per timer tick on every logical processor.
+int64_t MeasureThrottleThreshold() {
+  AppContext& app = App();
+  app.tickLoops = MeasureTimerTickLoops();
+  app.tickLoopsTotal = int64_t{LogicalProcessorCount()} * app.tickLoops;
+  return app.tickLoopsTotal;
+}
+
 // The number kernels' answer to a request that memory cannot serve.
 [[noreturn]] void ThrowOutOfMemory(std::size_t /*bytes*/) { throw badmemory_alloc(); }
 
@@ -219,9 +227,8 @@ EngineStart StartEngine(AppContext& app) {
   GlobalTraceLog().Write("Init App: Init");
 
   app.cpuMhz = static_cast<int32_t>(app.registry.ReadDword(HKEY_LOCAL_MACHINE, kProcessorKey, "~MHz"));
-  app.tickLoops = MeasureTimerTickLoops();
-  app.tickLoopsTotal = int64_t{LogicalProcessorCount()} * app.tickLoops;
-  GlobalCpuThrottle().SetThreshold(app.tickLoopsTotal);
+  // The busy loop's passes per timer tick are counted when the run's loops first need them.
+  GlobalCpuThrottle().SetThresholdWhenPassed(kThrottleMeasuredAfter, &MeasureThrottleThreshold);
 
   const std::optional<std::string> languageFile =
       app.registry.ReadString(HKEY_CURRENT_USER, kUserKey, "LanguageFile");
