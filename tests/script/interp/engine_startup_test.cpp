@@ -157,12 +157,19 @@ TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   EXPECT_EQ(GetAllocMode(AllocRegistry()), kAllocModeOneForAll);
 }
 
+// The start leaves the loop count to be measured when loops first pass the provisional threshold;
+// from then on the throttle yields only past the measured count.
 TEST_F(EngineStartup, TheCpuThrottleYieldsOnlyPastTheMeasuredLoopCount) {
   GlobalCpuThrottle().SetThreshold(0);
   AppContext& app = App();
+  app.tickLoops = 0;
+  app.tickLoopsTotal = 0;
   ASSERT_EQ(StartEngine(app), EngineStart::kStarted);
+  EXPECT_EQ(app.tickLoopsTotal, 0) << "measured at the start";
+  EXPECT_EQ(GlobalCpuThrottle().Threshold(), kThrottleMeasuredAfter) << "counter mode would yield at every loop pass";
+  GlobalCpuThrottle().ThrottlePasses(static_cast<uint32_t>(kThrottleMeasuredAfter) + 1);
   EXPECT_GT(app.tickLoopsTotal, 0);
-  EXPECT_EQ(GlobalCpuThrottle().Threshold(), app.tickLoopsTotal) << "counter mode would yield at every loop pass";
+  EXPECT_EQ(GlobalCpuThrottle().Threshold(), app.tickLoopsTotal);
 }
 
 TEST_F(EngineStartup, AMissingLanguageValueEndsTheStartUp) {
