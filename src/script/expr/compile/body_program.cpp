@@ -41,6 +41,7 @@ CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {
 }
 
 bool RunsAlone(const CarriedProgram& carried) { return carried.list != nullptr && !carried.list->machineCalls; }
+bool Carried(const CarriedProgram& carried) { return carried.list != nullptr; }
 
 // The variable a program changes by its one change, where that is a
 // variable's; null for none.
@@ -172,6 +173,7 @@ class BodyCompiler {
           if (Repeats()) {
             steps[step].program = Carry(item.expression);
             steps[step].runsAlone = RunsAlone(steps[step].program);
+            steps[step].runsStraight = Carried(steps[step].program);
           }
           continue;
         }
@@ -212,6 +214,7 @@ class BodyCompiler {
         if (Repeats()) {
           steps[step].program = CarryPart(item, 0);
           steps[step].runsAlone = RunsAlone(steps[step].program);
+          steps[step].runsStraight = Carried(steps[step].program);
         }
         break;
       }
@@ -263,6 +266,7 @@ class BodyCompiler {
       steps[test].testReadsThird = TestReadsThird(steps[test].third, steps[test].program);
       steps[test].runsAlone = steps[test].runsAlone && RunsAlone(steps[test].third);
     }
+    steps[test].runsStraight = steps[test].runsAlone;
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
     Close(after, passEnd);
@@ -342,6 +346,7 @@ class BodyCompiler {
       if (op != Op::kElse && Repeats()) {
         steps[entry].program = CarryPart(item, 0);
         steps[entry].runsAlone = RunsAlone(steps[entry].program);
+        steps[entry].runsStraight = steps[entry].runsAlone;
       }
       blocks_.push_back({BlockKind::kBranch, {}, {}, {}});
       List(item.children, nullptr);

@@ -64,6 +64,10 @@ struct BodyStep {
   // The step's programs (`program`, and a `for`'s `third`) are all carried
   // and call no user function: while they stand they run alone.
   bool runsAlone = false;
+  // The loop runs the step straight while its programs stand: they run
+  // alone, or they are a statement's or a `return`'s that calls user
+  // functions.
+  bool runsStraight = false;
   uint32_t target = 0;
   ScriptItem* item = nullptr;
   // Inside a loop or a function's body: a statement's program, the test's

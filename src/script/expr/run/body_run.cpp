@@ -166,7 +166,8 @@ class BodyRun {
   static constexpr uint32_t kReturned = UINT32_MAX;
   static constexpr uint32_t kRefused = UINT32_MAX - 1;
   uint32_t RunStep(const BodyStep& step, uint32_t index);
-  // RunStep of a step whose programs run alone, while the loop may run
+  // RunStep of a step whose programs run alone, or of a statement or a
+  // `return` whose program calls user functions, while the loop may run
   // them straight (the loop's paths taken, the trace log not written): a
   // statement, a test, the end of a `for`'s pass or a function's `return`,
   // whose programs stand run them straight and set `index` to the next step.
@@ -490,7 +491,11 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     if (statement.frozenSerial == step.program.serial) [[likely]] {
       Prepare(statement, item);
       loopLine_->Set(item.line);
-      RunStandingStatement(statement, *step.program.list);
+      if (step.runsAlone) {
+        RunStandingStatement(statement, *step.program.list);
+      } else {
+        RunStandingCallingStatement(statement, *step.program.list);
+      }
       ReportError(statement, item);
       ++index;
       return true;
@@ -590,7 +595,7 @@ bool BodyRun::Run(const BodyProgram& program) {
       }
     }
     try {
-      if (!(step.runsAlone && loopLine_ != nullptr && !trace_.Enabled() && RunStandingStep(step, index))) {
+      if (!(step.runsStraight && loopLine_ != nullptr && !trace_.Enabled() && RunStandingStep(step, index))) {
         index = RunStep(step, index);
       }
     } catch (...) {

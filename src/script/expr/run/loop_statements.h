@@ -52,6 +52,9 @@ ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, Eq
 // as when its body compiled) and to run alone: no call of a user function,
 // the machine numbers held and the trace log not written.
 void RunStandingStatement(EquationItem& statement, const CompiledList& program);
+// RunLoopStatement of a statement whose carried program stands and calls
+// user functions, the trace log not written.
+void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program);
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep);

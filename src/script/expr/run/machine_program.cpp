@@ -1467,6 +1467,15 @@ void RunStandingStatement(EquationItem& statement, const CompiledList& program) 
   RunLoopStatementHere<true>(statement, &program, value.value);
 }
 
+void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program) {
+  // Under another evaluation the statement takes RunLoopStatement's way.
+  if (!HoldsMachineNumbers()) [[unlikely]] {
+    RunLoopStatement(statement, &program);
+    return;
+  }
+  RunLoopStatementCalling(statement, program);
+}
+
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
   return LoopConditionHoldsHere<true>(condition, &program);
 }
