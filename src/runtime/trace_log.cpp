@@ -204,6 +204,8 @@ uint64_t TraceLog::LinesWritten() { return tLines; }
 
 void TraceLog::SkipLines(uint64_t count) { tSkipped = count; }
 
+uint64_t TraceLog::LinesToSkip() { return tSkipped; }
+
 TraceLog::Hold::Hold(TraceLog& log) : log_(log), mark_(log.BufferedSize()), lines_(tLines), turn_(tHoldTurn) {
   ++tHolds;
 }

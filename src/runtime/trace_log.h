@@ -100,6 +100,8 @@ class TraceLog {
   // The next `count` lines the calling thread writes are left out: lines
   // another computation already wrote for the same steps.
   static void SkipLines(uint64_t count);
+  // How many of them are still to be left out.
+  static uint64_t LinesToSkip();
 
  private:
   Clock clock_;

@@ -21,6 +21,7 @@
 // out. A built-in on its machine path writes the lines its branch writes, by
 // its routine run on the argument's record.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -687,6 +688,146 @@ class MachineRun {
     return operand;
   }
 
+  // A step of the slow path, applied as the operator application applies
+  // it: the operands fetched as it fetches them, then computed by the
+  // program's own steps where they are machine numbers, through the value
+  // operators where not. ++ and -- on a variable without signs step it
+  // where it stands, without a fetch.
+  EvalValue SlowStep(const CompiledList::MachineStep& step, const ::orbenta::Operand* left,
+                     const ::orbenta::Operand* right, SlowPositions& slots, OperandsFound& found, ValueUse use) {
+    TraceOperatorStart();
+    EvalValue value;
+    const OperatorRow& row = OperatorRowOf(step.code);
+    if (row.family == OperatorFamily::kStep) {
+      const int position = step.postfix ? step.left : step.right;
+      const SlowSlot& slot = slots[static_cast<size_t>(position)];
+      const CompiledOperand& target = list_.operands[static_cast<size_t>(position)];
+      MachineValue stepped;
+      if (!slot.value && !slot.fetched && MachineTarget(target) &&
+          Change<MachineValue, MachineValue>(target, OperatorFamily::kStep, step.code, row, nullptr, stepped,
+                                             VariableTable::StoreMode::kOverNumber, nullptr, stepped)) {
+        found.left = step.postfix;
+        found.right = !step.postfix;
+        return EvalValue::Held(stepped.number, stepped.name, stepped.tokenPosition);
+      }
+    }
+    EvalValue a;
+    EvalValue b;
+    if (!FetchOperatorValues(expression_, left, right, step.code, found, a, b)) return value;
+    if (HeldStep(step, row, left, right, a, b, value)) return value;
+    return ApplyToItems(expression_, left, right, step.code, std::move(a), std::move(b), use);
+  }
+
+  // A variable operand written without signs.
+  static bool MachineTarget(const CompiledOperand& operand) {
+    return operand.kind == OperandForm::kVariable && !operand.negate && !operand.prefixed;
+  }
+  // A variable operand that stands for itself on the slow path.
+  static bool PlainVariable(const ::orbenta::Operand* operand) {
+    return operand != nullptr && !operand->Computed() && operand->compiled != nullptr &&
+           operand->compiled->kind == OperandForm::kVariable;
+  }
+  static MachineValue MachineValueOf(const EvalValue& value) {
+    return MachineValue{value.number, value.name, value.tokenPosition};
+  }
+
+  // The slow path's step on fetched values that are machine numbers, by
+  // the program's own steps, its value into `out`: false, with nothing
+  // changed, where the value operators are to apply it (a value that is no
+  // machine number, an answer the number model must give, a target that
+  // is no variable or element standing for itself, a stop), `a` and `b`
+  // left as they were.
+  bool HeldStep(const CompiledList::MachineStep& step, const OperatorRow& row, const ::orbenta::Operand* left,
+                const ::orbenta::Operand* right, EvalValue& a, EvalValue& b, EvalValue& out) {
+    if (RunStopRequested()) return false;
+    constexpr VariableTable::StoreMode kOverAnything = VariableTable::StoreMode::kOverAnything;
+    MachineNumber x;
+    MachineNumber y;
+    MachineNumber number;
+    switch (row.family) {
+      case OperatorFamily::kValue:
+        if (row.machine == nullptr || !a.Machine(x) || !b.Machine(y) || !Operate(row, x, y, number)) return false;
+        if constexpr (kTrace) TraceComputation(row, x, y);
+        out = EvalValue::Held(number);
+        return true;
+      case OperatorFamily::kTruth:
+        if (row.machineTruth == nullptr || !a.Machine(x) || !b.Machine(y) || !Operate(row, x, y, number)) {
+          return false;
+        }
+        if constexpr (kTrace) TraceComputation(row, x, y);
+        out = EvalValue::Held(number);
+        return true;
+      case OperatorFamily::kNot:
+        if (!b.Machine(y)) return false;
+        if constexpr (kTrace) TraceComputation(row, y, y);
+        out = EvalValue::Held(MachineNumber::Int(y.IsZero() ? 1 : 0));
+        return true;
+      case OperatorFamily::kAssign: {
+        if (!b.held || left->Computed()) return false;
+        const CompiledOperand& target = *left->compiled;
+        if (target.kind == OperandForm::kIndexed) {
+          // A name on the value alone goes the value operators' way.
+          if (b.nameOnRecordOnly) return false;
+          const CompiledOperand* source = right->Computed() || right->taken != nullptr ? nullptr : right->compiled;
+          if (!StoreHeldElement(target, b, source)) return false;
+          out = std::move(b);
+          return true;
+        }
+        MachineValue changed;
+        if (target.kind != OperandForm::kVariable ||
+            !Change(target, OperatorFamily::kAssign, step.code, row, nullptr, MachineValueOf(b), kOverAnything, nullptr,
+                    changed)) {
+          return false;
+        }
+        out = EvalValue::Held(changed.number, changed.name, changed.tokenPosition);
+        out.nameOnRecordOnly = b.nameOnRecordOnly;
+        return true;
+      }
+      case OperatorFamily::kStep: {
+        // A variable under signs: the signed value stepped.
+        const EvalValue& operand = step.postfix ? a : b;
+        const ::orbenta::Operand* target = step.postfix ? left : right;
+        MachineValue changed;
+        const MachineValue current = MachineValueOf(operand);
+        if (!operand.held || !PlainVariable(target) ||
+            !Change(*target->compiled, OperatorFamily::kStep, step.code, row, &current, current, kOverAnything,
+                    nullptr, changed)) {
+          return false;
+        }
+        out = EvalValue::Held(changed.number, changed.name, changed.tokenPosition);
+        return true;
+      }
+      case OperatorFamily::kCompound: {
+        MachineValue changed;
+        const MachineValue current = MachineValueOf(a);
+        if (!a.held || !b.Machine(y) || !PlainVariable(left) || OperatorRowOf(row.plain).machine == nullptr ||
+            !Change(*left->compiled, OperatorFamily::kCompound, step.code, row, &current, MachineValue{y, nullptr, 0},
+                    kOverAnything, nullptr, changed)) {
+          return false;
+        }
+        out = EvalValue::Held(changed.number, changed.name, changed.tokenPosition);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  // StoreElement on the slow path. Where it cannot store after it wrote
+  // lines of the trace log, the value operators' store writes the same
+  // lines first: those are left out.
+  bool StoreHeldElement(const CompiledOperand& target, const EvalValue& value, const CompiledOperand* source) {
+    if (target.indexFacts == nullptr) return false;
+    [[maybe_unused]] const uint64_t written = TraceLog::LinesWritten();
+    [[maybe_unused]] const uint64_t toSkip = TraceLog::LinesToSkip();
+    if (StoreElement(target, MachineValueOf(value), source)) return true;
+    if constexpr (kTrace) {
+      const uint64_t tried = TraceLog::LinesWritten() - written + (toSkip - TraceLog::LinesToSkip());
+      TraceLog::SkipLines(std::max(toSkip, tried));
+    }
+    return false;
+  }
+
   // The slow path: step `stepsDone` and the ones after it applied in place
   // by the operator application, writing the reduction's lines of them, on
   // the values the steps done computed and the calls made. False, with
@@ -744,8 +885,8 @@ class MachineRun {
       OperandsFound found;
       // The last operator gives the list's value.
       const ValueUse use = k + 1 == steps ? slow_->use : ValueUse::kRead;
-      EvalValue value = ApplyOperator(expression_, step.left >= 0 ? &left : nullptr,
-                                      step.right >= 0 ? &right : nullptr, step.code, found, use);
+      EvalValue value = SlowStep(step, step.left >= 0 ? &left : nullptr, step.right >= 0 ? &right : nullptr, slots,
+                                 found, use);
       if (found.stopped) {
         slow_->stopped = true;
         return false;

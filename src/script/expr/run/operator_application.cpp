@@ -641,34 +641,16 @@ bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* rig
 
 }  // namespace
 
-EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
-                        OperandsFound& found, ValueUse use) {
+void TraceOperatorStart() {
   TraceApplication("init");
-
-  // Increment and decrement take one operand: the left one after it (x++),
-  // else the right one (++x). The logical not takes the right one.
-  const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left != nullptr;
-  const bool prefixUnary = code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) &&
-                                                    left == nullptr);
-  if (postfix) right = nullptr;
-  if (prefixUnary) left = nullptr;
-
   TraceApplication("init values");
-  // ++ and -- on a variable holding a machine number, without signs: read,
-  // stepped and stored back where it stands, without a fetch.
-  if ((code == kOperatorIncrement || code == kOperatorDecrement) && HoldsMachineNumbers()) {
-    const Operand* target = postfix ? left : right;
-    EvalValue stepped;
-    if (target != nullptr && IsPlainVariable(*target) && target->element->negate == 0 && target->prefixes.empty() &&
-        ChangeHeldVariable(expression, *target, code, nullptr, MachineValue{}, stepped)) {
-      found.left = postfix;
-      found.right = !postfix;
-      return stepped;
-    }
-  }
+}
 
-  EvalValue leftValue;
-  EvalValue rightValue;
+bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                         OperandsFound& found, EvalValue& leftValue, EvalValue& rightValue) {
+  const bool stepCode = code == kOperatorIncrement || code == kOperatorDecrement;
+  const bool postfix = stepCode && left != nullptr;
+  const bool prefixUnary = code == kOperatorNot || (stepCode && left == nullptr);
   bool leftFound = false;
   if (left != nullptr && !(code == kOperatorAssign && TargetFetchIsIdle(expression, *left, leftFound))) {
     leftValue = FetchOperand(expression, *left, nullptr);
@@ -686,19 +668,57 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   } else {
     computable = left != nullptr && right != nullptr && found.right && (found.left || code == kOperatorAssign);
   }
-  if (!computable) return {};
+  if (!computable) return false;
   // A call among the operands may have been stopped: the operands it left
   // are no values to compute with.
   if (RunStopRequested()) {
     found.stopped = true;
-    return {};
+    return false;
   }
+  return true;
+}
+
+EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                        OperandsFound& found, ValueUse use) {
+  TraceOperatorStart();
+
+  // Increment and decrement take one operand: the left one after it (x++),
+  // else the right one (++x). The logical not takes the right one.
+  const bool postfix = (code == kOperatorIncrement || code == kOperatorDecrement) && left != nullptr;
+  const bool prefixUnary = code == kOperatorNot || ((code == kOperatorIncrement || code == kOperatorDecrement) &&
+                                                    left == nullptr);
+  if (postfix) right = nullptr;
+  if (prefixUnary) left = nullptr;
+
+  // ++ and -- on a variable holding a machine number, without signs: read,
+  // stepped and stored back where it stands, without a fetch.
+  if ((code == kOperatorIncrement || code == kOperatorDecrement) && HoldsMachineNumbers()) {
+    const Operand* target = postfix ? left : right;
+    EvalValue stepped;
+    if (target != nullptr && IsPlainVariable(*target) && target->element->negate == 0 && target->prefixes.empty() &&
+        ChangeHeldVariable(expression, *target, code, nullptr, MachineValue{}, stepped)) {
+      found.left = postfix;
+      found.right = !postfix;
+      return stepped;
+    }
+  }
+
+  EvalValue leftValue;
+  EvalValue rightValue;
+  if (!FetchOperatorValues(expression, left, right, code, found, leftValue, rightValue)) return {};
 
   if (HoldsMachineNumbers()) {
     EvalValue held;
     if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
   }
+  return ApplyToItems(expression, left, right, code, std::move(leftValue), std::move(rightValue), use);
+}
 
+EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                       EvalValue leftValue, EvalValue rightValue, ValueUse use) {
+  const bool stepCode = code == kOperatorIncrement || code == kOperatorDecrement;
+  const bool postfix = stepCode && left != nullptr;
+  const bool prefixUnary = code == kOperatorNot || (stepCode && left == nullptr);
   TraceApplication("calc expression");
   std::unique_ptr<VariableItem> leftItem = leftValue.TakeItem();
   std::unique_ptr<VariableItem> rightItem = rightValue.TakeItem();

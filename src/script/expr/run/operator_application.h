@@ -128,6 +128,19 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                         OperandsFound& found, ValueUse use = ValueUse::kRead);
 
+// ApplyOperator in its three parts, for a caller that computes some steps
+// its own way: the lines written before the operands are fetched; the
+// values of the operands the operator takes (the sides as ApplyOperator
+// leaves them: one for ++, -- and "!"), false where the operator is not
+// computed (an operand without a value, or a stop: `found.stopped`); and
+// the operator applied to those values through the value operators, each
+// value taken as an item.
+void TraceOperatorStart();
+bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                         OperandsFound& found, EvalValue& leftValue, EvalValue& rightValue);
+EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
+                       EvalValue leftValue, EvalValue rightValue, ValueUse use);
+
 // Reduces a list to its value (evaluation.cpp); CalcList is this with the
 // value made an item. With `roomFound`, the stack's room is
 // looked at only while it is false, and it is set once room was found: for
