@@ -247,7 +247,7 @@ EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* u
   if (operand.held != nullptr) return operand.held->Copy();
   if (operand.computed != nullptr) return EvalValue::Of(CopyOf(*operand.computed));
   EquationElement& element = *operand.element;
-  if (HoldsMachineNumbers()) {
+  {
     EvalValue value;
     bool fetched = false;
     switch (element.kind) {
@@ -363,26 +363,20 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 // hold the index, never shrinking a dimension. Where the variable holds an
 // array of as many dimensions as the tuple has indexes the element is set
 // where the array stands, as copying the array out, setting the element and
-// storing the copy back (followed while the trace log is written) leaves it;
-// a held number is set there without an item.
-void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, const ElementValue& value) {
+// storing the copy back (followed while the trace log is written) leaves it.
+void StoreArrayElement(EquationItem& expression, const EquationElement& target, NameId id, VariableItem& value) {
   TraceApplication("set variable array");
-  if (value.item != nullptr) TakeCreatedWindow(expression, target.name, *value.item);
+  TakeCreatedWindow(expression, target.name, value);
   std::vector<int32_t> tuple;
   if (!TargetTuple(expression, target, tuple)) return;
-  if (HoldsMachineNumbers() &&
-      ChangeVariableArray(expression, id, target.name, [&](VariableArray& array) {
-        return SetElementValue(array, tuple, value);
+  if (ChangeVariableArray(expression, id, target.name, [&](VariableArray& array) {
+        if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !array.GrowToHold(tuple)) return false;
+        array.SetElement(value, tuple);
+        return true;
       }) == VariableTable::Access::kDone) {
     return;
   }
-  if (value.item != nullptr) {
-    StoreElementTheLongWay(expression, target, tuple, *value.item);
-    return;
-  }
-  const std::unique_ptr<VariableItem> item =
-      EvalValue::Held(value.number, value.name, value.tokenPosition).TakeItem();
-  StoreElementTheLongWay(expression, target, tuple, *item);
+  StoreElementTheLongWay(expression, target, tuple, value);
 }
 
 // The element count of an array grown to hold the tuple: the array's sizes
@@ -461,9 +455,7 @@ void StoreElementTheLongWay(EquationItem& expression, const EquationElement& tar
 void StoreAssignment(EquationItem& expression, const EquationElement& target, bool computed, VariableItem& value,
                      const CompiledOperand* compiled, bool take) {
   if (!computed && target.kind == kElementIndexed) {
-    ElementValue element;
-    element.item = &value;
-    StoreArrayElement(expression, target, IdOf(target, compiled), element);
+    StoreArrayElement(expression, target, IdOf(target, compiled), value);
     return;
   }
   if (!computed && target.kind == kElementVariable && !target.name.empty()) {
@@ -482,8 +474,6 @@ void StoreAssignment(EquationItem& expression, const EquationElement& target, bo
 }
 
 namespace {
-
-constexpr VariableTable::Access kStored = VariableTable::Access::kDone;
 
 bool IsPlainVariable(const Operand& operand) {
   return !operand.Computed() && operand.element != nullptr && operand.element->kind == kElementVariable &&
@@ -513,7 +503,7 @@ void TraceIdleElementFetch(EquationItem& expression, const EquationElement& elem
 // or one that no table holds, makes a copy that nothing reads; its lines of
 // the trace log are written.
 bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& found) {
-  if (!HoldsMachineNumbers() || target.Computed() || target.element == nullptr) return false;
+  if (target.Computed() || target.element == nullptr) return false;
   const EquationElement& element = *target.element;
   if (element.kind == kElementIndexed) {
     // An element of an array: the copy is read after indexes that change
@@ -531,112 +521,6 @@ bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& fo
     TraceVariableFetch();
   }
   return true;
-}
-
-// The lines the reference evaluation writes for an operator's computation that
-// changes no variable, the number model's among them (`row` null for none).
-void TraceHeld(const OperatorRow* row, const MachineNumber& a, const MachineNumber& b) {
-  if (!Tracing()) return;
-  TraceApplication("calc expression");
-  if (row != nullptr) TraceNumberStep(*row, a, b);
-  TraceApplication("calc values");
-  TraceApplication("finish");
-}
-
-// ChangeMachineVariable on a plain variable operand that a table holds,
-// `current` and `operand` as it takes them.
-bool ChangeHeldVariable(EquationItem& expression, const Operand& target, int32_t code,
-                        const MachineValue* current, const MachineValue& operand, EvalValue& out) {
-  const EquationElement& element = *target.element;
-  NamedVariable variable(expression, IdOf(element, target.compiled), element.name);
-  constexpr VariableTable::StoreMode kMode = VariableTable::StoreMode::kOverAnything;
-  const OperatorRow& row = OperatorRowOf(code);
-  MachineValue changed;
-  if (!(Tracing() ? ChangeMachineVariable<true>(variable, row.family, code, row, current, operand, kMode, changed)
-                  : ChangeMachineVariable<false>(variable, row.family, code, row, current, operand, kMode, changed))) {
-    return false;
-  }
-  out = EvalValue::Held(changed.number, changed.name, changed.tokenPosition);
-  return true;
-}
-
-MachineValue MachineValueOf(const EvalValue& value) { return MachineValue{value.number, value.name, value.tokenPosition}; }
-
-// The operator applied to held numbers, with its store: what the reference evaluation
-// below computes, without an item, and the lines it writes. False, with
-// nothing written, when the reference evaluation is to do it (operands that are not
-// machine numbers, answers the number model must decide, a target that is
-// not a variable already held by a table, a stop).
-bool ApplyHeld(EquationItem& expression, const Operand* left, const Operand* right, int32_t code, bool postfix,
-               EvalValue& leftValue, EvalValue& rightValue, EvalValue& out) {
-  const OperatorRow& row = OperatorRowOf(code);
-  MachineNumber a;
-  MachineNumber b;
-  switch (row.family) {
-    case OperatorFamily::kAssign:
-      if (rightValue.held && !left->Computed() && left->element->kind == kElementIndexed &&
-          expression.windowCreated == 0 && !RunStopRequested()) {
-        if (Tracing()) {
-          TraceApplication("calc expression");
-          TraceApplication("calc values");
-        }
-        // An element names its value and itself alike: a name on the value
-        // alone goes the item's way.
-        ElementValue element{rightValue.number, rightValue.name, rightValue.tokenPosition};
-        std::unique_ptr<VariableItem> named;
-        if (rightValue.nameOnRecordOnly) {
-          named = rightValue.Copy().TakeItem();
-          element.item = named.get();
-        }
-        StoreArrayElement(expression, *left->element, IdOf(*left->element, left->compiled), element);
-        TraceApplication("finish");
-        out = std::move(rightValue);
-        return true;
-      }
-      if (!rightValue.held || !IsPlainVariable(*left) || RunStopRequested() ||
-          !ChangeHeldVariable(expression, *left, code, nullptr, MachineValueOf(rightValue), out)) {
-        return false;
-      }
-      out.nameOnRecordOnly = rightValue.nameOnRecordOnly;
-      return true;
-    case OperatorFamily::kNot:
-      if (!rightValue.Machine(b) || RunStopRequested()) return false;
-      TraceHeld(nullptr, a, b);
-      out = EvalValue::Held(MachineNumber::Int(b.IsZero() ? 1 : 0));
-      return true;
-    case OperatorFamily::kStep: {
-      // A variable under signs: the signed value stepped (the others were
-      // stepped where they stand before their fetch).
-      const EvalValue& operand = postfix ? leftValue : rightValue;
-      const Operand* target = postfix ? left : right;
-      if (!operand.held || !IsPlainVariable(*target) || RunStopRequested()) return false;
-      const MachineValue current = MachineValueOf(operand);
-      return ChangeHeldVariable(expression, *target, code, &current, current, out);
-    }
-    case OperatorFamily::kCompound: {
-      if (!leftValue.held || !rightValue.Machine(b) || !IsPlainVariable(*left) || RunStopRequested()) return false;
-      const MachineValue current = MachineValueOf(leftValue);
-      return ChangeHeldVariable(expression, *left, code, &current, MachineValue{b, nullptr, 0}, out);
-    }
-    default:
-      break;
-  }
-  if (!leftValue.Machine(a) || !rightValue.Machine(b)) return false;
-  if (row.family == OperatorFamily::kValue) {
-    MachineNumber result;
-    if (!MachineArithmetic(code, a, b, result)) return false;
-    TraceHeld(&row, a, b);
-    out = EvalValue::Held(result);
-    return true;
-  }
-  if (row.family == OperatorFamily::kTruth) {
-    bool truth = false;
-    if (!MachineTruth(code, a, b, truth)) return false;
-    TraceHeld(&row, a, b);
-    out = EvalValue::Held(MachineNumber::Int(truth ? 1 : 0));
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -690,27 +574,9 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   if (postfix) right = nullptr;
   if (prefixUnary) left = nullptr;
 
-  // ++ and -- on a variable holding a machine number, without signs: read,
-  // stepped and stored back where it stands, without a fetch.
-  if ((code == kOperatorIncrement || code == kOperatorDecrement) && HoldsMachineNumbers()) {
-    const Operand* target = postfix ? left : right;
-    EvalValue stepped;
-    if (target != nullptr && IsPlainVariable(*target) && target->element->negate == 0 && target->prefixes.empty() &&
-        ChangeHeldVariable(expression, *target, code, nullptr, MachineValue{}, stepped)) {
-      found.left = postfix;
-      found.right = !postfix;
-      return stepped;
-    }
-  }
-
   EvalValue leftValue;
   EvalValue rightValue;
   if (!FetchOperatorValues(expression, left, right, code, found, leftValue, rightValue)) return {};
-
-  if (HoldsMachineNumbers()) {
-    EvalValue held;
-    if (ApplyHeld(expression, left, right, code, postfix, leftValue, rightValue, held)) return held;
-  }
   return ApplyToItems(expression, left, right, code, std::move(leftValue), std::move(rightValue), use);
 }
 

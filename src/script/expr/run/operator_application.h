@@ -119,12 +119,12 @@ std::unique_ptr<VariableItem> OperandValue(EquationItem& expression, const Opera
 // blocks stay held.
 EvalValue FetchOperand(EquationItem& expression, const Operand& operand, bool* unknown);
 
-// Applies the operator to the operands' values and tells which operands had
-// a value. `left` may be null for a prefix operator, `right` for a postfix
-// one. The operand prefixes are applied to the right operand's value, the
-// last one first. Empty when nothing was
-// computed. With `use` kDropped nothing reads the value: an assignment moves
-// it into its variable and answers an empty value.
+// Applies the operator to the operands' values through the value operators,
+// each value taken as an item, and tells which operands had a value. `left`
+// may be null for a prefix operator, `right` for a postfix one. The operand
+// prefixes are applied to the right operand's value, the last one first.
+// Empty when nothing was computed. With `use` kDropped nothing reads the
+// value: an assignment moves it into its variable and answers an empty value.
 EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                         OperandsFound& found, ValueUse use = ValueUse::kRead);
 

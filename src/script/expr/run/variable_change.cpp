@@ -1,12 +1,9 @@
-// The lines of the trace log of a variable's change and the set of an
-// element where its array stands (variable_change.h).
+// The lines of the trace log of a variable's change (variable_change.h).
 
 #include "script/expr/run/variable_change.h"
 
 #include "runtime/trace_log.h"
 #include "script/expr/run/expression_trace.h"
-#include "script/values/variable_array.h"
-#include "script/values/variable_item.h"
 
 namespace orbenta {
 
@@ -28,15 +25,6 @@ void TraceVariableFetch() {
         "EquationItem: GetEquationElementItemValue : variable fin", "EquationItem: GetEquationElementItemValue : full"}) {
     trace.Write(line);
   }
-}
-
-bool SetElementValue(VariableArray& array, std::span<const int32_t> tuple, const ElementValue& value) {
-  if (value.item == nullptr) {
-    return array.SetNumberHolding(tuple, value.number, value.name, value.tokenPosition, value.nameId);
-  }
-  if (array.Dimensions() != static_cast<int32_t>(tuple.size()) || !array.GrowToHold(tuple)) return false;
-  array.SetElement(*value.item, tuple);
-  return true;
 }
 
 }  // namespace orbenta

@@ -10,8 +10,9 @@
 // A variable holding a machine number is changed by ChangeMachineVariable,
 // where it stands; one holding anything else, or a value the machine numbers
 // cannot give, by ChangeItemVariable through the value operators. An element
-// of an array is set by SetElementValue where the array stands
-// (operator_application.cpp grows or makes the array the long way).
+// of an array holding a machine number is set by SetSlotElement where the
+// array stands; any other value by StoreAssignment (operator_application.cpp,
+// which also grows or makes the array the long way).
 // Each writes the lines of the trace log that follow the fetches of the
 // operands.
 
@@ -180,23 +181,18 @@ std::unique_ptr<VariableItem> ChangeItemVariable(EquationItem& expression, int32
                                                  std::unique_ptr<VariableItem> operand, bool take);
 
 // A value an element store sets: a machine number with the name and the
-// token position it carries (`nameId` the name's id where known), or an item.
+// token position it carries (`nameId` the name's id where known).
 struct ElementValue {
   MachineNumber number;
   const std::string* name = nullptr;
   int32_t tokenPosition = 0;
   NameId nameId = kNoNameId;
-  VariableItem* item = nullptr;  // set for an item
 };
 
-// The element of an array at the tuple set to the value, the array grown to
-// hold it. False, with nothing changed, for an array of other dimensions
-// than the tuple has indexes or one that cannot grow so far.
-bool SetElementValue(VariableArray& array, std::span<const int32_t> tuple, const ElementValue& value);
-
-// SetElementValue on the array a variable of a compiled list holds, where
-// its slot keeps it; numbers only. False, with nothing changed, where the
-// variable holds no such array.
+// The element of the array a variable of a compiled list holds, where its
+// slot keeps it, set to the value, the array grown to hold it. False, with
+// nothing changed, where the variable holds no array of as many dimensions
+// as the tuple has indexes, or one that cannot grow so far.
 [[gnu::always_inline]] inline bool SetSlotElement(EquationItem& expression, const CompiledOperand& target,
                                                   std::span<const int32_t> tuple, const ElementValue& value) {
   return expr_detail::AccessSlot(expression, target, [&](VariableTable& table, std::size_t at) {
