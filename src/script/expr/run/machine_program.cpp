@@ -691,12 +691,13 @@ class MachineRun {
   // A step of the slow path, applied as the operator application applies
   // it: the operands fetched as it fetches them, then computed by the
   // program's own steps where they are machine numbers, through the value
-  // operators where not. ++ and -- on a variable without signs step it
-  // where it stands, without a fetch.
-  EvalValue SlowStep(const CompiledList::MachineStep& step, const ::orbenta::Operand* left,
-                     const ::orbenta::Operand* right, SlowPositions& slots, OperandsFound& found, ValueUse use) {
+  // operators where not; `value` is left empty where the operator is not
+  // computed. ++ and -- on a variable without signs step it where it
+  // stands, without a fetch.
+  void SlowStep(const CompiledList::MachineStep& step, const ::orbenta::Operand* left,
+                const ::orbenta::Operand* right, SlowPositions& slots, OperandsFound& found, ValueUse use,
+                EvalValue& value) {
     TraceOperatorStart();
-    EvalValue value;
     const OperatorRow& row = OperatorRowOf(step.code);
     if (row.family == OperatorFamily::kStep) {
       const int position = step.postfix ? step.left : step.right;
@@ -708,14 +709,15 @@ class MachineRun {
                                              VariableTable::StoreMode::kOverNumber, nullptr, stepped)) {
         found.left = step.postfix;
         found.right = !step.postfix;
-        return EvalValue::Held(stepped.number, stepped.name, stepped.tokenPosition);
+        value = EvalValue::Held(stepped.number, stepped.name, stepped.tokenPosition);
+        return;
       }
     }
     EvalValue a;
     EvalValue b;
-    if (!FetchOperatorValues(expression_, left, right, step.code, found, a, b)) return value;
-    if (HeldStep(step, row, left, right, a, b, value)) return value;
-    return ApplyToItems(expression_, left, right, step.code, std::move(a), std::move(b), use);
+    if (!FetchOperatorValues(expression_, left, right, step.code, found, a, b)) return;
+    if (HeldStep(step, row, left, right, a, b, value)) return;
+    value = ApplyToItems(expression_, left, right, step.code, a, b, use);
   }
 
   // A variable operand written without signs.
@@ -735,11 +737,10 @@ class MachineRun {
   // the program's own steps, its value into `out`: false, with nothing
   // changed, where the value operators are to apply it (a value that is no
   // machine number, an answer the number model must give, a target that
-  // is no variable or element standing for itself, a stop), `a` and `b`
-  // left as they were.
+  // is no variable or element standing for itself), `a` and `b` left as
+  // they were. The operands' fetch looked at the stop just before.
   bool HeldStep(const CompiledList::MachineStep& step, const OperatorRow& row, const ::orbenta::Operand* left,
                 const ::orbenta::Operand* right, EvalValue& a, EvalValue& b, EvalValue& out) {
-    if (RunStopRequested()) return false;
     constexpr VariableTable::StoreMode kOverAnything = VariableTable::StoreMode::kOverAnything;
     MachineNumber x;
     MachineNumber y;
@@ -885,8 +886,8 @@ class MachineRun {
       OperandsFound found;
       // The last operator gives the list's value.
       const ValueUse use = k + 1 == steps ? slow_->use : ValueUse::kRead;
-      EvalValue value = SlowStep(step, step.left >= 0 ? &left : nullptr, step.right >= 0 ? &right : nullptr, slots,
-                                 found, use);
+      EvalValue value;
+      SlowStep(step, step.left >= 0 ? &left : nullptr, step.right >= 0 ? &right : nullptr, slots, found, use, value);
       if (found.stopped) {
         slow_->stopped = true;
         return false;

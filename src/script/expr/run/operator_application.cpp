@@ -37,10 +37,12 @@ namespace orbenta {
 
 namespace {
 
-void TraceApplication(const char* step) {
-  TraceLog& trace = expr_detail::ExpressionTraceLog();
-  if (!trace.Enabled()) return;
-  trace.WriteConcat("EquationItem: CalcFunc(..) : ", step);
+[[gnu::noinline]] void WriteApplicationLine(const char* step) {
+  expr_detail::ExpressionTraceLog().WriteConcat("EquationItem: CalcFunc(..) : ", step);
+}
+// The log is asked inline: an operator writes several lines.
+inline void TraceApplication(const char* step) {
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) WriteApplicationLine(step);
 }
 
 std::unique_ptr<VariableItem> CopyOf(VariableItem& source) {
@@ -577,11 +579,11 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
   EvalValue leftValue;
   EvalValue rightValue;
   if (!FetchOperatorValues(expression, left, right, code, found, leftValue, rightValue)) return {};
-  return ApplyToItems(expression, left, right, code, std::move(leftValue), std::move(rightValue), use);
+  return ApplyToItems(expression, left, right, code, leftValue, rightValue, use);
 }
 
 EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
-                       EvalValue leftValue, EvalValue rightValue, ValueUse use) {
+                       EvalValue& leftValue, EvalValue& rightValue, ValueUse use) {
   const bool stepCode = code == kOperatorIncrement || code == kOperatorDecrement;
   const bool postfix = stepCode && left != nullptr;
   const bool prefixUnary = code == kOperatorNot || (stepCode && left == nullptr);

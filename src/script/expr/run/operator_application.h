@@ -139,7 +139,7 @@ void TraceOperatorStart();
 bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                          OperandsFound& found, EvalValue& leftValue, EvalValue& rightValue);
 EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
-                       EvalValue leftValue, EvalValue rightValue, ValueUse use);
+                       EvalValue& leftValue, EvalValue& rightValue, ValueUse use);
 
 // Reduces a list to its value (evaluation.cpp); CalcList is this with the
 // value made an item. With `roomFound`, the stack's room is
