@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -266,31 +267,13 @@ void Parse(const std::optional<std::string>& text, LoadedStore& store) {
   }
 }
 
-// The open RegistryReadScopes and what they kept of each file; guarded by storeMutex.
-int readScopes = 0;
-std::map<std::filesystem::path, BoundedRead>& KeptReads() {
-  static std::map<std::filesystem::path, BoundedRead> reads;
-  return reads;
-}
-
-// What the file holds: read now, or kept from a read of the open scope.
-const BoundedRead& ReadStoreFile(const std::filesystem::path& file, BoundedRead& fresh) {
-  if (readScopes == 0) {
-    fresh = ReadFileWithin(file, kStoreFileLimit);
-    return fresh;
-  }
-  auto kept = KeptReads().find(file);
-  if (kept == KeptReads().end()) kept = KeptReads().emplace(file, ReadFileWithin(file, kStoreFileLimit)).first;
-  return kept->second;
-}
-
+// Reads and parses the store's file.
 void Load(const std::filesystem::path& file, LoadedStore& store) {
   if (const auto kept = MemoryStores().find(file); kept != MemoryStores().end()) {
     Parse(kept->second, store);
     return;
   }
-  BoundedRead fresh;
-  const BoundedRead& read = ReadStoreFile(file, fresh);
+  const BoundedRead read = ReadFileWithin(file, kStoreFileLimit);
   switch (read.problem) {
     case ReadProblem::kNone: Parse(read.bytes, store); return;
     case ReadProblem::kMissing: Parse(std::nullopt, store); return;
@@ -299,6 +282,29 @@ void Load(const std::filesystem::path& file, LoadedStore& store) {
     case ReadProblem::kUnreadable: store.error = read.error; return;
     case ReadProblem::kStopped: store.error = EINTR; return;  // read without a stop look: never
   }
+}
+
+// The open RegistryReadScopes and the stores they kept, parsed, by file; guarded by storeMutex.
+int readScopes = 0;
+std::map<std::filesystem::path, std::unique_ptr<LoadedStore>>& KeptReads() {
+  static std::map<std::filesystem::path, std::unique_ptr<LoadedStore>> reads;
+  return reads;
+}
+
+// The store to read from: loaded into `fresh` now, or, while a scope is open, kept from the
+// scope's first read of the file. Valid while storeMutex is held.
+const LoadedStore& LoadForReading(const std::filesystem::path& file, LoadedStore& fresh) {
+  if (readScopes == 0 || MemoryStores().count(file) != 0) {
+    Load(file, fresh);
+    return fresh;
+  }
+  auto kept = KeptReads().find(file);
+  if (kept == KeptReads().end()) {
+    auto store = std::make_unique<LoadedStore>();
+    Load(file, *store);
+    kept = KeptReads().emplace(file, std::move(store)).first;
+  }
+  return *kept->second;
 }
 
 // A store about to be changed: what the file holds now, never a kept read.
@@ -381,15 +387,15 @@ void RegistryStore::SetLocalMachineFile(std::filesystem::path file) {
 
 bool RegistryStore::KeyExists(std::string_view key) const {
   std::lock_guard lock(storeMutex);
-  LoadedStore store;
-  Load(file_, store);
+  LoadedStore fresh;
+  const LoadedStore& store = LoadForReading(file_, fresh);
   return store.error == 0 && FindKey(store.root, key);
 }
 
 std::optional<RegistryValue> RegistryStore::GetValue(std::string_view key, std::string_view name) const {
   std::lock_guard lock(storeMutex);
-  LoadedStore store;
-  Load(file_, store);
+  LoadedStore fresh;
+  const LoadedStore& store = LoadForReading(file_, fresh);
   if (store.error != 0) {
     return std::nullopt;
   }
@@ -406,8 +412,8 @@ std::optional<RegistryValue> RegistryStore::GetValue(std::string_view key, std::
 
 std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(std::string_view key) const {
   std::lock_guard lock(storeMutex);
-  LoadedStore store;
-  Load(file_, store);
+  LoadedStore fresh;
+  const LoadedStore& store = LoadForReading(file_, fresh);
   pugi::xml_node node = store.error == 0 ? FindKey(store.root, key) : pugi::xml_node();
   if (!node) {
     return std::nullopt;
@@ -421,8 +427,8 @@ std::optional<std::vector<std::string>> RegistryStore::SubKeyNames(std::string_v
 
 std::optional<std::vector<std::string>> RegistryStore::ValueNames(std::string_view key) const {
   std::lock_guard lock(storeMutex);
-  LoadedStore store;
-  Load(file_, store);
+  LoadedStore fresh;
+  const LoadedStore& store = LoadForReading(file_, fresh);
   pugi::xml_node node = store.error == 0 ? FindKey(store.root, key) : pugi::xml_node();
   if (!node) {
     return std::nullopt;
@@ -516,8 +522,8 @@ int RegistryStore::DeleteValue(std::string_view key, std::string_view name) cons
 
 int RegistryStore::FileState() const {
   std::lock_guard lock(storeMutex);
-  LoadedStore store;
-  Load(file_, store);
+  LoadedStore fresh;
+  const LoadedStore& store = LoadForReading(file_, fresh);
   return store.error;
 }
 
