@@ -92,10 +92,20 @@ uint64_t ParseStatusBytes(std::string_view text, std::string_view name) {
   return FindField(text, name, bytes) ? bytes : 0;
 }
 
-MemoryStatus QueryMemoryStatus() {
+namespace {
+
+MemoryStatus PhysicalMemoryStatus() {
   char buffer[kProcTextMax];
   const std::size_t size = ReadProcFile("/proc/meminfo", buffer, sizeof buffer);
-  MemoryStatus status = ParseMemInfo(std::string_view(buffer, size));
+  return ParseMemInfo(std::string_view(buffer, size));
+}
+
+}  // namespace
+
+uint64_t AvailablePhysicalMemory() { return PhysicalMemoryStatus().availablePhysical; }
+
+MemoryStatus QueryMemoryStatus() {
+  MemoryStatus status = PhysicalMemoryStatus();
 
   status.totalVirtual = kDefaultAddressSpace;
   rlimit limit{};

@@ -19,6 +19,10 @@ struct MemoryStatus {
 // Reads /proc/meminfo and the process's own size. Fields that cannot be read stay 0.
 MemoryStatus QueryMemoryStatus();
 
+// Only the physical memory available (MemAvailable), from /proc/meminfo alone; 0 when it cannot
+// be read.
+uint64_t AvailablePhysicalMemory();
+
 // The physical and swap fields from the text of /proc/meminfo ("MemTotal:  16318412 kB" lines).
 MemoryStatus ParseMemInfo(std::string_view text);
 

@@ -634,7 +634,8 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
     Warn(english, russian);
   }
 
-  DeriveProgramMemorySize(platform::QueryMemoryStatus().availablePhysical);
+  // The machine's memory is asked for only where the file leaves the size to it.
+  if (ProgramMemorySizeIndex64 == 0) DeriveProgramMemorySize(platform::AvailablePhysicalMemory());
   DeriveStackSize();
   DeriveLogLimit();
   ConfigureTraceLog(true);

@@ -51,6 +51,9 @@ TEST(MemoryStatus, ThisMachineAndProcessReportSensibleFigures) {
   EXPECT_LE(status.availablePhysical, status.totalPhysical);
   EXPECT_GT(status.totalVirtual, 0u);
   EXPECT_LE(status.availableVirtual, status.totalVirtual);
+  const uint64_t available = AvailablePhysicalMemory();
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, status.totalPhysical);
   EXPECT_GT(ResidentBytes(), 0u);
   EXPECT_GE(PeakResidentBytes(), ResidentBytes());
   EXPECT_GE(PageSize(), 4096u);
