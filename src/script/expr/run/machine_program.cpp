@@ -1181,7 +1181,6 @@ class MachineRun {
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
-    if (!HoldsMachineNumbers()) return false;
     // A variable's value carries its name, whose id the operand knows.
     const NameId valueNameId =
         source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
@@ -1208,7 +1207,7 @@ class MachineRun {
   }
 
   // The lines of the fetch of an element the program stores into, which
-  // the reduction makes (and the reference evaluation) before the store: those of
+  // the operator application makes before the store: those of
   // its index lists among them, which change nothing and are evaluated
   // again by the store. They write their lines here and count no runs.
   // False, with no line written, where the variable holds no array (the
@@ -1474,7 +1473,7 @@ template <bool kStanding = false>
   if constexpr (kStanding) {
     program = carried;
   } else {
-    program = carried == nullptr ? WholeProgram(expression) : HoldsMachineNumbers() ? carried : nullptr;
+    program = carried == nullptr ? WholeProgram(expression) : carried;
     if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
       return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
                                                                                        : LoopRun::kAside;
@@ -1610,11 +1609,6 @@ void RunStandingStatement(EquationItem& statement, const CompiledList& program) 
 }
 
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program) {
-  // Under another evaluation the statement takes RunLoopStatement's way.
-  if (!HoldsMachineNumbers()) [[unlikely]] {
-    RunLoopStatement(statement, &program);
-    return;
-  }
   RunLoopStatementCalling(statement, program);
 }
 

@@ -2,7 +2,6 @@
 
 // Operator application, internal to the expression engine.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +12,6 @@
 
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_element.h"
-#include "script/expr/run/list_evaluation_seam.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
@@ -188,9 +186,6 @@ EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compil
 EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr,
                              ValueUse use = ValueUse::kRead);
 
-// Whether the operator application may hold machine numbers in place:
-// while no other list evaluation stands in.
-inline bool HoldsMachineNumbers() { return InstalledListEvaluation() == nullptr; }
 // Whether the trace log is written: a step taken its own way (a held number,
 // a program) then writes the lines the operator application writes on items.
 inline bool Tracing() { return expr_detail::TraceOn(); }
