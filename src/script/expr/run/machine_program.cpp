@@ -6,9 +6,11 @@
 // Where the machine numbers cannot take a step (a value that is no machine
 // number, an answer the number model must give, a name no table holds), the
 // program goes on in place, where its caller takes a value of any kind: that
-// step and the ones after it apply through the operator application
-// (ApplyOperator), on the values the program has at their positions, as the
-// reduction applies them. Everything before the last step only reads, so a
+// step and the ones after it fetch their operands as the operator
+// application does and apply, on the values the program has at their
+// positions, as the reduction applies them: by the program's own steps where
+// the values are machine numbers, through the value operators where not
+// (ApplyToItems). Everything before the last step only reads, so a
 // list that cannot be computed (the reduction defers it into a formula) is
 // given back to the reduction while nothing changed.
 //
@@ -16,9 +18,9 @@
 // writes for the same steps, in the same order, held back until the program
 // ends: a program that gives its list back drops them, and the reduction
 // writes them again. A call of a user function writes what it held and holds
-// no more. Where the program goes on in place, the operator application
-// writes the step's lines again: the ones the program wrote already are left
-// out. A built-in on its machine path writes the lines its branch writes, by
+// no more. Where the program goes on in place, it writes the step's lines
+// again as the operator application writes them: the ones it wrote already
+// are left out. A built-in on its machine path writes the lines its branch writes, by
 // its routine run on the argument's record.
 
 #include <algorithm>
@@ -830,7 +832,7 @@ class MachineRun {
   }
 
   // The slow path: step `stepsDone` and the ones after it applied in place
-  // by the operator application, writing the reduction's lines of them, on
+  // (SlowStep), writing the reduction's lines of them, on
   // the values the steps done computed and the calls made. False, with
   // `slow_->value` the list's value or `slow_->stopped`; false with nothing
   // changed for a list the reduction defers whole into a formula.

@@ -31,9 +31,9 @@ struct MachineValue {
 
 // What a program's run gives where the list's value is no machine number:
 // from the step the machine numbers could not take on, the program went on
-// in place, applying the operators through the operator application
-// (ApplyOperator) as the reduction applies them, and `value` is the list's
-// value. (Made only then: a statement runs over and over.)
+// in place, applying the operators as the reduction applies them (values
+// that are no machine numbers through the value operators), and `value` is
+// the list's value. (Made only then: a statement runs over and over.)
 struct SlowValue {
   std::optional<EvalValue> value;
   // The run was stopped at a step still to apply: the list has no value.
