@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "number/number_record.h"
-#include "runtime/run_control.h"
-#include "script/values/operator_table.h"
 
 namespace orbenta {
 
@@ -62,19 +60,6 @@ bool MachineNumber::RealFittingInt(int32_t& out) const {
   const double whole = std::trunc(real);
   if (whole < INT32_MIN || whole > INT32_MAX) return false;
   out = static_cast<int32_t>(whole);
-  return true;
-}
-
-bool MachineArithmetic(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out) {
-  const OperatorRow& row = OperatorRowOf(code);
-  if (row.machine == nullptr || RunStopRequested()) return false;
-  return row.machine(left, right, out);
-}
-
-bool MachineTruth(int32_t code, const MachineNumber& left, const MachineNumber& right, bool& out) {
-  const OperatorRow& row = OperatorRowOf(code);
-  if (row.machineTruth == nullptr || RunStopRequested()) return false;
-  out = row.machineTruth(left, right);
   return true;
 }
 

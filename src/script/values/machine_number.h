@@ -183,15 +183,4 @@ template <int32_t kCode, typename T>
   }
 }
 
-// left op right for the codes + - * / % ^ (10 to 15), as XNumber's operators
-// give it; false when the number model must decide: the pre-check reports the
-// pair (a zero divisor, an inexact quotient of doubles), a power leaves the
-// doubles or is an exact __int64 power, or the run is being stopped.
-bool MachineArithmetic(int32_t code, const MachineNumber& left, const MachineNumber& right, MachineNumber& out);
-
-// The comparisons (3 to 7, 9) and the logical and / or (28, 29) of two
-// machine numbers, as XNumber's operators answer them; false (nothing
-// answered) while the run is being stopped.
-bool MachineTruth(int32_t code, const MachineNumber& left, const MachineNumber& right, bool& out);
-
 }  // namespace orbenta

@@ -271,7 +271,7 @@ TEST_F(OperatorRows, QuotientsAndPowersAnswerWhereTheNumberModelStaysInDoubles) 
     const std::string pair = Describe(c.left) + " " + std::string(OperatorRowOf(c.code).spelling) + " " +
                              Describe(c.right);
     MachineNumber answer;
-    ASSERT_EQ(MachineArithmetic(c.code, c.left, c.right, answer), c.answered) << pair;
+    ASSERT_EQ(OperatorRowOf(c.code).machine(c.left, c.right, answer), c.answered) << pair;
     if (!c.answered) continue;
     XNumber left = RecordOf(c.left);
     XNumber right = RecordOf(c.right);
