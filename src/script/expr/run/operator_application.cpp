@@ -527,9 +527,9 @@ bool TargetFetchIsIdle(EquationItem& expression, const Operand& target, bool& fo
 
 }  // namespace
 
-void TraceOperatorStart() {
-  TraceApplication("init");
-  TraceApplication("init values");
+void WriteOperatorStart() {
+  WriteApplicationLine("init");
+  WriteApplicationLine("init values");
 }
 
 bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,

@@ -133,7 +133,10 @@ EvalValue ApplyOperator(EquationItem& expression, const Operand* left, const Ope
 // computed (an operand without a value, or a stop: `found.stopped`); and
 // the operator applied to those values through the value operators, each
 // value taken as an item.
-void TraceOperatorStart();
+void WriteOperatorStart();
+inline void TraceOperatorStart() {
+  if (__builtin_expect(expr_detail::TraceOn(), 0)) WriteOperatorStart();
+}
 bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                          OperandsFound& found, EvalValue& leftValue, EvalValue& rightValue);
 EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
