@@ -32,8 +32,9 @@ bool IsOperand(const EquationElement& element) { return element.kind != kElement
 // A list reduced by its operators in their compiled order (the highest
 // priority first, equal ones from the left), each applied to value items
 // by the operator application, the operand it leaves standing holding the
-// value. At the first operator that gives no value, the formula of the list
-// is built from there on by the engine's reduction, as for every list.
+// value. From the first operator that gives no value (from the first
+// operator of a list that cannot be computed) the engine's reduction builds
+// the list's formula, as for every list.
 class Reduction {
  public:
   Reduction(EquationItem& expression, const CompiledList& compiled, ValueUse use, bool* stopped)
