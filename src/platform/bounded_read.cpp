@@ -73,8 +73,9 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit, co
   BoundedRead read = OpenWithin(path, limit, fd);
   if (fd < 0) return read;
   // Read straight into the text: callers may run on threads with little stack. The size the file
-  // had and one byte more (to see its end) first; a file that grew meanwhile, or that gives no
-  // size, in chunks. With a stop look the size the file had is read in pieces too.
+  // had and one byte more first: a read that gives that size and no more has met the end. A file
+  // that grew meanwhile, or that gives no size, is read on in chunks to a read that gives nothing.
+  // With a stop look the size the file had is read in pieces too.
   constexpr size_t kChunk = 65536;
   constexpr size_t kStopPiece = size_t{1} << 20;
   const size_t expected = static_cast<size_t>(read.size) + 1;
@@ -107,6 +108,7 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit, co
       return Problem(ReadProblem::kUnreadable, error, limit);
     }
     if (got == 0) break;
+    if (read.size > 0 && read.bytes.size() == read.size && static_cast<size_t>(got) < chunk) break;
     if (read.bytes.size() > limit) {
       ::close(fd);
       return Problem(ReadProblem::kTooLarge, 0, limit);

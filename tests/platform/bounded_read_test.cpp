@@ -76,8 +76,8 @@ TEST(BoundedRead, AStopLookIsAskedBetweenPiecesAndEndsTheRead) {
   });
   ASSERT_TRUE(read);
   EXPECT_EQ(read.bytes, bytes);
-  // Six pieces, the last short, and a look before the read that sees the end.
-  EXPECT_EQ(looks, 7);
+  // Six pieces, the last short: a short read at the size the file had is its end.
+  EXPECT_EQ(looks, 6);
 
   looks = 0;
   read = ReadFileWithin(file, 8 << 20, [&] { return ++looks == 3; });
