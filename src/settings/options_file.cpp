@@ -566,7 +566,8 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
     // One that cannot be moved is read below as one that cannot be read, and left as it is.
     setAside = platform::SetFileAside(userCopy, nullptr);
   }
-  if (!std::filesystem::exists(userCopy, error)) {
+  // A user copy just read as options is there: only another one is looked for.
+  if (userState != OptionsFileState::kRead && !std::filesystem::exists(userCopy, error)) {
     std::filesystem::create_directories(where.dataFolder, error);
     if (error) {
       platform::ShowMessageBox("Error of creating folder!", "Error", platform::MessageButtons::Ok,
