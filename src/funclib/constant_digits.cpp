@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/constants.h"
 #include "kernel/scaled_number.h"
@@ -15,18 +18,23 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The place of the first byte from `from` on that is no decimal digit; the text's size when there is
-// none. The files hold twenty thousand digits: eight bytes are looked at at once, as a word whose
-// bytes are all 0x30 to 0x39 (each 0x3_, and still 0x3_ after adding 6).
+// none. The files hold twenty thousand digits: 32 bytes are looked at at once, each compared with '0'
+// and '9' (as signed bytes, so that a byte from 0x80 on is below '0').
 size_t FirstNonDigit(std::string_view text, size_t from) {
-  constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
-  constexpr uint64_t kThrees = 0x3030303030303030;
-  constexpr uint64_t kSixes = 0x0606060606060606;
   size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if ((word & kHighNibbles) != kThrees || ((word + kSixes) & kHighNibbles) != kThrees) break;
+#if defined(__SSE2__)
+  const __m128i belowZero = _mm_set1_epi8('0');
+  const __m128i aboveNine = _mm_set1_epi8('9');
+  const auto notDigits = [&](const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmplt_epi8(bytes, belowZero), _mm_cmpgt_epi8(bytes, aboveNine));
+  };
+  for (; i + 32 <= text.size(); i += 32) {
+    const __m128i low = notDigits(text.data() + i);
+    const __m128i high = notDigits(text.data() + i + 16);
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
   }
+#endif
   while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
 }

@@ -72,13 +72,15 @@ std::string ReadDigitFile(const char* name, LibraryConstants::Constant which, in
 }
 
 // The digits of a constant with at least `digits` fraction digits: the file's
-// text when it holds them, else (on the kernels) computed, every digit right.
-std::string ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits,
-                           LongArithmetic arithmetic) {
+// text when it holds them, else (on the kernels) computed, every digit right,
+// into `computed`.
+const std::string& ConstantDigits(const std::string& fileText, LibraryConstants::Constant which, int32_t digits,
+                                  LongArithmetic arithmetic, std::string& computed) {
   if (digits < 0 || static_cast<size_t>(digits) < fileText.size() || arithmetic != LongArithmetic::kKernels) {
     return fileText;
   }
-  return ComputedDigitText(which, static_cast<int64_t>(digits) + 1);
+  computed = ComputedDigitText(which, static_cast<int64_t>(digits) + 1);
+  return computed;
 }
 
 WorkerThreadOptions ThreadOptionsOf(const ProgramOptions& o) {
@@ -121,10 +123,13 @@ bool XFuncLib::Init(bool /*flag*/) {
   const std::string eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
   MathConstant pi;
   MathConstant e;
-  BuildConstantFromFileText(pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, arithmetic.load()),
-                            app.options.PiCount);
-  BuildConstantFromFileText(e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, arithmetic.load()),
-                            app.options.ExpCount);
+  std::string computed;
+  BuildConstantFromFileText(
+      pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, arithmetic.load(), computed),
+      app.options.PiCount);
+  BuildConstantFromFileText(
+      e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, arithmetic.load(), computed),
+      app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);
     pi_ = std::move(pi);

@@ -69,9 +69,9 @@ TEST(ConstantDigits, AWrongDigitIsFoundWhereverItIs) {
   }
 }
 
-// Every byte that is no digit is found, wherever it stands, also among digits looked at eight at a
+// Every byte that is no digit is found, wherever it stands, also among digits looked at many at a
 // time: the bytes next to the digits ('/', ':'), the other bytes of the digits' column (0x3A to
-// 0x3F), high bytes, and a byte that carries when 6 is added to it.
+// 0x3F), high bytes (negative as signed bytes), and a byte that carries when 6 is added to it.
 TEST(ConstantDigits, AByteThatIsNoDigitIsFoundWhereverItIs) {
   const std::string sound = ComputedDigitText(LibraryConstants::kPi, 60);
   const char strangers[] = {'/', ':', '?', ' ', 'A', '\x80', '\xB9', '\xFA', '\0'};
