@@ -203,6 +203,38 @@ TEST_F(HeldNumbers, StatementsRunAgainOverExistingVariablesRunAsInTheReferenceEv
                 " print(ch(t, 1), ch(top, low), ch(d, x));\n"));
 }
 
+// Loops whose passes hold nothing but statements that call no user
+// function run their passes one after the other without the general
+// step's path; a statement or a test that leaves the machine numbers at a
+// later pass takes the general path from there, and the loop goes on.
+TEST_F(HeldNumbers, LoopsOfPlainStatementsRunAsInTheReferenceEvaluation) {
+  const char* const loops[] = {
+      "s = 0; for (i = 0; i < 50; i++) { s = s + i; } print(s, i);",
+      "s = 0; for (i = 0; i < 20; i++) { s = s + i * d; q = s - i; s = q + 1; } print(s, q, i);",
+      "j = 0; while (j < 12) { j = j + 1; w = j * j; } print(j, w);",
+      "j = 9; do { j--; w = j + a; } while (j > 2); print(j, w);",
+      "s = 0; for (i = 0; i < 4; i++) { for (k = 0; k < 5; k++) { s = s + i * k; } } print(s, i, k);",
+      "for (i = 0; i < 7; i++) {} print(i);",
+      // the loop's variable changed by the body, and stepped past the int range (where it wraps)
+      "s = 0; for (i = 0; i < 30; i++) { i = i + 2; s = s + i; } print(s, i);",
+      "s = 0; for (i = top - 3; i > 0; i++) { s = s + 1; } print(s, i);",
+      // a sum that leaves the int range, then the __int64 range, at a later pass
+      "s = top - 40; for (i = 0; i < 90; i++) { s = s + i; } print(s, gettype(s));",
+      "s = wide; for (i = 0; i < 60; i++) { s = s * 3 + i; } print(s, gettype(s));",
+      // a statement's variable that becomes a text, an array or an extreme number at a later pass
+      "v = 1; for (i = 0; i < 6; i++) { w = v + i; v = v * 2; v = v + u; } print(w, v);",
+      "v = 1; for (i = 0; i < 6; i++) { w = v + i; v[i] = i; } print(w);",
+      "v = 1; for (i = 0; i < 6; i++) { w = v + i; v = v * x; } print(w, gettype(v));",
+      // a test whose variable turns to a double or a text
+      "s = 0; for (i = 0; i < 3; i = i + 0.5) { s = s + i; } print(s, i);",
+      "j = 0; while (j < 40) { j = j + 7; j = j + t; } print(j);",
+      // a statement whose variable is not defined yet, and one that fails at every pass
+      "j = 0; while (j < 3) { j = j + 1;\n w = j + qq2; } print(j, gettype(w));",
+      "j = 0; while (j < 3) { j = j + 1;\n w = u * j; } print(j);",
+  };
+  for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
+}
+
 TEST_F(HeldNumbers, RandomExpressionsRunAsInTheReferenceEvaluation) {
   std::mt19937 random(30);
   const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",

@@ -267,6 +267,10 @@ class BodyCompiler {
       steps[test].runsAlone = steps[test].runsAlone && RunsAlone(steps[test].third);
     }
     steps[test].runsStraight = steps[test].runsAlone;
+    steps[test].closesPlainPass =
+        steps[test].runsAlone && std::all_of(steps.begin() + body, steps.begin() + passEnd, [](const BodyStep& step) {
+          return step.op == Op::kStatement && step.runsAlone;
+        });
     const uint32_t after = Here();
     if (enter != Op::kDo) steps[entry].target = after;
     Close(after, passEnd);

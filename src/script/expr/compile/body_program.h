@@ -68,6 +68,10 @@ struct BodyStep {
   // alone, or they are a statement's or a `return`'s that calls user
   // functions.
   bool runsStraight = false;
+  // The end of a pass of a loop (kForNext, kLoopTest) whose steps are all
+  // statements that run alone, as the end itself does: the executor runs the
+  // passes that follow in a loop of their own while the programs stand.
+  bool closesPlainPass = false;
   uint32_t target = 0;
   ScriptItem* item = nullptr;
   // Inside a loop or a function's body: a statement's program, the test's

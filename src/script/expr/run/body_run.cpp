@@ -173,6 +173,16 @@ class BodyRun {
   // whose programs stand run them straight and set `index` to the next step.
   // False for any other: RunStep runs it.
   bool RunStandingStep(const BodyStep& step, uint32_t& index);
+  // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
+  // run straight while they stand: whether the loop goes on to another
+  // pass; nullopt, with nothing run, where a program no longer stands.
+  std::optional<bool> StandingPassFollows(const BodyStep& step);
+  // The passes of a loop whose steps all run alone (BodyStep::closesPlainPass)
+  // after the pass end at `passEnd` went back to its first step: each step
+  // with the looks Run gives it, while their programs stand. The step where
+  // Run goes on, or kBroken where a pause or a stop ended the run.
+  static constexpr uint32_t kBroken = UINT32_MAX - 2;
+  uint32_t RunPlainPasses(uint32_t passEnd);
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
   [[gnu::noinline]] void RunStatements(const StatementRun& run);
@@ -500,42 +510,19 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       ++index;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kForNext) {
-    EquationItem& third = *item.expressions[2];
-    EquationItem& test = *item.expressions[1];
-    if (third.frozenSerial == step.third.serial && test.frozenSerial == step.program.serial) [[likely]] {
-      Prepare(third, item);
-      Prepare(test, item);
-      loopLine_->Set(item.line);
-      const ForPass pass =
-          StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird);
-      if (pass == ForPass::kStepAside) [[unlikely]] {
-        ReportError(third, item);
-        if (!Holds(&test, item, step.program)) {
-          ++index;
-          return true;
-        }
-      } else {
-        ReportError(test, item);
-        if (pass == ForPass::kEnds) {
-          ++index;
-          return true;
-        }
-      }
-      TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", third.text);
-      index = step.target;
+  } else if (step.op == BodyStep::Op::kForNext || step.op == BodyStep::Op::kLoopTest) {
+    if (const std::optional<bool> follows = StandingPassFollows(step)) [[likely]] {
+      index = *follows ? step.target : index + 1;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf || step.op == BodyStep::Op::kLoopTest) {
+  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf) {
     EquationItem& test = *item.expressions[0];
     if (test.frozenSerial == step.program.serial) [[likely]] {
       Prepare(test, item);
       loopLine_->Set(item.line);
       const bool holds = StandingConditionHolds(test, *step.program.list);
       ReportError(test, item);
-      // An `if` goes on into its branch, a loop's test back to the pass.
-      const bool goesOn = step.op == BodyStep::Op::kLoopTest ? !holds : holds;
-      index = goesOn ? index + 1 : step.target;
+      index = holds ? index + 1 : step.target;
       return true;
     }
   } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
@@ -544,6 +531,68 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     return true;
   }
   return false;
+}
+
+[[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step) {
+  ScriptItem& item = *step.item;
+  if (step.op == BodyStep::Op::kLoopTest) {
+    EquationItem& test = *item.expressions[0];
+    if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
+    Prepare(test, item);
+    loopLine_->Set(item.line);
+    const bool holds = StandingConditionHolds(test, *step.program.list);
+    ReportError(test, item);
+    return holds;
+  }
+  EquationItem& third = *item.expressions[2];
+  EquationItem& test = *item.expressions[1];
+  if (third.frozenSerial != step.third.serial || test.frozenSerial != step.program.serial) [[unlikely]] {
+    return std::nullopt;
+  }
+  Prepare(third, item);
+  Prepare(test, item);
+  loopLine_->Set(item.line);
+  const ForPass pass = StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird);
+  if (pass == ForPass::kStepAside) [[unlikely]] {
+    ReportError(third, item);
+    if (!Holds(&test, item, step.program)) return false;
+  } else {
+    ReportError(test, item);
+    if (pass == ForPass::kEnds) return false;
+  }
+  TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", third.text);
+  return true;
+}
+
+uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
+  const BodyStep* const steps = program_->Steps().data();
+  const BodyStep& end = steps[passEnd];
+  for (;;) {
+    for (uint32_t k = end.target; k < passEnd; ++k) {
+      const BodyStep& step = steps[k];
+      ScriptItem& item = *step.item;
+      EquationItem& statement = *item.expression;
+      // A step whose program no longer stands goes back to Run, its looks not yet taken.
+      if (statement.frozenSerial != step.program.serial || trace_.Enabled()) [[unlikely]] return k;
+      CountPass();
+      if (Parked()) [[unlikely]] return kBroken;
+      try {
+        Prepare(statement, item);
+        loopLine_->Set(item.line);
+        RunStandingStatement(statement, *step.program.list);
+        ReportError(statement, item);
+      } catch (...) {
+        if (Stopped()) return kBroken;
+        throw;
+      }
+      if (Stopped()) [[unlikely]] return kBroken;
+    }
+    if (trace_.Enabled()) [[unlikely]] return passEnd;
+    const std::optional<bool> follows = StandingPassFollows(end);
+    if (!follows) [[unlikely]] return passEnd;
+    if (Stopped()) [[unlikely]] return kBroken;
+    if (!*follows) return passEnd + 1;
+  }
 }
 
 void BodyRun::RunStatements(const StatementRun& run) {
@@ -607,6 +656,10 @@ bool BodyRun::Run(const BodyProgram& program) {
     }
     if (index >= kRefused) [[unlikely]] return index == kReturned;
     if (Stopped()) [[unlikely]] break;
+    if (step.closesPlainPass && index == step.target && loopLine_ != nullptr) {
+      index = RunPlainPasses(static_cast<uint32_t>(&step - steps.data()));
+      if (index == kBroken) break;
+    }
   }
   WriteTrace("ScriptLibrary: Start : finish", "");
   return true;
