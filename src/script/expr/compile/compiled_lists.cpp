@@ -294,6 +294,9 @@ struct PlannedSteps {
   bool changes = false;  // the last step changes a variable
   bool slow = false;     // a step fetches an operand on the slow path only
   bool slowOnly = false;  // every step is applied on the slow path (a long list)
+  // Refused as no expression: an operator without a code or without the
+  // operands it takes, or operands without an operator between them.
+  bool illFormed = false;
   CompileStops stops = CompileStops::kNo;
 };
 
@@ -309,6 +312,10 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     prev[i] = static_cast<int>(i) - 1;
     next[i] = i + 1 < size ? static_cast<int>(i + 1) : -1;
   }
+  const auto illFormed = [&planned] {
+    planned.illFormed = true;
+    return false;
+  };
   const auto consume = [&](int position) {
     const auto at = static_cast<size_t>(position);
     consumed[at] = true;
@@ -331,7 +338,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     LookAtStop(planned.stops, step);
     const uint32_t position = order[step];
     const int32_t code = firstCodes[position];
-    if (code < INT16_MIN || code > INT16_MAX) return false;  // kNoCode among them
+    if (code < INT16_MIN || code > INT16_MAX) return illFormed();  // kNoCode among them
     CompiledList::MachineStep& made = *std::construct_at(&planned.steps[planned.count]);
     made.position = position;
     made.code = static_cast<int16_t>(code);
@@ -342,7 +349,7 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
     if (code == kOperatorNot || (IsStepCode(code) && !made.postfix)) left = -1;
     if (made.postfix) right = -1;
     const bool unary = code == kOperatorNot || IsStepCode(code);
-    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return false;
+    if (unary ? (left < 0 && right < 0) : (left < 0 || right < 0)) return illFormed();
     // A step the slow path alone applies, on whatever its operands are: the
     // steps before it only read.
     const auto slowStep = [&] {
@@ -377,10 +384,11 @@ bool PlanSteps(std::span<const CompiledOperand> operands, std::span<const uint32
   int result = -1;
   for (size_t i = 0; i < size; ++i) {
     if (consumed[i] || operands[i].kind == OperandForm::kOperator) continue;
-    if (result >= 0) return false;  // operands without an operator between them
+    if (result >= 0) return illFormed();  // operands without an operator between them
     result = static_cast<int>(i);
   }
-  if (result < 0 || !fetchable(result)) return false;
+  if (result < 0) return illFormed();
+  if (!fetchable(result)) return false;
   planned.result = result;
   return true;
 }
@@ -492,6 +500,7 @@ void CompiledExpression::PlanMachine(CompiledList& compiled, CompileStops stops)
   compiled.machineShape = CompiledList::Shape::kGeneral;
   compiled.appendsText = false;
   compiled.machine.clear();
+  compiled.illFormed = false;
   const ElementSequence* elements = compiled.list->items.get();
   const size_t size = elements != nullptr ? elements->size() : 0;
   if (size == 0 || compiled.formulaDefinition) return;
@@ -510,6 +519,8 @@ void CompiledExpression::PlanMachine(CompiledList& compiled, CompileStops stops)
   planned.steps = planned.slowOnly ? compiled.machine.data() : steps.data();
   if (!PlanSteps(compiled.operands, compiled.order, firstCodes.Items().data(), planned)) {
     compiled.machine.clear();
+    // A lone element is its own value: an operator alone gives none.
+    compiled.illFormed = planned.illFormed && size > 1;
     return;
   }
   if (planned.slowOnly) {

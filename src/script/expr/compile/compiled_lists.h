@@ -251,6 +251,11 @@ struct CompiledList {
     kChainStore,  // x = a op b op c ...
   };
   bool machineSuits = false;
+  // The list is no expression, found as its program is planned: an operator
+  // without a code or without the operands it takes, or operands without an
+  // operator between them. Its evaluation is a syntax error and changes
+  // nothing.
+  bool illFormed = false;
   // A statement of the form `t = t + "text"`, written without signs: where t
   // holds a text, the text is appended where it stands, not run by the program.
   bool appendsText = false;

@@ -485,6 +485,14 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     SetVariable(expression, elements[1]->name, *item);
     return EvalValue::Of(std::move(item));
   }
+  // A list that is no expression (compiled_lists.h): a syntax error, with
+  // nothing evaluated.
+  if (compiled->illFormed) [[unlikely]] {
+    Trace("EquationItem: CalcFunc(.): init values");
+    expression.SetError(kEquationSyntaxError);
+    Trace("EquationItem: CalcFunc(.): finish");
+    return {};
+  }
   if (const ListEvaluation standIn = InstalledListEvaluation()) [[unlikely]] {
     return standIn(expression, *compiled, use, stopped);
   }
@@ -521,6 +529,9 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     if (slow.value) return std::move(*slow.value);
     if (slow.stopped) return stop();
   }
+  // Given back by its program (a list that cannot be computed, a stop, too
+  // little stack), or a list with missing elements, which has none: the
+  // reduction defers what it cannot apply into the formula.
   const bool computable = IsComputable(expression, *compiled);
   Reduction reduction(expression, elements, *compiled, use);
   reduction.StopQuietly(stopped);

@@ -344,6 +344,45 @@ TEST_F(CompiledForm, AStraightProgramIsTheProgramOfTheStatementsTree) {
 // first run of a flat statement reads its program from the packed block,
 // builds no tree and allocates nothing; a later run keeps a tree and a form
 // as before.
+// Whether a list is no expression is found when it is compiled, from its
+// elements alone: the forms the parser accepts never are, the lists a failed
+// parse leaves are.
+TEST_F(CompiledForm, AListThatIsNoExpressionIsFoundWhenCompiled) {
+  const struct {
+    const char* text;
+    bool illFormed;
+  } cases[] = {
+      {"k = 1 + 2 * m", false},
+      {"!m", false},
+      {"k = !m + 1", false},
+      {"k++", false},
+      {"++k * 2", false},
+      {"m++ * 2", false},
+      {"k = -m", false},
+      {"k = m = 3", false},
+      {"a[1] = 2", false},
+      {"k = sin(m) + (1 + m)", false},
+      {"&f = m ^ 2", false},
+      {"k", false},
+      {"k m", true},
+      {"k = 1 2", true},
+      {"k++ m", true},
+      {"k = 3 +", true},
+      {"a[1] =", true},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", true},  // longer than a program's machine path
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::unique_ptr<EquationItem> statement = std::make_unique<EquationItem>();
+    statement->SetEquation(c.text);
+    EXPECT_EQ(statement->error != 0, c.illFormed) << "the parser agrees";
+    const CompiledExpression form(*statement);
+    ASSERT_NE(form.Root(), nullptr);
+    EXPECT_EQ(form.Root()->illFormed, c.illFormed);
+    if (c.illFormed) EXPECT_FALSE(form.Root()->machineSuits);
+  }
+}
+
 TEST_F(CompiledForm, AStatementRunOnceBuildsNothing) {
   const test::ScopedEvaluation compiled(test::Evaluation::kCompiled);
   Run("k = 2");

@@ -419,6 +419,33 @@ TEST_F(Evaluation, OperandsWithoutAnOperatorEndWithASyntaxError) {
   EXPECT_EQ(expression.error, kEquationSyntaxError);
 }
 
+// A list that is no expression, as a failed parse leaves it: evaluated, it
+// is a syntax error that computes, assigns and stores nothing, the steps
+// before the fault included.
+TEST_F(Evaluation, AListThatIsNoExpressionIsASyntaxErrorThatChangesNothing) {
+  const char* const texts[] = {
+      "k = 1 2",    // operands without an operator between them
+      "k++ m",      // the same after a postfix step
+      "k = 3 +",    // an operator without its right operand
+      "k += 3 4",   // a compound assignment before the fault
+      "a[1] =",     // an element store without its value
+      "u v",        // names no table holds
+  };
+  SetGlobal("k", 7);
+  Run("a[1] = 4");
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Parsed parsed = Parse(text);
+    ASSERT_EQ(parsed.item->error, kEquationSyntaxError) << "the parser refuses it";
+    parsed.item->SetError(0);
+    EXPECT_EQ(ResultText(CalcEquation(*parsed.item).get()), "null");
+    EXPECT_EQ(parsed.item->error, kEquationSyntaxError);
+    EXPECT_EQ(Variable("k"), "7");
+    EXPECT_EQ(RunText("a[1]"), "4");
+    EXPECT_TRUE(ErrorTexts().empty());
+  }
+}
+
 TEST_F(Evaluation, FormulaDefinitionsKeepTheirText) {
   EXPECT_EQ(RunText("&f = x ^ 2"), "formula:x^2");
   EquationItem expression;
