@@ -182,6 +182,11 @@ struct ProgramPosition {
 EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compiled, size_t deferred,
                             std::span<ProgramPosition> values, ValueUse use, bool computable = true,
                             bool* stopped = nullptr);
+// EvaluateList's value of a list of two or more elements that its program
+// gave back, or that has none: every step applied or deferred in the
+// compiled order, as DeferredListValue goes on (every step deferred where
+// IsComputable refuses the list).
+EvalValue ReducedListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use, bool* stopped);
 
 // CalcEquation's evaluation, with its value as the evaluation holds it; of
 // `list` when given (what EquationItem::ListToEvaluate gave). `use` says
