@@ -271,7 +271,7 @@ write_case pow3_frac "3^1000000.5, printed" 'print(toextnumber(3) ^ 1000000.5);'
 # Real functions to N fraction digits, asked for by the script itself (setexact:
 # division, root and logarithm digits). bc and gp compute 10 digits more; every
 # program's digits are cut to N before they are compared. The sine also needs the
-# extreme-number road of the trigonometric functions (it takes the argument's
+# extreme-number path of the trigonometric functions (it takes the argument's
 # division digits).
 real_case() {  # name, label, orbenta expression, bc expression, gp expression, N, settings...
   local name=$1 label=$2 orb=$3 bc=$4 gp=$5 n=$6

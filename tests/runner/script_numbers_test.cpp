@@ -246,7 +246,7 @@ TEST_F(ScriptNumbers, ARemainderByZeroIsADivisionByZeroForEveryKind) {
     ExpectOutcome(Run("print(1);\nprint(" + c.expression + ");\nprint(2);\n"),
                   {"", 1, "1 \nError in line 2 of the script: Division by zero (value: " + c.dividend + ").\n", ""});
   }
-  // The machine numbers' own road, in a loop.
+  // The machine numbers' own path, in a loop.
   ExpectOutcome(Run("x = 7.5;\nfor (i = 2; i >= 0; i--) { y = i * 1.0; r = x % y; s = 7 % i; print(r, s); }\n"),
                 {"", 1, "1.5 1 \n0.5 0 \nError in line 2 of the script: Division by zero (value: 7.5).\n", ""});
 }

@@ -1140,7 +1140,7 @@ TEST_F(ReferenceEvaluation, ConsecutiveStatementsTakeOneStepAndEachIsMet) {
 // as with it off, on the same paths (the loop of statements' own, a text
 // appended in place), and they write the lines the reference evaluation writes.
 // The runs compared are worth comparing only while the reference takes none
-// of the compiled evaluation's roads: no statement, condition, returned value,
+// of the compiled evaluation's paths: no statement, condition, returned value,
 // argument, index or block of a script in it runs a machine program or
 // appends a text in place, with the trace log off or on.
 TEST_F(ReferenceEvaluation, TheReferenceRunsNoProgramOfTheCompiledEvaluation) {
