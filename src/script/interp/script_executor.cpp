@@ -22,7 +22,9 @@ std::atomic<BodyWalk> gReferenceBodyWalk{nullptr};
 
 // A body run as top-level code (no scope, no call) or as a call's. The one
 // place that runs a body, so that the run's steps compile into one function.
-bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call) {
+// `roomKnown`: the caller found room on the stack for the body's loop.
+bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scope, CallResult* call,
+             bool roomKnown = false) {
   if (const BodyWalk walk = gReferenceBodyWalk.load(std::memory_order_acquire)) [[unlikely]] {
     return walk(library, target, scope, call);
   }
@@ -40,7 +42,8 @@ bool RunBody(ScriptLibrary& library, ScriptFunction& target, FunctionScope* scop
                                call != nullptr ? &call->value : nullptr,
                                call != nullptr ? &call->held : nullptr,
                                runInclude,
-                               !target.threadCopy};
+                               !target.threadCopy,
+                               roomKnown};
   return RunBodyProgram(*target.Program(), context);
 }
 
@@ -94,7 +97,9 @@ bool ScriptLibrary::Start(ScriptFunction* function) {
 }
 
 bool ScriptLibrary::RunCall(ScriptFunction& function, FunctionScope& frame, CallResult& call) {
-  return RunBody(*this, function, &frame, &call);
+  // The dispatcher refuses a call that would leave the stack too little
+  // room: the body's loop has the room it needs.
+  return RunBody(*this, function, &frame, &call, true);
 }
 
 }  // namespace orbenta

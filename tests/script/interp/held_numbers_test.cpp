@@ -162,6 +162,33 @@ TEST_F(HeldNumbers, LoopsAndUserFunctionsRunAsInTheReferenceEvaluation) {
                 "print(loc(5));\n"));
 }
 
+// A function's `return` whose value is computed on the machine numbers hands
+// the number back; one the machine numbers cannot take, or that changes a
+// variable, must give the same value and change it once.
+TEST_F(HeldNumbers, ComputedReturnsRunAsInTheReferenceEvaluation) {
+  const char* const scripts[] = {
+      "function f(number p, number r) { return p + r; }\n"
+      "print(f(a, b), f(top, 1), f(d, e), f(t, 1), f(u, a), f(x, 1), f(huge, huge), f(q, q), gettype(f(top, 1)));",
+      "function f(number p) { return cnt = cnt + p; } cnt = 0; print(f(1), f(top), f(q), f(u), cnt);",
+      "function f(number p) { return r = p; } print(f(a) + 1, f(d), f(t), r);",
+      "function f(number p) { return -p * 2; } s = 0; for (i = 0; i < 10; i++) { s = s + f(i); } print(s, f(low));",
+      "function f(number p) { for (i = 0; i < 5; i++) { if (i == p) { return i * 10; } } return p - 1; }\n"
+      "print(f(3), f(9), f(d));",
+      "function f(number p) { return p / c; } print(f(1), f(0));",
+      "function f(number p) { return p < 2; } print(f(1), f(5), f(d), f(n));",
+      "function f(number p) { return p + undefinedname; } m = f(1); print(gettype(m));",
+      // returns whose values call functions: held, on the slow path, texts
+      "function f(number p) { return p * 2; } function g(number p) { return f(p) + 1; }\n"
+      "print(g(a), g(top), g(d), g(q), g(t), g(x), gettype(g(q)));",
+      "function f(number p) { return p; } function g(number p) { return f(p) + f(u); } print(g(a), g(t));",
+      "function f(number p) { return cnt = cnt + p; } function g(number p) { return f(p) * f(q); }\n"
+      "cnt = 0; print(g(2), cnt, g(t), cnt);",
+      "function f(number p) { if (p < 1) { return 0; } return f(p - 1) + p; } print(f(10), f(d), f(big));",
+      "function f(number p) { return p + yy; } function g(number p) { return f(p) - 1; } m = g(1); print(gettype(m));",
+  };
+  for (const char* script : scripts) ExpectSameRun(WithPrelude(script));
+}
+
 // Statements run again and again over variables that exist already: the
 // held path keeps a plan of such a statement and gives it back to the
 // reduction for whatever the plan cannot answer.

@@ -138,6 +138,9 @@ class BodyRun {
                       bool alone = false);
   // EvaluateResult of a `return` met by the compiled list's loop.
   std::unique_ptr<XVariable> LoopResult(const BodyStep& step);
+  // LoopResult of a `return` whose program stands, while the loop may run
+  // it straight.
+  std::unique_ptr<XVariable> StandingResult(const BodyStep& step);
   static std::string ConditionText(const ScriptItem& item) {
     return item.expressions.empty() ? std::string() : item.expressions[0]->text;
   }
@@ -303,6 +306,21 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const BodyStep& step) {
   std::unique_ptr<XVariable> result =
       LoopReturnValue(*expression, *context_.held, Carried(step.program, *expression));
   ReportError(*expression, item);
+  return result;
+}
+
+std::unique_ptr<XVariable> BodyRun::StandingResult(const BodyStep& step) {
+  const ScriptItem& item = *step.item;
+  EquationItem& expression = *item.expressions[0];
+  HeldResult* held = *context_.held;
+  std::unique_ptr<XVariable> result;
+  if (held == nullptr || expression.frozenSerial != step.program.serial) return LoopResult(step);
+  Prepare(expression, item);
+  loopLine_->Set(item.line);
+  if (!StandingReturnValue(expression, *step.program.list, *held, result)) {
+    result = LoopReturnValue(expression, held, step.program.list);
+  }
+  ReportError(expression, item);
   return result;
 }
 
@@ -526,7 +544,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       return true;
     }
   } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
-    *context_.result = LoopResult(step);
+    *context_.result = StandingResult(step);
     index = kReturned;
     return true;
   }
@@ -629,7 +647,7 @@ bool BodyRun::Run(const BodyProgram& program) {
   uint32_t index = 0;
   if (Stopped()) index = end;
   const LoopLine line(context_.statementLines);
-  if (LoopStatementsFit()) {
+  if (context_.roomKnown || LoopStatementsFit()) {
     loopLine_ = &line;
   }
   while (index < end) {

@@ -36,6 +36,9 @@ struct BodyRunContext {
   // The body's statements give the library their lines (StatementLine): the
   // run thread's bodies do, another thread's copy of a function does not.
   bool statementLines = true;
+  // The caller found the room on the stack that the loop's statements need
+  // (a call of a user function, which is refused where too little is left).
+  bool roomKnown = false;
 };
 
 // The line the library gives its warnings and calculation errors: the line

@@ -58,6 +58,13 @@ void RunStandingCallingStatement(EquationItem& statement, const CompiledList& pr
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep);
+// LoopReturnValue of a `return` whose carried program stands, the trace
+// log not written, for a caller that takes the value held: true with
+// `result` (null before) what LoopReturnValue answers (left null, with
+// `held` set, for a machine number); false, nothing changed, where the
+// program gave its list back and LoopReturnValue is to answer.
+bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
+                         std::unique_ptr<XVariable>& result);
 // CalcResult of a function's `return`, as the loop runs it: a
 // machine number its program computes is handed back to `held` straight.
 // `carried`: as RunLoopStatement's.

@@ -1611,7 +1611,83 @@ void RunStandingStatement(EquationItem& statement, const CompiledList& program) 
 }
 
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program) {
+  if (!program.appendsText) {
+    MachineValue value;
+    SlowValue slow;
+    slow.use = ValueUse::kDropped;
+    try {
+      // Ran, went on in place or stopped: the statement is done.
+      if (RunCalling(statement, program, value, slow) || slow.value || slow.stopped) return;
+    } catch (...) {
+      AnswerEvaluationException();
+      return;
+    }
+  }
+  // Given back before any call, nothing changed; or a text to append.
   RunLoopStatementCalling(statement, program);
+}
+
+namespace {
+
+// The value of a `return` that ran to a machine number, held; an empty
+// record once the run is stopped.
+[[gnu::always_inline]] inline bool HoldReturned(const MachineValue& out, HeldResult& held,
+                                                std::unique_ptr<XVariable>& result) {
+  if (RunStopRequested()) {
+    result = std::make_unique<XVariable>();
+    return true;
+  }
+  held.set = true;
+  held.number = out.number;
+  held.tokenPosition = out.tokenPosition;
+  // A variable's name lives with its function, which may go first.
+  held.name = out.name != nullptr ? &InternedName(*out.name) : nullptr;
+  return true;
+}
+
+// StandingReturnValue of a program that calls user functions.
+bool CallingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
+                        std::unique_ptr<XVariable>& result) {
+  MachineValue out;
+  SlowValue slow;
+  try {
+    if (RunCalling(value, program, out, slow)) return HoldReturned(out, held, result);
+  } catch (...) {
+    AnswerEvaluationException();
+    result = std::make_unique<XVariable>();
+    return true;
+  }
+  // Given back before any call: nothing changed.
+  if (!slow.value && !slow.stopped) return false;
+  if (slow.value && slow.value->held) {
+    return HoldReturned(MachineValue{slow.value->number, slow.value->name, slow.value->tokenPosition}, held,
+                        result);
+  }
+  // Stopped, or a value that is no machine number: its record.
+  result = std::make_unique<XVariable>();
+  if (slow.value) {
+    const std::unique_ptr<VariableItem> item = slow.value->TakeItem();
+    if (item != nullptr && item->value != nullptr) *result = *item->value;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
+                         std::unique_ptr<XVariable>& result) {
+  if (program.machineCalls) return CallingReturnValue(value, program, held, result);
+  MachineValue out;
+  const CompiledList* ran = nullptr;
+  switch (RunLoopProgram<true>(value, &program, ran, out)) {
+    case LoopRun::kRan:
+      return HoldReturned(out, held, result);
+    case LoopRun::kFailed:
+      result = std::make_unique<XVariable>();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
