@@ -83,7 +83,7 @@ void SubstituteAndFind(EquationElementList& list, std::string_view name, const X
 
 std::unique_ptr<VariableItem> EvaluateCopy(EquationItem& formula, EquationElementList& copy) {
   try {
-    return CalcList(formula, &copy);
+    return EvaluateList(formula, copy).TakeItem();
   } catch (const EvaluationAbandoned&) {
     return nullptr;  // already reported
   }

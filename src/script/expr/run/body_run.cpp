@@ -131,7 +131,7 @@ class BodyRun {
   std::unique_ptr<VariableItem> EvaluatePart(const ScriptItem& item, std::size_t part);
   // Evaluates a part and releases its value.
   void ExecutePart(const ScriptItem& item, std::size_t part);
-  // The value of a function's `return`: a new record (CalcInto's), or null
+  // The value of a function's `return`: a new record, or null
   // with `held` set (CalcResult).
   std::unique_ptr<XVariable> EvaluateResult(const ScriptItem& item, std::size_t part, HeldResult* held);
   bool ConditionHolds(const ScriptItem& item, std::size_t part, const CarriedProgram& carried = {},

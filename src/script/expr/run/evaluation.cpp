@@ -195,11 +195,6 @@ bool LoneMachineValue(EquationItem& expression, const EquationElementList& list,
   return false;
 }
 
-std::unique_ptr<VariableItem> CalcList(EquationItem& expression, const EquationElementList* list) {
-  if (list == nullptr) throw std::bad_alloc();
-  return EvaluateList(expression, *list).TakeItem();
-}
-
 // What an evaluation does with an exception it caught: a failed allocation
 // and exceptions of no standard kind go on, an abandoned evaluation ends
 // quietly, any other failure is shown in a message box.
@@ -354,15 +349,19 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
   return EvaluateWhole(expression, program.list, use);
 }
 
-}  // namespace
-
-EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list, ValueUse use) {
+// CalcEquation's evaluation, with its value as the evaluation holds it; of
+// `list` when given (what EquationItem::ListToEvaluate gave). `use` says
+// whether the value is read.
+EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr,
+                             ValueUse use = ValueUse::kRead) {
   if (list == nullptr && InstalledListEvaluation() == nullptr) [[likely]] {
     if (const CompiledList* program = WholeProgram(expression)) return ProgramValue(expression, *program, use);
     if (expression.TakeFirstPackedEvaluation()) return EvaluateFirst(expression, use);
   }
   return EvaluateWhole(expression, list, use);
 }
+
+}  // namespace
 
 std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression) {
   return EvaluateExpression(expression).TakeItem();
@@ -499,7 +498,7 @@ void CalcStatementShowing(EquationItem& statement, std::string& shown) { RunStat
 
 namespace {
 
-// CalcInto's assignment of an evaluation's value.
+// The assignment of an evaluation's value to a record.
 bool AssignValue(EvalValue& value, XVariable& target) {
   if (!value.held) {
     const std::unique_ptr<VariableItem> item = value.TakeItem();
@@ -532,11 +531,6 @@ const std::string* KeptNameOf(const std::string& name) {
 
 }  // namespace
 
-bool CalcInto(EquationItem& expression, XVariable& target) {
-  EvalValue value = EvaluateExpression(expression);
-  return AssignValue(value, target);
-}
-
 namespace {
 
 // A returned machine number handed back held. A value read from a variable
@@ -551,7 +545,7 @@ void Hold(HeldResult& held, const MachineNumber& number, const std::string* name
 }
 
 // CalcResult's value of an evaluation: held where it may be, else a record.
-// A stop leaves the record empty, as CalcInto leaves it.
+// A stop leaves the record empty.
 std::unique_ptr<XVariable> ResultOf(EvalValue& value, HeldResult* held) {
   if (held != nullptr && value.held && !RunStopRequested()) {
     Hold(*held, value.number, value.name, value.tokenPosition);

@@ -35,16 +35,10 @@ void CalcStatement(EquationItem& statement);
 // CalcEquation for a condition: whether the value is a number other than 0
 // (a text, a reference or no value is false).
 bool CalcCondition(EquationItem& condition);
-// CalcEquation with its value's record assigned to `target`, as
-// `target = *value->value` does; false, with `target` as it was, when
-// there is no value or the value holds no record.
-bool CalcInto(EquationItem& expression, XVariable& target);
-// The value of a function's `return`: a new record that CalcInto filled;
-// or, when `held` is given and the value is a machine number, null with
-// `held` set, no record made.
+// The value of a function's `return`: a new record holding the value's
+// (empty when there is none); or, when `held` is given and the value is a
+// machine number, null with `held` set, no record made.
 std::unique_ptr<XVariable> CalcResult(EquationItem& expression, HeldResult* held);
-// Reduces a list of the expression to its value. The list is only read.
-std::unique_ptr<VariableItem> CalcList(EquationItem& expression, const EquationElementList* list);
 
 // ---- Operand values and variable lookup (operand_values.cpp, variable_lookup.cpp)
 

@@ -54,7 +54,7 @@ std::unique_ptr<VariableItem> EmptyItem() {
 }
 
 std::unique_ptr<VariableItem> Reduce(EquationItem& expression, const EquationElementList& list) {
-  return CalcList(expression, &list);
+  return EvaluateList(expression, list).TakeItem();
 }
 
 // The array element at the tuple, or an empty item outside the array.

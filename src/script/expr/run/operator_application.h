@@ -142,8 +142,7 @@ bool FetchOperatorValues(EquationItem& expression, const Operand* left, const Op
 EvalValue ApplyToItems(EquationItem& expression, const Operand* left, const Operand* right, int32_t code,
                        EvalValue& leftValue, EvalValue& rightValue, ValueUse use);
 
-// Reduces a list to its value (evaluation.cpp); CalcList is this with the
-// value made an item. With `roomFound`, the stack's room is
+// Reduces a list to its value (evaluation.cpp). With `roomFound`, the stack's room is
 // looked at only while it is false, and it is set once room was found: for
 // lists evaluated one after another at one depth of the stack. `use` says
 // whether the list's value is read.
@@ -187,12 +186,6 @@ EvalValue DeferredListValue(EquationItem& expression, const CompiledList& compil
 // compiled order, as DeferredListValue goes on (every step deferred where
 // IsComputable refuses the list).
 EvalValue ReducedListValue(EquationItem& expression, const CompiledList& compiled, ValueUse use, bool* stopped);
-
-// CalcEquation's evaluation, with its value as the evaluation holds it; of
-// `list` when given (what EquationItem::ListToEvaluate gave). `use` says
-// whether the value is read.
-EvalValue EvaluateExpression(EquationItem& expression, const EquationElementList* list = nullptr,
-                             ValueUse use = ValueUse::kRead);
 
 // Whether the trace log is written: a step taken its own way (a held number,
 // a program) then writes the lines the operator application writes on items.

@@ -379,7 +379,9 @@ TEST_F(CompiledForm, AListThatIsNoExpressionIsFoundWhenCompiled) {
     const CompiledExpression form(*statement);
     ASSERT_NE(form.Root(), nullptr);
     EXPECT_EQ(form.Root()->illFormed, c.illFormed);
-    if (c.illFormed) EXPECT_FALSE(form.Root()->machineSuits);
+    if (c.illFormed) {
+      EXPECT_FALSE(form.Root()->machineSuits);
+    }
   }
 }
 
