@@ -119,17 +119,17 @@ bool XFuncLib::Init(bool /*flag*/) {
   tables.RegisterColorNames();
   CheckSimpleNumberFile(tables);
 
-  const std::string piText = ReadDigitFile("pi.txt", LibraryConstants::kPi, app.options.PiCount);
-  const std::string eText = ReadDigitFile("eln.txt", LibraryConstants::kE, app.options.ExpCount);
+  // A file's text goes once its constant is built: the second file is read into the first one's memory.
+  const auto buildFromFile = [&](MathConstant& constant, const char* file, LibraryConstants::Constant which,
+                                 int32_t digits) {
+    const std::string text = ReadDigitFile(file, which, digits);
+    std::string computed;
+    BuildConstantFromFileText(constant, ConstantDigits(text, which, digits, arithmetic.load(), computed), digits);
+  };
   MathConstant pi;
   MathConstant e;
-  std::string computed;
-  BuildConstantFromFileText(
-      pi, ConstantDigits(piText, LibraryConstants::kPi, app.options.PiCount, arithmetic.load(), computed),
-      app.options.PiCount);
-  BuildConstantFromFileText(
-      e, ConstantDigits(eText, LibraryConstants::kE, app.options.ExpCount, arithmetic.load(), computed),
-      app.options.ExpCount);
+  buildFromFile(pi, "pi.txt", LibraryConstants::kPi, app.options.PiCount);
+  buildFromFile(e, "eln.txt", LibraryConstants::kE, app.options.ExpCount);
   {
     std::lock_guard lock(mathConstantsMutex_);
     pi_ = std::move(pi);
