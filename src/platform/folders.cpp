@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace orbenta::platform {
@@ -12,7 +13,15 @@ namespace {
 
 constexpr const char* kProductFolder = "Orbenta";
 
-std::filesystem::path HomeFolder() {
+// `folder` with the relative `name` below it, as text: a path made of it is parsed once, where each
+// appending to a path parses it again.
+std::string Below(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  folder.append(name);
+  return folder;
+}
+
+std::string HomeFolder() {
   if (const char* home = ::getenv("HOME"); home != nullptr && home[0] == '/') {
     return home;
   }
@@ -24,15 +33,15 @@ std::filesystem::path HomeFolder() {
       found->pw_dir != nullptr) {
     return found->pw_dir;
   }
-  return std::filesystem::temp_directory_path();
+  return std::filesystem::temp_directory_path().string();
 }
 
-// The XDG rule: a variable that is unset, empty or relative is ignored.
-std::filesystem::path XdgFolder(const char* variable, const char* homeRelativeDefault) {
-  if (const char* value = ::getenv(variable); value != nullptr && value[0] == '/') {
-    return value;
-  }
-  return HomeFolder() / homeRelativeDefault;
+// The product's folder below the XDG folder of `variable`. The XDG rule: a variable that is unset,
+// empty or relative is ignored.
+std::filesystem::path XdgProductFolder(const char* variable, const char* homeRelativeDefault) {
+  const char* value = ::getenv(variable);
+  std::string folder = value != nullptr && value[0] == '/' ? value : Below(HomeFolder(), homeRelativeDefault);
+  return Below(std::move(folder), kProductFolder);
 }
 
 }  // namespace
@@ -58,12 +67,12 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path DataFolder() {
-  std::filesystem::path folder = XdgFolder("XDG_DATA_HOME", ".local/share") / kProductFolder;
+  std::filesystem::path folder = XdgProductFolder("XDG_DATA_HOME", ".local/share");
   std::error_code ignored;  // a folder that cannot be made shows up as a failing file access later
   std::filesystem::create_directories(folder, ignored);
   return folder;
 }
 
-std::filesystem::path ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") / kProductFolder; }
+std::filesystem::path ConfigFolder() { return XdgProductFolder("XDG_CONFIG_HOME", ".config"); }
 
 }  // namespace orbenta::platform

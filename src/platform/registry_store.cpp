@@ -368,6 +368,8 @@ namespace {
 std::mutex machineFileMutex;  // guards machineFile
 std::filesystem::path machineFile;  // empty: the file beside the program
 
+std::filesystem::path FileBesideTheProgram() { return ProgramFolder() / "Data" / "machine-registry.xml"; }
+
 }  // namespace
 
 RegistryStore RegistryStore::LocalMachine() {
@@ -376,7 +378,12 @@ RegistryStore RegistryStore::LocalMachine() {
     std::lock_guard lock(machineFileMutex);
     file = machineFile;
   }
-  if (file.empty()) file = ProgramFolder() / "Data" / "machine-registry.xml";
+  if (file.empty()) {
+    // The program's folder stays the one it started from: its file's path is made once.
+    static const std::filesystem::path beside =
+        ExecutablePath().empty() ? std::filesystem::path() : FileBesideTheProgram();
+    file = beside.empty() ? FileBesideTheProgram() : beside;
+  }
   return RegistryStore(std::move(file), true);
 }
 
