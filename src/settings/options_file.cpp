@@ -479,8 +479,10 @@ void MendOptionsNotGiven(ProgramOptions& options, const std::vector<bool>& given
 // More workers than the machine starts would slow every start and stop of the program, or fail
 // them: the count becomes the most it starts.
 void ClampWorkersToTheMachine(ProgramOptions& options, std::vector<Refusal>& refusals) {
-  const int32_t limit = StartableWorkerCount();
   const int32_t given = options.AllThreadsCount;
+  // Every machine starts the fewest workers the option takes: a count within them asks the system nothing.
+  if (given <= option_ranges::kAllThreads.lowest) return;
+  const int32_t limit = StartableWorkerCount();
   if (given <= limit) return;
   const std::string shown = option_text::FormatInt(given);
   const std::string most = option_text::FormatInt(limit);
