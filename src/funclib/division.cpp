@@ -49,7 +49,7 @@ constexpr int32_t kSourceFlags = 0;
 
 int32_t DivideRefreshThreshold() {
   const uint32_t processors = static_cast<uint32_t>(LogicalProcessorCount());
-  const uint32_t clock = static_cast<uint32_t>(App().cpuMhz.load(std::memory_order_relaxed));
+  const uint32_t clock = static_cast<uint32_t>(App().ClockMhz());
   return static_cast<int32_t>(processors * kDivideRefreshFactor * clock);
 }
 

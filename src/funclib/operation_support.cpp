@@ -28,7 +28,7 @@ int64_t RefreshThreshold(int64_t factor, int32_t processors, int32_t clockMhz) n
 }
 
 int64_t RefreshThreshold(int64_t factor) noexcept {
-  return RefreshThreshold(factor, LogicalProcessorCount(), App().cpuMhz.load(std::memory_order_relaxed));
+  return RefreshThreshold(factor, LogicalProcessorCount(), App().ClockMhz());
 }
 
 RefreshCounter& SummationCounter() {

@@ -50,7 +50,12 @@ class AppContext {
   std::atomic<int32_t> workerCount{0};
   int32_t fixedThreadSlots = kFixedThreadSlots;
 
-  std::atomic<int32_t> cpuMhz{0};          // nominal processor clock; 0 when unknown
+  // The nominal processor clock: 0 when unknown, kClockUnread while the registry's "~MHz" (which
+  // reads the system's processor records) is still to be read by ClockMhz.
+  static constexpr int32_t kClockUnread = -1;
+  std::atomic<int32_t> cpuMhz{0};
+  // The clock, read from the registry at the first call that finds it unread, on any thread.
+  int32_t ClockMhz();
   std::atomic<int64_t> tickLoops{0};       // busy-loop rounds per timer tick
   std::atomic<int64_t> tickLoopsTotal{0};  // tickLoops times the logical processor count
 

@@ -38,7 +38,6 @@ namespace {
 constexpr const char* kUserKey = "Software\\Orbenta";
 constexpr const char* kMachineKey = "SOFTWARE\\Orbenta";
 constexpr const char* kMachineKey32 = "SOFTWARE\\WOW6432Node\\Orbenta";
-constexpr const char* kProcessorKey = "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0";
 constexpr const char* kStartupCaption = "Orbenta";
 
 // The start-up's boxes carry the exclamation mark that a plain application box gets.
@@ -220,13 +219,14 @@ EngineStart StartEngine(AppContext& app) {
   app.options.Load(false);
   // A library that cannot start (its digits of pi or e are missing) has said why.
   if (!InitCalculationEngine()) return EngineStart::kNoEngine;
-  UpdateCpuFrequency();
   CheckMachineRegistry();
   PrepareUserRegistry();
   InitRegistryDefaults(app);
   GlobalTraceLog().Write("Init App: Init");
 
-  app.cpuMhz = static_cast<int32_t>(app.registry.ReadDword(HKEY_LOCAL_MACHINE, kProcessorKey, "~MHz"));
+  // The processor's clock (the registry's "~MHz", measured from the system's records) is read when
+  // the first long operation asks for it.
+  app.cpuMhz = AppContext::kClockUnread;
   // The busy loop's passes per timer tick are counted when the run's loops first need them.
   GlobalCpuThrottle().SetThresholdWhenPassed(kThrottleMeasuredAfter, &MeasureThrottleThreshold);
 

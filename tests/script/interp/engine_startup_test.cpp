@@ -152,7 +152,8 @@ TEST_F(EngineStartup, StartingFillsTheContextAndLoadsBothLanguages) {
   interpreter.EndRun();
   EXPECT_EQ(ApplicationErrorReporter().ErrorTypeText(2), "the brackets do not match.")
       << "the error reporter took its texts";
-  EXPECT_GT(app.cpuMhz, 0);
+  // The processor's clock, read when first asked for.
+  EXPECT_GT(app.ClockMhz(), 0);
   EXPECT_EQ(app.tickLoopsTotal % (app.tickLoops == 0 ? 1 : app.tickLoops.load()), 0);
   EXPECT_EQ(GetAllocMode(AllocRegistry()), kAllocModeOneForAll);
 }
