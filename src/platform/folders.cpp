@@ -36,9 +36,9 @@ std::string HomeFolder() {
   return std::filesystem::temp_directory_path().string();
 }
 
-// The product's folder below the XDG folder of `variable`. The XDG rule: a variable that is unset,
-// empty or relative is ignored.
-std::filesystem::path XdgProductFolder(const char* variable, const char* homeRelativeDefault) {
+// The product's folder below the XDG folder of `variable`, as text. The XDG rule: a variable that is
+// unset, empty or relative is ignored.
+std::string XdgProductFolder(const char* variable, const char* homeRelativeDefault) {
   const char* value = ::getenv(variable);
   std::string folder = value != nullptr && value[0] == '/' ? value : Below(HomeFolder(), homeRelativeDefault);
   return Below(std::move(folder), kProductFolder);
@@ -67,12 +67,16 @@ std::filesystem::path ProgramFolder() {
 }
 
 std::filesystem::path DataFolder() {
-  std::filesystem::path folder = XdgProductFolder("XDG_DATA_HOME", ".local/share");
+  std::filesystem::path folder(XdgProductFolder("XDG_DATA_HOME", ".local/share"));
   std::error_code ignored;  // a folder that cannot be made shows up as a failing file access later
   std::filesystem::create_directories(folder, ignored);
   return folder;
 }
 
-std::filesystem::path ConfigFolder() { return XdgProductFolder("XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path ConfigFolder() { return std::filesystem::path(XdgProductFolder("XDG_CONFIG_HOME", ".config")); }
+
+std::filesystem::path ConfigFile(std::string_view name) {
+  return std::filesystem::path(Below(XdgProductFolder("XDG_CONFIG_HOME", ".config"), name));
+}
 
 }  // namespace orbenta::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace orbenta::platform {
 
@@ -18,5 +19,7 @@ std::filesystem::path DataFolder();
 // Orbenta's folder for per-user configuration (the user part of the registry
 // store): $XDG_CONFIG_HOME/Orbenta, or ~/.config/Orbenta. Not created here.
 std::filesystem::path ConfigFolder();
+// The file of that name in ConfigFolder.
+std::filesystem::path ConfigFile(std::string_view name);
 
 }  // namespace orbenta::platform

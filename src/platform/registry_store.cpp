@@ -361,7 +361,7 @@ RegistryValue RegistryValue::Binary(std::vector<uint8_t> bytes) {
 RegistryStore::RegistryStore(std::filesystem::path file, bool readOnly)
     : file_(std::move(file)), readOnly_(readOnly) {}
 
-RegistryStore RegistryStore::CurrentUser() { return RegistryStore(ConfigFolder() / "registry.xml", false); }
+RegistryStore RegistryStore::CurrentUser() { return RegistryStore(ConfigFile("registry.xml"), false); }
 
 namespace {
 

@@ -26,6 +26,7 @@ TEST(Folders, DataAndConfigFoldersFollowTheXdgVariables) {
   EXPECT_EQ(DataFolder(), root.path() / "data" / "Orbenta");
   EXPECT_TRUE(std::filesystem::is_directory(root.path() / "data" / "Orbenta"));  // made on demand
   EXPECT_EQ(ConfigFolder(), root.path() / "config" / "Orbenta");
+  EXPECT_EQ(ConfigFile("registry.xml").string(), (root.path() / "config" / "Orbenta" / "registry.xml").string());
 }
 
 TEST(Folders, UnsetOrRelativeXdgVariablesFallBackToHome) {
@@ -35,6 +36,9 @@ TEST(Folders, UnsetOrRelativeXdgVariablesFallBackToHome) {
   test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   EXPECT_EQ(DataFolder(), home.path() / ".local/share/Orbenta");
   EXPECT_EQ(ConfigFolder(), home.path() / ".config/Orbenta");
+  // A home named with a closing separator gives no doubled one.
+  test::ScopedEnv slashedHome("HOME", home.path().string() + "/");
+  EXPECT_EQ(ConfigFile("registry.xml").string(), (home.path() / ".config/Orbenta/registry.xml").string());
 }
 
 }  // namespace
