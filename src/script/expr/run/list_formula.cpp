@@ -37,7 +37,7 @@ namespace orbenta {
 
 namespace {
 
-inline void Trace(const char* text) {
+inline void TraceReduction(const char* text) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
   if (__builtin_expect(trace.Enabled(), 0)) trace.Write(text);
 }
@@ -210,14 +210,14 @@ class Reduction {
   };
 
   void Step(size_t position, bool computable) {
-    Trace("EquationItem: CalcFunc(.): execution");
+    TraceReduction("EquationItem: CalcFunc(.): execution");
     ThrottleCpu(true);
     // A statement of a hundred thousand operators takes seconds: a stop ends
     // it between two steps.
     if (RunStopRequested()) return Stop();
     Apply(position, computable);
     if (Stopped()) return;
-    Trace("EquationItem: CalcFunc(.): del useless values");
+    TraceReduction("EquationItem: CalcFunc(.): del useless values");
   }
 
   void Stop() {
@@ -403,7 +403,7 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
     // Operands without an operator between them: only a list with missing
     // elements comes this far with them (CompiledList::illFormed).
     expression.SetError(kEquationSyntaxError);
-    Trace("EquationItem: CalcFunc(.): finish");
+    TraceReduction("EquationItem: CalcFunc(.): finish");
     return {};
   }
 
@@ -421,7 +421,7 @@ EvalValue Conclude(EquationItem& expression, const CompiledList& compiled, Reduc
     }
     answer = EvalValue::Of(std::move(item));
   }
-  Trace("EquationItem: CalcFunc(.): finish");
+  TraceReduction("EquationItem: CalcFunc(.): finish");
   return answer;
 }
 
