@@ -318,7 +318,7 @@ struct VariableArray::Cells {
     }
   }
   NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
-  void SetName(size_t i, NameId id) {
+  [[gnu::always_inline]] void SetName(size_t i, NameId id) {
     if (id == kNoNameId && names.empty()) return;
     if (names.empty()) names.Grow(kinds.size());
     names[i] = id;
@@ -350,13 +350,13 @@ struct VariableArray::Cells {
   cells_->SetName(at, nameId != kNoNameId ? nameId : InternName(*name));
 }
 
-inline bool VariableArray::ListNumberAt(int32_t index, MachineNumber& out, bool& named) const {
+[[gnu::always_inline]] inline bool VariableArray::ListNumberAt(int32_t index, MachineNumber& out, bool& named) const {
   if (dims_ != 1 || boxed_ || index < 0 || index >= count_) return false;
   int32_t tokenPosition = 0;
   return CellMachineAt(static_cast<size_t>(index), out, tokenPosition, named);
 }
 
-inline bool VariableArray::StoreListNumber(int32_t index, const MachineNumber& number, const std::string* name,
+[[gnu::always_inline]] inline bool VariableArray::StoreListNumber(int32_t index, const MachineNumber& number, const std::string* name,
                                            NameId nameId) {
   // An array of one dimension whose cells it alone owns (a loop filling or
   // changing a list): the number is written where the index stands, and an

@@ -779,33 +779,7 @@ VariableTable::Access VariableTable::SetElementNumberAt(std::size_t position, Na
   });
 }
 
-bool VariableTable::PeekListNumberAt(std::size_t position, NameId id, int32_t index, MachineNumber& out,
-                                     bool& named) const {
-  const Locked lock(mutex_);
-  const VariableItem* entry = ArrayEntryAt(PositionHolding(position, id));
-  return entry != nullptr && entry->kind == kItemArray && !entry->value2 && entry->array &&
-         entry->array->ListNumberAt(index, out, named);
-}
-
-bool VariableTable::StoreListNumberAt(std::size_t position, NameId id, const std::string& name, int32_t index,
-                                      const MachineNumber& number, const std::string* valueName,
-                                      NameId valueNameId) {
-  const Locked lock(mutex_);
-  position = PositionHolding(position, id);
-  if (position == kNone) return false;
-  // An entry with a number beside it holds no array.
-  PendingStore& store = pending_[position];
-  if (store.state != PendingStore::kNone) return false;
-  VariableItem& entry = *entries_[position];
-  if (entry.kind != kItemArray || entry.value2 || !entry.array ||
-      !entry.array->StoreListNumber(index, number, valueName, valueNameId)) {
-    return false;
-  }
-  // As ChangeArrayAt leaves the entry.
-  store.idle = false;
-  KeepName(entry.alias, name);
-  return true;
-}
+void VariableTable::SetAlias(VariableItem& entry, const std::string& name) { KeepName(entry.alias, name); }
 
 void VariableTable::Append(std::unique_ptr<VariableItem> entry, NameId id) {
   const Locked lock(mutex_);

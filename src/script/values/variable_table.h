@@ -314,10 +314,12 @@ class VariableTable : public CXAllocator {
   // The same of element `index` of an entry's one-dimensional array of
   // unboxed numbers (VariableArray::ListNumberAt, StoreListNumber), the
   // store without a token position: false, with nothing read or changed,
-  // where the calls above are to be made.
-  bool PeekListNumberAt(std::size_t position, NameId id, int32_t index, MachineNumber& out, bool& named) const;
-  bool StoreListNumberAt(std::size_t position, NameId id, const std::string& name, int32_t index,
-                         const MachineNumber& number, const std::string* valueName, NameId valueNameId);
+  // where the calls above are to be made. Inline, in list_elements.h: the
+  // machine programs read and store the elements of lists there.
+  inline bool PeekListNumberAt(std::size_t position, NameId id, int32_t index, MachineNumber& out,
+                               bool& named) const;
+  inline bool StoreListNumberAt(std::size_t position, NameId id, const std::string& name, int32_t index,
+                                const MachineNumber& number, const std::string* valueName, NameId valueNameId);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.
@@ -368,7 +370,7 @@ class VariableTable : public CXAllocator {
   }
   // `position` when the entry there has the name with the id, else kNone.
   // Called with mutex_ held.
-  std::size_t PositionHolding(std::size_t position, NameId id) const noexcept {
+  [[gnu::always_inline]] std::size_t PositionHolding(std::size_t position, NameId id) const noexcept {
     return position < ids_.size() && ids_[position] == id ? position : kNone;
   }
   // PeekNumber, StoreNumber and StepNumber on the entry at a position
@@ -402,6 +404,9 @@ class VariableTable : public CXAllocator {
   const VariableItem* ArrayEntryAt(std::size_t position) const {
     return position == kNone ? nullptr : entries_[position].get();
   }
+  // The entry's alias becomes `name` (ChangeArrayAt's last step), out of
+  // line: a list stored into again and again has it already.
+  static void SetAlias(VariableItem& entry, const std::string& name);
   // PeekElementNumber's steps on the entry at a position (kNone: kAbsent).
   // Called with mutex_ held.
   Access PeekElementNumberLocked(std::size_t position, std::span<const int32_t> tuple, NumberEntry& out,

@@ -1,4 +1,5 @@
 #include "script/values/variable_table.h"
+#include "script/values/list_elements.h"
 
 #include <gtest/gtest.h>
 

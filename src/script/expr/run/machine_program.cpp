@@ -48,6 +48,7 @@
 #include "script/expr/run/variable_change.h"
 #include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/operator_codes.h"
+#include "script/values/list_elements.h"
 #include "script/values/operator_table.h"
 #include "script/values/variable_array.h"
 #include "script/values/variable_item.h"
