@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -378,14 +379,15 @@ class OptionLookup {
   size_t next_ = 0;
 };
 
-// The text of an element's attribute, as GetAttributeText finds it, where the document holds it.
+// The text of an element's attribute, as GetAttributeText finds it, where the document holds it: the
+// first attribute whose name, after its first colon if it has one, is `name`.
 std::optional<std::string_view> AttributeText(const pugi::xml_node& element, std::string_view name) {
-  for (const pugi::xml_attribute& attribute : element.attributes()) {
-    std::string_view attributeName = attribute.name();
-    if (const std::size_t colon = attributeName.find(':'); colon != std::string_view::npos) {
-      attributeName.remove_prefix(colon + 1);
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const char* local = attribute.name();
+    if (const char* colon = std::strchr(local, ':')) local = colon + 1;
+    if (std::strncmp(local, name.data(), name.size()) == 0 && local[name.size()] == '\0') {
+      return std::string_view(attribute.value());
     }
-    if (attributeName == name) return std::string_view(attribute.value());
   }
   return std::nullopt;
 }
