@@ -111,6 +111,7 @@ class EvaluationTest : public ExpressionTest {
   static std::unique_ptr<EquationItem> FrozenStatement(const char* text, ScriptFunction* scope) {
     auto statement = std::make_unique<EquationItem>();
     EXPECT_EQ(statement->SetEquation(text), 1) << text;
+    EXPECT_EQ(statement->error, 0) << text << " parses cleanly";
     statement->Freeze();
     statement->scope = scope;
     return statement;

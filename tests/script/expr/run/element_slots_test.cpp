@@ -182,7 +182,7 @@ TEST_F(ElementSlots, ElementReadsAndStoresOfKeptFormsMatchTheReference) {
       {"an index holding a text", {"a[0] = 1", "a[1] = 2", "i = \"1\"", "j = 1"}, {"y = a[i]", "a[i] = 3", "a[j] = y"}},
       {"elements of doubles and large integers",
        {"a[0] = 0.5", "a[1] = 2147483647", "i = 0", "j = 1"},
-       {"y = a[i] + a[j]", "a[j] = a[j] + 1", "a[i] = 1e300 * 10", "z = a[j]"}},
+       {"y = a[i] + a[j]", "a[j] = a[j] + 1", "a[i] = a[i] * 10.0 ^ 400", "z = a[j]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
