@@ -43,20 +43,22 @@ void ScriptLinker::CloseWaitingDo() {
 
 bool ScriptLinker::Link(std::vector<std::unique_ptr<ParsedItem>>& items) {
   for (std::unique_ptr<ParsedItem>& parsed : items) {
-    if (!Add(std::move(parsed))) return false;
+    const bool linked = Add(*parsed);
+    parsed.reset();
+    if (!linked) return false;
   }
   return Finish();
 }
 
-bool ScriptLinker::Add(std::unique_ptr<ParsedItem> parsed) {
-  switch (parsed->kind) {
+bool ScriptLinker::Add(ParsedItem& parsed) {
+  switch (parsed.kind) {
     case kItemStatement:
-      OnStatement(*parsed);
+      OnStatement(parsed);
       return true;
     case kItemDelimiter:
-      return OnDelimiter(*parsed);
+      return OnDelimiter(parsed);
     case kItemKeyword:
-      return OnKeyword(*parsed);
+      return OnKeyword(parsed);
     default:
       return true;
   }

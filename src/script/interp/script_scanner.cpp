@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 #include "runtime/trace_log.h"
@@ -16,18 +15,32 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The character classes below are asked of nearly every character of a
+// script: they are read from tables.
+
 // Letters, digits, "_" and the bytes of non-ASCII characters continue a word.
-bool IsWordCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return std::isalnum(byte) != 0 || c == '_' || byte >= 0x80;
-}
+constexpr std::array<bool, 256> kWordCharacters = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    table[byte] = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+                  byte == '_' || byte >= 0x80;
+  }
+  return table;
+}();
+
+bool IsWordCharacter(char c) { return kWordCharacters[static_cast<unsigned char>(c)]; }
 
 // A character of a name, a number or a text in a statement: none of the
 // expression's operator and bracket characters, nor the ";" and ":" that the
 // scanner takes out.
-bool IsOperandCharacter(char c) {
-  return !IsBlank(c) && c != '\r' && std::string_view("(),[]{}+-*/%^<>=!&|;:").find(c) == std::string_view::npos;
-}
+constexpr std::array<bool, 256> kOperandCharacters = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  for (const char c : std::string_view(" \t\r(),[]{}+-*/%^<>=!&|;:")) table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
+
+bool IsOperandCharacter(char c) { return kOperandCharacters[static_cast<unsigned char>(c)]; }
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -211,12 +224,13 @@ bool ScriptScanner::ScanLine() {
     // A run of word characters goes in whole: none of them ends or opens
     // anything, and a keyword is looked for only after a word's last one.
     std::size_t end = position_ + 1;
-    if (IsWordCharacter(c)) {
+    const bool word = IsWordCharacter(c);
+    if (word) {
       while (end < Line().size() && IsWordCharacter(Line()[end])) ++end;
     }
     buffer_.append(Line().substr(position_, end - position_));
     position_ = end;
-    const int32_t keyword = RecognisedKeyword();
+    const int32_t keyword = word ? RecognisedKeyword() : kKeywordNone;
     if (keyword != kKeywordNone) {
       buffer_.clear();
       if (!ScanKeyword(keyword)) return false;
@@ -286,40 +300,40 @@ void ScriptScanner::SkipBlockComment() {
 
 bool ScriptScanner::CompleteStatement() {
   if (buffer_.empty()) return true;
-  auto item = std::make_unique<ParsedItem>();
-  item->kind = kItemStatement;
-  item->line = static_cast<int32_t>(bufferLine_);
-  item->expression = std::make_unique<EquationItem>();
-  item->expression->line = item->line;
-  item->expression->SetStatement(std::string_view(buffer_));
-  if (item->expression->error != 0) {
-    ApplicationErrorReporter().ReportExpressionError(item->expression->error, item->line);
+  ParsedItem item;
+  item.kind = kItemStatement;
+  item.line = static_cast<int32_t>(bufferLine_);
+  item.expression = std::make_unique<EquationItem>();
+  item.expression->line = item.line;
+  item.expression->SetStatement(std::string_view(buffer_));
+  if (item.expression->error != 0) {
+    ApplicationErrorReporter().ReportExpressionError(item.expression->error, item.line);
     return false;
   }
   buffer_.clear();
-  Append(std::move(item));
+  Append(item);
   return true;
 }
 
 void ScriptScanner::AddDelimiter(int32_t delimiter) {
-  auto item = std::make_unique<ParsedItem>();
-  item->kind = kItemDelimiter;
-  item->delimiter = delimiter;
-  item->line = static_cast<int32_t>(line_);
-  if (GlobalTraceLog().Enabled()) item->text = Line().substr(0, position_);
-  Append(std::move(item));
+  ParsedItem item;
+  item.kind = kItemDelimiter;
+  item.delimiter = delimiter;
+  item.line = static_cast<int32_t>(line_);
+  if (GlobalTraceLog().Enabled()) item.text = Line().substr(0, position_);
+  Append(item);
 }
 
-void ScriptScanner::Append(std::unique_ptr<ParsedItem> item) {
-  if (sequenceLine_ != static_cast<std::size_t>(item->line)) {
-    sequenceLine_ = static_cast<std::size_t>(item->line);
+void ScriptScanner::Append(ParsedItem& item) {
+  if (sequenceLine_ != static_cast<std::size_t>(item.line)) {
+    sequenceLine_ = static_cast<std::size_t>(item.line);
     sequence_ = 0;
   }
-  item->sequence = sequence_++;
-  item->position = itemCount_++;
+  item.sequence = sequence_++;
+  item.position = itemCount_++;
   if (linker_ == nullptr) {
-    items_.push_back(std::move(item));
-  } else if (!linkFailed_ && !linker_->Add(std::move(item))) {
+    items_.push_back(std::make_unique<ParsedItem>(std::move(item)));
+  } else if (!linkFailed_ && !linker_->Add(item)) {
     linkFailed_ = true;
   }
 }
@@ -327,12 +341,22 @@ void ScriptScanner::Append(std::unique_ptr<ParsedItem> item) {
 int32_t ScriptScanner::RecognisedKeyword() const {
   // A keyword counts only as a whole word: "formula = 2;" is no `for`.
   if (position_ < Line().size() && IsWordCharacter(Line()[position_])) return kKeywordNone;
-  // Asked after every character: the keywords are words of 2 to 8 small
-  // letters, so most buffers are told apart by their length and last one.
+  // Asked after every word: the keywords are words of 2 to 8 small letters,
+  // at most two of each length, so a buffer is held against those of its length.
+  constexpr std::size_t kLongest = 8;
   const std::size_t size = buffer_.size();
-  if (size < 2 || size > 8 || buffer_.back() < 'a' || buffer_.back() > 'z') return kKeywordNone;
-  for (int32_t keyword = kKeywordBreak; keyword <= kKeywordInclude; ++keyword) {
-    if (std::string_view(buffer_) == KeywordText(keyword)) return keyword;
+  if (size < 2 || size > kLongest || buffer_.back() < 'a' || buffer_.back() > 'z') return kKeywordNone;
+  using SameLength = std::array<int32_t, 2>;
+  static const std::array<SameLength, kLongest + 1> byLength = [] {
+    std::array<SameLength, kLongest + 1> table{};
+    for (int32_t keyword = kKeywordBreak; keyword <= kKeywordInclude; ++keyword) {
+      SameLength& codes = table[std::string_view(KeywordText(keyword)).size()];
+      codes[codes[0] == kKeywordNone ? 0 : 1] = keyword;
+    }
+    return table;
+  }();
+  for (const int32_t keyword : byLength[size]) {
+    if (keyword != kKeywordNone && std::string_view(buffer_) == KeywordText(keyword)) return keyword;
   }
   return kKeywordNone;
 }
@@ -390,10 +414,10 @@ bool ScriptScanner::ScanPart(ParsedItem& item, std::string_view stops) {
 }
 
 bool ScriptScanner::ScanKeyword(int32_t keyword) {
-  auto item = std::make_unique<ParsedItem>();
-  item->kind = kItemKeyword;
-  item->keywords.push_back(keyword);
-  item->line = static_cast<int32_t>(line_);
+  ParsedItem item;
+  item.kind = kItemKeyword;
+  item.keywords.push_back(keyword);
+  item.line = static_cast<int32_t>(line_);
   bool accepted = true;
   switch (keyword) {
     case kKeywordBreak:
@@ -403,7 +427,7 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
       break;
     case kKeywordCase:
       SkipBlanks();
-      accepted = ScanPart(*item, ":");
+      accepted = ScanPart(item, ":");
       if (position_ < Line().size()) ++position_;
       break;
     case kKeywordDefault:
@@ -412,13 +436,13 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
     case kKeywordDo:
       break;
     case kKeywordFor:
-      accepted = ExpectOpening(*item) && ScanPart(*item, ";") && Expect(*item, ';') && ScanPart(*item, ";") &&
-                 Expect(*item, ';') && ScanPart(*item, ")") && Expect(*item, ')');
+      accepted = ExpectOpening(item) && ScanPart(item, ";") && Expect(item, ';') && ScanPart(item, ";") &&
+                 Expect(item, ';') && ScanPart(item, ")") && Expect(item, ')');
       break;
     case kKeywordWhile:
     case kKeywordIf:
     case kKeywordSwitch:
-      accepted = ExpectOpening(*item) && ScanPart(*item, ")") && Expect(*item, ')');
+      accepted = ExpectOpening(item) && ScanPart(item, ")") && Expect(item, ')');
       break;
     case kKeywordElse: {
       std::size_t look = position_;
@@ -426,28 +450,28 @@ bool ScriptScanner::ScanKeyword(int32_t keyword) {
       const bool followedByIf = Line().compare(look, 2, "if") == 0 &&
                                 (look + 2 >= Line().size() || !IsWordCharacter(Line()[look + 2]));
       if (followedByIf) {
-        item->keywords.push_back(kKeywordIf);
+        item.keywords.push_back(kKeywordIf);
         position_ = look + 2;
-        accepted = ExpectOpening(*item) && ScanPart(*item, ")") && Expect(*item, ')');
+        accepted = ExpectOpening(item) && ScanPart(item, ")") && Expect(item, ')');
       }
       break;
     }
     case kKeywordReturn:
       SkipBlanks();
-      accepted = ScanPart(*item, ";");  // the ";" is left for the scan, as after `break`
+      accepted = ScanPart(item, ";");  // the ";" is left for the scan, as after `break`
       break;
     case kKeywordFunction:
-      accepted = ScanFunctionHeader(*item);
+      accepted = ScanFunctionHeader(item);
       break;
     case kKeywordInclude:
-      accepted = ScanInclude(*item);
+      accepted = ScanInclude(item);
       break;
     default:
       break;
   }
   if (!accepted) return false;
-  if (GlobalTraceLog().Enabled()) item->text = Line().substr(0, position_);
-  Append(std::move(item));
+  if (GlobalTraceLog().Enabled()) item.text = Line().substr(0, position_);
+  Append(item);
   return true;
 }
 

@@ -63,7 +63,9 @@ class ScriptScanner {
   void SkipBlockComment();
   bool CompleteStatement();
   void AddDelimiter(int32_t delimiter);
-  void Append(std::unique_ptr<ParsedItem> item);
+  // Numbers the item and hands it to the linker, which takes what it keeps,
+  // or keeps it in Items().
+  void Append(ParsedItem& item);
   // The keyword the statement buffer spells as a whole word; none otherwise.
   int32_t RecognisedKeyword() const;
   bool ScanKeyword(int32_t keyword);
@@ -124,8 +126,9 @@ class ScriptLinker {
   // ends before its statement.
   // The items are taken over: each is released once it is linked.
   bool Link(std::vector<std::unique_ptr<ParsedItem>>& items);
-  // Links one item, the next of the list; false after a reported error.
-  bool Add(std::unique_ptr<ParsedItem> item);
+  // Links one item, the next of the list, taking what the statement keeps
+  // out of it; false after a reported error.
+  bool Add(ParsedItem& item);
   // The checks at the end of the list; false after a reported error.
   bool Finish();
 

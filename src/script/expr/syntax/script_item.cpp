@@ -19,6 +19,8 @@ void ItemKeywords::push_back(int32_t keyword) {
 
 ParsedItem::ParsedItem() = default;
 ParsedItem::~ParsedItem() = default;
+ParsedItem::ParsedItem(ParsedItem&&) noexcept = default;
+ParsedItem& ParsedItem::operator=(ParsedItem&&) noexcept = default;
 
 ScriptItem::ScriptItem() = default;
 ScriptItem::~ScriptItem() = default;

@@ -78,6 +78,8 @@ class ParsedItem : public CXAllocator {
   ~ParsedItem();
   ParsedItem(const ParsedItem&) = delete;
   ParsedItem& operator=(const ParsedItem&) = delete;
+  ParsedItem(ParsedItem&&) noexcept;
+  ParsedItem& operator=(ParsedItem&&) noexcept;
 
   int32_t Keyword() const { return keywords.empty() ? kKeywordNone : keywords.front(); }
 
