@@ -23,7 +23,7 @@
 namespace orbenta::test {
 namespace {
 
-using Items = std::vector<std::unique_ptr<ScriptItem>>;
+using Items = ScriptItemList;
 
 // One open block; the bottom one stands for the body.
 struct Frame {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script/expr/compile/function_calls.h"
+#include "script/expr/syntax/script_item.h"
 #include "script/expr/syntax/script_names.h"
 #include "script/values/name_ids.h"
 #include "script/values/variable_table.h"
@@ -20,7 +21,6 @@
 namespace orbenta {
 
 class BodyProgram;
-class ScriptItem;
 
 // The type words of a function header's parameters.
 enum ScriptParameterType : int32_t {
@@ -38,7 +38,7 @@ class ScriptFunction : public FunctionScope {
   ScriptFunction(const ScriptFunction&) = delete;
   ScriptFunction& operator=(const ScriptFunction&) = delete;
 
-  std::vector<std::unique_ptr<ScriptItem>> body;  // the statements in order
+  ScriptItemList body;  // the statements in order
   std::string name;                 // as written after "function"
   std::vector<std::string> paramNames;  // the parameter names in declaration order
   std::vector<int32_t> paramTypes;  // ScriptParameterType of each parameter, in the same order

@@ -13,7 +13,7 @@ namespace orbenta {
 
 ScriptLinker::ScriptLinker(ScriptLibrary& library, ScriptInclude* include) : library_(library), include_(include) {}
 
-std::vector<std::unique_ptr<ScriptItem>>& ScriptLinker::Destination() {
+ScriptItemList& ScriptLinker::Destination() {
   if (function_ != nullptr) return function_->body;
   if (include_ != nullptr) return include_->main.body;
   return library_.main.body;
@@ -90,7 +90,7 @@ bool ScriptLinker::Inside(std::initializer_list<int32_t> keywords) const {
 }
 
 bool ScriptLinker::IfBefore() {
-  const std::vector<std::unique_ptr<ScriptItem>>& list = Top() != nullptr ? Top()->children : Destination();
+  const ScriptItemList& list = Top() != nullptr ? Top()->children : Destination();
   for (auto item = list.rbegin(); item != list.rend(); ++item) {
     if ((*item)->Keyword() == kKeywordIf) return true;
     if ((*item)->Keyword() == kKeywordElse && (*item)->keywords.size() > 1) return true;

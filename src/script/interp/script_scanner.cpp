@@ -346,17 +346,22 @@ int32_t ScriptScanner::RecognisedKeyword() const {
   constexpr std::size_t kLongest = 8;
   const std::size_t size = buffer_.size();
   if (size < 2 || size > kLongest || buffer_.back() < 'a' || buffer_.back() > 'z') return kKeywordNone;
-  using SameLength = std::array<int32_t, 2>;
+  struct Spelling {
+    int32_t keyword = kKeywordNone;
+    std::string_view text;
+  };
+  using SameLength = std::array<Spelling, 2>;
   static const std::array<SameLength, kLongest + 1> byLength = [] {
     std::array<SameLength, kLongest + 1> table{};
     for (int32_t keyword = kKeywordBreak; keyword <= kKeywordInclude; ++keyword) {
-      SameLength& codes = table[std::string_view(KeywordText(keyword)).size()];
-      codes[codes[0] == kKeywordNone ? 0 : 1] = keyword;
+      const std::string_view text = KeywordText(keyword);
+      SameLength& spellings = table[text.size()];
+      spellings[spellings[0].keyword == kKeywordNone ? 0 : 1] = Spelling{keyword, text};
     }
     return table;
   }();
-  for (const int32_t keyword : byLength[size]) {
-    if (keyword != kKeywordNone && std::string_view(buffer_) == KeywordText(keyword)) return keyword;
+  for (const Spelling& spelling : byLength[size]) {
+    if (std::string_view(buffer_) == spelling.text) return spelling.keyword;
   }
   return kKeywordNone;
 }

@@ -142,7 +142,7 @@ class ScriptLinker {
     bool blockClosed = false;  // the "}" of a `do` block came; the `do` waits for its `while`
   };
 
-  std::vector<std::unique_ptr<ScriptItem>>& Destination();
+  ScriptItemList& Destination();
   ScriptItem* Top() const { return stack_.empty() ? nullptr : stack_.back().item; }
   // Appends to the top's children, or to the destination when no block is open.
   ScriptItem* Place(std::unique_ptr<ScriptItem> item);

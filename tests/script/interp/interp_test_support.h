@@ -25,7 +25,7 @@ namespace orbenta::test {
 
 // A compact text of a statement list: statements by their expression text,
 // keyword statements as "word(part;part)[children]", separated by blanks.
-inline std::string Shape(const std::vector<std::unique_ptr<ScriptItem>>& list);
+inline std::string Shape(const ScriptItemList& list);
 
 inline std::string ShapeOf(const ScriptItem& item) {
   if (item.kind == kItemStatement) return item.expression ? item.expression->text : std::string("?");
@@ -43,7 +43,7 @@ inline std::string ShapeOf(const ScriptItem& item) {
   return shape;
 }
 
-inline std::string Shape(const std::vector<std::unique_ptr<ScriptItem>>& list) {
+inline std::string Shape(const ScriptItemList& list) {
   std::string shape;
   for (const auto& item : list) {
     if (!shape.empty()) shape += ' ';

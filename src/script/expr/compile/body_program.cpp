@@ -16,7 +16,7 @@ namespace orbenta {
 namespace {
 
 using Op = BodyStep::Op;
-using Items = std::vector<std::unique_ptr<ScriptItem>>;
+using Items = ScriptItemList;
 
 bool IsKeyword(const ScriptItem& item, int32_t keyword) {
   return item.kind != kItemStatement && item.Keyword() == keyword;

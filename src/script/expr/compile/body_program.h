@@ -16,9 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "script/expr/syntax/script_item.h"
+
 namespace orbenta {
 
-class ScriptItem;
 struct CompiledList;
 
 // The machine program of the whole expression of a statement, a condition or
@@ -88,7 +89,7 @@ struct BodyStep {
 // Statements that follow one another in a list of the body, kept as one
 // step, so that a long straight script costs one step and not one each.
 struct StatementRun {
-  const std::vector<std::unique_ptr<ScriptItem>>* list = nullptr;
+  const ScriptItemList* list = nullptr;
   uint32_t first = 0;
   uint32_t count = 0;
 };
@@ -112,7 +113,7 @@ class BodyProgram {
  public:
   // `called`: a function's body, run at each of its calls. Its statements,
   // conditions and `return` values carry their programs as a loop's do.
-  static std::unique_ptr<BodyProgram> Compile(const std::vector<std::unique_ptr<ScriptItem>>& body,
+  static std::unique_ptr<BodyProgram> Compile(const ScriptItemList& body,
                                               bool called = false);
 
   const std::vector<BodyStep>& Steps() const { return steps_; }

@@ -614,7 +614,7 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
 }
 
 void BodyRun::RunStatements(const StatementRun& run) {
-  const std::vector<std::unique_ptr<ScriptItem>>& list = *run.list;
+  const ScriptItemList& list = *run.list;
   const uint32_t end = run.first + run.count;
   for (uint32_t k = run.first; k < end; ++k) {
     ScriptItem& item = *list[k];

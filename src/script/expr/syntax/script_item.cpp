@@ -1,6 +1,7 @@
 #include "script/expr/syntax/script_item.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace orbenta {
 
@@ -23,7 +24,23 @@ ParsedItem::ParsedItem(ParsedItem&&) noexcept = default;
 ParsedItem& ParsedItem::operator=(ParsedItem&&) noexcept = default;
 
 ScriptItem::ScriptItem() = default;
-ScriptItem::~ScriptItem() = default;
+
+ScriptItem::~ScriptItem() {
+  if (children.empty()) return;
+  // Blocks may nest deeper than the stack holds calls: the statements
+  // inside are released one at a time, each emptied of its own first.
+  std::vector<std::unique_ptr<ScriptItem>> pending;
+  const auto takeChildren = [&pending](ScriptItem& item) {
+    for (std::unique_ptr<ScriptItem>& child : item.children) pending.push_back(std::move(child));
+    item.children.clear();
+  };
+  takeChildren(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<ScriptItem> item = std::move(pending.back());
+    pending.pop_back();
+    if (item) takeChildren(*item);
+  }
+}
 
 ScriptItem::ScriptItem(const ParsedItem& parsed)
     : include(parsed.include), line(parsed.line), keywords(parsed.keywords), kind(static_cast<uint8_t>(parsed.kind)) {

@@ -15,10 +15,15 @@
 
 #include "runtime/cx_allocator.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/owned_list.h"
 
 namespace orbenta {
 
 class ScriptInclude;
+class ScriptItem;
+
+// The statements of a body or of a block statement, in order.
+using ScriptItemList = OwnedList<ScriptItem>;
 
 enum ParsedItemKind : int32_t {
   kItemStatement = 0,
@@ -92,7 +97,7 @@ class ParsedItem : public CXAllocator {
   std::unique_ptr<EquationItem> expression;  // a statement's expression
   // The parts of a keyword statement: the condition; the case value; the
   // three parts of `for`; the value of `return`.
-  std::vector<std::unique_ptr<EquationItem>> expressions;
+  OwnedList<EquationItem> expressions;
   std::string functionName;                // `function`: the name
   std::vector<int32_t> paramTypes;         // `function`: ScriptParameterType of each parameter
   std::vector<std::string> paramNames;     // `function`: the parameter names
@@ -130,10 +135,10 @@ class ScriptItem : public CXAllocator {
   // A script holds one for every statement: the fields are laid out without
   // gaps, and what only the linker needs is the linker's.
   std::unique_ptr<EquationItem> expression;  // a statement's expression
-  std::vector<std::unique_ptr<EquationItem>> expressions;
+  OwnedList<EquationItem> expressions;
   // do, for, while, if, else, switch: the statements of the block, or the one
   // statement the keyword controls.
-  std::vector<std::unique_ptr<ScriptItem>> children;
+  ScriptItemList children;
   ScriptInclude* include = nullptr;  // `include`: the record (owned by the library)
   SpareText text;  // the parsed item's text, for the execution log
   int32_t line = 0;
