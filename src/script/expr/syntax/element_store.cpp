@@ -49,9 +49,9 @@ constexpr size_t kKeptPackingRoom = 4096;
 
 class Packer {
  public:
-  // Writes into `bytes`, emptied first: a thread's statements share one
+  // Writes into `bytes` from its start: a thread's statements share one
   // buffer, which keeps its room.
-  explicit Packer(std::vector<uint8_t>& bytes) : bytes_(bytes) { bytes_.clear(); }
+  explicit Packer(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
   bool List(const EquationElementList& list) {
     if (list.copyMark != 0) return false;
@@ -80,15 +80,28 @@ class Packer {
     }
   }
 
-  std::vector<uint8_t>& Bytes() { return bytes_; }
+  std::span<const uint8_t> Bytes() const { return {bytes_.data(), used_}; }
 
  private:
-  void Varint(uint64_t value) {
+  // The most bytes a varint takes.
+  static constexpr size_t kVarintBytes = 10;
+
+  // Makes room for `count` more bytes, which the writes below then fill
+  // without looking at the room each time.
+  void Room(size_t count) {
+    if (used_ + count > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), used_ + count));
+  }
+  void Put(uint8_t byte) { bytes_[used_++] = byte; }
+  void PutVarint(uint64_t value) {
     while (value >= 0x80) {
-      bytes_.push_back(static_cast<uint8_t>(value | 0x80));
+      Put(static_cast<uint8_t>(value | 0x80));
       value >>= 7;
     }
-    bytes_.push_back(static_cast<uint8_t>(value));
+    Put(static_cast<uint8_t>(value));
+  }
+  void Varint(uint64_t value) {
+    Room(kVarintBytes);
+    PutVarint(value);
   }
 
   bool Element(const EquationElement& element) {
@@ -131,21 +144,24 @@ class Packer {
                    static_cast<uint8_t>(std::min<size_t>(codes.size(), kHeadCodesMore) << kHeadCodesShift);
     if (name != kNoNameId) head |= kHeadName;
     if (extra != 0) head |= kHeadExtra;
-    bytes_.push_back(head);
-    if (extra != 0) bytes_.push_back(extra);
-    if (codes.size() >= kHeadCodesMore) Varint(codes.size());
-    if (name != kNoNameId) Varint(name);
-    for (const int32_t code : codes) Varint(ZigZag(code));
+    // The head and extra bytes, the code count, the name, the codes, the number and its position.
+    Room(2 + (4 + codes.size()) * kVarintBytes);
+    Put(head);
+    if (extra != 0) Put(extra);
+    if (codes.size() >= kHeadCodesMore) PutVarint(codes.size());
+    if (name != kNoNameId) PutVarint(name);
+    for (const int32_t code : codes) PutVarint(ZigZag(code));
     if (numberKind == kDoubleNumber) {
       const auto bits = std::bit_cast<uint64_t>(number->real);
-      for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<uint8_t>(bits >> shift));
+      for (int shift = 0; shift < 64; shift += 8) Put(static_cast<uint8_t>(bits >> shift));
     } else if (numberKind != kNoNumber) {
-      Varint(ZigZag(number->integer));
+      PutVarint(ZigZag(number->integer));
     }
-    if (numberKind != kNoNumber) Varint(ZigZag(tokenPosition));
+    if (numberKind != kNoNumber) PutVarint(ZigZag(tokenPosition));
   }
 
   std::vector<uint8_t>& bytes_;
+  size_t used_ = 0;  // the bytes written, from the buffer's start
 };
 
 // The reading of a block: varints and literal numbers.
@@ -369,7 +385,7 @@ void ElementStore::PackFlat(std::span<const FlatElement> elements) {
   KeepPackingRoomShort();
 }
 
-void ElementStore::Hold(const std::vector<uint8_t>& bytes) {
+void ElementStore::Hold(std::span<const uint8_t> bytes) {
   delete tree_.exchange(nullptr, std::memory_order_acq_rel);
   DropBlock();
   if (bytes.size() <= kInPlace) {

@@ -110,7 +110,7 @@ class ElementStore {
   // Keeps `made` as the built list, unless another thread kept one first.
   EquationElementList* Keep(std::unique_ptr<EquationElementList> made) const;
   // Holds these bytes as the packed block, the tree dropped.
-  void Hold(const std::vector<uint8_t>& bytes);
+  void Hold(std::span<const uint8_t> bytes);
   const uint8_t* Block() const noexcept;
   void DropBlock() noexcept;
 
