@@ -56,7 +56,7 @@ bool ScriptLinker::Add(ParsedItem& parsed) {
       OnStatement(parsed);
       return true;
     case kItemDelimiter:
-      return OnDelimiter(parsed);
+      return AddDelimiter(parsed.delimiter, parsed.line);
     case kItemKeyword:
       return OnKeyword(parsed);
     default:
@@ -106,10 +106,10 @@ void ScriptLinker::OnStatement(ParsedItem& parsed) {
   if (inBlock) PopUnopened();
 }
 
-bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
-  switch (parsed.delimiter) {
+bool ScriptLinker::AddDelimiter(int32_t delimiter, int32_t line) {
+  switch (delimiter) {
     case kDelimiterOpenBrace: {
-      openBraces_.push_back(parsed.line);
+      openBraces_.push_back(line);
       CloseWaitingDo();
       if (stack_.empty()) return true;  // the brace after a function header
       OpenStatement& top = stack_.back();
@@ -122,7 +122,7 @@ bool ScriptLinker::OnDelimiter(const ParsedItem& parsed) {
     }
     case kDelimiterCloseBrace: {
       if (openBraces_.empty()) {
-        ApplicationErrorReporter().ReportStructureError(kStructureStrayCloseBrace, parsed.line, {});
+        ApplicationErrorReporter().ReportStructureError(kStructureStrayCloseBrace, line, {});
         return false;
       }
       openBraces_.pop_back();

@@ -316,21 +316,33 @@ bool ScriptScanner::CompleteStatement() {
 }
 
 void ScriptScanner::AddDelimiter(int32_t delimiter) {
+  const auto line = static_cast<int32_t>(line_);
+  if (linker_ != nullptr) {
+    // The linker takes a delimiter's kind and line alone: no item is made for it.
+    CountItem(line);
+    if (!linkFailed_ && !linker_->AddDelimiter(delimiter, line)) linkFailed_ = true;
+    return;
+  }
   ParsedItem item;
   item.kind = kItemDelimiter;
   item.delimiter = delimiter;
-  item.line = static_cast<int32_t>(line_);
+  item.line = line;
   if (GlobalTraceLog().Enabled()) item.text = Line().substr(0, position_);
   Append(item);
 }
 
-void ScriptScanner::Append(ParsedItem& item) {
-  if (sequenceLine_ != static_cast<std::size_t>(item.line)) {
-    sequenceLine_ = static_cast<std::size_t>(item.line);
+ScriptScanner::ItemPlace ScriptScanner::CountItem(int32_t line) {
+  if (sequenceLine_ != static_cast<std::size_t>(line)) {
+    sequenceLine_ = static_cast<std::size_t>(line);
     sequence_ = 0;
   }
-  item.sequence = sequence_++;
-  item.position = itemCount_++;
+  return ItemPlace{sequence_++, itemCount_++};
+}
+
+void ScriptScanner::Append(ParsedItem& item) {
+  const ItemPlace place = CountItem(item.line);
+  item.sequence = place.sequence;
+  item.position = place.position;
   if (linker_ == nullptr) {
     items_.push_back(std::make_unique<ParsedItem>(std::move(item)));
   } else if (!linkFailed_ && !linker_->Add(item)) {

@@ -66,6 +66,13 @@ class ScriptScanner {
   // Numbers the item and hands it to the linker, which takes what it keeps,
   // or keeps it in Items().
   void Append(ParsedItem& item);
+  // Where an item of the line stands: its number within the line and in the
+  // list, both counted.
+  struct ItemPlace {
+    int32_t sequence;
+    int32_t position;
+  };
+  ItemPlace CountItem(int32_t line);
   // The keyword the statement buffer spells as a whole word; none otherwise.
   int32_t RecognisedKeyword() const;
   bool ScanKeyword(int32_t keyword);
@@ -129,6 +136,8 @@ class ScriptLinker {
   // Links one item, the next of the list, taking what the statement keeps
   // out of it; false after a reported error.
   bool Add(ParsedItem& item);
+  // Links a delimiter item (ScriptDelimiter) of the line, as Add does.
+  bool AddDelimiter(int32_t delimiter, int32_t line);
   // The checks at the end of the list; false after a reported error.
   bool Finish();
 
@@ -151,7 +160,6 @@ class ScriptLinker {
   // A closed `do` that meets anything but its `while` is left without a condition.
   void CloseWaitingDo();
   void OnStatement(ParsedItem& parsed);
-  bool OnDelimiter(const ParsedItem& parsed);
   bool OnKeyword(ParsedItem& parsed);
   // Whether a statement of one of the keywords is open around the next item.
   bool Inside(std::initializer_list<int32_t> keywords) const;
