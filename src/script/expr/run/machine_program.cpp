@@ -1059,7 +1059,7 @@ class MachineRun {
     return ChangeMachineVariable<kTrace>(variable, family, code, row, current, operand, mode, out);
   }
 
-  bool Apply(const CompiledList::MachineStep& step) {
+  [[gnu::always_inline]] bool Apply(const CompiledList::MachineStep& step) {
     const OperatorRow& row = *step.row;
     Register fetchedA;
     Register fetchedB;
