@@ -176,6 +176,9 @@ class BodyRun {
   // whose programs stand run them straight and set `index` to the next step.
   // False for any other: RunStep runs it.
   bool RunStandingStep(const BodyStep& step, uint32_t& index);
+  // A statement whose program stands, run straight with its line, scope and
+  // error report.
+  void RunStraight(const BodyStep& step, ScriptItem& item, EquationItem& statement);
   // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
   // run straight while they stand: whether the loop goes on to another
   // pass; nullopt, with nothing run, where a program no longer stands.
@@ -510,6 +513,18 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   return index + 1;
 }
 
+[[gnu::always_inline]] inline void BodyRun::RunStraight(const BodyStep& step, ScriptItem& item,
+                                                      EquationItem& statement) {
+  Prepare(statement, item);
+  loopLine_->Set(item.line);
+  if (step.runsAlone) {
+    RunStandingStatement(statement, *step.program.list);
+  } else {
+    RunStandingCallingStatement(statement, *step.program.list);
+  }
+  ReportError(statement, item);
+}
+
 [[gnu::always_inline]] inline bool BodyRun::RunStandingStep(const BodyStep& step, uint32_t& index) {
   ScriptItem& item = *step.item;
   // The expressions a step carries programs for stay the item's from the
@@ -517,14 +532,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   if (step.op == BodyStep::Op::kStatement) {
     EquationItem& statement = *item.expression;
     if (statement.frozenSerial == step.program.serial) [[likely]] {
-      Prepare(statement, item);
-      loopLine_->Set(item.line);
-      if (step.runsAlone) {
-        RunStandingStatement(statement, *step.program.list);
-      } else {
-        RunStandingCallingStatement(statement, *step.program.list);
-      }
-      ReportError(statement, item);
+      RunStraight(step, item, statement);
       ++index;
       return true;
     }
@@ -595,10 +603,7 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
       CountPass();
       if (Parked()) [[unlikely]] return kBroken;
       try {
-        Prepare(statement, item);
-        loopLine_->Set(item.line);
-        RunStandingStatement(statement, *step.program.list);
-        ReportError(statement, item);
+        RunStraight(step, item, statement);
       } catch (...) {
         if (Stopped()) return kBroken;
         throw;

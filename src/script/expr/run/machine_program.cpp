@@ -750,17 +750,13 @@ class MachineRun {
     MachineNumber number;
     switch (row.family) {
       case OperatorFamily::kValue:
-        if (row.machine == nullptr || !a.Machine(x) || !b.Machine(y) || !Operate(row, x, y, number)) return false;
+      case OperatorFamily::kTruth: {
+        const bool computes = row.family == OperatorFamily::kValue ? row.machine != nullptr : row.machineTruth != nullptr;
+        if (!computes || !a.Machine(x) || !b.Machine(y) || !Operate(row, x, y, number)) return false;
         if constexpr (kTrace) TraceComputation(row, x, y);
         out = EvalValue::Held(number);
         return true;
-      case OperatorFamily::kTruth:
-        if (row.machineTruth == nullptr || !a.Machine(x) || !b.Machine(y) || !Operate(row, x, y, number)) {
-          return false;
-        }
-        if constexpr (kTrace) TraceComputation(row, x, y);
-        out = EvalValue::Held(number);
-        return true;
+      }
       case OperatorFamily::kNot:
         if (!b.Machine(y)) return false;
         if constexpr (kTrace) TraceComputation(row, y, y);
