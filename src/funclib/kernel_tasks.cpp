@@ -176,6 +176,7 @@ kernel::Natural WholeValue(const KernelTask& task) {
     case KernelTaskKind::kBinomial: return kernel::Binomial(NaturalAt(task, 0), NumberAt(task, 0));
     case KernelTaskKind::kFallingFactorial: return kernel::FallingFactorial(NaturalAt(task, 0), NumberAt(task, 0));
     case KernelTaskKind::kLeastCommonMultiple: return LeastCommonMultiple(task.naturals, task.baseCode);
+    case KernelTaskKind::kNaturalOfDigits: return NaturalOfDigits(DigitsAt(task, 0), task.baseCode);
     default: break;
   }
   throw std::invalid_argument("Not a kernel task");
@@ -334,7 +335,7 @@ KernelTask DecodeKernelTask(std::span<const std::byte> bytes) {
   KernelTask task;
   const uint32_t kind = in.Get<uint32_t>();
   if (kind < static_cast<uint32_t>(KernelTaskKind::kProduct) ||
-      kind > static_cast<uint32_t>(KernelTaskKind::kLeastCommonMultiple)) {
+      kind > static_cast<uint32_t>(KernelTaskKind::kNaturalOfDigits)) {
     throw std::invalid_argument("A kernel task names an unknown work");
   }
   task.kind = static_cast<KernelTaskKind>(kind);
@@ -466,6 +467,21 @@ kernel::Natural LeastCommonMultiple(const std::vector<kernel::Natural>& items, i
     least = kernel::Multiply(least, factor);
   }
   return least;
+}
+
+std::optional<kernel::Natural> IntegerNaturalOnKernels(const ExtNumber& number) {
+  if (std::shared_ptr<const KernelForm> kept = KeptIntegerForm(number)) return kept->value;
+  const std::span<const ExtDigit> cells = IntegerCells(number);
+  if (cells.size() < kKernelHelperDigits) return IntegerForm(number)->value;
+  KernelTask task;
+  task.kind = KernelTaskKind::kNaturalOfDigits;
+  task.baseCode = number.DigitCapacity;
+  task.lent.push_back(cells);
+  std::optional<KernelTaskAnswer> answer = RunKernelTask(&FuncLib(), cells.size(), std::move(task));
+  if (!answer) return std::nullopt;
+  kernel::Natural value = std::move(answer->naturals.at(0));
+  KeepIntegerForm(number, value);
+  return value;
 }
 
 }  // namespace orbenta::funclib_detail

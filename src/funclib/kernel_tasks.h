@@ -47,6 +47,7 @@ enum class KernelTaskKind : uint32_t {
   kBinomial,                // naturals: n; numbers: k
   kFallingFactorial,        // naturals: n; numbers: k
   kLeastCommonMultiple,     // naturals: the items
+  kNaturalOfDigits,         // digits: an integer's
 };
 
 struct KernelTask {
@@ -124,5 +125,11 @@ inline constexpr uint32_t kLibraryTask = 1;
 // The least common multiple of the magnitudes of whole numbers (refused when
 // it would not fit in memory as digits in the base of `baseCode`).
 kernel::Natural LeastCommonMultiple(const std::vector<kernel::Natural>& items, int32_t baseCode);
+
+// The natural of the number's integer digits: its kept form, or made from
+// its digits, by a task where they are long, so that a stop is answered
+// while they are converted (and the form kept). Nothing when the run was
+// stopped first.
+std::optional<kernel::Natural> IntegerNaturalOnKernels(const ExtNumber& number);
 
 }  // namespace orbenta::funclib_detail

@@ -29,16 +29,10 @@ kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const 
   return kernel::NaturalFromDigits(high, low, BaseOf(baseCode));
 }
 
-kernel::Natural IntegerNatural(const ExtNumber& number) { return IntegerForm(number)->value; }
-
-namespace {
-
 std::span<const ExtDigit> IntegerCells(const ExtNumber& number) {
   if (number.LeftL() > number.Left().size()) throw std::out_of_range("extreme number: digit count exceeds its array");
   return std::span<const ExtDigit>(number.Left().data(), number.LeftL());
 }
-
-}  // namespace
 
 std::shared_ptr<const KernelForm> KeptIntegerForm(const ExtNumber& number) {
   if (!number.HoldsForm()) return nullptr;

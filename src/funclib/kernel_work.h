@@ -56,8 +56,8 @@ kernel::Natural NaturalOfDigits(std::span<const ExtDigit> high, std::span<const 
 inline kernel::Natural NaturalOfDigits(std::span<const ExtDigit> digits, int32_t baseCode) {
   return NaturalOfDigits(digits, {}, baseCode);
 }
-// The integer digits of a number (its fraction and sign not looked at).
-kernel::Natural IntegerNatural(const ExtNumber& number);
+// The integer digit cells of a number (its fraction and sign not looked at).
+std::span<const ExtDigit> IntegerCells(const ExtNumber& number);
 
 }  // namespace orbenta::funclib_detail
 

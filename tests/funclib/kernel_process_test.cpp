@@ -32,6 +32,7 @@
 #include "funclib/kernel_tasks.h"
 #include "kernel/division.h"
 #include "kernel/stoppable_call.h"
+#include "number/routines/whole_numbers.h"
 #include "platform/child_process.h"
 #include "platform/thread_id.h"
 #include "support/patience.h"
@@ -316,6 +317,38 @@ TEST_F(KernelTaskProcessTest, AStopOrAPauseWhileTheOperandsAreWrittenIsAnswered)
     EXPECT_LT(grown, kMostGrowth / 2) << moment.name;
     EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0) << moment.name;
   }
+}
+
+// The magnitude of a whole extreme number read from millions of digits is
+// converted where a stop reaches it: stopped a moment in, the conversion
+// takes no more processor time; run to its end, it is the digits' value,
+// kept as the number's form.
+TEST_F(KernelTaskProcessTest, AStopWhileALongWholeNumberIsReadIsAnswered) {
+  const auto digits = Num(LongDigits(kPreparedDigits, 3));
+  KeepAnIdleProcess();
+  {
+    XNumber stopped;
+    stopped = *digits;
+    std::chrono::nanoseconds grown{};
+    std::thread watcher([&] {
+      std::this_thread::sleep_for(20ms);
+      script_.Stop();
+      grown = GrowthAfterSettling();
+    });
+    const std::optional<kernel::Natural> magnitude = routines::WholeMagnitude(stopped);
+    watcher.join();
+    script_.stop = 0;
+    std::printf("[ figures  ] processor time after the stop %.1f ms in %lld ms\n", grown.count() / 1e6,
+                static_cast<long long>(kWatch.count()));
+    EXPECT_LT(grown, kMostGrowth);
+    EXPECT_EQ(funclib_detail::RunningKernelProcesses(), 0);
+  }
+  XNumber whole;
+  whole = *digits;
+  const std::optional<kernel::Natural> magnitude = routines::WholeMagnitude(whole);
+  ASSERT_TRUE(magnitude.has_value());
+  EXPECT_EQ(*magnitude, funclib_detail::NaturalOfDigits(funclib_detail::IntegerCells(*digits), digits->DigitCapacity));
+  EXPECT_NE(funclib_detail::KeptIntegerForm(*whole.xtNumber), nullptr);
 }
 
 // A quotient short of the kernel process runs on a helper thread that a stop

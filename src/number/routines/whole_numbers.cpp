@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "extnum/ext_number.h"
-#include "funclib/kernel_work.h"
+#include "funclib/kernel_tasks.h"
 #include "extnum/operation_context.h"
 #include "settings/app_context.h"
 
@@ -41,7 +41,10 @@ std::optional<kernel::Natural> WholeMagnitude(const XNumber& x) {
       for (uint64_t i = 0; i < number.rightL; ++i) {
         if (number.right[i].value != 0) return std::nullopt;
       }
-      return funclib_detail::IntegerNatural(number);
+      // A stopped run's answer is dropped: zero stands in for a magnitude
+      // whose conversion the stop cut short.
+      std::optional<kernel::Natural> whole = funclib_detail::IntegerNaturalOnKernels(number);
+      return whole ? std::move(*whole) : kernel::Natural();
     }
     default:
       return std::nullopt;
