@@ -189,6 +189,41 @@ TEST_F(HeldNumbers, ComputedReturnsRunAsInTheReferenceEvaluation) {
   for (const char* script : scripts) ExpectSameRun(WithPrelude(script));
 }
 
+// A `return` of a lone literal or variable hands its number back straight
+// from the operand; a value that is no machine number, or a name that holds
+// nothing, takes the value's path.
+TEST_F(HeldNumbers, ReturnsOfALoneOperandRunAsInTheReferenceEvaluation) {
+  const char* const scripts[] = {
+      // literals of each kind, signed, and one too long for a machine number
+      "function f(number p) { if (p == 1) { return 5; } if (p == 2) { return -2.5; } if (p == 3) { return 0; }"
+      " if (p == 4) { return 123456789012345678901234567890; } if (p == 5) { return \"t\"; } return -7; }\n"
+      "for (i = 0; i < 7; i++) { r = f(i); print(r, gettype(r)); } print(f(1) + f(2), f(4) + 1, f(5) + 1);",
+      // a parameter holding each kind of value
+      "function f(number p) { return p; }\n"
+      "print(f(a), f(d), f(n), f(top), f(low), f(huge), f(wide), f(t), f(x), f(q), f(b) * 2, gettype(f(wide)));",
+      "function f(number p) { return -p; } print(f(a), f(low), f(d), f(n), f(x), f(t), f(q));",
+      "function f(number p, number r) { return r; } print(f(1, a), f(1), f(2, t) + 1, f(a, -top - 1));",
+      "function f(number p) { return p; } v[1] = 4; v[2] = \"w\"; w = f(v); print(w[1], w[2]);",
+      // a global, a local, a name that holds nothing yet, a name changed by the body
+      "function f(number p) { return a; } function g(number p) { return t; } print(f(1), g(1), f(1) + g(1));",
+      "function f(number p) { k9 = p * 2; return k9; } print(f(3), f(d), f(t), k9);",
+      "function f(number p) { return nothing1; } m = f(1); print(gettype(m));",
+      "function f(number p) { p = p + 1; p++; return p; } print(f(a), f(top), f(d), f(t));",
+      "function f(number p) { gl = p; return gl; } print(f(2), gl, f(x), gl);",
+      // the returned value stored, used again, returned from a loop and from a recursion
+      "function f(number p) { for (i = 0; i < 10; i++) { if (i == p) { return i; } } return p; }\n"
+      "s = 0; for (j = 0; j < 12; j++) { s = s + f(j); } print(s, f(d), f(t));",
+      "function fib(number k) { if (k < 2) { return k; } return fib(k - 1) + fib(k - 2); }\n"
+      "print(fib(15), fib(d), fib(top), fib(q), fib(1), fib(t));",
+      "function down(number k) { if (k <= 0) { return k; } r9 = down(k - 1); return r9; } print(down(20), r9);",
+      "function f(number p) { return p; } function g(number p) { return f(p) + f(-p); } print(g(a), g(d), g(t));",
+      // a function called as a statement, and its value read as a condition
+      "function f(number p) { return p; } f(a); if (f(c)) { print(\"yes\"); } else { print(\"no\"); }"
+      " while (f(c)) { print(\"never\"); } print(!f(a), f(a) && f(n));",
+  };
+  for (const char* script : scripts) ExpectSameRun(WithPrelude(script));
+}
+
 // Statements run again and again over variables that exist already: the
 // held path keeps a plan of such a statement and gives it back to the
 // reduction for whatever the plan cannot answer.

@@ -11,6 +11,7 @@
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
 namespace {
@@ -38,6 +39,24 @@ CarriedProgram Carry(const std::unique_ptr<EquationItem>& expression) {
 
 CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {
   return part < item.expressions.size() ? Carry(item.expressions[part]) : CarriedProgram{};
+}
+
+// The list of a `return`'s lone literal or variable, which has no machine
+// program: the step fetches its number straight.
+CarriedProgram CarryLone(const std::unique_ptr<EquationItem>& expression) {
+  if (!expression || expression->frozenSerial == 0 || !expression->elements) return {};
+  const EquationElementList* elements = expression->elements.Built();
+  if (elements == nullptr || !elements->items || elements->items->size() != 1) return {};
+  const CompiledList* root = nullptr;
+  try {
+    root = Compiled(*expression, CompileStops::kLook).Root();
+  } catch (const CompileStopped&) {
+    return {};
+  }
+  if (root == nullptr || root->list != elements || root->operands.size() != 1) return {};
+  const OperandForm kind = root->operands.front().kind;
+  if (kind != OperandForm::kMachineLiteral && kind != OperandForm::kVariable) return {};
+  return CarriedProgram{root, expression->frozenSerial};
 }
 
 bool RunsAlone(const CarriedProgram& carried) { return carried.list != nullptr && !carried.list->machineCalls; }
@@ -212,9 +231,18 @@ class BodyCompiler {
       case kKeywordReturn: {
         const std::size_t step = Emit(Op::kReturn, item);
         if (Repeats()) {
-          steps[step].program = CarryPart(item, 0);
-          steps[step].runsAlone = RunsAlone(steps[step].program);
-          steps[step].runsStraight = Carried(steps[step].program);
+          BodyStep& returned = steps[step];
+          returned.program = CarryPart(item, 0);
+          if (!Carried(returned.program) && !item.expressions.empty()) {
+            returned.program = CarryLone(item.expressions[0]);
+            returned.returnsLone = Carried(returned.program);
+            const CompiledOperand* lone = returned.returnsLone ? &returned.program.list->operands.front() : nullptr;
+            if (lone != nullptr && lone->kind == OperandForm::kVariable && lone->name != nullptr) {
+              returned.returnedName = &InternedName(*lone->name);
+            }
+          }
+          returned.runsAlone = !returned.returnsLone && RunsAlone(returned.program);
+          returned.runsStraight = Carried(returned.program);
         }
         break;
       }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "script/expr/syntax/script_item.h"
@@ -80,6 +81,12 @@ struct BodyStep {
   // part's of a `for`.
   CarriedProgram program;
   CarriedProgram third;
+  // A function's `return` of a lone literal or variable: `program` is the
+  // list of that one operand (it has no machine program), whose number the
+  // step hands back straight; `returnedName` the kept text of the
+  // variable's name the value carries (null for a literal).
+  bool returnsLone = false;
+  const std::string* returnedName = nullptr;
   // A `for`'s pass end whose third part changes a variable that its test,
   // an operation of two operands, reads as one of them: that operand's
   // position in the test, which takes the value stored; -1 for none.

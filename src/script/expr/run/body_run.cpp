@@ -17,6 +17,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
 #include "script/expr/run/loop_statements.h"
+#include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
@@ -306,13 +307,14 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const BodyStep& step) {
   if (expression == nullptr || !expression->elements) return std::make_unique<XVariable>();
   Prepare(*expression, item);
   loopLine_->Set(item.line);
-  std::unique_ptr<XVariable> result =
-      LoopReturnValue(*expression, *context_.held, Carried(step.program, *expression));
+  // A lone operand's list is no program: looked for as any value's.
+  std::unique_ptr<XVariable> result = LoopReturnValue(
+      *expression, *context_.held, step.returnsLone ? nullptr : Carried(step.program, *expression));
   ReportError(*expression, item);
   return result;
 }
 
-std::unique_ptr<XVariable> BodyRun::StandingResult(const BodyStep& step) {
+[[gnu::always_inline]] inline std::unique_ptr<XVariable> BodyRun::StandingResult(const BodyStep& step) {
   const ScriptItem& item = *step.item;
   EquationItem& expression = *item.expressions[0];
   HeldResult* held = *context_.held;
@@ -320,6 +322,18 @@ std::unique_ptr<XVariable> BodyRun::StandingResult(const BodyStep& step) {
   if (held == nullptr || expression.frozenSerial != step.program.serial) return LoopResult(step);
   Prepare(expression, item);
   loopLine_->Set(item.line);
+  if (step.returnsLone) {
+    // Its number straight from the operand, held; a value that is no
+    // machine number takes the value's path.
+    MachineValue value;
+    if (!FetchLoneOperand(expression, *step.program.list, value)) return LoopResult(step);
+    if (RunStopRequested()) return std::make_unique<XVariable>();
+    held->set = true;
+    held->number = value.number;
+    held->tokenPosition = value.tokenPosition;
+    held->name = step.returnedName;
+    return result;
+  }
   if (!StandingReturnValue(expression, *step.program.list, *held, result)) {
     result = LoopReturnValue(expression, held, step.program.list);
   }
