@@ -224,6 +224,25 @@ TEST_F(HeldNumbers, ReturnsOfALoneOperandRunAsInTheReferenceEvaluation) {
   for (const char* script : scripts) ExpectSameRun(WithPrelude(script));
 }
 
+// Arguments computed by programs of their own before the call: values of
+// every kind, values the machine numbers cannot take, arguments that call.
+TEST_F(HeldNumbers, CallsWithComputedArgumentsRunAsInTheReferenceEvaluation) {
+  const char* const scripts[] = {
+      "function f(number p, number r) { return p * 10 + r; }\n"
+      "print(f(a * 2, b - 1), f(d / 2, -e), f(top + 1, low - 1), f(a / c, 1), f(a % c, 2), f(n * -1, 0));",
+      "function f(number p, number r) { return r; }\n"
+      "print(f(1, huge * huge), f(1, wide * wide), f(1, t + 1), f(1, u + 1), f(1, x * 2), f(1, q * 3), f(1, -x));",
+      "function f(number p, number r) { return p - r; } print(f(a < b, a > b), f(!a, !c), f(a && d, c || n));",
+      "function f(number p, number r) { return p + r; }\n"
+      "print(f(f(1, 2) + 1, 3), f(a, f(b, 1) * 2), f(f(x, 1) - 1, f(t, 1) + 1), f(-f(a, a), (a + b) * 2));",
+      "function f(number p) { return p; } s = 0; for (i = 0; i < 30; i++) { s = s + f(i * i - 3) + f(i / 4); }"
+      " print(s);",
+      "function f(number p) { return p; } print(f(unknown9 + 1), f(a + unknown9));",
+      "function f(number p, number r) { g2 = p; return r; } print(f(g2 = 5, g2 + 1), g2);",
+  };
+  for (const char* script : scripts) ExpectSameRun(WithPrelude(script));
+}
+
 // Statements run again and again over variables that exist already: the
 // held path keeps a plan of such a statement and gives it back to the
 // reduction for whatever the plan cannot answer.

@@ -508,12 +508,34 @@ class MachineRun {
     alignas(MachineArgumentValue) unsigned char slots[kMostMachineArguments * sizeof(MachineArgumentValue)];
     MachineArgumentValue* const numbers = std::launder(reinterpret_cast<MachineArgumentValue*>(slots));
     MachineArgumentValue* number = numbers;
+    // The looks RunList takes before a list's program (the stop, the
+    // stack's room, a turn of the throttle), taken once for the call's
+    // arguments.
+    [[maybe_unused]] bool looked = false;
     for (const CompiledOperand& argument : arguments) {
       if constexpr (!kTrace) {
         // A lone literal or variable is fetched here, as the program's own
         // operands are.
         if (FetchLoneArgument(*argument.subList, *number)) {
           ++number;
+          continue;
+        }
+        const CompiledList& list = *argument.subList;
+        if (list.machineSuits && !list.machineCalls && !expr_detail::TraceOn()) {
+          if (!looked) {
+            if (RunStopRequested() || platform::StackRoomBytes() < kMachineStackReserve) return false;
+            ThrottleCpu(true);
+            looked = true;
+          }
+          // Written whole where the program runs.
+          union Ran {
+            Ran() {}
+            MachineValue value;
+          } ran;
+          MachineRun<false, false> run(expression_, list, nullptr);
+          if (!run.Run(ran.value)) return false;
+          ++tListsRun;
+          std::construct_at(number++, MachineArgumentValue{ran.value.number, ran.value.tokenPosition});
           continue;
         }
       }
