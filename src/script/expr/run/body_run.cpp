@@ -543,21 +543,25 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   ScriptItem& item = *step.item;
   // The expressions a step carries programs for stay the item's from the
   // link on: only their trees change.
-  if (step.op == BodyStep::Op::kStatement) {
-    EquationItem& statement = *item.expression;
-    if (statement.frozenSerial == step.program.serial) [[likely]] {
+  switch (step.op) {
+    case BodyStep::Op::kStatement: {
+      EquationItem& statement = *item.expression;
+      if (statement.frozenSerial != step.program.serial) [[unlikely]] return false;
       RunStraight(step, item, statement);
       ++index;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kForNext || step.op == BodyStep::Op::kLoopTest) {
-    if (const std::optional<bool> follows = StandingPassFollows(step)) [[likely]] {
+    case BodyStep::Op::kForNext:
+    case BodyStep::Op::kLoopTest: {
+      const std::optional<bool> follows = StandingPassFollows(step);
+      if (!follows) [[unlikely]] return false;
       index = *follows ? step.target : index + 1;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kIf || step.op == BodyStep::Op::kElseIf) {
-    EquationItem& test = *item.expressions[0];
-    if (test.frozenSerial == step.program.serial) [[likely]] {
+    case BodyStep::Op::kIf:
+    case BodyStep::Op::kElseIf: {
+      EquationItem& test = *item.expressions[0];
+      if (test.frozenSerial != step.program.serial) [[unlikely]] return false;
       Prepare(test, item);
       loopLine_->Set(item.line);
       const bool holds = StandingConditionHolds(test, *step.program.list);
@@ -565,12 +569,14 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       index = holds ? index + 1 : step.target;
       return true;
     }
-  } else if (step.op == BodyStep::Op::kReturn && context_.result != nullptr) {
-    *context_.result = StandingResult(step);
-    index = kReturned;
-    return true;
+    case BodyStep::Op::kReturn:
+      if (context_.result == nullptr) return false;
+      *context_.result = StandingResult(step);
+      index = kReturned;
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 [[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step) {
