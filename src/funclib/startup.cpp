@@ -16,7 +16,6 @@
 #include "platform/bounded_read.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
-#include "platform/processor.h"
 #include "runtime/alloc_strategy.h"
 #include "runtime/number_text.h"
 #include "runtime/system_info.h"
@@ -108,8 +107,8 @@ bool XFuncLib::Init(bool /*flag*/) {
   threads.StartThreads(threadOptions);
   GlobalTraceLog().Init(workers + 3);
 
-  // Only the count: packages and cores are read where they are shown.
-  SetLogicalProcessorCount(platform::OnlineProcessorCount());
+  // Only the count, when first asked for: packages and cores are read where they are shown.
+  CountLogicalProcessorsWhenAsked();
 
   if (app.programFolder.empty()) app.programFolder = platform::ProgramFolder();
 

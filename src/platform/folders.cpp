@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -47,12 +48,14 @@ std::string XdgProductFolder(const char* variable, const char* homeRelativeDefau
 }  // namespace
 
 std::filesystem::path ExecutablePath() {
-  // Read once: the start-up asks for it several times, two system calls each, and the program's
-  // folder stays the one it started from.
+  // Read once: the start-up asks for it several times, and the program's folder stays the one it
+  // started from. The link is read straight, without asking for its status first. A path as long
+  // as the system's limit names nothing the system could open.
   static const std::filesystem::path path = [] {
-    std::error_code error;
-    std::filesystem::path read = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : read;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::filesystem::path();
+    return std::filesystem::path(std::string(target, static_cast<std::size_t>(length)));
   }();
   return path;
 }

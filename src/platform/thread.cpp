@@ -74,7 +74,7 @@ std::string ErrorText(int code) {
 // returned, so the record goes with the last holder.
 struct Thread::Launch {
   std::function<void()> body;
-  // The new thread's id, 0 until it runs. Start sleeps until it is set: a wait that spins and
+  // The new thread's id, 0 until it runs. Id sleeps until it is set: a wait that spins and
   // yields first gives the processor away for whole time slices on a busy machine.
   std::mutex mutex;
   std::condition_variable started;
@@ -141,18 +141,28 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
   }
   started_ = true;
   stackBytes_ = size;
-  {
-    std::unique_lock lock(launch->mutex);
-    launch->started.wait(lock, [&] { return launch->id != 0; });
-    id_ = launch->id;
-  }
+  id_ = 0;
+  // Its id is waited for only when asked: a starter that never asks goes on at once.
+  launch_ = std::move(launch);
   return true;
+}
+
+uint32_t Thread::Id() const {
+  if (id_ == 0 && launch_) {
+    std::unique_lock lock(launch_->mutex);
+    launch_->started.wait(lock, [&] { return launch_->id != 0; });
+    id_ = launch_->id;
+    lock.unlock();
+    launch_.reset();
+  }
+  return id_;
 }
 
 bool Thread::TryJoin() {
   if (!started_) return true;
   if (::pthread_tryjoin_np(handle_, nullptr) != 0) return false;
   started_ = false;
+  KeepId();
   return true;
 }
 
@@ -162,6 +172,17 @@ void Thread::Join() {
   }
   ::pthread_join(handle_, nullptr);
   started_ = false;
+  KeepId();
+}
+
+void Thread::KeepId() {
+  // An ended thread took its id before its body ran.
+  if (!launch_) return;
+  {
+    std::lock_guard lock(launch_->mutex);
+    id_ = launch_->id;
+  }
+  launch_.reset();
 }
 
 namespace {

@@ -40,8 +40,9 @@ class Thread {
 
   bool Joinable() const { return started_; }
 
-  // Kernel id of the thread (known once Start has returned true), else 0.
-  uint32_t Id() const { return id_; }
+  // Kernel id of the thread once Start has returned true (the first call may
+  // wait for the thread to take it), else 0. Asked on the starting thread.
+  uint32_t Id() const;
 
   // The stack size the thread was started with.
   size_t StackBytes() const { return stackBytes_; }
@@ -51,10 +52,14 @@ class Thread {
  private:
   struct Launch;
   static void* Run(void* launch);
+  // Once the thread has ended: its id from its record, which then goes.
+  void KeepId();
 
   pthread_t handle_{};
   bool started_ = false;
-  uint32_t id_ = 0;
+  // The started thread's record until its id is taken from it.
+  mutable std::shared_ptr<Launch> launch_;
+  mutable uint32_t id_ = 0;
   size_t stackBytes_ = 0;
   std::string startError_;
 };

@@ -12,6 +12,8 @@ namespace orbenta {
 namespace {
 
 constexpr int32_t kInitialLogicalProcessors = 3;
+// The count that says to count the online processors at the next look.
+constexpr int32_t kCountWhenAsked = 0;
 constexpr uint32_t kLoadSampleMs = 1;
 
 std::atomic<int32_t> logicalProcessorCount{kInitialLogicalProcessors};
@@ -21,10 +23,20 @@ std::atomic<bool> systemCpuLoadMeasured{false};
 
 }  // namespace
 
-int32_t LogicalProcessorCount() { return logicalProcessorCount.load(std::memory_order_relaxed); }
+int32_t LogicalProcessorCount() {
+  int32_t count = logicalProcessorCount.load(std::memory_order_relaxed);
+  if (count != kCountWhenAsked) return count;
+  const int32_t online = std::max(platform::OnlineProcessorCount(), 1);
+  // A count set meanwhile stays.
+  return logicalProcessorCount.compare_exchange_strong(count, online, std::memory_order_relaxed) ? online : count;
+}
 
 void SetLogicalProcessorCount(int32_t count) {
   logicalProcessorCount.store(std::max(count, 1), std::memory_order_relaxed);
+}
+
+void CountLogicalProcessorsWhenAsked() {
+  logicalProcessorCount.store(kCountWhenAsked, std::memory_order_relaxed);
 }
 
 bool GetProcessorTopology(int32_t& packages, int32_t& cores, int32_t& logical) {

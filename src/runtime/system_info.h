@@ -5,10 +5,13 @@
 namespace orbenta {
 
 // Process-wide count of logical processors that the throttle and the
-// arithmetic divide work by; 3 until the library's initialisation sets it.
+// arithmetic divide work by; 3 until the library's start or a Set changes it.
 // Never below 1.
 int32_t LogicalProcessorCount();
 void SetLogicalProcessorCount(int32_t count);
+// The next look at the count counts the processors online (the library's
+// start: a run that divides no work never asks the system).
+void CountLogicalProcessorsWhenAsked();
 
 // Counts processor packages, cores and logical processors; true.
 bool GetProcessorTopology(int32_t& packages, int32_t& cores, int32_t& logical);

@@ -38,6 +38,7 @@ TraceLog::TraceLog(Clock clock) : clock_(std::move(clock)) {}
 void TraceLog::SetFolder(std::string folder) {
   std::lock_guard lock(settingsMutex_);
   folder_ = std::move(folder);
+  lastChosen_.clear();
 }
 
 void TraceLog::SetEnabled(bool enabled) {
@@ -76,6 +77,11 @@ int64_t TraceLog::ExistingSize() const {
 }
 
 void TraceLog::Init(int32_t threadSlots) {
+  {
+    // A name just chosen in this folder, to which nothing was written yet, is still the next one.
+    std::lock_guard lock(settingsMutex_);
+    if (!currentFileName_.empty() && currentFileName_ == lastChosen_) return;
+  }
   std::optional<std::string> name = NextFileName();
   std::lock_guard lock(settingsMutex_);
   currentFileName_ = name.value_or(std::string());
@@ -94,6 +100,7 @@ std::optional<std::string> TraceLog::NextFileName() {
     const std::optional<int64_t> size = platform::SizeAt(file, error);
     if (!size) {
       existingSize_ = total;
+      lastChosen_ = name;
       return name;
     }
     total += *size;
@@ -173,6 +180,10 @@ void TraceLog::Flush() {
   }
   if (pending.empty()) {
     return;
+  }
+  {
+    std::lock_guard lock(settingsMutex_);
+    if (lastChosen_ == fileName) lastChosen_.clear();
   }
   std::lock_guard lock(fileMutex_);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(AnsiPathToFileSystem(fileName).c_str(), "ab"),

@@ -40,9 +40,10 @@ class TraceLog {
   // Total size of the log files that existed when the file name was last chosen.
   int64_t ExistingSize() const;
 
-  // Chooses the file name (NextFileName). Each thread keeps its own line
-  // buffer, so `threadSlots` (the number of threads the caller expects) is
-  // only a hint.
+  // Chooses the file name (NextFileName), unless the current one is the name
+  // NextFileName last gave in the folder and nothing was written to it yet.
+  // Each thread keeps its own line buffer, so `threadSlots` (the number of
+  // threads the caller expects) is only a hint.
   void Init(int32_t threadSlots);
 
   // The first "<folder>N.dat", N = 0, 1, 2 ..., that does not exist; the
@@ -108,9 +109,11 @@ class TraceLog {
   std::atomic<bool> enabled_{false};
   static inline std::atomic<bool> globalEnabled_{false};
 
-  mutable std::mutex settingsMutex_;  // guards folder_, currentFileName_, existingSize_, sizeLimit_
+  mutable std::mutex settingsMutex_;  // guards folder_, currentFileName_, lastChosen_, existingSize_, sizeLimit_
   std::string folder_;
   std::string currentFileName_;
+  // The name NextFileName last gave in the folder, until a line goes to it.
+  std::string lastChosen_;
   int64_t existingSize_ = 0;
   int64_t sizeLimit_ = 0;
 

@@ -51,8 +51,9 @@ TEST(Thread, RunsTheBodyWithTheAskedStackAndKnowsItsId) {
 }
 
 TEST(Thread, ThreadsStartedBackToBackEachKnowTheirOwnId) {
-  // Start returns as soon as it has the new thread's id, while the new thread
-  // may still be telling it; the next Start reuses the same stack frame at once.
+  // Start returns at once, while the new thread may still be telling its id;
+  // the next Start reuses the same stack frame at once. The ids are asked for
+  // once the threads have ended.
   constexpr int kThreads = 48;
   std::vector<std::unique_ptr<Thread>> threads;
   std::vector<std::atomic<uint32_t>> seen(kThreads);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -44,6 +45,18 @@ TEST(SystemInfo, LogicalProcessorCountStartsAtThreeAndNeverDropsBelowOne) {
   EXPECT_EQ(LogicalProcessorCount(), 3);
   SetLogicalProcessorCount(0);
   EXPECT_EQ(LogicalProcessorCount(), 1);
+  SetLogicalProcessorCount(16);
+  EXPECT_EQ(LogicalProcessorCount(), 16);
+  SetLogicalProcessorCount(3);
+}
+
+// Told to count when asked, the first look counts the processors online and
+// keeps the count; a count set later replaces it.
+TEST(SystemInfo, ACountMadeWhenAskedIsTheProcessorsOnline) {
+  SetLogicalProcessorCount(1000);
+  CountLogicalProcessorsWhenAsked();
+  EXPECT_EQ(LogicalProcessorCount(), std::max(platform::OnlineProcessorCount(), 1));
+  EXPECT_EQ(LogicalProcessorCount(), std::max(platform::OnlineProcessorCount(), 1));
   SetLogicalProcessorCount(16);
   EXPECT_EQ(LogicalProcessorCount(), 16);
   SetLogicalProcessorCount(3);

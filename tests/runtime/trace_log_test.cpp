@@ -48,6 +48,31 @@ TEST_F(TraceLogTest, TheFirstFreeNumberIsChosenAndEarlierFilesAreCounted) {
   EXPECT_EQ(log.CurrentFileName(), folder_.path().string() + "/2.dat");
 }
 
+// A name just chosen stays the current one at the start of the log until a
+// line has gone to it; after that the start moves on to the next free number.
+TEST_F(TraceLogTest, TheStartKeepsANameJustChosenUntilALineWentToIt) {
+  WriteBytes(folder_.path() / "0.dat", 100);
+  const std::string folder = folder_.path().string() + "/";
+  TraceLog log(&FixedTime);
+  log.SetFolder(folder);
+  log.SetSizeLimit(1 << 20);
+  log.SetEnabled(true);
+  log.SetCurrentFileName(*log.NextFileName());
+  log.Init(4);
+  EXPECT_EQ(log.CurrentFileName(), folder + "1.dat");
+  EXPECT_EQ(log.ExistingSize(), 100);
+  log.Write("first");
+  log.Init(4);
+  EXPECT_EQ(log.CurrentFileName(), folder + "2.dat");
+  EXPECT_EQ(ReadFile(folder + "1.dat"), "9:5:3.7 first\r\n");
+  // A folder given again is looked at again.
+  log.SetCurrentFileName(*log.NextFileName());
+  log.SetFolder(folder);
+  WriteBytes(folder_.path() / "2.dat", 10);
+  log.Init(4);
+  EXPECT_EQ(log.CurrentFileName(), folder + "3.dat");
+}
+
 TEST_F(TraceLogTest, LinesCarryTheTimeWithoutLeadingZeros) {
   TraceLog log(&FixedTime);
   Enable(log);
