@@ -134,6 +134,45 @@ std::optional<std::string> ReadScript(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+// The main thread's wait for the run's end, which takes Ctrl+C meanwhile.
+// The run thread holds interrupts back, so the handler runs on the waiting
+// main thread, and the run thread's end wakes it once. The thread sanitizer
+// may run a handler late or never: there the wait takes Ctrl+C itself, and
+// the end of the run (told before the thread ends) wakes it.
+class RunEndWait {
+ public:
+  // On the run thread, when the run has ended.
+  void RunEnded() noexcept {
+#if defined(__SANITIZE_THREAD__)
+    wait_.Wake();
+#endif
+  }
+
+  void WaitFor(platform::Thread& thread) {
+#if defined(__SANITIZE_THREAD__)
+    // (The bound only guards against a run thread that ended without telling.)
+    constexpr int kRunEndPollMilliseconds = 1000;
+    for (;;) {
+      const platform::InterruptWait::Outcome outcome = wait_.Wait(kRunEndPollMilliseconds);
+      if (outcome == platform::InterruptWait::Outcome::kInterrupted) {
+        OnInterrupt();
+        break;
+      }
+      if (outcome == platform::InterruptWait::Outcome::kWoken || thread.TryJoin()) break;
+    }
+    // From here on Ctrl+C goes to the handler again, or, after one was taken,
+    // ends the program the system's way.
+    wait_.Release();
+#endif
+    thread.Join();
+  }
+
+#if defined(__SANITIZE_THREAD__)
+ private:
+  platform::InterruptWait wait_;
+#endif
+};
+
 int Stopped() {
   std::fputs(kStoppedLine, stderr);
   return kExitStopped;
@@ -192,14 +231,12 @@ int RunScriptFile(const std::filesystem::path& path) {
   // the variables list are written as "name=value", as the list's copy
   // command gives them. A run stopped with Ctrl+C writes no rows (it normally
   // ends the program before this).
-  // Ctrl+C during the run is taken by the main thread's wait, which the end
-  // of the run ends too.
-  platform::InterruptWait runWait;
-  record->window = [&reporter, &calculationErrors, &rows, &runWait] {
-    struct WakeAtEnd {
-      platform::InterruptWait& wait;
-      ~WakeAtEnd() { wait.Wake(); }
-    } wake{runWait};
+  RunEndWait runEnd;
+  record->window = [&reporter, &calculationErrors, &rows, &runEnd] {
+    struct TellAtEnd {
+      RunEndWait& wait;
+      ~TellAtEnd() { wait.RunEnded(); }
+    } tell{runEnd};
     if (interrupted.load()) return;
     reporter.VisitErrorRecords([&](const ErrorRecord& entry) {
       if (entry.type == kErrorRecordCalculationError) ++calculationErrors;
@@ -231,20 +268,7 @@ int RunScriptFile(const std::filesystem::path& path) {
     PrintError("the script thread did not start: " + startError);
     return kExitCouldNotRun;
   }
-  // (The bound only guards against a run thread that ended without waking the wait.)
-  constexpr int kRunEndPollMilliseconds = 1000;
-  for (;;) {
-    const platform::InterruptWait::Outcome outcome = runWait.Wait(kRunEndPollMilliseconds);
-    if (outcome == platform::InterruptWait::Outcome::kInterrupted) {
-      OnInterrupt();
-      break;
-    }
-    if (outcome == platform::InterruptWait::Outcome::kWoken || thread.TryJoin()) break;
-  }
-  // From here on Ctrl+C goes to the handler again, or, after one was taken,
-  // ends the program the system's way.
-  runWait.Release();
-  thread.Join();
+  runEnd.WaitFor(thread);
   runningScript.store(nullptr);
   SayIfLanguageLacksTexts(app);
   std::fflush(nullptr);
