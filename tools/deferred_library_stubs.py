@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Stubs through which a program calls shared libraries that it opens on the first call.
 
-    deferred_library_stubs.py stubs --out STUBS.S --nm NM --readelf READELF
+    deferred_library_stubs.py stubs --out STUBS.S --nm NM --readelf READELF [--prefix PREFIX]
                                     --library LIB.so ... --archive LIB.a ... [--except NAME ...]
     deferred_library_stubs.py check --readelf READELF --program PROGRAM --library LIB.so ...
 
 "stubs" writes x86-64 assembly that defines, for every function of the libraries
 that an archive calls, a stub of the same name (hidden, so the program exports
 none). A stub jumps through its slot; a slot first leads to the resolver entry,
-which keeps the argument registers, calls orbenta_resolve_deferred_symbol(index)
-(the program's own, which opens the libraries and fills every slot) and jumps to
-the address it answers. The stubs come before the libraries on the link line, so
+which keeps the argument registers, calls PREFIX_resolve(index) (the program's
+own, which opens the libraries and fills every slot) and jumps to the address it
+answers. The program finds the names, the libraries and the slots through the
+record PREFIX_tables (PREFIX: orbenta_deferred unless given), so that libraries
+opened apart have stubs of their own. The stubs come before the libraries on the link line, so
 a linker that links only the libraries a program needs (--as-needed) names none
 of them. Names given with --except get no stub: the program defines them itself.
 A data symbol of a library that an archive uses cannot be reached so; it is an
@@ -62,7 +64,7 @@ def undefined_in(nm, archives):
     return {name for name, kind in posix_symbols(nm, ["-u"] + archives) if kind == "U"}
 
 
-def assembly(symbols, libraries):
+def assembly(symbols, libraries, prefix):
     lines = [
         "# Written by tools/deferred_library_stubs.py.",
         "\t.text",
@@ -74,7 +76,7 @@ def assembly(symbols, libraries):
             f"\t.hidden {name}",
             f"\t.type {name}, @function",
             f"{name}:",
-            f"\tjmp *orbenta_deferred_slots+{8 * index}(%rip)",
+            f"\tjmp *{prefix}_slots+{8 * index}(%rip)",
             f"\t.size {name}, .-{name}",
             f".Lfirst_call_{index}:",
             f"\tmovl ${index}, %r11d",
@@ -86,29 +88,22 @@ def assembly(symbols, libraries):
     lines += [f"\tpushq {register}" for register in saved]
     lines += ["\tsubq $128, %rsp"]
     lines += [f"\tmovdqu %xmm{i}, {16 * i}(%rsp)" for i in range(8)]
-    lines += ["\tmovl %r11d, %edi", "\tcall orbenta_resolve_deferred_symbol", "\tmovq %rax, %r11"]
+    lines += ["\tmovl %r11d, %edi", f"\tcall {prefix}_resolve", "\tmovq %rax, %r11"]
     lines += [f"\tmovdqu {16 * i}(%rsp), %xmm{i}" for i in range(8)]
     lines += ["\taddq $128, %rsp"]
     lines += [f"\tpopq {register}" for register in reversed(saved)]
     lines += ["\tjmp *%r11"]
 
-    lines += ["\t.data", "\t.p2align 3", "\t.globl orbenta_deferred_slots", "\t.hidden orbenta_deferred_slots",
-              "orbenta_deferred_slots:"]
+    # The tables, and one record that points at them (runner/deferred_libraries.h: DeferredLibraries).
+    lines += ["\t.data", "\t.p2align 3", f"{prefix}_slots:"]
     lines += [f"\t.quad .Lfirst_call_{index}" for index in range(len(symbols))]
-
-    lines += ["\t.section .rodata", "\t.globl orbenta_deferred_symbol_count", "\t.hidden orbenta_deferred_symbol_count",
-              "\t.p2align 2", "orbenta_deferred_symbol_count:", f"\t.long {len(symbols)}",
-              "\t.globl orbenta_deferred_library_count", "\t.hidden orbenta_deferred_library_count",
-              "orbenta_deferred_library_count:", f"\t.long {len(libraries)}",
-              "\t.globl orbenta_deferred_symbol_library", "\t.hidden orbenta_deferred_symbol_library",
-              "orbenta_deferred_symbol_library:"]
+    lines += ["\t.section .rodata", ".Lsymbol_library:"]
     lines += [f"\t.byte {library}" for _, library in symbols]
-    lines += ["\t.globl orbenta_deferred_symbol_names", "\t.hidden orbenta_deferred_symbol_names",
-              "orbenta_deferred_symbol_names:"]
-    lines += [f'\t.asciz "{name}"' for name, _ in symbols]
-    lines += ["\t.globl orbenta_deferred_library_names", "\t.hidden orbenta_deferred_library_names",
-              "orbenta_deferred_library_names:"]
-    lines += [f'\t.asciz "{library}"' for library in libraries]
+    lines += [".Lsymbol_names:"] + [f'\t.asciz "{name}"' for name, _ in symbols]
+    lines += [".Llibrary_names:"] + [f'\t.asciz "{library}"' for library in libraries]
+    lines += ['\t.section .data.rel.ro,"aw"', "\t.p2align 3", f"\t.globl {prefix}_tables", f"\t.hidden {prefix}_tables",
+              f"{prefix}_tables:", f"\t.long {len(symbols)}", f"\t.long {len(libraries)}", "\t.quad .Lsymbol_library",
+              "\t.quad .Lsymbol_names", "\t.quad .Llibrary_names", f"\t.quad {prefix}_slots"]
     lines += ['\t.section .note.GNU-stack,"",@progbits', ""]
     return "\n".join(lines)
 
@@ -128,7 +123,7 @@ def write_stubs(args):
                 taken.add(name)
     if len(sonames) > 255:
         sys.exit("too many libraries")
-    text = assembly(symbols, sonames)
+    text = assembly(symbols, sonames, args.prefix)
     try:
         with open(args.out, encoding="utf-8") as f:
             if f.read() == text:
@@ -152,6 +147,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode", choices=["stubs", "check"])
     parser.add_argument("--out")
+    parser.add_argument("--prefix", default="orbenta_deferred")
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--readelf", default="readelf")
     parser.add_argument("--library", action="append", default=[])

@@ -8,28 +8,16 @@
 // functions the program gave GMP meanwhile, and only then lets a call
 // through, on any thread.
 
-#include <atomic>
 #include <cstddef>
-#include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "platform/process_end.h"
-#include "platform/shared_library.h"
-
-#define ORBENTA_HIDDEN __attribute__((visibility("hidden")))
+#include "runner/deferred_libraries.h"
 
 extern "C" {
 // Written by the stubs' generator.
-ORBENTA_HIDDEN extern const unsigned orbenta_deferred_symbol_count;
-ORBENTA_HIDDEN extern const unsigned orbenta_deferred_library_count;
-ORBENTA_HIDDEN extern const unsigned char orbenta_deferred_symbol_library[];
-ORBENTA_HIDDEN extern const char orbenta_deferred_symbol_names[];
-ORBENTA_HIDDEN extern const char orbenta_deferred_library_names[];
-ORBENTA_HIDDEN extern void* orbenta_deferred_slots[];
-
-ORBENTA_HIDDEN void* orbenta_resolve_deferred_symbol(unsigned index);
+ORBENTA_HIDDEN extern const orbenta::DeferredLibraries orbenta_deferred_tables;
+ORBENTA_HIDDEN void* orbenta_deferred_resolve(unsigned index);
 
 using GmpAllocate = void* (*)(std::size_t);
 using GmpReallocate = void* (*)(void*, std::size_t, std::size_t);
@@ -39,8 +27,6 @@ ORBENTA_HIDDEN void __gmp_set_memory_functions(GmpAllocate allocate, GmpRealloca
 
 namespace orbenta {
 namespace {
-
-constexpr int kExitCouldNotRun = 2;  // as orbenta-run's own
 
 // The memory functions GMP is to use: the last ones given, handed on once the library is open.
 struct MemoryFunctions {
@@ -57,64 +43,24 @@ MemoryFunctions& Memory() {
   return memory;
 }
 
-[[noreturn]] void CannotLoad(const std::string& what, const std::string& reason) {
-  const std::string line = "orbenta-run: " + what + " cannot be loaded: " + reason + "\n";
-  platform::EndProcessNow(line.data(), line.size(), kExitCouldNotRun);
-}
-
-// Name number `index` of a list of names each ended by a zero byte.
-std::vector<const char*> SplitNames(const char* names, unsigned count) {
-  std::vector<const char*> split;
-  split.reserve(count);
-  for (unsigned i = 0; i < count; ++i) {
-    split.push_back(names);
-    names += std::strlen(names) + 1;
-  }
-  return split;
-}
-
-void* FindSymbol(const std::vector<void*>& libraries, std::size_t library, const char* name) {
-  std::string reason;
-  if (void* address = platform::SharedLibrarySymbol(libraries[library], name, &reason)) return address;
-  CannotLoad(std::string("the function ") + name, reason);
-}
-
 void OpenLibraries() {
-  const std::vector<const char*> libraryNames =
-      SplitNames(orbenta_deferred_library_names, orbenta_deferred_library_count);
-  std::vector<void*> libraries;
-  for (const char* name : libraryNames) {
-    std::string reason;
-    void* library = platform::OpenSharedLibrary(name, &reason);
-    if (library == nullptr) CannotLoad(std::string("the number library ") + name, reason);
-    libraries.push_back(library);
-  }
-  const std::vector<const char*> names = SplitNames(orbenta_deferred_symbol_names, orbenta_deferred_symbol_count);
-  std::vector<void*> addresses(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    addresses[i] = FindSymbol(libraries, orbenta_deferred_symbol_library[i], names[i]);
-  }
-  {
+  OpenDeferredLibraries(orbenta_deferred_tables, "number library", [](const std::vector<void*>& libraries) {
     MemoryFunctions& memory = Memory();
     std::lock_guard lock(memory.mutex);
     // GMP is the first library: the others are built on it.
     memory.install = reinterpret_cast<decltype(memory.install)>(
-        FindSymbol(libraries, 0, "__gmp_set_memory_functions"));
+        DeferredLibrarySymbol(libraries, 0, "__gmp_set_memory_functions"));
     if (memory.given) memory.install(memory.allocate, memory.reallocate, memory.release);
-  }
-  // Published last: a call that finds its function's address runs with the memory functions in place.
-  for (std::size_t i = 0; i < addresses.size(); ++i) {
-    std::atomic_ref<void*>(orbenta_deferred_slots[i]).store(addresses[i], std::memory_order_release);
-  }
+  });
 }
 
 }  // namespace
 }  // namespace orbenta
 
-void* orbenta_resolve_deferred_symbol(unsigned index) {
+void* orbenta_deferred_resolve(unsigned index) {
   static std::once_flag opened;
   std::call_once(opened, orbenta::OpenLibraries);
-  return std::atomic_ref<void*>(orbenta_deferred_slots[index]).load(std::memory_order_acquire);
+  return orbenta::DeferredSlot(orbenta_deferred_tables, index);
 }
 
 // Taken at the start, before any number needs GMP: kept until the library is open.
