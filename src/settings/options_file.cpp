@@ -15,7 +15,6 @@
 #include "platform/atomic_file.h"
 #include "platform/bounded_read.h"
 #include "platform/folders.h"
-#include "platform/memory_status.h"
 #include "platform/message_box.h"
 #include "platform/processor.h"
 #include "platform/thread.h"
@@ -639,8 +638,9 @@ void ProgramOptions::Load(bool reset, const OptionsLocations& where) {
     Warn(english, russian);
   }
 
-  // The machine's memory is asked for only where the file leaves the size to it.
-  if (ProgramMemorySizeIndex64 == 0) DeriveProgramMemorySize(platform::AvailablePhysicalMemory());
+  // The machine's memory is asked for only where the file leaves the size to it, and only when the
+  // size is first read.
+  if (ProgramMemorySizeIndex64 == 0) ProgramMemorySizeIndex64.DeriveWhenRead();
   DeriveStackSize();
   DeriveLogLimit();
   ConfigureTraceLog(true);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/memory_status.h"
 #include "runtime/memory_sizes.h"
 #include "settings/library_constants.h"
 
@@ -15,8 +16,7 @@ constexpr int32_t kLastMemorySizeIndex = 34;
 
 ProgramOptions::ProgramOptions() : CustomPrintFont(DefaultPrintFont()) {}
 
-void ProgramOptions::DeriveProgramMemorySize(uint64_t availablePhysicalBytes) {
-  if (ProgramMemorySizeIndex64 != 0) return;
+int32_t MemorySizeIndexFor(uint64_t availablePhysicalBytes) {
   // The largest size below a quarter of the available memory: -1 when even the smallest reaches
   // it, the last index when every size stays below it.
   const uint64_t quarter = availablePhysicalBytes / 4;
@@ -24,7 +24,14 @@ void ProgramOptions::DeriveProgramMemorySize(uint64_t availablePhysicalBytes) {
   while (index <= kLastMemorySizeIndex && MemorySizeByIndex(static_cast<uint32_t>(index)) < quarter) {
     ++index;
   }
-  ProgramMemorySizeIndex64 = index - 1;
+  return index - 1;
+}
+
+int32_t MemorySizeIndexOfTheMachine() { return MemorySizeIndexFor(platform::AvailablePhysicalMemory()); }
+
+void ProgramOptions::DeriveProgramMemorySize(uint64_t availablePhysicalBytes) {
+  if (ProgramMemorySizeIndex64 != 0) return;
+  ProgramMemorySizeIndex64 = MemorySizeIndexFor(availablePhysicalBytes);
 }
 
 void ProgramOptions::DeriveStackSize() {

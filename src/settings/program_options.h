@@ -15,6 +15,11 @@ class xml_node;
 
 namespace orbenta {
 
+// The program's memory size index for the physical memory available now: the largest size below a
+// quarter of it (-1 when even the smallest reaches it).
+int32_t MemorySizeIndexOfTheMachine();
+int32_t MemorySizeIndexFor(uint64_t availablePhysicalBytes);
+
 // Unit of the execution-log size limit (`OutputErrorSizeIndex`).
 enum LogSizeUnit : int32_t {
   kLogSizeBytes = 0,
@@ -69,7 +74,8 @@ class ProgramOptions {
   static std::optional<std::string> GetAttributeText(const pugi::xml_node& element,
                                                      std::string_view name);
 
-  // Derived values; Load and Save run them (the memory limit only at load).
+  // Derived values; Load and Save run them. The memory limit that the file leaves to the machine
+  // (0) is derived when it is first read (ProgramMemorySizeIndex64), from the memory available then.
   void DeriveProgramMemorySize(uint64_t availablePhysicalBytes);
   void DeriveStackSize();
   void DeriveLogLimit();
@@ -141,7 +147,7 @@ class ProgramOptions {
   Setting<int64_t> OutputErrorSizeBytes;
   Setting<int32_t> SummExact;
   Setting<int32_t> SubtractExact;
-  Setting<int32_t> ProgramMemorySizeIndex64;
+  DerivedSetting<int32_t, &MemorySizeIndexOfTheMachine> ProgramMemorySizeIndex64;
   Setting<bool> TransformAsOptionExact;
   Setting<bool> DrawGraphicAsExtNumber;
   Setting<bool> NoShowWarningMessage;

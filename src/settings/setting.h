@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 
 namespace orbenta {
 
@@ -38,6 +39,41 @@ class Setting {
 
  private:
   std::atomic<T> value_;
+};
+
+// A setting that, once told to (DeriveWhenRead), works its value out on its
+// first read, on whichever thread reads first, by `Derive` (a function safe on
+// any thread); a value given meanwhile stands.
+template <typename T, T (*Derive)()>
+class DerivedSetting {
+  static_assert(std::atomic<T>::is_always_lock_free, "a setting must be readable from any thread");
+  static constexpr T kToDerive = std::numeric_limits<T>::min();
+
+ public:
+  constexpr DerivedSetting() noexcept : value_(T{}) {}
+  constexpr DerivedSetting(T value) noexcept : value_(value) {}  // NOLINT: reads like the plain value
+  DerivedSetting(const DerivedSetting& other) noexcept : value_(other.value_.load(std::memory_order_relaxed)) {}
+  DerivedSetting& operator=(const DerivedSetting& other) noexcept {
+    value_.store(other.value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+  }
+  DerivedSetting& operator=(T value) noexcept {
+    set(value);
+    return *this;
+  }
+
+  operator T() const noexcept { return get(); }  // NOLINT: reads like the plain value
+  T get() const noexcept {
+    T value = value_.load(std::memory_order_relaxed);
+    if (value != kToDerive) return value;
+    const T derived = Derive();
+    return value_.compare_exchange_strong(value, derived, std::memory_order_relaxed) ? derived : value;
+  }
+  void set(T value) noexcept { value_.store(value, std::memory_order_relaxed); }
+  void DeriveWhenRead() noexcept { value_.store(kToDerive, std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<T> value_;
 };
 
 }  // namespace orbenta

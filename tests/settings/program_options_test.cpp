@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
+
+#include "platform/memory_status.h"
 
 namespace orbenta {
 namespace {
@@ -63,6 +66,32 @@ TEST(ProgramOptions, MemoryLimitIsTheLargestSizeBelowAQuarterOfTheAvailableMemor
   chosen.ProgramMemorySizeIndex64 = 5;
   chosen.DeriveProgramMemorySize(8 * kGiB);
   EXPECT_EQ(chosen.ProgramMemorySizeIndex64, 5);
+}
+
+// The limit the options file leaves to the machine is derived when it is
+// first read, from the memory available then; a copy made before that read
+// derives it too, and a limit given before it stands.
+TEST(ProgramOptions, AMemoryLimitLeftToTheMachineIsDerivedWhenFirstRead) {
+  ProgramOptions o;
+  o.ProgramMemorySizeIndex64.DeriveWhenRead();
+  const ProgramOptions copy = o;
+  // The memory available may move while the test runs: the index read lies between those of the
+  // memory before and after it.
+  const int32_t before = MemorySizeIndexFor(platform::AvailablePhysicalMemory());
+  const int32_t read = o.ProgramMemorySizeIndex64;
+  const int32_t copied = copy.ProgramMemorySizeIndex64;
+  const int32_t after = MemorySizeIndexFor(platform::AvailablePhysicalMemory());
+  for (const int32_t index : {read, copied}) {
+    EXPECT_GE(index, std::min(before, after));
+    EXPECT_LE(index, std::max(before, after));
+  }
+  EXPECT_EQ(o.ProgramMemorySizeIndex64.get(), read) << "kept once derived";
+  ProgramOptions given;
+  given.ProgramMemorySizeIndex64.DeriveWhenRead();
+  given.ProgramMemorySizeIndex64 = 5;
+  EXPECT_EQ(given.ProgramMemorySizeIndex64, 5);
+  // The machine's index follows the table: a quarter of the memory stays above the size.
+  EXPECT_EQ(MemorySizeIndexFor(8 * kGiB), 17);
 }
 
 TEST(ProgramOptions, StackSizeComesFromTheMemorySizeTable) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "settings/setting.h"
 
 namespace orbenta::test {
@@ -8,14 +10,18 @@ namespace orbenta::test {
 template <typename T>
 class ScopedOption {
  public:
-  ScopedOption(Setting<T>& setting, T value) : setting_(setting), previous_(setting.get()) { setting_ = value; }
-  ~ScopedOption() { setting_ = previous_; }
+  // Any setting of T: a plain one or one derived when first read.
+  template <typename S>
+  ScopedOption(S& setting, T value)
+      : restore_([&setting, previous = static_cast<T>(setting.get())] { setting = previous; }) {
+    setting = value;
+  }
+  ~ScopedOption() { restore_(); }
   ScopedOption(const ScopedOption&) = delete;
   ScopedOption& operator=(const ScopedOption&) = delete;
 
  private:
-  Setting<T>& setting_;
-  T previous_;
+  std::function<void()> restore_;
 };
 
 }  // namespace orbenta::test
