@@ -261,6 +261,37 @@ class VariableTable : public CXAllocator {
     tokenPosition = store->tokenPosition;
     return true;
   }
+  // HeldNumberAt, StorePendingNumberAt and StepPendingNumberAt for the
+  // owner of the tables inside a window it opened (OwnerStep), at a
+  // position known to hold the entry (a slot kept for the current layout):
+  // neither the lock nor the position nor the stop is looked at. The caller
+  // looked at the stop before its window: a store made after a stop came
+  // from another thread is one made before it came.
+  [[gnu::always_inline]] bool OwnedHeldNumberAt(std::size_t position, MachineNumber& number,
+                                                int32_t& tokenPosition) const noexcept {
+    const PendingStore& store = pending_[position];
+    if (store.state == PendingStore::kNone) [[unlikely]] return false;
+    number = store.number;
+    tokenPosition = store.tokenPosition;
+    return true;
+  }
+  [[gnu::always_inline]] bool OwnedStorePendingAt(std::size_t position, const MachineNumber& number,
+                                                  int32_t tokenPosition) noexcept {
+    PendingStore& store = pending_[position];
+    if (store.state != PendingStore::kPending) [[unlikely]] return false;
+    store.number = number;
+    store.tokenPosition = tokenPosition;
+    return true;
+  }
+  [[gnu::always_inline]] bool OwnedStepPendingAt(std::size_t position, int32_t step, MachineNumber& number,
+                                                 int32_t& tokenPosition) noexcept {
+    PendingStore& store = pending_[position];
+    if (store.state != PendingStore::kPending) [[unlikely]] return false;
+    store.number.Step(step);
+    number = store.number;
+    tokenPosition = store.tokenPosition;
+    return true;
+  }
   // Whether a copy of the entry (Find) changes nothing and cannot fail: a
   // value item holding a number without the missing-number mark or a text
   // (kDone), or anything else (kOther).

@@ -316,6 +316,37 @@ TEST_F(HeldNumbers, LoopsOfPlainStatementsRunAsInTheReferenceEvaluation) {
   for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
 }
 
+// Loops whose statements take their variables where their places were
+// kept while the tables' names stay where they are: a name made, hidden or
+// moved between passes, or the same statements run from the frames of
+// another depth of a recursion, where the names stand elsewhere.
+TEST_F(HeldNumbers, LoopsWhoseVariablesMoveRunAsInTheReferenceEvaluation) {
+  const char* const loops[] = {
+      // a global made at a later pass, before and after the statement's own
+      "s = 0; for (i = 0; i < 8; i++) { s = s + i; if (i == 3) { n1 = s; } s = s + a; } print(s, n1, i);",
+      "s = 0; for (i = 0; i < 4; i++) { for (k = 0; k < 3; k++) { s = s + k; m3 = i; } } print(s, m3, k);",
+      // a statement that makes a name and reads another in one go
+      "s = 0; for (i = 0; i < 5; i++) { s = (y4 = i) + s; z4 = y4 + s; } print(s, y4, z4);",
+      "s = 0; for (i = 0; i < 5; i++) { s = s + (y5 = s + 1) * 2; } print(s, y5);",
+      // a global read by a function's loop, hidden by a local of the same name at a later pass
+      "g5 = 100; function hid(number p) { r = 0; for (i = 0; i < 6; i++) { r = r + g5; if (i == p) { g5 = 1; } }"
+      " return r; } print(hid(2), g5, hid(9), g5);",
+      // a parameter changed by the loop of its function, called again and again
+      "function sh(number p) { for (i = 0; i < 3; i++) { p = p + i; } return p; }"
+      " s = 0; for (k = 0; k < 5; k++) { s = s + sh(k); } print(s);",
+      // the same loop run at every depth of a recursion, the locals at other places at odd depths
+      "function rp(number p) { if (p % 2 == 1) { odd = p; } r = 0; for (k = 0; k < 3; k++) { r = r + k + p; }"
+      " if (p > 0) { r = r + rp(p - 1); } return r; } print(rp(5), rp(2), rp(5));",
+      // a recursion from inside the loop, its depth's loop run between two passes of the caller's
+      "function rl(number p) { t = 0; for (k = 0; k < 4; k++) { t = t + p * k; if (k == 1 && p > 0) { t = t + rl(p - 1); } }"
+      " return t; } print(rl(4), rl(1));",
+      // a function's loop over a global and a local that another call made first
+      "function mk(number p) { if (p) { w7 = 5; } v7 = 0; for (i = 0; i < 4; i++) { v7 = v7 + w7; } return v7; }"
+      " w7 = 2; print(mk(0), mk(1), mk(0));",
+  };
+  for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
+}
+
 TEST_F(HeldNumbers, RandomExpressionsRunAsInTheReferenceEvaluation) {
   std::mt19937 random(30);
   const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",

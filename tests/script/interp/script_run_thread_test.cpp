@@ -295,6 +295,37 @@ TEST_F(ScriptRunThread, APauseParksALoopOfMachineNumbersUntilItIsResumed) {
   ExpectCleanEnd(1);
 }
 
+// Another thread reads a loop's variables while the run thread changes them
+// at every statement, and once the run is paused where it meets its next
+// statement; then the run is stopped. The sum s of 0..i-1 or 0..i is read
+// after i or before it: a whole value never below or above what the other
+// allows, and both together at the pause.
+TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
+  Start("s = 0;\nfor (i = 0; i < 2000000000; i++) {\n  s = s + i;\n  if (i == 1000) tick();\n}\n");
+  ASSERT_TRUE(WaitForTicks(0));
+  const auto number = [this](const char* name) { return std::stoll(Global(name)); };
+  const auto sumTo = [](int64_t n) { return n * (n + 1) / 2; };
+  int wrong = 0;
+  int64_t last = 0;
+  for (int read = 0; read < 300; ++read) {
+    const int64_t i = number("i");
+    const int64_t s = number("s");
+    const int64_t upper = number("i");
+    // s holds at least the sum up to i - 1 and at most the sum up to the i read after it.
+    if (s < sumTo(i - 1) || s > sumTo(upper) || upper < i || i < last) ++wrong;
+    last = upper;
+  }
+  EXPECT_EQ(wrong, 0);
+  script_.Pause();
+  ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
+  const int64_t i = number("i");
+  const int64_t s = number("s");
+  EXPECT_TRUE(s == sumTo(i - 1) || s == sumTo(i)) << "s " << s << " at i " << i;
+  script_.Stop();
+  Join();
+  ExpectCleanEnd(1);
+}
+
 // The settings of a long root on four workers, for a scope.
 class ScopedRootOnWorkers {
  public:

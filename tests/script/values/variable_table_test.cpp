@@ -295,6 +295,73 @@ TEST_F(VariableTables, ReadersOfANumberSeeEachValueWholeWhileTheScriptThreadChan
   }
 }
 
+// The script thread changes two numbers in one window of its own, as a
+// program run takes its variables where their slots keep them, without the
+// lock, the position or the stop looked at for each: a reader sees both as
+// they were before a window or both as after it, never one changed alone.
+TEST_F(VariableTables, ReadersSeeTheNumbersOneWindowChangesTogether) {
+  const OwnFrames owner;
+  ASSERT_TRUE(OwnsFrames());
+  const std::string a = "a";
+  const std::string b = "b";
+  const NameId aId = InternName(a);
+  const NameId bId = InternName(b);
+  VariableTable table;
+  table.AddValue("w", IntValue(0).get());
+  table.AddValue(a.c_str(), IntValue(0).get());
+  table.AddValue(b.c_str(), IntValue(0).get());
+  // Pending stores, which the window changes where they stand.
+  for (const auto& [id, name] : {std::pair{aId, &a}, std::pair{bId, &b}}) {
+    ASSERT_EQ(table.StoreNumber(id, *name, MachineNumber::Int(0), 0, VariableTable::StoreMode::kOverNumber),
+              VariableTable::Access::kDone);
+  }
+  const std::size_t aAt = table.PositionOf(aId);
+  const std::size_t bAt = table.PositionOf(bId);
+  ASSERT_EQ(aAt, 1u);
+  ASSERT_EQ(bAt, 2u);
+  constexpr int32_t kRounds = 2000;
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const FrameLook look;
+      VariableTable::NumberEntry first;
+      VariableTable::NumberEntry second;
+      if (table.PeekNumber(aId, a, first) != VariableTable::Access::kDone ||
+          table.PeekNumber(bId, b, second) != VariableTable::Access::kDone ||
+          second.number.integer != -first.number.integer || first.tokenPosition != first.number.integer % 5) {
+        ++wrong;
+      }
+      ++reads;
+    }
+  });
+  int32_t windows = 0;
+  for (int32_t i = 1; i <= kRounds; ++i) {
+    uint32_t depth = 0;
+    // A round the reader shuts out is taken again.
+    while (!OwnerStep::Open(depth)) std::this_thread::yield();
+    ++windows;
+    MachineNumber stepped;
+    int32_t tokenPosition = 0;
+    const bool changed = table.OwnedStorePendingAt(aAt, MachineNumber::Int(i), i % 5) &&
+                         table.OwnedStepPendingAt(bAt, -1, stepped, tokenPosition);
+    OwnerStep::Close(depth);
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(stepped.integer, -i);
+    if (i % 500 == 0) {
+      while (reads.load() < i / 500) std::this_thread::yield();
+    }
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(windows, kRounds);
+  VariableTable::NumberEntry entry;
+  ASSERT_EQ(table.PeekNumber(bId, b, entry), VariableTable::Access::kDone);
+  EXPECT_EQ(entry.number.integer, -kRounds);
+}
+
 // The plotting thread reads a function's parameters while the script thread
 // calls it recursively, as calls bind now: each call binds its numbers where
 // the names of the frame of its depth stand, stores into them, and gives them

@@ -102,12 +102,100 @@ struct IndexFacts {
 // another thread runs copies with forms of their own (function_copies.h).
 // A copy keeps nothing.
 class VariableTable;
+
+// Whether every variable of a list stands where its slot keeps it for one
+// scope: noted after a run of the list's program found each slot kept for
+// the scope itself (VariableSlot::KeptFor) and the list's operands are
+// literals and variables only. It holds while no table changed which names
+// stand where and none of the slots was kept anew since (a run from another
+// scope of the same function may keep them for that scope, which forgets
+// the note): a run of the program then takes each variable at its table and
+// position without looking at its slot. Only the thread that owns the
+// variable tables notes it and reads it (frame_owner.h); a copy notes
+// nothing.
+class KeptSlots {
+ public:
+  KeptSlots() = default;
+  KeptSlots(const KeptSlots&) noexcept {}
+  KeptSlots& operator=(const KeptSlots&) noexcept {
+    Forget();
+    return *this;
+  }
+
+  enum class State : uint8_t { kUnknown, kHold, kNot };
+  // Whether every slot holds for the scope while the layout is `layout`
+  // (kHold); else kNot: not, or not known yet, or kUnknown: to be noted
+  // after the run (Look). A list is noted at its second run from one scope
+  // under one layout (a statement run once per call of a function that
+  // makes its locals would note at each run), and for the first scope
+  // noted only (the frames of a recursive function's depths in turn would
+  // note at each run).
+  [[gnu::always_inline]] bool Holds(const void* scope, uint64_t layout) const noexcept {
+    return noted_.load(std::memory_order_relaxed) == layout && scope_.load(std::memory_order_relaxed) == scope;
+  }
+  // For a list that does not hold so and does not rest: kNot or kUnknown.
+  // A list that keeps meeting another layout or scope (a statement of a
+  // function run once per call, or from the frames of a recursion's depths)
+  // rests for its next kRestingRuns runs, as does a list noted never to hold.
+  // Whether the list rests: counted down.
+  [[gnu::always_inline]] bool Rests() const noexcept {
+    const uint32_t resting = resting_.load(std::memory_order_relaxed);
+    if (resting == 0) return false;
+    resting_.store(resting - 1, std::memory_order_relaxed);
+    return true;
+  }
+  State Look(const void* scope, uint64_t layout) const noexcept {
+    const uint64_t noted = noted_.load(std::memory_order_relaxed);
+    if (noted == kNever) {
+      resting_.store(kRestingRuns, std::memory_order_relaxed);
+      return State::kNot;
+    }
+    const bool sameScope = scope_.load(std::memory_order_relaxed) == scope;
+    if (sameScope && noted == (layout | kNotHeld)) return State::kNot;
+    if (sameScope && noted == (layout | kSeen)) return State::kUnknown;
+    // Seen under another layout or from another scope since: a list that
+    // runs in a loop meets one layout from one scope again at once.
+    if (noted != 0) resting_.store(kRestingRuns, std::memory_order_relaxed);
+    // Noted for another scope: kept for it.
+    if (noted != 0 && (noted & kSeen) == 0 && !sameScope) return State::kNot;
+    scope_.store(scope, std::memory_order_relaxed);
+    noted_.store(layout | kSeen, std::memory_order_relaxed);
+    return State::kNot;
+  }
+  // Notes whether every slot holds for the scope while the layout is
+  // `layout`.
+  void Note(uint64_t layout, const void* scope, bool hold) const noexcept {
+    scope_.store(scope, std::memory_order_relaxed);
+    noted_.store(layout | (hold ? 0 : kNotHeld), std::memory_order_relaxed);
+  }
+  // Notes that the list has operands other than literals and variables:
+  // its slots never hold so.
+  void NoteNever() const noexcept { noted_.store(kNever, std::memory_order_relaxed); }
+  // A slot of the list was kept anew.
+  void Forget() const noexcept { noted_.store(0, std::memory_order_relaxed); }
+
+ private:
+  static constexpr uint32_t kRestingRuns = 64;
+  // The layout's count stays far below these bits.
+  static constexpr uint64_t kNotHeld = uint64_t{1} << 63;
+  static constexpr uint64_t kSeen = uint64_t{1} << 62;  // run once from the scope, not noted
+  static constexpr uint64_t kNever = kNotHeld;  // noted never to hold (under no layout)
+
+  // The layout noted; 0 while nothing is noted (the layout starts at 1);
+  // with kNotHeld where the slots do not hold, kSeen where the list ran
+  // once under the layout.
+  mutable std::atomic<uint64_t> noted_{0};
+  mutable std::atomic<const void*> scope_{nullptr};
+  mutable std::atomic<uint32_t> resting_{0};  // runs not to look at
+};
+
 class VariableSlot {
  public:
   VariableSlot() = default;
   VariableSlot(const VariableSlot&) noexcept {}
   VariableSlot& operator=(const VariableSlot&) noexcept {
     layout_.store(0, std::memory_order_relaxed);
+    list_.store(nullptr, std::memory_order_relaxed);
     return *this;
   }
 
@@ -128,10 +216,27 @@ class VariableSlot {
     position = position_.load(std::memory_order_relaxed);
     return table;
   }
+  // Whether the slot keeps its variable for the scope itself (not through
+  // another scope of its function) while the layout is `layout`.
+  bool KeptFor(uint64_t layout, const void* scope) const noexcept {
+    return layout_.load(std::memory_order_relaxed) == layout && scope_.load(std::memory_order_relaxed) == scope &&
+           table_.load(std::memory_order_relaxed) != nullptr;
+  }
+  // Whether the slot keeps its variable for any scope while the layout is
+  // `layout`.
+  bool KeptUnder(uint64_t layout) const noexcept {
+    return layout_.load(std::memory_order_relaxed) == layout && table_.load(std::memory_order_relaxed) != nullptr;
+  }
+  // The table and position kept, for a caller that knows them to hold
+  // (KeptSlots).
+  [[gnu::always_inline]] VariableTable* Table() const noexcept { return table_.load(std::memory_order_relaxed); }
+  [[gnu::always_inline]] size_t Position() const noexcept { return position_.load(std::memory_order_relaxed); }
   // Keeps where the variable was found from the scope of the function while
-  // the layout was `layout` (read before the lookup).
+  // the layout was `layout` (read before the lookup); the note of the list
+  // the slot belongs to is forgotten.
   void Keep(uint64_t layout, const void* scope, const void* function, VariableTable* table, uint32_t place,
             size_t position) const noexcept {
+    if (const KeptSlots* list = list_.load(std::memory_order_relaxed)) list->Forget();
     scope_.store(scope, std::memory_order_relaxed);
     function_.store(function, std::memory_order_relaxed);
     table_.store(table, std::memory_order_relaxed);
@@ -139,6 +244,8 @@ class VariableSlot {
     position_.store(position, std::memory_order_relaxed);
     layout_.store(layout, std::memory_order_relaxed);
   }
+  // The note of the list the slot belongs to, which Keep forgets.
+  void BelongTo(const KeptSlots& list) const noexcept { list_.store(&list, std::memory_order_relaxed); }
 
  private:
   mutable std::atomic<uint64_t> layout_{0};  // 0 while nothing is kept (the count starts at 1)
@@ -147,6 +254,7 @@ class VariableSlot {
   mutable std::atomic<VariableTable*> table_{nullptr};
   mutable std::atomic<uint32_t> place_{0};
   mutable std::atomic<size_t> position_{0};
+  mutable std::atomic<const KeptSlots*> list_{nullptr};
 };
 
 // The facts of an indexed name's index lists, at any depth of their blocks.
@@ -267,6 +375,8 @@ struct CompiledList {
   Shape machineShape = Shape::kGeneral;
   int32_t machineResult = -1;  // the position whose value the list gives
   std::vector<MachineStep> machine;
+  // Whether the variables stand where their slots keep them.
+  KeptSlots keptSlots;
 };
 
 // The list whose value a block gives: a parsed group holds one block per

@@ -241,6 +241,7 @@ struct CallState {
   alignas(ProgramPosition) unsigned char storage[kMost * sizeof(ProgramPosition)];
 };
 struct NoCalls {};
+struct NoWindow {};
 
 // With `kCalls` the program calls user functions (a list that has such
 // calls, run where its caller takes a value of any kind); with `kTrace` it
@@ -248,10 +249,14 @@ struct NoCalls {};
 // StraightProgram, whose operands are literals and variables only. With
 // `kSlow` (a compiled list's program) it goes on in place where its caller
 // gives it a slow value.
-template <bool kCalls, bool kTrace, class Code = CompiledList, bool kSlow = kCalls || kTrace>
+// With `kKeeps` (a standing program that runs alone, its caller having
+// looked at the stop just before) it takes its variables in a KeptWindow
+// where it may.
+template <bool kCalls, bool kTrace, class Code = CompiledList, bool kSlow = kCalls || kTrace, bool kKeeps = false>
 class MachineRun {
   // A compiled list's operands may read their elements of the tree.
   static constexpr bool kTree = std::is_same_v<Code, CompiledList>;
+  static_assert(!kKeeps || (kTree && !kCalls && !kTrace && !kSlow));
 
  public:
   // `slow`, where given, takes the list's value where the program goes on
@@ -262,6 +267,13 @@ class MachineRun {
   }
   MachineRun(const MachineRun&) = delete;
   MachineRun& operator=(const MachineRun&) = delete;
+
+  // For a caller that looked at the stop just before the run: the run takes
+  // its variables in a KeptWindow where the list's slots hold; the state
+  // found (kUnknown: NoteKeptSlots after a run that ran).
+  [[gnu::always_inline]] KeptSlots::State KeepSlots() requires kKeeps {
+    return window_.Open(expression_, list_);
+  }
 
   // The list's value into `out`, which is left as it was where the
   // program went on in place or gave the list back (RunMachineList).
@@ -1026,6 +1038,9 @@ class MachineRun {
   // number held beside its entry read in place, the others in a call.
   [[gnu::always_inline]] bool FetchVariable(const CompiledOperand& operand, Register& out) {
     out.name = operand.name;
+    if constexpr (kKeeps) {
+      if (window_.IsOpen() && window_.PeekHeld(operand, out.number, out.tokenPosition)) [[likely]] return true;
+    }
     if constexpr (kTree) {
       if (PeekHeldSlotNumber(expression_, operand, out.number, out.tokenPosition)) [[likely]] return true;
     }
@@ -1049,7 +1064,9 @@ class MachineRun {
   // A compiled list's variables are changed where their slots keep them; a
   // straight program, made for one run, looks them up.
   [[gnu::always_inline]] auto VariableOf(const CompiledOperand& target) {
-    if constexpr (kTree) {
+    if constexpr (kKeeps) {
+      return SlotVariable(expression_, target, &window_);
+    } else if constexpr (kTree) {
       return SlotVariable(expression_, target);
     } else {
       return NamedVariable(expression_, target.id, *target.name);
@@ -1301,6 +1318,8 @@ class MachineRun {
   EquationItem& expression_;
   const Code& list_;
   [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
+  // Open while the variables are taken where their slots keep them.
+  [[no_unique_address]] std::conditional_t<kKeeps, KeptWindow, NoWindow> window_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
   // One bit a position, set when a step computed its register; a register
@@ -1501,9 +1520,13 @@ template <bool kStanding = false>
     }
   }
   try {
-    MachineRun<false, false> run(expression, *program, nullptr);
+    // The body loop looked at the stop just before a standing program.
+    MachineRun<false, false, CompiledList, false, kStanding> run(expression, *program, nullptr);
+    KeptSlots::State kept = KeptSlots::State::kNot;
+    if constexpr (kStanding) kept = run.KeepSlots();
     if (program->machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
       ++tLoopListsRun;
+      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(expression, *program);
       return LoopRun::kRan;
     }
   } catch (...) {
@@ -1600,10 +1623,18 @@ template <bool kStanding>
   // held, the trace log off): its operand that reads the variable the step
   // changed takes the value stored.
   try {
-    MachineRun<false, false> run(test, *testCarried, nullptr);
+    MachineRun<false, false, CompiledList, false, kStanding> run(test, *testCarried, nullptr);
+    KeptSlots::State kept = KeptSlots::State::kNot;
+    if constexpr (kStanding) {
+      // A window only where the test fetches a variable besides the one known.
+      const CompiledList::MachineStep& first = testCarried->machine.front();
+      const int fetched = first.left == testReadsStep ? first.right : first.left;
+      if (testCarried->operands[static_cast<size_t>(fetched)].kind == OperandForm::kVariable) kept = run.KeepSlots();
+    }
     MachineValue value;
     if (run.RunOperationKnowing(testReadsStep, stored.value.number, value)) [[likely]] {
       ++tLoopListsRun;
+      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, *testCarried);
       return MachineNumberIsTrue(value.number) ? ForPass::kHolds : ForPass::kEnds;
     }
   } catch (...) {

@@ -40,19 +40,28 @@ class VariableItem;
 
 // A variable of a compiled list, read and stored where its slot keeps it.
 // Nothing changes once the run is to stop: a store over a pending one
-// refuses it itself, the others look at it here.
+// refuses it itself, the others look at it here; in an open KeptWindow the
+// caller looked at it before.
 class SlotVariable {
  public:
-  SlotVariable(EquationItem& expression, const CompiledOperand& operand) : expression_(expression), operand_(operand) {}
+  SlotVariable(EquationItem& expression, const CompiledOperand& operand, KeptWindow* window = nullptr)
+      : expression_(expression), operand_(operand), window_(window) {}
 
   const std::string* Name() const { return operand_.name; }
   [[gnu::always_inline]] bool Store(const MachineNumber& number, int32_t tokenPosition,
                                     VariableTable::StoreMode mode) {
+    if (window_ != nullptr && window_->IsOpen() && window_->StorePending(operand_, number, tokenPosition)) [[likely]] {
+      return true;
+    }
     if (StorePendingSlotNumber(expression_, operand_, number, tokenPosition)) [[likely]] return true;
     if (RunStopRequested()) return false;
     return StoreSlotNumber(expression_, operand_, number, tokenPosition, mode) == VariableTable::Access::kDone;
   }
   [[gnu::always_inline]] bool Step(int32_t step, MachineNumber& number, int32_t& tokenPosition) {
+    if (window_ != nullptr && window_->IsOpen() && window_->StepPending(operand_, step, number, tokenPosition))
+        [[likely]] {
+      return true;
+    }
     if (StepPendingSlotNumber(expression_, operand_, step, number, tokenPosition)) [[likely]] return true;
     if (RunStopRequested()) return false;
     VariableTable::NumberEntry stepped;
@@ -65,6 +74,7 @@ class SlotVariable {
  private:
   EquationItem& expression_;
   const CompiledOperand& operand_;
+  KeptWindow* window_;
 };
 
 // A variable known by the id of its name, looked up as every lookup looks.

@@ -171,6 +171,35 @@ VariableTable::Access expr_detail::LookUpAndKeepSlot(const EquationItem& express
   return VariableTable::Access::kAbsent;
 }
 
+void expr_detail::NoteKeptSlots(const EquationItem& expression, const CompiledList& list) {
+  for (const CompiledOperand& operand : list.operands) {
+    const bool plain = operand.kind == OperandForm::kOperator || operand.kind == OperandForm::kMissing ||
+                       operand.kind == OperandForm::kMachineLiteral ||
+                       (operand.kind == OperandForm::kVariable && !operand.slowPath);
+    if (!plain) {
+      list.keptSlots.NoteNever();
+      return;
+    }
+  }
+  const uint64_t layout = VariableTable::Layout();
+  bool hold = true;
+  for (const CompiledOperand& operand : list.operands) {
+    if (operand.kind != OperandForm::kVariable) continue;
+    operand.slot.BelongTo(list.keptSlots);
+    // Kept for this scope or another of the function (whose runs keep it
+    // so), or not fetched by the run (a value the step before stored) and
+    // kept now.
+    if (!operand.slot.KeptUnder(layout)) {
+      const auto found = [](VariableTable&, std::size_t position) {
+        return position == VariableTable::kNoPosition ? VariableTable::Access::kAbsent : VariableTable::Access::kDone;
+      };
+      LookUpAndKeepSlot(expression, operand, layout, found);
+    }
+    if (!operand.slot.KeptFor(layout, expression.scope)) hold = false;
+  }
+  list.keptSlots.Note(layout, expression.scope, hold);
+}
+
 bool FindVariableKind(const EquationItem& expression, NameId id, const std::string& name, int32_t& kind,
                       bool& inTable) {
   const VariableTable::Access found =

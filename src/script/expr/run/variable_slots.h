@@ -15,6 +15,7 @@
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_names.h"
+#include "script/values/frame_owner.h"
 #include "script/values/machine_number.h"
 #include "script/values/variable_table.h"
 
@@ -71,7 +72,90 @@ template <class AtPosition>
   return LookUpAndKeepSlot(expression, variable, layout, atPosition);
 }
 
+inline constinit thread_local uint64_t tKeptWindows = 0;
+
+// Notes whether the list's variables stand where their slots keep them for
+// the expression's scope (KeptSlots), after a run of its program: a
+// variable the run did not fetch is looked up and kept now.
+void NoteKeptSlots(const EquationItem& expression, const CompiledList& list);
+
 }  // namespace expr_detail
+
+// A run of a compiled list's program on the thread that owns the tables,
+// taking its variables where their slots keep them (KeptSlots) inside one
+// window of the owner (OwnerStep) instead of one per access: opened where
+// the list's slots hold for the expression's scope and no other thread
+// looks. Only a program whose operands are literals and variables runs in
+// it, so nothing in the window waits or takes long; a variable whose
+// number is not held beside its entry closes it, and the accesses after
+// that take their own steps. The caller looked at the stop just before.
+class KeptWindow {
+ public:
+  KeptWindow() = default;
+  ~KeptWindow() { Close(); }
+  KeptWindow(const KeptWindow&) = delete;
+  KeptWindow& operator=(const KeptWindow&) = delete;
+
+  // Opens the window where the list's slots hold; the state found
+  // (kUnknown: NoteKeptSlots after a run that ran).
+  [[gnu::always_inline]] KeptSlots::State Open(const EquationItem& expression, const CompiledList& list) noexcept {
+    if (list.keptSlots.Holds(expression.scope, VariableTable::Layout()) && OwnsFrames()) [[likely]] {
+      open_ = OwnerStep::Open(depth_);
+      expr_detail::tKeptWindows += open_ ? 1 : 0;
+      return KeptSlots::State::kHold;
+    }
+    if (list.keptSlots.Rests()) return KeptSlots::State::kNot;
+    return Look(expression, list);
+  }
+  // The windows opened on this thread: the tests count the runs that took
+  // their variables so.
+  static uint64_t Opened() noexcept { return expr_detail::tKeptWindows; }
+  [[gnu::always_inline]] bool IsOpen() const noexcept { return open_; }
+  [[gnu::always_inline]] void Close() noexcept {
+    if (open_) {
+      OwnerStep::Close(depth_);
+      open_ = false;
+    }
+  }
+
+  // PeekHeldSlotNumber, StorePendingSlotNumber and StepPendingSlotNumber
+  // inside the open window; false, the window closed, where those are to be
+  // asked.
+  [[gnu::always_inline]] bool PeekHeld(const CompiledOperand& variable, MachineNumber& number,
+                                       int32_t& tokenPosition) noexcept {
+    if (variable.slot.Table()->OwnedHeldNumberAt(variable.slot.Position(), number, tokenPosition)) [[likely]] {
+      return true;
+    }
+    Close();
+    return false;
+  }
+  [[gnu::always_inline]] bool StorePending(const CompiledOperand& variable, const MachineNumber& number,
+                                           int32_t tokenPosition) noexcept {
+    if (variable.slot.Table()->OwnedStorePendingAt(variable.slot.Position(), number, tokenPosition)) [[likely]] {
+      return true;
+    }
+    Close();
+    return false;
+  }
+  [[gnu::always_inline]] bool StepPending(const CompiledOperand& variable, int32_t step, MachineNumber& number,
+                                          int32_t& tokenPosition) noexcept {
+    if (variable.slot.Table()->OwnedStepPendingAt(variable.slot.Position(), step, number, tokenPosition)) [[likely]] {
+      return true;
+    }
+    Close();
+    return false;
+  }
+
+ private:
+  // Open's answer where the list does not hold: only the owner notes.
+  [[gnu::noinline]] static KeptSlots::State Look(const EquationItem& expression, const CompiledList& list) noexcept {
+    if (!OwnsFrames()) return KeptSlots::State::kNot;
+    return list.keptSlots.Look(expression.scope, VariableTable::Layout());
+  }
+
+  uint32_t depth_ = 0;
+  bool open_ = false;
+};
 
 // PeekVariableNumber, StoreVariableNumber and StepVariableNumber
 // (operator_application.h) of a compiled variable operand.

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "script/expr/evaluation_test_support.h"
 #include "script/expr/run/expression_run.h"
+#include "script/expr/run/loop_statements.h"
 #include "script/expr/run/machine_program.h"
+#include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/values/frame_owner.h"
 #include "script/values/variable_table.h"
 #include "support/reference_evaluation.h"
 
@@ -127,6 +131,24 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
          recursiveCall(t, 1);
        },
        [](Tables& t) { t.statement.scope = &t.f; }, "51"},
+      {"the statement evaluated from another function's scope in between", true,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         t.f.locals.AddItem("x", IntItem(10).get());
+         t.g.locals.AddItem("x", IntItem(30).get());
+       },
+       [](Tables& t) {
+         t.statement.scope = &t.g;
+         CalcEquation(t.statement);
+         t.statement.scope = &t.f;
+       },
+       "11"},
+      {"a local made at another position of the same table", true,
+       [&](Tables& t) {
+         global(t, "x", 1);
+         t.f.locals.AddItem("w", IntItem(5).get());
+       },
+       [](Tables& t) { t.f.locals.AddItem("x", IntItem(70).get()); }, "71"},
       {"another script's names installed", false,
        [&](Tables& t) { global(t, "x", 1); },
        [&](Tables&) {
@@ -137,33 +159,59 @@ TEST_F(VariableSlots, AKeptPlaceIsLeftWheneverTheLookupWouldFindAnotherEntry) {
        },
        "61"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetScriptLibraryInstance(&script_);
-    for (ScriptLibrary* script : {&script_, &other}) {
-      script->globals.Clear();
-      script->priorityVariables.Clear();
+  // Each case once evaluated, once run as the body loop runs a standing
+  // statement on the thread that owns the tables, where a run takes its
+  // variables at the places its slots keep while they hold.
+  for (const bool standing : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(standing ? "standing" : "evaluated");
+      std::optional<OwnFrames> owner;
+      if (standing) owner.emplace();
+      ASSERT_EQ(OwnsFrames(), standing);
+      SetScriptLibraryInstance(&script_);
+      for (ScriptLibrary* script : {&script_, &other}) {
+        script->globals.Clear();
+        script->priorityVariables.Clear();
+      }
+      Empty(f);
+      Empty(g);
+      held.Clear();
+      script_.globals.AddItem("y", IntItem(0).get());
+      const std::unique_ptr<EquationItem> statement = FrozenStatement("y = x + 1", c.inF ? &f : nullptr);
+      Tables tables{script_, f, g, *statement};
+      c.start(tables);
+      // The second evaluation keeps the form, whose program finds the
+      // variables and keeps where they are; the third reads them there.
+      for (int run = 0; run < 2; ++run) CalcEquation(*statement);
+      const auto run = [&] {
+        if (!standing) {
+          CalcEquation(*statement);
+          return;
+        }
+        const CompiledList* program = WholeProgram(*statement);
+        ASSERT_NE(program, nullptr);
+        RunStandingStatement(*statement, *program);
+      };
+      // A standing run notes its slots at its second run, and takes its
+      // variables where they are kept from the third on.
+      run();
+      run();
+      const uint64_t programs = MachineListsRun();
+      const uint64_t windows = KeptWindow::Opened();
+      run();
+      EXPECT_EQ(MachineListsRun(), programs + 1) << "the statement runs its program";
+      if (standing) {
+        EXPECT_EQ(KeptWindow::Opened(), windows + 1) << "at the places its slots keep";
+      }
+      c.change(tables);
+      run();
+      EXPECT_EQ(Variable("y"), c.y);
+      // Once more where the new places are kept.
+      run();
+      EXPECT_EQ(Variable("y"), c.y);
+      SetScriptLibraryInstance(&script_);
     }
-    Empty(f);
-    Empty(g);
-    held.Clear();
-    script_.globals.AddItem("y", IntItem(0).get());
-    const std::unique_ptr<EquationItem> statement = FrozenStatement("y = x + 1", c.inF ? &f : nullptr);
-    Tables tables{script_, f, g, *statement};
-    c.start(tables);
-    // The second run keeps the form, whose program finds the variables and
-    // keeps where they are; the third reads them there.
-    for (int run = 0; run < 3; ++run) CalcEquation(*statement);
-    const uint64_t programs = MachineListsRun();
-    CalcEquation(*statement);
-    EXPECT_EQ(MachineListsRun(), programs + 1) << "the statement runs its program";
-    c.change(tables);
-    CalcEquation(*statement);
-    EXPECT_EQ(Variable("y"), c.y);
-    // Once more where the new places are kept.
-    CalcEquation(*statement);
-    EXPECT_EQ(Variable("y"), c.y);
-    SetScriptLibraryInstance(&script_);
   }
 }
 
