@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "funclib/prime_table.h"
@@ -37,41 +38,57 @@ constexpr std::array<const char*, LibraryTables::kFunctionNameSlots> kFunctionNa
 
 // The size of every unit of a quantity in the quantity's first unit, in
 // index order. The factors are the ratios of these figures.
-const std::array<std::vector<double>, LibraryTables::kUnitTables> kUnitSizes = {{
-    // mass: gram, kilogram, slug, pound, ounce, a 16-kilogram unit
-    {1, 1000, 14593.8424189287, 453.592309748811, 28.3495152079732, 16000},
-    // length: metre, mile, nautical mile, inch, foot, yard, point (1/72 inch)
-    {1, 1609.344, 1852, 0.0254, 0.3048, 0.9144000003, 0.0003527777777778},
-    // volume: litre, teaspoon, tablespoon, fluid ounce, cup, pint, imperial pint, quart, gallon
-    {1, 0.0049299940840071, 0.0147899822520213, 0.0295799645040426, 0.236639716032341, 0.473279432064682,
-     0.568260698087162, 0.946558864129363, 3.78623545651745},
-    // energy: joule, erg, calorie (4.184 J), calorie (4.1868 J), electronvolt, horsepower-hour,
-    // watt-hour, foot-poundal, British thermal unit
-    {1, 1.000000480657e-07, 4.18399101363672, 4.18679484613929, 1.60219000146921e-19, 2684517.4131617,
-     3599.9982055472, 0.0421400003236424, 1055.05813786749},
-    // pressure: pascal, standard atmosphere, millimetre of mercury
-    {1, 101324.996583, 133.322363925},
-    // force: newton, dyne, pound-force
-    {1, 1e-05, 4.448222},
-    // power: watt, horsepower
-    {1, 745.701},
-    // a unit and one ten-thousandth of it
-    {1, 0.0001},
-}};
+// mass: gram, kilogram, slug, pound, ounce, a 16-kilogram unit
+constexpr double kMassSizes[] = {1, 1000, 14593.8424189287, 453.592309748811, 28.3495152079732, 16000};
+// length: metre, mile, nautical mile, inch, foot, yard, point (1/72 inch)
+constexpr double kLengthSizes[] = {1, 1609.344, 1852, 0.0254, 0.3048, 0.9144000003, 0.0003527777777778};
+// volume: litre, teaspoon, tablespoon, fluid ounce, cup, pint, imperial pint, quart, gallon
+constexpr double kVolumeSizes[] = {1,
+                                   0.0049299940840071,
+                                   0.0147899822520213,
+                                   0.0295799645040426,
+                                   0.236639716032341,
+                                   0.473279432064682,
+                                   0.568260698087162,
+                                   0.946558864129363,
+                                   3.78623545651745};
+// energy: joule, erg, calorie (4.184 J), calorie (4.1868 J), electronvolt, horsepower-hour,
+// watt-hour, foot-poundal, British thermal unit
+constexpr double kEnergySizes[] = {1,
+                                   1.000000480657e-07,
+                                   4.18399101363672,
+                                   4.18679484613929,
+                                   1.60219000146921e-19,
+                                   2684517.4131617,
+                                   3599.9982055472,
+                                   0.0421400003236424,
+                                   1055.05813786749};
+// pressure: pascal, standard atmosphere, millimetre of mercury
+constexpr double kPressureSizes[] = {1, 101324.996583, 133.322363925};
+// force: newton, dyne, pound-force
+constexpr double kForceSizes[] = {1, 1e-05, 4.448222};
+// power: watt, horsepower
+constexpr double kPowerSizes[] = {1, 745.701};
+// a unit and one ten-thousandth of it
+constexpr double kTenThousandthSizes[] = {1, 0.0001};
+
+constexpr std::array<std::span<const double>, LibraryTables::kUnitTables> kUnitSizes = {
+    kMassSizes,     kLengthSizes, kVolumeSizes, kEnergySizes,
+    kPressureSizes, kForceSizes,  kPowerSizes,  kTenThousandthSizes,
+};
 
 }  // namespace
 
-void LibraryTables::InitTables() {
-  functionNameSlots = kFunctionNameSlotTexts;
-  for (size_t t = 0; t < kUnitSizes.size(); ++t) {
-    const std::vector<double>& sizes = kUnitSizes[t];
-    std::vector<std::vector<double>>& factors = unitFactors[t];
-    factors.assign(sizes.size(), std::vector<double>(sizes.size()));
-    // Units j in one unit i.
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      for (size_t j = 0; j < sizes.size(); ++j) factors[i][j] = i == j ? 1.0 : sizes[i] / sizes[j];
-    }
-  }
+void LibraryTables::InitTables() { functionNameSlots = kFunctionNameSlotTexts; }
+
+int32_t LibraryTables::UnitCount(int32_t table) {
+  if (table < 0 || table >= kUnitTables) return 0;
+  return static_cast<int32_t>(kUnitSizes[static_cast<size_t>(table)].size());
+}
+
+double LibraryTables::UnitFactor(int32_t table, int32_t from, int32_t to) {
+  const std::span<const double> sizes = kUnitSizes[static_cast<size_t>(table)];
+  return from == to ? 1.0 : sizes[static_cast<size_t>(from)] / sizes[static_cast<size_t>(to)];
 }
 
 namespace {

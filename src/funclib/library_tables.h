@@ -26,8 +26,7 @@ class LibraryTables {
   // ---- Library tables (library_tables.cpp) ----
   static constexpr int32_t kFunctionNameSlots = 28;
   static constexpr int32_t kUnitTables = 8;
-  // Fills the function-name slots and the unit factors; a second call
-  // overwrites them.
+  // Fills the function-name slots; a second call overwrites them.
   void InitTables();
   // Reads the simple-number list, one entry per line, from Data/simplenums/
   // and the file the simplenum option names. A file that cannot be read, is
@@ -42,8 +41,10 @@ class LibraryTables {
   // script runs.
   std::array<const char*, kFunctionNameSlots> functionNameSlots{};  // slots 0 and 16 stay null
   // Per quantity (mass, length, volume, energy, pressure, force, power, and a
-  // unit with its ten-thousandth): [i][j] units j in one unit i.
-  std::array<std::vector<std::vector<double>>, kUnitTables> unitFactors;
+  // unit with its ten-thousandth): how many units it has (0 for a table it
+  // does not have), and how many units `to` make one unit `from`.
+  static int32_t UnitCount(int32_t table);
+  static double UnitFactor(int32_t table, int32_t from, int32_t to);
   std::vector<std::string> simpleNumbers;
 
  private:

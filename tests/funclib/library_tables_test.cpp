@@ -60,7 +60,7 @@ class LibraryTables : public ArithmeticTest {
 
   double Convert(const char* value, int32_t table, int32_t from, int32_t to) {
     const std::unique_ptr<XNumber> number = NumberFrom(value);
-    const std::unique_ptr<XNumber> converted = routines::ConvertUnits(library_.tables, number.get(), table, from, to);
+    const std::unique_ptr<XNumber> converted = routines::ConvertUnits(number.get(), table, from, to);
     EXPECT_TRUE(converted);
     double result = std::nan("");
     if (converted) converted->ToDouble(result);
@@ -95,14 +95,13 @@ TEST_F(LibraryTables, NameSlots) {
 }
 
 TEST_F(LibraryTables, UnitFactorsAreTheRatiosOfTheSizes) {
-  const std::vector<size_t> units = {6, 7, 9, 9, 3, 3, 2, 2};
-  for (size_t t = 0; t < units.size(); ++t) {
-    ASSERT_EQ(library_.tables.unitFactors[t].size(), units[t]);
-    for (const auto& row : library_.tables.unitFactors[t]) ASSERT_EQ(row.size(), units[t]);
-  }
+  const std::vector<int32_t> units = {6, 7, 9, 9, 3, 3, 2, 2};
+  for (size_t t = 0; t < units.size(); ++t) EXPECT_EQ(orbenta::LibraryTables::UnitCount(static_cast<int32_t>(t)), units[t]);
+  EXPECT_EQ(orbenta::LibraryTables::UnitCount(-1), 0);
+  EXPECT_EQ(orbenta::LibraryTables::UnitCount(8), 0);
   for (const FactorCase& c : kFactorCases) {
     SCOPED_TRACE(std::to_string(c.table) + ": " + std::to_string(c.from) + " -> " + std::to_string(c.to));
-    const double factor = library_.tables.unitFactors[c.table][c.from][c.to];
+    const double factor = orbenta::LibraryTables::UnitFactor(c.table, c.from, c.to);
     EXPECT_NEAR(factor, c.factor, std::fabs(c.factor) * 4e-16);
   }
 }
@@ -136,7 +135,7 @@ TEST_F(LibraryTables, ConvertUnits) {
   EXPECT_EQ(Convert("1", -1, 0, 1), 0.0);
   EXPECT_EQ(Convert("1", 6, 0, 2), 0.0);
   EXPECT_EQ(Convert("1", 1, -1, 0), 0.0);
-  EXPECT_THROW(routines::ConvertUnits(library_.tables, nullptr, 1, 0, 3), std::bad_alloc);
+  EXPECT_THROW(routines::ConvertUnits(nullptr, 1, 0, 3), std::bad_alloc);
 }
 
 TEST_F(LibraryTables, SimpleNumbersOnePerLine) {

@@ -8,18 +8,15 @@
 
 namespace orbenta::routines {
 
-std::unique_ptr<XNumber> ConvertUnits(const LibraryTables& tables, const XNumber* value, int32_t table, int32_t from,
-                                      int32_t to) {
+std::unique_ptr<XNumber> ConvertUnits(const XNumber* value, int32_t table, int32_t from, int32_t to) {
   if (value == nullptr) throw std::bad_alloc();
   auto result = std::make_unique<XNumber>();
   try {
-    if (table < 0 || table >= LibraryTables::kUnitTables) return result;
-    const std::vector<std::vector<double>>& factors = tables.unitFactors[static_cast<size_t>(table)];
     // Units the table does not have give 0, like a table it does not have.
-    const auto units = static_cast<int32_t>(factors.size());
+    const int32_t units = LibraryTables::UnitCount(table);
     if (from < 0 || from >= units || to < 0 || to >= units) return result;
     XNumber operand(*value);
-    *result = *(operand * factors[static_cast<size_t>(from)][static_cast<size_t>(to)]);
+    *result = *(operand * LibraryTables::UnitFactor(table, from, to));
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception&) {
