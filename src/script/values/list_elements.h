@@ -37,23 +37,17 @@ namespace list_elements_detail {
 
 }  // namespace list_elements_detail
 
-[[gnu::always_inline]] inline bool VariableTable::PeekListNumberAt(std::size_t position, NameId id, int32_t index,
-                                                                   MachineNumber& out, bool& named) const {
-  const Locked lock(mutex_);
-  const VariableItem* entry = ArrayEntryAt(PositionHolding(position, id));
-  if (entry == nullptr) return false;
-  const VariableArray* array = list_elements_detail::ListOf(*entry);
+[[gnu::always_inline]] inline bool VariableTable::OwnedListNumberAt(std::size_t position, int32_t index,
+                                                                    MachineNumber& out, bool& named) const {
+  const VariableArray* array = list_elements_detail::ListOf(*entries_[position]);
   return array != nullptr && array->ListNumberAt(index, out, named);
 }
 
-[[gnu::always_inline]] inline bool VariableTable::StoreListNumberAt(std::size_t position, NameId id,
-                                                                    const std::string& name, int32_t index,
-                                                                    const MachineNumber& number,
-                                                                    const std::string* valueName,
-                                                                    NameId valueNameId) {
-  const Locked lock(mutex_);
-  position = PositionHolding(position, id);
-  if (position == kNone) return false;
+[[gnu::always_inline]] inline bool VariableTable::OwnedStoreListNumberAt(std::size_t position,
+                                                                         const std::string& name, int32_t index,
+                                                                         const MachineNumber& number,
+                                                                         const std::string* valueName,
+                                                                         NameId valueNameId) {
   // An entry with a number beside it holds no array.
   PendingStore& store = pending_[position];
   if (store.state != PendingStore::kNone) return false;
@@ -64,6 +58,23 @@ namespace list_elements_detail {
   store.idle = false;
   if (!list_elements_detail::AliasIs(entry, name)) [[unlikely]] SetAlias(entry, name);
   return true;
+}
+
+[[gnu::always_inline]] inline bool VariableTable::PeekListNumberAt(std::size_t position, NameId id, int32_t index,
+                                                                   MachineNumber& out, bool& named) const {
+  const Locked lock(mutex_);
+  position = PositionHolding(position, id);
+  return position != kNone && OwnedListNumberAt(position, index, out, named);
+}
+
+[[gnu::always_inline]] inline bool VariableTable::StoreListNumberAt(std::size_t position, NameId id,
+                                                                    const std::string& name, int32_t index,
+                                                                    const MachineNumber& number,
+                                                                    const std::string* valueName,
+                                                                    NameId valueNameId) {
+  const Locked lock(mutex_);
+  position = PositionHolding(position, id);
+  return position != kNone && OwnedStoreListNumberAt(position, name, index, number, valueName, valueNameId);
 }
 
 }  // namespace orbenta

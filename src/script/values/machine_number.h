@@ -67,7 +67,7 @@ struct MachineNumber {
   // gives it: its whole part (cut toward zero) when that lies in the int
   // range; false for a value beyond it, a NaN or an infinity. Inline for an
   // integer: every element fetch and store takes its indexes here.
-  bool FittingInt(int32_t& out) const {
+  [[gnu::always_inline]] bool FittingInt(int32_t& out) const {
     if (kind != __xnIntNumber) return RealFittingInt(out);
     if (integer < INT32_MIN || integer > INT32_MAX) return false;
     out = static_cast<int32_t>(integer);

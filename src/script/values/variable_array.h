@@ -263,16 +263,16 @@ enum CellKind : uint8_t {
   kCellValueNamed = 8,
 };
 
-inline uint8_t CellKindOf(const MachineNumber& number) {
+[[gnu::always_inline]] inline uint8_t CellKindOf(const MachineNumber& number) {
   if (number.kind == __xnDoubleNumber) return kCellDouble;
   return number.intType == kIntTypeInt ? kCellInt : kCellInt64;
 }
 
-inline uint64_t CellBits(const MachineNumber& number) {
+[[gnu::always_inline]] inline uint64_t CellBits(const MachineNumber& number) {
   return number.kind == __xnDoubleNumber ? std::bit_cast<uint64_t>(number.real) : static_cast<uint64_t>(number.integer);
 }
 
-inline MachineNumber CellNumber(uint8_t kind, uint64_t bits) {
+[[gnu::always_inline]] inline MachineNumber CellNumber(uint8_t kind, uint64_t bits) {
   switch (kind & kCellKindMask) {
     case kCellDouble:
       return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, std::bit_cast<double>(bits)};

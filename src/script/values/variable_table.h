@@ -351,6 +351,12 @@ class VariableTable : public CXAllocator {
                                bool& named) const;
   inline bool StoreListNumberAt(std::size_t position, NameId id, const std::string& name, int32_t index,
                                 const MachineNumber& number, const std::string* valueName, NameId valueNameId);
+  // The two above for the owner of the tables inside a window it opened
+  // (OwnerStep), at a position known to hold the entry: neither the lock nor
+  // the position is looked at.
+  inline bool OwnedListNumberAt(std::size_t position, int32_t index, MachineNumber& out, bool& named) const;
+  inline bool OwnedStoreListNumberAt(std::size_t position, const std::string& name, int32_t index,
+                                     const MachineNumber& number, const std::string* valueName, NameId valueNameId);
 
   // Whether the table has no entries, read without taking the table's lock:
   // a lookup may skip an empty table.

@@ -347,6 +347,60 @@ TEST_F(HeldNumbers, LoopsWhoseVariablesMoveRunAsInTheReferenceEvaluation) {
   for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
 }
 
+// A `for` whose third part is any statement (not ++ or --) steps and tests
+// its variable in one go; lists filled, read and changed element by element
+// in loops keep their elements unboxed while they can. Whatever a pass
+// meets (a step that leaves the int range or changes kind, a variable the
+// body changes, an element of another kind, a bad index), the run is the
+// reference evaluation's.
+TEST_F(HeldNumbers, LoopsWithGeneralStepsAndListElementsRunAsInTheReferenceEvaluation) {
+  const char* const loops[] = {
+      // steps of any statement
+      "s = 0; for (j = 0; j <= 20; j = j + 3) { s = s + j; } print(s, j);",
+      "s = 0; k = 2; for (j = 1; j < 100; j += k) { s = s + j; } print(s, j);",
+      "s = 0; for (j = 1; j < 5000; j = j * 2) { s = s + j; } print(s, j, gettype(j));",
+      "s = 0; for (j = 40; j > 0; j = j - 7) { s = s + j; } print(s, j);",
+      "s = 0; for (j = 0; j < 3; j = j + 0.75) { s = s + j; } print(s, j);",
+      "s = 0; for (j = 0; j < 3; j = j + d) { s = s + j; } print(s, j);",
+      "s = 0; for (j = 1; j < 100; j = j + t) { s = s + 1; } print(s, j);",
+      "s = 0; for (j = top - 5; j < top + 6; j = j + 2) { s = s + 1; } print(s, j, gettype(j));",
+      "s = 0; for (j = low + 5; j > low - 6; j = j - 2) { s = s + 1; } print(s, j, gettype(j));",
+      "s = 0; for (j = 3; j < huge; j = j * j) { s = s + 1; } print(s, j, gettype(j));",
+      "s = 0; for (j = 0; j < 30; j = j + 1) { j = j + 2; s = s + j; } print(s, j);",
+      "s = 0; i = 1; for (j = 0; j < 40; j = j + i) { i = i + 1; s = s + j; } print(s, i, j);",
+      "s = 0; for (j = 0; j < 10; j = j + 1) { if (j == 4) { j = x; } s = s + 1; } print(s, j, gettype(j));",
+      "s = 0; for (j = 0; j < n2; j = j + 1) { s = s + 1; if (j == 2) { n2 = 4; } } print(s, j);",
+      "s = 0; for (r[0] = 0; r[0] < 5; r[0] = r[0] + 1) { s = s + r[0]; } print(s, r[0]);",
+      "s = 0; for (j = 0; j < 9; j = j + 2) { for (k = j; k < 9; k = k + j + 1) { s = s + k; } } print(s, j, k);",
+      // the sieve, and lists filled, read and changed in loops
+      "n9 = 200; for (i = 0; i <= n9; i++) { p[i] = 1; } p[0] = 0; p[1] = 0;\n"
+      "for (i = 2; i * i <= n9; i++) { if (p[i] == 1) { for (j = i * i; j <= n9; j = j + i) { p[j] = 0; } } }\n"
+      "c = 0; for (i = 0; i <= n9; i++) { c = c + p[i]; } print(c, p[197], p[198], i, j);",
+      "for (i = 0; i < 10; i++) { g[i] = i * i; } s = 0; for (i = 9; i >= 0; i--) { s = s + g[i] * i; }"
+      " print(s, g[9], g[10], gettype(g[3]));",
+      "h[5] = 1; s = 0; for (i = 0; i < 8; i++) { s = s + h[i]; h[i] = s; } print(s, h[0], h[5], h[7]);",
+      "for (i = 0; i < 5; i++) { f[i * 5000] = i; } print(f[20000], f[15000], f[2]);",
+      "for (i = 0; i < 6; i++) { k2[i] = i; if (i == 3) { k2[1] = \"t\"; } } print(k2[1], k2[2], k2[5]);",
+      "for (i = 0; i < 6; i++) { k3[i] = i * d; if (i == 2) { k3[0] = x; } } s = 0;"
+      " for (i = 0; i < 6; i++) { s = s + k3[i]; } print(s, gettype(k3[0]));",
+      "for (i = 0; i < 4; i++) { k4[i] = huge * i; k4[i + 4] = top + i; } print(k4[3], k4[7], gettype(k4[5]));",
+      "for (i = 2; i > -2; i--) { n1[i] = i; } print(n1[0], n1[2]);",
+      "s = 0; for (i = 0; i < 3; i = i + 0.5) { fr[i] = i; s = s + fr[i]; } print(s, fr[1], fr[2]);",
+      "for (i = 0; i < 2; i++) { fr[3000000000] = i; } print(fr[0]);",
+      "tx[0] = \"a\"; tx[1] = \"b\"; s = \"\"; for (i = 0; i < 2; i++) { s = s + tx[i]; } print(s);",
+      "for (i = 0; i < 4; i++) { r2[i] = i; if (i == 1) { r2 = 5; } } print(r2);",
+      "for (i = 0; i < 3; i++) { a2[i] = i; } b2 = a2; for (i = 0; i < 3; i++) { a2[i] = 9; } print(a2[1], b2[1]);",
+      "v = 4; for (i = 0; i < 3; i++) { e[i] = v; v = v + 1; } print(e[0], e[2], e[0] + 1);",
+      "for (i = 0; i < 5; i++) { q2[i] = i; nv = i; } print(q2[4], nv);",
+      "for (i = 0; i < 3; i++) { m2[i][1] = i; } print(m2[2][1], m2[1][0]);",
+      "s = 0; for (i = 0; i < 4; i++) { s = s + -p2[i]; p2[i] = i + 1; } print(s, p2[3]);",
+      "function fl(number m) { for (i = 0; i < m; i++) { q[i] = i * m; } s = 0;"
+      " for (i = 0; i < m; i++) { s = s + q[i]; } return s; }\n"
+      "print(fl(5), fl(3), fl(d));",
+  };
+  for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
+}
+
 TEST_F(HeldNumbers, RandomExpressionsRunAsInTheReferenceEvaluation) {
   std::mt19937 random(30);
   const char* const operands[] = {"a",    "b",    "c",    "d",   "e",   "n",   "big",       "low",

@@ -428,6 +428,21 @@ class MachineRun {
   // list has operands that read their elements.
   EquationElement& ElementAt(int position) const { return *(*list_.list->items)[static_cast<size_t>(position)]; }
 
+  // An element of a list of unboxed numbers, its one index a lone literal
+  // or variable, where the operand's slot keeps the list, without its signs;
+  // false where FetchComposite is to fetch it.
+  [[gnu::always_inline]] bool FetchListElement(const CompiledOperand& operand, Register& out) {
+    int32_t index = 0;
+    if (!SingleIndex(*operand.indexFacts, index)) return false;
+    bool named = false;
+    std::size_t at = 0;
+    const VariableTable* table = expr_detail::SlotTable(expression_, operand, VariableTable::Layout(), at);
+    if (table == nullptr || !table->PeekListNumberAt(at, operand.id, index, out.number, named)) return false;
+    out.tokenPosition = 0;
+    out.foreignName = named;
+    return true;
+  }
+
   // The value of a block, a call or an array element, without its signs.
   [[gnu::noinline]] bool FetchComposite(const CompiledOperand& operand, int position, Register& out) {
     switch (operand.kind) {
@@ -469,21 +484,11 @@ class MachineRun {
         int32_t tuple[kMostIndexes];
         size_t count = 0;
         if constexpr (kTrace) Line(kFetchArray);
-        bool named = false;
-        if constexpr (kTree) {
-          // An element of a list of unboxed numbers where the slot keeps the array.
-          std::size_t at = 0;
-          if (SingleIndex(*operand.indexFacts, tuple[0])) [[likely]] {
-            count = 1;
-            if (const VariableTable* table = expr_detail::SlotTable(expression_, operand, VariableTable::Layout(), at);
-                table != nullptr && table->PeekListNumberAt(at, operand.id, tuple[0], out.number, named)) [[likely]] {
-              out.tokenPosition = 0;
-              out.foreignName = named;
-              return true;
-            }
-          }
+        if constexpr (kTree && !kTrace) {
+          if (FetchListElement(operand, out)) [[likely]] return true;
         }
-        if (count == 0 && !Tuple(*operand.indexFacts, tuple, count)) return false;
+        bool named = false;
+        if (!Tuple(*operand.indexFacts, tuple, count)) return false;
         VariableTable::NumberEntry entry;
         // The array where the operand's slot keeps it.
         const std::span<const int32_t> indexes(tuple, count);
@@ -1204,36 +1209,67 @@ class MachineRun {
   // to hold it), as the reduction's store in place sets it.
   // `source` is the operand the value was fetched from, null for a computed one.
   template <class Value>
-  bool StoreElement(const CompiledOperand& target, const Value& value, const CompiledOperand* source) {
+  [[gnu::noinline]] bool StoreElement(const CompiledOperand& target, const Value& value,
+                                      const CompiledOperand* source) {
     if (expression_.windowCreated != 0) return false;
+    if constexpr (kTree && !kTrace) {
+      if (StoreListElement(target, value, source)) [[likely]] return true;
+    }
+    return StoreElementAnyway(target, value, source);
+  }
+
+  // The id of the name a value carries, where it is the source variable's
+  // (whose id the operand knows); kNoNameId for none or another.
+  template <class Value>
+  [[gnu::always_inline]] static NameId ValueNameId(const Value& value, const CompiledOperand* source) {
+    return value.name != nullptr && source != nullptr && source->kind == OperandForm::kVariable &&
+                   value.name == source->name
+               ? source->id
+               : kNoNameId;
+  }
+
+  // StoreElement into a list of unboxed numbers where the target's slot
+  // keeps the list, its one index a lone literal or variable at 0 or above
+  // and the value without a token position; false, with nothing changed,
+  // where StoreElementAnyway is to store it.
+  template <class Value>
+  [[gnu::always_inline]] bool StoreListElement(const CompiledOperand& target, const Value& value,
+                                               const CompiledOperand* source) {
+    int32_t index = 0;
+    if (value.tokenPosition != 0 || !SingleIndex(*target.indexFacts, index) || index < 0) return false;
+    return StoreListNumber(target, index, value, ValueNameId(value, source));
+  }
+  // The store of a number without a token position into element `index`
+  // (0 or above) of a list of unboxed numbers where the target's slot keeps
+  // the list; false, with nothing changed, for any other.
+  template <class Value>
+  [[gnu::always_inline]] bool StoreListNumber(const CompiledOperand& target, int32_t index, const Value& value,
+                                              NameId valueNameId) {
+    std::size_t at = 0;
+    VariableTable* table = expr_detail::SlotTable(expression_, target, VariableTable::Layout(), at);
+    return table != nullptr &&
+           table->StoreListNumberAt(at, target.id, *target.name, index, value.number, value.name, valueNameId);
+  }
+
+  // StoreElement of any element the lists' fast step does not take.
+  template <class Value>
+  [[gnu::noinline]] bool StoreElementAnyway(const CompiledOperand& target, const Value& value,
+                                            const CompiledOperand* source) {
     // The store evaluates the index lists again, after the lines of its start.
     if constexpr (kTrace) {
       for (const char* line : {kApplyCompute, kApplyComputed, kApplyStoreElement}) Line(line);
     }
     int32_t tuple[kMostIndexes];
     size_t count = 0;
-    if constexpr (kTree) {
-      if (SingleIndex(*target.indexFacts, tuple[0])) [[likely]] count = 1;
-    }
-    if (count == 0 && !Tuple(*target.indexFacts, tuple, count)) return false;
+    if (!Tuple(*target.indexFacts, tuple, count)) return false;
     for (size_t i = 0; i < count; ++i) {
       if (tuple[i] < 0) return false;  // reported by the reduction
     }
-    // A variable's value carries its name, whose id the operand knows.
-    const NameId valueNameId =
-        source != nullptr && source->kind == OperandForm::kVariable && value.name == source->name ? source->id
-                                                                                                   : kNoNameId;
+    const NameId valueNameId = ValueNameId(value, source);
     if constexpr (kTree) {
-      // An element of a list of unboxed numbers where the slot keeps the array.
-      std::size_t at = 0;
-      if (count == 1 && value.tokenPosition == 0) {
-        if (VariableTable* table = expr_detail::SlotTable(expression_, target, VariableTable::Layout(), at);
-            table != nullptr &&
-            table->StoreListNumberAt(at, target.id, *target.name, tuple[0], value.number, value.name, valueNameId))
-            [[likely]] {
-          if constexpr (kTrace) Line(kApplyEnd);
-          return true;
-        }
+      if (count == 1 && value.tokenPosition == 0 && StoreListNumber(target, tuple[0], value, valueNameId)) {
+        if constexpr (kTrace) Line(kApplyEnd);
+        return true;
       }
     }
     if (!SetSlotElement(expression_, target, std::span<const int32_t>(tuple, count),
