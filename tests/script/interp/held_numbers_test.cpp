@@ -397,6 +397,13 @@ TEST_F(HeldNumbers, LoopsWithGeneralStepsAndListElementsRunAsInTheReferenceEvalu
       "function fl(number m) { for (i = 0; i < m; i++) { q[i] = i * m; } s = 0;"
       " for (i = 0; i < m; i++) { s = s + q[i]; } return s; }\n"
       "print(fl(5), fl(3), fl(d));",
+      // the list's or the index's variable made, hidden or moved between passes
+      "s = 0; for (i = 0; i < 6; i++) { w8[i] = i; if (i == 2) { n8 = 1; } s = s + w8[i]; } print(s, n8, w8[5]);",
+      "s = 0; for (i = 0; i < 6; i++) { if (i == 3) { k8 = 0; } w9[i] = i; s = s + w9[i]; } print(s, k8);",
+      "g9[0] = 1; g9[1] = 2; function hl(number p) { r = 0; for (i = 0; i < 4; i++) { k = i % 2; r = r + g9[k];"
+      " if (i == p) { g9 = 3; } } return r; } print(hl(1), hl(9), g9[1]);",
+      "function re(number p) { if (p % 2 == 1) { odd = p; } for (k = 0; k < 3; k++) { lr[k] = k + p; }"
+      " r = lr[2]; if (p > 0) { r = r + re(p - 1); } return r + lr[0]; } print(re(5), re(2));",
   };
   for (const char* loop : loops) ExpectSameRun(WithPrelude(loop));
 }

@@ -379,6 +379,17 @@ struct CompiledList {
   KeptSlots keptSlots;
 };
 
+// The one index of an indexed name whose index is a lone literal or
+// variable (a[3], a[i]) that its program fetches (IndexFacts::fetchedByPrograms):
+// its operand; null for any other index.
+inline const CompiledOperand* LoneIndexOperand(const IndexFacts& facts) {
+  if (facts.lists.size() != 1 || !facts.fetchedByPrograms || facts.lists.front() == nullptr) return nullptr;
+  const CompiledList& index = *facts.lists.front();
+  if (index.operands.size() != 1) return nullptr;
+  const CompiledOperand& lone = index.operands.front();
+  return lone.kind == OperandForm::kMachineLiteral || lone.kind == OperandForm::kVariable ? &lone : nullptr;
+}
+
 // The list whose value a block gives: a parsed group holds one block per
 // comma-separated item and gives the value of the first ((a, b) gives a's);
 // a block the formula algebra built holds the elements of a formula,

@@ -435,12 +435,29 @@ class MachineRun {
     int32_t index = 0;
     if (!SingleIndex(*operand.indexFacts, index)) return false;
     bool named = false;
+    if constexpr (kKeeps) {
+      if (window_.IsOpen()) [[likely]] {
+        if (!operand.slot.Table()->OwnedListNumberAt(operand.slot.Position(), index, out.number, named)) {
+          window_.Close();
+          return false;
+        }
+        out.tokenPosition = 0;
+        out.foreignName = named;
+        return true;
+      }
+    }
     std::size_t at = 0;
     const VariableTable* table = expr_detail::SlotTable(expression_, operand, VariableTable::Layout(), at);
     if (table == nullptr || !table->PeekListNumberAt(at, operand.id, index, out.number, named)) return false;
     out.tokenPosition = 0;
     out.foreignName = named;
     return true;
+  }
+
+  // Whether the run takes its variables in its open window (KeptWindow).
+  [[gnu::always_inline]] bool WindowOpen() const {
+    if constexpr (kKeeps) return window_.IsOpen();
+    return false;
   }
 
   // The value of a block, a call or an array element, without its signs.
@@ -1087,7 +1104,9 @@ class MachineRun {
                                      const Value& operand, VariableTable::StoreMode mode, const CompiledOperand* source,
                                      Out& out) {
     if (target.kind == OperandForm::kIndexed) {
-      if (family != OperatorFamily::kAssign || RunStopRequested() || !StoreElement(target, operand, source)) {
+      // In the open window the run's opener looked at the stop just before.
+      if (family != OperatorFamily::kAssign || (!WindowOpen() && RunStopRequested()) ||
+          !StoreElement(target, operand, source)) {
         return false;
       }
       out.number = operand.number;
@@ -1209,8 +1228,8 @@ class MachineRun {
   // to hold it), as the reduction's store in place sets it.
   // `source` is the operand the value was fetched from, null for a computed one.
   template <class Value>
-  [[gnu::noinline]] bool StoreElement(const CompiledOperand& target, const Value& value,
-                                      const CompiledOperand* source) {
+  [[gnu::always_inline]] bool StoreElement(const CompiledOperand& target, const Value& value,
+                                           const CompiledOperand* source) {
     if (expression_.windowCreated != 0) return false;
     if constexpr (kTree && !kTrace) {
       if (StoreListElement(target, value, source)) [[likely]] return true;
@@ -1237,6 +1256,16 @@ class MachineRun {
                                                const CompiledOperand* source) {
     int32_t index = 0;
     if (value.tokenPosition != 0 || !SingleIndex(*target.indexFacts, index) || index < 0) return false;
+    if constexpr (kKeeps) {
+      if (window_.IsOpen()) [[likely]] {
+        if (target.slot.Table()->OwnedStoreListNumberAt(target.slot.Position(), *target.name, index, value.number,
+                                                        value.name, ValueNameId(value, source))) [[likely]] {
+          return true;
+        }
+        // What the store takes beside (growing the list, boxing it) is done outside the window.
+        window_.Close();
+      }
+    }
     return StoreListNumber(target, index, value, ValueNameId(value, source));
   }
   // The store of a number without a token position into element `index`

@@ -171,11 +171,25 @@ VariableTable::Access expr_detail::LookUpAndKeepSlot(const EquationItem& express
   return VariableTable::Access::kAbsent;
 }
 
+namespace {
+
+// The index operand of an element of a list whose index is a lone literal
+// or variable (a[i], a[3]); null for any other operand.
+const CompiledOperand* LoneIndexOf(const CompiledOperand& operand) {
+  if (operand.kind != OperandForm::kIndexed || operand.indexFacts == nullptr) return nullptr;
+  return LoneIndexOperand(*operand.indexFacts);
+}
+
+}  // namespace
+
 void expr_detail::NoteKeptSlots(const EquationItem& expression, const CompiledList& list) {
   for (const CompiledOperand& operand : list.operands) {
+    // An element whose index is a lone literal or variable names two
+    // variables at most, the list's and the index's.
     const bool plain = operand.kind == OperandForm::kOperator || operand.kind == OperandForm::kMissing ||
                        operand.kind == OperandForm::kMachineLiteral ||
-                       (operand.kind == OperandForm::kVariable && !operand.slowPath);
+                       ((operand.kind == OperandForm::kVariable || LoneIndexOf(operand) != nullptr) &&
+                        !operand.slowPath);
     if (!plain) {
       list.keptSlots.NoteNever();
       return;
@@ -183,19 +197,25 @@ void expr_detail::NoteKeptSlots(const EquationItem& expression, const CompiledLi
   }
   const uint64_t layout = VariableTable::Layout();
   bool hold = true;
-  for (const CompiledOperand& operand : list.operands) {
-    if (operand.kind != OperandForm::kVariable) continue;
-    operand.slot.BelongTo(list.keptSlots);
+  const auto note = [&](const CompiledOperand& variable) {
+    variable.slot.BelongTo(list.keptSlots);
     // Kept for this scope or another of the function (whose runs keep it
     // so), or not fetched by the run (a value the step before stored) and
     // kept now.
-    if (!operand.slot.KeptUnder(layout)) {
+    if (!variable.slot.KeptUnder(layout)) {
       const auto found = [](VariableTable&, std::size_t position) {
         return position == VariableTable::kNoPosition ? VariableTable::Access::kAbsent : VariableTable::Access::kDone;
       };
-      LookUpAndKeepSlot(expression, operand, layout, found);
+      LookUpAndKeepSlot(expression, variable, layout, found);
     }
-    if (!operand.slot.KeptFor(layout, expression.scope)) hold = false;
+    if (!variable.slot.KeptFor(layout, expression.scope)) hold = false;
+  };
+  for (const CompiledOperand& operand : list.operands) {
+    if (operand.kind == OperandForm::kVariable) note(operand);
+    if (const CompiledOperand* index = LoneIndexOf(operand)) {
+      note(operand);
+      if (index->kind == OperandForm::kVariable) note(*index);
+    }
   }
   list.keptSlots.Note(layout, expression.scope, hold);
 }
