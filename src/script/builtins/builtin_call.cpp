@@ -66,7 +66,7 @@ std::optional<int32_t> BuiltinCall::FittingInt(const XNumber& number, std::strin
   std::optional<int32_t> value = number.ToFittingInt();
   if (!value) {
     std::string text;
-    if (!number.GetValue(text)) text = "?";
+    if (!number.GetValue(text)) text.assign(1, '?');
     ReportFunctionCause(kErrorMessageBeyondInt, {what, text});
   }
   return value;
