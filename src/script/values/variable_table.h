@@ -231,12 +231,7 @@ class VariableTable : public CXAllocator {
   [[gnu::always_inline]] bool HeldNumberAt(std::size_t position, NameId id, MachineNumber& number,
                                            int32_t& tokenPosition) const {
     const Locked lock(mutex_);
-    if (PositionHolding(position, id) == kNone) return false;
-    const PendingStore& store = pending_[position];
-    if (store.state == PendingStore::kNone) return false;
-    number = store.number;
-    tokenPosition = store.tokenPosition;
-    return true;
+    return PositionHolding(position, id) != kNone && OwnedHeldNumberAt(position, number, tokenPosition);
   }
   // StoreNumberAt and StepNumberAt (`number` the stepped copy) where the
   // entry at a position already waits for its number to reach its records;
