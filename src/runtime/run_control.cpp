@@ -1,5 +1,7 @@
 #include "runtime/run_control.h"
 
+#include <utility>
+
 namespace orbenta {
 
 namespace run_detail {
@@ -47,6 +49,24 @@ bool RunControl::ParkWhilePaused() const {
     if (!PauseRequested()) return false;
     SleepUnlessWoken(seen, kRecheck);
   }
+}
+
+void RunControl::KeepUntilRunEnd(std::shared_ptr<const void> value) {
+  const std::lock_guard hold(keptMutex_);
+  kept_.push_back(std::move(value));
+}
+
+void RunControl::ReleaseKept() noexcept {
+  std::vector<std::shared_ptr<const void>> kept;
+  {
+    const std::lock_guard hold(keptMutex_);
+    kept.swap(kept_);
+  }
+}
+
+size_t RunControl::KeptValues() const {
+  const std::lock_guard hold(keptMutex_);
+  return kept_.size();
 }
 
 void RunControl::WakeWaiters() const noexcept {

@@ -24,8 +24,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/failure_capture.h"
 
@@ -99,6 +102,13 @@ class RunControl {
   // again. Whoever changes what a WaitUntil waits for calls it.
   void WakeWaiters() const noexcept;
 
+  // Keeps a value a stopped run let go of (a large table half made) until the
+  // run ends: it is freed with the run's variables, not while the stop is
+  // being answered. ReleaseKept frees what is kept.
+  void KeepUntilRunEnd(std::shared_ptr<const void> value);
+  void ReleaseKept() noexcept;
+  size_t KeptValues() const;
+
   std::atomic<uint8_t> running{0};  // 1 while a run thread works
   std::atomic<uint8_t> paused{0};   // 1 while the user has paused the run
   std::atomic<uint8_t> stop{0};     // 1 once the run is to stop
@@ -115,6 +125,8 @@ class RunControl {
   // while `paused` is set: a run that ends clears the flag without a Resume).
   std::atomic<int64_t> closedPausesNs_{0};
   std::atomic<int64_t> openPauseSinceNs_{0};
+  mutable std::mutex keptMutex_;  // guards kept_
+  std::vector<std::shared_ptr<const void>> kept_;
 };
 
 template <typename Ready>

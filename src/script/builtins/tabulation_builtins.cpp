@@ -290,7 +290,13 @@ void CalcvaluesBranch(BuiltinCall& call, BuiltinResult& result) {
     RequestRunStop();
   } else {
     table = Tabulate(FuncLib(), *formula, from, to, step, name);
-    if (!table) call.ReportFunctionError(0);
+    if (!table) {
+      call.ReportFunctionError(0);
+    } else if (RunControl* control = InstalledRunControl(); control != nullptr && control->stop.load() != 0) {
+      // A run stopped while it tabulated stores no table: the rows made so
+      // far are freed when the run ends, not while the stop is answered.
+      control->KeepUntilRunEnd(std::shared_ptr<const void>(std::move(table)));
+    }
   }
   result.value = std::make_unique<XVariable>();
   result.value->SetReference(kRefTabulation, std::shared_ptr<VariableArray>(std::move(table)));

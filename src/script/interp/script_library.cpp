@@ -271,6 +271,7 @@ void ScriptLibrary::ClearRun() {
 
 void ScriptLibrary::EndRun() {
   ClearRun();
+  ReleaseKept();
   CloseScriptFilesLeftOpen();
   stop.store(0);
   paused.store(0);

@@ -159,7 +159,8 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // After a run: empties main's body, the function and include tables, the
   // call stack and the globals. The flags stay as they are.
   void ClearRun();
-  // The end of a run, whatever ended it: ClearRun, then stop and paused are
+  // The end of a run, whatever ended it: ClearRun, the values kept for the
+  // run's end freed (KeepUntilRunEnd), then stop and paused are
   // cleared, so the next run is neither stopped nor paused at once.
   void EndRun();
 

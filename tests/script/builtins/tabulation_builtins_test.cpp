@@ -279,6 +279,43 @@ TEST_F(TabulationTest, FormulasCallingUserFunctionsStayOnTheScriptThread) {
   EXPECT_EQ(elsewhere.load(), 0);
 }
 
+// A run stopped while it tabulates stores no table, and the rows made so far
+// are freed when the run ends, not while the stop is answered (10^7 rows took
+// 150 ms to free there).
+TEST_F(TabulationTest, AStoppedTabulationsRowsAreFreedWhenTheRunEnds) {
+  // f calls a function that stops the run at its `stopAt`th call.
+  int calls = 0;
+  int stopAt = 50;
+  const auto defineF = [&] {
+    auto function = std::make_unique<ScriptFunction>();
+    function->name = "upto";
+    interpreter_.AddFunction(std::move(function));
+    DefineFormula("f", "upto(x) + 1");
+    calls = 0;
+  };
+  caller_.userFunction = [&](BuiltinCall& call) {
+    if (++calls == stopAt) interpreter_.Stop();
+    auto value = std::make_unique<XVariable>();
+    value->number = call.NumberArgument(0);
+    return value;
+  };
+  defineF();
+  Run("t = calcvalues(f, 0, 1000, 1, \"x\", 0)");
+  EXPECT_EQ(calls, 50) << "the tabulation ends at the stop";
+  EXPECT_EQ(Table("t"), nullptr);
+  EXPECT_EQ(interpreter_.KeptValues(), 1u);
+  EXPECT_TRUE(report_.Lines().empty());
+  interpreter_.EndRun();
+  EXPECT_EQ(interpreter_.KeptValues(), 0u);
+  EXPECT_EQ(interpreter_.stop, 0);
+
+  // A run not stopped keeps nothing for its end.
+  defineF();
+  stopAt = 0;
+  EXPECT_EQ(Tabulate("calcvalues(f, 0, 3, 1, \"x\", 0)"), (std::vector<std::string>{"0:1", "1:2", "2:3"}));
+  EXPECT_EQ(interpreter_.KeptValues(), 0u);
+}
+
 TEST_F(TabulationTest, AKeyFindsItsEntry) {
   DefineFormula("f", "x * x");
   Run("t = calcvalues(f, 0, 1, 0.25, \"x\", 0)");
