@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "number/number_record.h"
+#include "settings/app_context.h"
 
 namespace orbenta {
 
@@ -60,6 +61,32 @@ bool MachineNumber::RealFittingInt(int32_t& out) const {
   const double whole = std::trunc(real);
   if (whole < INT32_MIN || whole > INT32_MAX) return false;
   out = static_cast<int32_t>(whole);
+  return true;
+}
+
+bool IntegerOverflowAnswer(int32_t code, const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
+  const ProgramOptions& options = App().options;
+  const bool narrow = a.intType == kIntTypeInt && b.intType == kIntTypeInt;
+  if (!options.EnableExtNumber.get()) {
+    // No pre-check: the operation is done in the wider width, wrapping.
+    const auto x = static_cast<uint64_t>(a.integer);
+    const auto y = static_cast<uint64_t>(b.integer);
+    const uint64_t bits = code == kOperatorAdd ? x + y : (code == kOperatorSubtract ? x - y : x * y);
+    const int32_t width = narrow ? kIntTypeInt : kIntTypeInt64;
+    out = MachineNumber{__xnIntNumber, width, MachineNumber::Wrapped(width, bits), 0.0};
+    return true;
+  }
+  if (narrow) {
+    const MachineNumber wideA{__xnIntNumber, kIntTypeInt64, a.integer, 0.0};
+    const MachineNumber wideB{__xnIntNumber, kIntTypeInt64, b.integer, 0.0};
+    bool handled = false;
+    return IntegerStep(code, wideA, wideB, out, handled);
+  }
+  if (options.overflowIntIndex.get() != 0) return false;
+  const double x = a.AsDouble();
+  const double y = b.AsDouble();
+  const double value = code == kOperatorAdd ? x + y : (code == kOperatorSubtract ? x - y : x * y);
+  out = MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value};
   return true;
 }
 

@@ -154,10 +154,21 @@ template <int32_t kCode, typename T>
   if constexpr (kCode == kOperatorNotEqual) return x != y;
 }
 
+// The number model's answer to a + b, a - b or a * b (by `code`) of two
+// integers whose width's rules above report an overflow, under the overflow
+// settings: with extreme numbers on, two ints are widened to __int64 and
+// answer there, and two integers of which one is an __int64 answer as the
+// doubles' operation where an integer overflow is redone in doubles; with
+// extreme numbers off, the operation wraps in the wider width. False where
+// the answer is no machine number (an overflow redone in extreme numbers or
+// not at all).
+[[gnu::cold]] bool IntegerOverflowAnswer(int32_t code, const MachineNumber& a, const MachineNumber& b,
+                                         MachineNumber& out);
+
 // left op right of two integers (BothInteger) for + - * % and the
 // comparisons, as the number model answers them: true with `handled` set
 // where the code is one of them (false then where the number model is to
-// answer: an overflow its pre-check reports, a zero divisor); `handled`
+// answer: an overflow redone in extreme numbers, a zero divisor); `handled`
 // false for any other code. The operator table's steps and the program's
 // step both compute integers here.
 [[gnu::always_inline]] inline bool IntegerStep(int32_t code, const MachineNumber& a, const MachineNumber& b,
@@ -167,9 +178,15 @@ template <int32_t kCode, typename T>
   const int64_t x = a.integer;
   const int64_t y = b.integer;
   switch (code) {
-    case kOperatorAdd: return narrow ? AddInt32(x, y, out) : AddInt64(x, y, out);
-    case kOperatorSubtract: return narrow ? SubtractInt32(x, y, out) : SubtractInt64(x, y, out);
-    case kOperatorMultiply: return narrow ? MultiplyInt32(x, y, out) : MultiplyInt64(x, y, out);
+    case kOperatorAdd:
+      if (narrow ? AddInt32(x, y, out) : AddInt64(x, y, out)) [[likely]] return true;
+      return IntegerOverflowAnswer(code, a, b, out);
+    case kOperatorSubtract:
+      if (narrow ? SubtractInt32(x, y, out) : SubtractInt64(x, y, out)) [[likely]] return true;
+      return IntegerOverflowAnswer(code, a, b, out);
+    case kOperatorMultiply:
+      if (narrow ? MultiplyInt32(x, y, out) : MultiplyInt64(x, y, out)) [[likely]] return true;
+      return IntegerOverflowAnswer(code, a, b, out);
     case kOperatorRemainder: return RemainderOfIntegers(x, y, narrow ? kIntTypeInt : kIntTypeInt64, out);
     case kOperatorLess: out = MachineNumber::Int(ComparisonHolds<kOperatorLess>(x, y)); return true;
     case kOperatorLessOrEqual: out = MachineNumber::Int(ComparisonHolds<kOperatorLessOrEqual>(x, y)); return true;

@@ -372,6 +372,14 @@ TEST_F(HeldNumbers, LoopsWithGeneralStepsAndListElementsRunAsInTheReferenceEvalu
       "s = 0; for (j = 0; j < n2; j = j + 1) { s = s + 1; if (j == 2) { n2 = 4; } } print(s, j);",
       "s = 0; for (r[0] = 0; r[0] < 5; r[0] = r[0] + 1) { s = s + r[0]; } print(s, r[0]);",
       "s = 0; for (j = 0; j < 9; j = j + 2) { for (k = j; k < 9; k = k + j + 1) { s = s + k; } } print(s, j, k);",
+      // sums, differences and products in loops that leave the int or the __int64 width
+      "s = 0; for (i = 46338; i < 46345; i++) { j = i * i; k = j - top; s = s + j; } j++; print(s, j, k);",
+      "for (i = 0; i < 3; i++) { r = top + i; r2 = r - 1; w = low - i; m = -i * low; } r2++; w--;"
+      " print(r, r2, w, m, gettype(r));",
+      "for (i = 1; i < 4; i++) { h = huge * huge * i; g = wide * i * 1000000; } print(h, g, gettype(h));",
+      "for (i = 0; i < 3; i++) { r = big * big * big + i; r2 = r * 2; } print(r, r2);",
+      "enable_extnumber(0); for (i = 0; i < 3; i++) { r = top + i; p = huge * huge * i; } r++;"
+      " enable_extnumber(1); print(r, p);",
       // the sieve, and lists filled, read and changed in loops
       "n9 = 200; for (i = 0; i <= n9; i++) { p[i] = 1; } p[0] = 0; p[1] = 0;\n"
       "for (i = 2; i * i <= n9; i++) { if (p[i] == 1) { for (j = i * i; j <= n9; j = j + i) { p[j] = 0; } } }\n"

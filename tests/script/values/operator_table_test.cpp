@@ -10,6 +10,8 @@
 #include "script/values/machine_number.h"
 #include "script/values/operator_table.h"
 #include "script/values/values_test_support.h"
+#include "settings/app_context.h"
+#include "support/scoped_option.h"
 
 namespace orbenta::test {
 namespace {
@@ -136,9 +138,31 @@ TEST_F(OperatorRows, MachineStepsAnswerAsTheNumberModel) {
   }
 }
 
-// Two integers of the widths int and __int64: the quick tests refuse exactly
-// the pairs the number model's overflow pre-check reports.
-TEST_F(OperatorRows, IntegerPairsAreRefusedExactlyWhereThePreCheckReports) {
+// The number model's answer to two machine numbers, or false where it is
+// no machine number.
+bool ModelAnswer(int32_t code, const MachineNumber& a, const MachineNumber& b, MachineNumber& out) {
+  XNumber left = RecordOf(a);
+  XNumber right = RecordOf(b);
+  const XNumber* model = OperatorRowOf(code).number(left, right);
+  return model != nullptr && MachineNumber::Read(*model, out);
+}
+
+void ExpectSameNumber(const MachineNumber& answer, const MachineNumber& expected, const std::string& pair) {
+  EXPECT_EQ(answer.kind, expected.kind) << pair;
+  if (expected.kind == __xnIntNumber) {
+    EXPECT_EQ(answer.intType, expected.intType) << pair;
+    EXPECT_EQ(answer.integer, expected.integer) << pair;
+  } else {
+    EXPECT_EQ(answer.real, expected.real) << pair;
+  }
+}
+
+// Two integers of the widths int and __int64 under every overflow setting:
+// where the pre-check reports a sum, difference or product, the quick steps
+// answer what the number model redoes it into (two ints widened to __int64,
+// the doubles' operation, the wrapped width with extreme numbers off), and
+// refuse exactly where it redoes it in extreme numbers or not at all.
+TEST_F(OperatorRows, IntegerOverflowsAnswerAsTheNumberModelUnderEverySetting) {
   const struct {
     int32_t code;
     int32_t operation;
@@ -152,18 +176,34 @@ TEST_F(OperatorRows, IntegerPairsAreRefusedExactlyWhereThePreCheckReports) {
                           std::numeric_limits<int64_t>::min() + 1, int64_t{1} << 62, -(int64_t{1} << 62)}) {
     values.push_back(MachineNumber{__xnIntNumber, kIntTypeInt64, v, 0.0});
   }
-  for (const auto& c : kCases) {
-    for (const MachineNumber& a : values) {
-      for (const MachineNumber& b : values) {
-        MachineNumber out;
-        const bool answered = OperatorRowOf(c.code).machine(a, b, out);
-        const bool reported =
-            CheckOverflow(TypedInt{static_cast<XNumberIntType>(a.intType), a.integer},
-                          TypedInt{static_cast<XNumberIntType>(b.intType), b.integer}, c.operation);
-        EXPECT_EQ(answered, !reported) << Describe(a) << " " << OperatorRowOf(c.code).spelling << " " << Describe(b);
+  ProgramOptions& options = App().options;
+  for (const bool extreme : {true, false}) {
+    for (const int32_t overflow : {0, 1, 2}) {
+      const ScopedOption<bool> keptExtreme{options.EnableExtNumber, extreme};
+      const ScopedOption<int32_t> keptOverflow{options.overflowIntIndex, overflow};
+      for (const auto& c : kCases) {
+        for (const MachineNumber& a : values) {
+          for (const MachineNumber& b : values) {
+            const std::string pair = Describe(a) + " " + std::string(OperatorRowOf(c.code).spelling) + " " +
+                                     Describe(b) + " extreme " + std::to_string(extreme) + " overflow " +
+                                     std::to_string(overflow);
+            // Where the pair's width reports, the number model tests it again in __int64.
+            const TypedInt wideA{kIntTypeInt64, a.integer};
+            const TypedInt wideB{kIntTypeInt64, b.integer};
+            const bool reportedWide = CheckOverflow(wideA, wideB, c.operation);
+            const bool refused = extreme && overflow != 0 && reportedWide;
+            MachineNumber answer;
+            ASSERT_EQ(OperatorRowOf(c.code).machine(a, b, answer), !refused) << pair;
+            if (refused) continue;
+            MachineNumber expected;
+            ASSERT_TRUE(ModelAnswer(c.code, a, b, expected)) << pair;
+            ExpectSameNumber(answer, expected, pair);
+          }
+        }
       }
     }
   }
+  EXPECT_TRUE(ReportedErrors().empty());
 }
 
 // The integer step that programs compute with inline: where it answers, its answer is the
@@ -223,6 +263,70 @@ TEST_F(OperatorRows, TheIntegerStepAnswersAsTheNumberModel) {
 MachineNumber Int(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt, value, 0.0}; }
 MachineNumber Int64(int64_t value) { return MachineNumber{__xnIntNumber, kIntTypeInt64, value, 0.0}; }
 MachineNumber Double(double value) { return MachineNumber{__xnDoubleNumber, kIntTypeInt, 0, value}; }
+
+// Sums, differences and products that leave their width, with extreme
+// numbers on and an integer overflow redone in doubles: the answers the
+// number model gives them, from the quick step.
+TEST_F(OperatorRows, SumsAndProductsBeyondTheirWidthTakeTheNumberModelsKindAndWidth) {
+  constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+  const ScopedOption<bool> keptExtreme{App().options.EnableExtNumber, true};
+  const ScopedOption<int32_t> keptOverflow{App().options.overflowIntIndex, 0};
+  const struct {
+    int32_t code;
+    MachineNumber left;
+    MachineNumber right;
+    MachineNumber answer;
+  } kCases[] = {
+      {kOperatorAdd, Int(INT_MAX), Int(1), Int64(int64_t{INT_MAX} + 1)},
+      {kOperatorSubtract, Int(INT_MIN), Int(1), Int64(int64_t{INT_MIN} - 1)},
+      {kOperatorSubtract, Int(0), Int(INT_MIN), Int64(int64_t{1} << 31)},
+      // one step cautious at the negative end: INT_MIN itself is reported
+      {kOperatorAdd, Int(-1073741824), Int(-1073741824), Int64(INT_MIN)},
+      {kOperatorSubtract, Int(-1073741824), Int(1073741824), Int64(INT_MIN)},
+      {kOperatorMultiply, Int(65536), Int(-32768), Int64(INT_MIN)},
+      {kOperatorMultiply, Int(46341), Int(46341), Int64(2147488281)},
+      {kOperatorMultiply, Int(-46341), Int(46341), Int64(-2147488281)},
+      {kOperatorMultiply, Int(INT_MIN), Int(INT_MIN), Int64(int64_t{1} << 62)},
+      {kOperatorMultiply, Int(INT_MIN), Int(INT_MAX), Int64(int64_t{INT_MIN} * INT_MAX)},
+      // within the ints and within __int64: no overflow
+      {kOperatorMultiply, Int(46340), Int(46340), Int(2147395600)},
+      {kOperatorAdd, Int64(4294967296), Int(1), Int64(4294967297)},
+      // __int64 beyond its limits: the doubles' operation
+      {kOperatorAdd, Int64(kMax64), Int(1), Double(9223372036854775808.0)},
+      {kOperatorSubtract, Int64(kMin64), Int(1), Double(-9223372036854775808.0)},
+      {kOperatorSubtract, Int(-2), Int64(kMax64), Double(-9223372036854775808.0)},
+      {kOperatorMultiply, Int64(int64_t{1} << 32), Int(INT_MIN), Double(-9223372036854775808.0)},
+      {kOperatorMultiply, Int64(3037000500), Int64(3037000500), Double(3037000500.0 * 3037000500.0)},
+      {kOperatorMultiply, Int64(-3037000500), Int64(3037000500), Double(-3037000500.0 * 3037000500.0)},
+      {kOperatorMultiply, Int(INT_MAX), Int64(kMax64), Double(2147483647.0 * 9223372036854775807.0)},
+      // with a double
+      {kOperatorAdd, Int(INT_MAX), Double(1.0), Double(2147483648.0)},
+      {kOperatorMultiply, Int64(kMax64), Double(2.0), Double(18446744073709551614.0)},
+  };
+  for (const auto& c : kCases) {
+    const std::string pair = Describe(c.left) + " " + std::string(OperatorRowOf(c.code).spelling) + " " +
+                             Describe(c.right);
+    MachineNumber answer;
+    ASSERT_TRUE(OperatorRowOf(c.code).machine(c.left, c.right, answer)) << pair;
+    ExpectSameNumber(answer, c.answer, pair);
+    MachineNumber expected;
+    ASSERT_TRUE(ModelAnswer(c.code, c.left, c.right, expected)) << pair;
+    ExpectSameNumber(answer, expected, pair);
+    if (BothInteger(c.left, c.right)) {
+      bool handled = false;
+      ASSERT_TRUE(IntegerStep(c.code, c.left, c.right, answer, handled)) << pair;
+      ExpectSameNumber(answer, c.answer, pair);
+    }
+  }
+  // With extreme numbers off nothing is tested first: the operation wraps in its width.
+  const ScopedOption<bool> plain{App().options.EnableExtNumber, false};
+  MachineNumber answer;
+  ASSERT_TRUE(OperatorRowOf(kOperatorAdd).machine(Int(INT_MAX), Int(1), answer));
+  ExpectSameNumber(answer, Int(INT_MIN), "int wraps");
+  ASSERT_TRUE(OperatorRowOf(kOperatorMultiply).machine(Int64(kMax64), Int(2), answer));
+  ExpectSameNumber(answer, Int64(-2), "__int64 wraps");
+}
 
 // Quotients and powers with a double operand, and powers of integers, as a
 // graph's samples meet them: the machine step answers where the number model
