@@ -21,9 +21,8 @@ BoundedRead Problem(ReadProblem problem, int error, uint64_t limit) {
   return read;
 }
 
-// The file opened for reading after its checks, or the problem (fd -1).
-BoundedRead OpenWithin(const std::filesystem::path& path, uint64_t limit, int& fd) {
-  fd = -1;
+// The file's size after the checks made before it is opened, or the problem.
+BoundedRead CheckWithin(const std::filesystem::path& path, uint64_t limit) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     const int error = errno;
@@ -34,13 +33,20 @@ BoundedRead OpenWithin(const std::filesystem::path& path, uint64_t limit, int& f
   if (S_ISDIR(info.st_mode)) return Problem(ReadProblem::kNotAFile, EISDIR, limit);
   if (!S_ISREG(info.st_mode)) return Problem(ReadProblem::kNotAFile, 0, limit);
   if (static_cast<uint64_t>(info.st_size) > limit) return Problem(ReadProblem::kTooLarge, 0, limit);
+  BoundedRead checked;
+  checked.limit = limit;
+  checked.size = static_cast<uint64_t>(info.st_size);
+  return checked;
+}
 
+// The file opened for reading after its checks, or the problem (fd -1).
+BoundedRead OpenWithin(const std::filesystem::path& path, uint64_t limit, int& fd) {
+  fd = -1;
+  BoundedRead checked = CheckWithin(path, limit);
+  if (!checked) return checked;
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Problem(ReadProblem::kUnreadable, errno, limit);
-  BoundedRead opened;
-  opened.limit = limit;
-  opened.size = static_cast<uint64_t>(info.st_size);
-  return opened;
+  return checked;
 }
 
 }  // namespace
@@ -58,9 +64,9 @@ std::string BoundedRead::Reason() const {
 }
 
 BoundedRead ProbeFileWithin(const std::filesystem::path& path, uint64_t limit) {
-  int fd = -1;
-  BoundedRead probe = OpenWithin(path, limit, fd);
-  if (fd >= 0) ::close(fd);
+  // Whether it may be read is asked without opening it.
+  BoundedRead probe = CheckWithin(path, limit);
+  if (probe && ::access(path.c_str(), R_OK) != 0) return Problem(ReadProblem::kUnreadable, errno, limit);
   return probe;
 }
 

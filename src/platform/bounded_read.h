@@ -39,7 +39,8 @@ BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit);
 BoundedRead ReadFileWithin(const std::filesystem::path& path, uint64_t limit, const std::function<bool()>& stopped);
 
 // The checks of ReadFileWithin without the reading: the problem a read would meet before its first
-// byte (the file is opened and closed), and the file's size. The bytes stay empty.
+// byte (the file is not opened: the system says whether the process may read it), and the file's
+// size. The bytes stay empty.
 BoundedRead ProbeFileWithin(const std::filesystem::path& path, uint64_t limit);
 
 }  // namespace orbenta::platform

@@ -69,8 +69,10 @@ std::filesystem::path ProgramFolder() {
   return executable.parent_path();
 }
 
+std::filesystem::path DataFolderNamed() { return std::filesystem::path(XdgProductFolder("XDG_DATA_HOME", ".local/share")); }
+
 std::filesystem::path DataFolder() {
-  std::filesystem::path folder(XdgProductFolder("XDG_DATA_HOME", ".local/share"));
+  std::filesystem::path folder = DataFolderNamed();
   std::error_code ignored;  // a folder that cannot be made shows up as a failing file access later
   std::filesystem::create_directories(folder, ignored);
   return folder;

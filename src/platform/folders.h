@@ -15,6 +15,8 @@ std::filesystem::path ProgramFolder();
 // or ~/.local/share/Orbenta when XDG_DATA_HOME is unset or not absolute.
 // Created when missing (best effort; a folder that cannot be made is still returned).
 std::filesystem::path DataFolder();
+// The same folder, named without making it: for a reader that makes it where it finds it missing.
+std::filesystem::path DataFolderNamed();
 
 // Orbenta's folder for per-user configuration (the user part of the registry
 // store): $XDG_CONFIG_HOME/Orbenta, or ~/.config/Orbenta. Not created here.

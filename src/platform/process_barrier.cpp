@@ -7,11 +7,8 @@
 namespace orbenta::platform {
 
 bool ProcessBarrierReady() noexcept {
-  static const bool ready = [] {
-    const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
-    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-  }();
+  // A system without the private expedited barrier refuses its registration: no query first.
+  static const bool ready = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
   return ready;
 }
 

@@ -44,22 +44,15 @@ size_t DefaultStackBytes() {
   return bytes;
 }
 
-// Blocks the handled signals on the calling thread for its lifetime, and
-// gives the thread its mask back: a thread created meanwhile starts with them
-// blocked.
-class HandledSignalsBlocked {
- public:
-  HandledSignalsBlocked() {
-    const sigset_t signals = HandledSignals();
-    ::pthread_sigmask(SIG_BLOCK, &signals, &previous_);
-  }
-  ~HandledSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
-  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
+// The calling thread's signal mask with the handled signals added: the mask a thread it starts
+// begins with.
+sigset_t MaskWithHandledSignalsBlocked() {
+  sigset_t mask;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  const sigset_t handled = HandledSignals();
+  ::sigorset(&mask, &mask, &handled);
+  return mask;
+}
 
 std::string ErrorText(int code) {
   char buffer[256] = {};
@@ -113,6 +106,8 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
 
   auto launch = std::make_shared<Launch>();
   launch->body = std::move(body);
+  // The new thread is given its mask at its creation: the starter's own mask is not touched.
+  const sigset_t startMask = MaskWithHandledSignalsBlocked();
   int result = 0;
   for (;;) {
     pthread_attr_t attributes;
@@ -121,10 +116,10 @@ bool Thread::Start(std::function<void()> body, size_t stackBytes) {
       break;
     }
     result = ::pthread_attr_setstacksize(&attributes, size);
+    if (result == 0) result = ::pthread_attr_setsigmask_np(&attributes, &startMask);
     if (result == 0) {
       // The new thread takes over this holder; a thread that never started leaves it here.
       auto handed = std::make_unique<std::shared_ptr<Launch>>(launch);
-      const HandledSignalsBlocked inherited;
       result = ::pthread_create(&handle_, &attributes, &Thread::Run, handed.get());
       if (result == 0) handed.release();
     }

@@ -527,8 +527,9 @@ std::string DocumentText(const ProgramOptions& options) {
 
 }  // namespace
 
+// The loader makes the data folder when it finds no user copy in it: one that holds the copy is there.
 OptionsLocations OptionsLocations::FromPlatform() {
-  return {platform::ProgramFolder(), platform::DataFolder()};
+  return {platform::ProgramFolder(), platform::DataFolderNamed()};
 }
 
 std::filesystem::path OptionsLocations::DefaultCopy() const {

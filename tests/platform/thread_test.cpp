@@ -85,12 +85,14 @@ TEST(Thread, AThreadObjectRunsOneThreadAtATime) {
   EXPECT_TRUE(thread.Start([] {}, 0));
 }
 
-bool InterruptBlockedHere() {
+bool BlockedHere(int signal) {
   sigset_t mask;
   sigemptyset(&mask);
   ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
-  return sigismember(&mask, SIGINT) == 1;
+  return sigismember(&mask, signal) == 1;
 }
+
+bool InterruptBlockedHere() { return BlockedHere(SIGINT); }
 
 // Ctrl+C is for the thread that installed its handler: a thread of ours busy
 // computing would take it late (the thread sanitizer runs a handler only at
@@ -114,6 +116,37 @@ TEST(Thread, AStartedThreadBlocksTheInterruptAndItsStarterKeepsItsMask) {
   EXPECT_TRUE(outerBlocked);
   EXPECT_TRUE(innerBlocked);
   EXPECT_TRUE(outerBlockedAfterStart);
+}
+
+// The new thread's mask is the starter's with the interrupt added: what the
+// starter holds back stays held back, what it takes stays taken.
+TEST(Thread, AStartedThreadKeepsTheSignalsItsStarterBlocks) {
+  std::atomic<bool> starterBlocks{false};
+  std::atomic<bool> newBlocks{false};
+  std::atomic<bool> newTakesOther{false};
+  Thread outer;
+  ASSERT_TRUE(outer.Start(
+      [&] {
+        sigset_t usr2;
+        sigemptyset(&usr2);
+        sigaddset(&usr2, SIGUSR2);
+        ::pthread_sigmask(SIG_BLOCK, &usr2, nullptr);
+        starterBlocks = BlockedHere(SIGUSR2);
+        Thread inner;
+        if (inner.Start(
+                [&] {
+                  newBlocks = BlockedHere(SIGUSR2) && InterruptBlockedHere();
+                  newTakesOther = !BlockedHere(SIGUSR1);
+                },
+                0)) {
+          inner.Join();
+        }
+      },
+      0));
+  outer.Join();
+  EXPECT_TRUE(starterBlocks);
+  EXPECT_TRUE(newBlocks);
+  EXPECT_TRUE(newTakesOther);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

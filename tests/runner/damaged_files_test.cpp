@@ -66,6 +66,21 @@ TEST_F(DamagedFiles, TheUntouchedCopyRunsCleanly) {
   EXPECT_EQ(outcome.err, "");
 }
 
+// A user's first start: neither the data folder nor the configuration folder is there yet. The
+// start makes them, seeds the options and the registry, and says nothing.
+using FirstStart = test::ProgramHome;
+
+TEST_F(FirstStart, MakesTheUsersFoldersAndSeedsThemQuietly) {
+  fs::remove_all(ConfigHome());
+  ASSERT_FALSE(fs::exists(DataHome()));
+  const Outcome outcome = Run("print(1);\n");
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(outcome.out, "1 \n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(ReadFile(UserOptions()), ReadFile(ProgramData() / "options.xml"));
+  EXPECT_TRUE(fs::is_regular_file(UserRegistry()));
+}
+
 // Options files that are folders, or no options files, are options that cannot be read: the
 // program starts with the default copy, or with the built-in options when that is gone too. One
 // that is no options file is moved aside.
