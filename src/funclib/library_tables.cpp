@@ -16,6 +16,7 @@
 #include "funclib/prime_table.h"
 #include "funclib/xfunclib.h"
 #include "platform/bounded_read.h"
+#include "platform/folders.h"
 #include "platform/message_box.h"
 #include "runtime/file_helpers.h"
 #include "runtime/run_control.h"
@@ -94,8 +95,8 @@ double LibraryTables::UnitFactor(int32_t table, int32_t from, int32_t to) {
 namespace {
 
 std::string SimpleNumberPath() {
-  const std::filesystem::path folder = App().programFolder / "Data" / "simplenums";
-  return Utf8ToAnsi(folder.string()) + "/" + App().options.simplenum;
+  return Utf8ToAnsi(platform::PathBelow(App().programFolder, {"Data", "simplenums"}).native()) + "/" +
+         App().options.simplenum;
 }
 
 void ReportDamagedPrimeTable(const PrimeTableFault& fault) {

@@ -40,7 +40,7 @@ constexpr const char* kDataFileCaption = "Orbenta error";
 // missing, cannot be read, is empty or damaged is reported once and the constant is computed
 // instead: the program needs none of them.
 std::string ReadDigitFile(const char* name, LibraryConstants::Constant which, int32_t digits) {
-  const std::filesystem::path path = App().programFolder / "Data" / name;
+  const std::filesystem::path path = platform::PathBelow(App().programFolder, {"Data", name});
   platform::BoundedRead file = platform::ReadFileWithin(path, kDigitFileLimit);
   // One digit past the count: the script number keeps the count's digits after a cut.
   const int64_t used = int64_t{std::max<int32_t>(digits, 0)} + 1;

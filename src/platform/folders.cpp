@@ -61,12 +61,19 @@ std::filesystem::path ExecutablePath() {
 }
 
 std::filesystem::path ProgramFolder() {
-  std::filesystem::path executable = ExecutablePath();
-  if (executable.empty()) {
+  // The executable's folder is taken apart once; without one the current folder is asked each time.
+  static const std::filesystem::path folder = ExecutablePath().parent_path();
+  if (folder.empty()) {
     std::error_code error;
     return std::filesystem::current_path(error);
   }
-  return executable.parent_path();
+  return folder;
+}
+
+std::filesystem::path PathBelow(const std::filesystem::path& folder, std::initializer_list<std::string_view> names) {
+  std::string text = folder.native();
+  for (const std::string_view name : names) text = Below(std::move(text), name);
+  return std::filesystem::path(std::move(text));
 }
 
 std::filesystem::path DataFolderNamed() { return std::filesystem::path(XdgProductFolder("XDG_DATA_HOME", ".local/share")); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string_view>
 
 namespace orbenta::platform {
@@ -10,6 +11,10 @@ std::filesystem::path ExecutablePath();
 
 // The folder of the running executable; Data/ lies beside it.
 std::filesystem::path ProgramFolder();
+
+// `folder` with the names below it, one below the other ({"Data", "pi.txt"}), made as a path in one
+// piece: each appending to a path parses the whole path again.
+std::filesystem::path PathBelow(const std::filesystem::path& folder, std::initializer_list<std::string_view> names);
 
 // Orbenta's folder for options, recent files and logs: $XDG_DATA_HOME/Orbenta,
 // or ~/.local/share/Orbenta when XDG_DATA_HOME is unset or not absolute.

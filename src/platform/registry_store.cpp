@@ -368,7 +368,7 @@ namespace {
 std::mutex machineFileMutex;  // guards machineFile
 std::filesystem::path machineFile;  // empty: the file beside the program
 
-std::filesystem::path FileBesideTheProgram() { return ProgramFolder() / "Data" / "machine-registry.xml"; }
+std::filesystem::path FileBesideTheProgram() { return PathBelow(ProgramFolder(), {"Data", "machine-registry.xml"}); }
 
 }  // namespace
 

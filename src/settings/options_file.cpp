@@ -533,11 +533,11 @@ OptionsLocations OptionsLocations::FromPlatform() {
 }
 
 std::filesystem::path OptionsLocations::DefaultCopy() const {
-  return programFolder / "Data" / ProgramOptions::kOptionsFileName;
+  return platform::PathBelow(programFolder, {"Data", ProgramOptions::kOptionsFileName});
 }
 
 std::filesystem::path OptionsLocations::UserCopy() const {
-  return dataFolder / ProgramOptions::kOptionsFileName;
+  return platform::PathBelow(dataFolder, {ProgramOptions::kOptionsFileName});
 }
 
 std::optional<std::string> ProgramOptions::GetAttributeText(const pugi::xml_node& element,

@@ -4,6 +4,10 @@
 
 #include <stdlib.h>
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -17,6 +21,31 @@ TEST(Folders, ProgramFolderHoldsTheRunningExecutableAndItsData) {
   EXPECT_EQ(ProgramFolder(), executable.parent_path());
   // The build puts Data/ beside the binaries, as an installation does.
   EXPECT_TRUE(std::filesystem::is_directory(ProgramFolder() / "Data"));
+}
+
+// Names set below a folder in one piece give the path that appending them one by one gives.
+TEST(Folders, NamesBelowAFolderAreThePathThatAppendingGives) {
+  struct Case {
+    std::filesystem::path folder;
+    std::initializer_list<std::string_view> names;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/opt/orbenta", {"Data", "pi.txt"}, "/opt/orbenta/Data/pi.txt"},
+      {"/opt/orbenta/", {"Data"}, "/opt/orbenta/Data"},
+      {"/", {"Data", "Languages", "english.xml"}, "/Data/Languages/english.xml"},
+      {"relative/folder", {"options.xml"}, "relative/folder/options.xml"},
+      {"", {"Data", "x"}, "Data/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    std::filesystem::path appended = c.folder;
+    for (const std::string_view name : c.names) appended /= name;
+    const std::filesystem::path below = PathBelow(c.folder, c.names);
+    EXPECT_EQ(below.native(), c.expected);
+    EXPECT_EQ(below, appended);
+    EXPECT_EQ(below.filename(), appended.filename());
+  }
 }
 
 TEST(Folders, DataAndConfigFoldersFollowTheXdgVariables) {

@@ -101,7 +101,7 @@ void CheckMachineRegistry() {
 // Loads a language file named by a registry value into a new holder; false when it failed.
 bool LoadLanguage(AppContext& app, const std::string& fileName, std::unique_ptr<CLanguageItem>& holder) {
   holder = std::make_unique<CLanguageItem>();
-  return holder->Load(app.programFolder / "Data" / "Languages" / AnsiToUtf8(fileName)) != 0;
+  return holder->Load(platform::PathBelow(app.programFolder, {"Data", "Languages", AnsiToUtf8(fileName)})) != 0;
 }
 
 // The throttle's threshold: the busy loop's passes per timer tick on every logical processor.
