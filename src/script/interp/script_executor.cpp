@@ -102,4 +102,9 @@ bool ScriptLibrary::RunCall(ScriptFunction& function, FunctionScope& frame, Call
   return RunBody(*this, function, &frame, &call, true);
 }
 
+bool ScriptLibrary::RunLoneReturnCall(ScriptFunction& function, FunctionScope& frame, CallResult& call) {
+  if (gReferenceBodyWalk.load(std::memory_order_relaxed) != nullptr) return false;
+  return RunLoneReturn(*function.Program(), *this, frame, call.value, call.held, !function.threadCopy);
+}
+
 }  // namespace orbenta

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/syntax/script_item.h"
@@ -37,7 +38,10 @@ const BodyProgram* ScriptFunction::MakeProgram() {
   if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
     expected = made.release();
   }
-  programState_.store(ProgramState::kMade, std::memory_order_release);
+  const std::vector<BodyStep>& steps = expected->Steps();
+  const bool loneReturn = steps.size() == 1 && steps.front().op == BodyStep::Op::kReturn &&
+                          steps.front().runsStraight && steps.front().meets;
+  programState_.store(loneReturn ? ProgramState::kMadeLoneReturn : ProgramState::kMade, std::memory_order_release);
   return expected;
 }
 

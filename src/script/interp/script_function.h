@@ -66,10 +66,15 @@ class ScriptFunction : public FunctionScope {
   // The body compiled into one list of steps (compile/body_program.h), made at its
   // first run.
   const BodyProgram* Program() {
-    if (programState_.load(std::memory_order_acquire) == ProgramState::kMade) [[likely]] {
+    if (programState_.load(std::memory_order_acquire) != ProgramState::kNotMade) [[likely]] {
       return program_.load(std::memory_order_acquire);
     }
     return MakeProgram();
+  }
+  // Whether the program Program() gave is one step, a `return` that the
+  // body loop runs straight.
+  bool LoneReturn() const {
+    return programState_.load(std::memory_order_relaxed) == ProgramState::kMadeLoneReturn;
   }
   // The body changed: the next run compiles it again. Not while it runs.
   void ForgetProgram();
@@ -90,7 +95,7 @@ class ScriptFunction : public FunctionScope {
   // Makes the frames up to frames[index]; answers that one.
   [[gnu::noinline]] FunctionScope& MakeFramesTo(size_t index);
 
-  enum class ProgramState : uint8_t { kNotMade, kMade };
+  enum class ProgramState : uint8_t { kNotMade, kMade, kMadeLoneReturn };
   std::atomic<const BodyProgram*> program_{nullptr};
   std::atomic<ProgramState> programState_{ProgramState::kNotMade};
 };

@@ -316,7 +316,10 @@ template <class... OnThread>
   const CallStackEntry entry(interpreter, function, onThread...);
   CallResult result;
   result.held = held;
-  interpreter.RunCall(function, frame.Frame(), result);
+  // A body that is one `return` runs without the body's loop.
+  if (!function.LoneReturn() || !interpreter.RunLoneReturnCall(function, frame.Frame(), result)) {
+    interpreter.RunCall(function, frame.Frame(), result);
+  }
   return std::move(result.value);
 }
 

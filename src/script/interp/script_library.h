@@ -103,6 +103,10 @@ class ScriptLibrary : public CXAllocator, public RunControl, public ScriptNames 
   // takes the value of its `return`. As Start: false when an `else` met no
   // `if` in its block.
   bool RunCall(ScriptFunction& function, FunctionScope& frame, CallResult& call);
+  // RunCall of a function whose body is one `return` (ScriptFunction::
+  // LoneReturn), without the body's loop: false, with nothing run, where
+  // RunCall is to run it.
+  bool RunLoneReturnCall(ScriptFunction& function, FunctionScope& frame, CallResult& call);
 
   // ---- Tables
 

@@ -398,6 +398,54 @@ TEST_F(UserFunctionCalls, ArgumentsBindByPosition) {
   EXPECT_TRUE(Report().empty()) << Report().front();
 }
 
+// A function whose body is one `return`, called again and again: what its
+// statement reports carries the statement's line, and what the caller's
+// statement reports after the call carries the caller's; in both
+// evaluations, the value a lone operand or a computed one, a number or not.
+TEST_F(UserFunctionCalls, AOneStatementBodyReportsOnItsLineAndTheCallerOnItsOwn) {
+  struct Case {
+    const char* script;
+    std::vector<int32_t> errorLines;
+    std::vector<std::string> report;
+    const char* variable;
+    const char* expected;
+  };
+  const std::string noArgument = ": no argument is a number or a text to print";
+  const Case cases[] = {
+      {"function g(number a) {\n  return a - \"x\";\n}\nx = g(1);\nx = g(2);\n", {1, 1}, {}, "x", "<empty>"},
+      {"function g(string a) {\n  return a * 2;\n}\nx = g(\"q\");\nx = g(\"r\");\n", {1, 1}, {}, "x", "<empty>"},
+      {"function g(number a) {\n  return a;\n}\n\nx = g(1) - \"x\";\nx = g(2) - \"y\";\n", {4, 5}, {}, "x",
+       "<empty>"},
+      {"function g(number a) {\n  return a + 1;\n}\nx = g(1) - \"x\";\ny = g(2) - \"y\";\nz = g(3);\n", {3, 4}, {},
+       "z", "4"},
+      {"function g(string a) {\n  return a;\n}\nx = g(\"t\") - 1;\ny = g(\"u\") - 1;\nz = g(\"v\");\n", {3, 4},
+       {}, "z", "v"},
+      {"function g(number a) {\n  return print();\n}\nx = g(1);\nprint();\nx = g(2);\n",
+       {},
+       {"In function print exist errors, Line: 2" + noArgument, "In function print exist errors, Line: 5" + noArgument,
+        "In function print exist errors, Line: 2" + noArgument},
+       "x",
+       "<empty>"},
+      {"function g(number a) {\n  return a * 2;\n}\nfunction h(string a) {\n  return g(1) * a;\n}\n"
+       "x = h(\"p\");\ny = h(\"q\");\nz = g(3) - \"z\";\n",
+       {4, 4, 8}, {}, "y", "<empty>"},
+  };
+  for (const Case& c : cases) {
+    for (const test::Evaluation mode : {test::Evaluation::kCompiled, test::Evaluation::kReference}) {
+      const test::ScopedEvaluation evaluation(mode);
+      ApplicationErrorReporter().ClearErrorRecords();
+      output_.Clear();
+      Run(c.script);
+      std::vector<int32_t> lines;
+      ApplicationErrorReporter().VisitErrorRecords([&](const ErrorRecord& record) { lines.push_back(record.line); });
+      EXPECT_EQ(lines, c.errorLines) << c.script << static_cast<int>(mode);
+      EXPECT_EQ(Global(c.variable), c.expected) << c.script << static_cast<int>(mode);
+      EXPECT_EQ(Report(), c.report) << c.script << static_cast<int>(mode);
+      EXPECT_TRUE(script_.CallStack().empty());
+    }
+  }
+}
+
 TEST_F(UserFunctionCalls, TheCallersScopeIsRestoredAfterTheCall) {
   // y belongs to g: the rest of the statement still sees g's names after f
   // returned, and the assignment makes a local of g, not a global.

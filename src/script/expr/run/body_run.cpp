@@ -16,6 +16,7 @@
 #include "script/expr/compile/body_program.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/expression_run.h"
+#include "script/expr/run/expression_trace.h"
 #include "script/expr/run/loop_statements.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
@@ -90,6 +91,41 @@ constinit thread_local uint32_t tPassesToThrottle = kPassesPerThrottle;
     tPassesToThrottle = kPassesPerThrottle;
     GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
   }
+}
+
+// An error the evaluation found (an expression that cannot be reduced) is
+// reported like a parse error; the run goes on with the next statement.
+void ReportEvaluationError(EquationItem& expression, const ScriptItem& item) {
+  if (expression.error != 0) [[unlikely]] {
+    ApplicationErrorReporter().ReportExpressionError(expression.error, item.line);
+    expression.error = 0;
+  }
+}
+
+// The value of a function's `return` whose program stands, the expression
+// given its line and scope: a machine number goes to `held` (`result` left
+// null), any other value to `result`. False, with nothing run, where a lone
+// operand's value is no machine number: LoopReturnValue answers then.
+[[gnu::always_inline]] inline bool StandingReturn(const BodyStep& step, EquationItem& expression, HeldResult& held,
+                                                  std::unique_ptr<XVariable>& result) {
+  if (step.returnsLone) {
+    MachineValue value;
+    if (!FetchLoneOperand(expression, *step.program.list, value)) return false;
+    if (RunStopRequested()) {
+      result = std::make_unique<XVariable>();
+      return true;
+    }
+    held.set = true;
+    held.number = value.number;
+    held.tokenPosition = value.tokenPosition;
+    held.name = step.returnedName;
+    return true;
+  }
+  if (!StandingReturnValue(expression, *step.program.list, held, result)) {
+    result = LoopReturnValue(expression, &held, step.program.list);
+  }
+  ReportEvaluationError(expression, *step.item);
+  return true;
 }
 
 class BodyRun {
@@ -231,12 +267,7 @@ void BodyRun::WriteLoopVariable(std::string_view format, const std::string& part
 }
 
 void BodyRun::ReportError(EquationItem& expression, const ScriptItem& item) const {
-  // An error the evaluation found (an expression that cannot be reduced) is
-  // reported like a parse error; the run goes on with the next statement.
-  if (expression.error != 0) {
-    ApplicationErrorReporter().ReportExpressionError(expression.error, item.line);
-    expression.error = 0;
-  }
+  ReportEvaluationError(expression, item);
 }
 
 std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const ScriptItem& item) {
@@ -322,22 +353,9 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const BodyStep& step) {
   if (held == nullptr || expression.frozenSerial != step.program.serial) return LoopResult(step);
   Prepare(expression, item);
   loopLine_->Set(item.line);
-  if (step.returnsLone) {
-    // Its number straight from the operand, held; a value that is no
-    // machine number takes the value's path.
-    MachineValue value;
-    if (!FetchLoneOperand(expression, *step.program.list, value)) return LoopResult(step);
-    if (RunStopRequested()) return std::make_unique<XVariable>();
-    held->set = true;
-    held->number = value.number;
-    held->tokenPosition = value.tokenPosition;
-    held->name = step.returnedName;
-    return result;
-  }
-  if (!StandingReturnValue(expression, *step.program.list, *held, result)) {
-    result = LoopReturnValue(expression, held, step.program.list);
-  }
-  ReportError(expression, item);
+  // A lone operand's number straight from it, held; a value that is no
+  // machine number takes the value's path.
+  if (!StandingReturn(step, expression, *held, result)) return LoopResult(step);
   return result;
 }
 
@@ -713,6 +731,35 @@ bool BodyRun::Run(const BodyProgram& program) {
 bool RunBodyProgram(const BodyProgram& program, const BodyRunContext& context) {
   BodyRun run(context);
   return run.Run(program);
+}
+
+bool RunLoneReturn(const BodyProgram& program, RunControl& control, FunctionScope& scope,
+                   std::unique_ptr<XVariable>& result, HeldResult* held, bool statementLines) {
+  const BodyStep& step = program.Steps().front();
+  if (held == nullptr) return false;
+  const ScriptItem& item = *step.item;
+  EquationItem& expression = *item.expressions[0];
+  if (expression.frozenSerial != step.program.serial || expr_detail::TraceOn()) [[unlikely]] return false;
+  // The looks the loop takes before its one step.
+  const StopLook stopped(control);
+  if (stopped()) [[unlikely]] return true;
+  CountPass();
+  if (control.PauseRequested() && control.ParkWhilePaused()) [[unlikely]] return true;
+  const LoopLine line(statementLines);
+  try {
+    expression.line = item.line;
+    expression.scope = &scope;
+    line.Set(item.line);
+    if (!StandingReturn(step, expression, *held, result)) {
+      result = LoopReturnValue(expression, held, nullptr);
+      ReportEvaluationError(expression, item);
+    }
+  } catch (...) {
+    // As the loop ends a run stopped in its step.
+    if (stopped()) return true;
+    throw;
+  }
+  return true;
 }
 
 }  // namespace orbenta

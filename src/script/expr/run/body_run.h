@@ -62,4 +62,14 @@ class StatementLine {
 // block refused the run, else true.
 bool RunBodyProgram(const BodyProgram& program, const BodyRunContext& context);
 
+// A call's body whose compiled list is one `return` that the loop runs
+// straight and meets (the caller knows it so), run as RunBodyProgram runs it
+// for a call, without the loop: its value goes to `result`, or held to
+// `*held`. `statementLines` as BodyRunContext's; the caller found the room
+// on the stack. False, with nothing run, while the trace log is written,
+// without `held`, or where the return's expression has another tree now:
+// RunBodyProgram runs it then.
+bool RunLoneReturn(const BodyProgram& program, RunControl& control, FunctionScope& scope,
+                   std::unique_ptr<XVariable>& result, HeldResult* held, bool statementLines);
+
 }  // namespace orbenta
