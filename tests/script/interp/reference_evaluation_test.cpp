@@ -28,6 +28,7 @@
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/loop_statements.h"
+#include "script/expr/run/variable_slots.h"
 #include "script/expr/compile/body_program.h"
 #include "script/interp/interp_test_support.h"
 #include "script/interp/script_function_caller.h"
@@ -983,6 +984,43 @@ TEST_F(ReferenceEvaluation, BranchesLoopsAndJumpsRunAlike) {
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
     ExpectSameRuns(script);
+  }
+}
+
+// Loops whose passes hold only statements, run on the thread that owns the
+// tables, where the programs of a pass take their variables in one window:
+// statements of every shape, steps and tests of `for`s and `while`s, values
+// that leave the machine numbers part of the way (an overflow, a double, a
+// kind that changes), at the top level and in a function's frame.
+TEST_F(ReferenceEvaluation, PlainLoopsOnTheOwningThreadRunAlike) {
+  const char* const scripts[] = {
+      "s = 0; for (i = 0; i < 40; i++) { s = s + i; } print(s, i);",
+      "x = 0; n = 30; for (i = 0; i < n; i++) { x = i; y = -i; z = 7; w = -2.5; v = x; } print(x, y, z, w, v);",
+      "s = 1; k = 0; m = 0; for (i = 0; i < 30; i++) { s += i; k -= 2; m = k; k++; --m; s *= 1; } print(s, k, m);",
+      "s = 0; for (i = 0; i < 12; i++) { for (j = 0; j < 12; j++) { s = s + i * j; t = s * 2 - j + 1; u = i - j - s; } }"
+      " print(s, t, u);",
+      "s = 1; d = 0; for (i = 0; i < 70; i++) { s = s * 3 + 1; d = d + 0.25; e = -s; } print(s, d, e, gettype(s));",
+      "c = 0; for (j = 5; j <= 200; j = j + 7) { c = c + 1; } for (k = 100; k > -50; k = k - 9) { c = c + 2; }"
+      " for (m = 0; m < 60; m += 4) { c++; } for (v = 1; v < 10000000000000; v = v * 7) { c = c + 1; }"
+      " print(c, j, k, m, v);",
+      "lim = 20; c = 0; for (i = 0; i < lim; i = i + 1.5) { c = c + i; }"
+      " for (i = 2147483600; i < 2147483700; i = i + 10) { c = c + 1; } print(c, i, gettype(i));",
+      "n = 50; c = 0; for (i = 0; n > i; i++) { c = c + n - i; } for (i = 0; i < n; i--) { n = n - 3; } print(c, i, n);",
+      "k = 0; s = 0; while (k < 25) { s = s + k; k = k + 1; } do { k = k - 2; s = s - k; } while (k > 3); print(s, k);",
+      "function f(number p) { t = 0; for (i = 0; i < p; i++) { t = t + i * p; } return t; } print(f(20), f(30));",
+      "b = 3000000000; for (i = 0; i < 10; i++) { b = b + i; c = b - i; } print(b, c, gettype(b));",
+      "q = 0; for (i = 0; i < 8; i++) { q = q + i; if (i == 4) q = \"t\"; } s = 0;"
+      " for (i = 0; i < 8; i++) { s = s + i; r = s; } print(q, s, r);",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
+    const uint64_t windows = KeptWindow::Opened();
+    // The run's thread owns the tables while it runs.
+    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
+    EXPECT_EQ(compiled.lines, reference.lines);
+    ReportFirstDifference("line", compiled.lines, reference.lines);
+    EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their variables in windows";
   }
 }
 

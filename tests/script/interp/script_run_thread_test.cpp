@@ -326,6 +326,40 @@ TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
   ExpectCleanEnd(1);
 }
 
+// The same for a loop whose passes hold only statements, whose programs take
+// their variables in one window a pass: another thread reads them whole while
+// it runs, and at the pause, where the loop parks before a statement (most
+// of them inside a pass), the sums agree with i.
+TEST_F(ScriptRunThread, APlainLoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
+  Start("s = 0;\nt = 0;\nu = 0;\nfor (i = 0; i < 200000000; i++) {\n  s = s + i;\n  t = t + 1;\n  u = t + t;\n}\n");
+  const auto number = [this](const char* name) { return std::stoll(Global(name)); };
+  const auto sumTo = [](int64_t n) { return n * (n + 1) / 2; };
+  ASSERT_TRUE(test::WaitUntil([&] { return Global("i") != "<none>" && number("i") > 1000; }));
+  int wrong = 0;
+  int64_t last = 0;
+  for (int read = 0; read < 300; ++read) {
+    const int64_t i = number("i");
+    const int64_t s = number("s");
+    const int64_t t = number("t");
+    const int64_t upper = number("i");
+    if (s < sumTo(i - 1) || s > sumTo(upper) || t < i || t > upper + 1 || upper < i || i < last) ++wrong;
+    last = upper;
+  }
+  EXPECT_EQ(wrong, 0);
+  script_.Pause();
+  ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
+  const int64_t i = number("i");
+  const int64_t s = number("s");
+  const int64_t t = number("t");
+  const int64_t u = number("u");
+  // Before the pass's first, second or third statement.
+  EXPECT_TRUE(u == 2 * i && ((t == i && (s == sumTo(i - 1) || s == sumTo(i))) || (t == i + 1 && s == sumTo(i))))
+      << "s " << s << " t " << t << " u " << u << " at i " << i;
+  script_.Stop();
+  Join();
+  ExpectCleanEnd(1);
+}
+
 // The settings of a long root on four workers, for a scope.
 class ScopedRootOnWorkers {
  public:

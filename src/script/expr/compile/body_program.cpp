@@ -23,6 +23,14 @@ bool IsKeyword(const ScriptItem& item, int32_t keyword) {
   return item.kind != kItemStatement && item.Keyword() == keyword;
 }
 
+bool LeanShaped(const CompiledList& program) {
+  if (program.machineCalls || program.machineShape == CompiledList::Shape::kGeneral) return false;
+  return std::all_of(program.operands.begin(), program.operands.end(), [](const CompiledOperand& operand) {
+    return operand.kind == OperandForm::kVariable || operand.kind == OperandForm::kMachineLiteral ||
+           operand.kind == OperandForm::kOperator || operand.kind == OperandForm::kMissing;
+  });
+}
+
 // The program of an expression that a loop runs over and over: its form is
 // made now, not at its second evaluation. A stop while it is made leaves
 // the step without one: its statement is evaluated as any other.
@@ -34,7 +42,7 @@ CarriedProgram Carry(const std::unique_ptr<EquationItem>& expression) {
   } catch (const CompileStopped&) {
     return {};
   }
-  return list != nullptr ? CarriedProgram{list, expression->frozenSerial} : CarriedProgram{};
+  return list != nullptr ? CarriedProgram{list, expression->frozenSerial, LeanShaped(*list)} : CarriedProgram{};
 }
 
 CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {

@@ -32,6 +32,10 @@ struct CompiledList;
 struct CarriedProgram {
   const CompiledList* list = nullptr;
   uint64_t serial = 0;
+  // A shaped program whose operands are all literals and variables (so what
+  // it changes is a variable), which calls nothing: the loop runs it
+  // straight on the numbers held beside its variables' entries.
+  bool lean = false;
 };
 
 struct BodyStep {

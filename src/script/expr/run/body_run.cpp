@@ -20,6 +20,7 @@
 #include "script/expr/run/loop_statements.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/run/variable_slots.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
 #include "script/values/script_error_reporter.h"
@@ -214,12 +215,14 @@ class BodyRun {
   // False for any other: RunStep runs it.
   bool RunStandingStep(const BodyStep& step, uint32_t& index);
   // A statement whose program stands, run straight with its line, scope and
-  // error report.
-  void RunStraight(const BodyStep& step, ScriptItem& item, EquationItem& statement);
+  // error report; one that runs alone takes its variables in `window`
+  // (KeptWindow), which the one that does not finds closed.
+  void RunStraight(const BodyStep& step, ScriptItem& item, EquationItem& statement, KeptWindow& window);
   // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
-  // run straight while they stand: whether the loop goes on to another
-  // pass; nullopt, with nothing run, where a program no longer stands.
-  std::optional<bool> StandingPassFollows(const BodyStep& step);
+  // run straight while they stand, in `window`: whether the loop goes on to
+  // another pass; nullopt, with nothing run, where a program no longer
+  // stands.
+  std::optional<bool> StandingPassFollows(const BodyStep& step, KeptWindow& window);
   // The passes of a loop whose steps all run alone (BodyStep::closesPlainPass)
   // after the pass end at `passEnd` went back to its first step: each step
   // with the looks Run gives it, while their programs stand. The step where
@@ -299,7 +302,8 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   if (alone && expression != nullptr && Standing(*expression, carried)) [[likely]] {
     Prepare(*expression, item);
     loopLine_->Set(item.line);
-    const bool holds = StandingConditionHolds(*expression, *carried.list);
+    const bool holds = carried.lean ? LeanConditionHolds(*expression, *carried.list)
+                                    : StandingConditionHolds(*expression, *carried.list);
     ReportError(*expression, item);
     return holds;
   }
@@ -546,11 +550,15 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
 }
 
 [[gnu::always_inline]] inline void BodyRun::RunStraight(const BodyStep& step, ScriptItem& item,
-                                                      EquationItem& statement) {
+                                                      EquationItem& statement, KeptWindow& window) {
   Prepare(statement, item);
   loopLine_->Set(item.line);
   if (step.runsAlone) {
-    RunStandingStatement(statement, *step.program.list);
+    if (step.program.lean) {
+      RunLeanStatement(statement, *step.program.list, window);
+    } else {
+      RunStandingStatement(statement, *step.program.list, window);
+    }
   } else {
     RunStandingCallingStatement(statement, *step.program.list);
   }
@@ -565,13 +573,15 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     case BodyStep::Op::kStatement: {
       EquationItem& statement = *item.expression;
       if (statement.frozenSerial != step.program.serial) [[unlikely]] return false;
-      RunStraight(step, item, statement);
+      KeptWindow window;
+      RunStraight(step, item, statement, window);
       ++index;
       return true;
     }
     case BodyStep::Op::kForNext:
     case BodyStep::Op::kLoopTest: {
-      const std::optional<bool> follows = StandingPassFollows(step);
+      KeptWindow window;
+      const std::optional<bool> follows = StandingPassFollows(step, window);
       if (!follows) [[unlikely]] return false;
       index = *follows ? step.target : index + 1;
       return true;
@@ -582,7 +592,8 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       if (test.frozenSerial != step.program.serial) [[unlikely]] return false;
       Prepare(test, item);
       loopLine_->Set(item.line);
-      const bool holds = StandingConditionHolds(test, *step.program.list);
+      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list)
+                                           : StandingConditionHolds(test, *step.program.list);
       ReportError(test, item);
       index = holds ? index + 1 : step.target;
       return true;
@@ -597,14 +608,17 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   }
 }
 
-[[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step) {
+[[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step,
+                                                                              KeptWindow& window) {
   ScriptItem& item = *step.item;
   if (step.op == BodyStep::Op::kLoopTest) {
     EquationItem& test = *item.expressions[0];
     if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
     Prepare(test, item);
     loopLine_->Set(item.line);
-    const bool holds = StandingConditionHolds(test, *step.program.list);
+    window.Close();
+    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list)
+                                         : StandingConditionHolds(test, *step.program.list);
     ReportError(test, item);
     return holds;
   }
@@ -616,7 +630,10 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   Prepare(third, item);
   Prepare(test, item);
   loopLine_->Set(item.line);
-  const ForPass pass = StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird);
+  const ForPass pass =
+      StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window,
+                           step.third.lean, step.program.lean);
+  window.Close();
   if (pass == ForPass::kStepAside) [[unlikely]] {
     ReportError(third, item);
     if (!Holds(&test, item, step.program)) return false;
@@ -631,6 +648,9 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
 uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
   const BodyStep* const steps = program_->Steps().data();
   const BodyStep& end = steps[passEnd];
+  // The programs of a pass take their variables in one window, closed
+  // before the throttle's turn and a pause, and at the pass's end.
+  KeptWindow window;
   for (;;) {
     for (uint32_t k = end.target; k < passEnd; ++k) {
       const BodyStep& step = steps[k];
@@ -638,18 +658,20 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
       EquationItem& statement = *item.expression;
       // A step whose program no longer stands goes back to Run, its looks not yet taken.
       if (statement.frozenSerial != step.program.serial || trace_.Enabled()) [[unlikely]] return k;
+      if (tPassesToThrottle == 1 || context_.control.PauseRequested()) [[unlikely]] window.Close();
       CountPass();
       if (Parked()) [[unlikely]] return kBroken;
       try {
-        RunStraight(step, item, statement);
+        RunStraight(step, item, statement, window);
       } catch (...) {
+        window.Close();
         if (Stopped()) return kBroken;
         throw;
       }
       if (Stopped()) [[unlikely]] return kBroken;
     }
     if (trace_.Enabled()) [[unlikely]] return passEnd;
-    const std::optional<bool> follows = StandingPassFollows(end);
+    const std::optional<bool> follows = StandingPassFollows(end, window);
     if (!follows) [[unlikely]] return passEnd;
     if (Stopped()) [[unlikely]] return kBroken;
     if (!*follows) return passEnd + 1;

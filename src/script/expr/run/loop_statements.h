@@ -15,6 +15,7 @@
 namespace orbenta {
 
 class EquationItem;
+class KeptWindow;
 class XVariable;
 struct CompiledList;
 struct HeldResult;
@@ -52,12 +53,24 @@ ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, Eq
 // as when its body compiled) and to run alone: no call of a user function,
 // the machine numbers held and the trace log not written.
 void RunStandingStatement(EquationItem& statement, const CompiledList& program);
+// The same in the caller's window (variable_slots.h), which may be open
+// already for the programs run before it and is left open where the program
+// ran; closed where it did not.
+void RunStandingStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window);
+// RunStandingStatement of a lean program (CarriedProgram::lean), run
+// straight on its variables' numbers first.
+void RunLeanStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window);
 // RunLoopStatement of a statement whose carried program stands and calls
 // user functions, the trace log not written.
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program);
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep);
+// `leanStep`, `leanTest`: whether the step's and the test's programs are lean.
+ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
+                             bool leanTest);
 // LoopReturnValue of a `return` whose carried program stands, the trace
 // log not written, for a caller that takes the value held: true with
 // `result` (null before) what LoopReturnValue answers (left null, with

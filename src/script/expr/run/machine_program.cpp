@@ -243,6 +243,21 @@ struct CallState {
 struct NoCalls {};
 struct NoWindow {};
 
+// A step of the value or the truth family on two machine numbers; false
+// where the number model is to answer.
+[[gnu::always_inline]] inline bool OperateNumbers(const OperatorRow& row, const MachineNumber& a,
+                                                  const MachineNumber& b, MachineNumber& out) {
+  // Two integers under + - * or a comparison: computed here, the table's step otherwise.
+  if (BothInteger(a, b)) [[likely]] {
+    bool handled = false;
+    const bool done = IntegerStep(row.plain, a, b, out, handled);
+    if (handled) [[likely]] return done;
+  }
+  if (row.family == OperatorFamily::kValue) return row.machine(a, b, out);
+  out = MachineNumber::Int(row.machineTruth(a, b) ? 1 : 0);
+  return true;
+}
+
 // With `kCalls` the program calls user functions (a list that has such
 // calls, run where its caller takes a value of any kind); with `kTrace` it
 // writes the lines of the trace log. `Code` is a CompiledList, or a
@@ -261,19 +276,18 @@ class MachineRun {
  public:
   // `slow`, where given, takes the list's value where the program goes on
   // in place (only a compiled list's program does).
-  MachineRun(EquationItem& expression, const Code& list, SlowValue* slow)
+  MachineRun(EquationItem& expression, const Code& list, SlowValue* slow) requires(!kKeeps)
       : expression_(expression), list_(list), registers_(std::launder(reinterpret_cast<Register*>(storage_))) {
     if constexpr (kSlow) slow_ = slow;
   }
+  // A run that takes its variables in `window` where it is open: the caller
+  // looked at the stop just before and opened it for the list
+  // (KeptWindow::Open).
+  MachineRun(EquationItem& expression, const Code& list, KeptWindow* window) requires kKeeps
+      : expression_(expression), list_(list), window_(*window),
+        registers_(std::launder(reinterpret_cast<Register*>(storage_))) {}
   MachineRun(const MachineRun&) = delete;
   MachineRun& operator=(const MachineRun&) = delete;
-
-  // For a caller that looked at the stop just before the run: the run takes
-  // its variables in a KeptWindow where the list's slots hold; the state
-  // found (kUnknown: NoteKeptSlots after a run that ran).
-  [[gnu::always_inline]] KeptSlots::State KeepSlots() requires kKeeps {
-    return window_.Open(expression_, list_);
-  }
 
   // The list's value into `out`, which is left as it was where the
   // program went on in place or gave the list back (RunMachineList).
@@ -1351,19 +1365,10 @@ class MachineRun {
     return true;
   }
 
-  // A step of the value or the truth family on two machine numbers; false
-  // where the number model is to answer.
+  // OperateNumbers.
   [[gnu::always_inline]] static bool Operate(const OperatorRow& row, const MachineNumber& a, const MachineNumber& b,
                                              MachineNumber& out) {
-    // Two integers under + - * or a comparison: computed here, the table's step otherwise.
-    if (BothInteger(a, b)) [[likely]] {
-      bool handled = false;
-      const bool done = IntegerStep(row.plain, a, b, out, handled);
-      if (handled) [[likely]] return done;
-    }
-    if (row.family == OperatorFamily::kValue) return row.machine(a, b, out);
-    out = MachineNumber::Int(row.machineTruth(a, b) ? 1 : 0);
-    return true;
+    return OperateNumbers(row, a, b, out);
   }
 
   // The lines of an operator's computation, the number model's among them.
@@ -1384,7 +1389,7 @@ class MachineRun {
   const Code& list_;
   [[no_unique_address]] std::conditional_t<kCalls, CallState, NoCalls> calls_;
   // Open while the variables are taken where their slots keep them.
-  [[no_unique_address]] std::conditional_t<kKeeps, KeptWindow, NoWindow> window_;
+  [[no_unique_address]] std::conditional_t<kKeeps, KeptWindow&, NoWindow> window_;
   alignas(Register) unsigned char storage_[kMostMachinePositions * sizeof(Register)];
   Register* registers_;
   // One bit a position, set when a step computed its register; a register
@@ -1568,46 +1573,208 @@ enum class LoopRun : uint8_t {
   kFailed,   // an exception ended it, answered as an evaluation answers it
 };
 
+// The accesses of a standing program's variables: with `kOpen` in the open
+// window (which closes it where they are to be asked another way), else
+// where their slots keep them.
+template <bool kOpen>
+[[gnu::always_inline]] inline bool LeanPeek(EquationItem& expression, const CompiledOperand& variable,
+                                            KeptWindow& window, MachineNumber& number, int32_t& tokenPosition) {
+  if constexpr (kOpen) return window.PeekHeld(variable, number, tokenPosition);
+  return PeekHeldSlotNumber(expression, variable, number, tokenPosition);
+}
+template <bool kOpen>
+[[gnu::always_inline]] inline bool LeanStore(EquationItem& expression, const CompiledOperand& variable,
+                                             KeptWindow& window, const MachineNumber& number, int32_t tokenPosition) {
+  if constexpr (kOpen) return window.StorePending(variable, number, tokenPosition);
+  return StorePendingSlotNumber(expression, variable, number, tokenPosition);
+}
+
+// A literal's or a variable's number, its sign applied; false, nothing
+// read, for any other operand, and where the variable's number is not held
+// beside its entry.
+template <bool kOpen>
+[[gnu::always_inline]] inline bool LeanFetch(EquationItem& expression, const CompiledOperand& operand,
+                                             KeptWindow& window, MachineValue& out) {
+  if (operand.kind == OperandForm::kMachineLiteral) {
+    out.number = operand.literal;
+    out.name = nullptr;
+    out.tokenPosition = operand.literalToken;
+  } else if (operand.kind == OperandForm::kVariable &&
+             LeanPeek<kOpen>(expression, operand, window, out.number, out.tokenPosition)) {
+    out.name = operand.name;
+  } else {
+    return false;
+  }
+  if (operand.negate) out.number.Negate();
+  return true;
+}
+
+// RunShaped of a lean standing program (CarriedProgram::lean), with `kOpen`
+// in the window Open left open (its list's slots hold): the same fetches,
+// steps and change, taken straight, where the numbers are held beside the
+// entries. False, with nothing changed, where RunShaped is to run it; an
+// open window is left open but where a variable's number was not held
+// beside its entry.
+template <bool kOpen>
+[[gnu::always_inline]] inline bool LeanRun(EquationItem& expression, const CompiledList& list, KeptWindow& window,
+                                           MachineValue& out) {
+  using Shape = CompiledList::Shape;
+  const Shape shape = list.machineShape;
+  const CompiledList::MachineStep& first = list.machine.front();
+  const auto operand = [&list](int position) -> const CompiledOperand& {
+    return list.operands[static_cast<size_t>(position)];
+  };
+  if (shape == Shape::kStep) {
+    const CompiledOperand& target = operand(first.postfix ? first.left : first.right);
+    const int32_t step = first.code == kOperatorIncrement ? 1 : -1;
+    if constexpr (kOpen) {
+      if (!window.StepPending(target, step, out.number, out.tokenPosition)) return false;
+    } else if (!StepPendingSlotNumber(expression, target, step, out.number, out.tokenPosition)) {
+      return false;
+    }
+    out.name = target.name;
+    return true;
+  }
+  if (shape == Shape::kCopy) {
+    const CompiledOperand& target = operand(first.left);
+    if (!LeanFetch<kOpen>(expression, operand(first.right), window, out) ||
+        !LeanStore<kOpen>(expression, target, window, out.number, out.tokenPosition)) {
+      return false;
+    }
+    return true;
+  }
+  const bool stored = shape == Shape::kStore || shape == Shape::kChainStore;
+  // Written whole by their fetches.
+  union Fetched {
+    Fetched() {}
+    MachineValue value;
+  } left, right;
+  MachineValue& a = left.value;
+  MachineValue& b = right.value;
+  if (!LeanFetch<kOpen>(expression, operand(first.left), window, a) || !LeanFetch<kOpen>(expression, operand(first.right), window, b)) {
+    return false;
+  }
+  MachineNumber number;
+  if (shape == Shape::kCompound) {
+    if (!OperatorRowOf(first.row->plain).machine(a.number, b.number, number) ||
+        !LeanStore<kOpen>(expression, operand(first.left), window, number, a.tokenPosition)) {
+      return false;
+    }
+    out.number = number;
+    out.name = a.name;
+    out.tokenPosition = a.tokenPosition;
+    return true;
+  }
+  if (!OperateNumbers(*first.row, a.number, b.number, number)) return false;
+  if (shape == Shape::kChain || shape == Shape::kChainStore) {
+    // The value so far on one side, an operand fetched on the other.
+    const CompiledList::MachineStep* const end = list.machine.data() + list.machine.size() - (stored ? 1 : 0);
+    int keeper = first.left;
+    for (const CompiledList::MachineStep* step = list.machine.data() + 1; step != end; ++step) {
+      const bool onLeft = step->left == keeper;
+      if (!LeanFetch<kOpen>(expression, operand(onLeft ? step->right : step->left), window, b)) return false;
+      const MachineNumber before = number;
+      if (!OperateNumbers(*step->row, onLeft ? before : b.number, onLeft ? b.number : before, number)) return false;
+      keeper = step->left;
+    }
+  }
+  // The value computed: without a name or a token position.
+  if (stored && !LeanStore<kOpen>(expression, operand(list.machine.back().left), window, number, 0)) return false;
+  out.number = number;
+  out.name = nullptr;
+  out.tokenPosition = 0;
+  return true;
+}
+
+// What a loop's program run is given beside its expression and list: a
+// standing run its caller's window, any other no slow value.
+template <bool kStanding>
+[[gnu::always_inline]] inline auto LoopRunWith(KeptWindow* window) {
+  if constexpr (kStanding) {
+    return window;
+  } else {
+    return static_cast<SlowValue*>(nullptr);
+  }
+}
+
+// RunLoopProgram of a standing program that LeanRun did not run, in the
+// window Open left as it found `kept`.
+[[gnu::always_inline]] inline LoopRun RunStandingProgram(EquationItem& expression, const CompiledList& program,
+                                             MachineValue& out, KeptWindow& window, KeptSlots::State kept) {
+  try {
+    MachineRun<false, false, CompiledList, false, true> run(expression, program, &window);
+    if (program.machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
+      ++tLoopListsRun;
+      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(expression, program);
+      return LoopRun::kRan;
+    }
+  } catch (...) {
+    window.Close();
+    AnswerEvaluationException();
+    return LoopRun::kFailed;
+  }
+  // The slow path runs outside the window.
+  window.Close();
+  return LoopRun::kSlow;
+}
+
+// The same apart from its caller: a lean program's run gives its program
+// back only now and then.
+[[gnu::noinline]] LoopRun RunStandingProgramApart(EquationItem& expression, const CompiledList& program,
+                                                  MachineValue& out, KeptWindow& window, KeptSlots::State kept) {
+  return RunStandingProgram(expression, program, out, window, kept);
+}
+
 // A loop's statement or condition run by its program when it calls no
 // user function, the shaped programs' run compiled into the caller.
 // `kStanding`: the caller found `carried` to stand and to run alone (see
-// RunStandingStatement).
+// RunStandingStatement), and gives the window its variables are taken in,
+// which stays open after a run that ran and is closed after any other;
+// `lean`: the program is lean (CarriedProgram::lean), run by LeanRun first.
 template <bool kStanding = false>
 [[gnu::always_inline]] inline LoopRun RunLoopProgram(EquationItem& expression, const CompiledList* carried,
-                                                     const CompiledList*& program, MachineValue& out) {
+                                                     const CompiledList*& program, MachineValue& out,
+                                                     KeptWindow* window = nullptr, bool lean = false) {
   if constexpr (kStanding) {
+    // The body loop looked at the stop just before a standing program.
     program = carried;
+    const KeptSlots::State kept = window->Open(expression, *program);
+    if (!lean) return RunStandingProgram(expression, *program, out, *window, kept);
+    if (window->IsOpen() ? LeanRun<true>(expression, *program, *window, out)
+                         : LeanRun<false>(expression, *program, *window, out)) [[likely]] {
+      ++tLoopListsRun;
+      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(expression, *program);
+      return LoopRun::kRan;
+    }
+    return RunStandingProgramApart(expression, *program, out, *window, kept);
   } else {
     program = carried == nullptr ? WholeProgram(expression) : carried;
     if (program == nullptr || program->machineCalls || expr_detail::TraceOn()) [[unlikely]] {
       return program != nullptr && program->machineCalls && !expr_detail::TraceOn() ? LoopRun::kCalling
                                                                                        : LoopRun::kAside;
     }
-  }
-  try {
-    // The body loop looked at the stop just before a standing program.
-    MachineRun<false, false, CompiledList, false, kStanding> run(expression, *program, nullptr);
-    KeptSlots::State kept = KeptSlots::State::kNot;
-    if constexpr (kStanding) kept = run.KeepSlots();
-    if (program->machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
-      ++tLoopListsRun;
-      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(expression, *program);
-      return LoopRun::kRan;
+    try {
+      MachineRun<false, false> run(expression, *program, nullptr);
+      if (program->machineShape != CompiledList::Shape::kGeneral ? run.RunShaped(out) : run.Run(out)) [[likely]] {
+        ++tLoopListsRun;
+        return LoopRun::kRan;
+      }
+    } catch (...) {
+      AnswerEvaluationException();
+      return LoopRun::kFailed;
     }
-  } catch (...) {
-    AnswerEvaluationException();
-    return LoopRun::kFailed;
+    return LoopRun::kSlow;
   }
-  return LoopRun::kSlow;
 }
 
 // RunLoopStatement, compiled into its callers: true where the statement's
 // program ran it alone.
 template <bool kStanding = false>
 [[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried,
-                                                       MachineValue& value) {
+                                                       MachineValue& value, KeptWindow* window = nullptr,
+                                                       bool lean = false) {
   const CompiledList* program = nullptr;
-  switch (RunLoopProgram<kStanding>(statement, carried, program, value)) {
+  switch (RunLoopProgram<kStanding>(statement, carried, program, value, window, lean)) {
     case LoopRun::kRan:
       return true;
     case LoopRun::kFailed:
@@ -1627,7 +1794,8 @@ template <bool kStanding = false>
 
 // LoopConditionHolds, compiled into its callers.
 template <bool kStanding = false>
-[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried) {
+[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried,
+                                                         KeptWindow* window = nullptr, bool lean = false) {
   const CompiledList* program = nullptr;
   // Written whole where the program runs.
   union Value {
@@ -1635,7 +1803,7 @@ template <bool kStanding = false>
     MachineValue value;
   } ran;
   MachineValue& value = ran.value;
-  switch (RunLoopProgram<kStanding>(condition, carried, program, value)) {
+  switch (RunLoopProgram<kStanding>(condition, carried, program, value, window, lean)) {
     case LoopRun::kRan:
       // The loop looks at the stop after its condition.
       return MachineNumberIsTrue(value.number);
@@ -1671,42 +1839,110 @@ bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
 
 namespace {
 
+// RunLoopStatementHere and LoopConditionHoldsHere of standing programs that
+// are not lean, apart from their callers.
+[[gnu::noinline]] bool RunStandingStatementApart(EquationItem& statement, const CompiledList& program,
+                                                 MachineValue& value, KeptWindow& window) {
+  return RunLoopStatementHere<true>(statement, &program, value, &window);
+}
+[[gnu::noinline]] bool StandingConditionHoldsApart(EquationItem& condition, const CompiledList& program,
+                                                   KeptWindow& window) {
+  return LoopConditionHoldsHere<true>(condition, &program, &window);
+}
+
+// The test of a `for` after its step ran, by its program (an operation of
+// two operands) whose operand at `known` reads the variable the step
+// changed, which holds `stored`; with `kStanding`, in `window` where Open
+// left it as it found `kept`, closed after a run that did not run.
+template <bool kStanding>
+[[gnu::noinline]] ForPass TestKnowing(EquationItem& test, const CompiledList& program, int known,
+                                      const MachineNumber& stored, KeptWindow* window,
+                                      KeptSlots::State kept = KeptSlots::State::kNot) {
+  try {
+    MachineRun<false, false, CompiledList, false, kStanding> run(test, program, LoopRunWith<kStanding>(window));
+    MachineValue value;
+    if (run.RunOperationKnowing(known, stored, value)) [[likely]] {
+      ++tLoopListsRun;
+      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, program);
+      return MachineNumberIsTrue(value.number) ? ForPass::kHolds : ForPass::kEnds;
+    }
+  } catch (...) {
+    if constexpr (kStanding) window->Close();
+    AnswerEvaluationException();
+    return ForPass::kEnds;
+  }
+  if constexpr (kStanding) window->Close();
+  return LoopConditionHoldsSlow(test, program) ? ForPass::kHolds : ForPass::kEnds;
+}
+
 template <bool kStanding>
 [[gnu::always_inline]] inline ForPass StepThenTest(EquationItem& step, const CompiledList* stepCarried,
                                                    EquationItem& test, const CompiledList* testCarried,
-                                                   int testReadsStep) {
+                                                   int testReadsStep, KeptWindow* window = nullptr,
+                                                   bool leanStep = false, bool leanTest = false) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } stored;
-  if (!RunLoopStatementHere<kStanding>(step, stepCarried, stored.value)) [[unlikely]] return ForPass::kStepAside;
+  bool ran = false;
+  if constexpr (kStanding) {
+    // A step that is not lean, and a test that is not, run apart.
+    ran = leanStep ? RunLoopStatementHere<true>(step, stepCarried, stored.value, window, true)
+                   : RunStandingStatementApart(step, *stepCarried, stored.value, *window);
+  } else {
+    ran = RunLoopStatementHere<false>(step, stepCarried, stored.value);
+  }
+  if (!ran) [[unlikely]] return ForPass::kStepAside;
   if (testReadsStep < 0 || stepCarried == nullptr || testCarried == nullptr) {
-    return LoopConditionHoldsHere<kStanding>(test, testCarried) ? ForPass::kHolds : ForPass::kEnds;
+    bool holds = false;
+    if constexpr (kStanding) {
+      holds = leanTest ? LoopConditionHoldsHere<true>(test, testCarried, window, true)
+                       : StandingConditionHoldsApart(test, *testCarried, *window);
+    } else {
+      holds = LoopConditionHoldsHere<false>(test, testCarried);
+    }
+    return holds ? ForPass::kHolds : ForPass::kEnds;
   }
   // The step's program ran, so the test's runs too (the machine numbers
   // held, the trace log off): its operand that reads the variable the step
   // changed takes the value stored.
-  try {
-    MachineRun<false, false, CompiledList, false, kStanding> run(test, *testCarried, nullptr);
-    KeptSlots::State kept = KeptSlots::State::kNot;
-    if constexpr (kStanding) {
-      // A window only where the test fetches a variable besides the one known.
-      const CompiledList::MachineStep& first = testCarried->machine.front();
-      const int fetched = first.left == testReadsStep ? first.right : first.left;
-      if (testCarried->operands[static_cast<size_t>(fetched)].kind == OperandForm::kVariable) kept = run.KeepSlots();
+  if constexpr (!kStanding) {
+    return TestKnowing<false>(test, *testCarried, testReadsStep, stored.value.number, nullptr);
+  } else {
+    // A standing test takes its other operand in the step's window where
+    // that is a variable, straight where it may; a literal needs none.
+    const CompiledList::MachineStep& first = testCarried->machine.front();
+    const bool knownLeft = first.left == testReadsStep;
+    const CompiledOperand& other = testCarried->operands[static_cast<size_t>(knownLeft ? first.right : first.left)];
+    union Fetched {
+      Fetched() {}
+      MachineValue value;
+    } fetched;
+    MachineNumber holds;
+    if (other.kind != OperandForm::kVariable) {
+      if (LeanFetch<false>(test, other, *window, fetched.value) &&
+          OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
+                         knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
+        ++tLoopListsRun;
+        return MachineNumberIsTrue(holds) ? ForPass::kHolds : ForPass::kEnds;
+      }
+      // The test's run takes no variable in a window.
+      window->Close();
+      KeptWindow none;
+      return TestKnowing<true>(test, *testCarried, testReadsStep, stored.value.number, &none);
     }
-    MachineValue value;
-    if (run.RunOperationKnowing(testReadsStep, stored.value.number, value)) [[likely]] {
+    const KeptSlots::State kept = window->Open(test, *testCarried);
+    if ((window->IsOpen() ? LeanFetch<true>(test, other, *window, fetched.value)
+                          : LeanFetch<false>(test, other, *window, fetched.value)) &&
+        OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
+                       knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
       ++tLoopListsRun;
       if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, *testCarried);
-      return MachineNumberIsTrue(value.number) ? ForPass::kHolds : ForPass::kEnds;
+      return MachineNumberIsTrue(holds) ? ForPass::kHolds : ForPass::kEnds;
     }
-  } catch (...) {
-    AnswerEvaluationException();
-    return ForPass::kEnds;
+    return TestKnowing<true>(test, *testCarried, testReadsStep, stored.value.number, window, kept);
   }
-  return LoopConditionHoldsSlow(test, *testCarried) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 }  // namespace
@@ -1716,13 +1952,27 @@ ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, Eq
   return StepThenTest<false>(step, stepCarried, test, testCarried, testReadsStep);
 }
 
-void RunStandingStatement(EquationItem& statement, const CompiledList& program) {
+void RunStandingStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } value;
-  RunLoopStatementHere<true>(statement, &program, value.value);
+  RunLoopStatementHere<true>(statement, &program, value.value, &window);
+}
+
+void RunLeanStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
+  // Written whole where the program runs.
+  union Value {
+    Value() {}
+    MachineValue value;
+  } value;
+  RunLoopStatementHere<true>(statement, &program, value.value, &window, true);
+}
+
+void RunStandingStatement(EquationItem& statement, const CompiledList& program) {
+  KeptWindow window;
+  RunStandingStatement(statement, program, window);
 }
 
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program) {
@@ -1794,7 +2044,12 @@ bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldR
   if (program.machineCalls) return CallingReturnValue(value, program, held, result);
   MachineValue out;
   const CompiledList* ran = nullptr;
-  switch (RunLoopProgram<true>(value, &program, ran, out)) {
+  LoopRun run = LoopRun::kFailed;
+  {
+    KeptWindow window;
+    run = RunLoopProgram<true>(value, &program, ran, out, &window);
+  }
+  switch (run) {
     case LoopRun::kRan:
       return HoldReturned(out, held, result);
     case LoopRun::kFailed:
@@ -1806,12 +2061,25 @@ bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldR
 }
 
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
-  return LoopConditionHoldsHere<true>(condition, &program);
+  KeptWindow window;
+  return LoopConditionHoldsHere<true>(condition, &program, &window);
+}
+
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program) {
+  KeptWindow window;
+  return LoopConditionHoldsHere<true>(condition, &program, &window, true);
+}
+
+ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
+                             bool leanTest) {
+  return StepThenTest<true>(step, &stepProgram, test, &testProgram, testReadsStep, &window, leanStep, leanTest);
 }
 
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep) {
-  return StepThenTest<true>(step, &stepProgram, test, &testProgram, testReadsStep);
+  KeptWindow window;
+  return StandingStepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, false, false);
 }
 
 bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {

@@ -81,14 +81,18 @@ void NoteKeptSlots(const EquationItem& expression, const CompiledList& list);
 
 }  // namespace expr_detail
 
-// A run of a compiled list's program on the thread that owns the tables,
-// taking its variables where their slots keep them (KeptSlots) inside one
+// Runs of compiled lists' programs on the thread that owns the tables,
+// taking their variables where their slots keep them (KeptSlots) inside one
 // window of the owner (OwnerStep) instead of one per access: opened where
-// the list's slots hold for the expression's scope and no other thread
-// looks. Only a program whose operands are literals and variables runs in
+// a list's slots hold for the expression's scope and no other thread
+// looks. Only programs whose operands are literals and variables run in
 // it, so nothing in the window waits or takes long; a variable whose
 // number is not held beside its entry closes it, and the accesses after
 // that take their own steps. The caller looked at the stop just before.
+// The programs of one pass of a loop run in one window: each run that ran
+// leaves it open for the next, whose list's slots hold too; a list whose
+// slots do not hold, a run that did not run and anything that may wait
+// (a pause, the throttle, the stop's answer) close it first.
 class KeptWindow {
  public:
   KeptWindow() = default;
@@ -96,19 +100,22 @@ class KeptWindow {
   KeptWindow(const KeptWindow&) = delete;
   KeptWindow& operator=(const KeptWindow&) = delete;
 
-  // Opens the window where the list's slots hold; the state found
-  // (kUnknown: NoteKeptSlots after a run that ran).
+  // Opens the window, or keeps it open, where the list's slots hold, else
+  // closes it; the state found (kUnknown: NoteKeptSlots after a run that
+  // ran). While it is open, the slots of the last list it was opened for
+  // hold.
   [[gnu::always_inline]] KeptSlots::State Open(const EquationItem& expression, const CompiledList& list) noexcept {
     if (list.keptSlots.Holds(expression.scope, VariableTable::Layout()) && OwnsFrames()) [[likely]] {
-      open_ = OwnerStep::Open(depth_);
+      if (!open_) open_ = OwnerStep::Open(depth_);
       expr_detail::tKeptWindows += open_ ? 1 : 0;
       return KeptSlots::State::kHold;
     }
+    Close();
     if (list.keptSlots.Rests()) return KeptSlots::State::kNot;
     return Look(expression, list);
   }
-  // The windows opened on this thread: the tests count the runs that took
-  // their variables so.
+  // The runs on this thread that took their variables in a window: the
+  // tests count them.
   static uint64_t Opened() noexcept { return expr_detail::tKeptWindows; }
   [[gnu::always_inline]] bool IsOpen() const noexcept { return open_; }
   [[gnu::always_inline]] void Close() noexcept {
