@@ -658,9 +658,17 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
       EquationItem& statement = *item.expression;
       // A step whose program no longer stands goes back to Run, its looks not yet taken.
       if (statement.frozenSerial != step.program.serial || trace_.Enabled()) [[unlikely]] return k;
-      if (tPassesToThrottle == 1 || context_.control.PauseRequested()) [[unlikely]] window.Close();
-      CountPass();
-      if (Parked()) [[unlikely]] return kBroken;
+      // CountPass and Parked, with the window closed before the throttle's
+      // turn and a pause.
+      if (--tPassesToThrottle == 0) [[unlikely]] {
+        window.Close();
+        tPassesToThrottle = kPassesPerThrottle;
+        GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
+      }
+      if (context_.control.PauseRequested()) [[unlikely]] {
+        window.Close();
+        if (context_.control.ParkWhilePaused()) return kBroken;
+      }
       try {
         RunStraight(step, item, statement, window);
       } catch (...) {

@@ -1651,7 +1651,8 @@ template <bool kOpen>
   } left, right;
   MachineValue& a = left.value;
   MachineValue& b = right.value;
-  if (!LeanFetch<kOpen>(expression, operand(first.left), window, a) || !LeanFetch<kOpen>(expression, operand(first.right), window, b)) {
+  if (!LeanFetch<kOpen>(expression, operand(first.left), window, a) ||
+      !LeanFetch<kOpen>(expression, operand(first.right), window, b)) {
     return false;
   }
   MachineNumber number;
