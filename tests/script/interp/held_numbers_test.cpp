@@ -405,6 +405,17 @@ TEST_F(HeldNumbers, LoopsWithGeneralStepsAndListElementsRunAsInTheReferenceEvalu
       "function fl(number m) { for (i = 0; i < m; i++) { q[i] = i * m; } s = 0;"
       " for (i = 0; i < m; i++) { s = s + q[i]; } return s; }\n"
       "print(fl(5), fl(3), fl(d));",
+      // indexes of every width and kind, signed, literal, beyond the ints, in loops long enough
+      // for their statements to stand
+      "w = huge - huge; s = 0; for (i = 0; i < 200; i++) { k = w + i; g2[k] = 1; s = s + g2[k] + g2[w]; g2[3] = 5; }"
+      " print(s, g2[3], g2[199], gettype(k));",
+      "for (i = 0; i < 200; i++) { k = i; g3[k] = i; if (i > 196) { k = -k; } g3[k] = 5; y3 = g3[k];"
+      " if (i > 196) { x3 = g3[-k]; g3[-k] = 6; z3 = g3[k]; } } print(x3, y3, z3, g3[0], g3[196], g3[197]);",
+      "for (i = 0; i < 200; i++) { k = i; h3[k] = i; if (i > 196) { x3 = h3[-k]; h3[-k] = 6; } } print(x3, h3[197]);",
+      "k = 1; for (i = 0; i < 200; i++) { g4[k] = i; y4 = g4[k]; if (i == 197) { k = 2.75; } if (i == 198) { k = \"0\"; } }"
+      " print(g4[0], g4[1], g4[2], y4, k);",
+      "for (i = 0; i < 200; i++) { k = i + 10; if (i > 196) { k = top * 2 + i - 194; } g5[k] = 7; y5 = g5[k] + i; }"
+      " print(i, g5[1], g5[2], g5[3], y5);",
       // the list's or the index's variable made, hidden or moved between passes
       "s = 0; for (i = 0; i < 6; i++) { w8[i] = i; if (i == 2) { n8 = 1; } s = s + w8[i]; } print(s, n8, w8[5]);",
       "s = 0; for (i = 0; i < 6; i++) { if (i == 3) { k8 = 0; } w9[i] = i; s = s + w9[i]; } print(s, k8);",

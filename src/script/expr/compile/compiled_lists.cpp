@@ -864,7 +864,10 @@ uint32_t CompiledExpression::Compile(const EquationElementList& root, CompileSto
   // The machine programs: a list's blocks and index lists come after it.
   for (size_t i = lists_.size(); i-- > 0;) PlanMachine(lists_[i], stops);
   for (CompiledList& compiled : lists_) {
-    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) facts->fetchedByPrograms = ProgramsFetchAll(*facts);
+    for (std::unique_ptr<IndexFacts>& facts : compiled.indexFacts) {
+      facts->fetchedByPrograms = ProgramsFetchAll(*facts);
+      facts->lone = LoneIndexOperand(*facts);
+    }
   }
   return rootIndex;
 }

@@ -74,6 +74,7 @@ struct FactName {
 // nothing and blocks of the same), and the variables, which must then hold
 // machine numbers (one that holds a formula would be run).
 struct CompiledList;
+struct CompiledOperand;
 struct IndexFacts {
   bool quiet = true;
   std::vector<FactName> variables;
@@ -87,6 +88,9 @@ struct IndexFacts {
   // group's block gives its first item's value: the other items' variables
   // are not fetched.)
   bool fetchedByPrograms = false;
+  // The one index's operand where it is a lone literal or variable
+  // (LoneIndexOperand); null for any other index.
+  const CompiledOperand* lone = nullptr;
 };
 
 // Where a variable operand's last lookup found its variable: the table of

@@ -442,10 +442,47 @@ class MachineRun {
   // list has operands that read their elements.
   EquationElement& ElementAt(int position) const { return *(*list_.list->items)[static_cast<size_t>(position)]; }
 
+  // SingleIndex inside the open window of an index that is a lone literal,
+  // or a lone variable whose number is held beside its entry, holding an
+  // integer in the int range: read where it stands. False where SingleIndex
+  // is to be asked.
+  [[gnu::always_inline]] static bool WindowIndex(const IndexFacts& facts, int32_t& index) {
+    const CompiledOperand* lone = facts.lone;
+    if (lone == nullptr || lone->negate) return false;
+    MachineNumber number;
+    if (lone->kind == OperandForm::kVariable) {
+      int32_t tokenPosition = 0;
+      if (!lone->slot.Table()->OwnedHeldNumberAt(lone->slot.Position(), number, tokenPosition)) return false;
+    } else {
+      number = lone->literal;
+    }
+    if (number.kind != __xnIntNumber || number.integer < INT32_MIN || number.integer > INT32_MAX) return false;
+    index = static_cast<int32_t>(number.integer);
+    return true;
+  }
+
+  // FetchListElement inside the open window, its index read where it
+  // stands: false where the steps after it are to fetch the element.
+  [[gnu::always_inline]] bool FetchWindowElement(const CompiledOperand& operand, Register& out) {
+    if constexpr (kKeeps) {
+      int32_t index = 0;
+      bool named = false;
+      if (operand.kind != OperandForm::kIndexed || !window_.IsOpen() || !WindowIndex(*operand.indexFacts, index) ||
+          !operand.slot.Table()->OwnedListNumberAt(operand.slot.Position(), index, out.number, named)) {
+        return false;
+      }
+      out.tokenPosition = 0;
+      out.foreignName = named;
+      return true;
+    }
+    return false;
+  }
+
   // An element of a list of unboxed numbers, its one index a lone literal
   // or variable, where the operand's slot keeps the list, without its signs;
   // false where FetchComposite is to fetch it.
   [[gnu::always_inline]] bool FetchListElement(const CompiledOperand& operand, Register& out) {
+    if (FetchWindowElement(operand, out)) [[likely]] return true;
     int32_t index = 0;
     if (!SingleIndex(*operand.indexFacts, index)) return false;
     bool named = false;
@@ -1269,7 +1306,10 @@ class MachineRun {
   [[gnu::always_inline]] bool StoreListElement(const CompiledOperand& target, const Value& value,
                                                const CompiledOperand* source) {
     int32_t index = 0;
-    if (value.tokenPosition != 0 || !SingleIndex(*target.indexFacts, index) || index < 0) return false;
+    if (value.tokenPosition != 0) return false;
+    bool indexed = false;
+    if constexpr (kKeeps) indexed = window_.IsOpen() && WindowIndex(*target.indexFacts, index);
+    if ((!indexed && !SingleIndex(*target.indexFacts, index)) || index < 0) return false;
     if constexpr (kKeeps) {
       if (window_.IsOpen()) [[likely]] {
         if (target.slot.Table()->OwnedStoreListNumberAt(target.slot.Position(), *target.name, index, value.number,
