@@ -127,6 +127,9 @@ std::optional<DigitFileFault> CheckDigitText(std::string& text, LibraryConstants
   if (text.compare(0, point, computed, 0, computedPoint) != 0) {
     return DigitFileFault{"its integer part is not that of " + name, "его целая часть не равна целой части " + nameRussian};
   }
+  // Digits that agree, as they do in a sound file, are compared in one piece; the first that
+  // differs is looked for only in a damaged one.
+  if (text.compare(point + 1, static_cast<size_t>(compared), computed, computedPoint + 1) == 0) return std::nullopt;
   const auto [fileDigit, computedDigit] =
       std::mismatch(text.begin() + static_cast<std::ptrdiff_t>(point + 1),
                     text.begin() + static_cast<std::ptrdiff_t>(point + 1) + compared,
