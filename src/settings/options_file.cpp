@@ -380,13 +380,26 @@ class OptionLookup {
 
 // The text of an element's attribute, as GetAttributeText finds it, where the document holds it: the
 // first attribute whose name, after its first colon if it has one, is `name`.
+// Whether an attribute's name, after its prefix up to the first colon (if any), is `name`: a few
+// characters compared in place, for every attribute of every entry of the file.
+bool IsLocalName(const char* attributeName, std::string_view name) {
+  const char* local = attributeName;
+  for (const char* c = attributeName; *c != '\0'; ++c) {
+    if (*c == ':') {
+      local = c + 1;
+      break;
+    }
+  }
+  for (const char wanted : name) {
+    if (*local != wanted) return false;
+    ++local;
+  }
+  return *local == '\0';
+}
+
 std::optional<std::string_view> AttributeText(const pugi::xml_node& element, std::string_view name) {
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-    const char* local = attribute.name();
-    if (const char* colon = std::strchr(local, ':')) local = colon + 1;
-    if (std::strncmp(local, name.data(), name.size()) == 0 && local[name.size()] == '\0') {
-      return std::string_view(attribute.value());
-    }
+    if (IsLocalName(attribute.name(), name)) return std::string_view(attribute.value());
   }
   return std::nullopt;
 }

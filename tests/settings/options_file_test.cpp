@@ -681,13 +681,31 @@ TEST_F(OptionsFile, PiAndEGoThroughTheLibrarysConstants) {
 }
 
 TEST(OptionsAttributes, AttributesAreFoundByTheirLocalName) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(R"(<option a:id="x" text="" id="y"/>)"));
-  const pugi::xml_node option = document.first_child();
-  EXPECT_EQ(ProgramOptions::GetAttributeText(option, "id"), "x");
-  EXPECT_EQ(ProgramOptions::GetAttributeText(option, "text"), "");
-  EXPECT_EQ(ProgramOptions::GetAttributeText(option, "file"), std::nullopt);
-  EXPECT_EQ(ProgramOptions::GetAttributeText(option, "ID"), std::nullopt);
+  struct Case {
+    const char* element;
+    const char* name;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {R"(<option a:id="x" text="" id="y"/>)", "id", "x"},
+      {R"(<option a:id="x" text="" id="y"/>)", "text", ""},
+      {R"(<option a:id="x" text="" id="y"/>)", "file", std::nullopt},
+      {R"(<option a:id="x" text="" id="y"/>)", "ID", std::nullopt},
+      // A name is whole: neither a beginning of it nor a longer one is it.
+      {R"(<option idx="1" i="2"/>)", "id", std::nullopt},
+      {R"(<option idx="1" id="2"/>)", "id", "2"},
+      {R"(<option text="1"/>)", "tex", std::nullopt},
+      // The prefix ends at the first colon.
+      {R"(<option a:b:id="1" id="2"/>)", "id", "2"},
+      {R"(<option a:b:id="1"/>)", "b:id", "1"},
+      {R"(<option :id="1"/>)", "id", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + c.name);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(c.element));
+    EXPECT_EQ(ProgramOptions::GetAttributeText(document.first_child(), c.name), c.expected);
+  }
 }
 
 }  // namespace
