@@ -152,7 +152,9 @@ def corpus():
         Case("assign-256MB", "s = \"x\";\nfor (i = 0; i < 28; i++) { s = s + s; }\nprint(\"ready\");\n"
              "while (1) { t = s; }\n", (0.0, 1.0), ready="ready"),
         # A runaway recursion, stopped on its way down or while its frames unwind.
-        Case("recursion-runaway", "function f(number n) { return f(n + 1) + 1; }\nprint(f(1));\n", (0.05, 1.5)),
+        Case("recursion-runaway", "function f(number n) { return f(n + 1) + 1; }\nprint(f(1));\n", (0.05, 1.5),
+             output=b"Error in line 1 of the script: The user functions are nested too deeply for the stack of the "
+                    b"script; the run is stopped.\n"),
         # Start-up: pi and e beyond the digits of their files are computed.
         Case("startup-constants-1e6", "print(1);\n", (0.0, 1.0),
              options={"PiCount": "1000000", "ExpCount": "1000000"}),
