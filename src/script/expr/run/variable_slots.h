@@ -105,10 +105,17 @@ class KeptWindow {
   // ran). While it is open, the slots of the last list it was opened for
   // hold.
   [[gnu::always_inline]] KeptSlots::State Open(const EquationItem& expression, const CompiledList& list) noexcept {
-    if (list.keptSlots.Holds(expression.scope, VariableTable::Layout()) && OwnsFrames()) [[likely]] {
-      if (!open_) open_ = OwnerStep::Open(depth_);
-      expr_detail::tKeptWindows += open_ ? 1 : 0;
-      return KeptSlots::State::kHold;
+    if (list.keptSlots.Holds(expression.scope, VariableTable::Layout())) [[likely]] {
+      // Open only on the owner's thread.
+      if (open_) [[likely]] {
+        ++expr_detail::tKeptWindows;
+        return KeptSlots::State::kHold;
+      }
+      if (OwnsFrames()) [[likely]] {
+        open_ = OwnerStep::Open(depth_);
+        expr_detail::tKeptWindows += open_ ? 1 : 0;
+        return KeptSlots::State::kHold;
+      }
     }
     Close();
     if (list.keptSlots.Rests()) return KeptSlots::State::kNot;
