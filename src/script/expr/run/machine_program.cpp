@@ -418,6 +418,8 @@ class MachineRun {
     } else if (operand.kind == OperandForm::kVariable) {
       if (!FetchVariable(operand, out)) return false;
       if constexpr (kTrace) TraceVariableFetch();
+    } else if (FetchWindowElement(operand, out)) {
+      // a list's element taken in the open window
     } else if constexpr (kTree) {
       if constexpr (kTrace) Line(kFetchInit);
       if constexpr (kCalls && !kTrace) {
@@ -462,7 +464,8 @@ class MachineRun {
   }
 
   // FetchListElement inside the open window, its index read where it
-  // stands: false where the steps after it are to fetch the element.
+  // stands, without the call of FetchComposite: false where that is to
+  // fetch the operand.
   [[gnu::always_inline]] bool FetchWindowElement(const CompiledOperand& operand, Register& out) {
     if constexpr (kKeeps) {
       int32_t index = 0;
@@ -482,7 +485,6 @@ class MachineRun {
   // or variable, where the operand's slot keeps the list, without its signs;
   // false where FetchComposite is to fetch it.
   [[gnu::always_inline]] bool FetchListElement(const CompiledOperand& operand, Register& out) {
-    if (FetchWindowElement(operand, out)) [[likely]] return true;
     int32_t index = 0;
     if (!SingleIndex(*operand.indexFacts, index)) return false;
     bool named = false;
