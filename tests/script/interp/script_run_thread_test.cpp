@@ -99,6 +99,11 @@ class ScriptRunThread : public test::InterpreterTest {
     return test::WaitUntil([this, count] { return calls_.ticks.load() > count; });
   }
 
+  // A global's whole number, as another thread reads it.
+  int64_t Number(const char* name) { return std::stoll(Global(name)); }
+  // 0 + 1 + ... + n.
+  static int64_t SumTo(int64_t n) { return n * (n + 1) / 2; }
+
   // The state every end of a run leaves.
   void ExpectCleanEnd(int runs) {
     EXPECT_EQ(ends_.load(), runs);
@@ -303,24 +308,22 @@ TEST_F(ScriptRunThread, APauseParksALoopOfMachineNumbersUntilItIsResumed) {
 TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
   Start("s = 0;\nfor (i = 0; i < 2000000000; i++) {\n  s = s + i;\n  if (i == 1000) tick();\n}\n");
   ASSERT_TRUE(WaitForTicks(0));
-  const auto number = [this](const char* name) { return std::stoll(Global(name)); };
-  const auto sumTo = [](int64_t n) { return n * (n + 1) / 2; };
   int wrong = 0;
   int64_t last = 0;
   for (int read = 0; read < 300; ++read) {
-    const int64_t i = number("i");
-    const int64_t s = number("s");
-    const int64_t upper = number("i");
+    const int64_t i = Number("i");
+    const int64_t s = Number("s");
+    const int64_t upper = Number("i");
     // s holds at least the sum up to i - 1 and at most the sum up to the i read after it.
-    if (s < sumTo(i - 1) || s > sumTo(upper) || upper < i || i < last) ++wrong;
+    if (s < SumTo(i - 1) || s > SumTo(upper) || upper < i || i < last) ++wrong;
     last = upper;
   }
   EXPECT_EQ(wrong, 0);
   script_.Pause();
   ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
-  const int64_t i = number("i");
-  const int64_t s = number("s");
-  EXPECT_TRUE(s == sumTo(i - 1) || s == sumTo(i)) << "s " << s << " at i " << i;
+  const int64_t i = Number("i");
+  const int64_t s = Number("s");
+  EXPECT_TRUE(s == SumTo(i - 1) || s == SumTo(i)) << "s " << s << " at i " << i;
   script_.Stop();
   Join();
   ExpectCleanEnd(1);
@@ -332,28 +335,26 @@ TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
 // of them inside a pass), the sums agree with i.
 TEST_F(ScriptRunThread, APlainLoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
   Start("s = 0;\nt = 0;\nu = 0;\nfor (i = 0; i < 200000000; i++) {\n  s = s + i;\n  t = t + 1;\n  u = t + t;\n}\n");
-  const auto number = [this](const char* name) { return std::stoll(Global(name)); };
-  const auto sumTo = [](int64_t n) { return n * (n + 1) / 2; };
-  ASSERT_TRUE(test::WaitUntil([&] { return Global("i") != "<none>" && number("i") > 1000; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return Global("i") != "<none>" && Number("i") > 1000; }));
   int wrong = 0;
   int64_t last = 0;
   for (int read = 0; read < 300; ++read) {
-    const int64_t i = number("i");
-    const int64_t s = number("s");
-    const int64_t t = number("t");
-    const int64_t upper = number("i");
-    if (s < sumTo(i - 1) || s > sumTo(upper) || t < i || t > upper + 1 || upper < i || i < last) ++wrong;
+    const int64_t i = Number("i");
+    const int64_t s = Number("s");
+    const int64_t t = Number("t");
+    const int64_t upper = Number("i");
+    if (s < SumTo(i - 1) || s > SumTo(upper) || t < i || t > upper + 1 || upper < i || i < last) ++wrong;
     last = upper;
   }
   EXPECT_EQ(wrong, 0);
   script_.Pause();
   ASSERT_TRUE(test::WaitUntilThreadSleeps(thread_.Id(), 2));
-  const int64_t i = number("i");
-  const int64_t s = number("s");
-  const int64_t t = number("t");
-  const int64_t u = number("u");
+  const int64_t i = Number("i");
+  const int64_t s = Number("s");
+  const int64_t t = Number("t");
+  const int64_t u = Number("u");
   // Before the pass's first, second or third statement.
-  EXPECT_TRUE(u == 2 * i && ((t == i && (s == sumTo(i - 1) || s == sumTo(i))) || (t == i + 1 && s == sumTo(i))))
+  EXPECT_TRUE(u == 2 * i && ((t == i && (s == SumTo(i - 1) || s == SumTo(i))) || (t == i + 1 && s == SumTo(i))))
       << "s " << s << " t " << t << " u " << u << " at i " << i;
   script_.Stop();
   Join();
