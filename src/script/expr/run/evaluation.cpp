@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "number/number_record.h"
-#include "platform/message_box.h"
 #include "platform/stack_room.h"
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
@@ -36,8 +35,6 @@
 namespace orbenta {
 
 namespace {
-
-constexpr const char* kErrorCaption = "Orbenta Error";
 
 // An evaluation goes one bracket level deeper only with this much stack left;
 // the parser's nesting limit keeps ordinary expressions far from it.
@@ -146,7 +143,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     MachineValue value;
     if (FetchLoneOperand(expression, *compiled, value) ||
         (compiled->operands.front().kind == OperandForm::kCall && compiled->machineSuits &&
-         !compiled->machineCalls && RunMachineList(expression, *compiled, value))) {
+         !compiled->machineCalls && RunMachineProgram<ProgramRun::kList>(expression, *compiled, value))) {
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
     Operand operand;
@@ -161,7 +158,7 @@ EvalValue EvaluateListOrStop(EquationItem& expression, const EquationElementList
     MachineValue value;
     SlowValue slow;
     slow.use = use;
-    if (RunMachineList(expression, *compiled, value, &slow)) {
+    if (RunMachineProgram<ProgramRun::kList>(expression, *compiled, value, &slow)) {
       Trace("EquationItem: CalcFunc(.): finish");
       return EvalValue::Held(value.number, value.name, value.tokenPosition);
     }
@@ -195,21 +192,6 @@ bool LoneMachineValue(EquationItem& expression, const EquationElementList& list,
   return false;
 }
 
-// What an evaluation does with an exception it caught: a failed allocation
-// and exceptions of no standard kind go on, an abandoned evaluation ends
-// quietly, any other failure is shown in a message box.
-void AnswerEvaluationException() {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const EvaluationAbandoned&) {
-  } catch (const std::exception& error) {
-    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
-                             platform::MessageIcon::Error);
-  }
-}
-
 namespace {
 
 enum class ProgramEnd {
@@ -230,10 +212,10 @@ template <bool kLoop>
   try {
     SlowValue slow;
     slow.use = use;
-    const bool ran = kLoop ? (program.machineCalls ? RunStatementCallingList(expression, program, value, slow)
-                                                   : RunStatementMachineList(expression, program, value, &slow))
-                           : RunWholeMachineList(expression, program, value, &slow);
-    if (ran) [[likely]] return ProgramEnd::kValue;
+    if (RunMachineProgram<kLoop ? ProgramRun::kLoop : ProgramRun::kWhole>(expression, program, value, &slow))
+        [[likely]] {
+      return ProgramEnd::kValue;
+    }
     if (slow.stopped) return ProgramEnd::kFailed;
     if (!slow.value) return ProgramEnd::kGivenBack;
     slowValue = std::move(*slow.value);
@@ -258,8 +240,7 @@ template <bool kLoop>
                                                         ValueUse use = ValueUse::kRead) {
   if (program.machineCalls) return RunSlowProgramHere<kLoop>(expression, program, value, slowValue, use);
   try {
-    if (kLoop ? RunStatementMachineList(expression, program, value) : RunWholeMachineList(expression, program, value))
-        [[likely]] {
+    if (RunMachineProgram<kLoop ? ProgramRun::kLoop : ProgramRun::kWhole>(expression, program, value)) [[likely]] {
       return ProgramEnd::kValue;
     }
   } catch (...) {
@@ -306,7 +287,8 @@ ProgramEnd RunStraight(EquationItem& expression, MachineValue& value) {
   StraightProgram program;
   if (!program.Read(expression.elements)) return ProgramEnd::kGivenBack;
   try {
-    return RunStraightProgram(expression, program, value) ? ProgramEnd::kValue : ProgramEnd::kGivenBack;
+    return RunMachineProgram<ProgramRun::kWhole>(expression, program, value) ? ProgramEnd::kValue
+                                                                             : ProgramEnd::kGivenBack;
   } catch (...) {
     AnswerEvaluationException();
     return ProgramEnd::kFailed;
@@ -744,7 +726,7 @@ std::unique_ptr<XVariable> ProgramReturnValue(EquationItem& value, const Compile
   MachineValue machine;
   if (!program.machineCalls) {
     try {
-      if (RunStatementMachineList(value, program, machine)) [[likely]] return ReturnedNumber(held, machine);
+      if (RunMachineProgram<ProgramRun::kLoop>(value, program, machine)) [[likely]] return ReturnedNumber(held, machine);
     } catch (...) {
       AnswerEvaluationException();
       return std::make_unique<XVariable>();

@@ -29,10 +29,12 @@
 #include <new>
 #include <span>
 #include <string>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/stack_room.h"
 #include "runtime/cpu_throttle.h"
 #include "runtime/run_control.h"
@@ -40,6 +42,7 @@
 #include "runtime/trace_log.h"
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
+#include "script/expr/syntax/evaluation_errors.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
@@ -60,6 +63,8 @@ namespace orbenta {
 namespace {
 
 constexpr VariableTable::Access kDone = VariableTable::Access::kDone;
+
+constexpr const char* kErrorCaption = "Orbenta Error";
 
 // The stack a program leaves for the lists of its blocks and for the
 // reduction, as the reduction itself leaves it.
@@ -290,7 +295,7 @@ class MachineRun {
   MachineRun& operator=(const MachineRun&) = delete;
 
   // The list's value into `out`, which is left as it was where the
-  // program went on in place or gave the list back (RunMachineList).
+  // program went on in place or gave the list back (RunMachineProgram).
   bool Run(MachineValue& out) {
     if constexpr (kTree && !kCalls && !kTrace) {
       if (list_.machineShape != CompiledList::Shape::kGeneral) {
@@ -1578,32 +1583,53 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
   return true;
 }
 
+void AnswerEvaluationException() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const EvaluationAbandoned&) {
+  } catch (const std::exception& error) {
+    platform::ShowMessageBox(error.what(), kErrorCaption, platform::MessageButtons::Ok,
+                             platform::MessageIcon::Error);
+  }
+}
+
 uint64_t MachineListsRun() noexcept { return tListsRun + tLoopListsRun; }
 uint64_t LoopListsRun() noexcept { return tLoopListsRun; }
 
 ReplayedListRuns::ReplayedListRuns() noexcept : runs_(tListsRun) {}
 ReplayedListRuns::~ReplayedListRuns() { tListsRun = runs_; }
 
-bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
-  return RunList(expression, list, out, slow, Lines::kSteps);
-}
-
-bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                         SlowValue* slow) {
-  return RunList(expression, list, out, slow, Lines::kWhole);
-}
-
-bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out) {
-  return RunCode(expression, program, false, out, nullptr, Lines::kWhole);
-}
-
-bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                             SlowValue& slow) {
-  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return RunCodeTraced<true>(expression, list, out, &slow, Lines::kWhole);
+template <ProgramRun kRun, class Code>
+bool RunMachineProgram(EquationItem& expression, const Code& code, MachineValue& out, SlowValue* slow) {
+  if constexpr (!std::is_same_v<Code, CompiledList>) {
+    static_assert(kRun == ProgramRun::kWhole);
+    return RunCode(expression, code, false, out, nullptr, Lines::kWhole);
+  } else if constexpr (kRun != ProgramRun::kLoop) {
+    return RunList(expression, code, out, slow, kRun == ProgramRun::kList ? Lines::kSteps : Lines::kWhole);
+  } else if (code.machineCalls) {
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+      return RunCodeTraced<true>(expression, code, out, slow, Lines::kWhole);
+    }
+    return RunCalling(expression, code, out, *slow);
+  } else {
+    if (__builtin_expect(expr_detail::TraceOn(), 0)) {
+      return RunCodeTraced<false>(expression, code, out, slow, Lines::kWhole, tLoopListsRun);
+    }
+    if (slow != nullptr) return RunGoingOn(expression, code, out, *slow, tLoopListsRun);
+    MachineRun<false, false> run(expression, code, nullptr);
+    if (!run.Run(out)) return false;
+    ++tLoopListsRun;
+    return true;
   }
-  return RunCalling(expression, list, out, slow);
 }
+
+template bool RunMachineProgram<ProgramRun::kList>(EquationItem&, const CompiledList&, MachineValue&, SlowValue*);
+template bool RunMachineProgram<ProgramRun::kWhole>(EquationItem&, const CompiledList&, MachineValue&, SlowValue*);
+template bool RunMachineProgram<ProgramRun::kLoop>(EquationItem&, const CompiledList&, MachineValue&, SlowValue*);
+template bool RunMachineProgram<ProgramRun::kWhole, StraightProgram>(EquationItem&, const StraightProgram&,
+                                                                    MachineValue&, SlowValue*);
 
 namespace {
 
@@ -2123,17 +2149,6 @@ ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram
                              const CompiledList& testProgram, int testReadsStep) {
   KeptWindow window;
   return StandingStepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, false, false);
-}
-
-bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out, SlowValue* slow) {
-  if (__builtin_expect(expr_detail::TraceOn(), 0)) {
-    return RunCodeTraced<false>(expression, list, out, slow, Lines::kWhole, tLoopListsRun);
-  }
-  if (slow != nullptr) return RunGoingOn(expression, list, out, *slow, tLoopListsRun);
-  MachineRun<false, false> run(expression, list, nullptr);
-  if (!run.Run(out)) return false;
-  ++tLoopListsRun;
-  return true;
 }
 
 }  // namespace orbenta

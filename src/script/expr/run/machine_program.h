@@ -67,6 +67,21 @@ inline bool MachineNumberHolds(const MachineNumber& number) {
   return MachineNumberIsTrue(number);
 }
 
+// Where a program's run is asked for, which sets the lines of the trace
+// log it writes beside its steps' and the looks it takes first.
+enum class ProgramRun : uint8_t {
+  // A list within an evaluation: EvaluateList writes the list's own lines
+  // around the steps' (the list's end where it went on in place).
+  kList,
+  // A whole expression's list, with the lines EvaluateExpression writes
+  // around it.
+  kWhole,
+  // A whole statement or condition of a loop of statements, as kWhole: the
+  // loop has looked at the stop and the stack's room and turned the
+  // throttle for it. One that calls user functions needs `slow`.
+  kLoop,
+};
+
 // Runs the list's machine program: true with `out` the list's value, as the
 // reduction would give it and with every change the reduction would make.
 // With `slow`, a step whose operands are not both machine numbers (or whose
@@ -77,29 +92,12 @@ inline bool MachineNumberHolds(const MachineNumber& number) {
 // list cannot be computed (the reduction defers it into a formula) and no
 // user function was called. Only with `slow` does the program call user
 // functions. While the trace log is written, the program writes the lines
-// of the reduction's steps (EvaluateList writes the list's own around
-// them; the list's end where it went on in place); a program that gives
-// its list back leaves no lines.
-bool RunMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                    SlowValue* slow = nullptr);
-// The same for a whole expression's list, with the lines EvaluateExpression
-// writes around it.
-bool RunWholeMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                         SlowValue* slow = nullptr);
-
-// RunWholeMachineList for a statement's program read from its packed
-// block, which calls no user functions.
-bool RunStraightProgram(EquationItem& expression, const StraightProgram& program, MachineValue& out);
-
-// RunWholeMachineList for a statement or a condition of a loop of
-// statements that calls no user function: the loop has looked at the stop
-// and the stack's room and turned the throttle for it.
-bool RunStatementMachineList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                             SlowValue* slow = nullptr);
-// The same for one that calls user functions: false with `slow` as
-// RunWholeMachineList leaves it.
-bool RunStatementCallingList(EquationItem& expression, const CompiledList& list, MachineValue& out,
-                             SlowValue& slow);
+// of the reduction's steps and those `kRun` names; a program that gives
+// its list back leaves no lines. `Code` is a CompiledList, or a
+// statement's StraightProgram read from its packed block (kWhole, no
+// `slow`), which calls no user functions.
+template <ProgramRun kRun, class Code = CompiledList>
+bool RunMachineProgram(EquationItem& expression, const Code& code, MachineValue& out, SlowValue* slow = nullptr);
 
 // The paths of a loop's statement and condition (loop_statements.h) where
 // their programs do not run them alone, in evaluation.cpp: where there is
@@ -107,14 +105,17 @@ bool RunStatementCallingList(EquationItem& expression, const CompiledList& list,
 // (...Aside); where the program, found already, calls user functions and
 // the log is not written (...Calling); where the machine numbers could not
 // take one of its steps (...Slow: the program runs again and goes on in
-// place); an exception the program threw, answered as an evaluation
-// answers it.
+// place).
 void RunLoopStatementAside(EquationItem& statement);
 void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program);
 void RunLoopStatementSlow(EquationItem& statement, const CompiledList& program);
 bool LoopConditionHoldsAside(EquationItem& condition);
 bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program);
 bool LoopConditionHoldsSlow(EquationItem& condition, const CompiledList& program);
+// What an evaluation or a program's run does with an exception it caught:
+// a failed allocation and exceptions of no standard kind go on, an
+// abandoned evaluation ends quietly, any other failure is shown in a
+// message box.
 void AnswerEvaluationException();
 // The lists whose programs ran on this thread (to their ends, on the
 // machine numbers or going on in place): the tests compare the count with
@@ -126,7 +127,7 @@ uint64_t MachineListsRun() noexcept;
 // appended in place.
 void TraceTextAppend();
 // Of those, the statements and conditions a loop of statements ran by
-// their programs (RunStatementMachineList).
+// their programs (RunMachineProgram<ProgramRun::kLoop>).
 uint64_t LoopListsRun() noexcept;
 // While one stands, the lists run on this thread are not counted: lists
 // evaluated again only for the trace log's lines of a step that the
