@@ -443,7 +443,7 @@ void BodyRun::RunStatementTraced(ScriptItem& item) {
     Prepare(*expression, item);
     if (loopLine_ != nullptr) {
       loopLine_->Set(item.line);
-      RunLoopStatementShowing(*expression, valueText);
+      CalcStatementShowing(*expression, valueText, true);
     } else {
       const StatementLine statementLine(item.line, context_.statementLines);
       CalcStatementShowing(*expression, valueText);

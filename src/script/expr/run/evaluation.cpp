@@ -476,8 +476,6 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValu
 
 void CalcStatement(EquationItem& statement) { RunStatement(statement, nullptr); }
 
-void CalcStatementShowing(EquationItem& statement, std::string& shown) { RunStatement(statement, &shown); }
-
 namespace {
 
 // The assignment of an evaluation's value to a record.
@@ -628,8 +626,10 @@ void RunLoopProgramStatement(EquationItem& statement, const CompiledList& progra
   ShowValue(whole, shown);
 }
 
-void RunInLoop(EquationItem& statement, std::string* shown) {
-  const CompiledList* program = WholeProgram(statement);
+// RunLoopStatementAside and CalcStatementShowing in a loop: `program` as
+// RunLoopStatementAside's.
+void RunInLoop(EquationItem& statement, const CompiledList* program, std::string* shown) {
+  if (program == nullptr) program = WholeProgram(statement);
   if (program == nullptr) {
     if (shown == nullptr) return CalcStatement(statement);
     return RunStatement(statement, shown);
@@ -640,43 +640,31 @@ void RunInLoop(EquationItem& statement, std::string* shown) {
 
 }  // namespace
 
-void RunLoopStatementAside(EquationItem& statement) { RunInLoop(statement, nullptr); }
-
-void RunLoopStatementCalling(EquationItem& statement, const CompiledList& program) {
-  // RunLoopProgramStatement without a value to show.
-  if (program.appendsText && AppendsTextInPlace(statement, *program.list)) return;
+void RunLoopStatementAside(EquationItem& statement, const CompiledList* program, bool slow) {
+  if (!slow) return RunInLoop(statement, program, nullptr);
   MachineValue value;
   EvalValue slowValue;
-  if (RunSlowProgramHere<true>(statement, program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {
+  if (RunSlowProgram<true>(statement, *program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {
     return;
   }
-  EvaluateWhole(statement, program.list, ValueUse::kDropped);
+  EvaluateWhole(statement, program->list, ValueUse::kDropped);
 }
 
-void RunLoopStatementSlow(EquationItem& statement, const CompiledList& program) {
-  MachineValue value;
-  EvalValue slowValue;
-  if (RunSlowProgram<true>(statement, program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) return;
-  EvaluateWhole(statement, program.list, ValueUse::kDropped);
+void CalcStatementShowing(EquationItem& statement, std::string& shown, bool inLoop) {
+  if (inLoop) return RunInLoop(statement, nullptr, &shown);
+  RunStatement(statement, &shown);
 }
 
-void RunLoopStatementShowing(EquationItem& statement, std::string& shown) { RunInLoop(statement, &shown); }
-
-bool LoopConditionHoldsAside(EquationItem& condition) {
-  const CompiledList* program = WholeProgram(condition);
+bool LoopConditionHoldsAside(EquationItem& condition, const CompiledList* program, bool slow) {
+  if (slow) {
+    MachineValue machine;
+    EvalValue value;
+    return ProgramEndHolds(RunSlowProgram<true>(condition, *program, machine, value, ValueUse::kRead), condition,
+                           *program, machine, value);
+  }
+  if (program == nullptr) program = WholeProgram(condition);
   if (program == nullptr) return CalcCondition(condition);
   return ProgramConditionHolds<true>(condition, *program);
-}
-
-bool LoopConditionHoldsCalling(EquationItem& condition, const CompiledList& program) {
-  return ProgramConditionHolds<true>(condition, program);
-}
-
-bool LoopConditionHoldsSlow(EquationItem& condition, const CompiledList& program) {
-  MachineValue machine;
-  EvalValue value;
-  return ProgramEndHolds(RunSlowProgram<true>(condition, program, machine, value, ValueUse::kRead), condition, program,
-                         machine, value);
 }
 
 namespace {

@@ -1849,13 +1849,13 @@ template <bool kStanding = false>
     case LoopRun::kFailed:
       break;
     case LoopRun::kAside:
-      RunLoopStatementAside(statement);
+      RunLoopStatementAside(statement, nullptr);
       break;
     case LoopRun::kCalling:
-      RunLoopStatementCalling(statement, *program);
+      RunLoopStatementAside(statement, program);
       break;
     case LoopRun::kSlow:
-      RunLoopStatementSlow(statement, *program);
+      RunLoopStatementAside(statement, program, true);
       break;
   }
   return false;
@@ -1879,13 +1879,13 @@ template <bool kStanding = false>
     case LoopRun::kFailed:
       return false;
     case LoopRun::kAside:
-      return LoopConditionHoldsAside(condition);
+      return LoopConditionHoldsAside(condition, nullptr);
     case LoopRun::kCalling:
-      return LoopConditionHoldsCalling(condition, *program);
+      return LoopConditionHoldsAside(condition, program);
     case LoopRun::kSlow:
       break;
   }
-  return LoopConditionHoldsSlow(condition, *program);
+  return LoopConditionHoldsAside(condition, program, true);
 }
 
 }  // namespace
@@ -1941,7 +1941,7 @@ template <bool kStanding>
     return ForPass::kEnds;
   }
   if constexpr (kStanding) window->Close();
-  return LoopConditionHoldsSlow(test, program) ? ForPass::kHolds : ForPass::kEnds;
+  return LoopConditionHoldsAside(test, &program, true) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 template <bool kStanding>
@@ -2058,7 +2058,7 @@ void RunStandingCallingStatement(EquationItem& statement, const CompiledList& pr
     }
   }
   // Given back before any call, nothing changed; or a text to append.
-  RunLoopStatementCalling(statement, program);
+  RunLoopStatementAside(statement, &program);
 }
 
 namespace {
