@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "script/expr/run/list_evaluation_seam.h"
 #include "script/expr/run/machine_program.h"
 #include "script/expr/run/operator_application.h"
+#include "script/expr/run/variable_change.h"
 #include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/operator_codes.h"
 #include "script/values/name_ids.h"
@@ -352,6 +354,28 @@ std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression) {
 namespace {
 
 constinit thread_local uint64_t tTextsAppended = 0;
+
+// The lines of the trace log the reduction writes for a whole statement
+// `t = t + "text"` whose variable holds a text.
+void TraceTextAppend() {
+  TraceLog& trace = expr_detail::ExpressionTraceLog();
+  const auto write = [&trace](std::initializer_list<const char*> lines) {
+    for (const char* line : lines) trace.Write(line);
+  };
+  write({"EquationItem: CalcEquation: init", "EquationItem: CalcEquation: start", "EquationItem: CalcFunc(.): init",
+         "EquationItem: CalcFunc(.): init values", "EquationItem: CalcFunc(.): execution",
+         "EquationItem: CalcFunc(..) : init", "EquationItem: CalcFunc(..) : init values"});
+  TraceVariableFetch();
+  TraceLiteralFetch();
+  write({"EquationItem: CalcFunc(..) : calc expression", "EquationItem: CalcFunc(..) : calc values",
+         "EquationItem: CalcFunc(..) : finish", "EquationItem: CalcFunc(.): del useless values",
+         "EquationItem: CalcFunc(.): execution", "EquationItem: CalcFunc(..) : init",
+         "EquationItem: CalcFunc(..) : init values"});
+  TraceVariableFetch();
+  TraceVariableChange(nullptr, MachineNumber{}, MachineNumber{});
+  write({"EquationItem: CalcFunc(.): del useless values", "EquationItem: CalcFunc(.): finish",
+         "EquationItem: CalcEquation: finish"});
+}
 
 // `t = t + "x"` with t a text variable, written without signs: the text is
 // appended to t's text where it stands, as copying t out and the joined

@@ -92,30 +92,7 @@ constexpr const char* kFetchArrayEnd = "EquationItem: GetEquationElementItemValu
 constexpr const char* kFetchCall = "EquationItem: GetEquationElementItemValue : func";
 constexpr const char* kFetchCallEnd = "EquationItem: GetEquationElementItemValue : func fin";
 
-// The lines of a literal's fetch.
-void TraceLiteralFetch() {
-  for (const char* line : {kFetchInit, "EquationItem: GetEquationElementItemValue : number",
-                           "EquationItem: GetEquationElementItemValue : number fin", kFetchEnd}) {
-    Line(line);
-  }
-}
-
 }  // namespace
-
-void TraceTextAppend() {
-  for (const char* line : {"EquationItem: CalcEquation: init", "EquationItem: CalcEquation: start", kListInit,
-                           kListValues, kListStep, kApplyInit, kApplyValues}) {
-    Line(line);
-  }
-  TraceVariableFetch();
-  TraceLiteralFetch();
-  for (const char* line : {kApplyCompute, kApplyComputed, kApplyEnd, kListStepEnd, kListStep, kApplyInit, kApplyValues}) {
-    Line(line);
-  }
-  TraceVariableFetch();
-  TraceVariableChange(nullptr, MachineNumber{}, MachineNumber{});
-  for (const char* line : {kListStepEnd, kListEnd, "EquationItem: CalcEquation: finish"}) Line(line);
-}
 
 namespace {
 

@@ -117,10 +117,6 @@ void AnswerEvaluationException();
 // the trace log on and off.
 uint64_t MachineListsRun() noexcept;
 
-// The lines of the trace log the reduction writes for a whole statement
-// `t = t + "text"` whose variable holds a text: written where the text is
-// appended in place.
-void TraceTextAppend();
 // Of those, the statements and conditions a loop of statements ran by
 // their programs (RunMachineProgram<ProgramRun::kLoop>).
 uint64_t LoopListsRun() noexcept;

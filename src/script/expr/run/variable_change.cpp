@@ -18,13 +18,27 @@ void TraceVariableChange(const OperatorRow* row, const MachineNumber& current, c
   }
 }
 
-void TraceVariableFetch() {
+namespace {
+
+// The lines of an operand's fetch, its kind's between them.
+void TraceFetch(const char* kind, const char* kindEnd) {
   TraceLog& trace = expr_detail::ExpressionTraceLog();
-  for (const char* line :
-       {"EquationItem: GetEquationElementItemValue : init", "EquationItem: GetEquationElementItemValue : variable",
-        "EquationItem: GetEquationElementItemValue : variable fin", "EquationItem: GetEquationElementItemValue : full"}) {
+  for (const char* line : {"EquationItem: GetEquationElementItemValue : init", kind, kindEnd,
+                           "EquationItem: GetEquationElementItemValue : full"}) {
     trace.Write(line);
   }
+}
+
+}  // namespace
+
+void TraceVariableFetch() {
+  TraceFetch("EquationItem: GetEquationElementItemValue : variable",
+             "EquationItem: GetEquationElementItemValue : variable fin");
+}
+
+void TraceLiteralFetch() {
+  TraceFetch("EquationItem: GetEquationElementItemValue : number",
+             "EquationItem: GetEquationElementItemValue : number fin");
 }
 
 }  // namespace orbenta

@@ -107,8 +107,9 @@ class NamedVariable {
 // its operands' fetches: its computation (the number model's lines of
 // `row`'s operator among them, none for null) and its store.
 void TraceVariableChange(const OperatorRow* row, const MachineNumber& current, const MachineNumber& operand);
-// The lines of a variable's fetch.
+// The lines of a variable's fetch, and of a literal's.
 void TraceVariableFetch();
+void TraceLiteralFetch();
 
 // The operator of `code`, whose row is `row` (of the family `family`:
 // kAssign, kStep or kCompound; passed apart so that a caller that knows it
