@@ -11,7 +11,6 @@
 #include "runtime/cpu_throttle.h"
 #include "runtime/trace_log.h"
 #include "script/expr/run/body_run.h"
-#include "script/expr/run/loop_statements.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/interp/script_function.h"
 #include "script/interp/script_include.h"
@@ -155,7 +154,7 @@ void Walk::RunStatement(ScriptItem& item) {
     item.expression->line = item.line;
     item.expression->scope = scope_;
     const StatementLine line(item.line, statementLines_);
-    CalcStatementShowing(*item.expression, valueText);
+    CalcStatement(*item.expression, &valueText);
     ReportError(*item.expression, item);
   }
   trace_.WriteFormatted("ScriptLibrary: Start: Execute ([%]), value {%}", item.expression ? item.expression->text : "",

@@ -443,10 +443,10 @@ void BodyRun::RunStatementTraced(ScriptItem& item) {
     Prepare(*expression, item);
     if (loopLine_ != nullptr) {
       loopLine_->Set(item.line);
-      CalcStatementShowing(*expression, valueText, true);
+      CalcStatement<EvaluationRun::kLoop>(*expression, &valueText);
     } else {
       const StatementLine statementLine(item.line, context_.statementLines);
-      CalcStatementShowing(*expression, valueText);
+      CalcStatement(*expression, &valueText);
     }
     ReportError(*expression, item);
   }

@@ -18,6 +18,7 @@
 #include "platform/stack_room.h"
 #include "runtime/lock_object.h"
 #include "runtime/run_control.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/syntax/equation_item.h"
@@ -498,8 +499,6 @@ bool ProgramEnded(ProgramEnd end, const MachineValue& value, EvalValue& slowValu
 
 }  // namespace
 
-void CalcStatement(EquationItem& statement) { RunStatement(statement, nullptr); }
-
 namespace {
 
 // The assignment of an evaluation's value to a record.
@@ -615,14 +614,6 @@ bool ProgramConditionHolds(EquationItem& condition, const CompiledList& program)
 
 }  // namespace
 
-bool CalcCondition(EquationItem& condition) {
-  if (InstalledListEvaluation() == nullptr) [[likely]] {
-    if (const CompiledList* program = WholeProgram(condition)) return ProgramConditionHolds(condition, *program);
-  }
-  EvalValue value = EvaluateExpression(condition);
-  return ValueHolds(value);
-}
-
 uint64_t TextsAppendedInPlace() noexcept { return tTextsAppended; }
 
 bool LoopStatementsFit() {
@@ -650,46 +641,60 @@ void RunLoopProgramStatement(EquationItem& statement, const CompiledList& progra
   ShowValue(whole, shown);
 }
 
-// RunLoopStatementAside and CalcStatementShowing in a loop: `program` as
-// RunLoopStatementAside's.
+// CalcStatement in a loop: `program` as there.
 void RunInLoop(EquationItem& statement, const CompiledList* program, std::string* shown) {
   if (program == nullptr) program = WholeProgram(statement);
-  if (program == nullptr) {
-    if (shown == nullptr) return CalcStatement(statement);
-    return RunStatement(statement, shown);
-  }
+  if (program == nullptr) return RunStatement(statement, shown);
   if (program->machineCalls) return RunLoopProgramStatement<true>(statement, *program, shown);
   RunLoopProgramStatement<false>(statement, *program, shown);
 }
 
 }  // namespace
 
-void RunLoopStatementAside(EquationItem& statement, const CompiledList* program, bool slow) {
-  if (!slow) return RunInLoop(statement, program, nullptr);
-  MachineValue value;
-  EvalValue slowValue;
-  if (RunSlowProgram<true>(statement, *program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {
-    return;
+template <EvaluationRun kRun>
+void CalcStatement(EquationItem& statement, std::string* shown, const CompiledList* program) {
+  if constexpr (kRun == EvaluationRun::kAlone) {
+    if (shown == nullptr) [[likely]] return RunStatement(statement, nullptr);
+    RunStatement(statement, shown);
+  } else if constexpr (kRun == EvaluationRun::kLoop) {
+    RunInLoop(statement, program, shown);
+  } else {
+    MachineValue value;
+    EvalValue slowValue;
+    if (RunSlowProgram<true>(statement, *program, value, slowValue, ValueUse::kDropped) != ProgramEnd::kGivenBack) {
+      return;
+    }
+    EvaluateWhole(statement, program->list, ValueUse::kDropped);
   }
-  EvaluateWhole(statement, program->list, ValueUse::kDropped);
 }
 
-void CalcStatementShowing(EquationItem& statement, std::string& shown, bool inLoop) {
-  if (inLoop) return RunInLoop(statement, nullptr, &shown);
-  RunStatement(statement, &shown);
-}
+template void CalcStatement<EvaluationRun::kAlone>(EquationItem&, std::string*, const CompiledList*);
+template void CalcStatement<EvaluationRun::kLoop>(EquationItem&, std::string*, const CompiledList*);
+template void CalcStatement<EvaluationRun::kLoopSlow>(EquationItem&, std::string*, const CompiledList*);
 
-bool LoopConditionHoldsAside(EquationItem& condition, const CompiledList* program, bool slow) {
-  if (slow) {
+template <EvaluationRun kRun>
+bool CalcCondition(EquationItem& condition, const CompiledList* program) {
+  if constexpr (kRun == EvaluationRun::kAlone) {
+    if (InstalledListEvaluation() == nullptr) [[likely]] {
+      if (const CompiledList* whole = WholeProgram(condition)) return ProgramConditionHolds(condition, *whole);
+    }
+    EvalValue value = EvaluateExpression(condition);
+    return ValueHolds(value);
+  } else if constexpr (kRun == EvaluationRun::kLoop) {
+    if (program == nullptr) program = WholeProgram(condition);
+    if (program == nullptr) return CalcCondition(condition);
+    return ProgramConditionHolds<true>(condition, *program);
+  } else {
     MachineValue machine;
     EvalValue value;
     return ProgramEndHolds(RunSlowProgram<true>(condition, *program, machine, value, ValueUse::kRead), condition,
                            *program, machine, value);
   }
-  if (program == nullptr) program = WholeProgram(condition);
-  if (program == nullptr) return CalcCondition(condition);
-  return ProgramConditionHolds<true>(condition, *program);
 }
+
+template bool CalcCondition<EvaluationRun::kAlone>(EquationItem&, const CompiledList*);
+template bool CalcCondition<EvaluationRun::kLoop>(EquationItem&, const CompiledList*);
+template bool CalcCondition<EvaluationRun::kLoopSlow>(EquationItem&, const CompiledList*);
 
 namespace {
 

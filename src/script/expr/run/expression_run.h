@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace orbenta {
@@ -30,11 +31,24 @@ class XVariable;
 // the expression cannot be computed, or null (no value, or an error that
 // has been shown or recorded).
 std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression);
-// CalcEquation for a statement whose value nobody keeps.
-void CalcStatement(EquationItem& statement);
+// How a statement or condition is evaluated: on its own, or as a loop of
+// statements evaluates one its program does not run alone (no program, one
+// that calls user functions, the trace log written): the loop has looked
+// at the stop and the stack's room and turned the throttle. `program` is
+// then the whole program the loop found (null: looked for); with
+// kLoopSlow, the machine numbers could not take one of its steps, and the
+// program runs again going on in place at once.
+enum class EvaluationRun : uint8_t { kAlone, kLoop, kLoopSlow };
+
+// CalcEquation for a statement whose value nobody keeps; with `shown`, for
+// the trace log's line of the statement: the value is read, and `shown`
+// takes its text (left as it is where the statement has none).
+template <EvaluationRun kRun = EvaluationRun::kAlone>
+void CalcStatement(EquationItem& statement, std::string* shown = nullptr, const CompiledList* program = nullptr);
 // CalcEquation for a condition: whether the value is a number other than 0
 // (a text, a reference or no value is false).
-bool CalcCondition(EquationItem& condition);
+template <EvaluationRun kRun = EvaluationRun::kAlone>
+bool CalcCondition(EquationItem& condition, const CompiledList* program = nullptr);
 // The value of a function's `return`: a new record holding the value's
 // (empty when there is none); or, when `held` is given and the value is a
 // machine number, null with `held` set, no record made.

@@ -28,10 +28,6 @@ bool LoopStatementsFit();
 // program where the loop's step carries it (checked to stand for the
 // expression as it is), run straight; null: looked for.
 void RunLoopStatement(EquationItem& statement, const CompiledList* carried = nullptr);
-// CalcStatement for the trace log's line of the statement, with `inLoop`
-// as RunLoopStatement runs it: the statement's value is read, and `shown`
-// takes its text (left as it is where the statement has none).
-void CalcStatementShowing(EquationItem& statement, std::string& shown, bool inLoop = false);
 // CalcCondition, as the loop runs it; once the run is to
 // stop, what it answers counts for nothing: the loop looks at the stop
 // after it.

@@ -43,6 +43,7 @@
 #include "script/expr/compile/compiled_lists.h"
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/evaluation_errors.h"
+#include "script/expr/run/expression_run.h"
 #include "script/expr/run/expression_trace.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/expr/run/machine_program.h"
@@ -1826,13 +1827,13 @@ template <bool kStanding = false>
     case LoopRun::kFailed:
       break;
     case LoopRun::kAside:
-      RunLoopStatementAside(statement, nullptr);
+      CalcStatement<EvaluationRun::kLoop>(statement);
       break;
     case LoopRun::kCalling:
-      RunLoopStatementAside(statement, program);
+      CalcStatement<EvaluationRun::kLoop>(statement, nullptr, program);
       break;
     case LoopRun::kSlow:
-      RunLoopStatementAside(statement, program, true);
+      CalcStatement<EvaluationRun::kLoopSlow>(statement, nullptr, program);
       break;
   }
   return false;
@@ -1856,13 +1857,13 @@ template <bool kStanding = false>
     case LoopRun::kFailed:
       return false;
     case LoopRun::kAside:
-      return LoopConditionHoldsAside(condition, nullptr);
+      return CalcCondition<EvaluationRun::kLoop>(condition);
     case LoopRun::kCalling:
-      return LoopConditionHoldsAside(condition, program);
+      return CalcCondition<EvaluationRun::kLoop>(condition, program);
     case LoopRun::kSlow:
       break;
   }
-  return LoopConditionHoldsAside(condition, program, true);
+  return CalcCondition<EvaluationRun::kLoopSlow>(condition, program);
 }
 
 }  // namespace
@@ -1918,7 +1919,7 @@ template <bool kStanding>
     return ForPass::kEnds;
   }
   if constexpr (kStanding) window->Close();
-  return LoopConditionHoldsAside(test, &program, true) ? ForPass::kHolds : ForPass::kEnds;
+  return CalcCondition<EvaluationRun::kLoopSlow>(test, &program) ? ForPass::kHolds : ForPass::kEnds;
 }
 
 template <bool kStanding>
@@ -2035,7 +2036,7 @@ void RunStandingCallingStatement(EquationItem& statement, const CompiledList& pr
     }
   }
   // Given back before any call, nothing changed; or a text to append.
-  RunLoopStatementAside(statement, &program);
+  CalcStatement<EvaluationRun::kLoop>(statement, nullptr, &program);
 }
 
 namespace {

@@ -99,14 +99,6 @@ enum class ProgramRun : uint8_t {
 template <ProgramRun kRun, class Code = CompiledList>
 bool RunMachineProgram(EquationItem& expression, const Code& code, MachineValue& out, SlowValue* slow = nullptr);
 
-// The paths of a loop's statement and condition (loop_statements.h) where
-// their programs do not run them alone, in evaluation.cpp: where there is
-// no program or the trace log is written (`program` null: looked for
-// again), where the program found calls user functions, and, with `slow`,
-// where the machine numbers could not take one of its steps (the program
-// runs again and goes on in place).
-void RunLoopStatementAside(EquationItem& statement, const CompiledList* program, bool slow = false);
-bool LoopConditionHoldsAside(EquationItem& condition, const CompiledList* program, bool slow = false);
 // What an evaluation or a program's run does with an exception it caught:
 // a failed allocation and exceptions of no standard kind go on, an
 // abandoned evaluation ends quietly, any other failure is shown in a
