@@ -697,6 +697,51 @@ TEST_F(ReferenceEvaluation, UserCallsOfEveryShapeRunAlike) {
   for (const char* script : scripts) ExpectSameRuns(std::string(kPrelude) + script + "\n");
 }
 
+// Statements and returns of one or two steps around a call, `x = a op f()`,
+// `x = f() op a`, `a op f()` and `x = f()`, run in loops so that each runs on
+// its kept form: arguments and results of every kind, the combining step
+// overflowing or refused after the call, a callee that fails, changes the
+// statement's own variable or a global the statement reads, targets that
+// are elements, and recursion through such returns. The call is made once
+// whatever way the statement ends (the callee counts its calls).
+TEST_F(ReferenceEvaluation, CallingStatementsOfOneOrTwoStepsRunAlike) {
+  const char* const scripts[] = {
+      // arguments: literals, variables, signs, texts, extreme numbers, arrays
+      "function f(number p, number r1) { cn = cn + 1; return p + r1; } cn = 0; s = 0; for (i = 0; i < 5; i++) {"
+      " s = s + f(i, 1); s2 = f(-i, a) * 2; s3 = f(d, e) - i; s4 = f(t, u); s5 = f(x, i); print(s, s2, s3, s4, s5); }"
+      " print(cn, gettype(s4), gettype(s5));",
+      "function first(object p) { return p[0] + p[1]; } va[0] = 4; va[1] = 5; for (i = 0; i < 3; i++) {"
+      " r = i + first(va); va[1] = r; print(r); }",
+      // results of every kind, then combined
+      "function t(number p) { if (p == 0) { return \"x\"; } if (p == 1) { return 1 / 3; }"
+      " if (p == 2) { return toextnumber(\"123456789012345678901234567890\"); } if (p == 3) { return top; }"
+      " if (p == 4) { return 2.5; } if (p == 5) { return n; } } for (j = 0; j < 2; j++) { for (i = 0; i < 7; i++) {"
+      " r = t(i) + 1; r2 = 3 * t(i); r3 = t(i); r4 = t(i) < 2; print(r, r2, r3, r4, gettype(r), gettype(r3)); } }",
+      // the combining step overflows or is refused after the call: once
+      "function k(number p) { cn = cn + 1; return p; } cn = 0; for (i = 0; i < 4; i++) { r = top + k(top);"
+      " r2 = k(huge) * 4; r3 = low - k(top); r4 = k(big) * k(big); r5 = a / k(c); r6 = k(wide) * wide;"
+      " print(r, r2, r3, r4, r5, r6, gettype(r2)); } print(cn);"
+      " s = huge; for (i = 0; i < 4; i++) { s = s + k(huge); print(s, gettype(s)); } print(cn);",
+      // a callee that fails, or leaves no value
+      "function bad(number p) { return p / c + nosuch; } function none(number p) { q2 = p; }"
+      " for (i = 0; i < 3; i++) { r = bad(i) + 1; r2 = i * bad(i); r3 = none(i) + 1; r4 = none(i);"
+      " print(gettype(r), gettype(r2), gettype(r3), gettype(r4)); }",
+      // a callee that changes the statement's variable or a global it reads
+      "function sg(number p) { s = 100 + p; gv = p; return p; } s = 1; gv = 1; for (i = 0; i < 4; i++) {"
+      " s = s + sg(i); r = gv * sg(i + 1); r2 = sg(i) - gv; print(s, r, r2, gv); }",
+      "function tx(number p) { s = \"w\"; return p; } function ty(number p) { s = 50; return \"y\" + p; }"
+      " for (i = 0; i < 3; i++) { s = i; s = s + tx(i); print(s); s = i; r = s + ty(i); print(r, s); }",
+      // targets that are elements, and calls under signs
+      "function w(number p) { return p * 2; } for (i = 0; i < 4; i++) { ar[i] = w(i) + 1; ar2[i] = w(i);"
+      " r = -w(i) + i; r2 = i - -w(i); print(ar[i], ar2[i], r, r2); }",
+      // recursion through returns of one step
+      "function fib(number p) { if (p < 2) { return p; } return fib(p - 1) + fib(p - 2); }"
+      " function dn(number p) { if (p < 1) { return 0; } return 1 + dn(p - 1); }"
+      " for (i = 0; i < 12; i++) { print(fib(i), dn(i), fib(i) == dn(i)); }",
+  };
+  for (const char* script : scripts) ExpectSameRuns(std::string(kPrelude) + script + "\n");
+}
+
 // A random program of the language's statements over a few variables:
 // integers near the edges of int and __int64, doubles and -0, fractions (fr
 // and fs, which the run starts with), texts, extreme numbers, formulas,

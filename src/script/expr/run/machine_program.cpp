@@ -283,7 +283,105 @@ class MachineRun {
         return GoOnShaped(out, runs);
       }
     }
+    if constexpr (kTree && kCalls && !kTrace) {
+      switch (CallingShape()) {
+        case CallingForm::kOperation:
+          return RunCallingOperation(false, out);
+        case CallingForm::kStore:
+          return RunCallingOperation(true, out);
+        case CallingForm::kCopy:
+          return RunCallingCopy(out);
+        case CallingForm::kOther:
+          break;
+      }
+    }
     return RunSteps(out);
+  }
+
+  // The programs of calling statements and returns that RunSteps takes in
+  // one or two steps: `a op b`, `x = a op b` and `x = a`.
+  enum class CallingForm : uint8_t { kOther, kOperation, kStore, kCopy };
+  [[gnu::always_inline]] CallingForm CallingShape() const {
+    const std::vector<CompiledList::MachineStep>& steps = list_.machine;
+    if (steps.empty() || steps.size() > 2) return CallingForm::kOther;
+    const CompiledList::MachineStep& first = steps.front();
+    const OperatorFamily family = first.row->family;
+    if (steps.size() == 1) {
+      if (first.left < 0 || first.right < 0 || list_.machineResult != first.left) return CallingForm::kOther;
+      if (family == OperatorFamily::kAssign) return CallingForm::kCopy;
+      return family == OperatorFamily::kValue || family == OperatorFamily::kTruth ? CallingForm::kOperation
+                                                                                  : CallingForm::kOther;
+    }
+    const CompiledList::MachineStep& store = steps.back();
+    if ((family != OperatorFamily::kValue && family != OperatorFamily::kTruth) || first.left < 0 ||
+        first.right < 0 || store.row->family != OperatorFamily::kAssign || store.left < 0 ||
+        store.right != first.left || store.left == first.left || list_.machineResult != store.left) {
+      return CallingForm::kOther;
+    }
+    return CallingForm::kStore;
+  }
+
+  // RunSteps of a program `a op b` (with `stored`, `x = a op b`) whose
+  // operands may call user functions: the same fetches, calls, steps and
+  // change in the same order, and where the machine numbers cannot take a
+  // step the program goes on in place from the same state.
+  [[gnu::always_inline]] bool RunCallingOperation(bool stored, MachineValue& out) {
+    const CompiledList::MachineStep& first = list_.machine.front();
+    // Left unset until fetched.
+    alignas(Register) unsigned char storage[2 * sizeof(Register)];
+    Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
+    Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
+    if (!Fetch(first.left, a)) return Stopped(0);
+    if (!Fetch(first.right, b)) {
+      KeepFetchedLeft(first.left, &a, a);
+      return Stopped(0);
+    }
+    MachineNumber number;
+    if (!Operate(*first.row, a.number, b.number, number)) return Stopped(0);
+    Register& value = registers_[static_cast<size_t>(first.left)];
+    value.number = number;
+    value.name = nullptr;
+    value.tokenPosition = 0;
+    value.foreignName = false;
+    computed_ |= uint32_t{1} << first.left;
+    if (calls_.count != 0) calls_.Drop();
+    if (stored) {
+      const CompiledList::MachineStep& store = list_.machine.back();
+      if (RunStopRequested() ||
+          !Change(list_.operands[static_cast<size_t>(store.left)], OperatorFamily::kAssign, store.code, *store.row,
+                  nullptr, value, VariableTable::StoreMode::kOverNumber, nullptr, Kept(store))) {
+        return Stopped(1);
+      }
+      Kept(store).foreignName = false;
+      computed_ |= uint32_t{1} << store.left;
+    }
+    const Register& result = registers_[static_cast<size_t>(list_.machineResult)];
+    out.number = result.number;
+    out.name = result.name;
+    out.tokenPosition = result.tokenPosition;
+    return true;
+  }
+
+  // RunSteps of a program `x = a` whose operand may call a user function.
+  [[gnu::always_inline]] bool RunCallingCopy(MachineValue& out) {
+    const CompiledList::MachineStep& step = list_.machine.front();
+    // Left unset until fetched.
+    alignas(Register) unsigned char storage[sizeof(Register)];
+    Register& b = *std::launder(reinterpret_cast<Register*>(storage));
+    if (!Fetch(step.right, b) || b.foreignName || RunStopRequested() ||
+        !Change(list_.operands[static_cast<size_t>(step.left)], OperatorFamily::kAssign, step.code, *step.row,
+                nullptr, b, VariableTable::StoreMode::kOverQuiet, &list_.operands[static_cast<size_t>(step.right)],
+                Kept(step))) {
+      return Stopped(0);
+    }
+    Register& result = Kept(step);
+    result.foreignName = false;
+    computed_ |= uint32_t{1} << step.left;
+    if (calls_.count != 0) calls_.Drop();
+    out.number = result.number;
+    out.name = result.name;
+    out.tokenPosition = result.tokenPosition;
+    return true;
   }
 
   // Where RunShaped could not run the program, nothing computed or changed:
