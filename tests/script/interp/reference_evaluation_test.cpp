@@ -715,8 +715,9 @@ TEST_F(ReferenceEvaluation, CallingStatementsOfOneOrTwoStepsRunAlike) {
       // results of every kind, then combined
       "function t(number p) { if (p == 0) { return \"x\"; } if (p == 1) { return 1 / 3; }"
       " if (p == 2) { return toextnumber(\"123456789012345678901234567890\"); } if (p == 3) { return top; }"
-      " if (p == 4) { return 2.5; } if (p == 5) { return n; } } for (j = 0; j < 2; j++) { for (i = 0; i < 7; i++) {"
-      " r = t(i) + 1; r2 = 3 * t(i); r3 = t(i); r4 = t(i) < 2; print(r, r2, r3, r4, gettype(r), gettype(r3)); } }",
+      " if (p == 4) { return 2.5; } if (p == 5) { return n; } } function nv(number p) { r0 = p + 1; return r0; }"
+      " for (j = 0; j < 2; j++) { for (i = 0; i < 7; i++) { r = t(i) + 1; r2 = 3 * t(i); r3 = t(i); r4 = t(i) < 2;"
+      " v = nv(i); v2 = i + nv(i); print(r, r2, r3, r4, gettype(r), gettype(r3), v, v2); } }",
       // the combining step overflows or is refused after the call: once
       "function k(number p) { cn = cn + 1; return p; } cn = 0; for (i = 0; i < 4; i++) { r = top + k(top);"
       " r2 = k(huge) * 4; r3 = low - k(top); r4 = k(big) * k(big); r5 = a / k(c); r6 = k(wide) * wide;"

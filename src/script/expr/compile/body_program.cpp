@@ -12,6 +12,7 @@
 #include "script/expr/syntax/equation_item.h"
 #include "script/expr/syntax/script_item.h"
 #include "script/values/name_ids.h"
+#include "script/values/operator_table.h"
 
 namespace orbenta {
 namespace {
@@ -31,6 +32,55 @@ bool LeanShaped(const CompiledList& program) {
   });
 }
 
+// A call of a user function a lean calling statement makes: unsigned,
+// each argument a lone literal or variable, the list computable whenever
+// it is made.
+bool LeanCall(const CompiledOperand& operand) {
+  if (operand.kind != OperandForm::kCall || !operand.userCall || operand.slowPath || operand.negate ||
+      operand.prefixed || !operand.computableAtCall || operand.arguments == nullptr ||
+      operand.arguments->operands.size() > kMostMachineArguments) {
+    return false;
+  }
+  return std::all_of(operand.arguments->operands.begin(), operand.arguments->operands.end(),
+                     [](const CompiledOperand& argument) {
+                       if (argument.subList == nullptr || argument.subList->operands.size() != 1) return false;
+                       const OperandForm kind = argument.subList->operands.front().kind;
+                       return kind == OperandForm::kMachineLiteral || kind == OperandForm::kVariable;
+                     });
+}
+
+bool LeanOperand(const CompiledOperand& operand) {
+  return !operand.slowPath && (operand.kind == OperandForm::kVariable || operand.kind == OperandForm::kMachineLiteral);
+}
+
+// CarriedProgram::leanCall.
+bool LeanCalling(const CompiledList& program) {
+  if (!program.machineSuits || !program.machineCalls || program.appendsText || program.machine.empty() ||
+      program.machine.size() > 2) {
+    return false;
+  }
+  const CompiledList::MachineStep& first = program.machine.front();
+  const CompiledList::MachineStep& store = program.machine.back();
+  if (store.row->family != OperatorFamily::kAssign || store.left < 0 || store.right < 0 ||
+      program.machineResult != store.left) {
+    return false;
+  }
+  const auto operand = [&program](int position) -> const CompiledOperand& {
+    return program.operands[static_cast<std::size_t>(position)];
+  };
+  const CompiledOperand& target = operand(store.left);
+  if (target.kind != OperandForm::kVariable || target.negate || target.prefixed) return false;
+  if (program.machine.size() == 1) return LeanCall(operand(store.right));
+  if ((first.row->family != OperatorFamily::kValue && first.row->family != OperatorFamily::kTruth) ||
+      first.left < 0 || first.right < 0 || store.right != first.left || store.left == first.left) {
+    return false;
+  }
+  // The other operand is read before the call: a literal may stand after it.
+  if (LeanCall(operand(first.right))) return LeanOperand(operand(first.left));
+  return LeanCall(operand(first.left)) && operand(first.right).kind == OperandForm::kMachineLiteral &&
+         !operand(first.right).slowPath;
+}
+
 // The program of an expression that a loop runs over and over: its form is
 // made now, not at its second evaluation. A stop while it is made leaves
 // the step without one: its statement is evaluated as any other.
@@ -42,7 +92,8 @@ CarriedProgram Carry(const std::unique_ptr<EquationItem>& expression) {
   } catch (const CompileStopped&) {
     return {};
   }
-  return list != nullptr ? CarriedProgram{list, expression->frozenSerial, LeanShaped(*list)} : CarriedProgram{};
+  return list != nullptr ? CarriedProgram{list, expression->frozenSerial, LeanShaped(*list), LeanCalling(*list)}
+                         : CarriedProgram{};
 }
 
 CarriedProgram CarryPart(const ScriptItem& item, std::size_t part) {

@@ -36,6 +36,11 @@ struct CarriedProgram {
   // it changes is a variable), which calls nothing: the loop runs it
   // straight on the numbers held beside its variables' entries.
   bool lean = false;
+  // A statement `x = a op f(...)`, `x = f(...) op 2` or `x = f(...)` into
+  // a variable, whose call of a user function takes literals and variables,
+  // `a` a literal or a variable: the loop runs it straight on the numbers
+  // held beside its variables' entries and makes the call itself.
+  bool leanCall = false;
 };
 
 struct BodyStep {

@@ -560,7 +560,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       RunStandingStatement(statement, *step.program.list, window);
     }
   } else {
-    RunStandingCallingStatement(statement, *step.program.list);
+    RunStandingCallingStatement(statement, *step.program.list, step.program.leanCall);
   }
   ReportError(statement, item);
 }

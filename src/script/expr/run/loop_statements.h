@@ -56,8 +56,9 @@ void RunStandingStatement(EquationItem& statement, const CompiledList& program, 
 // straight on its variables' numbers first.
 void RunLeanStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window);
 // RunLoopStatement of a statement whose carried program stands and calls
-// user functions, the trace log not written.
-void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program);
+// user functions, the trace log not written; `lean`: the program is lean
+// (CarriedProgram::leanCall), run straight on its numbers first.
+void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean = false);
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
 bool LeanConditionHolds(EquationItem& condition, const CompiledList& program);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,

@@ -362,6 +362,33 @@ class MachineRun {
     return true;
   }
 
+  // The run of a program `a op f(...)` or `x = f(...)` whose call at
+  // `callAt` its caller made, after it fetched `left` (the value of the
+  // step's left operand where the call is its right one, else null), and
+  // which it left where the call's answer (`isHeld`, `held`, `item`) or the
+  // step after it could not go on: with `combined`, where the step's value
+  // could not be stored. From the state RunSteps has there, the program
+  // goes on in place (SlowValue).
+  [[gnu::noinline]] bool GoOnAfterCall(int callAt, const MachineValue* left, bool isHeld, const HeldResult& held,
+                                       std::unique_ptr<VariableItem>& item, const MachineNumber* combined) requires kCalls {
+    calls_.called = true;
+    // Left unset until taken.
+    alignas(Register) unsigned char storage[sizeof(Register)];
+    Register& value = *std::launder(reinterpret_cast<Register*>(storage));
+    const CompiledOperand& operand = list_.operands[static_cast<size_t>(callAt)];
+    const CompiledList::MachineStep& first = list_.machine.front();
+    if (!TakeCall(operand, ElementAt(callAt), isHeld, held, item, value, 0) && left != nullptr) {
+      Register a{left->number, left->name, left->tokenPosition, false};
+      KeepFetchedLeft(first.left, &a, a);
+    }
+    if (combined == nullptr) return Stopped(0);
+    Register& kept = registers_[static_cast<size_t>(first.left)];
+    kept = Register{*combined, nullptr, 0, false};
+    computed_ |= uint32_t{1} << first.left;
+    if (calls_.count != 0) calls_.Drop();
+    return Stopped(1);
+  }
+
   // RunSteps of a program `x = a` whose operand may call a user function.
   [[gnu::always_inline]] bool RunCallingCopy(MachineValue& out) {
     const CompiledList::MachineStep& step = list_.machine.front();
@@ -735,6 +762,16 @@ class MachineRun {
     const bool isHeld = caller->CallUserNumbers(expression_, element, operand.arguments,
                                                 std::span<const MachineArgumentValue>(numbers, arguments.size()),
                                                 operand.builtinNames, held, item);
+    return TakeCall(operand, element, isHeld, held, item, out, callFrom);
+  }
+
+  // The value of the call of `operand` that answered `isHeld`, `held` and
+  // `item`, as the program's register `out`: false where it is no machine
+  // number, kept then for the slow path. `callFrom`: while the log is
+  // written, the first of the call's lines.
+  [[gnu::always_inline]] bool TakeCall(const CompiledOperand& operand, EquationElement& element, bool isHeld,
+                                        const HeldResult& held, std::unique_ptr<VariableItem>& item, Register& out,
+                                        [[maybe_unused]] uint64_t callFrom) {
     const int position = static_cast<int>(&operand - list_.operands.data());
     // The value as the reduction holds it, for the reduction to go on with;
     // the prefixes read only where the compiled operand has some.
@@ -2120,12 +2157,99 @@ void RunStandingStatement(EquationItem& statement, const CompiledList& program) 
   RunStandingStatement(statement, program, window);
 }
 
-void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program) {
+namespace {
+
+// A lean calling statement's operand that is a literal or a variable whose
+// number is held beside its entry, its sign applied; false, nothing read,
+// where it is not.
+[[gnu::always_inline]] inline bool LeanOperand(const EquationItem& expression, const CompiledOperand& operand,
+                                               MachineNumber& number, int32_t& tokenPosition) {
+  if (operand.kind == OperandForm::kMachineLiteral) {
+    number = operand.literal;
+    tokenPosition = operand.literalToken;
+  } else if (!PeekHeldSlotNumber(expression, operand, number, tokenPosition)) {
+    return false;
+  }
+  if (operand.negate) number.Negate();
+  return true;
+}
+
+// The run of a lean calling statement (CarriedProgram::leanCall): its
+// other operand and the call's arguments read from the numbers held beside
+// their variables, the call made, the returned number combined and stored.
+// False, nothing changed and nothing called, where a number is not held;
+// true once the call is made, the statement done or gone on in place
+// (`slow`) from where it could not go on, as its program's run goes on.
+[[gnu::noinline]] bool RunLeanCall(EquationItem& statement, const CompiledList& program, SlowValue& slow) {
+  const CompiledList::MachineStep& first = program.machine.front();
+  const bool copy = program.machine.size() == 1;
+  const int callAt =
+      copy || program.operands[static_cast<size_t>(first.right)].kind == OperandForm::kCall ? first.right : first.left;
+  const bool callRight = callAt == first.right;
+  const CompiledOperand& call = program.operands[static_cast<size_t>(callAt)];
+  MachineValue other;
+  if (!copy) {
+    const CompiledOperand& operand = program.operands[static_cast<size_t>(callRight ? first.left : first.right)];
+    if (!LeanOperand(statement, operand, other.number, other.tokenPosition)) return false;
+    other.name = operand.kind == OperandForm::kVariable ? operand.name : nullptr;
+  }
+  const std::vector<CompiledOperand>& arguments = call.arguments->operands;
+  // Only the arguments' own slots are written.
+  alignas(MachineArgumentValue) unsigned char slots[kMostMachineArguments * sizeof(MachineArgumentValue)];
+  MachineArgumentValue* const numbers = std::launder(reinterpret_cast<MachineArgumentValue*>(slots));
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    MachineArgumentValue& number = *std::construct_at(numbers + i);
+    if (!LeanOperand(statement, arguments[i].subList->operands.front(), number.number, number.tokenPosition)) {
+      return false;
+    }
+  }
+  FunctionCaller* caller = FunctionCallerInstance();
+  if (caller == nullptr) return false;
+  EquationElement& element = *(*program.list->items)[static_cast<size_t>(callAt)];
+  HeldResult held;
+  std::unique_ptr<VariableItem> item;
+  const bool isHeld =
+      caller->CallUserNumbers(statement, element, call.arguments,
+                              std::span<const MachineArgumentValue>(numbers, arguments.size()), call.builtinNames,
+                              held, item);
+  MachineNumber combined;
+  bool stores = false;
+  if (isHeld) [[likely]] {
+    MachineNumber value = held.number;
+    if (element.negate != 0) value.Negate();
+    const CompiledOperand& target = program.operands[static_cast<size_t>(program.machine.back().left)];
+    if (copy) {
+      // A value that carries a name goes the slow path's way.
+      if (held.name == nullptr && !RunStopRequested() &&
+          StorePendingSlotNumber(statement, target, value, held.tokenPosition)) [[likely]] {
+        ++tListsRun;
+        return true;
+      }
+    } else if (OperateNumbers(*first.row, callRight ? other.number : value, callRight ? value : other.number,
+                              combined)) [[likely]] {
+      if (!RunStopRequested() && StorePendingSlotNumber(statement, target, combined, 0)) [[likely]] {
+        ++tListsRun;
+        return true;
+      }
+      stores = true;
+    }
+  }
+  MachineRun<true, false> run(statement, program, &slow);
+  run.GoOnAfterCall(callAt, copy || !callRight ? nullptr : &other, isHeld, held, item,
+                    stores ? &combined : nullptr);
+  if (slow.value) ++tListsRun;
+  return true;
+}
+
+}  // namespace
+
+void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean) {
   if (!program.appendsText) {
     MachineValue value;
     SlowValue slow;
     slow.use = ValueUse::kDropped;
     try {
+      if (lean && RunLeanCall(statement, program, slow)) return;
       // Ran, went on in place or stopped: the statement is done.
       if (RunCalling(statement, program, value, slow) || slow.value || slow.stopped) return;
     } catch (...) {
