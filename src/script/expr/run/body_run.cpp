@@ -106,7 +106,7 @@ void ReportEvaluationError(EquationItem& expression, const ScriptItem& item) {
 // The value of a function's `return` whose program stands, the expression
 // given its line and scope: a machine number goes to `held` (`result` left
 // null), any other value to `result`. False, with nothing run, where a lone
-// operand's value is no machine number: LoopReturnValue answers then.
+// operand's value is no machine number: CalcResult answers then.
 [[gnu::always_inline]] inline bool StandingReturn(const BodyStep& step, EquationItem& expression, HeldResult& held,
                                                   std::unique_ptr<XVariable>& result) {
   if (step.returnsLone) {
@@ -123,7 +123,7 @@ void ReportEvaluationError(EquationItem& expression, const ScriptItem& item) {
     return true;
   }
   if (!StandingReturnValue(expression, *step.program.list, held, result)) {
-    result = LoopReturnValue(expression, &held, step.program.list);
+    result = CalcResult<EvaluationRun::kLoop>(expression, &held, step.program.list);
   }
   ReportEvaluationError(expression, *step.item);
   return true;
@@ -343,7 +343,7 @@ std::unique_ptr<XVariable> BodyRun::LoopResult(const BodyStep& step) {
   Prepare(*expression, item);
   loopLine_->Set(item.line);
   // A lone operand's list is no program: looked for as any value's.
-  std::unique_ptr<XVariable> result = LoopReturnValue(
+  std::unique_ptr<XVariable> result = CalcResult<EvaluationRun::kLoop>(
       *expression, *context_.held, step.returnsLone ? nullptr : Carried(step.program, *expression));
   ReportError(*expression, item);
   return result;
@@ -781,7 +781,7 @@ bool RunLoneReturn(const BodyProgram& program, RunControl& control, FunctionScop
     expression.scope = &scope;
     line.Set(item.line);
     if (!StandingReturn(step, expression, *held, result)) {
-      result = LoopReturnValue(expression, held, nullptr);
+      result = CalcResult<EvaluationRun::kLoop>(expression, held);
       ReportEvaluationError(expression, item);
     }
   } catch (...) {

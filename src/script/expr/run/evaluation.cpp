@@ -561,11 +561,6 @@ std::unique_ptr<XVariable> ResultOf(EvalValue& value, HeldResult* held) {
 
 }  // namespace
 
-std::unique_ptr<XVariable> CalcResult(EquationItem& expression, HeldResult* held) {
-  EvalValue value = EvaluateExpression(expression);
-  return ResultOf(value, held);
-}
-
 namespace {
 
 // The condition test of a number value (XVariable::operator!=(0)): false
@@ -738,7 +733,7 @@ std::unique_ptr<XVariable> ReturnedNumber(HeldResult* held, const MachineValue& 
   return ResultOf(evaluated, held);
 }
 
-// LoopReturnValue of a value whose whole list is the program.
+// CalcResult in a loop of a value whose whole list is the program.
 std::unique_ptr<XVariable> ProgramReturnValue(EquationItem& value, const CompiledList& program, HeldResult* held) {
   MachineValue machine;
   if (!program.machineCalls) {
@@ -767,14 +762,22 @@ std::unique_ptr<XVariable> ProgramReturnValue(EquationItem& value, const Compile
 
 }  // namespace
 
-std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held, const CompiledList* carried) {
-  const CompiledList* program = carried == nullptr ? WholeProgram(value) : carried;
-  if (program != nullptr) return ProgramReturnValue(value, *program, held);
-  MachineValue machine;
-  if (const CompiledList* lone = LoneOperandList(value)) {
-    if (FetchReturnedOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
+template <EvaluationRun kRun>
+std::unique_ptr<XVariable> CalcResult(EquationItem& value, HeldResult* held, const CompiledList* program) {
+  static_assert(kRun != EvaluationRun::kLoopSlow);
+  if constexpr (kRun == EvaluationRun::kLoop) {
+    if (program == nullptr) program = WholeProgram(value);
+    if (program != nullptr) return ProgramReturnValue(value, *program, held);
+    MachineValue machine;
+    if (const CompiledList* lone = LoneOperandList(value)) {
+      if (FetchReturnedOperand(value, *lone, machine)) return ReturnedNumber(held, machine);
+    }
   }
-  return CalcResult(value, held);
+  EvalValue evaluated = EvaluateExpression(value);
+  return ResultOf(evaluated, held);
 }
+
+template std::unique_ptr<XVariable> CalcResult<EvaluationRun::kAlone>(EquationItem&, HeldResult*, const CompiledList*);
+template std::unique_ptr<XVariable> CalcResult<EvaluationRun::kLoop>(EquationItem&, HeldResult*, const CompiledList*);
 
 }  // namespace orbenta

@@ -31,8 +31,8 @@ class XVariable;
 // the expression cannot be computed, or null (no value, or an error that
 // has been shown or recorded).
 std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression);
-// How a statement or condition is evaluated: on its own, or as a loop of
-// statements evaluates one its program does not run alone (no program, one
+// How a statement, condition or returned value is evaluated: on its own,
+// or as a loop of statements evaluates one its program does not run alone (no program, one
 // that calls user functions, the trace log written): the loop has looked
 // at the stop and the stack's room and turned the throttle. `program` is
 // then the whole program the loop found (null: looked for); with
@@ -51,8 +51,12 @@ template <EvaluationRun kRun = EvaluationRun::kAlone>
 bool CalcCondition(EquationItem& condition, const CompiledList* program = nullptr);
 // The value of a function's `return`: a new record holding the value's
 // (empty when there is none); or, when `held` is given and the value is a
-// machine number, null with `held` set, no record made.
-std::unique_ptr<XVariable> CalcResult(EquationItem& expression, HeldResult* held);
+// machine number, null with `held` set, no record made. In a loop (not
+// kLoopSlow), a machine number the value's program computes, or a lone
+// operand's, is handed back straight; `program` as for CalcStatement.
+template <EvaluationRun kRun = EvaluationRun::kAlone>
+std::unique_ptr<XVariable> CalcResult(EquationItem& expression, HeldResult* held,
+                                      const CompiledList* program = nullptr);
 
 // ---- Operand values and variable lookup (operand_values.cpp, variable_lookup.cpp)
 

@@ -67,17 +67,13 @@ ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
                              bool leanTest);
-// LoopReturnValue of a `return` whose carried program stands, the trace
-// log not written, for a caller that takes the value held: true with
-// `result` (null before) what LoopReturnValue answers (left null, with
-// `held` set, for a machine number); false, nothing changed, where the
-// program gave its list back and LoopReturnValue is to answer.
+// CalcResult in a loop of a `return` whose carried program stands, the
+// trace log not written, for a caller that takes the value held: true with
+// `result` (null before) what CalcResult answers (left null, with `held`
+// set, for a machine number); false, nothing changed, where the program
+// gave its list back and CalcResult is to answer.
 bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
                          std::unique_ptr<XVariable>& result);
-// CalcResult of a function's `return`, as the loop runs it: a
-// machine number its program computes is handed back to `held` straight.
-// `carried`: as RunLoopStatement's.
-std::unique_ptr<XVariable> LoopReturnValue(EquationItem& value, HeldResult* held, const CompiledList* carried = nullptr);
 
 // The statements of the form `t = t + "text"` whose text was appended where
 // the variable stands, on this thread: the tests compare the count with the
