@@ -317,7 +317,7 @@ struct VariableArray::Cells {
       to.names[at] = names[from];
     }
   }
-  NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
+  [[gnu::always_inline]] NameId Name(size_t i) const { return names.empty() ? kNoNameId : names[i]; }
   [[gnu::always_inline]] void SetName(size_t i, NameId id) {
     if (id == kNoNameId && names.empty()) return;
     if (names.empty()) names.Grow(kinds.size());

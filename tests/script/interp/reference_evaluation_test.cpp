@@ -1070,6 +1070,59 @@ TEST_F(ReferenceEvaluation, PlainLoopsOnTheOwningThreadRunAlike) {
   }
 }
 
+// Loops whose statements, steps and tests read and store elements of lists
+// by a lone literal or variable index, in the pass's window: every shape
+// such an element takes part in, and the elements the window leaves to the
+// general run (an index past the end, negative or not an integer, an
+// element holding a text, an extreme number or a name of its own, a list
+// under two names, a list grown past its cells inside the pass), with the
+// errors and their lines.
+TEST_F(ReferenceEvaluation, PlainLoopsOverListElementsRunAlike) {
+  const char* const scripts[] = {
+      // a sieve: the fill, the test of an element in the outer loop, the store in the inner one
+      "n = 300; for (i = 0; i <= n; i++) { a[i] = 1; } c = 0; for (i = 2; i <= n; i++) { if (a[i] == 1) {"
+      " c = c + 1; for (j = i * i; j <= n; j = j + i) { a[j] = 0; } } } print(c, a[97], a[98], j);",
+      // copies, operations, chains and stores with elements on either side, under signs, by a literal index
+      "s = 0; for (i = 0; i < 30; i++) { a[i] = i; b[i] = -a[i]; s = s + a[i]; d = a[i] * 2 - b[i] + 1;"
+      " x = a[i]; e = a[3]; a[0] = x; t = a[i] < b[i]; } print(s, d, x, e, t, a[0], b[29], a[29]);",
+      "for (i = 0; i < 10; i++) { a[i] = i * 3; } k = 0; s = 0; for (k = 0; k < a[4]; k = k + 1) { s = s + k; }"
+      " for (m = 9; a[m] > 5; m--) { a[m] = a[m] - 1; } print(s, k, m, a[9], a[2]);",
+      "s = 0; v = 7; for (i = 0; i < 12; i++) { w[i] = v; w[i] = w[i] + i; s = s + w[i] * w[i]; } print(s, w[11]);",
+      // an element past the end read, and stored past the size inside the cells' room
+      "for (i = 0; i < 5; i++) { a[i] = i; } for (i = 0; i < 8; i++) { r = a[i]; } for (i = 7; i < 12; i++) {"
+      " a[i] = i; } print(r, a[6], a[11]);",
+      // negative indexes and indexes that are no integers, read and stored
+      "for (i = 0; i < 4; i++) { a[i] = i; }\nfor (i = 1; i > -3; i--) {\n  a[i] = 5;\n}\n"
+      "for (i = 2; i > -2; i--) {\n  r = a[i];\n}\nfor (d = 0; d < 2; d = d + 0.5) {\n  b[d] = d;\n  q = a[d];\n}\n"
+      "print(a[0], a[1], r, q, b[1]);",
+      // elements holding a text, an extreme number and a copy of a named variable
+      "for (i = 0; i < 6; i++) { a[i] = i; } a[2] = \"t\"; a[3] = toextnumber(5); x = 9; a[4] = x; s = 0;"
+      " for (i = 0; i < 6; i++) { y = a[i]; if (i != 2) { s = s + a[i]; } z = a[i] == 5; } print(s, y, z,"
+      " gettype(a[3]));\nfor (i = 0; i < 6; i++) {\n  u = a[i] * 2;\n}\nprint(u);",
+      // one list under two names: a store into either leaves the other as it was
+      "for (i = 0; i < 6; i++) { a[i] = i; } b = a; for (i = 0; i < 6; i++) { b[i] = 7; a[i] = a[i] + b[i]; }"
+      " print(a[5], b[5], a[0], b[0]);",
+      // a list grown past its cells inside the pass, and one whose elements change kind
+      "for (i = 0; i < 5000; i++) { g[i] = i; } s = 0; for (i = 0; i < 5000; i = i + 7) { s = s + g[i]; }"
+      " for (i = 0; i < 40; i++) { h[i] = 2147483600 + i * 3; h[i] = h[i] * 2; f[i] = i / 4; } print(s, g[4999], h[39],"
+      " f[3], gettype(h[39]));",
+      // a variable that stops holding a list, and an index variable that holds one
+      "for (i = 0; i < 6; i++) { a[i] = i; } for (i = 0; i < 6; i++) { s = a[i]; if (i == 3) { a = 4; } }"
+      " for (i = 0; i < 3; i++) { b[i] = 1; } for (k = 0; k < 2; k++) { r = b[b]; }\nprint(s, a, r);",
+      "function f(number p) { for (i = 0; i < p; i++) { q[i] = i * i; } t = 0; for (i = 0; i < p; i++) {"
+      " t = t + q[i]; } return t; } print(f(20), f(30));",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
+    const uint64_t windows = KeptWindow::Opened();
+    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
+    EXPECT_EQ(compiled.lines, reference.lines);
+    ReportFirstDifference("line", compiled.lines, reference.lines);
+    EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their elements in windows";
+  }
+}
+
 // Every statement kind has its steps in the compiled list: a switch (its
 // entries, falling through, `break` and `continue` inside), and an `else` that
 // follows no `if` directly, which answers to the branches before it, or is

@@ -24,9 +24,19 @@ bool IsKeyword(const ScriptItem& item, int32_t keyword) {
   return item.kind != kItemStatement && item.Keyword() == keyword;
 }
 
+// A shaped program that calls nothing, whose operands are literals,
+// variables and elements of lists by one index that is a lone literal or
+// variable without a sign (a[i], a[3]); ++, -- and the compound
+// assignments change variables only.
 bool LeanShaped(const CompiledList& program) {
-  if (program.machineCalls || program.machineShape == CompiledList::Shape::kGeneral) return false;
-  return std::all_of(program.operands.begin(), program.operands.end(), [](const CompiledOperand& operand) {
+  using Shape = CompiledList::Shape;
+  if (program.machineCalls || program.machineShape == Shape::kGeneral) return false;
+  const bool elements = program.machineShape != Shape::kStep && program.machineShape != Shape::kCompound;
+  return std::all_of(program.operands.begin(), program.operands.end(), [elements](const CompiledOperand& operand) {
+    if (operand.kind == OperandForm::kIndexed) {
+      return elements && operand.indexFacts != nullptr && operand.indexFacts->lone != nullptr &&
+             !operand.indexFacts->lone->negate;
+    }
     return operand.kind == OperandForm::kVariable || operand.kind == OperandForm::kMachineLiteral ||
            operand.kind == OperandForm::kOperator || operand.kind == OperandForm::kMissing;
   });

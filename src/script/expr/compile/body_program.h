@@ -32,9 +32,10 @@ struct CompiledList;
 struct CarriedProgram {
   const CompiledList* list = nullptr;
   uint64_t serial = 0;
-  // A shaped program whose operands are all literals and variables (so what
-  // it changes is a variable), which calls nothing: the loop runs it
-  // straight on the numbers held beside its variables' entries.
+  // A shaped program whose operands are all literals, variables and
+  // elements of lists by a lone literal or variable index, which calls
+  // nothing: the loop runs it straight on the numbers held beside its
+  // variables' entries and in its lists' cells.
   bool lean = false;
   // A statement `x = a op f(...)`, `x = f(...) op 2` or `x = f(...)` into
   // a variable, whose call of a user function takes literals and variables,

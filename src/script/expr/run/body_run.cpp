@@ -218,11 +218,14 @@ class BodyRun {
   // error report; one that runs alone takes its variables in `window`
   // (KeptWindow), which the one that does not finds closed.
   void RunStraight(const BodyStep& step, ScriptItem& item, EquationItem& statement, KeptWindow& window);
+  // The same for a statement whose expression has its line and scope
+  // already (RunPlainPasses).
+  void RunPrepared(const BodyStep& step, ScriptItem& item, EquationItem& statement, KeptWindow& window);
   // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
   // run straight while they stand, in `window`: whether the loop goes on to
   // another pass; nullopt, with nothing run, where a program no longer
-  // stands.
-  std::optional<bool> StandingPassFollows(const BodyStep& step, KeptWindow& window);
+  // stands. `prepared`: its expressions have their line and scope already.
+  std::optional<bool> StandingPassFollows(const BodyStep& step, KeptWindow& window, bool prepared = false);
   // The passes of a loop whose steps all run alone (BodyStep::closesPlainPass)
   // after the pass end at `passEnd` went back to its first step: each step
   // with the looks Run gives it, while their programs stand. The step where
@@ -552,6 +555,11 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
 [[gnu::always_inline]] inline void BodyRun::RunStraight(const BodyStep& step, ScriptItem& item,
                                                       EquationItem& statement, KeptWindow& window) {
   Prepare(statement, item);
+  RunPrepared(step, item, statement, window);
+}
+
+[[gnu::always_inline]] inline void BodyRun::RunPrepared(const BodyStep& step, ScriptItem& item,
+                                                      EquationItem& statement, KeptWindow& window) {
   loopLine_->Set(item.line);
   if (step.runsAlone) {
     if (step.program.lean) {
@@ -609,12 +617,12 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
 }
 
 [[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step,
-                                                                              KeptWindow& window) {
+                                                                              KeptWindow& window, bool prepared) {
   ScriptItem& item = *step.item;
   if (step.op == BodyStep::Op::kLoopTest) {
     EquationItem& test = *item.expressions[0];
     if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
-    Prepare(test, item);
+    if (!prepared) Prepare(test, item);
     loopLine_->Set(item.line);
     window.Close();
     const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list)
@@ -627,8 +635,10 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   if (third.frozenSerial != step.third.serial || test.frozenSerial != step.program.serial) [[unlikely]] {
     return std::nullopt;
   }
-  Prepare(third, item);
-  Prepare(test, item);
+  if (!prepared) {
+    Prepare(third, item);
+    Prepare(test, item);
+  }
   loopLine_->Set(item.line);
   const ForPass pass =
       StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window,
@@ -648,6 +658,16 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
 uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
   const BodyStep* const steps = program_->Steps().data();
   const BodyStep& end = steps[passEnd];
+  // The passes call no user function, so nothing they run gives their
+  // expressions another line or scope: those are given once for them all.
+  for (uint32_t k = end.target; k < passEnd; ++k) Prepare(*steps[k].item->expression, *steps[k].item);
+  ScriptItem& endItem = *end.item;
+  if (end.op == BodyStep::Op::kLoopTest) {
+    Prepare(*endItem.expressions[0], endItem);
+  } else {
+    Prepare(*endItem.expressions[1], endItem);
+    Prepare(*endItem.expressions[2], endItem);
+  }
   // The programs of a pass take their variables in one window, closed
   // before the throttle's turn and a pause, and at the pass's end.
   KeptWindow window;
@@ -670,7 +690,7 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
         if (context_.control.ParkWhilePaused()) return kBroken;
       }
       try {
-        RunStraight(step, item, statement, window);
+        RunPrepared(step, item, statement, window);
       } catch (...) {
         window.Close();
         if (Stopped()) return kBroken;
@@ -679,7 +699,7 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
       if (Stopped()) [[unlikely]] return kBroken;
     }
     if (trace_.Enabled()) [[unlikely]] return passEnd;
-    const std::optional<bool> follows = StandingPassFollows(end, window);
+    const std::optional<bool> follows = StandingPassFollows(end, window, true);
     if (!follows) [[unlikely]] return passEnd;
     if (Stopped()) [[unlikely]] return kBroken;
     if (!*follows) return passEnd + 1;

@@ -241,6 +241,46 @@ struct NoWindow {};
   return true;
 }
 
+// The index of an element read inside the open window where it is a lone
+// literal, or a lone variable whose number is held beside its entry,
+// holding an integer in the int range. False where it is to be found
+// another way.
+[[gnu::always_inline]] inline bool WindowIndex(const IndexFacts& facts, int32_t& index) {
+  const CompiledOperand* lone = facts.lone;
+  if (lone == nullptr || lone->negate) return false;
+  MachineNumber number;
+  if (lone->kind == OperandForm::kVariable) {
+    int32_t tokenPosition = 0;
+    if (!lone->slot.Table()->OwnedHeldNumberAt(lone->slot.Position(), number, tokenPosition)) return false;
+  } else {
+    number = lone->literal;
+  }
+  if (number.kind != __xnIntNumber || number.integer < INT32_MIN || number.integer > INT32_MAX) return false;
+  index = static_cast<int32_t>(number.integer);
+  return true;
+}
+
+// An element of a list of unboxed numbers by its lone index, inside the
+// open window, where the list holds a machine number there; `named`: a copy
+// of it carries a name. False, nothing read, where it is to be fetched
+// another way.
+[[gnu::always_inline]] inline bool WindowElement(const CompiledOperand& operand, MachineNumber& number, bool& named) {
+  int32_t index = 0;
+  return WindowIndex(*operand.indexFacts, index) &&
+         operand.slot.Table()->OwnedListNumberAt(operand.slot.Position(), index, number, named);
+}
+
+// The store of a number without a token position into element `index` of
+// a list of unboxed numbers inside the open window: the one store of an
+// element in a window. False, nothing changed, where it is to be stored
+// another way (outside the list's cells, a list shared or boxed).
+[[gnu::always_inline]] inline bool StoreWindowElement(const CompiledOperand& target, int32_t index,
+                                                      const MachineNumber& number, const std::string* name,
+                                                      NameId nameId) {
+  return target.slot.Table()->OwnedStoreListNumberAt(target.slot.Position(), *target.name, index, number, name,
+                                                     nameId);
+}
+
 // With `kCalls` the program calls user functions (a list that has such
 // calls, run where its caller takes a value of any kind); with `kTrace` it
 // writes the lines of the trace log. `Code` is a CompiledList, or a
@@ -552,34 +592,13 @@ class MachineRun {
   // list has operands that read their elements.
   EquationElement& ElementAt(int position) const { return *(*list_.list->items)[static_cast<size_t>(position)]; }
 
-  // SingleIndex inside the open window of an index that is a lone literal,
-  // or a lone variable whose number is held beside its entry, holding an
-  // integer in the int range: read where it stands. False where SingleIndex
-  // is to be asked.
-  [[gnu::always_inline]] static bool WindowIndex(const IndexFacts& facts, int32_t& index) {
-    const CompiledOperand* lone = facts.lone;
-    if (lone == nullptr || lone->negate) return false;
-    MachineNumber number;
-    if (lone->kind == OperandForm::kVariable) {
-      int32_t tokenPosition = 0;
-      if (!lone->slot.Table()->OwnedHeldNumberAt(lone->slot.Position(), number, tokenPosition)) return false;
-    } else {
-      number = lone->literal;
-    }
-    if (number.kind != __xnIntNumber || number.integer < INT32_MIN || number.integer > INT32_MAX) return false;
-    index = static_cast<int32_t>(number.integer);
-    return true;
-  }
-
   // FetchListElement inside the open window, its index read where it
   // stands, without the call of FetchComposite: false where that is to
   // fetch the operand.
   [[gnu::always_inline]] bool FetchWindowElement(const CompiledOperand& operand, Register& out) {
     if constexpr (kKeeps) {
-      int32_t index = 0;
       bool named = false;
-      if (operand.kind != OperandForm::kIndexed || !window_.IsOpen() || !WindowIndex(*operand.indexFacts, index) ||
-          !operand.slot.Table()->OwnedListNumberAt(operand.slot.Position(), index, out.number, named)) {
+      if (operand.kind != OperandForm::kIndexed || !window_.IsOpen() || !WindowElement(operand, out.number, named)) {
         return false;
       }
       out.tokenPosition = 0;
@@ -1432,8 +1451,7 @@ class MachineRun {
     if ((!indexed && !SingleIndex(*target.indexFacts, index)) || index < 0) return false;
     if constexpr (kKeeps) {
       if (window_.IsOpen()) [[likely]] {
-        if (target.slot.Table()->OwnedStoreListNumberAt(target.slot.Position(), *target.name, index, value.number,
-                                                        value.name, ValueNameId(value, source))) [[likely]] {
+        if (StoreWindowElement(target, index, value.number, value.name, ValueNameId(value, source))) [[likely]] {
           return true;
         }
         // What the store takes beside (growing the list, boxing it) is done outside the window.
@@ -1763,16 +1781,33 @@ template <bool kOpen>
   if constexpr (kOpen) return window.PeekHeld(variable, number, tokenPosition);
   return PeekHeldSlotNumber(expression, variable, number, tokenPosition);
 }
+
+// The store of a standing program's one change into its target: a
+// variable as LeanPeek takes it, or, in the open window only, an element
+// by its lone index as the general run stores it there (the value's name
+// and its id as StoreElement gives them), which leaves the window open
+// where it did not store.
 template <bool kOpen>
-[[gnu::always_inline]] inline bool LeanStore(EquationItem& expression, const CompiledOperand& variable,
-                                             KeptWindow& window, const MachineNumber& number, int32_t tokenPosition) {
-  if constexpr (kOpen) return window.StorePending(variable, number, tokenPosition);
-  return StorePendingSlotNumber(expression, variable, number, tokenPosition);
+[[gnu::always_inline]] inline bool LeanStore(EquationItem& expression, const CompiledOperand& target,
+                                             KeptWindow& window, const MachineNumber& number, int32_t tokenPosition,
+                                             const std::string* name = nullptr, NameId nameId = kNoNameId) {
+  if (target.kind == OperandForm::kIndexed) {
+    if constexpr (kOpen) {
+      int32_t index = 0;
+      return tokenPosition == 0 && expression.windowCreated == 0 && WindowIndex(*target.indexFacts, index) &&
+             StoreWindowElement(target, index, number, name, nameId);
+    }
+    return false;
+  }
+  if constexpr (kOpen) return window.StorePending(target, number, tokenPosition);
+  return StorePendingSlotNumber(expression, target, number, tokenPosition);
 }
 
-// A literal's or a variable's number, its sign applied; false, nothing
-// read, for any other operand, and where the variable's number is not held
-// beside its entry.
+// A literal's or a variable's number, or in the open window an element's
+// by its lone index, its sign applied; false, nothing read, for any other
+// operand, where the variable's number is not held beside its entry, and
+// for an element that is no machine number or whose copy carries a name of
+// its own.
 template <bool kOpen>
 [[gnu::always_inline]] inline bool LeanFetch(EquationItem& expression, const CompiledOperand& operand,
                                              KeptWindow& window, MachineValue& out) {
@@ -1780,9 +1815,14 @@ template <bool kOpen>
     out.number = operand.literal;
     out.name = nullptr;
     out.tokenPosition = operand.literalToken;
-  } else if (operand.kind == OperandForm::kVariable &&
-             LeanPeek<kOpen>(expression, operand, window, out.number, out.tokenPosition)) {
+  } else if (operand.kind == OperandForm::kVariable) {
+    if (!LeanPeek<kOpen>(expression, operand, window, out.number, out.tokenPosition)) return false;
     out.name = operand.name;
+  } else if constexpr (kOpen) {
+    bool named = false;
+    if (operand.kind != OperandForm::kIndexed || !WindowElement(operand, out.number, named) || named) return false;
+    out.name = nullptr;
+    out.tokenPosition = 0;
   } else {
     return false;
   }
@@ -1817,9 +1857,10 @@ template <bool kOpen>
     return true;
   }
   if (shape == Shape::kCopy) {
-    const CompiledOperand& target = operand(first.left);
-    if (!LeanFetch<kOpen>(expression, operand(first.right), window, out) ||
-        !LeanStore<kOpen>(expression, target, window, out.number, out.tokenPosition)) {
+    const CompiledOperand& source = operand(first.right);
+    if (!LeanFetch<kOpen>(expression, source, window, out) ||
+        !LeanStore<kOpen>(expression, operand(first.left), window, out.number, out.tokenPosition, out.name,
+                          out.name != nullptr ? source.id : kNoNameId)) {
       return false;
     }
     return true;
@@ -2092,8 +2133,8 @@ template <bool kStanding>
   if constexpr (!kStanding) {
     return TestKnowing<false>(test, *testCarried, testReadsStep, stored.value.number, nullptr);
   } else {
-    // A standing test takes its other operand in the step's window where
-    // that is a variable, straight where it may; a literal needs none.
+    // A standing test takes its other operand in the step's window, straight
+    // where it may (a variable, an element); a literal needs none.
     const CompiledList::MachineStep& first = testCarried->machine.front();
     const bool knownLeft = first.left == testReadsStep;
     const CompiledOperand& other = testCarried->operands[static_cast<size_t>(knownLeft ? first.right : first.left)];
@@ -2102,7 +2143,7 @@ template <bool kStanding>
       MachineValue value;
     } fetched;
     MachineNumber holds;
-    if (other.kind != OperandForm::kVariable) {
+    if (other.kind == OperandForm::kMachineLiteral) {
       if (LeanFetch<false>(test, other, *window, fetched.value) &&
           OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
                          knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
