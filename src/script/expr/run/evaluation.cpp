@@ -563,17 +563,13 @@ std::unique_ptr<XVariable> ResultOf(EvalValue& value, HeldResult* held) {
 
 namespace {
 
-// The condition test of a number value (XVariable::operator!=(0)): false
-// while the run is being stopped; a NaN differs from 0.
-bool NumberHolds(const MachineNumber& number) { return MachineNumberHolds(number); }
-
 // The condition test of an evaluation's value.
 bool ValueHolds(EvalValue& value) {
   if (!value.held) {
     const std::unique_ptr<VariableItem> item = value.TakeItem();
     return item != nullptr && item->value != nullptr && (*item->value != 0);
   }
-  return NumberHolds(value.number);
+  return MachineNumberHolds(value.number);
 }
 
 }  // namespace
@@ -585,7 +581,7 @@ bool ProgramEndHolds(ProgramEnd end, EquationItem& condition, const CompiledList
                      const MachineValue& machine, EvalValue& value) {
   switch (end) {
     case ProgramEnd::kValue:
-      return NumberHolds(machine.number);
+      return MachineNumberHolds(machine.number);
     case ProgramEnd::kFailed:
       return false;
     case ProgramEnd::kSlow:
@@ -636,14 +632,6 @@ void RunLoopProgramStatement(EquationItem& statement, const CompiledList& progra
   ShowValue(whole, shown);
 }
 
-// CalcStatement in a loop: `program` as there.
-void RunInLoop(EquationItem& statement, const CompiledList* program, std::string* shown) {
-  if (program == nullptr) program = WholeProgram(statement);
-  if (program == nullptr) return RunStatement(statement, shown);
-  if (program->machineCalls) return RunLoopProgramStatement<true>(statement, *program, shown);
-  RunLoopProgramStatement<false>(statement, *program, shown);
-}
-
 }  // namespace
 
 template <EvaluationRun kRun>
@@ -652,7 +640,10 @@ void CalcStatement(EquationItem& statement, std::string* shown, const CompiledLi
     if (shown == nullptr) [[likely]] return RunStatement(statement, nullptr);
     RunStatement(statement, shown);
   } else if constexpr (kRun == EvaluationRun::kLoop) {
-    RunInLoop(statement, program, shown);
+    if (program == nullptr) program = WholeProgram(statement);
+    if (program == nullptr) return RunStatement(statement, shown);
+    if (program->machineCalls) return RunLoopProgramStatement<true>(statement, *program, shown);
+    RunLoopProgramStatement<false>(statement, *program, shown);
   } else {
     MachineValue value;
     EvalValue slowValue;
