@@ -32,12 +32,12 @@ class XVariable;
 // has been shown or recorded).
 std::unique_ptr<VariableItem> CalcEquation(EquationItem& expression);
 // How a statement, condition or returned value is evaluated: on its own,
-// or as a loop of statements evaluates one its program does not run alone (no program, one
-// that calls user functions, the trace log written): the loop has looked
-// at the stop and the stack's room and turned the throttle. `program` is
-// then the whole program the loop found (null: looked for); with
-// kLoopSlow, the machine numbers could not take one of its steps, and the
-// program runs again going on in place at once.
+// or as a loop of statements evaluates one its program does not run alone
+// (no program, one that calls user functions, the trace log written): the
+// loop has looked at the stop and the stack's room and turned the
+// throttle. `program` is then the whole program the loop found (null:
+// looked for); with kLoopSlow, the machine numbers could not take one of
+// its steps, and the program runs again going on in place at once.
 enum class EvaluationRun : uint8_t { kAlone, kLoop, kLoopSlow };
 
 // CalcEquation for a statement whose value nobody keeps; with `shown`, for

@@ -76,9 +76,10 @@ enum class ProgramRun : uint8_t {
   // A whole expression's list, with the lines EvaluateExpression writes
   // around it.
   kWhole,
-  // A whole statement or condition of a loop of statements, as kWhole: the
-  // loop has looked at the stop and the stack's room and turned the
-  // throttle for it. One that calls user functions needs `slow`.
+  // A whole statement, condition or returned value of a loop of
+  // statements, as kWhole: the loop has looked at the stop and the stack's
+  // room and turned the throttle for it. One that calls user functions
+  // needs `slow`.
   kLoop,
 };
 
