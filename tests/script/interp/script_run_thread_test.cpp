@@ -20,6 +20,7 @@
 #include "script/expr/syntax/equation_element.h"
 #include "script/expr/compile/function_calls.h"
 #include "script/interp/interp_test_support.h"
+#include "support/scoped_option.h"
 #include "support/thread_waits.h"
 #include "support/waits.h"
 #include "script/values/variable_item.h"
@@ -306,6 +307,10 @@ TEST_F(ScriptRunThread, APauseParksALoopOfMachineNumbersUntilItIsResumed) {
 // after i or before it: a whole value never below or above what the other
 // allows, and both together at the pause.
 TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
+  // The sum leaves the int range once i passes 65 535, however soon the
+  // reads come: with extreme numbers it goes on in __int64 instead of
+  // wrapping, and stays the sum the reads compare.
+  const test::ScopedOption<bool> extreme{App().options.EnableExtNumber, true};
   Start("s = 0;\nfor (i = 0; i < 2000000000; i++) {\n  s = s + i;\n  if (i == 1000) tick();\n}\n");
   ASSERT_TRUE(WaitForTicks(0));
   int wrong = 0;
@@ -334,6 +339,8 @@ TEST_F(ScriptRunThread, ALoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
 // it runs, and at the pause, where the loop parks before a statement (most
 // of them inside a pass), the sums agree with i.
 TEST_F(ScriptRunThread, APlainLoopsVariablesAreReadWholeWhileItRunsAndAtAPause) {
+  // As above, the sum goes on in __int64 past the int range.
+  const test::ScopedOption<bool> extreme{App().options.EnableExtNumber, true};
   Start("s = 0;\nt = 0;\nu = 0;\nfor (i = 0; i < 200000000; i++) {\n  s = s + i;\n  t = t + 1;\n  u = t + t;\n}\n");
   ASSERT_TRUE(test::WaitUntil([&] { return Global("i") != "<none>" && Number("i") > 1000; }));
   int wrong = 0;

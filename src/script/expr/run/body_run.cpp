@@ -212,8 +212,10 @@ class BodyRun {
   // them straight (the loop's paths taken, the trace log not written): a
   // statement, a test, the end of a `for`'s pass or a function's `return`,
   // whose programs stand run them straight and set `index` to the next step.
-  // False for any other: RunStep runs it.
-  bool RunStandingStep(const BodyStep& step, uint32_t& index);
+  // False for any other: RunStep runs it. The programs that run alone take
+  // their variables in `window`, left open for the steps after; it is
+  // closed before any other.
+  bool RunStandingStep(const BodyStep& step, uint32_t& index, KeptWindow& window);
   // A statement whose program stands, run straight with its line, scope and
   // error report; one that runs alone takes its variables in `window`
   // (KeptWindow), which the one that does not finds closed.
@@ -224,14 +226,16 @@ class BodyRun {
   // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
   // run straight while they stand, in `window`: whether the loop goes on to
   // another pass; nullopt, with nothing run, where a program no longer
-  // stands. `prepared`: its expressions have their line and scope already.
+  // stands; `window` is left open where the programs ran. `prepared`: its
+  // expressions have their line and scope already.
   std::optional<bool> StandingPassFollows(const BodyStep& step, KeptWindow& window, bool prepared = false);
   // The passes of a loop whose steps all run alone (BodyStep::closesPlainPass)
   // after the pass end at `passEnd` went back to its first step: each step
   // with the looks Run gives it, while their programs stand. The step where
-  // Run goes on, or kBroken where a pause or a stop ended the run.
+  // Run goes on, or kBroken where a pause or a stop ended the run. The
+  // programs take their variables in `window`, Run's.
   static constexpr uint32_t kBroken = UINT32_MAX - 2;
-  uint32_t RunPlainPasses(uint32_t passEnd);
+  uint32_t RunPlainPasses(uint32_t passEnd, KeptWindow& window);
   // Meets and runs each statement of a run in turn, as the list's loop
   // meets and runs its steps; returns early once the run is stopped.
   [[gnu::noinline]] void RunStatements(const StatementRun& run);
@@ -305,8 +309,12 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
   if (alone && expression != nullptr && Standing(*expression, carried)) [[likely]] {
     Prepare(*expression, item);
     loopLine_->Set(item.line);
-    const bool holds = carried.lean ? LeanConditionHolds(*expression, *carried.list)
-                                    : StandingConditionHolds(*expression, *carried.list);
+    bool holds = false;
+    {
+      KeptWindow window;
+      holds = carried.lean ? LeanConditionHolds(*expression, *carried.list, window)
+                           : StandingConditionHolds(*expression, *carried.list, window);
+    }
     ReportError(*expression, item);
     return holds;
   }
@@ -562,18 +570,21 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
                                                       EquationItem& statement, KeptWindow& window) {
   loopLine_->Set(item.line);
   if (step.runsAlone) {
-    if (step.program.lean) {
+    if (step.program.lean) [[likely]] {
       RunLeanStatement(statement, *step.program.list, window);
     } else {
       RunStandingStatement(statement, *step.program.list, window);
     }
   } else {
+    // Its calls run outside the window.
+    window.Close();
     RunStandingCallingStatement(statement, *step.program.list, step.program.leanCall);
   }
   ReportError(statement, item);
 }
 
-[[gnu::always_inline]] inline bool BodyRun::RunStandingStep(const BodyStep& step, uint32_t& index) {
+[[gnu::always_inline]] inline bool BodyRun::RunStandingStep(const BodyStep& step, uint32_t& index,
+                                                          KeptWindow& window) {
   ScriptItem& item = *step.item;
   // The expressions a step carries programs for stay the item's from the
   // link on: only their trees change.
@@ -581,14 +592,12 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     case BodyStep::Op::kStatement: {
       EquationItem& statement = *item.expression;
       if (statement.frozenSerial != step.program.serial) [[unlikely]] return false;
-      KeptWindow window;
       RunStraight(step, item, statement, window);
       ++index;
       return true;
     }
     case BodyStep::Op::kForNext:
     case BodyStep::Op::kLoopTest: {
-      KeptWindow window;
       const std::optional<bool> follows = StandingPassFollows(step, window);
       if (!follows) [[unlikely]] return false;
       index = *follows ? step.target : index + 1;
@@ -600,14 +609,15 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       if (test.frozenSerial != step.program.serial) [[unlikely]] return false;
       Prepare(test, item);
       loopLine_->Set(item.line);
-      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list)
-                                           : StandingConditionHolds(test, *step.program.list);
+      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
+                                           : StandingConditionHolds(test, *step.program.list, window);
       ReportError(test, item);
       index = holds ? index + 1 : step.target;
       return true;
     }
     case BodyStep::Op::kReturn:
       if (context_.result == nullptr) return false;
+      window.Close();
       *context_.result = StandingResult(step);
       index = kReturned;
       return true;
@@ -624,9 +634,8 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
     if (!prepared) Prepare(test, item);
     loopLine_->Set(item.line);
-    window.Close();
-    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list)
-                                         : StandingConditionHolds(test, *step.program.list);
+    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
+                                         : StandingConditionHolds(test, *step.program.list, window);
     ReportError(test, item);
     return holds;
   }
@@ -643,8 +652,8 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   const ForPass pass =
       StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window,
                            step.third.lean, step.program.lean);
-  window.Close();
   if (pass == ForPass::kStepAside) [[unlikely]] {
+    window.Close();
     ReportError(third, item);
     if (!Holds(&test, item, step.program)) return false;
   } else {
@@ -655,7 +664,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   return true;
 }
 
-uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
+uint32_t BodyRun::RunPlainPasses(uint32_t passEnd, KeptWindow& window) {
   const BodyStep* const steps = program_->Steps().data();
   const BodyStep& end = steps[passEnd];
   // The passes call no user function, so nothing they run gives their
@@ -668,9 +677,8 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd) {
     Prepare(*endItem.expressions[1], endItem);
     Prepare(*endItem.expressions[2], endItem);
   }
-  // The programs of a pass take their variables in one window, closed
-  // before the throttle's turn and a pause, and at the pass's end.
-  KeptWindow window;
+  // The programs of the passes take their variables in one window, closed
+  // before the throttle's turn and a pause.
   for (;;) {
     for (uint32_t k = end.target; k < passEnd; ++k) {
       const BodyStep& step = steps[k];
@@ -743,22 +751,38 @@ bool BodyRun::Run(const BodyProgram& program) {
   if (context_.roomKnown || LoopStatementsFit()) {
     loopLine_ = &line;
   }
+  // The programs of consecutive steps that run straight take their
+  // variables in one window, closed before the throttle's turn, a pause and
+  // any other step.
+  KeptWindow window;
   while (index < end) {
     const BodyStep& step = steps[index];
     if (step.meets) {
-      CountPass();
-      // ParkWhilePaused answers a stop that comes while the run is paused.
-      if (Parked()) [[unlikely]] break;
+      // CountPass and Parked, with the window closed before the throttle's
+      // turn and a pause.
+      if (--tPassesToThrottle == 0) [[unlikely]] {
+        window.Close();
+        tPassesToThrottle = kPassesPerThrottle;
+        GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
+      }
+      if (context_.control.PauseRequested()) [[unlikely]] {
+        window.Close();
+        // ParkWhilePaused answers a stop that comes while the run is paused.
+        if (context_.control.ParkWhilePaused()) break;
+      }
       if (trace_.Enabled()) [[unlikely]] {
+        window.Close();
         const ScriptItem& item = *step.item;
         trace_.WriteConcat("ScriptLibrary: Start: get script item :", item.text.empty() ? "<empty>" : item.text.view());
       }
     }
     try {
-      if (!(step.runsStraight && loopLine_ != nullptr && !trace_.Enabled() && RunStandingStep(step, index))) {
+      if (!(step.runsStraight && loopLine_ != nullptr && !trace_.Enabled() && RunStandingStep(step, index, window))) {
+        window.Close();
         index = RunStep(step, index);
       }
     } catch (...) {
+      window.Close();
       // Once stop is set, values are no longer copied: an operation that
       // fails for want of one ends with the run, not as an error of it,
       // but for the test at the end of a loop's pass.
@@ -768,10 +792,11 @@ bool BodyRun::Run(const BodyProgram& program) {
     if (index >= kRefused) [[unlikely]] return index == kReturned;
     if (Stopped()) [[unlikely]] break;
     if (step.closesPlainPass && index == step.target && loopLine_ != nullptr) {
-      index = RunPlainPasses(static_cast<uint32_t>(&step - steps.data()));
+      index = RunPlainPasses(static_cast<uint32_t>(&step - steps.data()), window);
       if (index == kBroken) break;
     }
   }
+  window.Close();
   WriteTrace("ScriptLibrary: Start : finish", "");
   return true;
 }

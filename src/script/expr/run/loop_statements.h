@@ -60,7 +60,10 @@ void RunLeanStatement(EquationItem& statement, const CompiledList& program, Kept
 // (CarriedProgram::leanCall), run straight on its numbers first.
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean = false);
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
-bool LeanConditionHolds(EquationItem& condition, const CompiledList& program);
+// The same in the caller's window, as RunStandingStatement takes it; of a
+// lean program (CarriedProgram::lean), run straight first.
+bool StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window);
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep);
 // `leanStep`, `leanTest`: whether the step's and the test's programs are lean.

@@ -2370,14 +2370,17 @@ bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldR
   }
 }
 
-bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
-  KeptWindow window;
+bool StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window) {
   return LoopConditionHoldsHere<true>(condition, &program, &window);
 }
 
-bool LeanConditionHolds(EquationItem& condition, const CompiledList& program) {
-  KeptWindow window;
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window) {
   return LoopConditionHoldsHere<true>(condition, &program, &window, true);
+}
+
+bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
+  KeptWindow window;
+  return StandingConditionHolds(condition, program, window);
 }
 
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,

@@ -89,10 +89,11 @@ void NoteKeptSlots(const EquationItem& expression, const CompiledList& list);
 // it, so nothing in the window waits or takes long; a variable whose
 // number is not held beside its entry closes it, and the accesses after
 // that take their own steps. The caller looked at the stop just before.
-// The programs of one pass of a loop run in one window: each run that ran
+// The programs of consecutive steps of a body, and of a loop's passes
+// between two turns of the throttle, run in one window: each run that ran
 // leaves it open for the next, whose list's slots hold too; a list whose
-// slots do not hold, a run that did not run and anything that may wait
-// (a pause, the throttle, the stop's answer) close it first.
+// slots do not hold, a run that did not run, any other step and anything
+// that may wait (a pause, the throttle, the stop's answer) close it first.
 class KeptWindow {
  public:
   KeptWindow() = default;
