@@ -138,12 +138,17 @@ class VariableTable : public CXAllocator {
   // made for each: entry i takes numbers[i].number and
   // numbers[i].tokenPosition.
   template <class Numbered>
-  bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
+  [[gnu::always_inline]] bool BindNumbersInPlace(std::span<const NameId> ids, std::span<const Numbered> numbers) {
     const Locked lock(mutex_);
     if (numbers.size() != ids.size()) return false;
-    if (!LeftIdleLocked(ids) && !HoldsIdleNamesLocked(ids)) return false;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      pending_[i] = PendingStore{numbers[i].number, numbers[i].tokenPosition, PendingStore::kPending, true};
+    if (!LeftIdleLocked(ids) && !HoldsIdleNamesLocked(ids)) [[unlikely]] return false;
+    PendingStore* store = pending_.data();
+    for (std::size_t i = 0; i < ids.size(); ++i, ++store) {
+      store->number = numbers[i].number;
+      store->tokenPosition = numbers[i].tokenPosition;
+      store->state = PendingStore::kPending;
+      store->fresh = true;
+      store->idle = false;
     }
     return true;
   }
@@ -160,8 +165,10 @@ class VariableTable : public CXAllocator {
     }
     // The entries hold only their names again, as the binding found them:
     // the next binding in place need not look at them.
+    // (A number is read only while its state is not kNone.)
     for (PendingStore& store : pending_) {
-      store = PendingStore{};
+      store.state = PendingStore::kNone;
+      store.fresh = false;
       store.idle = true;
     }
     return true;

@@ -376,6 +376,11 @@ class MachineRun {
       KeepFetchedLeft(first.left, &a, a);
       return Stopped(0);
     }
+    return CombineFetched(a, b, stored, out);
+  }
+  // The rest of RunCallingOperation, its operands fetched.
+  [[gnu::always_inline]] bool CombineFetched(const Register& a, const Register& b, bool stored, MachineValue& out) {
+    const CompiledList::MachineStep& first = list_.machine.front();
     MachineNumber number;
     if (!Operate(*first.row, a.number, b.number, number)) return Stopped(0);
     Register& value = registers_[static_cast<size_t>(first.left)];
@@ -402,40 +407,19 @@ class MachineRun {
     return true;
   }
 
-  // The run of a program `a op f(...)` or `x = f(...)` whose call at
-  // `callAt` its caller made, after it fetched `left` (the value of the
-  // step's left operand where the call is its right one, else null), and
-  // which it left where the call's answer (`isHeld`, `held`, `item`) or the
-  // step after it could not go on: with `combined`, where the step's value
-  // could not be stored. From the state RunSteps has there, the program
-  // goes on in place (SlowValue).
-  [[gnu::noinline]] bool GoOnAfterCall(int callAt, const MachineValue* left, bool isHeld, const HeldResult& held,
-                                       std::unique_ptr<VariableItem>& item, const MachineNumber* combined) requires kCalls {
-    calls_.called = true;
-    // Left unset until taken.
-    alignas(Register) unsigned char storage[sizeof(Register)];
-    Register& value = *std::launder(reinterpret_cast<Register*>(storage));
-    const CompiledOperand& operand = list_.operands[static_cast<size_t>(callAt)];
-    const CompiledList::MachineStep& first = list_.machine.front();
-    if (!TakeCall(operand, ElementAt(callAt), isHeld, held, item, value, 0) && left != nullptr) {
-      Register a{left->number, left->name, left->tokenPosition, false};
-      KeepFetchedLeft(first.left, &a, a);
-    }
-    if (combined == nullptr) return Stopped(0);
-    Register& kept = registers_[static_cast<size_t>(first.left)];
-    kept = Register{*combined, nullptr, 0, false};
-    computed_ |= uint32_t{1} << first.left;
-    if (calls_.count != 0) calls_.Drop();
-    return Stopped(1);
-  }
-
   // RunSteps of a program `x = a` whose operand may call a user function.
   [[gnu::always_inline]] bool RunCallingCopy(MachineValue& out) {
     const CompiledList::MachineStep& step = list_.machine.front();
     // Left unset until fetched.
     alignas(Register) unsigned char storage[sizeof(Register)];
     Register& b = *std::launder(reinterpret_cast<Register*>(storage));
-    if (!Fetch(step.right, b) || b.foreignName || RunStopRequested() ||
+    if (!Fetch(step.right, b)) return Stopped(0);
+    return CopyFetched(b, out);
+  }
+  // The rest of RunCallingCopy, its operand fetched.
+  [[gnu::always_inline]] bool CopyFetched(const Register& b, MachineValue& out) {
+    const CompiledList::MachineStep& step = list_.machine.front();
+    if (b.foreignName || RunStopRequested() ||
         !Change(list_.operands[static_cast<size_t>(step.left)], OperatorFamily::kAssign, step.code, *step.row,
                 nullptr, b, VariableTable::StoreMode::kOverQuiet, &list_.operands[static_cast<size_t>(step.right)],
                 Kept(step))) {
@@ -449,6 +433,36 @@ class MachineRun {
     out.name = result.name;
     out.tokenPosition = result.tokenPosition;
     return true;
+  }
+
+  // RunCallingOperation and RunCallingCopy of a program `a op f(...)`,
+  // `f(...) op 2` (a literal) or `x = f(...)` whose caller made the call at
+  // `callAt`, which answered `isHeld`, `held` and `item`, having fetched
+  // `left` before it where the call is the right operand (else null): the
+  // steps from the call's value on, as those runs take them.
+  [[gnu::noinline]] bool GoOnAfterCall(int callAt, const MachineValue* left, bool isHeld, const HeldResult& held,
+                                       std::unique_ptr<VariableItem>& item, MachineValue& out) requires kCalls {
+    calls_.called = true;
+    const CompiledList::MachineStep& first = list_.machine.front();
+    const CompiledOperand& operand = list_.operands[static_cast<size_t>(callAt)];
+    // Left unset until fetched.
+    alignas(Register) unsigned char storage[2 * sizeof(Register)];
+    Register& a = std::launder(reinterpret_cast<Register*>(storage))[0];
+    Register& b = std::launder(reinterpret_cast<Register*>(storage))[1];
+    if (list_.machine.size() == 1) {
+      if (!TakeCall(operand, ElementAt(callAt), isHeld, held, item, b, 0)) return Stopped(0);
+      return CopyFetched(b, out);
+    }
+    if (left != nullptr) {
+      a = Register{left->number, left->name, left->tokenPosition, false};
+      if (!TakeCall(operand, ElementAt(callAt), isHeld, held, item, b, 0)) {
+        KeepFetchedLeft(first.left, &a, a);
+        return Stopped(0);
+      }
+    } else if (!TakeCall(operand, ElementAt(callAt), isHeld, held, item, a, 0) || !Fetch(first.right, b)) {
+      return Stopped(0);
+    }
+    return CombineFetched(a, b, list_.machine.size() == 2, out);
   }
 
   // Where RunShaped could not run the program, nothing computed or changed:
@@ -2253,32 +2267,26 @@ namespace {
       caller->CallUserNumbers(statement, element, call.arguments,
                               std::span<const MachineArgumentValue>(numbers, arguments.size()), call.builtinNames,
                               held, item);
-  MachineNumber combined;
-  bool stores = false;
   if (isHeld) [[likely]] {
     MachineNumber value = held.number;
     if (element.negate != 0) value.Negate();
     const CompiledOperand& target = program.operands[static_cast<size_t>(program.machine.back().left)];
-    if (copy) {
-      // A value that carries a name goes the slow path's way.
-      if (held.name == nullptr && !RunStopRequested() &&
-          StorePendingSlotNumber(statement, target, value, held.tokenPosition)) [[likely]] {
-        ++tListsRun;
-        return true;
-      }
-    } else if (OperateNumbers(*first.row, callRight ? other.number : value, callRight ? value : other.number,
-                              combined)) [[likely]] {
-      if (!RunStopRequested() && StorePendingSlotNumber(statement, target, combined, 0)) [[likely]] {
-        ++tListsRun;
-        return true;
-      }
-      stores = true;
+    MachineNumber combined;
+    // A value that carries a name goes the program's way; no store is
+    // pending once the run is being stopped.
+    if (copy ? held.name == nullptr && StorePendingSlotNumber(statement, target, value, held.tokenPosition)
+             : OperateNumbers(*first.row, callRight ? other.number : value, callRight ? value : other.number,
+                              combined) &&
+                   StorePendingSlotNumber(statement, target, combined, 0)) [[likely]] {
+      ++tListsRun;
+      return true;
     }
   }
   MachineRun<true, false> run(statement, program, &slow);
-  run.GoOnAfterCall(callAt, copy || !callRight ? nullptr : &other, isHeld, held, item,
-                    stores ? &combined : nullptr);
-  if (slow.value) ++tListsRun;
+  MachineValue out;
+  if (run.GoOnAfterCall(callAt, copy || !callRight ? nullptr : &other, isHeld, held, item, out) || slow.value) {
+    ++tListsRun;
+  }
   return true;
 }
 
