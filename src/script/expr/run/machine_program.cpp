@@ -755,6 +755,11 @@ class MachineRun {
             ThrottleCpu(true);
             looked = true;
           }
+          if (list.machineShape == CompiledList::Shape::kOperation && OperateArgument(list, *number)) {
+            ++tListsRun;
+            ++number;
+            continue;
+          }
           // Written whole where the program runs.
           union Ran {
             Ran() {}
@@ -858,7 +863,29 @@ class MachineRun {
   // no line of the log is written.
   [[gnu::always_inline]] bool FetchLoneArgument(const CompiledList& list, MachineArgumentValue& number) {
     if (list.operands.size() != 1) return false;
-    const CompiledOperand& lone = list.operands.front();
+    return FetchLoneValue(list.operands.front(), number);
+  }
+  // The value of an argument's program that is an operation of two
+  // literals or variables (Shape::kOperation), as its run computes it;
+  // false, nothing changed, where it is to run.
+  [[gnu::always_inline]] bool OperateArgument(const CompiledList& list, MachineArgumentValue& number) {
+    const CompiledList::MachineStep& step = list.machine.front();
+    // Written whole by their fetches.
+    union Fetched {
+      Fetched() {}
+      MachineArgumentValue value;
+    } a, b;
+    if (!FetchLoneValue(list.operands[static_cast<size_t>(step.left)], a.value) ||
+        !FetchLoneValue(list.operands[static_cast<size_t>(step.right)], b.value) ||
+        !Operate(*step.row, a.value.number, b.value.number, number.number)) {
+      return false;
+    }
+    number.tokenPosition = 0;
+    return true;
+  }
+  // A literal's or a variable's number, its sign applied; false for any
+  // other operand.
+  [[gnu::always_inline]] bool FetchLoneValue(const CompiledOperand& lone, MachineArgumentValue& number) {
     if (lone.kind == OperandForm::kMachineLiteral) {
       number.number = lone.literal;
       number.tokenPosition = lone.literalToken;
@@ -2248,13 +2275,14 @@ namespace {
     if (!LeanOperand(statement, operand, other.number, other.tokenPosition)) return false;
     other.name = operand.kind == OperandForm::kVariable ? operand.name : nullptr;
   }
-  const std::vector<CompiledOperand>& arguments = call.arguments->operands;
-  // Only the arguments' own slots are written.
+  const CompiledOperand* const arguments = call.arguments->operands.data();
+  const size_t count = call.arguments->operands.size();
+  // Only the arguments' own slots are written, each whole by its read.
   alignas(MachineArgumentValue) unsigned char slots[kMostMachineArguments * sizeof(MachineArgumentValue)];
   MachineArgumentValue* const numbers = std::launder(reinterpret_cast<MachineArgumentValue*>(slots));
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    MachineArgumentValue& number = *std::construct_at(numbers + i);
-    if (!LeanOperand(statement, arguments[i].subList->operands.front(), number.number, number.tokenPosition)) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!LeanOperand(statement, arguments[i].subList->operands.front(), numbers[i].number,
+                     numbers[i].tokenPosition)) {
       return false;
     }
   }
@@ -2265,7 +2293,7 @@ namespace {
   std::unique_ptr<VariableItem> item;
   const bool isHeld =
       caller->CallUserNumbers(statement, element, call.arguments,
-                              std::span<const MachineArgumentValue>(numbers, arguments.size()), call.builtinNames,
+                              std::span<const MachineArgumentValue>(numbers, count), call.builtinNames,
                               held, item);
   if (isHeld) [[likely]] {
     MachineNumber value = held.number;
