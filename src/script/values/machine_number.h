@@ -87,7 +87,7 @@ inline bool BothInt32(const MachineNumber& a, const MachineNumber& b) {
 // one at INT_MIN or below when both operands lead there by their signs (the
 // rules are one step cautious at the negative end: a sum of two negatives
 // reaching INT_MIN exactly is reported).
-inline bool AddInt32(int64_t a, int64_t b, MachineNumber& out) {
+[[gnu::always_inline]] inline bool AddInt32(int64_t a, int64_t b, MachineNumber& out) {
   const int64_t sum = a + b;
   if (sum > INT_MAX || (sum <= INT_MIN && a < 0 && b < 0)) return false;
   out = MachineNumber{__xnIntNumber, kIntTypeInt, sum, 0.0};

@@ -1057,6 +1057,12 @@ TEST_F(ReferenceEvaluation, PlainLoopsOnTheOwningThreadRunAlike) {
       "b = 3000000000; for (i = 0; i < 10; i++) { b = b + i; c = b - i; } print(b, c, gettype(b));",
       "q = 0; for (i = 0; i < 8; i++) { q = q + i; if (i == 4) q = \"t\"; } s = 0;"
       " for (i = 0; i < 8; i++) { s = s + i; r = s; } print(q, s, r);",
+      // loops met over and over: a `for`'s first part and test, a `while`'s test, entered or not, their
+      // values leaving the machine numbers, an error of the first part with its line
+      "c = 0; for (i = 0; i < 20; i++) { for (j = i * i; j < 150; j = j + i + 1) { c = c + j; } k = i;"
+      " while (k < 10) { k = k + 3; c = c + 1; } for (m = 0.5 * i; m < 3; m++) { c = c + m; } } print(c, j, k, m);",
+      "s = 0;\nfor (i = 0; i < 4; i++) {\n  for (j = 1 / (i - 2); j < 2; j++) {\n    s = s + 1;\n  }\n"
+      "  for (v = 2147483640 + i * 5; v < 2147483650; v = v + 3) {\n    s = s + 1;\n  }\n}\nprint(s, j, v);",
   };
   for (const char* script : scripts) {
     SCOPED_TRACE(script);

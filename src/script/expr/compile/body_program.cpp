@@ -347,6 +347,18 @@ class BodyCompiler {
     const int32_t keyword = item.Keyword();
     const Op enter = keyword == kKeywordDo ? Op::kDo : keyword == kKeywordFor ? Op::kFor : Op::kWhile;
     const std::size_t entry = Emit(enter, item);
+    // A loop met over and over carries the programs of its entry: a `for`'s
+    // test and first part, a `while`'s test.
+    if (enter != Op::kDo && Repeats()) {
+      BodyStep& met = steps[entry];
+      met.program = CarryPart(item, enter == Op::kFor ? 1 : 0);
+      met.runsAlone = RunsAlone(met.program);
+      if (enter == Op::kFor) {
+        met.third = CarryPart(item, 0);
+        met.runsAlone = met.runsAlone && RunsAlone(met.third);
+      }
+      met.runsStraight = met.runsAlone;
+    }
     const uint32_t body = Here();
     blocks_.push_back({BlockKind::kLoop, {}, {}, {}});
     ++loops_;

@@ -88,7 +88,7 @@ struct BodyStep {
   ScriptItem* item = nullptr;
   // Inside a loop or a function's body: a statement's program, the test's
   // of a loop step or an `if`, or a `return`'s value; `third` the third
-  // part's of a `for`.
+  // part's of a `for` at its pass's end, its first part's where it is met.
   CarriedProgram program;
   CarriedProgram third;
   // A function's `return` of a lone literal or variable: `program` is the

@@ -223,6 +223,11 @@ class BodyRun {
   // The same for a statement whose expression has its line and scope
   // already (RunPlainPasses).
   void RunPrepared(const BodyStep& step, ScriptItem& item, EquationItem& statement, KeptWindow& window);
+  // A `for` or a `while` met (kFor, kWhile) whose programs run alone, run
+  // straight while they stand, in `window`: the `for`'s first part, then
+  // the test; whether the loop goes into its first pass; nullopt, with
+  // nothing run, where a program no longer stands.
+  std::optional<bool> StandingEntryHolds(const BodyStep& step, KeptWindow& window);
   // The end of a loop's pass (kForNext, kLoopTest) whose programs run alone,
   // run straight while they stand, in `window`: whether the loop goes on to
   // another pass; nullopt, with nothing run, where a program no longer
@@ -596,6 +601,13 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       ++index;
       return true;
     }
+    case BodyStep::Op::kFor:
+    case BodyStep::Op::kWhile: {
+      const std::optional<bool> holds = StandingEntryHolds(step, window);
+      if (!holds) [[unlikely]] return false;
+      index = *holds ? index + 1 : step.target;
+      return true;
+    }
     case BodyStep::Op::kForNext:
     case BodyStep::Op::kLoopTest: {
       const std::optional<bool> follows = StandingPassFollows(step, window);
@@ -624,6 +636,36 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
     default:
       return false;
   }
+}
+
+std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow& window) {
+  ScriptItem& item = *step.item;
+  const bool isFor = step.op == BodyStep::Op::kFor;
+  EquationItem& test = *item.expressions[isFor ? 1 : 0];
+  if (test.frozenSerial != step.program.serial ||
+      (isFor && item.expressions[0]->frozenSerial != step.third.serial)) [[unlikely]] {
+    return std::nullopt;
+  }
+  if (isFor) {
+    EquationItem& first = *item.expressions[0];
+    Prepare(first, item);
+    loopLine_->Set(item.line);
+    if (step.third.lean) {
+      RunLeanStatement(first, *step.third.list, window);
+    } else {
+      RunStandingStatement(first, *step.third.list, window);
+    }
+    ReportError(first, item);
+  } else {
+    WriteTrace("ScriptLibrary: Start : key while", "");
+  }
+  Prepare(test, item);
+  loopLine_->Set(item.line);
+  const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
+                                       : StandingConditionHolds(test, *step.program.list, window);
+  ReportError(test, item);
+  if (isFor) TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
+  return holds;
 }
 
 [[gnu::always_inline]] inline std::optional<bool> BodyRun::StandingPassFollows(const BodyStep& step,
