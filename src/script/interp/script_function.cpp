@@ -7,6 +7,7 @@
 
 #include "script/expr/compile/body_program.h"
 #include "script/expr/syntax/script_item.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
 
@@ -32,7 +33,10 @@ FunctionScope& ScriptFunction::MakeFramesTo(size_t index) {
 
 const BodyProgram* ScriptFunction::MakeProgram() {
   // The top-level code of a script or an included file has no name.
-  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body, !name.empty());
+  std::vector<NameId> params;
+  params.reserve(paramNames.size());
+  for (const std::string& param : paramNames) params.push_back(InternName(param));
+  std::unique_ptr<BodyProgram> made = BodyProgram::Compile(body, !name.empty(), params);
   const BodyProgram* expected = nullptr;
   // Another thread may have made it first.
   if (program_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {

@@ -277,6 +277,8 @@ class VariableTable : public CXAllocator {
     tokenPosition = store.tokenPosition;
     return true;
   }
+  // PositionOf for the owner inside its window.
+  [[gnu::always_inline]] std::size_t OwnedPositionOf(NameId id) const noexcept { return IndexOfId(id); }
   [[gnu::always_inline]] bool OwnedStorePendingAt(std::size_t position, const MachineNumber& number,
                                                   int32_t tokenPosition) noexcept {
     PendingStore& store = pending_[position];

@@ -110,6 +110,9 @@ class ReferenceEvaluation : public InterpreterTest {
       SeedFraction("fr", 2, 1, 3, 1);
       SeedFraction("fs", 0, 5, 7, -1);
     }
+    // Priority variables, which no statement makes.
+    script_.priorityVariables.Clear();
+    if (!priority_.empty()) script_.priorityVariables.AddAndSetNumber(priority_.c_str(), MachineNumber::Int(5), 0);
     const size_t reportBefore = Report().size();
     const size_t boxesBefore = boxes_->Boxes().size();
     Seen seen;
@@ -144,6 +147,7 @@ class ReferenceEvaluation : public InterpreterTest {
       std::filesystem::remove(log);
     }
     script_.EndRun();
+    script_.priorityVariables.Clear();
     return seen;
   }
 
@@ -177,6 +181,8 @@ class ReferenceEvaluation : public InterpreterTest {
 
   // Random programs start with the fraction variables fr and fs.
   bool fractions_ = false;
+  // The name of a priority variable the runs start with, holding 5; none where empty.
+  std::string priority_;
 
  private:
   void SeedFraction(const char* name, int32_t whole, int32_t numerator, int32_t denominator, int32_t sign) {
@@ -1127,6 +1133,85 @@ TEST_F(ReferenceEvaluation, PlainLoopsOverListElementsRunAlike) {
     ReportFirstDifference("line", compiled.lines, reference.lines);
     EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their elements in windows";
   }
+}
+
+// Conditions, returns and call arguments of function bodies that read the
+// function's locals and parameters, on every depth of a recursion:
+// parameters holding values of every kind or none, changed in the body,
+// locals made in a branch or holding a text, and a global or a priority
+// variable of such a name.
+TEST_F(ReferenceEvaluation, FunctionBodiesOnTheirParametersRunAlike) {
+  const struct {
+    const char* script;
+    const char* priority;  // a priority variable of that name
+    bool frames;           // the compiled run reads parameters from the frames of their depths
+  } cases[] = {
+      {"function fib(number m) { if (m < 2) { return m; } return fib(m - 1) + fib(m - 2); }"
+       " print(fib(15), fib(-3), fib(2.5), fib(x));",
+       "", true},
+      {"function dd(number m, number s) { if (m < 1) { return s; } return dd(m - 1, s + m * 2); }"
+       " print(dd(300, 0), dd(40, 0.5), dd(3, top), dd(2, t));",
+       "", true},
+      {"function cc(number p, number r) { if (p < r) { return p - r; } if (p == r) { return p * r + p; }"
+       " return r - p * 2; } print(cc(1, 2), cc(2.5, 2.5), cc(top, low), cc(huge, wide), cc(low, top), cc(x, 3),"
+       " cc(t, u), cc(q, 0.25), cc(a, b), cc(n, 0), cc(big, -big));",
+       "", true},
+      {"function s3(number p, number r, number w) { if (p + r < w) { return p + r - w; }"
+       " return s3(p - 1, r * w - p, w + 1) + p * 2 - r; } print(s3(6, 1, 2), s3(4, 2.5, 1), s3(3, top, 0));",
+       "", true},
+      {"function id(number p) { if (p < 0) { return -p; } return p; } print(id(-4), id(top), id(low), id(t), id(x));",
+       "", true},
+      {"function first(object p, number i) { if (i < 1) { return p[0] + i; } return p[i] - i; }"
+       " va[0] = 4; va[1] = 9; print(first(va, 0), first(va, 1));",
+       "", true},
+      {"function mm(number p, number r) { if (r < 1) { return p + 1; } return p + r; } print(mm(1), mm(2, 3),"
+       " gettype(mm(4)), mm());",
+       "", true},
+      {"p = 100; function gg(number p) { if (p > 5) { return p - 1; } return p + gg(p + 3); } print(gg(1), p);", "",
+       true},
+      {"p = 100; function gg(number p) { if (p > 5) { return p - 1; } return p + 2; } print(gg(1), gg(9), p);", "p",
+       false},
+      {"function hh(number p, number r) { if (p < r) { return p * r; } return hh(r, r + 1) + p; }"
+       " print(hh(6, 2), hh(1, 3));",
+       "p", false},
+      {"function ch(number p) { p = p * 2; if (p > 4) { return p - 1; } p++; return p; } print(ch(1), ch(2), ch(3));",
+       "", true},
+      {"function lo(number p) { w0 = p + 1; if (p < w0) { return p + w0; } return p; } print(lo(1), lo(2));", "",
+       true},
+      {"function rl(number p) { k1 = p * 2; if (k1 < 3) { return k1 + p; } return rl(p - 1) + k1 - p; }"
+       " print(rl(12), rl(2.5), rl(x));",
+       "", true},
+      {"g1 = 10; function gl(number p) { g1 = p + g1; if (g1 > 40) { return g1 - p; } return gl(p + 1); }"
+       " print(gl(1), g1);",
+       "", true},
+      {"function tx(number p) { s1 = \"v\" + p; if (p < 2) { return s1; } return tx(p - 1) + s1; } print(tx(4));", "",
+       true},
+      {"function lp(number p) { k2 = p; if (k2 < 1) { return p; } return lp(k2 - 1) + k2; } print(lp(5));", "k2",
+       false},
+      {"function l2(number p) { if (p > 2) { k0 = 1; } if (p < 3) { return p - 1; } return p + k0; }"
+       " for (i = 0; i < 5; i++) { print(l2(i)); }",
+       "", true},
+      {"function ar(number p, number r) { if (p < 1) { return r; } return ar(p - 1, r + p) + ar(p - 2, r * 2); }"
+       " print(ar(8, 1), ar(5, 0.5));",
+       "", true},
+      {"function er(number p) {\n if (p < 1) {\n return p / c + nosuch;\n }\n return er(p - 1) + p;\n}\n"
+       "print(er(3));",
+       "", true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.script) + " priority [" + test.priority + "]");
+    priority_ = test.priority;
+    const std::string script = std::string(kPrelude) + test.script + "\n";
+    ExpectSameRuns(script);
+    const uint64_t frames = KeptWindow::FramesOpened();
+    RunSeen(script, test::Evaluation::kCompiled, false);
+    if (test.frames) {
+      EXPECT_GT(KeptWindow::FramesOpened(), frames) << "the frames are read";
+    } else {
+      EXPECT_EQ(KeptWindow::FramesOpened(), frames) << "no frame is read past a priority variable";
+    }
+  }
+  priority_.clear();
 }
 
 // Every statement kind has its steps in the compiled list: a switch (its

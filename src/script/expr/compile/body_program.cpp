@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "platform/stack_room.h"
 #include "platform/thread.h"
@@ -126,6 +128,50 @@ CarriedProgram CarryLone(const std::unique_ptr<EquationItem>& expression) {
   const OperandForm kind = root->operands.front().kind;
   if (kind != OperandForm::kMachineLiteral && kind != OperandForm::kVariable) return {};
   return CarriedProgram{root, expression->frozenSerial};
+}
+
+// Whether a program of a function's body only reads variables of the
+// function's frame, whose names' ids are `frame` (its parameters and the
+// names its body stores into): a lean operation or chain (or, with `lone`,
+// a `return`'s lone operand) whose variables all have those names.
+bool ReadsFrame(const CompiledList& program, bool lone, std::span<const NameId> frame) {
+  if (!lone && (!LeanShaped(program) || (program.machineShape != CompiledList::Shape::kOperation &&
+                                         program.machineShape != CompiledList::Shape::kChain))) {
+    return false;
+  }
+  bool reads = false;
+  for (const CompiledOperand& operand : program.operands) {
+    if (operand.kind == OperandForm::kIndexed) return false;
+    if (operand.kind != OperandForm::kVariable) continue;
+    if (std::find(frame.begin(), frame.end(), operand.id) == frame.end()) return false;
+    reads = true;
+  }
+  return reads;
+}
+
+// Marks the arguments of the calls of a program of a function's body, and
+// of the calls inside them, that only read variables of the function's
+// frame (CompiledList::readsFrame).
+void MarkArguments(const CompiledList& program, std::span<const NameId> frame) {
+  for (const CompiledOperand& operand : program.operands) {
+    if (operand.kind != OperandForm::kCall || operand.arguments == nullptr) continue;
+    for (const CompiledOperand& argument : operand.arguments->operands) {
+      if (argument.subList == nullptr) continue;
+      if (ReadsFrame(*argument.subList, false, frame)) {
+        argument.subList->readsFrame.Set();
+      } else {
+        MarkArguments(*argument.subList, frame);
+      }
+    }
+  }
+}
+
+// The marks of a carried program of a function's body: its own
+// (CarriedProgram::framed) and its calls' arguments'.
+void MarkReads(CarriedProgram& carried, bool lone, std::span<const NameId> frame) {
+  if (carried.list == nullptr) return;
+  carried.framed = ReadsFrame(*carried.list, lone, frame);
+  MarkArguments(*carried.list, frame);
 }
 
 bool RunsAlone(const CarriedProgram& carried) { return carried.list != nullptr && !carried.list->machineCalls; }
@@ -522,7 +568,7 @@ constexpr std::size_t kCompileReserve = 256 * 1024;
 
 }  // namespace
 
-std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body, bool called) {
+std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body, bool called, std::span<const NameId> params) {
   BodyCompiler compiler(called);
   const std::size_t depth = NestingDepth(body);
   const std::size_t stackBytes = kCompileReserve + depth * kCompileBytesPerLevel;
@@ -548,6 +594,21 @@ std::unique_ptr<BodyProgram> BodyProgram::Compile(const Items& body, bool called
     }
     thread.Join();
     if (failure) std::rethrow_exception(failure);
+  }
+  if (called) {
+    // The names of the function's frame: its parameters, and the locals its
+    // statements may make, the variables their programs store into.
+    std::vector<NameId> frame(params.begin(), params.end());
+    for (const BodyStep& step : compiler.steps) {
+      for (const CarriedProgram* carried : {&step.program, &step.third}) {
+        const CompiledOperand* stored = carried->list != nullptr ? ChangedVariable(*carried->list) : nullptr;
+        if (stored != nullptr) frame.push_back(stored->id);
+      }
+    }
+    for (BodyStep& step : compiler.steps) {
+      MarkReads(step.program, step.returnsLone, frame);
+      MarkReads(step.third, false, frame);
+    }
   }
   auto program = std::make_unique<BodyProgram>();
   program->steps_ = std::move(compiler.steps);

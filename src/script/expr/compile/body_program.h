@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "script/expr/syntax/script_item.h"
+#include "script/values/name_ids.h"
 
 namespace orbenta {
 
@@ -42,6 +44,11 @@ struct CarriedProgram {
   // `a` a literal or a variable: the loop runs it straight on the numbers
   // held beside its variables' entries and makes the call itself.
   bool leanCall = false;
+  // In a function's body, a lean program that changes nothing and whose
+  // variables are all the function's parameters or names its body stores
+  // into (or a `return`'s lone such variable): it reads them from the frame
+  // of the running depth, the locals and parameters.
+  bool framed = false;
 };
 
 struct BodyStep {
@@ -130,8 +137,9 @@ class BodyProgram {
  public:
   // `called`: a function's body, run at each of its calls. Its statements,
   // conditions and `return` values carry their programs as a loop's do.
-  static std::unique_ptr<BodyProgram> Compile(const ScriptItemList& body,
-                                              bool called = false);
+  // `params`: the ids of the function's parameter names.
+  static std::unique_ptr<BodyProgram> Compile(const ScriptItemList& body, bool called = false,
+                                              std::span<const NameId> params = {});
 
   const std::vector<BodyStep>& Steps() const { return steps_; }
   const std::vector<StatementRun>& Runs() const { return runs_; }

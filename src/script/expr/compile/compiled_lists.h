@@ -193,6 +193,24 @@ class KeptSlots {
   mutable std::atomic<uint32_t> resting_{0};  // runs not to look at
 };
 
+// A mark the body compiler leaves on a list of a function's body
+// (CompiledList::readsFrame), read by the list's runs; a copy of the list
+// starts without it.
+class ListMark {
+ public:
+  ListMark() = default;
+  ListMark(const ListMark&) noexcept {}
+  ListMark& operator=(const ListMark&) noexcept {
+    set_.store(false, std::memory_order_relaxed);
+    return *this;
+  }
+  [[gnu::always_inline]] bool IsSet() const noexcept { return set_.load(std::memory_order_relaxed); }
+  void Set() const noexcept { set_.store(true, std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<bool> set_{false};
+};
+
 class VariableSlot {
  public:
   VariableSlot() = default;
@@ -381,6 +399,11 @@ struct CompiledList {
   std::vector<MachineStep> machine;
   // Whether the variables stand where their slots keep them.
   KeptSlots keptSlots;
+  // A call's argument in a function's body whose program is a lean
+  // operation or chain that only reads the function's locals and
+  // parameters: its run takes them from the frame of the function's running
+  // depth where it may.
+  ListMark readsFrame;
 };
 
 // The one index of an indexed name whose index is a lone literal or

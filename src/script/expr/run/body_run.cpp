@@ -111,7 +111,7 @@ void ReportEvaluationError(EquationItem& expression, const ScriptItem& item) {
                                                   std::unique_ptr<XVariable>& result) {
   if (step.returnsLone) {
     MachineValue value;
-    if (!FetchLoneOperand(expression, *step.program.list, value)) return false;
+    if (!FetchLoneOperand(expression, *step.program.list, value, step.program.framed)) return false;
     if (RunStopRequested()) {
       result = std::make_unique<XVariable>();
       return true;
@@ -122,7 +122,7 @@ void ReportEvaluationError(EquationItem& expression, const ScriptItem& item) {
     held.name = step.returnedName;
     return true;
   }
-  if (!StandingReturnValue(expression, *step.program.list, held, result)) {
+  if (!StandingReturnValue(expression, *step.program.list, held, result, step.program.framed)) {
     result = CalcResult<EvaluationRun::kLoop>(expression, &held, step.program.list);
   }
   ReportEvaluationError(expression, *step.item);
@@ -317,7 +317,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     bool holds = false;
     {
       KeptWindow window;
-      holds = carried.lean ? LeanConditionHolds(*expression, *carried.list, window)
+      holds = carried.lean ? LeanConditionHolds(*expression, *carried.list, window, carried.framed)
                            : StandingConditionHolds(*expression, *carried.list, window);
     }
     ReportError(*expression, item);
@@ -621,7 +621,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       if (test.frozenSerial != step.program.serial) [[unlikely]] return false;
       Prepare(test, item);
       loopLine_->Set(item.line);
-      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
+      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window, step.program.framed)
                                            : StandingConditionHolds(test, *step.program.list, window);
       ReportError(test, item);
       index = holds ? index + 1 : step.target;
@@ -676,7 +676,7 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
     if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
     if (!prepared) Prepare(test, item);
     loopLine_->Set(item.line);
-    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
+    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window, step.program.framed)
                                          : StandingConditionHolds(test, *step.program.list, window);
     ReportError(test, item);
     return holds;

@@ -63,7 +63,11 @@ bool StandingConditionHolds(EquationItem& condition, const CompiledList& program
 // The same in the caller's window, as RunStandingStatement takes it; of a
 // lean program (CarriedProgram::lean), run straight first.
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window);
-bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window);
+// `framed`: the program only reads locals and parameters of the
+// condition's function (CarriedProgram::framed), read from the frame of its
+// running depth first.
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window,
+                        bool framed = false);
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep);
 // `leanStep`, `leanTest`: whether the step's and the test's programs are lean.
@@ -74,9 +78,10 @@ ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram
 // trace log not written, for a caller that takes the value held: true with
 // `result` (null before) what CalcResult answers (left null, with `held`
 // set, for a machine number); false, nothing changed, where the program
-// gave its list back and CalcResult is to answer.
+// gave its list back and CalcResult is to answer. `framed` as the carried
+// program's (CarriedProgram).
 bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
-                         std::unique_ptr<XVariable>& result);
+                         std::unique_ptr<XVariable>& result, bool framed = false);
 
 // The statements of the form `t = t + "text"` whose text was appended where
 // the variable stands, on this thread: the tests compare the count with the

@@ -281,6 +281,9 @@ struct NoWindow {};
                                                      nameId);
 }
 
+// Defined with the lean runs below.
+inline bool FramedRun(EquationItem& expression, const CompiledList& program, MachineValue& out);
+
 // With `kCalls` the program calls user functions (a list that has such
 // calls, run where its caller takes a value of any kind); with `kTrace` it
 // writes the lines of the trace log. `Code` is a CompiledList, or a
@@ -755,16 +758,21 @@ class MachineRun {
             ThrottleCpu(true);
             looked = true;
           }
-          if (list.machineShape == CompiledList::Shape::kOperation && OperateArgument(list, *number)) {
-            ++tListsRun;
-            ++number;
-            continue;
-          }
           // Written whole where the program runs.
           union Ran {
             Ran() {}
             MachineValue value;
           } ran;
+          if (list.readsFrame.IsSet() && FramedRun(expression_, list, ran.value)) {
+            ++tListsRun;
+            std::construct_at(number++, MachineArgumentValue{ran.value.number, ran.value.tokenPosition});
+            continue;
+          }
+          if (list.machineShape == CompiledList::Shape::kOperation && OperateArgument(list, *number)) {
+            ++tListsRun;
+            ++number;
+            continue;
+          }
           MachineRun<false, false> run(expression_, list, nullptr);
           if (!run.Run(ran.value)) return false;
           ++tListsRun;
@@ -1731,7 +1739,7 @@ bool RunList(EquationItem& expression, const CompiledList& list, MachineValue& o
 
 }  // namespace
 
-bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out) {
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out, bool framed) {
   if (list.operands.size() != 1) return false;
   const CompiledOperand& operand = list.operands.front();
   if (operand.kind == OperandForm::kMachineLiteral) {
@@ -1740,7 +1748,8 @@ bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, Machin
     out.tokenPosition = operand.literalToken;
     if (__builtin_expect(expr_detail::TraceOn(), 0)) TraceLiteralFetch();
   } else if (operand.kind == OperandForm::kVariable) {
-    if (!PeekHeldSlotNumber(expression, operand, out.number, out.tokenPosition)) {
+    if (!(framed && PeekFrameVariable(expression, operand, out.number, out.tokenPosition)) &&
+        !PeekHeldSlotNumber(expression, operand, out.number, out.tokenPosition)) {
       VariableTable::NumberEntry entry;
       if (PeekSlotNumber(expression, operand, entry) != kDone || !entry.ownName) return false;
       out.number = entry.number;
@@ -1815,10 +1824,13 @@ enum class LoopRun : uint8_t {
 
 // The accesses of a standing program's variables: with `kOpen` in the open
 // window (which closes it where they are to be asked another way), else
-// where their slots keep them.
-template <bool kOpen>
+// where their slots keep them; with `kFrame` too, the window is open on the
+// frame of the function's running depth (KeptWindow::OpenFrame) and the
+// variables are its locals and parameters, only read.
+template <bool kOpen, bool kFrame = false>
 [[gnu::always_inline]] inline bool LeanPeek(EquationItem& expression, const CompiledOperand& variable,
                                             KeptWindow& window, MachineNumber& number, int32_t& tokenPosition) {
+  if constexpr (kFrame) return window.PeekFrame(expression, variable, number, tokenPosition);
   if constexpr (kOpen) return window.PeekHeld(variable, number, tokenPosition);
   return PeekHeldSlotNumber(expression, variable, number, tokenPosition);
 }
@@ -1827,11 +1839,12 @@ template <bool kOpen>
 // variable as LeanPeek takes it, or, in the open window only, an element
 // by its lone index as the general run stores it there (the value's name
 // and its id as StoreElement gives them), which leaves the window open
-// where it did not store.
-template <bool kOpen>
+// where it did not store. A program that reads the frame stores nothing.
+template <bool kOpen, bool kFrame = false>
 [[gnu::always_inline]] inline bool LeanStore(EquationItem& expression, const CompiledOperand& target,
                                              KeptWindow& window, const MachineNumber& number, int32_t tokenPosition,
                                              const std::string* name = nullptr, NameId nameId = kNoNameId) {
+  if constexpr (kFrame) return false;
   if (target.kind == OperandForm::kIndexed) {
     if constexpr (kOpen) {
       int32_t index = 0;
@@ -1848,8 +1861,8 @@ template <bool kOpen>
 // by its lone index, its sign applied; false, nothing read, for any other
 // operand, where the variable's number is not held beside its entry, and
 // for an element that is no machine number or whose copy carries a name of
-// its own.
-template <bool kOpen>
+// its own; an element only in the window its slots keep (not with `kFrame`).
+template <bool kOpen, bool kFrame = false>
 [[gnu::always_inline]] inline bool LeanFetch(EquationItem& expression, const CompiledOperand& operand,
                                              KeptWindow& window, MachineValue& out) {
   if (operand.kind == OperandForm::kMachineLiteral) {
@@ -1857,9 +1870,9 @@ template <bool kOpen>
     out.name = nullptr;
     out.tokenPosition = operand.literalToken;
   } else if (operand.kind == OperandForm::kVariable) {
-    if (!LeanPeek<kOpen>(expression, operand, window, out.number, out.tokenPosition)) return false;
+    if (!LeanPeek<kOpen, kFrame>(expression, operand, window, out.number, out.tokenPosition)) return false;
     out.name = operand.name;
-  } else if constexpr (kOpen) {
+  } else if constexpr (kOpen && !kFrame) {
     bool named = false;
     if (operand.kind != OperandForm::kIndexed || !WindowElement(operand, out.number, named) || named) return false;
     out.name = nullptr;
@@ -1872,12 +1885,13 @@ template <bool kOpen>
 }
 
 // RunShaped of a lean standing program (CarriedProgram::lean), with `kOpen`
-// in the window Open left open (its list's slots hold): the same fetches,
-// steps and change, taken straight, where the numbers are held beside the
-// entries. False, with nothing changed, where RunShaped is to run it; an
-// open window is left open but where a variable's number was not held
-// beside its entry.
-template <bool kOpen>
+// in the window Open left open (its list's slots hold), with `kFrame` in
+// the window OpenFrame left open (a program that only reads locals and
+// parameters, CarriedProgram::framed): the same fetches, steps and change,
+// taken straight, where the numbers are held beside the entries. False,
+// with nothing changed, where RunShaped is to run it; an open window is
+// left open but where a variable's number was not held beside its entry.
+template <bool kOpen, bool kFrame = false>
 [[gnu::always_inline]] inline bool LeanRun(EquationItem& expression, const CompiledList& list, KeptWindow& window,
                                            MachineValue& out) {
   using Shape = CompiledList::Shape;
@@ -1889,7 +1903,9 @@ template <bool kOpen>
   if (shape == Shape::kStep) {
     const CompiledOperand& target = operand(first.postfix ? first.left : first.right);
     const int32_t step = first.code == kOperatorIncrement ? 1 : -1;
-    if constexpr (kOpen) {
+    if constexpr (kFrame) {
+      return false;
+    } else if constexpr (kOpen) {
       if (!window.StepPending(target, step, out.number, out.tokenPosition)) return false;
     } else if (!StepPendingSlotNumber(expression, target, step, out.number, out.tokenPosition)) {
       return false;
@@ -1899,9 +1915,9 @@ template <bool kOpen>
   }
   if (shape == Shape::kCopy) {
     const CompiledOperand& source = operand(first.right);
-    if (!LeanFetch<kOpen>(expression, source, window, out) ||
-        !LeanStore<kOpen>(expression, operand(first.left), window, out.number, out.tokenPosition, out.name,
-                          out.name != nullptr ? source.id : kNoNameId)) {
+    if (!LeanFetch<kOpen, kFrame>(expression, source, window, out) ||
+        !LeanStore<kOpen, kFrame>(expression, operand(first.left), window, out.number, out.tokenPosition, out.name,
+                                  out.name != nullptr ? source.id : kNoNameId)) {
       return false;
     }
     return true;
@@ -1914,14 +1930,14 @@ template <bool kOpen>
   } left, right;
   MachineValue& a = left.value;
   MachineValue& b = right.value;
-  if (!LeanFetch<kOpen>(expression, operand(first.left), window, a) ||
-      !LeanFetch<kOpen>(expression, operand(first.right), window, b)) {
+  if (!LeanFetch<kOpen, kFrame>(expression, operand(first.left), window, a) ||
+      !LeanFetch<kOpen, kFrame>(expression, operand(first.right), window, b)) {
     return false;
   }
   MachineNumber number;
   if (shape == Shape::kCompound) {
     if (!OperatorRowOf(first.row->plain).machine(a.number, b.number, number) ||
-        !LeanStore<kOpen>(expression, operand(first.left), window, number, a.tokenPosition)) {
+        !LeanStore<kOpen, kFrame>(expression, operand(first.left), window, number, a.tokenPosition)) {
       return false;
     }
     out.number = number;
@@ -1936,18 +1952,36 @@ template <bool kOpen>
     int keeper = first.left;
     for (const CompiledList::MachineStep* step = list.machine.data() + 1; step != end; ++step) {
       const bool onLeft = step->left == keeper;
-      if (!LeanFetch<kOpen>(expression, operand(onLeft ? step->right : step->left), window, b)) return false;
+      if (!LeanFetch<kOpen, kFrame>(expression, operand(onLeft ? step->right : step->left), window, b)) return false;
       const MachineNumber before = number;
       if (!OperateNumbers(*step->row, onLeft ? before : b.number, onLeft ? b.number : before, number)) return false;
       keeper = step->left;
     }
   }
   // The value computed: without a name or a token position.
-  if (stored && !LeanStore<kOpen>(expression, operand(list.machine.back().left), window, number, 0)) return false;
+  if (stored && !LeanStore<kOpen, kFrame>(expression, operand(list.machine.back().left), window, number, 0)) {
+    return false;
+  }
   out.number = number;
   out.name = nullptr;
   out.tokenPosition = 0;
   return true;
+}
+
+// LeanRun of a program that only reads locals and parameters of the
+// expression's function (CarriedProgram::framed, CompiledList::readsFrame),
+// in one window on the frame of the function's running depth: false, with
+// nothing changed and the window closed, where the frame does not hold
+// their numbers so; in the caller's window, which it leaves open where the
+// program ran. The caller counts the run.
+[[gnu::always_inline]] inline bool FramedRun(EquationItem& expression, const CompiledList& program,
+                                             KeptWindow& window, MachineValue& out) {
+  return window.OpenFrame(expression) && LeanRun<true, true>(expression, program, window, out);
+}
+[[gnu::always_inline]] inline bool FramedRun(EquationItem& expression, const CompiledList& program,
+                                             MachineValue& out) {
+  KeptWindow window;
+  return FramedRun(expression, program, window, out);
 }
 
 // What a loop's program run is given beside its expression and list: a
@@ -2386,9 +2420,13 @@ bool CallingReturnValue(EquationItem& value, const CompiledList& program, HeldRe
 }  // namespace
 
 bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldResult& held,
-                         std::unique_ptr<XVariable>& result) {
+                         std::unique_ptr<XVariable>& result, bool framed) {
   if (program.machineCalls) return CallingReturnValue(value, program, held, result);
   MachineValue out;
+  if (framed && FramedRun(value, program, out)) {
+    ++tLoopListsRun;
+    return HoldReturned(out, held, result);
+  }
   const CompiledList* ran = nullptr;
   LoopRun run = LoopRun::kFailed;
   {
@@ -2410,7 +2448,18 @@ bool StandingConditionHolds(EquationItem& condition, const CompiledList& program
   return LoopConditionHoldsHere<true>(condition, &program, &window);
 }
 
-bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window) {
+bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window, bool framed) {
+  if (framed) {
+    // Written whole where the program runs.
+    union Value {
+      Value() {}
+      MachineValue value;
+    } ran;
+    if (FramedRun(condition, program, window, ran.value)) {
+      ++tLoopListsRun;
+      return MachineNumberIsTrue(ran.value.number);
+    }
+  }
   return LoopConditionHoldsHere<true>(condition, &program, &window, true);
 }
 

@@ -131,7 +131,9 @@ class ReplayedListRuns {
 // with `out` its value straight from the compiled operand, its signs
 // applied, as the reduction would give it, and the lines of its fetch
 // written; false, with nothing read, for any other list. The caller has
-// looked at the stop and the stack's room.
-bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out);
+// looked at the stop and the stack's room. `framed`: the variable is a
+// local or a parameter of the expression's function, read from the frame
+// of its running depth where it may (CarriedProgram::framed).
+bool FetchLoneOperand(EquationItem& expression, const CompiledList& list, MachineValue& out, bool framed = false);
 
 }  // namespace orbenta

@@ -73,6 +73,7 @@ template <class AtPosition>
 }
 
 inline constinit thread_local uint64_t tKeptWindows = 0;
+inline constinit thread_local uint64_t tFrameWindows = 0;
 
 // Notes whether the list's variables stand where their slots keep them for
 // the expression's scope (KeptSlots), after a run of its program: a
@@ -122,9 +123,52 @@ class KeptWindow {
     if (list.keptSlots.Rests()) return KeptSlots::State::kNot;
     return Look(expression, list);
   }
+  // Opens the window on the frame of the running depth of the expression's
+  // function, whose locals and parameters are read by PeekFrame: where no
+  // priority variable stands before them in the lookup order, on the
+  // owner's thread. False, the window closed, elsewhere.
+  // A window open already (for other programs' kept slots) serves as it is.
+  [[gnu::always_inline]] bool OpenFrame(const EquationItem& expression) noexcept {
+    const FunctionScope* scope = expression.scope;
+    const ScriptNames* names = ScriptNamesInstance();
+    if (scope == nullptr || names == nullptr || !names->priorityVariables.Empty() || !OwnsFrames()) [[unlikely]] {
+      Close();
+      return false;
+    }
+    // Only this thread changes the frame's locals, and not while the window is open.
+    frameLocals_ = !scope->locals.Empty();
+    if (!open_) open_ = OwnerStep::Open(depth_);
+    expr_detail::tFrameWindows += open_ ? 1 : 0;
+    return open_;
+  }
+  // The number held beside the entry of a local or a parameter in the
+  // frame OpenFrame opened the window on, looked up in the order of every
+  // lookup (the locals before the parameters); false, the window closed,
+  // where the frame does not hold the name or its number is not held.
+  [[gnu::always_inline]] bool PeekFrame(const EquationItem& expression, const CompiledOperand& variable,
+                                        MachineNumber& number, int32_t& tokenPosition) noexcept {
+    const FunctionScope& scope = *expression.scope;
+    if (frameLocals_) [[unlikely]] {
+      const std::size_t local = scope.locals.OwnedPositionOf(variable.id);
+      if (local != VariableTable::kNoPosition) {
+        if (scope.locals.OwnedHeldNumberAt(local, number, tokenPosition)) return true;
+        Close();
+        return false;
+      }
+    }
+    const std::size_t position = scope.params.OwnedPositionOf(variable.id);
+    if (position != VariableTable::kNoPosition && scope.params.OwnedHeldNumberAt(position, number, tokenPosition))
+        [[likely]] {
+      return true;
+    }
+    Close();
+    return false;
+  }
   // The runs on this thread that took their variables in a window: the
   // tests count them.
   static uint64_t Opened() noexcept { return expr_detail::tKeptWindows; }
+  // The windows on frames (OpenFrame) opened or taken on this thread: the tests count them.
+  static uint64_t FramesOpened() noexcept { return expr_detail::tFrameWindows; }
   [[gnu::always_inline]] bool IsOpen() const noexcept { return open_; }
   [[gnu::always_inline]] void Close() noexcept {
     if (open_) {
@@ -170,7 +214,18 @@ class KeptWindow {
 
   uint32_t depth_ = 0;
   bool open_ = false;
+  bool frameLocals_ = false;  // the frame OpenFrame opened the window on holds locals
 };
+
+// A local's or a parameter's number read from the frame of the running
+// depth of the expression's function, in a window of its own
+// (KeptWindow::OpenFrame, PeekFrame): false, with nothing read, where it is
+// to be asked another way.
+[[gnu::always_inline]] inline bool PeekFrameVariable(const EquationItem& expression, const CompiledOperand& variable,
+                                                     MachineNumber& number, int32_t& tokenPosition) {
+  KeptWindow window;
+  return window.OpenFrame(expression) && window.PeekFrame(expression, variable, number, tokenPosition);
+}
 
 // PeekVariableNumber, StoreVariableNumber and StepVariableNumber
 // (operator_application.h) of a compiled variable operand.
