@@ -201,14 +201,30 @@ constexpr std::array<ColorConstant, 181> kColorConstants = {{
     {"color_Zinnwaldite", 0xAFC2EB},
 }};
 
+// Every colour constant's name starts so: a name that does not is none of
+// them, found without walking the table (every new variable's name is
+// looked for here).
+constexpr std::string_view kColorPrefix = "color_";
+
+constexpr bool EveryNameHasThePrefix() {
+  for (const ColorConstant& constant : kColorConstants) {
+    if (!constant.name.starts_with(kColorPrefix)) return false;
+  }
+  return true;
+}
+static_assert(EveryNameHasThePrefix());
+
 }  // namespace
 
 uint32_t EquationItem::GetColorConstant(std::string_view name, bool& found) {
-  found = true;
-  for (const ColorConstant& constant : kColorConstants) {
-    if (constant.name == name) return constant.value;
-  }
   found = false;
+  if (!name.starts_with(kColorPrefix)) return 0;
+  for (const ColorConstant& constant : kColorConstants) {
+    if (constant.name == name) {
+      found = true;
+      return constant.value;
+    }
+  }
   return 0;
 }
 
