@@ -179,6 +179,19 @@ class ReferenceEvaluation : public InterpreterTest {
     return reference;
   }
 
+  // The script in both evaluations with the trace log off; the compiled run
+  // on the owning thread opens windows for `what`.
+  void ExpectSameRunInWindows(const char* script, const char* what) {
+    SCOPED_TRACE(script);
+    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
+    const uint64_t windows = KeptWindow::Opened();
+    // The run's thread owns the tables while it runs.
+    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
+    EXPECT_EQ(compiled.lines, reference.lines);
+    ReportFirstDifference("line", compiled.lines, reference.lines);
+    EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their " << what << " in windows";
+  }
+
   // Random programs start with the fraction variables fr and fs.
   bool fractions_ = false;
   // The name of a priority variable the runs start with, holding 5; none where empty.
@@ -1070,16 +1083,7 @@ TEST_F(ReferenceEvaluation, PlainLoopsOnTheOwningThreadRunAlike) {
       "s = 0;\nfor (i = 0; i < 4; i++) {\n  for (j = 1 / (i - 2); j < 2; j++) {\n    s = s + 1;\n  }\n"
       "  for (v = 2147483640 + i * 5; v < 2147483650; v = v + 3) {\n    s = s + 1;\n  }\n}\nprint(s, j, v);",
   };
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
-    const uint64_t windows = KeptWindow::Opened();
-    // The run's thread owns the tables while it runs.
-    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
-    EXPECT_EQ(compiled.lines, reference.lines);
-    ReportFirstDifference("line", compiled.lines, reference.lines);
-    EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their variables in windows";
-  }
+  for (const char* script : scripts) ExpectSameRunInWindows(script, "variables");
 }
 
 // Loops whose statements, steps and tests read and store elements of lists
@@ -1124,15 +1128,7 @@ TEST_F(ReferenceEvaluation, PlainLoopsOverListElementsRunAlike) {
       "function f(number p) { for (i = 0; i < p; i++) { q[i] = i * i; } t = 0; for (i = 0; i < p; i++) {"
       " t = t + q[i]; } return t; } print(f(20), f(30));",
   };
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    const Seen reference = RunSeen(script, test::Evaluation::kReference, false);
-    const uint64_t windows = KeptWindow::Opened();
-    const Seen compiled = RunSeen(script, test::Evaluation::kCompiled, false);
-    EXPECT_EQ(compiled.lines, reference.lines);
-    ReportFirstDifference("line", compiled.lines, reference.lines);
-    EXPECT_GT(KeptWindow::Opened(), windows) << "the passes take their elements in windows";
-  }
+  for (const char* script : scripts) ExpectSameRunInWindows(script, "elements");
 }
 
 // Conditions, returns and call arguments of function bodies that read the

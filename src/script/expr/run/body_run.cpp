@@ -142,6 +142,20 @@ class BodyRun {
  private:
   bool Stopped() const { return stopped_(); }
   bool Parked() const { return context_.control.PauseRequested() && context_.control.ParkWhilePaused(); }
+  // CountPass and Parked, with the window closed before the throttle's turn
+  // and a pause. ParkWhilePaused answers a stop that comes while paused.
+  [[gnu::always_inline]] bool ParkedInWindow(KeptWindow& window) {
+    if (--tPassesToThrottle == 0) [[unlikely]] {
+      window.Close();
+      tPassesToThrottle = kPassesPerThrottle;
+      GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
+    }
+    if (context_.control.PauseRequested()) [[unlikely]] {
+      window.Close();
+      return context_.control.ParkWhilePaused();
+    }
+    return false;
+  }
   // Evaluates an expression of an item with the item's line and the call's
   // scope: for its value, for its effects only, or for its truth as a
   // condition. An empty part (for (;;), return;) has no value: a false
@@ -728,17 +742,7 @@ uint32_t BodyRun::RunPlainPasses(uint32_t passEnd, KeptWindow& window) {
       EquationItem& statement = *item.expression;
       // A step whose program no longer stands goes back to Run, its looks not yet taken.
       if (statement.frozenSerial != step.program.serial || trace_.Enabled()) [[unlikely]] return k;
-      // CountPass and Parked, with the window closed before the throttle's
-      // turn and a pause.
-      if (--tPassesToThrottle == 0) [[unlikely]] {
-        window.Close();
-        tPassesToThrottle = kPassesPerThrottle;
-        GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
-      }
-      if (context_.control.PauseRequested()) [[unlikely]] {
-        window.Close();
-        if (context_.control.ParkWhilePaused()) return kBroken;
-      }
+      if (ParkedInWindow(window)) [[unlikely]] return kBroken;
       try {
         RunPrepared(step, item, statement, window);
       } catch (...) {
@@ -800,18 +804,7 @@ bool BodyRun::Run(const BodyProgram& program) {
   while (index < end) {
     const BodyStep& step = steps[index];
     if (step.meets) {
-      // CountPass and Parked, with the window closed before the throttle's
-      // turn and a pause.
-      if (--tPassesToThrottle == 0) [[unlikely]] {
-        window.Close();
-        tPassesToThrottle = kPassesPerThrottle;
-        GlobalCpuThrottle().ThrottlePasses(kPassesPerThrottle);
-      }
-      if (context_.control.PauseRequested()) [[unlikely]] {
-        window.Close();
-        // ParkWhilePaused answers a stop that comes while the run is paused.
-        if (context_.control.ParkWhilePaused()) break;
-      }
+      if (ParkedInWindow(window)) [[unlikely]] break;
       if (trace_.Enabled()) [[unlikely]] {
         window.Close();
         const ScriptItem& item = *step.item;

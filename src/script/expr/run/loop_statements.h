@@ -59,17 +59,14 @@ void RunLeanStatement(EquationItem& statement, const CompiledList& program, Kept
 // user functions, the trace log not written; `lean`: the program is lean
 // (CarriedProgram::leanCall), run straight on its numbers first.
 void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean = false);
-bool StandingConditionHolds(EquationItem& condition, const CompiledList& program);
-// The same in the caller's window, as RunStandingStatement takes it; of a
-// lean program (CarriedProgram::lean), run straight first.
+// LoopConditionHolds in the caller's window, as RunStandingStatement takes
+// it; of a lean program (CarriedProgram::lean), run straight first.
 bool StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window);
 // `framed`: the program only reads locals and parameters of the
 // condition's function (CarriedProgram::framed), read from the frame of its
 // running depth first.
 bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window,
                         bool framed = false);
-ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
-                             const CompiledList& testProgram, int testReadsStep);
 // `leanStep`, `leanTest`: whether the step's and the test's programs are lean.
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,

@@ -2463,21 +2463,10 @@ bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, Ke
   return LoopConditionHoldsHere<true>(condition, &program, &window, true);
 }
 
-bool StandingConditionHolds(EquationItem& condition, const CompiledList& program) {
-  KeptWindow window;
-  return StandingConditionHolds(condition, program, window);
-}
-
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
                              bool leanTest) {
   return StepThenTest<true>(step, &stepProgram, test, &testProgram, testReadsStep, &window, leanStep, leanTest);
-}
-
-ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
-                             const CompiledList& testProgram, int testReadsStep) {
-  KeptWindow window;
-  return StandingStepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, false, false);
 }
 
 }  // namespace orbenta
