@@ -1210,6 +1210,51 @@ TEST_F(ReferenceEvaluation, FunctionBodiesOnTheirParametersRunAlike) {
   priority_.clear();
 }
 
+// Function bodies and statements that make variables by storing a
+// computed number into a name no table holds: a local made in one call and
+// read, undefined, in the next, made in a branch only, on every depth of a
+// recursion, holding texts, extreme numbers and lists, changing its kind
+// between calls; a global or a priority variable of a local's name, made
+// before and after the calls; and the variables the script lists after them.
+TEST_F(ReferenceEvaluation, FunctionBodiesMakingLocalsRunAlike) {
+  const struct {
+    const char* script;
+    const char* priority;  // a priority variable of that name
+  } cases[] = {
+      {"function m1(number p) {\n if (p > 1) {\n return z9 + p;\n }\n z9 = p * 3;\n return z9;\n}\n"
+       "print(m1(1));\nprint(m1(2));\nprint(m1(1), gettype(z9));",
+       ""},
+      {"function br(number p) { if (p > 2) { k0 = p * 2; } if (p < 3) { return p - 1; } return p + k0; }"
+       " s = 0; for (i = 0; i < 6; i++) { s = s + br(i); } print(s, br(1), br(7));",
+       ""},
+      {"function rr(number p) { k = p * 3; if (p < 1) { return k; } j = rr(p - 1) + k; return j - p; }"
+       " print(rr(6), rr(0), rr(2.5));",
+       ""},
+      {"w5 = 1; function gw(number p) { w5 = p * 2; return w5 + 1; } print(w5, gw(3), w5, gw(4), w5);", ""},
+      {"function la(number p) { v4 = p * 2; return v4 + 1; } print(la(2)); v4 = a * 3; print(la(3), v4, la(5), v4);",
+       ""},
+      {"function pk(number p) { k3 = p * 2; return k3 + p; } print(pk(2), pk(3), k3); k3 = a + 1; print(pk(4), k3);",
+       "k3"},
+      {"function te(number p) { s = p * 2; s = \"x\" + s; e1 = x * p; e2 = p * huge; ar[1] = p * 2; ar[2] = s;"
+       " print(s, e1, e2, gettype(e1), gettype(e2), ar[1], ar[2]); return s; } print(te(2), te(3.5));",
+       ""},
+      {"function kc(number p) { v = p / 2; if (p > 2) { v = \"t\" + v; } if (p > 4) { v = p * top; } return v; }"
+       " print(kc(1), kc(4), kc(2), kc(6), kc(1), gettype(kc(3)), gettype(kc(6)), gettype(kc(2)));",
+       ""},
+      {"function ov(number p) { m = p * p; return m + 1; } print(ov(3), ov(big), ov(top), ov(x), ov(0.5), ov(3));", ""},
+      {"function g(number p) { t2 = p * 2; if (t2 > 5) { return t2 - p; } return t2 + p; }"
+       " s = 0; for (i = 0; i < 40; i++) { s = s + g(i); } r = s * 2; f = d * e; m = top + 1; w = -a; u = a * 2;"
+       " t = a; print(s, r, f, m, w, u, t);",
+       ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.script) + " priority [" + test.priority + "]");
+    priority_ = test.priority;
+    ExpectSameRuns(std::string(kPrelude) + test.script + "\n");
+  }
+  priority_.clear();
+}
+
 // Every statement kind has its steps in the compiled list: a switch (its
 // entries, falling through, `break` and `continue` inside), and an `else` that
 // follows no `if` directly, which answers to the branches before it, or is

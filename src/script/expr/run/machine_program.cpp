@@ -1354,7 +1354,25 @@ class MachineRun {
       return true;
     }
     auto variable = VariableOf(target);
-    return ChangeMachineVariable<kTrace>(variable, family, code, row, current, operand, mode, out);
+    if (ChangeMachineVariable<kTrace>(variable, family, code, row, current, operand, mode, out)) [[likely]] {
+      return true;
+    }
+    // A computed number assigned to a name no table holds makes the variable.
+    if (family != OperatorFamily::kAssign || operand.name != nullptr || WindowOpen()) return false;
+    return AddVariable(target, operand, out);
+  }
+  template <class Value, class Out>
+  [[gnu::noinline]] bool AddVariable(const CompiledOperand& target, const Value& operand, Out& out) {
+    const MachineNumber number = operand.number;
+    const int32_t tokenPosition = operand.tokenPosition;
+    if (target.name == nullptr || !AddVariableNumber(expression_, target.id, *target.name, number, tokenPosition)) {
+      return false;
+    }
+    if constexpr (kTrace) TraceVariableChange(nullptr, number, number);
+    out.number = number;
+    out.name = nullptr;
+    out.tokenPosition = tokenPosition;
+    return true;
   }
 
   [[gnu::always_inline]] bool Apply(const CompiledList::MachineStep& step) {

@@ -228,6 +228,12 @@ VariableTable::Access PeekVariableNumber(const EquationItem& expression, NameId 
 VariableTable::Access StoreVariableNumber(EquationItem& expression, NameId id, const std::string& name,
                                           const MachineNumber& number, int32_t tokenPosition,
                                           VariableTable::StoreMode mode);
+// A new variable holding the number as an unnamed value of that token
+// position, as SetVariable adds it with such an item, without the value
+// operators' items: false, with nothing changed, where a table holds the
+// name already or the run is being stopped.
+bool AddVariableNumber(const EquationItem& expression, NameId id, const std::string& name, const MachineNumber& number,
+                       int32_t tokenPosition);
 // Reading the variable, stepping the copy by `step` and storing it back
 // (VariableTable::StepNumber) as one: kDone with `out` the stepped copy.
 VariableTable::Access StepVariableNumber(EquationItem& expression, NameId id, const std::string& name, int32_t step,

@@ -308,6 +308,29 @@ std::unique_ptr<XVariable> FindVariableValue(const EquationItem& expression, std
 
 namespace {
 
+// Adds a variable that no table holds yet, holding a copy of the item (its
+// extreme number moved in with `take`): an entry named after the variable,
+// without an alias.
+void AddNewVariable(FunctionScope* scope, const std::string& key, VariableItem& item, bool take) {
+  auto named = std::make_unique<VariableItem>();
+  named->alias = key;
+  if (take) {
+    named->Take(item);
+  } else {
+    named->Copy(item);
+  }
+  if (RunStopRequested()) {
+    // A copy made while the run stops copies no value: as AddItem makes it.
+    CurrentTable(scope).AddItem(key.c_str(), named.get());
+    return;
+  }
+  // The new entry is the named copy itself, as AddItem's copy of it would
+  // be: without the alias, its value named after the variable.
+  named->alias.reset();
+  if (named->value) named->value->nameRef.reset();
+  CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
+}
+
 // SetVariable's store; `take` moves an extreme number of the item's value in.
 void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem& item, bool take) {
   if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
@@ -321,27 +344,25 @@ void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem
       holder->SetItem(key.c_str(), &item, key.c_str());
     }
   } else {
-    auto named = std::make_unique<VariableItem>();
-    named->alias = key;
-    if (take) {
-      named->Take(item);
-    } else {
-      named->Copy(item);
-    }
-    if (RunStopRequested()) {
-      // A copy made while the run stops copies no value: as AddItem makes it.
-      CurrentTable(scope).AddItem(key.c_str(), named.get());
-      return;
-    }
-    // The new entry is the named copy itself, as AddItem's copy of it would
-    // be: without the alias, its value named after the variable.
-    named->alias.reset();
-    if (named->value) named->value->nameRef.reset();
-    CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
+    AddNewVariable(scope, key, item, take);
   }
 }
 
 }  // namespace
+
+bool AddVariableNumber(const EquationItem& expression, NameId id, const std::string& name, const MachineNumber& number,
+                       int32_t tokenPosition) {
+  if (id == kNoNameId || name.empty() || RunStopRequested()) return false;
+  int32_t kind = 0;
+  if (AccessVariable(expression, [&](VariableTable& table) { return table.KindOf(id, kind); }) !=
+      VariableTable::Access::kAbsent) {
+    return false;
+  }
+  // The item the value operators would store: what the number's copy is.
+  std::unique_ptr<VariableItem> item = EvalValue::Held(number, nullptr, tokenPosition).TakeItem();
+  AddNewVariable(expression.scope, name, *item, true);
+  return true;
+}
 
 void SetVariable(const EquationItem& expression, std::string_view name, VariableItem& item) {
   StoreVariableItem(expression.scope, name, item, false);
