@@ -824,6 +824,21 @@ void VariableTable::AddEntry(const char* name, std::unique_ptr<VariableItem> ent
   Append(std::move(entry));
 }
 
+void VariableTable::AddNumber(const std::string& name, NameId id, const MachineNumber& number,
+                              int32_t tokenPosition) {
+  auto entry = std::make_unique<VariableItem>();
+  entry->value = std::make_unique<XVariable>();
+  XVariable& value = *entry->value;
+  value.kind = kValueNumber;
+  value.number = std::make_unique<XNumber>();
+  number.AssignTo(*value.number);
+  value.tokenPosition = tokenPosition;
+  // The copy under the alias took the alias as its value's name.
+  value.name = name;
+  entry->name = name;
+  Append(std::move(entry), id);
+}
+
 void VariableTable::AddValue(const char* name, XVariable* value) {
   if (!IsValidPointer(name) || !IsValidPointer(value)) throw std::bad_alloc();
   auto entry = std::make_unique<VariableItem>();

@@ -88,6 +88,11 @@ class VariableTable : public CXAllocator {
   void AddEntry(const char* name, std::unique_ptr<VariableItem> entry);
   // Appends a value entry of that name holding a copy of the value.
   void AddValue(const char* name, XVariable* value);
+  // Appends the entry AddEntry(name, entry) appends for an entry that took a
+  // copy of an item holding an unnamed number value of that token position
+  // under the alias `name` (a new variable a value is assigned to): the value
+  // named after the entry, no alias. `id` is the name's id (name_ids.h).
+  void AddNumber(const std::string& name, NameId id, const MachineNumber& number, int32_t tokenPosition);
   // AddItem(name, nullptr) followed by SetItem(name, item, name), as one
   // step: a function call binds its parameters so.
   void AddAndSetItem(const char* name, VariableItem* item);

@@ -308,29 +308,6 @@ std::unique_ptr<XVariable> FindVariableValue(const EquationItem& expression, std
 
 namespace {
 
-// Adds a variable that no table holds yet, holding a copy of the item (its
-// extreme number moved in with `take`): an entry named after the variable,
-// without an alias.
-void AddNewVariable(FunctionScope* scope, const std::string& key, VariableItem& item, bool take) {
-  auto named = std::make_unique<VariableItem>();
-  named->alias = key;
-  if (take) {
-    named->Take(item);
-  } else {
-    named->Copy(item);
-  }
-  if (RunStopRequested()) {
-    // A copy made while the run stops copies no value: as AddItem makes it.
-    CurrentTable(scope).AddItem(key.c_str(), named.get());
-    return;
-  }
-  // The new entry is the named copy itself, as AddItem's copy of it would
-  // be: without the alias, its value named after the variable.
-  named->alias.reset();
-  if (named->value) named->value->nameRef.reset();
-  CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
-}
-
 // SetVariable's store; `take` moves an extreme number of the item's value in.
 void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem& item, bool take) {
   if (name.empty()) throw std::invalid_argument("a value can only be assigned to a variable");
@@ -344,7 +321,23 @@ void StoreVariableItem(FunctionScope* scope, std::string_view name, VariableItem
       holder->SetItem(key.c_str(), &item, key.c_str());
     }
   } else {
-    AddNewVariable(scope, key, item, take);
+    auto named = std::make_unique<VariableItem>();
+    named->alias = key;
+    if (take) {
+      named->Take(item);
+    } else {
+      named->Copy(item);
+    }
+    if (RunStopRequested()) {
+      // A copy made while the run stops copies no value: as AddItem makes it.
+      CurrentTable(scope).AddItem(key.c_str(), named.get());
+      return;
+    }
+    // The new entry is the named copy itself, as AddItem's copy of it would
+    // be: without the alias, its value named after the variable.
+    named->alias.reset();
+    if (named->value) named->value->nameRef.reset();
+    CurrentTable(scope).AddEntry(key.c_str(), std::move(named));
   }
 }
 
@@ -358,9 +351,7 @@ bool AddVariableNumber(const EquationItem& expression, NameId id, const std::str
       VariableTable::Access::kAbsent) {
     return false;
   }
-  // The item the value operators would store: what the number's copy is.
-  std::unique_ptr<VariableItem> item = EvalValue::Held(number, nullptr, tokenPosition).TakeItem();
-  AddNewVariable(expression.scope, name, *item, true);
+  CurrentTable(expression.scope).AddNumber(name, id, number, tokenPosition);
   return true;
 }
 
