@@ -42,6 +42,79 @@ StatementLine::~StatementLine() {
 
 namespace {
 
+// What a loop's run of a statement by its program left, evaluated as a
+// loop evaluates it; `program` the one the run found.
+[[gnu::noinline]] void RunLeftStatement(EquationItem& statement, LoopRun left, const CompiledList* program) {
+  switch (left) {
+    case LoopRun::kAside:
+      CalcStatement<EvaluationRun::kLoop>(statement);
+      break;
+    case LoopRun::kCalling:
+      CalcStatement<EvaluationRun::kLoop>(statement, nullptr, program);
+      break;
+    case LoopRun::kSlow:
+      CalcStatement<EvaluationRun::kLoopSlow>(statement, nullptr, program);
+      break;
+    default:
+      break;
+  }
+}
+
+// The same of a condition: whether it holds.
+[[gnu::noinline]] bool LeftConditionHolds(EquationItem& condition, LoopRun left, const CompiledList* program) {
+  switch (left) {
+    case LoopRun::kAside:
+      return CalcCondition<EvaluationRun::kLoop>(condition);
+    case LoopRun::kCalling:
+      return CalcCondition<EvaluationRun::kLoop>(condition, program);
+    case LoopRun::kSlow:
+      return CalcCondition<EvaluationRun::kLoopSlow>(condition, program);
+    default:
+      return left == LoopRun::kHolds;
+  }
+}
+
+// RunLeftStatement and LeftConditionHolds where something is left, the
+// program read from `program()` only then.
+template <typename Program>
+[[gnu::always_inline]] inline void FinishStatement(EquationItem& statement, LoopRun run, const Program& program) {
+  if (run != LoopRun::kRan) [[unlikely]] RunLeftStatement(statement, run, program());
+}
+
+template <typename Program>
+[[gnu::always_inline]] inline bool AnswerHolds(EquationItem& condition, LoopRun run, const Program& program) {
+  if (run <= LoopRun::kHolds) [[likely]] return run == LoopRun::kHolds;
+  return LeftConditionHolds(condition, run, program());
+}
+
+// A standing condition run in `window` (StandingConditionHolds), what it
+// left evaluated.
+[[gnu::always_inline]] inline bool StandingHolds(EquationItem& condition, const CarriedProgram& carried,
+                                                 KeptWindow& window, bool framed = false) {
+  const LoopRun run = carried.lean ? LeanConditionHolds(condition, *carried.list, window, framed)
+                                   : StandingConditionHolds(condition, *carried.list, window);
+  return AnswerHolds(condition, run, [&] { return carried.list; });
+}
+
+}  // namespace
+
+void RunLoopStatement(EquationItem& statement, const CompiledList* carried) {
+  const LoopRun run = RunLoopExpression(statement, carried);
+  FinishStatement(statement, run, [&] { return carried; });
+}
+
+bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
+  const LoopRun run = RunLoopExpression(condition, carried);
+  return AnswerHolds(condition, run, [&] { return carried; });
+}
+
+void RunStandingStatement(EquationItem& statement, const CompiledList& program) {
+  KeptWindow window;
+  FinishStatement(statement, RunStandingStatement(statement, program, window), [&] { return &program; });
+}
+
+namespace {
+
 // StatementLine for a loop of statements: the line of each statement in
 // turn, and the caller's line again when the loop ends.
 class LoopLine {
@@ -331,8 +404,7 @@ std::unique_ptr<VariableItem> BodyRun::Evaluate(EquationItem* expression, const 
     bool holds = false;
     {
       KeptWindow window;
-      holds = carried.lean ? LeanConditionHolds(*expression, *carried.list, window, carried.framed)
-                           : StandingConditionHolds(*expression, *carried.list, window);
+      holds = StandingHolds(*expression, carried, window, carried.framed);
     }
     ReportError(*expression, item);
     return holds;
@@ -446,12 +518,16 @@ bool BodyRun::ForEntryHolds(const ScriptItem& item) {
   Prepare(*step, item);
   Prepare(*test, item);
   loopLine_->Set(item.line);
-  const ForPass pass = LoopStepThenTest(*step, Carried(forStep.third, *step), *test, Carried(forStep.program, *test),
-                                        forStep.testReadsThird);
-  if (pass != ForPass::kStepAside) [[likely]] {
+  const CompiledList* stepProgram = Carried(forStep.third, *step);
+  const LoopRun stepRun = RunLoopExpression(*step, stepProgram);
+  if (stepRun == LoopRun::kRan) [[likely]] {
+    const CompiledList* testProgram = Carried(forStep.program, *test);
+    const LoopRun testRun = RunLoopExpression(*test, testProgram);
+    const bool holds = AnswerHolds(*test, testRun, [&] { return testProgram; });
     ReportError(*test, item);
-    return pass == ForPass::kHolds;
+    return holds;
   }
+  FinishStatement(*step, stepRun, [&] { return stepProgram; });
   ReportError(*step, item);
   return Holds(test, item, forStep.program);
 }
@@ -590,14 +666,17 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
   loopLine_->Set(item.line);
   if (step.runsAlone) {
     if (step.program.lean) [[likely]] {
-      RunLeanStatement(statement, *step.program.list, window);
+      FinishStatement(statement, RunLeanStatement(statement, *step.program.list, window),
+                      [&] { return step.program.list; });
     } else {
-      RunStandingStatement(statement, *step.program.list, window);
+      FinishStatement(statement, RunStandingStatement(statement, *step.program.list, window),
+                      [&] { return step.program.list; });
     }
   } else {
     // Its calls run outside the window.
     window.Close();
-    RunStandingCallingStatement(statement, *step.program.list, step.program.leanCall);
+    FinishStatement(statement, RunStandingCallingStatement(statement, *step.program.list, step.program.leanCall),
+                    [&] { return step.program.list; });
   }
   ReportError(statement, item);
 }
@@ -635,8 +714,7 @@ uint32_t BodyRun::RunStep(const BodyStep& step, uint32_t index) {
       if (test.frozenSerial != step.program.serial) [[unlikely]] return false;
       Prepare(test, item);
       loopLine_->Set(item.line);
-      const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window, step.program.framed)
-                                           : StandingConditionHolds(test, *step.program.list, window);
+      const bool holds = StandingHolds(test, step.program, window, step.program.framed);
       ReportError(test, item);
       index = holds ? index + 1 : step.target;
       return true;
@@ -665,9 +743,9 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
     Prepare(first, item);
     loopLine_->Set(item.line);
     if (step.third.lean) {
-      RunLeanStatement(first, *step.third.list, window);
+      FinishStatement(first, RunLeanStatement(first, *step.third.list, window), [&] { return step.third.list; });
     } else {
-      RunStandingStatement(first, *step.third.list, window);
+      FinishStatement(first, RunStandingStatement(first, *step.third.list, window), [&] { return step.third.list; });
     }
     ReportError(first, item);
   } else {
@@ -675,8 +753,7 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
   }
   Prepare(test, item);
   loopLine_->Set(item.line);
-  const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window)
-                                       : StandingConditionHolds(test, *step.program.list, window);
+  const bool holds = StandingHolds(test, step.program, window);
   ReportError(test, item);
   if (isFor) TraceLoopVariable("ScriptLibrary: Start : key for, variable [%]={%}", item.expressions[0]->text);
   return holds;
@@ -690,8 +767,7 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
     if (test.frozenSerial != step.program.serial) [[unlikely]] return std::nullopt;
     if (!prepared) Prepare(test, item);
     loopLine_->Set(item.line);
-    const bool holds = step.program.lean ? LeanConditionHolds(test, *step.program.list, window, step.program.framed)
-                                         : StandingConditionHolds(test, *step.program.list, window);
+    const bool holds = StandingHolds(test, step.program, window, step.program.framed);
     ReportError(test, item);
     return holds;
   }
@@ -708,13 +784,18 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
   const ForPass pass =
       StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window,
                            step.third.lean, step.program.lean);
-  if (pass == ForPass::kStepAside) [[unlikely]] {
+  if (pass <= ForPass::kHolds) [[likely]] {
+    ReportError(test, item);
+    if (pass == ForPass::kEnds) return false;
+  } else if (IsStepAside(pass)) {
     window.Close();
+    FinishStatement(third, PassRun(pass), [&] { return step.third.list; });
     ReportError(third, item);
     if (!Holds(&test, item, step.program)) return false;
   } else {
+    const bool holds = LeftConditionHolds(test, PassRun(pass), step.program.list);
     ReportError(test, item);
-    if (pass == ForPass::kEnds) return false;
+    if (!holds) return false;
   }
   TraceLoopVariable("ScriptLibrary: Start: key for, change variable of cicle [%]={%}", third.text);
   return true;

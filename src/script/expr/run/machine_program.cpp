@@ -1832,14 +1832,6 @@ template bool RunMachineProgram<ProgramRun::kWhole, StraightProgram>(EquationIte
 
 namespace {
 
-enum class LoopRun : uint8_t {
-  kRan,      // `out` is the value
-  kAside,    // no program that runs alone, or the trace log is written
-  kCalling,  // a program that calls user functions, the trace log not written
-  kSlow,     // the machine numbers could not take a step: the program goes on in place
-  kFailed,   // an exception ended it, answered as an evaluation answers it
-};
-
 // The accesses of a standing program's variables: with `kOpen` in the open
 // window (which closes it where they are to be asked another way), else
 // where their slots keep them; with `kFrame` too, the window is open on the
@@ -2002,17 +1994,6 @@ template <bool kOpen, bool kFrame = false>
   return FramedRun(expression, program, window, out);
 }
 
-// What a loop's program run is given beside its expression and list: a
-// standing run its caller's window, any other no slow value.
-template <bool kStanding>
-[[gnu::always_inline]] inline auto LoopRunWith(KeptWindow* window) {
-  if constexpr (kStanding) {
-    return window;
-  } else {
-    return static_cast<SlowValue*>(nullptr);
-  }
-}
-
 // RunLoopProgram of a standing program that LeanRun did not run, in the
 // window Open left as it found `kept`.
 [[gnu::always_inline]] inline LoopRun RunStandingProgram(EquationItem& expression, const CompiledList& program,
@@ -2083,212 +2064,144 @@ template <bool kStanding = false>
   }
 }
 
-// RunLoopStatement, compiled into its callers: true where the statement's
-// program ran it alone.
+// RunLoopProgram of a condition, compiled into its callers: kHolds for a
+// program that ran to a true value, kRan for one that ran to a false one.
 template <bool kStanding = false>
-[[gnu::always_inline]] inline bool RunLoopStatementHere(EquationItem& statement, const CompiledList* carried,
-                                                       MachineValue& value, KeptWindow* window = nullptr,
-                                                       bool lean = false) {
-  const CompiledList* program = nullptr;
-  switch (RunLoopProgram<kStanding>(statement, carried, program, value, window, lean)) {
-    case LoopRun::kRan:
-      return true;
-    case LoopRun::kFailed:
-      break;
-    case LoopRun::kAside:
-      CalcStatement<EvaluationRun::kLoop>(statement);
-      break;
-    case LoopRun::kCalling:
-      CalcStatement<EvaluationRun::kLoop>(statement, nullptr, program);
-      break;
-    case LoopRun::kSlow:
-      CalcStatement<EvaluationRun::kLoopSlow>(statement, nullptr, program);
-      break;
-  }
-  return false;
-}
-
-// LoopConditionHolds, compiled into its callers.
-template <bool kStanding = false>
-[[gnu::always_inline]] inline bool LoopConditionHoldsHere(EquationItem& condition, const CompiledList* carried,
-                                                         KeptWindow* window = nullptr, bool lean = false) {
-  const CompiledList* program = nullptr;
+[[gnu::always_inline]] inline LoopRun LoopConditionHere(EquationItem& condition, const CompiledList* carried,
+                                                        const CompiledList*& program, KeptWindow* window = nullptr,
+                                                        bool lean = false) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } ran;
-  MachineValue& value = ran.value;
-  switch (RunLoopProgram<kStanding>(condition, carried, program, value, window, lean)) {
-    case LoopRun::kRan:
-      // The loop looks at the stop after its condition.
-      return MachineNumberIsTrue(value.number);
-    case LoopRun::kFailed:
-      return false;
-    case LoopRun::kAside:
-      return CalcCondition<EvaluationRun::kLoop>(condition);
-    case LoopRun::kCalling:
-      return CalcCondition<EvaluationRun::kLoop>(condition, program);
-    case LoopRun::kSlow:
-      break;
-  }
-  return CalcCondition<EvaluationRun::kLoopSlow>(condition, program);
+  const LoopRun run = RunLoopProgram<kStanding>(condition, carried, program, ran.value, window, lean);
+  // The loop looks at the stop after its condition.
+  if (run == LoopRun::kRan) [[likely]] return MachineNumberIsTrue(ran.value.number) ? LoopRun::kHolds : LoopRun::kRan;
+  return run;
 }
 
 }  // namespace
 
-// The loop's statements and conditions whose programs call no user
-// function run here; the others, and all while the trace log is written,
-// take their paths in evaluation.cpp.
-void RunLoopStatement(EquationItem& statement, const CompiledList* carried) {
-  // Written whole where the program runs.
-  union Value {
-    Value() {}
-    MachineValue value;
-  } value;
-  RunLoopStatementHere(statement, carried, value.value);
-}
-
-bool LoopConditionHolds(EquationItem& condition, const CompiledList* carried) {
-  return LoopConditionHoldsHere(condition, carried);
+LoopRun RunLoopExpression(EquationItem& expression, const CompiledList*& program) {
+  return LoopConditionHere(expression, program, program);
 }
 
 namespace {
 
-// RunLoopStatementHere and LoopConditionHoldsHere of standing programs that
-// are not lean, apart from their callers.
-[[gnu::noinline]] bool RunStandingStatementApart(EquationItem& statement, const CompiledList& program,
-                                                 MachineValue& value, KeptWindow& window) {
-  return RunLoopStatementHere<true>(statement, &program, value, &window);
+// RunLoopProgram and LoopConditionHere of standing programs that are not
+// lean, apart from their callers.
+[[gnu::noinline]] LoopRun RunStandingStatementApart(EquationItem& statement, const CompiledList& program,
+                                                    MachineValue& value, KeptWindow& window) {
+  const CompiledList* ran = nullptr;
+  return RunLoopProgram<true>(statement, &program, ran, value, &window);
 }
-[[gnu::noinline]] bool StandingConditionHoldsApart(EquationItem& condition, const CompiledList& program,
-                                                   KeptWindow& window) {
-  return LoopConditionHoldsHere<true>(condition, &program, &window);
+[[gnu::noinline]] LoopRun StandingConditionHoldsApart(EquationItem& condition, const CompiledList& program,
+                                                      KeptWindow& window) {
+  const CompiledList* ran = nullptr;
+  return LoopConditionHere<true>(condition, &program, ran, &window);
 }
 
-// The test of a `for` after its step ran, by its program (an operation of
-// two operands) whose operand at `known` reads the variable the step
-// changed, which holds `stored`; with `kStanding`, in `window` where Open
-// left it as it found `kept`, closed after a run that did not run.
-template <bool kStanding>
-[[gnu::noinline]] ForPass TestKnowing(EquationItem& test, const CompiledList& program, int known,
-                                      const MachineNumber& stored, KeptWindow* window,
+// The test of a standing `for` after its step ran, by its program (an
+// operation of two operands) whose operand at `known` reads the variable the
+// step changed, which holds `stored`; in `window` where Open left it as it
+// found `kept`, closed after a run that did not run.
+[[gnu::noinline]] LoopRun TestKnowing(EquationItem& test, const CompiledList& program, int known,
+                                      const MachineNumber& stored, KeptWindow& window,
                                       KeptSlots::State kept = KeptSlots::State::kNot) {
   try {
-    MachineRun<false, false, CompiledList, false, kStanding> run(test, program, LoopRunWith<kStanding>(window));
+    MachineRun<false, false, CompiledList, false, true> run(test, program, &window);
     MachineValue value;
     if (run.RunOperationKnowing(known, stored, value)) [[likely]] {
       ++tLoopListsRun;
       if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, program);
-      return MachineNumberIsTrue(value.number) ? ForPass::kHolds : ForPass::kEnds;
+      return MachineNumberIsTrue(value.number) ? LoopRun::kHolds : LoopRun::kRan;
     }
   } catch (...) {
-    if constexpr (kStanding) window->Close();
+    window.Close();
     AnswerEvaluationException();
-    return ForPass::kEnds;
+    return LoopRun::kFailed;
   }
-  if constexpr (kStanding) window->Close();
-  return CalcCondition<EvaluationRun::kLoopSlow>(test, &program) ? ForPass::kHolds : ForPass::kEnds;
+  window.Close();
+  return LoopRun::kSlow;
 }
 
-template <bool kStanding>
-[[gnu::always_inline]] inline ForPass StepThenTest(EquationItem& step, const CompiledList* stepCarried,
-                                                   EquationItem& test, const CompiledList* testCarried,
-                                                   int testReadsStep, KeptWindow* window = nullptr,
-                                                   bool leanStep = false, bool leanTest = false) {
+// StandingStepThenTest, compiled into it.
+[[gnu::always_inline]] inline ForPass StepThenTest(EquationItem& step, const CompiledList& stepProgram,
+                                                   EquationItem& test, const CompiledList& testProgram,
+                                                   int testReadsStep, KeptWindow& window, bool leanStep,
+                                                   bool leanTest) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } stored;
-  bool ran = false;
-  if constexpr (kStanding) {
-    // A step that is not lean, and a test that is not, run apart.
-    ran = leanStep ? RunLoopStatementHere<true>(step, stepCarried, stored.value, window, true)
-                   : RunStandingStatementApart(step, *stepCarried, stored.value, *window);
-  } else {
-    ran = RunLoopStatementHere<false>(step, stepCarried, stored.value);
-  }
-  if (!ran) [[unlikely]] return ForPass::kStepAside;
-  if (testReadsStep < 0 || stepCarried == nullptr || testCarried == nullptr) {
-    bool holds = false;
-    if constexpr (kStanding) {
-      holds = leanTest ? LoopConditionHoldsHere<true>(test, testCarried, window, true)
-                       : StandingConditionHoldsApart(test, *testCarried, *window);
-    } else {
-      holds = LoopConditionHoldsHere<false>(test, testCarried);
-    }
-    return holds ? ForPass::kHolds : ForPass::kEnds;
+  const CompiledList* ran = nullptr;
+  // A step that is not lean, and a test that is not, run apart.
+  const LoopRun stepRun = leanStep ? RunLoopProgram<true>(step, &stepProgram, ran, stored.value, &window, true)
+                                   : RunStandingStatementApart(step, stepProgram, stored.value, window);
+  if (stepRun != LoopRun::kRan) [[unlikely]] return StepAside(stepRun);
+  if (testReadsStep < 0) {
+    return TestPass(leanTest ? LoopConditionHere<true>(test, &testProgram, ran, &window, true)
+                             : StandingConditionHoldsApart(test, testProgram, window));
   }
   // The step's program ran, so the test's runs too (the machine numbers
   // held, the trace log off): its operand that reads the variable the step
-  // changed takes the value stored.
-  if constexpr (!kStanding) {
-    return TestKnowing<false>(test, *testCarried, testReadsStep, stored.value.number, nullptr);
-  } else {
-    // A standing test takes its other operand in the step's window, straight
-    // where it may (a variable, an element); a literal needs none.
-    const CompiledList::MachineStep& first = testCarried->machine.front();
-    const bool knownLeft = first.left == testReadsStep;
-    const CompiledOperand& other = testCarried->operands[static_cast<size_t>(knownLeft ? first.right : first.left)];
-    union Fetched {
-      Fetched() {}
-      MachineValue value;
-    } fetched;
-    MachineNumber holds;
-    if (other.kind == OperandForm::kMachineLiteral) {
-      if (LeanFetch<false>(test, other, *window, fetched.value) &&
-          OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
-                         knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
-        ++tLoopListsRun;
-        return MachineNumberIsTrue(holds) ? ForPass::kHolds : ForPass::kEnds;
-      }
-      // The test's run takes no variable in a window.
-      window->Close();
-      KeptWindow none;
-      return TestKnowing<true>(test, *testCarried, testReadsStep, stored.value.number, &none);
-    }
-    const KeptSlots::State kept = window->Open(test, *testCarried);
-    if ((window->IsOpen() ? LeanFetch<true>(test, other, *window, fetched.value)
-                          : LeanFetch<false>(test, other, *window, fetched.value)) &&
+  // changed takes the value stored, and its other operand is taken in the
+  // step's window, straight where it may (a variable, an element); a
+  // literal needs none.
+  const CompiledList::MachineStep& first = testProgram.machine.front();
+  const bool knownLeft = first.left == testReadsStep;
+  const CompiledOperand& other = testProgram.operands[static_cast<size_t>(knownLeft ? first.right : first.left)];
+  union Fetched {
+    Fetched() {}
+    MachineValue value;
+  } fetched;
+  MachineNumber holds;
+  if (other.kind == OperandForm::kMachineLiteral) {
+    if (LeanFetch<false>(test, other, window, fetched.value) &&
         OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
                        knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
       ++tLoopListsRun;
-      if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, *testCarried);
       return MachineNumberIsTrue(holds) ? ForPass::kHolds : ForPass::kEnds;
     }
-    return TestKnowing<true>(test, *testCarried, testReadsStep, stored.value.number, window, kept);
+    // The test's run takes no variable in a window.
+    window.Close();
+    KeptWindow none;
+    return TestPass(TestKnowing(test, testProgram, testReadsStep, stored.value.number, none));
   }
+  const KeptSlots::State kept = window.Open(test, testProgram);
+  if ((window.IsOpen() ? LeanFetch<true>(test, other, window, fetched.value)
+                       : LeanFetch<false>(test, other, window, fetched.value)) &&
+      OperateNumbers(*first.row, knownLeft ? stored.value.number : fetched.value.number,
+                     knownLeft ? fetched.value.number : stored.value.number, holds)) [[likely]] {
+    ++tLoopListsRun;
+    if (kept == KeptSlots::State::kUnknown) [[unlikely]] expr_detail::NoteKeptSlots(test, testProgram);
+    return MachineNumberIsTrue(holds) ? ForPass::kHolds : ForPass::kEnds;
+  }
+  return TestPass(TestKnowing(test, testProgram, testReadsStep, stored.value.number, window, kept));
 }
 
 }  // namespace
 
-ForPass LoopStepThenTest(EquationItem& step, const CompiledList* stepCarried, EquationItem& test,
-                         const CompiledList* testCarried, int testReadsStep) {
-  return StepThenTest<false>(step, stepCarried, test, testCarried, testReadsStep);
-}
-
-void RunStandingStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
+LoopRun RunStandingStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } value;
-  RunLoopStatementHere<true>(statement, &program, value.value, &window);
+  const CompiledList* ran = nullptr;
+  return RunLoopProgram<true>(statement, &program, ran, value.value, &window);
 }
 
-void RunLeanStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
+LoopRun RunLeanStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
   // Written whole where the program runs.
   union Value {
     Value() {}
     MachineValue value;
   } value;
-  RunLoopStatementHere<true>(statement, &program, value.value, &window, true);
-}
-
-void RunStandingStatement(EquationItem& statement, const CompiledList& program) {
-  KeptWindow window;
-  RunStandingStatement(statement, program, window);
+  const CompiledList* ran = nullptr;
+  return RunLoopProgram<true>(statement, &program, ran, value.value, &window, true);
 }
 
 namespace {
@@ -2372,22 +2285,22 @@ namespace {
 
 }  // namespace
 
-void RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean) {
+LoopRun RunStandingCallingStatement(EquationItem& statement, const CompiledList& program, bool lean) {
   if (!program.appendsText) {
     MachineValue value;
     SlowValue slow;
     slow.use = ValueUse::kDropped;
     try {
-      if (lean && RunLeanCall(statement, program, slow)) return;
+      if (lean && RunLeanCall(statement, program, slow)) return LoopRun::kRan;
       // Ran, went on in place or stopped: the statement is done.
-      if (RunCalling(statement, program, value, slow) || slow.value || slow.stopped) return;
+      if (RunCalling(statement, program, value, slow) || slow.value || slow.stopped) return LoopRun::kRan;
     } catch (...) {
       AnswerEvaluationException();
-      return;
+      return LoopRun::kFailed;
     }
   }
   // Given back before any call, nothing changed; or a text to append.
-  CalcStatement<EvaluationRun::kLoop>(statement, nullptr, &program);
+  return LoopRun::kCalling;
 }
 
 namespace {
@@ -2462,29 +2375,31 @@ bool StandingReturnValue(EquationItem& value, const CompiledList& program, HeldR
   }
 }
 
-bool StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window) {
-  return LoopConditionHoldsHere<true>(condition, &program, &window);
+LoopRun StandingConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window) {
+  const CompiledList* ran = nullptr;
+  return LoopConditionHere<true>(condition, &program, ran, &window);
 }
 
-bool LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window, bool framed) {
+LoopRun LeanConditionHolds(EquationItem& condition, const CompiledList& program, KeptWindow& window, bool framed) {
   if (framed) {
     // Written whole where the program runs.
     union Value {
       Value() {}
       MachineValue value;
-    } ran;
-    if (FramedRun(condition, program, window, ran.value)) {
+    } value;
+    if (FramedRun(condition, program, window, value.value)) {
       ++tLoopListsRun;
-      return MachineNumberIsTrue(ran.value.number);
+      return MachineNumberIsTrue(value.value.number) ? LoopRun::kHolds : LoopRun::kRan;
     }
   }
-  return LoopConditionHoldsHere<true>(condition, &program, &window, true);
+  const CompiledList* ran = nullptr;
+  return LoopConditionHere<true>(condition, &program, ran, &window, true);
 }
 
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
                              bool leanTest) {
-  return StepThenTest<true>(step, &stepProgram, test, &testProgram, testReadsStep, &window, leanStep, leanTest);
+  return StepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, leanStep, leanTest);
 }
 
 }  // namespace orbenta
