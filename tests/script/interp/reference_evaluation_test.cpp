@@ -1082,6 +1082,30 @@ TEST_F(ReferenceEvaluation, PlainLoopsOnTheOwningThreadRunAlike) {
       " while (k < 10) { k = k + 3; c = c + 1; } for (m = 0.5 * i; m < 3; m++) { c = c + m; } } print(c, j, k, m);",
       "s = 0;\nfor (i = 0; i < 4; i++) {\n  for (j = 1 / (i - 2); j < 2; j++) {\n    s = s + 1;\n  }\n"
       "  for (v = 2147483640 + i * 5; v < 2147483650; v = v + 3) {\n    s = s + 1;\n  }\n}\nprint(s, j, v);",
+      // steps that add a variable or a literal to the variable the test compares with another or a
+      // literal, on either side, by every comparison, upwards and downwards
+      "c = 0; n = 60; st = 7; for (j = 3; j <= n; j = j + st) { c = c + j; } for (j = 1; j < n; j = st + j) {"
+      " c = c + 1; } for (j = n; j >= 0; j -= st) { c = c + 2; } for (j = 0; n > j; j += 5) { c = c + 3; }"
+      " for (j = n; j > 2; j = j - 4) { c = c - 1; } for (j = 0; j < 9; j = j + 2) { c = c + j; } m = -4;"
+      " for (v = 20; v >= -7; v += m) { c = c + v; } for (v = -3; v > -40; v = v + m) { c = c + 1; } print(c, j, v);",
+      // such steps past the int's ends, by a double, over an __int64, to a double bound
+      "w = 3; c = 0; for (v = 2147483600; v <= 2147483647; v = v + w) { c = c + 1; }"
+      " for (u = -2147483600; u >= -2147483660; u = u - w) { c = c + 1; } for (x = 2147483640; x < 2147483650;"
+      " x += w) { c = c + 1; } print(c, v, u, x, gettype(v), gettype(u), gettype(x));",
+      "w = 3; d = 0.5; c = 0; for (v = 0; v < 4; v = v + d) { c = c + 1; } lim = 2.5; for (k = 0; k < lim;"
+      " k = k + w) { c = c + 1; } for (b = 3000000000; b < 3000000040; b = b + w) { c = c + 1; }"
+      " print(c, v, k, b, gettype(b));",
+      // the bound made a text or changed, and the step's variable changed or made a text, inside the pass
+      "w = 3; t = \"t\"; c = 0; lim = 20; for (v = 0; v < lim; v = v + w) { c = c + 1; lim = t; } print(c, v, lim);"
+      " c = 0; lim = 20; for (v = 0; v < lim; v = v + w) { c = c + 1; lim = lim - 2; } print(c, v, lim);"
+      " c = 0; for (v = 0; v < 50; v = v + w) { c = c + 1; v = v * 2; } print(c, v);"
+      " c = 0; for (v = 0; v < 12; v = v + w) { c = c + 1; v = t; } print(c, v);",
+      "function g(number p, number q) { c = 0; for (j = p; j <= q; j = j + p) { c = c + j; } return c; }"
+      " print(g(3, 50), g(7, 100));",
+      // ++ and -- at the int's end, on a double, before and after their variable
+      "c = 0; for (v = 2147483645; v < 2147483650; v++) { c = c + 1; } for (d = 0.5; d < 4; ++d) { c = c + d; }"
+      " for (k = 10; 0 < k; --k) { c = c + k; } for (m = -2147483645; m > -2147483651; m--) { c = c + 1; }"
+      " print(c, v, d, k, m, gettype(v), gettype(m));",
   };
   for (const char* script : scripts) ExpectSameRunInWindows(script, "variables");
 }

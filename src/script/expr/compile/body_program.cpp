@@ -225,6 +225,42 @@ int16_t TestReadsThird(const CarriedProgram& third, const CarriedProgram& test) 
   return -1;
 }
 
+// Whether a `for`'s third part and test count: the third part `v++`, `v--`
+// (either side), `v = a + b`, `v = a - b`, `v += b` or `v -= b` into a
+// variable v, its operands literals and variables, the test a comparison
+// of v (testReadsThird) with a literal or a variable, both lean.
+bool Counts(const CarriedProgram& third, const CarriedProgram& test, int16_t testReadsThird) {
+  using Shape = CompiledList::Shape;
+  if (testReadsThird < 0 || !third.lean || !test.lean || third.list->appendsText) return false;
+  const CompiledList& step = *third.list;
+  const auto plain = [](const CompiledList& list, int position) {
+    return position >= 0 && LeanOperand(list.operands[static_cast<std::size_t>(position)]);
+  };
+  const CompiledList::MachineStep& change = step.machine.front();
+  if (step.machineShape == Shape::kStep) {
+    if (step.machine.size() != 1 || (change.code != kOperatorIncrement && change.code != kOperatorDecrement) ||
+        !plain(step, change.postfix ? change.left : change.right)) {
+      return false;
+    }
+  } else {
+    const bool store = step.machineShape == Shape::kStore && step.machine.size() == 2;
+    if (!store && !(step.machineShape == Shape::kCompound && step.machine.size() == 1)) return false;
+    const int target = store ? step.machine.back().left : change.left;
+    if (change.row == nullptr || (change.row->plain != kOperatorAdd && change.row->plain != kOperatorSubtract) ||
+        !plain(step, change.left) || !plain(step, change.right) || target < 0 ||
+        step.operands[static_cast<std::size_t>(target)].kind != OperandForm::kVariable) {
+      return false;
+    }
+  }
+  const CompiledList::MachineStep& comparison = test.list->machine.front();
+  const int32_t code = comparison.row != nullptr ? comparison.row->plain : 0;
+  if (code != kOperatorLess && code != kOperatorLessOrEqual && code != kOperatorGreater &&
+      code != kOperatorGreaterOrEqual) {
+    return false;
+  }
+  return plain(*test.list, comparison.left == testReadsThird ? comparison.right : comparison.left);
+}
+
 bool IsPlainElse(const ScriptItem& item) {
   return IsKeyword(item, kKeywordElse) && !(item.keywords.size() > 1 && item.keywords[1] == kKeywordIf);
 }
@@ -419,6 +455,7 @@ class BodyCompiler {
     if (isFor) {
       steps[test].third = CarryPart(item, 2);
       steps[test].testReadsThird = TestReadsThird(steps[test].third, steps[test].program);
+      steps[test].counts = Counts(steps[test].third, steps[test].program, steps[test].testReadsThird);
       steps[test].runsAlone = steps[test].runsAlone && RunsAlone(steps[test].third);
     }
     steps[test].runsStraight = steps[test].runsAlone;

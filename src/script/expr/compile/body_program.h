@@ -108,6 +108,10 @@ struct BodyStep {
   // an operation of two operands, reads as one of them: that operand's
   // position in the test, which takes the value stored; -1 for none.
   int16_t testReadsThird = -1;
+  // That pass end's third part steps, adds to or takes from the variable
+  // its test compares, all their operands literals and variables
+  // (`j = j + i`, `j <= n`): the pass end takes both at once.
+  bool counts = false;
 };
 
 // Statements that follow one another in a list of the body, kept as one

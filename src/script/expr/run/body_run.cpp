@@ -782,8 +782,9 @@ std::optional<bool> BodyRun::StandingEntryHolds(const BodyStep& step, KeptWindow
   }
   loopLine_->Set(item.line);
   const ForPass pass =
-      StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window,
-                           step.third.lean, step.program.lean);
+      step.counts ? CountingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird, window)
+                  : StandingStepThenTest(third, *step.third.list, test, *step.program.list, step.testReadsThird,
+                                         window, step.third.lean, step.program.lean);
   if (pass <= ForPass::kHolds) [[likely]] {
     ReportError(test, item);
     if (pass == ForPass::kEnds) return false;

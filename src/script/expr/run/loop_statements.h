@@ -104,6 +104,10 @@ enum class ForPass : uint8_t {
 ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
                              bool leanTest);
+// StandingStepThenTest of lean programs that count (BodyStep::counts): in
+// the open window, taken at once first.
+ForPass CountingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep, KeptWindow& window);
 // CalcResult in a loop of a `return` whose carried program stands, the
 // trace log not written, for a caller that takes the value held: true with
 // `result` (null before) what CalcResult answers (left null, with `held`

@@ -2182,6 +2182,103 @@ namespace {
   return TestPass(TestKnowing(test, testProgram, testReadsStep, stored.value.number, window, kept));
 }
 
+// The change `v = a + b`, `v = a - b`, `v += b` or `v -= b` of a counting
+// pass end on integers in the open window, `stored` the value stored; false,
+// nothing changed, where the general run is to make it.
+[[gnu::always_inline]] inline bool CountingChange(EquationItem& step, const CompiledList& stepProgram,
+                                                  const CompiledList::MachineStep& change, KeptWindow& window,
+                                                  MachineNumber& stored) {
+  const bool compound = stepProgram.machineShape == CompiledList::Shape::kCompound;
+  // Written whole by their fetches.
+  union Fetched {
+    Fetched() {}
+    MachineValue value;
+  } left, right;
+  MachineValue& a = left.value;
+  MachineValue& b = right.value;
+  if (!LeanFetch<true>(step, stepProgram.operands[static_cast<size_t>(change.left)], window, a) ||
+      !LeanFetch<true>(step, stepProgram.operands[static_cast<size_t>(change.right)], window, b) ||
+      !BothInteger(a.number, b.number)) [[unlikely]] {
+    return false;
+  }
+  const bool narrow = a.number.intType == kIntTypeInt && b.number.intType == kIntTypeInt;
+  const int64_t x = a.number.integer;
+  const int64_t y = b.number.integer;
+  const bool computed = change.row->plain == kOperatorAdd ? (narrow ? AddInt32(x, y, stored) : AddInt64(x, y, stored))
+                                                          : (narrow ? SubtractInt32(x, y, stored)
+                                                                    : SubtractInt64(x, y, stored));
+  const CompiledOperand& target =
+      stepProgram.operands[static_cast<size_t>(compound ? change.left : stepProgram.machine.back().left)];
+  return computed && window.StorePending(target, stored, compound ? a.tokenPosition : 0);
+}
+
+// The step and test of a counting pass end (BodyStep::counts) in the open
+// window whose slots hold for both programs: the variable stepped by ++ or
+// --, or changed by CountingChange, and the value stored compared with the
+// bound fetched, straight on integers. False, with nothing changed, where
+// the general run is to take them (a number not held, a change
+// CountingChange does not make, a store the entry does not wait for); a
+// bound not fetched after the store goes to TestKnowing.
+[[gnu::always_inline]] inline bool CountingPass(EquationItem& step, const CompiledList& stepProgram,
+                                                EquationItem& test, const CompiledList& testProgram,
+                                                int testReadsStep, KeptWindow& window, ForPass& pass) {
+  const CompiledList::MachineStep& comparison = testProgram.machine.front();
+  const bool knownLeft = comparison.left == testReadsStep;
+  const CompiledOperand& bound =
+      testProgram.operands[static_cast<size_t>(knownLeft ? comparison.right : comparison.left)];
+  const bool boundHeld = bound.kind != OperandForm::kMachineLiteral;
+  const uint64_t layout = VariableTable::Layout();
+  if (!stepProgram.keptSlots.Holds(step.scope, layout) ||
+      (boundHeld && !testProgram.keptSlots.Holds(test.scope, layout))) [[unlikely]] {
+    return false;
+  }
+  const CompiledList::MachineStep& change = stepProgram.machine.front();
+  MachineNumber stored;
+  if (stepProgram.machineShape == CompiledList::Shape::kStep) {
+    // ++ and -- step the held number in place, in its own width.
+    int32_t tokenPosition = 0;
+    if (!window.StepPending(stepProgram.operands[static_cast<size_t>(change.postfix ? change.left : change.right)],
+                            change.code == kOperatorIncrement ? 1 : -1, stored, tokenPosition)) [[unlikely]] {
+      return false;
+    }
+  } else if (!CountingChange(step, stepProgram, change, window, stored)) [[unlikely]] {
+    return false;
+  }
+  ++tLoopListsRun;
+  // The windows the step's and the test's runs take, as Open counts them.
+  expr_detail::tKeptWindows += boundHeld ? 2 : 1;
+  // Written whole by its fetch.
+  union Fetched {
+    Fetched() {}
+    MachineValue value;
+  } limit;
+  if (!LeanFetch<true>(test, bound, window, limit.value)) [[unlikely]] {
+    pass = TestPass(TestKnowing(test, testProgram, testReadsStep, stored, window, KeptSlots::State::kHold));
+    return true;
+  }
+  const MachineNumber& l = knownLeft ? stored : limit.value.number;
+  const MachineNumber& r = knownLeft ? limit.value.number : stored;
+  bool truth = false;
+  if (l.kind == __xnIntNumber && r.kind == __xnIntNumber) [[likely]] {
+    switch (comparison.row->plain) {
+      case kOperatorLess: truth = ComparisonHolds<kOperatorLess>(l.integer, r.integer); break;
+      case kOperatorLessOrEqual: truth = ComparisonHolds<kOperatorLessOrEqual>(l.integer, r.integer); break;
+      case kOperatorGreater: truth = ComparisonHolds<kOperatorGreater>(l.integer, r.integer); break;
+      default: truth = ComparisonHolds<kOperatorGreaterOrEqual>(l.integer, r.integer); break;
+    }
+  } else {
+    MachineNumber holds;
+    if (!OperateNumbers(*comparison.row, l, r, holds)) [[unlikely]] {
+      pass = TestPass(TestKnowing(test, testProgram, testReadsStep, stored, window, KeptSlots::State::kHold));
+      return true;
+    }
+    truth = MachineNumberIsTrue(holds);
+  }
+  ++tLoopListsRun;
+  pass = truth ? ForPass::kHolds : ForPass::kEnds;
+  return true;
+}
+
 }  // namespace
 
 LoopRun RunStandingStatement(EquationItem& statement, const CompiledList& program, KeptWindow& window) {
@@ -2400,6 +2497,15 @@ ForPass StandingStepThenTest(EquationItem& step, const CompiledList& stepProgram
                              const CompiledList& testProgram, int testReadsStep, KeptWindow& window, bool leanStep,
                              bool leanTest) {
   return StepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, leanStep, leanTest);
+}
+
+ForPass CountingStepThenTest(EquationItem& step, const CompiledList& stepProgram, EquationItem& test,
+                             const CompiledList& testProgram, int testReadsStep, KeptWindow& window) {
+  ForPass pass = ForPass::kEnds;
+  if (window.IsOpen() && CountingPass(step, stepProgram, test, testProgram, testReadsStep, window, pass)) [[likely]] {
+    return pass;
+  }
+  return StepThenTest(step, stepProgram, test, testProgram, testReadsStep, window, true, true);
 }
 
 }  // namespace orbenta
